@@ -1,0 +1,5 @@
+add_library(orvelle_warnings INTERFACE)
+target_link_libraries(orvelle_warnings INTERFACE juce::juce_recommended_warning_flags)
+if(ORVELLE_WERROR)
+    target_compile_options(orvelle_warnings INTERFACE -Werror)
+endif()

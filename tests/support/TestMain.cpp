@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+namespace
+{
+/** Gives the whole test process a fresh data folder and a home of its own, so that nothing a
+    test does can reach the user's settings, presets or log. Removed again at exit. */
+class IsolatedDataFolder
+{
+public:
+    IsolatedDataFolder()
+    {
+        root = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                   .getNonexistentChildFile ("orvelle-test-", {}, false);
+        root.getChildFile ("data").createDirectory();
+        root.getChildFile ("home").createDirectory();
+        root.getChildFile ("xdg").createDirectory();
+
+        setenv ("ORVELLE_DATA_DIR", root.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", root.getChildFile ("xdg").getFullPathName().toRawUTF8(), 1);
+        setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~IsolatedDataFolder()
+    {
+        if (std::getenv ("ORVELLE_KEEP_TEST_DATA") == nullptr)
+            root.deleteRecursively();
+    }
+
+private:
+    juce::File root;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    testing::InitGoogleTest (&argc, argv);
+
+    IsolatedDataFolder dataFolder;
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+        juce::DeletedAtShutdown::deleteAll();
+    }
+    return result;
+}
