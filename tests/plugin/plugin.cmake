@@ -1,5 +1,5 @@
 orvelle_add_test(plugin
-    SOURCES PluginHostTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PluginHostTest.cpp
     DEPENDS Orvelle_VST3 Orvelle_VST
     DEFINITIONS
         ORVELLE_VST3_PATH="$<GENEX_EVAL:$<TARGET_PROPERTY:Orvelle_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>"
