@@ -1,0 +1,1 @@
+orvelle_add_bench(theory SOURCES ${CMAKE_CURRENT_LIST_DIR}/TheoryBench.cpp)

@@ -1,0 +1,12 @@
+orvelle_add_test(theory
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryChordDetectionTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryChordSymbolTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryConcurrencyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryDictionaryTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryIntervalTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryNoteTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryPitchClassSetTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryRobustnessTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryTablesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TheoryVoicingsTest.cpp)
