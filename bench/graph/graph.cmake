@@ -1,0 +1,2 @@
+orvelle_add_bench(graph SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/GraphBench.cpp)

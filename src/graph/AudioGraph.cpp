@@ -1,0 +1,311 @@
+#include "graph/AudioGraph.h"
+
+#include "graph/IdPattern.h"
+#include "graph/ModuleCatalogue.h"
+
+namespace brc
+{
+//==============================================================================
+AudioGraph::Group::Group (const juce::String& groupName)
+    : name (groupName)
+{
+}
+
+AudioGraph::Group::~Group() = default;
+
+AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
+{
+    return modules.add (module.release());
+}
+
+AudioModule* AudioGraph::Group::getModule (const juce::String& instanceName) const noexcept
+{
+    for (auto* module : modules)
+        if (module->getInfo().instance == instanceName)
+            return module;
+
+    return nullptr;
+}
+
+void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    for (auto* module : modules)
+    {
+        if (! module->isActive() || module->isDisabled())
+            module->processInactive (numSamples, buffer);
+        else
+            module->processBlock (events, buffer, numSamples);
+    }
+}
+
+void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float>& buffer)
+{
+    for (auto* module : modules)
+        module->processInactive (numSamples, buffer);
+}
+
+//==============================================================================
+AudioGraph::Level::Level (const juce::String& levelName)
+    : name (levelName)
+{
+}
+
+AudioGraph::Level::~Level() = default;
+
+AudioGraph::Group* AudioGraph::Level::addGroup (std::unique_ptr<Group> group)
+{
+    return groups.add (group.release());
+}
+
+void AudioGraph::Level::process (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    for (auto* group : groups)
+        group->process (events, buffer, numSamples);
+}
+
+void AudioGraph::Level::processInactive (int numSamples, juce::AudioBuffer<float>& buffer)
+{
+    for (auto* group : groups)
+        group->processInactive (numSamples, buffer);
+}
+
+AudioGraph::InputMap AudioGraph::Level::getInputMap() const
+{
+    InputMap map;
+
+    for (auto* group : groups)
+        for (auto* module : group->getModules())
+            for (auto* input : module->getInputs())
+                map.emplace (input->id, input);
+
+    return map;
+}
+
+AudioGraph::OutputMap AudioGraph::Level::getOutputMap() const
+{
+    OutputMap map;
+
+    for (auto* group : groups)
+        for (auto* module : group->getModules())
+            for (auto* output : module->getOutputs())
+                map.emplace (output->id, output);
+
+    return map;
+}
+
+//==============================================================================
+AudioGraph::AudioGraph() = default;
+
+AudioGraph::~AudioGraph()
+{
+    allModules.clear();
+    modulesById.clear();
+    inputsById.clear();
+    outputsById.clear();
+    inputsByVoiceFreeId.clear();
+    outputsByVoiceFreeId.clear();
+    allInputs.clear();
+    allOutputs.clear();
+    modulationLevel = synthLevel = insertFxLevel = masterFxLevel = nullptr;
+    levels.clear (true);
+}
+
+void AudioGraph::buildAudioGraph (const ModuleFactory& createModule)
+{
+    jassert (levels.isEmpty());
+    int index = 0;
+
+    auto fillGroup = [&] (Level& level, const juce::String& groupName, int count)
+    {
+        auto group = std::make_unique<Group> (groupName);
+
+        for (int i = 0; i < count; ++i, ++index)
+        {
+            if (auto module = createModule (getModuleInfo (index)))
+                group->addModule (std::move (module));
+            else
+                jassertfalse;
+        }
+
+        level.addGroup (std::move (group));
+    };
+
+    auto modulation = std::make_unique<Level> ("Modulation");
+    fillGroup (*modulation, "Modulation0", catalogue::firstVoiceIndex);
+    addLevel (std::move (modulation));
+
+    auto synth = std::make_unique<Level> ("Synth");
+    for (int v = 0; v < catalogue::numVoiceGroups; ++v)
+        fillGroup (*synth, "Voice" + juce::String (v), catalogue::modulesPerVoice);
+    addLevel (std::move (synth));
+
+    auto insertFx = std::make_unique<Level> ("InsertFx");
+    fillGroup (*insertFx, "InsertFx0", catalogue::modulesPerInsertChain);
+    fillGroup (*insertFx, "InsertFx1", catalogue::modulesPerInsertChain);
+    addLevel (std::move (insertFx));
+
+    auto masterFx = std::make_unique<Level> ("MasterFx");
+    fillGroup (*masterFx, "MasterFx0", catalogue::modulesInMasterChain);
+    addLevel (std::move (masterFx));
+
+    jassert (index == numCatalogueModules);
+}
+
+void AudioGraph::addLevel (std::unique_ptr<Level> level)
+{
+    registerModules (*level);
+    indexLevel (*level);
+
+    auto* added = levels.add (level.release());
+    const auto& name = added->getName();
+
+    if (name == "Modulation" && modulationLevel == nullptr)
+        modulationLevel = added;
+    else if (name == "Synth" && synthLevel == nullptr)
+        synthLevel = added;
+    else if (name == "InsertFx" && insertFxLevel == nullptr)
+        insertFxLevel = added;
+    else if (name == "MasterFx" && masterFxLevel == nullptr)
+        masterFxLevel = added;
+}
+
+void AudioGraph::registerModules (const Level& level)
+{
+    for (auto* group : level.getGroups())
+        for (auto* module : group->getModules())
+        {
+            modulesById.emplace (module->getId().toStdString(), module);
+            allModules.push_back (module);
+        }
+}
+
+void AudioGraph::indexLevel (const Level& level)
+{
+    for (auto* group : level.getGroups())
+    {
+        for (auto* module : group->getModules())
+            for (auto* input : module->getInputs())
+            {
+                inputsById[input->id] = input;
+                inputsByVoiceFreeId[getVoiceFreeId (input->id)].push_back (input);
+                allInputs.push_back (input);
+            }
+
+        for (auto* module : group->getModules())
+            for (auto* output : module->getOutputs())
+            {
+                outputsById[output->id] = output;
+                outputsByVoiceFreeId[getVoiceFreeId (output->id)].push_back (output);
+                allOutputs.push_back (output);
+            }
+    }
+}
+
+void AudioGraph::reindexPorts()
+{
+    inputsById.clear();
+    outputsById.clear();
+    inputsByVoiceFreeId.clear();
+    outputsByVoiceFreeId.clear();
+    allInputs.clear();
+    allOutputs.clear();
+
+    for (auto* level : levels)
+        indexLevel (*level);
+}
+
+AudioGraph::Level* AudioGraph::getLevel (const juce::String& levelName) const noexcept
+{
+    for (auto* level : levels)
+        if (level->getName() == levelName)
+            return level;
+
+    return nullptr;
+}
+
+AudioGraph::Group* AudioGraph::getGroup (const juce::String& groupName) const noexcept
+{
+    for (auto* level : levels)
+        for (auto* group : level->getGroups())
+            if (group->getName() == groupName)
+                return group;
+
+    return nullptr;
+}
+
+AudioModule* AudioGraph::findModule (const juce::String& moduleId) const
+{
+    const auto found = modulesById.find (moduleId.toStdString());
+    return found != modulesById.end() ? found->second : nullptr;
+}
+
+Input* AudioGraph::findInput (const juce::String& portId) const
+{
+    const auto found = inputsById.find (portId);
+    return found != inputsById.end() ? found->second : nullptr;
+}
+
+Output* AudioGraph::findOutput (const juce::String& portId) const
+{
+    const auto found = outputsById.find (portId);
+    return found != outputsById.end() ? found->second : nullptr;
+}
+
+const std::vector<Input*>* AudioGraph::findInputsByVoiceFreeId (const juce::String& voiceFreeId) const
+{
+    const auto found = inputsByVoiceFreeId.find (voiceFreeId);
+    return found != inputsByVoiceFreeId.end() ? &found->second : nullptr;
+}
+
+const std::vector<Output*>* AudioGraph::findOutputsByVoiceFreeId (const juce::String& voiceFreeId) const
+{
+    const auto found = outputsByVoiceFreeId.find (voiceFreeId);
+    return found != outputsByVoiceFreeId.end() ? &found->second : nullptr;
+}
+
+void AudioGraph::renderEffectLevels (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples,
+                                     bool anyVoiceSounded)
+{
+    if (insertFxLevel != nullptr)
+    {
+        if (anyVoiceSounded)
+            insertFxLevel->process (events, buffer, numSamples);
+        else
+            insertFxLevel->processInactive (numSamples, buffer);
+    }
+
+    if (masterFxLevel != nullptr)
+        masterFxLevel->process (events, buffer, numSamples);
+}
+
+void AudioGraph::prepare (double newSampleRate, int newBlockSize)
+{
+    const auto rate = static_cast<double> (static_cast<float> (newSampleRate));
+    const auto size = juce::jmin (newBlockSize, Node::maxBlockSize);
+
+    for (auto* module : allModules)
+        module->prepare (rate, size);
+}
+
+void AudioGraph::setTempo (float bpm) noexcept
+{
+    if (bpm == lastTempo)
+        return;
+
+    lastTempo = bpm;
+
+    for (auto* module : allModules)
+        module->setTempo (bpm);
+}
+
+void AudioGraph::setTuning (float referenceHz) noexcept
+{
+    if (referenceHz == lastTuning)
+        return;
+
+    lastTuning = referenceHz;
+
+    for (auto* module : allModules)
+        module->setTuning (referenceHz);
+}
+} // namespace brc

@@ -1,0 +1,148 @@
+#include "graph/AudioModule.h"
+
+#include "graph/AudioCable.h"
+
+namespace brc
+{
+AudioModule::AudioModule (const ModuleInfo& record)
+    : info (record)
+{
+}
+
+AudioModule::~AudioModule()
+{
+    stopListeningToAllParams();
+    outputs.clear (true);
+    inputs.clear (true);
+}
+
+void AudioModule::audioParamChanged (const juce::String&, int, float, int) {}
+void AudioModule::valueChanged (juce::Value&) {}
+void AudioModule::objectStateChanged (juce::ValueTree&) {}
+
+void AudioModule::initialise()
+{
+    createPorts();
+    reset();
+}
+
+void AudioModule::prepare (double newSampleRate, int newBlockSize)
+{
+    sampleRate = newSampleRate;
+    inverseSampleRate = 1.0 / newSampleRate;
+    blockSize = newBlockSize;
+}
+
+bool AudioModule::isActive()
+{
+    const auto* param = getEnableParam();
+
+    if (param == nullptr)
+        return true;
+
+    // An exact comparison: -0.0 counts as off, NaN as on.
+    return readParamValue (*param) != 0.0f;
+}
+
+void AudioModule::setTuning (float referenceHz)
+{
+    tuningRatio = referenceHz / 440.0f;
+}
+
+float AudioModule::getTempo()
+{
+    return tempo;
+}
+
+void AudioModule::setTempo (float bpm)
+{
+    tempo = bpm;
+}
+
+float AudioModule::meterValue (int)
+{
+    return 0.0f;
+}
+
+float* AudioModule::valuePointer (const juce::String&)
+{
+    return nullptr;
+}
+
+void AudioModule::sumInputs (int numSamples) noexcept
+{
+    jassert (numSamples <= Node::maxBlockSize);
+
+    for (auto* input : inputs)
+    {
+        const int numCables = input->cables.size();
+
+        if (numCables == 0)
+            continue;
+
+        auto& target = input->buffer;
+
+        for (int i = 0; i < numCables; ++i)
+        {
+            const auto* cable = input->cables.getUnchecked (i);
+            const float g = cable->getGain();
+            const float* source = cable->source->buffer.getReadPointer (0);
+
+            if (i == 0)
+            {
+                // Taking the write pointer drops the cleared mark; a silent first cable sets it
+                // again on a zeroed buffer, so the input never keeps last block's samples.
+                auto* dest = target.getWritePointer (0);
+
+                if (g == 0.0f)
+                    target.clear();
+                else if (g == 1.0f)
+                    juce::FloatVectorOperations::copy (dest, source, numSamples);
+                else
+                    juce::FloatVectorOperations::copyWithMultiply (dest, source, g, numSamples);
+            }
+            else if (g != 0.0f)
+            {
+                auto* dest = target.getWritePointer (0);
+
+                if (g == 1.0f)
+                    juce::FloatVectorOperations::add (dest, source, numSamples);
+                else
+                    juce::FloatVectorOperations::addWithMultiply (dest, source, g, numSamples);
+            }
+        }
+    }
+}
+
+Input* AudioModule::addInput (const juce::String& portName, const juce::String& typeText)
+{
+    return inputs.add (new Input (info.id + "-" + portName, typeText, this));
+}
+
+Output* AudioModule::addOutput (const juce::String& portName, const juce::String& typeText)
+{
+    return outputs.add (new Output (info.id + "-" + portName, typeText, this));
+}
+
+Input* AudioModule::getInput (const juce::String& portName) const
+{
+    for (auto* input : inputs)
+        if (input->getPortName() == portName)
+            return input;
+
+    return nullptr;
+}
+
+Output* AudioModule::getOutput (const juce::String& portName) const
+{
+    for (auto* output : outputs)
+        if (output->getPortName() == portName)
+            return output;
+
+    return nullptr;
+}
+float AudioModule::readParamValue (const AudioParam& param) noexcept
+{
+    return param.get();
+}
+} // namespace brc

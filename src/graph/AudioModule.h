@@ -1,0 +1,160 @@
+#pragma once
+
+#include "core/StateListeners.h"
+#include "graph/ModuleInfo.h"
+#include "graph/Node.h"
+#include "params/AudioParam.h"
+
+#include <atomic>
+
+class EventBuffer;
+
+namespace brc
+{
+/** The base of every DSP module of the audio graph.
+
+    A module keeps a copy of its catalogue record for its whole life, owns its input and output
+    ports (in the order its createPorts added them) and holds the processing context: sample
+    rate, block size, tuning ratio and tempo. An optional enable parameter (not owned) makes the
+    module inactive while it reads 0, and the disabled flag, set by the engine's layer switching,
+    forces the inactive step whatever the parameter says.
+
+    Each sub-block the graph calls isActive and then exactly one of processBlock or
+    processInactive. Every processBlock starts with sumInputs, which fills the input ports from
+    their cables; processInactive leaves the inputs alone and clears the module's outputs.
+
+    Threads: the constructor, createPorts and the port lookups run on the thread that builds the
+    graph; prepare runs while the processor is being prepared; processing, isActive, sumInputs,
+    the tempo and tuning run on the audio thread and never allocate, lock or log.
+*/
+class AudioModule : public AudioParam::Listener,
+                    public juce::Value::Listener,
+                    public ObjectStateListener
+{
+public:
+    /** Copies the record; sets 44100 Hz, block size 64, tuning ratio 1, 120 bpm, no enable
+        parameter, not disabled, channel offset 0, two channels, no ports. */
+    explicit AudioModule (const ModuleInfo& record);
+
+    /** Deletes the outputs, then the inputs with their cables. */
+    ~AudioModule() override;
+
+    /** Parameter, value and tree notifications a module may follow; empty in the base. They
+        arrive on the thread that made the change (the message thread for values and trees). */
+    void audioParamChanged (const juce::String& parameterID, int parameterIndex, float value, int source) override;
+    void valueChanged (juce::Value& value) override;
+    void objectStateChanged (juce::ValueTree& changedTree) override;
+
+    /** Clears the module's processing state. Base: nothing. Audio or message thread, never
+        during a render of the module; must not allocate. */
+    virtual void reset() {}
+
+    /** The common set-up a module constructor ends with: createPorts, then reset. */
+    virtual void initialise();
+
+    /** Stores the sample rate (Hz), its inverse (seconds per sample, in double precision) and the
+        longest sub-block (samples). Overrides store these first, then reset, then prepare their
+        own processing. Called before audio starts and whenever the processor is prepared. */
+    virtual void prepare (double newSampleRate, int newBlockSize);
+
+    /** Base test of the enable parameter: true without one; false while its value is 0
+        (negative zero included); true for every other value, NaN included. Audio thread, one
+        atomic load. */
+    virtual bool isActive();
+
+    /** Tuning ratio = referenceHz / 440 in single precision, unclamped. Audio thread. */
+    virtual void setTuning (float referenceHz);
+
+    /** The tempo in beats per minute that tempo-following modules read. Audio thread. */
+    virtual float getTempo();
+
+    /** Stores bpm unchanged. Audio thread. */
+    virtual void setTempo (float bpm);
+
+    /** Declares the module's ports with addInput and addOutput, once. */
+    virtual void createPorts() = 0;
+
+    /** Renders one sub-block of numSamples (at most 64) samples; begins with sumInputs. */
+    virtual void processBlock (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples) = 0;
+
+    /** The step of an inactive or disabled module: clears its outputs. */
+    virtual void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) = 0;
+
+    /** Resets per-voice state when a voice starts. Base: nothing. */
+    virtual void voiceReset() {}
+
+    /** A level meter value for the editor. Base: 0. Any thread. */
+    virtual float meterValue (int index);
+
+    /** The address of a named live value, or null. Base: null. Message thread. */
+    virtual float* valuePointer (const juce::String& name);
+
+    /** Fills every input that has cables from them: the first cable overwrites the input with
+        its source times its gain (a gain of exactly 0 clears the input and sets its cleared
+        mark, exactly 1 copies without multiplying), each further cable adds (gain 0 adds
+        nothing). Inputs without cables keep their samples and mark. Audio thread; no lock, no
+        allocation. */
+    void sumInputs (int numSamples) noexcept;
+
+    /** Creates an input named moduleId + "-" + portName, appends and returns it. Construction
+        thread; allocates. */
+    Input* addInput (const juce::String& portName, const juce::String& typeText = "Audio");
+
+    /** Creates an output named moduleId + "-" + portName, appends and returns it. */
+    Output* addOutput (const juce::String& portName, const juce::String& typeText = "Audio");
+
+    /** The input or output of that port name, or null. Any thread; linear search. */
+    Input* getInput (const juce::String& portName) const;
+    Output* getOutput (const juce::String& portName) const;
+
+    const juce::OwnedArray<Input>& getInputs() const noexcept { return inputs; }
+    const juce::OwnedArray<Output>& getOutputs() const noexcept { return outputs; }
+
+    const ModuleInfo& getInfo() const noexcept { return info; }
+    const juce::String& getId() const noexcept { return info.id; }
+
+    /** The enable parameter (not owned), or null. Set during start-up only; read by isActive. */
+    AudioParam* getEnableParam() const noexcept { return enableParam.load (std::memory_order_relaxed); }
+    void setEnableParam (AudioParam* newEnableParam) noexcept { enableParam.store (newEnableParam, std::memory_order_relaxed); }
+
+    /** The layer switch's flag that forces processInactive. Any thread. */
+    bool isDisabled() const noexcept { return disabled.load (std::memory_order_relaxed); }
+    void setDisabled (bool shouldBeDisabled) noexcept { disabled.store (shouldBeDisabled, std::memory_order_relaxed); }
+
+    /** First channel of the engine's work buffer that the module writes or reads. */
+    int getChannelOffset() const noexcept { return channelOffset; }
+    void setChannelOffset (int newOffset) noexcept { channelOffset = newOffset; }
+
+    /** Number of work-buffer channels the module handles (2 unless a module says otherwise). */
+    int getNumChannels() const noexcept { return numChannels; }
+    void setNumChannels (int newNumChannels) noexcept { numChannels = newNumChannels; }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getInverseSampleRate() const noexcept { return inverseSampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+    float getTuningRatio() const noexcept { return tuningRatio; }
+
+    /** The value of an enable parameter in real units (one atomic load). Any thread. */
+    static float readParamValue (const AudioParam& param) noexcept;
+
+protected:
+    const ModuleInfo info;
+    juce::OwnedArray<Input> inputs;
+    juce::OwnedArray<Output> outputs;
+
+    double sampleRate = 44100.0;
+    double inverseSampleRate = static_cast<double> (1.0f / 44100.0f);
+    int blockSize = 64;
+    float semitoneRatio = 1.0594631f;
+    float tuningRatio = 1.0f;
+    float tempo = 120.0f;
+    int numChannels = 2;
+    int channelOffset = 0;
+
+private:
+    std::atomic<AudioParam*> enableParam { nullptr };
+    std::atomic<bool> disabled { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioModule)
+};
+} // namespace brc

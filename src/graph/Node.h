@@ -1,0 +1,72 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace brc
+{
+class AudioModule;
+class AudioCable;
+
+/** A port of an audio module: one channel of 64 samples that the module reads (an input) or
+    writes (an output). Inputs and outputs are told apart by their dynamic type.
+
+    The port's id is the owning module's id, "-" and the port name
+    ("Synth-Voice8-ADSR1-adsr_out"); it never changes. The buffer is created zeroed and carrying
+    the cleared mark, and is sized once: nothing resizes it afterwards, so the audio thread can
+    read and write it freely.
+*/
+class Node
+{
+public:
+    /** Largest number of samples a port holds; the engine's sub-blocks are never longer. */
+    static constexpr int maxBlockSize = 64;
+
+    /** Message thread (graph construction). Allocates the buffer. */
+    Node (const juce::String& portId, const juce::String& typeText, AudioModule* ownerModule);
+    virtual ~Node();
+
+    /** The port name: the id after the owner's module id and its "-". */
+    juce::String getPortName() const;
+
+    /** True for ports that carry modulation into a module: their name ends in "ModIn" (the
+        inputs that parameters are modulated through) or "_mod_in". Any thread. */
+    bool isModulationInput() const noexcept { return modulationInput; }
+
+    const juce::String id;
+    const juce::String type;
+    juce::AudioBuffer<float> buffer;
+    AudioModule* const owner;
+
+private:
+    const bool modulationInput;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
+};
+
+/** An output port. Its module writes the buffer in processBlock and clears it in
+    processInactive; cables read its channel 0. */
+class Output : public Node
+{
+public:
+    using Node::Node;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Output)
+};
+
+/** An input port with the cables that feed it, in the order they were attached. The input owns
+    its cables; its destructor deletes those that remain, the last first.
+
+    The cable list is changed only by the node manager on the message thread, and only while it
+    holds the processor's callback lock; the audio thread reads it in sumInputs.
+*/
+class Input : public Node
+{
+public:
+    using Node::Node;
+    ~Input() override;
+
+    juce::OwnedArray<AudioCable> cables;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Input)
+};
+} // namespace brc

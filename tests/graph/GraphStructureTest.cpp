@@ -1,0 +1,222 @@
+#include "graph/GraphTestSupport.h"
+#include "graph/IdPattern.h"
+#include "graph/ModuleCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace
+{
+using namespace orvelle::graphtest;
+
+TEST (GraphStructure, BuiltFromTheCatalogueInIndexOrder)
+{
+    StandInGraph g ({}, false);
+    const auto& graph = g.graph;
+
+    ASSERT_EQ (graph.getLevels().size(), 4);
+    const char* levelNames[] = { "Modulation", "Synth", "InsertFx", "MasterFx" };
+    const int groupCounts[] = { 1, 33, 2, 1 };
+    int groups = 0;
+
+    for (int l = 0; l < 4; ++l)
+    {
+        EXPECT_EQ (graph.getLevels()[l]->getName(), levelNames[l]);
+        EXPECT_EQ (graph.getLevels()[l]->getGroups().size(), groupCounts[l]);
+        groups += graph.getLevels()[l]->getGroups().size();
+    }
+    EXPECT_EQ (groups, 37);
+
+    ASSERT_EQ (graph.getAllModules().size(), 826u);
+    int index = 0;
+    for (auto* level : graph.getLevels())
+        for (auto* group : level->getGroups())
+            for (auto* module : group->getModules())
+            {
+                SCOPED_TRACE (index);
+                const auto info = brc::getModuleInfo (index);
+                EXPECT_EQ (module->getInfo(), info);
+                EXPECT_EQ (graph.getAllModules()[(size_t) index], module);
+                EXPECT_EQ (group->getName(), info.getFullGroupName());
+                EXPECT_EQ (level->getName(), info.level);
+                EXPECT_EQ (graph.findModule (info.id), module);
+                ++index;
+            }
+
+    EXPECT_EQ (graph.getModulationLevel(), graph.getLevels()[0]);
+    EXPECT_EQ (graph.getMasterFxLevel(), graph.getLevels()[3]);
+}
+
+TEST (GraphStructure, LookupsByName)
+{
+    StandInGraph g ({}, false);
+    const auto& graph = g.graph;
+
+    EXPECT_EQ (graph.getLevel ("MasterFx"), graph.getLevels()[3]);
+    EXPECT_EQ (graph.getLevel ("masterfx"), nullptr);
+    EXPECT_EQ (graph.getLevel (""), nullptr);
+    EXPECT_EQ (graph.getLevel ("MasterFx "), nullptr);
+
+    auto* mono = graph.getGroup ("Voice32");
+    ASSERT_NE (mono, nullptr);
+    EXPECT_EQ (mono, graph.getLevels()[1]->getGroups()[32]);
+    EXPECT_EQ (graph.getGroup ("Voice33"), nullptr);
+    EXPECT_EQ (graph.getGroup ("Modulation0"), graph.getLevels()[0]->getGroups()[0]);
+
+    EXPECT_EQ (graph.findModule ("MasterFx-MasterFx0-OutModule1")->getInfo().type, "OutModule");
+    EXPECT_EQ (graph.findModule ("Synth-ADSR1"), nullptr);
+    EXPECT_EQ (mono->getModule ("VCA2")->getId(), "Synth-Voice32-VCA2");
+    EXPECT_EQ (mono->getModule ("vca2"), nullptr);
+}
+
+TEST (GraphStructure, PortMapsHoldEveryPortOnce)
+{
+    StandInGraph g ({}, false);
+    const auto& graph = g.graph;
+    size_t inputs = 0, outputs = 0;
+
+    for (auto* module : graph.getAllModules())
+    {
+        for (auto* in : module->getInputs())
+        {
+            EXPECT_EQ (graph.findInput (in->id), in);
+            EXPECT_TRUE (in->id.startsWith (module->getId() + "-"));
+            ++inputs;
+        }
+        for (auto* out : module->getOutputs())
+        {
+            EXPECT_EQ (graph.findOutput (out->id), out);
+            ++outputs;
+        }
+    }
+
+    EXPECT_EQ (graph.getAllInputs().size(), inputs);
+    EXPECT_EQ (graph.getAllOutputs().size(), outputs);
+
+    size_t mapped = 0;
+    for (auto* level : graph.getLevels())
+    {
+        const auto map = level->getInputMap();
+        mapped += map.size();
+        EXPECT_TRUE (std::is_sorted (map.begin(), map.end(), [] (auto& a, auto& b) { return a.first < b.first; }));
+    }
+    EXPECT_EQ (mapped, inputs);
+
+    const auto* envelopes = graph.findOutputsByVoiceFreeId ("Synth-ADSR1-adsr_out");
+    ASSERT_NE (envelopes, nullptr);
+    ASSERT_EQ (envelopes->size(), 33u);
+    for (size_t v = 0; v < 33; ++v)
+        EXPECT_EQ ((*envelopes)[v]->id, "Synth-Voice" + juce::String ((int) v) + "-ADSR1-adsr_out");
+
+    const auto* limiter = graph.findOutputsByVoiceFreeId ("MasterFx-MasterFx0-Limiter1-out0");
+    ASSERT_NE (limiter, nullptr);
+    EXPECT_EQ (limiter->size(), 1u);
+
+    // Indexing the levels again leaves the same content.
+    g.graph.reindexPorts();
+    EXPECT_EQ (graph.getAllInputs().size(), inputs);
+    EXPECT_EQ (graph.findInputsByVoiceFreeId ("Synth-VCA1-in0")->size(), 33u);
+}
+
+struct VoiceFreeCase
+{
+    const char* id;
+    const char* expected;
+};
+
+TEST (GraphStructure, VoiceFreeIds)
+{
+    const VoiceFreeCase cases[] = {
+        { "Synth-Voice8-ADSR1-adsr_out", "Synth-ADSR1-adsr_out" },
+        { "Synth-Voice12-ADSR1-adsr_out", "Synth-ADSR1-adsr_out" },
+        { "Synth-Voice-ADSR1", "Synth-ADSR1" },
+        { "Synth-Voices-ADSR1", "Synth-Voices-ADSR1" },
+        { "Synth-Voice1a-ADSR1", "Synth-Voice1a-ADSR1" },
+        { "Synth-voice1-ADSR1", "Synth-voice1-ADSR1" },
+        { "MasterFx-MasterFx0-Limiter1-out0", "MasterFx-MasterFx0-Limiter1-out0" },
+        { "Voice3", "" },
+        { "Voice1-Voice2-x", "x" },
+        { "a--b", "a--b" },
+        { "", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (brc::getVoiceFreeId (c.id), c.expected) << c.id;
+
+    EXPECT_EQ (brc::getGroupToken ("Synth-Voice7-VCA1-in0"), "Voice7");
+    EXPECT_EQ (brc::getGroupToken ("Synth"), "");
+    EXPECT_EQ (brc::getGroupToken ("Synth-Voice7"), "Voice7");
+}
+
+/** A stand-in factory that wraps every module to count its calls. */
+TEST (GraphStructure, LevelProcessGivesEveryModuleOfTheGraphOneCall)
+{
+    struct Counter
+    {
+        int active = 0, block = 0, inactive = 0;
+    };
+    std::map<juce::String, Counter> counts;
+
+    class Counting : public brc::AudioModule
+    {
+    public:
+        Counting (const brc::ModuleInfo& record, Counter& c) : AudioModule (record), counter (c) { initialise(); }
+        void createPorts() override {}
+        bool isActive() override
+        {
+            ++counter.active;
+            return getInfo().number != 2; // every instance number 2 is inactive
+        }
+        void processBlock (EventBuffer&, juce::AudioBuffer<float>&, int) override { ++counter.block; }
+        void processInactive (int, juce::AudioBuffer<float>&) override { ++counter.inactive; }
+
+    private:
+        Counter& counter;
+    };
+
+    brc::AudioGraph graph;
+    graph.buildAudioGraph ([&counts] (const brc::ModuleInfo& info) { return std::make_unique<Counting> (info, counts[info.id]); });
+
+    juce::AudioBuffer<float> work (4, 64);
+    EventBuffer events;
+    for (auto* level : graph.getLevels())
+        level->process (events, work, 64);
+
+    ASSERT_EQ (counts.size(), 826u);
+    for (const auto& [id, c] : counts)
+    {
+        EXPECT_EQ (c.active, 1) << id;
+        EXPECT_EQ (c.block + c.inactive, 1) << id;
+        EXPECT_EQ (c.inactive == 1, id.endsWith ("2")) << id;
+    }
+}
+
+TEST (GraphStructure, TempoAndPrepareReachEveryModule)
+{
+    StandInGraph g ({}, false);
+
+    g.graph.setTempo (97.5f);
+    g.graph.prepare (48000.0, 512);
+
+    for (auto* module : g.graph.getAllModules())
+    {
+        EXPECT_EQ (module->getTempo(), 97.5f) << module->getId();
+        EXPECT_EQ (module->getSampleRate(), 48000.0);
+        EXPECT_EQ (module->getBlockSize(), 64) << "sub-blocks are never longer than the port buffers";
+    }
+
+    // A sample rate that single precision cannot hold goes through it, as the engine's own does.
+    g.graph.prepare (44100.123456789, 32);
+    EXPECT_EQ (g.graph.getAllModules()[0]->getSampleRate(), (double) 44100.123456789f);
+    EXPECT_EQ (g.graph.getAllModules()[0]->getBlockSize(), 32);
+
+    g.graph.setTempo (140.0f);
+    g.graph.setTuning (442.0f);
+    for (auto* module : g.graph.getAllModules())
+    {
+        EXPECT_EQ (module->getTempo(), 140.0f);
+        EXPECT_EQ (module->getTuningRatio(), 442.0f / 440.0f);
+    }
+}
+} // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/EventBuffer.h"
+#include "graph/AudioCable.h"
+#include "graph/AudioGraph.h"
+#include "graph/CableRouter.h"
+#include "graph/DefaultWiring.h"
+#include "graph/StandInModules.h"
+
+#include <memory>
+
+namespace orvelle::graphtest
+{
+/** A graph built from the whole catalogue with stand-in modules (parameters looked up through
+    `lookup`, which may be empty), a cable lock of its own and a router over both. */
+struct StandInGraph
+{
+    explicit StandInGraph (brc::ParamLookup lookup = {}, bool wire = true)
+    {
+        graph.buildAudioGraph ([lookup] (const brc::ModuleInfo& info)
+                               { return brc::standins::createStandInModule (info, lookup); });
+        router = std::make_unique<brc::CableRouter> (graph, lock);
+
+        if (wire)
+        {
+            brc::wiring::createDefaultConnections (*router);
+            brc::wiring::wireNoiseEnvelopes (*router);
+            brc::wiring::setDefaultChannelOffsets (graph);
+        }
+    }
+
+    brc::Input& input (const juce::String& portId) const
+    {
+        auto* port = graph.findInput (portId);
+        jassert (port != nullptr);
+        return *port;
+    }
+
+    brc::Output& output (const juce::String& portId) const
+    {
+        auto* port = graph.findOutput (portId);
+        jassert (port != nullptr);
+        return *port;
+    }
+
+    /** The source port ids of an input's cables, in cable order. */
+    juce::StringArray sourcesOf (const juce::String& inputId) const
+    {
+        juce::StringArray ids;
+        for (auto* cable : input (inputId).cables)
+            ids.add (cable->source->id);
+        return ids;
+    }
+
+    int countAllCables() const
+    {
+        int total = 0;
+        for (auto* in : graph.getAllInputs())
+            total += in->cables.size();
+        return total;
+    }
+
+    brc::AudioGraph graph;
+    juce::CriticalSection lock;
+    std::unique_ptr<brc::CableRouter> router;
+};
+
+/** Fills a port buffer's first samples with a recognisable ramp: value = offset + i * step. */
+inline void fillRamp (juce::AudioBuffer<float>& buffer, int channel, float offset, float step, int numSamples)
+{
+    auto* data = buffer.getWritePointer (channel);
+    for (int i = 0; i < numSamples; ++i)
+        data[i] = offset + step * (float) i;
+}
+} // namespace orvelle::graphtest

@@ -1,0 +1,309 @@
+#include "graph/GraphTestSupport.h"
+#include "graph/ModuleCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using namespace orvelle::graphtest;
+
+brc::ModuleInfo makeInfo (const juce::String& id)
+{
+    brc::ModuleInfo info;
+    info.id = id;
+    info.type = "Probe";
+    info.instance = id.fromLastOccurrenceOf ("-", false, false);
+    return info;
+}
+
+/** A module that counts the calls it gets and passes "in0" on to "out0". */
+class ProbeModule : public brc::AudioModule
+{
+public:
+    ProbeModule (const juce::String& id, int numInputs, int numOutputs)
+        : AudioModule (makeInfo (id)), numIns (numInputs), numOuts (numOutputs)
+    {
+        initialise();
+    }
+
+    void createPorts() override
+    {
+        for (int i = 0; i < numIns; ++i)
+            addInput ("in" + juce::String (i));
+        for (int i = 0; i < numOuts; ++i)
+            addOutput ("out" + juce::String (i));
+    }
+
+    bool isActive() override
+    {
+        ++isActiveCalls;
+        return active && AudioModule::isActive();
+    }
+
+    void processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples) override
+    {
+        ++blockCalls;
+        sumInputs (numSamples);
+
+        if (! inputs.isEmpty() && ! outputs.isEmpty())
+            outputs[0]->buffer.copyFrom (0, 0, inputs[0]->buffer, 0, 0, numSamples);
+        else if (! outputs.isEmpty())
+            outputs[0]->buffer.getWritePointer (0)[0] = nextValue++;
+    }
+
+    void processInactive (int, juce::AudioBuffer<float>&) override
+    {
+        ++inactiveCalls;
+        for (auto* out : outputs)
+            out->buffer.clear();
+    }
+
+    bool active = true;
+    int isActiveCalls = 0, blockCalls = 0, inactiveCalls = 0;
+    float nextValue = 1.0f;
+
+private:
+    const int numIns, numOuts;
+};
+
+//==============================================================================
+// sumInputs: one input fed by up to three cables from three sources.
+struct SumCase
+{
+    const char* name;
+    std::vector<float> gains;
+    int numSamples;
+    bool sourcesCleared = false; // the sources carry the cleared mark (and hold zeros)
+};
+
+const float nan = std::numeric_limits<float>::quiet_NaN();
+
+const SumCase sumCases[] = {
+    { "NoCable", {}, 64 },
+    { "GainOne", { 1.0f }, 64 },
+    { "GainZero", { 0.0f }, 64 },
+    { "NegativeZero", { -0.0f }, 64 },
+    { "GainHalf", { 0.5f }, 64 },
+    { "Inverted", { -1.0f }, 64 },
+    { "NaNGain", { nan }, 64 },
+    { "ZeroThenOne", { 0.0f, 1.0f }, 64 },
+    { "ZeroThenHalf", { 0.0f, 0.5f }, 64 },
+    { "OneThenZero", { 1.0f, 0.0f }, 64 },
+    { "AllZero", { 0.0f, 0.0f, 0.0f }, 64 },
+    { "HalfHalf", { 0.5f, 0.5f }, 64 },
+    { "ThreeMixed", { 0.25f, 1.0f, -2.0f }, 64 },
+    { "OneThenNaN", { 1.0f, nan }, 64 },
+    { "ShortBlock", { 1.0f, 0.5f }, 17 },
+    { "ClearedSourceGainOne", { 1.0f }, 64, true },
+};
+
+void PrintTo (const SumCase& c, std::ostream* os) { *os << c.name; }
+
+class SumInputs : public testing::TestWithParam<SumCase> {};
+
+TEST_P (SumInputs, IsTheGainWeightedSumOfTheSources)
+{
+    const auto& c = GetParam();
+    ProbeModule target ("Test-Group0-Target1", 1, 0);
+    std::vector<std::unique_ptr<ProbeModule>> sources;
+    auto& in = *target.getInputs()[0];
+
+    // The input starts with stale samples from an earlier block.
+    fillRamp (in.buffer, 0, 100.0f, 1.0f, 64);
+    const juce::AudioBuffer<float> before (in.buffer);
+
+    for (size_t k = 0; k < c.gains.size(); ++k)
+    {
+        sources.push_back (std::make_unique<ProbeModule> ("Test-Group0-Source" + juce::String ((int) k), 0, 1));
+        auto& out = *sources.back()->getOutputs()[0];
+
+        if (c.sourcesCleared)
+            out.buffer.clear();
+        else
+            fillRamp (out.buffer, 0, (float) k + 1.0f, 0.125f * (float) (k + 1), 64);
+
+        auto* cable = in.cables.add (new brc::AudioCable (&in, &out));
+        cable->gain = c.gains[k];
+    }
+
+    target.sumInputs (c.numSamples);
+
+    // The independent expectation: the sum of g * x over every cable whose gain is not exactly 0.
+    bool allGainsZero = true;
+    for (int i = 0; i < 64; ++i)
+    {
+        double expected = 0.0;
+        for (size_t k = 0; k < c.gains.size(); ++k)
+            if (c.gains[k] != 0.0f)
+                expected += (double) c.gains[k] * (double) sources[k]->getOutputs()[0]->buffer.getSample (0, i);
+
+        const float actual = in.buffer.getSample (0, i);
+
+        if (c.gains.empty() || i >= c.numSamples)
+            EXPECT_EQ (actual, before.getSample (0, i)) << "sample " << i << " must keep its old value";
+        else if (std::isnan (expected))
+            EXPECT_TRUE (std::isnan (actual)) << i;
+        else
+            EXPECT_NEAR (actual, expected, 1.0e-6) << "sample " << i;
+    }
+
+    for (auto g : c.gains)
+        allGainsZero = allGainsZero && g == 0.0f;
+
+    if (c.gains.empty())
+        EXPECT_FALSE (in.buffer.hasBeenCleared()) << "an input without cables keeps its mark";
+    else
+        EXPECT_EQ (in.buffer.hasBeenCleared(), allGainsZero);
+}
+
+INSTANTIATE_TEST_SUITE_P (ModuleBase, SumInputs, testing::ValuesIn (sumCases),
+                          [] (const testing::TestParamInfo<SumCase>& caseInfo) { return std::string (caseInfo.param.name); });
+
+TEST (ModuleBase, GainOneCopiesBitExactly)
+{
+    ProbeModule target ("Test-Group0-Target1", 1, 0);
+    ProbeModule source ("Test-Group0-Source1", 0, 1);
+    auto& in = *target.getInputs()[0];
+    auto& out = *source.getOutputs()[0];
+    juce::Random random (7);
+
+    for (int i = 0; i < 64; ++i)
+        out.buffer.setSample (0, i, random.nextFloat() * 2.0f - 1.0f);
+
+    in.cables.add (new brc::AudioCable (&in, &out));
+    target.sumInputs (64);
+
+    EXPECT_EQ (std::memcmp (in.buffer.getReadPointer (0), out.buffer.getReadPointer (0), 64 * sizeof (float)), 0);
+}
+
+TEST (ModuleBase, PortsNeverHadACableReadSilenceAndCarryTheMark)
+{
+    ProbeModule module ("MasterFx-MasterFx0-Limiter1", 1, 1);
+    const auto& in = *module.getInputs()[0];
+
+    EXPECT_EQ (in.id, "MasterFx-MasterFx0-Limiter1-in0");
+    EXPECT_EQ (in.type, "Audio");
+    EXPECT_EQ (in.getPortName(), "in0");
+    EXPECT_EQ (in.owner, &module);
+    EXPECT_EQ (in.buffer.getNumChannels(), 1);
+    EXPECT_EQ (in.buffer.getNumSamples(), 64);
+    EXPECT_TRUE (in.buffer.hasBeenCleared());
+    EXPECT_EQ (in.buffer.getMagnitude (0, 0, 64), 0.0f);
+
+    module.sumInputs (64);
+    EXPECT_TRUE (in.buffer.hasBeenCleared());
+}
+
+TEST (ModuleBase, ContextDefaultsAndSetters)
+{
+    ProbeModule module ("Test-Group0-Probe1", 0, 0);
+
+    EXPECT_EQ (module.getSampleRate(), 44100.0);
+    EXPECT_EQ (module.getInverseSampleRate(), (double) (1.0f / 44100.0f));
+    EXPECT_EQ (module.getBlockSize(), 64);
+    EXPECT_EQ (module.getTuningRatio(), 1.0f);
+    EXPECT_EQ (module.getTempo(), 120.0f);
+    EXPECT_EQ (module.getNumChannels(), 2);
+    EXPECT_EQ (module.getChannelOffset(), 0);
+    EXPECT_EQ (module.getEnableParam(), nullptr);
+    EXPECT_FALSE (module.isDisabled());
+
+    module.prepare (48000.0, 64);
+    EXPECT_EQ (module.getSampleRate(), 48000.0);
+    EXPECT_EQ (module.getInverseSampleRate(), 1.0 / 48000.0);
+    EXPECT_EQ (module.getBlockSize(), 64);
+
+    module.setTuning (442.0f);
+    EXPECT_EQ (module.getTuningRatio(), 442.0f / 440.0f);
+
+    module.setTempo (90.0f);
+    EXPECT_EQ (module.getTempo(), 90.0f);
+}
+
+//==============================================================================
+struct LevelFixture : public testing::Test
+{
+    LevelFixture()
+    {
+        auto groupA = std::make_unique<brc::AudioGraph::Group> ("GroupA");
+        auto groupB = std::make_unique<brc::AudioGraph::Group> ("GroupB");
+        first = static_cast<ProbeModule*> (groupA->addModule (std::make_unique<ProbeModule> ("L-GroupA-First1", 1, 1)));
+        second = static_cast<ProbeModule*> (groupA->addModule (std::make_unique<ProbeModule> ("L-GroupA-Second1", 0, 1)));
+        third = static_cast<ProbeModule*> (groupB->addModule (std::make_unique<ProbeModule> ("L-GroupB-Third1", 1, 1)));
+        level.addGroup (std::move (groupA));
+        level.addGroup (std::move (groupB));
+    }
+
+    juce::AudioBuffer<float> work { 4, 64 };
+    EventBuffer events;
+    brc::AudioGraph::Level level { "L" };
+    ProbeModule* first = nullptr;
+    ProbeModule* second = nullptr;
+    ProbeModule* third = nullptr;
+};
+
+TEST_F (LevelFixture, EveryModuleGetsExactlyOneCallAndIsAskedOnce)
+{
+    second->active = false;
+    third->setDisabled (true);
+
+    level.process (events, work, 64);
+
+    for (auto* module : { first, second, third })
+    {
+        EXPECT_EQ (module->isActiveCalls, 1);
+        EXPECT_EQ (module->blockCalls + module->inactiveCalls, 1);
+    }
+
+    EXPECT_EQ (first->blockCalls, 1);
+    EXPECT_EQ (second->inactiveCalls, 1);
+    EXPECT_EQ (third->inactiveCalls, 1) << "a disabled module gets the inactive step although it is active";
+}
+
+TEST_F (LevelFixture, AModuleBeforeItsSourceHearsThePreviousSubBlock)
+{
+    // first (rendered before second) reads second's output: a feedback path of one sub-block.
+    auto& in = *first->getInputs()[0];
+    in.cables.add (new brc::AudioCable (&in, second->getOutputs()[0]));
+    // third (rendered after second) reads it in the same sub-block.
+    auto& later = *third->getInputs()[0];
+    later.cables.add (new brc::AudioCable (&later, second->getOutputs()[0]));
+
+    for (int block = 1; block <= 3; ++block)
+    {
+        level.process (events, work, 64);
+        EXPECT_EQ (in.buffer.getSample (0, 0), (float) (block - 1));
+        EXPECT_EQ (later.buffer.getSample (0, 0), (float) block);
+    }
+}
+
+TEST_F (LevelFixture, InactiveStepLeavesInputsAlone)
+{
+    auto& in = *first->getInputs()[0];
+    in.cables.add (new brc::AudioCable (&in, second->getOutputs()[0]));
+    level.process (events, work, 64);
+    const float held = in.buffer.getSample (0, 0);
+
+    first->active = false;
+    level.process (events, work, 64);
+    EXPECT_EQ (in.buffer.getSample (0, 0), held);
+}
+
+TEST (ModuleBase, EmptyLevelsAndGroupsRenderNothing)
+{
+    juce::AudioBuffer<float> work (4, 64);
+    work.clear();
+    EventBuffer events;
+    brc::AudioGraph::Level emptyLevel ("Empty");
+    emptyLevel.process (events, work, 64);
+
+    brc::AudioGraph::Level level ("WithEmptyGroup");
+    level.addGroup (std::make_unique<brc::AudioGraph::Group> ("Nothing"));
+    level.process (events, work, 64);
+    EXPECT_TRUE (work.hasBeenCleared());
+}
+} // namespace

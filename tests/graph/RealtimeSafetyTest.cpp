@@ -1,0 +1,106 @@
+// The graph's audio-thread work must not touch the heap: this executable counts every
+// allocation made on a thread while that thread is marked as rendering.
+#include "graph/GraphTestSupport.h"
+#include "graph/NodeManager.h"
+#include "library/PresetManager.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool countingAllocations = false;
+std::atomic<int> allocationsWhileCounting { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (countingAllocations)
+        allocationsWhileCounting.fetch_add (1);
+
+    if (auto* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+struct ScopedAllocationCount
+{
+    ScopedAllocationCount()
+    {
+        allocationsWhileCounting = 0;
+        countingAllocations = true;
+    }
+    ~ScopedAllocationCount() { countingAllocations = false; }
+    int count() const { return allocationsWhileCounting.load(); }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+using namespace orvelle::graphtest;
+
+TEST (RealtimeSafety, RenderingTheGraphAllocatesNothing)
+{
+    brc::PresetManager presets;
+    StandInGraph g ({}, false);
+    brc::NodeManager nodes (g.graph, g.lock, presets);
+    brc::wiring::createDefaultConnections (nodes);
+    brc::wiring::wireNoiseEnvelopes (nodes);
+    brc::wiring::setDefaultChannelOffsets (g.graph);
+    nodes.addConnection ("Modulation-Modulation0-Lfo1-out", "Synth-AnalogFilter1-cutoffModIn", 0.5f);
+    nodes.addConnection ("Modulation-Modulation0-Lfo2-out", "Synth-AnalogFilter2-driveModIn", 1.0f);
+    orvelle::test::pumpMessages (20);
+    ASSERT_EQ (nodes.getNumConnectionCables(), 66);
+
+    g.graph.prepare (48000.0, 64);
+    juce::AudioBuffer<float> work (4, 64);
+    EventBuffer events;
+    const juce::String masterName ("MasterFx");
+
+    auto renderSubBlock = [&] (int numSamples, float tempo)
+    {
+        work.clear();
+        for (int ch = 0; ch < 4; ++ch)
+            work.setSample (ch, 0, 0.25f);
+
+        g.graph.setTempo (tempo);
+        g.graph.getModulationLevel()->process (events, work, numSamples);
+        for (auto* voice : g.graph.getSynthLevel()->getGroups())
+            voice->process (events, work, numSamples);
+        g.graph.renderEffectLevels (events, work, numSamples, true);
+        g.graph.renderEffectLevels (events, work, numSamples, false);
+
+        // Looking a level up by a name made beforehand is fine on the audio thread too.
+        jassert (g.graph.getLevel (masterName) != nullptr);
+    };
+
+    renderSubBlock (64, 120.0f);
+
+    ScopedAllocationCount counter;
+    for (int block = 0; block < 50; ++block)
+        renderSubBlock (block % 2 == 0 ? 64 : 17, 100.0f + (float) block);
+
+    EXPECT_EQ (counter.count(), 0);
+}
+
+TEST (RealtimeSafety, TheCounterSeesAllocations)
+{
+    // A control that shows the counter works, so the test above cannot pass vacuously.
+    ScopedAllocationCount counter;
+    auto* p = new int (3);
+    delete p;
+    juce::String text ("made on the heap, longer than any small-string buffer");
+    EXPECT_GE (counter.count(), 2);
+}
+} // namespace
