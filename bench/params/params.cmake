@@ -1,0 +1,2 @@
+orvelle_add_bench(params
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RebindBench.cpp)
