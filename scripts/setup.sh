@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkg-config git python3
     juce-modules-source juce-tools fst-dev
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev

@@ -12,8 +12,10 @@ class IsolatedDataFolder
 public:
     IsolatedDataFolder()
     {
+        // A uuid, not a counter: ctest runs many test processes at once, and two of them must
+        // never share (and then delete) one root.
         root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                   .getNonexistentChildFile ("orvelle-test-", {}, false);
+                   .getChildFile ("orvelle-test-" + juce::Uuid().toString());
         root.getChildFile ("data").createDirectory();
         root.getChildFile ("home").createDirectory();
         root.getChildFile ("xdg").createDirectory();

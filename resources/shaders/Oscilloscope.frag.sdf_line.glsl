@@ -1,0 +1,81 @@
+#version 140
+
+// The oscilloscope trace: 256 values drawn as a line of constant width with a soft glow, by the
+// distance of each pixel to the nearest segments of the polyline.
+
+#define BUFFER_SIZE 256
+
+uniform float audioVisualData[BUFFER_SIZE]; // -1..1, oldest first
+uniform vec2 resolution;                    // view size in pixels
+uniform vec2 origin;                        // view corner in window pixels
+uniform vec3 lineColour;
+
+out vec4 fragColour;
+
+const float LINE_THICKNESS = 0.0042;
+const float LINE_EDGE_ANTI_ALIASING_DISTANCE = 0.008;
+const float LINE_GLOW_WIDTH = 0.1;
+const float LINE_GLOW_SKEW = 0.1;
+const float LINE_GLOW_START_ALPHA = 0.4;
+const float VERTICAL_PADDING = 20.0;
+const float GLOW_HORIZONTAL_CALC_RANGE_FACTOR = 0.03;
+const float OVER_EXPOSE_FACTOR = 0.0;
+
+// Pixels to a frame whose height is 1 and whose width keeps the view's aspect ratio.
+vec2 unitFrame (vec2 q)
+{
+    return vec2 (q.x / resolution.x * (resolution.x / resolution.y), q.y / resolution.y);
+}
+
+int sampleIndex (float x)
+{
+    return int (floor (255.0 * x / resolution.x + 0.5));
+}
+
+float screenX (int i)
+{
+    return resolution.x * float (i) / 255.0;
+}
+
+float screenY (float amplitude)
+{
+    return amplitude * (0.5 * resolution.y - VERTICAL_PADDING) + 0.5 * resolution.y;
+}
+
+float segmentDistance (vec2 p, vec2 a, vec2 b)
+{
+    vec2 pa = p - a;
+    vec2 ba = b - a;
+    float h = clamp (dot (pa, ba) / dot (ba, ba), 0.0, 1.0);
+    return length (pa - ba * h);
+}
+
+void main()
+{
+    vec2 p = gl_FragCoord.xy - origin;
+    vec2 point = unitFrame (p);
+
+    // Only the segments near this column can be close enough to matter.
+    int reach = max (1, sampleIndex (GLOW_HORIZONTAL_CALC_RANGE_FACTOR * resolution.x));
+    int centre = sampleIndex (p.x);
+    float dist = resolution.x + resolution.y;
+
+    for (int i = max (0, centre - reach); i < min (BUFFER_SIZE - 1, centre + reach); ++i)
+    {
+        vec2 a = unitFrame (vec2 (screenX (i), screenY (audioVisualData[i])));
+        vec2 b = unitFrame (vec2 (screenX (i + 1), screenY (audioVisualData[i + 1])));
+        dist = min (dist, segmentDistance (point, a, b) - LINE_THICKNESS);
+    }
+
+    float alpha = 1.0;
+
+    if (dist >= LINE_THICKNESS)
+    {
+        float edge = 1.0 - smoothstep (LINE_THICKNESS, LINE_THICKNESS + LINE_EDGE_ANTI_ALIASING_DISTANCE, dist);
+        float glow = (1.0 - pow ((dist - LINE_THICKNESS) / LINE_GLOW_WIDTH, LINE_GLOW_SKEW)) * LINE_GLOW_START_ALPHA;
+        alpha = clamp (edge + glow, 0.0, 1.0);
+    }
+
+    alpha = clamp (alpha * (1.0 + OVER_EXPOSE_FACTOR), 0.0, 1.0);
+    fragColour = vec4 (lineColour, alpha);
+}

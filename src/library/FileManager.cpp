@@ -1,0 +1,159 @@
+#include "library/FileManager.h"
+
+#include "library/InstallFolder.h"
+
+#include <algorithm>
+
+namespace brc
+{
+JUCE_IMPLEMENT_SINGLETON (FileManager)
+
+namespace
+{
+std::vector<juce::File> sortedByNameNatural (juce::Array<juce::File> files)
+{
+    std::vector<juce::File> result (files.begin(), files.end());
+    std::stable_sort (result.begin(), result.end(), [] (const juce::File& a, const juce::File& b)
+                      { return a.getFileName().compareNatural (b.getFileName(), false) < 0; });
+    return result;
+}
+} // namespace
+
+FileManager::~FileManager()
+{
+    clearSingletonInstance();
+}
+
+juce::File FileManager::createdFolder (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+    {
+        const auto result = folder.createDirectory();
+
+        if (result.failed())
+            juce::Logger::writeToLog ("FileManager: cannot create " + folder.getFullPathName() + ": " + result.getErrorMessage());
+    }
+
+    return folder;
+}
+
+juce::File FileManager::getInstallFolder() const
+{
+    return InstallFolder::get();
+}
+
+juce::File FileManager::getPresetsFolder() const
+{
+    return getInstallFolder().getChildFile ("Presets");
+}
+
+juce::File FileManager::getExtrasFolder() const
+{
+    return createdFolder (getInstallFolder().getChildFile ("Extras"));
+}
+
+juce::File FileManager::getChordsFolder() const
+{
+    const auto chords = createdFolder (getInstallFolder().getChildFile ("Chords"));
+    createdFolder (chords.getChildFile ("My Chords"));
+    return chords;
+}
+
+juce::File FileManager::getMyChordsFolder() const
+{
+    return createdFolder (getChordsFolder().getChildFile ("My Chords"));
+}
+
+juce::File FileManager::getInstrumentsFolder() const
+{
+    return createdFolder (getInstallFolder().getChildFile ("Instruments"));
+}
+
+juce::File FileManager::getSamplesFolder() const
+{
+    return createdFolder (getInstallFolder().getChildFile ("Samples"));
+}
+
+bool FileManager::isPlainFolderName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty() || trimmed == "." || trimmed == "..")
+        return false;
+
+    for (auto c : name)
+        if (c == '/' || c == '\\' || c < 32 || c == 127)
+            return false;
+
+    return true;
+}
+
+juce::File FileManager::getPackFolder (const juce::String& packTitle) const
+{
+    if (! isPlainFolderName (packTitle))
+        return {};
+
+    return getPresetsFolder().getChildFile (packTitle);
+}
+
+std::vector<juce::File> FileManager::getPackFolders() const
+{
+    const auto presets = getPresetsFolder();
+
+    if (! presets.isDirectory())
+        return {};
+
+    return sortedByNameNatural (presets.findChildFiles (juce::File::findDirectories, true, "*",
+                                                        juce::File::FollowSymlinks::noCycles));
+}
+
+std::vector<juce::File> FileManager::getPresetFiles (const juce::File& folder) const
+{
+    if (! folder.isDirectory())
+        return {};
+
+    return sortedByNameNatural (folder.findChildFiles (juce::File::findFiles, true, "*.preset",
+                                                       juce::File::FollowSymlinks::noCycles));
+}
+
+std::vector<juce::File> FileManager::findMappingFiles() const
+{
+    const auto instruments = getInstrumentsFolder();
+    std::vector<juce::File> result;
+
+    if (! instruments.isDirectory())
+        return result;
+
+    for (const auto& folder : instruments.findChildFiles (juce::File::findDirectories, true, "*",
+                                                          juce::File::FollowSymlinks::noCycles))
+    {
+        const auto mapping = folder.getChildFile ("mapping.xml");
+
+        if (mapping.existsAsFile())
+            result.push_back (mapping);
+    }
+
+    return result;
+}
+
+std::map<juce::String, juce::File> FileManager::collectInstrumentFilesByUuid() const
+{
+    std::map<juce::String, juce::File> result;
+
+    for (const auto& file : findMappingFiles())
+    {
+        if (! file.existsAsFile())
+            continue;
+
+        if (auto xml = juce::parseXML (file))
+        {
+            const auto uuid = xml->getStringAttribute ("uuid");
+
+            if (uuid.isNotEmpty())
+                result[uuid] = file;
+        }
+    }
+
+    return result;
+}
+} // namespace brc

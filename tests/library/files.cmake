@@ -1,0 +1,2 @@
+orvelle_add_test(library_files SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/FileManagerTest.cpp)
