@@ -1,0 +1,99 @@
+#pragma once
+
+#include "dsp/sources/ModuleConventions.h"
+
+namespace brc
+{
+/** The per-voice envelope ("ADSR1".."ADSR6" of every voice; the first of each layer shapes the
+    amplitude, the others modulate pitch and cutoff through cables).
+
+    It is driven sample by sample by the gate code on "trigger_in" (3 note start, 2 held, 1
+    note end, 0 no note; the sample is truncated) and writes e * "level" to "adsr_out". Its
+    curves are one-pole exponentials aimed past their end values, so that the stated times are
+    the times to reach them: the attack heads for 1.2 and crosses 1 after attack * rate samples,
+    the decay heads for sustain - 0.02 and the release for -0.02, reaching silence from 1 after
+    release * rate samples. The fast release used to steal a voice takes 20 ms from 1.
+
+    Stages: 0 idle, 1 attack, 2 decay, 3 sustain, 4 release, 5 silent tail. After a release has
+    fallen below 1e-4 the envelope stays in stage 5 for three seconds of samples before it
+    reports idle, so that the voice stays busy while effects ring out. The tail countdown stops
+    at 0, however long the envelope then stays idle.
+
+    "zeroReset", "ad_on" and "velocity_in" are read by nothing.
+
+    Threads: constructed on the message thread; prepare, reset, processing, voiceReset and the
+    fast-release flag on the audio thread, without locks, logging or allocation. The stage and
+    the value are atomics that the voice, the samplers and the editor read at any time.
+*/
+class ADSR final : public AudioModule
+{
+public:
+    enum Stage
+    {
+        idle = 0,
+        attack = 1,
+        decay = 2,
+        sustain = 3,
+        release = 4,
+        tail = 5
+    };
+
+    ADSR (const ModuleInfo& record, const ModuleContext& context);
+
+    /** Inputs "trigger_in", "velocity_in"; output "adsr_out". */
+    void createPorts() override;
+
+    /** Stores rate and block size, then reset. Audio thread. */
+    void prepare (double newSampleRate, int newBlockSize) override;
+
+    /** Idle with e = 0, no tail; every coefficient is recomputed by the next block. */
+    void reset() override;
+
+    void processBlock (EventBuffer& events, juce::AudioBuffer<float>& levelBuffer, int numSamples) override;
+
+    /** e = 0 and "adsr_out" cleared; the stage is kept. */
+    void processInactive (int numSamples, juce::AudioBuffer<float>& levelBuffer) override;
+
+    /** Forgets the played note: idle, e = 0, no tail, fast release off. */
+    void voiceReset() override;
+
+    /** 0 the stage (as a float), 1 e; other indexes 0. Any thread. */
+    float meterValue (int index) override;
+
+    /** The stage (Stage) and the envelope value e before "level" scaling. Any thread. */
+    int getStage() const noexcept { return stageValue.load (std::memory_order_relaxed); }
+    float getEnvelopeValue() const noexcept { return envelopeValue.load (std::memory_order_relaxed); }
+
+    /** Makes the next release use the 20 ms fast pair; cleared by the next note start. Audio
+        thread (the voice, between sub-blocks). */
+    void setFastRelease (bool shouldReleaseFast) noexcept { fastRelease.store (shouldReleaseFast, std::memory_order_relaxed); }
+    bool isFastReleasing() const noexcept { return fastRelease.load (std::memory_order_relaxed); }
+
+    /** Samples of silent tail still to count; never negative. Any thread (audio-thread value). */
+    int getTailSamplesRemaining() const noexcept { return tailCountdown.load (std::memory_order_relaxed); }
+
+private:
+    void updateCoefficients (float attackTime, float decayTime, float sustainLevel, float releaseTime) noexcept;
+
+    ModuleParam<FloatParam> attackParam, decayParam, sustainParam, releaseParam, levelParam;
+    ModuleParam<BoolParam> zeroResetParam, adOnParam;
+
+    Input* triggerIn = nullptr;
+    Output* adsrOut = nullptr;
+
+    std::atomic<float> envelopeValue { 0.0f };
+    std::atomic<int> stageValue { idle };
+    std::atomic<int> tailCountdown { 0 };
+    std::atomic<bool> fastRelease { false };
+
+    float attackMul = 0.0f, attackAdd = 0.0f;
+    float decayMul = 0.0f;
+    float releaseMul = 0.0f, releaseAdd = 0.0f;
+    float fastMul = 0.0f, fastAdd = 0.0f;
+
+    float lastAttack = -1.0f, lastDecay = -1.0f, lastSustain = -1.0f, lastRelease = -1.0f;
+    double lastSampleRate = -1.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ADSR)
+};
+} // namespace brc

@@ -1,0 +1,114 @@
+#include "dsp/sources/AnalogFilter.h"
+
+#include <cmath>
+
+namespace brc
+{
+AnalogFilter::AnalogFilter (const ModuleInfo& record, const ModuleContext& context)
+    : AudioModule (record)
+{
+    cutoff.resolve (info, context, "cutoff");
+    res.resolve (info, context, "res");
+    type.resolve (info, context, "type");
+    model.resolve (info, context, "model");
+    drive.resolve (info, context, "drive");
+    keyfollow.resolve (info, context, "keyfollow");
+    drywet.resolve (info, context, "drywet");
+
+    work.clear();
+    initialise();
+}
+
+void AnalogFilter::createPorts()
+{
+    in0 = addInput ("in0");
+    in1 = addInput ("in1");
+    keyfollowModIn = addInput ("keyfollow_mod_in");
+    cutoffModIn = addInput ("cutoffModIn");
+    driveModIn = addInput ("driveModIn");
+    drywetModIn = addInput ("drywetModIn");
+    out0 = addOutput ("out0");
+    out1 = addOutput ("out1");
+}
+
+void AnalogFilter::prepare (double newSampleRate, int newBlockSize)
+{
+    AudioModule::prepare (newSampleRate, newBlockSize);
+    reset();
+
+    const int maxBlock = juce::jmax (Node::maxBlockSize, newBlockSize);
+    ladder.prepare (newSampleRate, maxBlock);
+    mixer.prepare ({ newSampleRate, static_cast<juce::uint32> (maxBlock), 2 });
+    mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
+    work.setSize (2, Node::maxBlockSize, false, true, false);
+    work.clear();
+}
+
+void AnalogFilter::reset()
+{
+    ladder.reset();
+    work.clear();
+}
+
+float AnalogFilter::getHighestCutoff() const noexcept
+{
+    return juce::jmax (minimumCutoff, juce::jmin (maximumCutoff, brcdsp::LadderFilterProcessor::maximumCutoffRatio * static_cast<float> (sampleRate)));
+}
+
+void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
+{
+    const int n = clampBlockLength (numSamples);
+    sumInputs (n);
+
+    const float cutoffValue = cutoff.get();
+    const float resValue = res.get();
+    const int typeValue = type.getIndex();
+    juce::ignoreUnused (model.get());
+    const float driveValue = drive.get();
+    const bool followKeys = keyfollow.get() >= 0.5f;
+    const float drywetValue = drywet.get();
+
+    float modulation = cutoffModIn->buffer.getSample (0, 0);
+    if (followKeys)
+        modulation += keyfollowModIn->buffer.getSample (0, 0);
+
+    float fc = std::pow (semitoneRatio, 48.0f * modulation) * cutoffValue;
+    fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, getHighestCutoff(), fc);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto& source = (channel == 0 ? in0 : in1)->buffer;
+
+        if (source.hasBeenCleared())
+            work.clear (channel, 0, n);
+        else
+            work.copyFrom (channel, 0, source, 0, 0, n);
+    }
+
+    juce::dsp::AudioBlock<float> block (work.getArrayOfWritePointers(), 2, static_cast<size_t> (n));
+
+    const float wet = juce::jlimit (0.0f, 1.0f, (1.0f - drywetModIn->buffer.getSample (0, 0)) * drywetValue);
+    mixer.setWetMixProportion (wet);
+    mixer.pushDrySamples (block);
+
+    auto& parameters = ladder.getParameters();
+    parameters.lowPassCutoff.store (fc, std::memory_order_relaxed);
+    parameters.highPassCutoff.store (fc, std::memory_order_relaxed);
+    parameters.lowPassResonance.store (resValue, std::memory_order_relaxed);
+    parameters.highPassResonance.store (resValue, std::memory_order_relaxed);
+    parameters.drive.store ((1.0f - driveModIn->buffer.getSample (0, 0)) * driveValue, std::memory_order_relaxed);
+    parameters.mode.store (typeValue, std::memory_order_relaxed);
+
+    ladder.process (work, n);
+    mixer.mixWetSamples (block);
+
+    out0->buffer.copyFrom (0, 0, work, 0, 0, n);
+    out1->buffer.copyFrom (0, 0, work, 1, 0, n);
+}
+
+void AnalogFilter::processInactive (int, juce::AudioBuffer<float>&)
+{
+    out0->buffer.clear();
+    out1->buffer.clear();
+}
+} // namespace brc

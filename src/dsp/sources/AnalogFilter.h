@@ -1,0 +1,81 @@
+#pragma once
+
+#include "dsp/sources/LadderFilterProcessor.h"
+#include "dsp/sources/ModuleConventions.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace brc
+{
+/**
+    The resonant filter of a voice layer ("AnalogFilter1", "AnalogFilter2"): the stereo ladder
+    filter of brcdsp::LadderFilterProcessor with its drive and clipper, blended with the input by
+    a dry/wet mixer (sin3dB rule: wet sin (p pi / 2), dry sin ((1 - p) pi / 2)).
+
+    Per block: cutoff = r^(48 m) * "cutoff" with m = cutoffModIn[0], plus keyfollow_mod_in[0]
+    when "keyfollow" is on (a modulation of 1 is four octaves), held between 6 Hz and
+    12428.848 Hz and never above 0.45 of the sample rate (the ladder's coefficients grow without
+    bound towards the Nyquist frequency, so the fixed upper bound alone broke the filter below
+    about 25 kHz). Both ladders get that cutoff and "res"; the drive is (1 - driveModIn[0]) *
+    "drive"; "type" picks low-pass, band-pass (both in series) or high-pass; the wet proportion
+    is (1 - drywetModIn[0]) * "drywet". "model" is resolved and read; every choice runs the same
+    ladder.
+
+    It has no enable parameter of its own (the engine may install the layer switch); the
+    inactive step clears "out0" and "out1".
+
+    Threads: constructed on the message thread; prepare allocates; reset and processing run on
+    the audio thread without allocation, locks or logging.
+*/
+class AnalogFilter final : public AudioModule
+{
+public:
+    AnalogFilter (const ModuleInfo& record, const ModuleContext& context);
+
+    /** Inputs "in0", "in1", "keyfollow_mod_in", "cutoffModIn", "driveModIn", "drywetModIn";
+        outputs "out0", "out1". */
+    void createPorts() override;
+
+    /** Stores rate and block size, resets, prepares the ladder and the mixer (sin3dB) and
+        sizes the work buffer. Allocates. */
+    void prepare (double newSampleRate, int newBlockSize) override;
+
+    /** Snaps the ladder's streams to the last block's values, zeroes its stages and clears the
+        work buffer. */
+    void reset() override;
+
+    void processBlock (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples) override;
+
+    /** Clears "out0" and "out1". */
+    void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
+
+    /** The cutoff range in Hz at the current sample rate. */
+    static constexpr float minimumCutoff = 6.0f;
+    static constexpr float maximumCutoff = 12428.848f;
+    float getHighestCutoff() const noexcept;
+
+    brcdsp::LadderFilterProcessor& getLadder() noexcept { return ladder; }
+
+private:
+    ModuleParam<FloatParam> cutoff, res;
+    ModuleParam<ChoiceParam> type, model;
+    ModuleParam<FloatParam> drive;
+    ModuleParam<BoolParam> keyfollow;
+    ModuleParam<FloatParam> drywet;
+
+    Input* in0 = nullptr;
+    Input* in1 = nullptr;
+    Input* keyfollowModIn = nullptr;
+    Input* cutoffModIn = nullptr;
+    Input* driveModIn = nullptr;
+    Input* drywetModIn = nullptr;
+    Output* out0 = nullptr;
+    Output* out1 = nullptr;
+
+    juce::AudioBuffer<float> work { 2, 64 };
+    juce::dsp::DryWetMixer<float> mixer;
+    brcdsp::LadderFilterProcessor ladder;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogFilter)
+};
+} // namespace brc

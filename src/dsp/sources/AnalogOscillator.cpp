@@ -1,0 +1,132 @@
+#include "dsp/sources/AnalogOscillator.h"
+
+#include <cmath>
+
+namespace brc
+{
+namespace
+{
+    float firstSample (const Input* port) noexcept
+    {
+        return port->buffer.getSample (0, 0);
+    }
+} // namespace
+
+AnalogOscillator::AnalogOscillator (const ModuleInfo& record, const ModuleContext& context)
+    : AudioModule (record)
+{
+    pitch.resolve (info, context, "pitch");
+    octave.resolve (info, context, "octave");
+    vol.resolve (info, context, "vol");
+    wavetype.resolve (info, context, "wavetype");
+    bypass.resolve (info, context, "bypass");
+    subon.resolve (info, context, "subon");
+    sublevel.resolve (info, context, "sublevel");
+    glide.resolve (info, context, "glide");
+    phaseResetOn.resolve (info, context, "phase_reset_on");
+    numOsc.resolve (info, context, "num_osc");
+    stack.resolve (info, context, "stack");
+    detune.resolve (info, context, "detune");
+    mix.resolve (info, context, "mix");
+    width.resolve (info, context, "width");
+    superWaveType.resolve (info, context, "super_wave_type");
+    on.resolve (info, context, "on");
+    setEnableParam (on.getParam());
+
+    oscillators.setSampleRate (static_cast<float> (sampleRate));
+    initialise();
+}
+
+void AnalogOscillator::createPorts()
+{
+    pitchModAudioIn = addInput ("pitch_mod_in");
+    keyfollowIn = addInput ("keyfollow_in");
+    triggerIn = addInput ("trigger_in");
+    addInput ("vol_adsr_in");
+    pitchModIn = addInput ("pitchModIn");
+    detuneModIn = addInput ("detuneModIn");
+    mixModIn = addInput ("mixModIn");
+
+    out0 = addOutput ("out0");
+    out1 = addOutput ("out1");
+    scopeTriggerOut = addOutput ("scopeTriggerOut");
+    addOutput ("scopeOut");
+}
+
+void AnalogOscillator::prepare (double newSampleRate, int newBlockSize)
+{
+    AudioModule::prepare (newSampleRate, newBlockSize);
+    oscillators.setSampleRate (static_cast<float> (newSampleRate));
+    reset();
+    oscillators.prepare (newBlockSize);
+}
+
+void AnalogOscillator::reset()
+{
+    oscillators.reset();
+}
+
+bool AnalogOscillator::isActive()
+{
+    return on.getNormalised() == 1.0f && AudioModule::isActive();
+}
+
+void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
+{
+    const int n = clampBlockLength (numSamples);
+    sumInputs (n);
+
+    const float pitchValue = pitch.get();
+    const int octaveValue = static_cast<int> (octave.get());
+    const float volume = vol.get();
+    const int wave = static_cast<int> (wavetype.get());
+    juce::ignoreUnused (bypass.get(), subon.get(), sublevel.get(), glide.get(), phaseResetOn.get());
+    const int voices = static_cast<int> (numOsc.get());
+    const int stackPattern = static_cast<int> (stack.get());
+    const float detuneValue = detune.get();
+    const float mixValue = mix.get();
+    const float widthValue = width.get();
+    const int superWaveChoice = static_cast<int> (superWaveType.get());
+
+    const float detuneMod = firstSample (detuneModIn);
+    const float base = static_cast<float> (octaveBaseFrequencies[static_cast<size_t> (juce::jlimit (0, 7, octaveValue + 4))]);
+    const float frequency = std::pow (semitoneRatio, 48.0f * firstSample (keyfollowIn)) * base
+                            * std::pow (semitoneRatio, 24.0f * firstSample (pitchModIn) + pitchValue);
+
+    const float* pitchModSamples = pitchModAudioIn->buffer.getReadPointer (0);
+    const float* triggerSamples = triggerIn->buffer.getReadPointer (0);
+    float* left = out0->buffer.getWritePointer (0);
+    float* right = out1->buffer.getWritePointer (0);
+
+    if (wave != superWave)
+    {
+        // The normal mode's transposition input uses 1.059, not the exact semitone ratio.
+        const float* c0 = oscillators.renderSingle (pitchModSamples, triggerSamples, n, frequency * std::pow (1.059f, detuneMod), wave);
+        juce::FloatVectorOperations::copy (left, c0, n);
+        juce::FloatVectorOperations::copy (right, c0, n);
+    }
+    else
+    {
+        brcdsp::SuperOscillator::StackSettings settings;
+        settings.detuneAmount = (1.0f - detuneMod) * detuneValue;
+        settings.sideGain = mixValue > -100.0f ? std::pow (10.0f, mixValue * 0.05f) * (1.0f - firstSample (mixModIn)) : 0.0f;
+        settings.numVoices = voices;
+        settings.stackPattern = stackPattern;
+        settings.width = widthValue;
+        settings.waveChoice = superWaveChoice;
+
+        oscillators.renderStack (left, right, scopeTriggerOut->buffer.getWritePointer (0), pitchModSamples,
+                                 triggerSamples, n, frequency, settings);
+    }
+
+    const float gain = decibelsToGain (volume, -100.0f);
+    juce::FloatVectorOperations::multiply (left, gain, n);
+    juce::FloatVectorOperations::multiply (right, gain, n);
+}
+
+void AnalogOscillator::processInactive (int, juce::AudioBuffer<float>&)
+{
+    out0->buffer.clear();
+    out1->buffer.clear();
+}
+} // namespace brc

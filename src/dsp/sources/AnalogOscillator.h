@@ -1,0 +1,93 @@
+#pragma once
+
+#include "dsp/sources/ModuleConventions.h"
+#include "dsp/sources/SuperOscillator.h"
+
+#include <array>
+
+namespace brc
+{
+/**
+    The analogue-style oscillator of a voice layer ("AnalogOscillator1", "AnalogOscillator2").
+
+    Pitch: F = r^(48 keyfollow_in[0]) * octave base * r^(24 pitchModIn[0] + "pitch"), with r the
+    semitone ratio and the octave base the C of the "octave" (16.35 Hz at -4, 261.63 Hz at 0).
+    "pitch_mod_in" (1 = +24 semitones) and "trigger_in" reach the cores per sample; of
+    "keyfollow_in", "pitchModIn", "detuneModIn" and "mixModIn" only the first sample of a block
+    counts.
+
+    Normal mode ("wavetype" 0 to 3: sine, triangle, saw, pulse): core 0 plays at F times
+    1.059^detuneModIn[0] into both outputs. Super mode ("wavetype" 4): core 0 and a stack of up
+    to seven detuned, transposed cores spread over the pair (brcdsp::SuperOscillator), all of
+    the "super_wave_type" wave, with detune (1 - detuneModIn[0]) * "detune" and stack level
+    10^("mix" / 20) * (1 - mixModIn[0]) (silent at -100 dB); "scopeTriggerOut" then carries
+    core 0 before any gain. Both outputs are finally scaled by 10^("vol" / 20).
+
+    "bypass", "subon", "sublevel", "glide" and "phase_reset_on" are resolved and read but act on
+    nothing; "vol_adsr_in" and "scopeOut" are not used.
+
+    Active when "on" is exactly on and the enable parameter (its own "on", or the layer switch
+    the engine installs) is not 0; the inactive step clears "out0" and "out1".
+
+    Threads: constructed on the message thread; prepare, reset and processing on the audio
+    thread; the block path neither allocates, locks nor logs.
+*/
+class AnalogOscillator final : public AudioModule
+{
+public:
+    AnalogOscillator (const ModuleInfo& record, const ModuleContext& context);
+
+    /** Inputs "pitch_mod_in", "keyfollow_in", "trigger_in", "vol_adsr_in", "pitchModIn",
+        "detuneModIn", "mixModIn"; outputs "out0", "out1", "scopeTriggerOut", "scopeOut". */
+    void createPorts() override;
+
+    /** Stores rate and block size, gives the cores the rate, resets, then sizes the buffers
+        (allocates). */
+    void prepare (double newSampleRate, int newBlockSize) override;
+
+    /** Resets the eight cores and clears their buffers. */
+    void reset() override;
+
+    bool isActive() override;
+
+    void processBlock (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples) override;
+
+    /** Clears "out0" and "out1"; the scope outputs keep what they hold. */
+    void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
+
+    /** The C of octaves -4 to 3 (Hz), indexed by octave + 4. */
+    static constexpr std::array<double, 8> octaveBaseFrequencies { 16.35, 32.7, 65.41, 130.81, 261.63, 523.2511, 1046.502, 2093.005 };
+
+    /** The wave code of Super mode in "wavetype". */
+    static constexpr int superWave = 4;
+
+    brcdsp::SuperOscillator& getOscillators() noexcept { return oscillators; }
+
+private:
+    ModuleParam<IntParam> pitch, octave;
+    ModuleParam<FloatParam> vol;
+    ModuleParam<ChoiceParam> wavetype;
+    ModuleParam<BoolParam> bypass, subon;
+    ModuleParam<FloatParam> sublevel, glide;
+    ModuleParam<BoolParam> phaseResetOn;
+    ModuleParam<IntParam> numOsc;
+    ModuleParam<ChoiceParam> stack;
+    ModuleParam<FloatParam> detune, mix, width;
+    ModuleParam<ChoiceParam> superWaveType;
+    ModuleParam<BoolParam> on;
+
+    Input* pitchModAudioIn = nullptr;
+    Input* keyfollowIn = nullptr;
+    Input* triggerIn = nullptr;
+    Input* pitchModIn = nullptr;
+    Input* detuneModIn = nullptr;
+    Input* mixModIn = nullptr;
+    Output* out0 = nullptr;
+    Output* out1 = nullptr;
+    Output* scopeTriggerOut = nullptr;
+
+    brcdsp::SuperOscillator oscillators;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogOscillator)
+};
+} // namespace brc

@@ -1,0 +1,206 @@
+#include "dsp/sources/KeyFollow.h"
+
+#include "core/EventBuffer.h"
+
+#include <array>
+#include <cmath>
+
+namespace brc
+{
+namespace
+{
+/** The fraction of a bar of each synced glide choice: 0 "Instant", then "1/64" to
+    "full bar". */
+float glideBarFraction (int choiceIndex) noexcept
+{
+    static constexpr std::array<float, 8> fractions { 0.0f, 0.015625f, 0.03125f, 0.0625f, 0.125f, 0.25f, 0.5f, 1.0f };
+    return juce::isPositiveAndBelow (choiceIndex, (int) fractions.size()) ? fractions[(size_t) choiceIndex] : 0.0f;
+}
+
+/** Adds a channel-1 note event at the sample position, built from the raw message bytes so
+    that no juce::MidiMessage is made on the audio thread. */
+void addNoteEvent (EventBuffer& events, bool noteOn, int note, float velocity, int position) noexcept
+{
+    const std::array<std::uint8_t, 3> bytes {
+        (std::uint8_t) (noteOn ? 0x90 : 0x80),
+        (std::uint8_t) juce::jlimit (0, 127, note),
+        (std::uint8_t) juce::jlimit (0, 127, juce::roundToInt (velocity * 127.0f))
+    };
+
+    auto event = makeMidiEvent (bytes.data(), (int) bytes.size(), position);
+    event.setSamplePosition (position);
+    events.addEvent (event);
+}
+} // namespace
+
+KeyFollow::KeyFollow (const ModuleInfo& record, const ModuleContext& context)
+    : AudioModule (record)
+{
+    globalTune.resolve (info, context, "global_tune");
+    globalFineTune.resolve (info, context, "global_fine_tune");
+    a2TuneInHz.resolve (info, context, "a2TuneInHz");
+    glideBpm.resolve (info, context, "glide_bpm");
+    glideBpmSync.resolve (info, context, "glide_bpm_sync");
+    glideMs.resolve (info, context, "glide_ms");
+    bendRange.resolve (info, context, "bend");
+    retrigOn.resolve (info, context, "retrig_on");
+    initialise();
+}
+
+void KeyFollow::createPorts()
+{
+    addOutput ("out0");
+    addOutput ("out1");
+    triggerOut = addOutput ("trigger");
+    followOut = addOutput ("follow");
+    velocityOut = addOutput ("velocity");
+    midiNoteOut = addOutput ("midinote");
+}
+
+void KeyFollow::prepare (double newSampleRate, int newBlockSize)
+{
+    AudioModule::prepare (newSampleRate, newBlockSize);
+    reset();
+    bend.setStepCount ((int) std::floor (sampleRate * 0.00999999977648258));
+}
+
+void KeyFollow::reset()
+{
+    bend.setCurrentAndTarget (0.0f);
+}
+
+void KeyFollow::voiceReset()
+{
+    heldNotes.clear();
+    currentNote.store (-1, std::memory_order_relaxed);
+    gate.store (false, std::memory_order_relaxed);
+    pendingStart = pendingEnd = false;
+    startPosition = endPosition = -1;
+}
+
+float KeyFollow::notePitch (int note) noexcept
+{
+    return (float) (note - 60) / 48.0f;
+}
+
+float KeyFollow::pitchWheelFromMidi (int wheelValue) noexcept
+{
+    return (float) wheelValue * (1.0f / 16384.0f) * 2.0f - 1.0f;
+}
+
+void KeyFollow::startNote (int note, float noteVelocity, int samplePosition) noexcept
+{
+    heldNotes.clear();
+    heldNotes.add (note);
+    currentNote.store (note, std::memory_order_relaxed);
+    glideBase = notePitch (note);
+    glideDistance = 0.0f;
+    glideProgress = 0.0f;
+    velocity = noteVelocity;
+    pendingStart = true;
+    startPosition = samplePosition;
+}
+
+void KeyFollow::startLegatoNote (int note, int samplePosition) noexcept
+{
+    heldNotes.add (note);
+    int target = note;
+
+    if (pendingStart)
+    {
+        glideBase = notePitch (heldNotes.lowest());
+        target = heldNotes.highest();
+    }
+    else
+    {
+        glideBase = lastFollow;
+    }
+
+    currentNote.store (target, std::memory_order_relaxed);
+    glideDistance = notePitch (target) - glideBase;
+    glideProgress = 0.0f;
+    pendingStart = true;
+    startPosition = samplePosition;
+}
+
+void KeyFollow::releaseNote (int note, int samplePosition) noexcept
+{
+    heldNotes.remove (note);
+
+    if (! heldNotes.isEmpty())
+    {
+        const auto highest = heldNotes.highest();
+        currentNote.store (highest, std::memory_order_relaxed);
+        glideBase = lastFollow;
+        glideDistance = notePitch (highest) - glideBase;
+        glideProgress = 0.0f;
+
+        // A glide back: nothing stays pending, so no gate code marks it.
+        pendingStart = pendingEnd = false;
+        endPosition = samplePosition >= 64 ? 62 : samplePosition;
+        startPosition = samplePosition >= 64 ? 63 : samplePosition + 1;
+        return;
+    }
+
+    pendingEnd = true;
+    endPosition = samplePosition;
+}
+
+void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, int numSamples)
+{
+    const int n = clampBlockLength (numSamples);
+    sumInputs (n);
+
+    const auto tune = globalTune.get() / 48.0f;
+    const auto fine = globalFineTune.get() * 0.01f / 48.0f;
+    juce::ignoreUnused (a2TuneInHz.get(), retrigOn.get());
+
+    const auto glideSeconds = glideBpmSync.get() == 0.0f ? glideMs.get()
+                                                         : 60.0f / tempo * 4.0f * glideBarFraction (glideBpm.getIndex());
+    const auto glideSamples = juce::jmax (1.0 / sampleRate, (double) glideSeconds) * sampleRate;
+    const auto progressStep = (float) (1.0 / glideSamples);
+
+    bend.setTarget (pitchWheel * (1.0f / 48.0f) * bendRange.get());
+
+    auto* trigger = triggerOut->buffer.getWritePointer (0);
+    auto* follow = followOut->buffer.getWritePointer (0);
+    auto* velocityGains = velocityOut->buffer.getWritePointer (0);
+    auto* midiNote = midiNoteOut->buffer.getWritePointer (0);
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (pendingStart && i == startPosition)
+        {
+            trigger[i] = 3.0f;
+            addNoteEvent (events, true, currentNote.load (std::memory_order_relaxed), velocity, i);
+            pendingStart = false;
+            startPosition = -1;
+            gate.store (true, std::memory_order_relaxed);
+
+            const auto decibels = velocity * 20.0f - 20.0f;
+            velocityGain = decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+        }
+        else if (pendingEnd && i == endPosition)
+        {
+            trigger[i] = 1.0f;
+            addNoteEvent (events, false, currentNote.load (std::memory_order_relaxed), velocity, i);
+            pendingEnd = false;
+            gate.store (false, std::memory_order_relaxed);
+            currentNote.store (-1, std::memory_order_relaxed);
+        }
+        else
+        {
+            trigger[i] = gate.load (std::memory_order_relaxed) ? 2.0f : 0.0f;
+        }
+
+        glideProgress = juce::jmin (1.0f, glideProgress + progressStep);
+        const auto glideValue = glideBase + glideProgress * glideDistance;
+        const auto bendValue = bend.getNextValue();
+
+        lastFollow = glideValue + bendValue;
+        follow[i] = tune + lastFollow + fine;
+        midiNote[i] = (float) currentNote.load (std::memory_order_relaxed);
+        velocityGains[i] = velocityGain;
+    }
+}
+} // namespace brc

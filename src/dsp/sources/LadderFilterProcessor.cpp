@@ -1,0 +1,253 @@
+#include "dsp/sources/LadderFilterProcessor.h"
+
+#include <cmath>
+
+namespace brcdsp
+{
+namespace
+{
+    /** The prewarped one-pole gain tan (pi fc / fs), with fc held to 0 .. 0.45 fs. */
+    double prewarpedGain (double cutoff, double sampleRate) noexcept
+    {
+        const double highest = LadderFilterProcessor::maximumCutoffRatio * sampleRate;
+        const double fc = std::isnan (cutoff) ? 0.0 : juce::jlimit (0.0, highest, cutoff);
+        return std::tan (2.0 * juce::MathConstants<double>::pi * fc / (2.0 * sampleRate));
+    }
+} // namespace
+
+LadderFilterProcessor::LadderFilterProcessor()
+{
+    connectStreams();
+}
+
+float LadderFilterProcessor::feedbackForResonance (float resonance) noexcept
+{
+    const float r = juce::jlimit (0.0f, 0.92f, std::isnan (resonance) ? 0.0f : resonance);
+    return 4.0f * std::pow (r, 3.0303030303030303f);
+}
+
+float LadderFilterProcessor::driveGainForDrive (float drive) noexcept
+{
+    return std::pow (10.0f, ((0.7f * drive + 0.3f) * 48.0f - 24.0f) / 20.0f);
+}
+
+float LadderFilterProcessor::softClip (float x) noexcept
+{
+    const float ax = std::abs (x);
+    const float x2 = x * x;
+    const float numerator = x * ((0.82122666f * ax + 0.89322984f) * x2 + 2.4555075f * ax + 2.4555075f);
+    const float denominator = std::abs (x + 0.8146427f * x * ax) * (x2 + 2.4450665f) + 2.4450665f;
+    return numerator / denominator;
+}
+
+void LadderFilterProcessor::connectStreams() noexcept
+{
+    highPassCutoff.setSource (&parameters.highPassCutoff);
+    highPassFeedback.setSource (&parameters.highPassResonance);
+    highPassFeedback.setMapping (&feedbackForResonance);
+    lowPassCutoff.setSource (&parameters.lowPassCutoff);
+    lowPassFeedback.setSource (&parameters.lowPassResonance);
+    lowPassFeedback.setMapping (&feedbackForResonance);
+    driveGain.setSource (&parameters.drive);
+    driveGain.setMapping (&driveGainForDrive);
+    driveAmount.setSource (&parameters.drive);
+
+    for (auto* stream : { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount })
+        stream->setRampLength (rampSeconds);
+}
+
+void LadderFilterProcessor::prepare (double sampleRate, int maxBlockSize)
+{
+    currentSampleRate = sampleRate;
+    currentBlockSize = juce::jmax (1, maxBlockSize);
+    connectStreams();
+
+    for (auto* stream : { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount })
+        stream->prepare (currentSampleRate, currentBlockSize);
+
+    reset();
+}
+
+void LadderFilterProcessor::reset() noexcept
+{
+    for (auto* stream : { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount })
+        stream->reset();
+
+    for (auto& ladder : lowPass)
+    {
+        ladder.sampleRate = currentSampleRate;
+        ladder.s.fill (0.0);
+    }
+
+    for (auto& ladder : highPass)
+    {
+        ladder.sampleRate = currentSampleRate;
+        ladder.s.fill (0.0);
+    }
+}
+
+void LadderFilterProcessor::LowPassLadder::setCoefficients (double cutoff, double feedback) noexcept
+{
+    g = prewarpedGain (cutoff, sampleRate);
+    inverseOnePlusG = 1.0 / (1.0 + g);
+    G = g * inverseOnePlusG;
+    G2 = G * G;
+    G3 = G2 * G;
+    G4 = G3 * G;
+    k = feedback;
+    inverseLoop = 1.0 / (1.0 + k * G4);
+}
+
+inline float LadderFilterProcessor::LowPassLadder::processSample (float x) noexcept
+{
+    const double sigma = (G3 * s[0] + G2 * s[1] + G * s[2] + s[3]) * inverseOnePlusG;
+    double y = (static_cast<double> (x) - k * sigma) * inverseLoop;
+
+    for (auto& state : s)
+    {
+        const double v = (y - state) * G;
+        y = state + v;
+        state = y + v;
+    }
+
+    return static_cast<float> ((1.0 + k) * y);
+}
+
+void LadderFilterProcessor::HighPassLadder::setCoefficients (double cutoff, double feedback) noexcept
+{
+    g = prewarpedGain (cutoff, sampleRate);
+    H = 1.0 / (1.0 + g);
+    H2 = H * H;
+    H3 = H2 * H;
+    H4 = H3 * H;
+    k = feedback;
+    inverseLoop = 1.0 / (1.0 + k * H4);
+}
+
+inline float LadderFilterProcessor::HighPassLadder::processSample (float x) noexcept
+{
+    const double sigma = -(H4 * s[0] + H3 * s[1] + H2 * s[2] + H * s[3]);
+    double y = (static_cast<double> (x) - k * sigma) * inverseLoop;
+
+    for (auto& state : s)
+    {
+        y = (y - state) * H;
+        state = state + 2.0 * g * y;
+    }
+
+    return static_cast<float> ((1.0 + k) * y);
+}
+
+template <typename Ladder>
+void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
+                                        int numChannelsToRun, int numSamples, const RampedValue& cutoff,
+                                        const RampedValue& feedback) noexcept
+{
+    // The two channels run in one loop: each ladder is a long serial chain per sample, and
+    // interleaving two independent chains lets the processor overlap them.
+    const bool steady = ! cutoff.isSmoothing() && ! feedback.isSmoothing();
+
+    if (steady)
+        for (int c = 0; c < numChannelsToRun; ++c)
+            ladders[static_cast<size_t> (c)].setCoefficients (static_cast<double> (cutoff.getCurrentValue()),
+                                                              static_cast<double> (feedback.getCurrentValue()));
+
+    const float* cutoffs = cutoff.getSmoothedBuffer();
+    const float* feedbacks = feedback.getSmoothedBuffer();
+
+    if (numChannelsToRun == 2)
+    {
+        auto& left = ladders[0];
+        auto& right = ladders[1];
+        float* l = channels[0];
+        float* r = channels[1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (! steady)
+            {
+                left.setCoefficients (static_cast<double> (cutoffs[i]), static_cast<double> (feedbacks[i]));
+                right.copyCoefficientsFrom (left);
+            }
+
+            l[i] = left.processSample (l[i]);
+            r[i] = right.processSample (r[i]);
+        }
+
+        return;
+    }
+
+    for (int c = 0; c < numChannelsToRun; ++c)
+    {
+        auto& ladder = ladders[static_cast<size_t> (c)];
+        float* samples = channels[static_cast<size_t> (c)];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (! steady)
+                ladder.setCoefficients (static_cast<double> (cutoffs[i]), static_cast<double> (feedbacks[i]));
+
+            samples[i] = ladder.processSample (samples[i]);
+        }
+    }
+}
+
+void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept
+{
+    if (! driveGain.isSmoothing() && ! driveAmount.isSmoothing())
+    {
+        const float g = driveGain.getCurrentValue();
+        const float d = driveAmount.getCurrentValue();
+
+        // Without drive the clipper drops out: y = x and the output scale is 1.
+        if (d == 0.0f)
+        {
+            juce::FloatVectorOperations::multiply (samples, g, numSamples);
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = samples[i] * g;
+            samples[i] = (1.0f - 0.5f * d) * (d * softClip (x) + (1.0f - d) * x);
+        }
+
+        return;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = samples[i] * gains[i];
+        const float d = amounts[i];
+        const float y = d * softClip (x) + (1.0f - d) * x;
+        samples[i] = (1.0f - 0.5f * d) * y;
+    }
+}
+
+void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int n = juce::jlimit (0, juce::jmin (currentBlockSize, buffer.getNumSamples()), numSamples);
+
+    for (auto* stream : { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount })
+        stream->process (n);
+
+    const int mode = parameters.mode.load (std::memory_order_relaxed);
+    const float* gains = driveGain.getSmoothedBuffer();
+    const float* amounts = driveAmount.getSmoothedBuffer();
+
+    const int channelsToRun = juce::jmin (numChannels, buffer.getNumChannels());
+    std::array<float*, numChannels> channels {};
+    for (int channel = 0; channel < channelsToRun; ++channel)
+        channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
+
+    if (mode == highPassMode || mode == bandPassMode)
+        runLadders (highPass, channels, channelsToRun, n, highPassCutoff, highPassFeedback);
+
+    if (mode == lowPassMode || mode == bandPassMode)
+        runLadders (lowPass, channels, channelsToRun, n, lowPassCutoff, lowPassFeedback);
+
+    for (int channel = 0; channel < channelsToRun; ++channel)
+        applyDrive (channels[static_cast<size_t> (channel)], n, gains, amounts);
+}
+} // namespace brcdsp

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "dsp/sources/RampedValue.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <atomic>
+
+namespace brcdsp
+{
+/**
+    Four-pole zero-delay-feedback ladder filters for two channels, followed by a drive gain and
+    a soft clipper.
+
+    Each ladder is four trapezoidal one-pole stages (low-pass or high-pass) in a loop with
+    feedback k, solved per sample without a unit delay, and made up by (1 + k) at the output.
+    Mode 0 runs the low-pass ladder, 1 the high-pass and then the low-pass (a band-pass), 2 the
+    high-pass; any other mode leaves the signal unfiltered. Then every sample is multiplied by
+    the drive gain and passes the clipper y = d T(x) + (1 - d) x, out = (1 - d / 2) y, with d
+    the drive amount and T a rational approximation of tanh.
+
+    The parameter block holds plain values (atomics, written once per block by the owner). Six
+    streams read it and ramp over 0.05 s per sample: high-pass cutoff (Hz), high-pass feedback
+    K(resonance), low-pass cutoff, low-pass feedback, drive gain G(drive) and drive amount.
+    While a ladder's cutoff and feedback streams are steady its coefficients are made once per
+    block; while they ramp, once per sample.
+
+    Cutoffs are held below 0.45 of the sample rate where the coefficients are made: the
+    prewarped gain tan (pi fc / fs) grows without bound towards the Nyquist frequency.
+
+    Threads: prepare allocates (owner's prepare); reset and process run on the audio thread
+    without allocation or locks.
+*/
+class LadderFilterProcessor
+{
+public:
+    enum Mode
+    {
+        lowPassMode = 0,
+        bandPassMode = 1,
+        highPassMode = 2
+    };
+
+    struct Parameters
+    {
+        std::atomic<float> drive { 0.0f };             ///< 0 to 1
+        std::atomic<float> lowPassCutoff { 0.0f };     ///< Hz
+        std::atomic<float> lowPassResonance { 0.0f };  ///< 0 to 1
+        std::atomic<float> highPassResonance { 0.0f }; ///< 0 to 1
+        std::atomic<float> highPassCutoff { 0.0f };    ///< Hz
+        std::atomic<int> mode { lowPassMode };
+    };
+
+    static constexpr int numChannels = 2;
+    static constexpr double rampSeconds = 0.05;
+    static constexpr float maximumCutoffRatio = 0.45f;
+
+    LadderFilterProcessor();
+
+    /** The block the owner writes its values into. Any thread (atomics). */
+    Parameters& getParameters() noexcept { return parameters; }
+
+    /** Installs the mappings, sizes the streams for blocks of up to maxBlockSize samples with a
+        ramp of floor(sampleRate * 0.05) samples, snaps them to the mapped parameter values and
+        zeroes every ladder stage. Allocates. */
+    void prepare (double sampleRate, int maxBlockSize);
+
+    /** As prepare, for the prepared sizes, without allocating. */
+    void reset() noexcept;
+
+    /** Filters, drives and clips the first two channels of the buffer over numSamples samples
+        (at most the prepared block size), in place. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    /** K(r) = 4 min(r, 0.92)^(1 / 0.33): at most 3.107, safely below the ladder's limit of 4. */
+    static float feedbackForResonance (float resonance) noexcept;
+
+    /** G(d) = 10^(((0.7 d + 0.3) 48 - 24) / 20): -9.6 dB at 0, +24 dB at 1. */
+    static float driveGainForDrive (float drive) noexcept;
+
+    /** T(x), the rational tanh of the clipper (evaluated in float). */
+    static float softClip (float x) noexcept;
+
+    /** The streams, for inspection. */
+    const RampedValue& getLowPassCutoffStream() const noexcept { return lowPassCutoff; }
+    const RampedValue& getHighPassCutoffStream() const noexcept { return highPassCutoff; }
+
+private:
+    struct LowPassLadder
+    {
+        double sampleRate = 48000.0, k = 0.0, g = 0.0, G = 0.0, G2 = 0.0, G3 = 0.0, G4 = 0.0;
+        double inverseOnePlusG = 1.0, inverseLoop = 1.0; // 1 / (1 + g), 1 / (1 + k G^4)
+        std::array<double, 4> s {};
+
+        void setCoefficients (double cutoff, double feedback) noexcept;
+        void copyCoefficientsFrom (const LowPassLadder& other) noexcept
+        {
+            k = other.k; g = other.g; G = other.G; G2 = other.G2; G3 = other.G3; G4 = other.G4;
+            inverseOnePlusG = other.inverseOnePlusG;
+            inverseLoop = other.inverseLoop;
+        }
+        float processSample (float x) noexcept;
+    };
+
+    struct HighPassLadder
+    {
+        double sampleRate = 48000.0, k = 0.0, g = 0.0, H = 0.0, H2 = 0.0, H3 = 0.0, H4 = 0.0;
+        double inverseLoop = 1.0; // 1 / (1 + k H^4)
+        std::array<double, 4> s {};
+
+        void setCoefficients (double cutoff, double feedback) noexcept;
+        void copyCoefficientsFrom (const HighPassLadder& other) noexcept
+        {
+            k = other.k; g = other.g; H = other.H; H2 = other.H2; H3 = other.H3; H4 = other.H4;
+            inverseLoop = other.inverseLoop;
+        }
+        float processSample (float x) noexcept;
+    };
+
+    template <typename Ladder>
+    static void runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
+                            int numChannelsToRun, int numSamples, const RampedValue& cutoff,
+                            const RampedValue& feedback) noexcept;
+
+    void connectStreams() noexcept;
+    void applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept;
+
+    Parameters parameters;
+    double currentSampleRate = 48000.0;
+    int currentBlockSize = 64;
+
+    // In processing order.
+    RampedValue highPassCutoff, highPassFeedback, lowPassCutoff, lowPassFeedback, driveGain, driveAmount;
+
+    std::array<LowPassLadder, numChannels> lowPass;
+    std::array<HighPassLadder, numChannels> highPass;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LadderFilterProcessor)
+};
+} // namespace brcdsp

@@ -1,0 +1,242 @@
+#include "dsp/sources/Lfo.h"
+
+#include <cmath>
+#include <limits>
+
+namespace brc
+{
+namespace
+{
+float cyclesPerBarOfText (const juce::String& text)
+{
+    if (text == "1/64") return 64.0f;
+    if (text == "1/32") return 32.0f;
+    if (text == "1/16") return 16.0f;
+    if (text == "1/8") return 8.0f;
+    if (text == "1/4") return 4.0f;
+    if (text == "1/2") return 2.0f;
+    return 1.0f; // "full bar" and anything else
+}
+
+/** x wrapped into [0, 256); the wave index of a position. */
+float wrapTablePosition (float x) noexcept
+{
+    // The common cases first; both give exactly what fmod gives.
+    if (x >= 0.0f && x < 256.0f)
+        return x;
+
+    if (x >= 256.0f && x < 512.0f)
+        return x - 256.0f;
+
+    auto wrapped = std::fmod (x, 256.0f);
+
+    if (wrapped < 0.0f)
+        wrapped += 256.0f;
+
+    // fmod of a negative value just below a multiple can round up to 256 itself.
+    return wrapped < 256.0f ? wrapped : 0.0f;
+}
+} // namespace
+
+Lfo::Lfo (const ModuleInfo& record, const ModuleContext& context)
+    : AudioModule (record)
+{
+    speed.resolve (info, context, "speed");
+    speedBpm.resolve (info, context, "speed_bpm");
+    level.resolve (info, context, "level");
+    shape.resolve (info, context, "shape");
+    hostSync.resolve (info, context, "hostsync");
+    retrigg.resolve (info, context, "retrigg");
+    delay.resolve (info, context, "delay");
+    fadeIn.resolve (info, context, "fadeIn");
+    phase.resolve (info, context, "phase");
+    on.resolve (info, context, "on");
+    bipolar.resolve (info, context, "bipolar");
+    setEnableParam (on.getParam());
+    mapChoices();
+    initialise();
+}
+
+void Lfo::initialise()
+{
+    createPorts();
+    loadShapeTables();
+    reset();
+}
+
+void Lfo::createPorts()
+{
+    trigIn = addInput ("trigIn");
+    out = addOutput ("out");
+}
+
+void Lfo::loadShapeTables()
+{
+    for (int s = 0; s < brcdsp::numLfoShapes; ++s)
+        shapeTables[(size_t) s] = brcdsp::parseLfoShapeText (brcdsp::getLfoShapeText (s));
+}
+
+void Lfo::mapChoices()
+{
+    shapeOfChoice.fill (-1);
+    choiceIsNoise.fill (false);
+    cyclesPerBarOfChoice.fill (1.0f);
+
+    const auto& shapeTexts = shape.getChoices();
+
+    for (int c = 0; c < juce::jmin (maxChoices, shapeTexts.size()); ++c)
+        for (int s = 0; s < brcdsp::numLfoShapes; ++s)
+            if (shapeTexts[c] == brcdsp::getLfoShapeName (s))
+            {
+                shapeOfChoice[(size_t) c] = s;
+                choiceIsNoise[(size_t) c] = shapeTexts[c] == "Noise";
+            }
+
+    const auto& divisionTexts = speedBpm.getChoices();
+
+    for (int c = 0; c < juce::jmin (maxChoices, divisionTexts.size()); ++c)
+        cyclesPerBarOfChoice[(size_t) c] = cyclesPerBarOfText (divisionTexts[c]);
+}
+
+const brcdsp::LfoShapeTable& Lfo::getShapeTable (int shapeIndex) const noexcept
+{
+    return shapeTables[(size_t) juce::jlimit (0, brcdsp::numLfoShapes - 1, shapeIndex)];
+}
+
+void Lfo::prepare (double newSampleRate, int newBlockSize)
+{
+    AudioModule::prepare (newSampleRate, newBlockSize);
+    reset();
+    tablePosition.store (0.0f, std::memory_order_relaxed);
+    sampleClock = 0;
+}
+
+void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
+{
+    const int n = clampBlockLength (numSamples);
+    sumInputs (n);
+
+    const auto rate = (float) sampleRate;
+    const auto freeSpeed = speed.get();
+    const auto outputLevel = level.get();
+    const auto synced = hostSync.get() != 0.0f;
+    const auto restartEveryNote = retrigg.get() != 0.0f;
+    const auto delaySeconds = delay.get();
+    const auto fadeSeconds = fadeIn.get() > 0.0f ? fadeIn.get() : 0.0001f;
+    const auto phaseOffset = phase.get() * 256.0f;
+    juce::ignoreUnused (bipolar.get());
+
+    const auto shapeChoice = shape.getIndex();
+    const bool knownChoice = juce::isPositiveAndBelow (shapeChoice, maxChoices);
+    const int wave = knownChoice ? shapeOfChoice[(size_t) shapeChoice] : -1;
+    const bool isNoise = knownChoice && choiceIsNoise[(size_t) shapeChoice];
+    const float* table = wave >= 0 ? shapeTables[(size_t) wave].data() : nullptr;
+
+    const auto divisionChoice = speedBpm.getIndex();
+    const auto cyclesPerBar = juce::isPositiveAndBelow (divisionChoice, maxChoices) ? cyclesPerBarOfChoice[(size_t) divisionChoice]
+                                                                                   : 1.0f;
+    const auto samplesPerBar = 60.0f / tempo * rate * 4.0f;
+    const auto period = (double) (samplesPerBar / cyclesPerBar);
+    const bool periodIsUsable = period > 0.0 && period < std::numeric_limits<double>::infinity();
+
+    const auto freeStep = freeSpeed * (1.0f / rate) * 256.0f;
+    const auto fadeStep = 1.0f / (fadeSeconds * rate);
+    const auto secondsPerSample = 1.0f / rate;
+
+    const auto* gate = trigIn->buffer.getReadPointer (0);
+    auto* output = out->buffer.getWritePointer (0);
+    auto previousPosition = tablePosition.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto code = gateCodeOf (gate[i]);
+
+        if (code == 3)
+        {
+            bool restart = true;
+
+            if (! restartEveryNote)
+            {
+                restart = heldNotes == 0;
+                heldNotes = heldNotes < std::numeric_limits<int>::max() ? heldNotes + 1 : heldNotes;
+            }
+
+            if (restart)
+            {
+                phasePosition = 0.0f;
+                fadeGain = 0.0f;
+                elapsed = 0.0f;
+                fadeState = 0;
+            }
+        }
+        else if (code == 1 && ! restartEveryNote)
+        {
+            heldNotes = juce::jmax (0, heldNotes - 1);
+        }
+
+        if (fadeState == 0)
+        {
+            if (elapsed >= delaySeconds)
+                fadeState = 1;
+            else
+                fadeGain = 0.0f;
+        }
+
+        if (fadeState == 1)
+        {
+            fadeGain += fadeStep;
+
+            if (fadeGain >= 1.0f)
+            {
+                fadeGain = 1.0f;
+                fadeState = 2;
+            }
+        }
+        else if (fadeState == 2)
+        {
+            fadeGain = 1.0f;
+        }
+
+        if (synced)
+            phasePosition = periodIsUsable ? (float) (std::fmod ((double) sampleClock, period) / period) * 256.0f : 0.0f;
+        else
+            phasePosition = wrapTablePosition (phasePosition + freeStep);
+
+        const auto o = wrapTablePosition (phaseOffset + phasePosition);
+        const auto k = juce::jlimit (0, 255, (int) o);
+        const auto kNext = k + 1 < 256 ? k + 1 : 0;
+        const auto t = o - (float) k;
+        const auto v = table != nullptr ? juce::jlimit (-1.0f, 1.0f, (1.0f - t) * table[k] + t * table[kNext]) : 0.0f;
+
+        float value;
+
+        if (isNoise)
+        {
+            if (previousPosition > o)
+            {
+                noiseSeed = noiseSeed * 196314165u + 907633515u;
+                noiseValue = (float) static_cast<std::int32_t> (noiseSeed) * (1.0f / 2147483648.0f);
+            }
+
+            value = noiseValue * fadeGain;
+        }
+        else
+        {
+            value = v * fadeGain;
+        }
+
+        output[i] = value * outputLevel;
+
+        elapsed += secondsPerSample;
+        previousPosition = o;
+        ++sampleClock;
+    }
+
+    tablePosition.store (previousPosition, std::memory_order_relaxed);
+}
+
+float Lfo::meterValue (int index)
+{
+    return index == 0 ? tablePosition.load (std::memory_order_relaxed) : 0.0f;
+}
+} // namespace brc

@@ -1,0 +1,312 @@
+#include "dsp/sources/ModuleConventions.h"
+
+#include "params/ModuleParameterTables.h"
+#include "params/RangeHelpers.h"
+
+#include <cmath>
+#include <limits>
+
+namespace brcdsp
+{
+void LinearSmoother::setStepCount (int numSteps) noexcept
+{
+    stepCount = numSteps;
+    snapToTarget();
+}
+
+void LinearSmoother::setTarget (float newTarget) noexcept
+{
+    if (juce::approximatelyEqual (newTarget, target))
+        return;
+
+    if (stepCount <= 0)
+    {
+        setCurrentAndTarget (newTarget);
+        return;
+    }
+
+    target = newTarget;
+    remaining = stepCount;
+    step = (target - current) / (float) remaining;
+}
+
+void LinearSmoother::setCurrentAndTarget (float value) noexcept
+{
+    current = value;
+    target = value;
+    remaining = 0;
+}
+
+float LinearSmoother::getNextValue() noexcept
+{
+    if (remaining <= 0)
+        return target;
+
+    --remaining;
+
+    if (remaining > 0)
+        current += step;
+    else
+        current = target;
+
+    return current;
+}
+} // namespace brcdsp
+
+namespace brc
+{
+namespace
+{
+/** The third "-"-separated part of an id, or false when the id has fewer than three parts. */
+bool findThirdPart (const juce::String& id, juce::String& thirdPart)
+{
+    int start = -1;
+    int separators = 0;
+
+    for (int i = 0; i < id.length(); ++i)
+    {
+        if (id[i] != '-')
+            continue;
+
+        ++separators;
+
+        if (separators == 2)
+            start = i + 1;
+        else if (separators == 3)
+        {
+            thirdPart = id.substring (start, i);
+            return true;
+        }
+    }
+
+    if (separators < 2)
+        return false;
+
+    thirdPart = id.substring (start);
+    return true;
+}
+
+/** Splits "Lfo12" into "Lfo" and 12: the digits from the first digit on, read as a decimal
+    number up to the first character that is not a digit. */
+void splitTypeAndNumber (const juce::String& part, juce::String& prefix, std::int64_t& number)
+{
+    int firstDigit = 0;
+
+    while (firstDigit < part.length() && ! juce::CharacterFunctions::isDigit (part[firstDigit]))
+        ++firstDigit;
+
+    prefix = part.substring (0, firstDigit);
+    number = 0;
+
+    constexpr auto limit = std::numeric_limits<std::int64_t>::max();
+
+    for (int i = firstDigit; i < part.length() && juce::CharacterFunctions::isDigit (part[i]); ++i)
+    {
+        const auto digit = static_cast<std::int64_t> (part[i] - '0');
+        number = number > (limit - digit) / 10 ? limit : number * 10 + digit;
+    }
+}
+
+const ParamTables::ParamRow* findRow (const juce::String& typeName, const juce::String& key)
+{
+    if (const auto* table = ParamTables::findTable (typeName))
+        for (const auto& row : *table)
+            if (key == row.key)
+                return &row;
+
+    return nullptr;
+}
+} // namespace
+
+bool compareModuleIds (const juce::String& a, const juce::String& b)
+{
+    juce::String thirdA, thirdB;
+
+    if (! findThirdPart (a, thirdA) || ! findThirdPart (b, thirdB))
+        return a.compare (b) < 0;
+
+    juce::String prefixA, prefixB;
+    std::int64_t numberA = 0, numberB = 0;
+    splitTypeAndNumber (thirdA, prefixA, numberA);
+    splitTypeAndNumber (thirdB, prefixB, numberB);
+
+    if (prefixA != prefixB)
+        return prefixA.compare (prefixB) < 0;
+
+    return numberA < numberB;
+}
+
+//==============================================================================
+static_assert (sizeof (std::atomic<float>) == sizeof (float) && std::atomic<float>::is_always_lock_free,
+               "meters are read through plain float pointers");
+
+void applyMeterBallistics (std::atomic<float>& meter, brcdsp::LinearSmoother& smoother) noexcept
+{
+    const auto measured = meter.load (std::memory_order_relaxed);
+
+    if (measured > smoother.getCurrentValue())
+        smoother.setCurrentAndTarget (measured);
+    else
+    {
+        smoother.setTarget (measured);
+        smoother.getNextValue();
+    }
+
+    meter.exchange (smoother.getCurrentValue(), std::memory_order_relaxed);
+}
+
+void applyInactiveMeterBallistics (std::atomic<float>& meter, brcdsp::LinearSmoother& smoother) noexcept
+{
+    meter.store (inactiveMeterLevel, std::memory_order_relaxed);
+    applyMeterBallistics (meter, smoother);
+}
+
+float* meterAddress (std::atomic<float>& meter) noexcept
+{
+    return reinterpret_cast<float*> (&meter);
+}
+
+float decibelsToGain (float decibels, float silenceDb) noexcept
+{
+    return decibels > silenceDb ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+}
+
+float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
+{
+    const int n = portBuffer.getNumSamples();
+
+    if (portBuffer.hasBeenCleared() || n < 1)
+        return 0.0f;
+
+    const auto* data = portBuffer.getReadPointer (0);
+    double sum = 0.0;
+
+    for (int i = 0; i < n; ++i)
+        sum += (double) data[i] * (double) data[i];
+
+    return (float) std::sqrt (sum / (double) n);
+}
+
+float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noexcept
+{
+    const int n = juce::jmin (numSamples, portBuffer.getNumSamples());
+
+    if (portBuffer.hasBeenCleared() || n < 1)
+        return 0.0f;
+
+    const auto* data = portBuffer.getReadPointer (0);
+    float peak = 0.0f;
+
+    for (int i = 0; i < n; ++i)
+        peak = juce::jmax (peak, std::abs (data[i]));
+
+    return peak;
+}
+
+int clampBlockLength (int numSamples) noexcept
+{
+    return juce::jlimit (0, Node::maxBlockSize, numSamples);
+}
+
+int gateCodeOf (float sample) noexcept
+{
+    // Truncation toward zero, done on the range check first so that no out-of-range or NaN
+    // value is ever converted to int.
+    if (! (sample > -1.0f && sample < 4.0f))
+        return -1;
+
+    return static_cast<int> (sample);
+}
+
+//==============================================================================
+namespace moduleparams
+{
+    float findDefaultValue (const juce::String& typeName, const juce::String& key)
+    {
+        const auto* row = findRow (typeName, key);
+
+        if (row == nullptr)
+            return 0.0f;
+
+        switch (row->type)
+        {
+            case ParamTables::ParamType::floatParam:
+            {
+                const auto range = RangeHelpers::makeRange (row->rangeKind, row->minValue, row->maxValue);
+                return range.snapToLegalValue (row->defaultValue);
+            }
+
+            case ParamTables::ParamType::intParam:
+                return (float) juce::roundToInt (juce::jlimit (row->minValue, row->maxValue, row->defaultValue));
+
+            case ParamTables::ParamType::boolParam:
+                return row->defaultValue >= 0.5f ? 1.0f : 0.0f;
+
+            case ParamTables::ParamType::choiceParam:
+                return (float) juce::roundToInt (row->defaultValue);
+        }
+
+        return row->defaultValue;
+    }
+
+    juce::StringArray findChoices (const juce::String& typeName, const juce::String& key)
+    {
+        if (const auto* row = findRow (typeName, key))
+            if (row->type == ParamTables::ParamType::choiceParam)
+                return ParamTables::splitChoices (row->choices);
+
+        return {};
+    }
+
+    juce::NormalisableRange<float> findRange (const juce::String& typeName, const juce::String& key)
+    {
+        if (const auto* row = findRow (typeName, key))
+            if (row->type == ParamTables::ParamType::floatParam)
+                return RangeHelpers::makeRange (row->rangeKind, row->minValue, row->maxValue);
+
+        return {};
+    }
+} // namespace moduleparams
+
+//==============================================================================
+bool HeldNoteSet::add (int note) noexcept
+{
+    if (! juce::isPositiveAndBelow (note, 128) || notes.test ((size_t) note))
+        return false;
+
+    notes.set ((size_t) note);
+    return true;
+}
+
+bool HeldNoteSet::remove (int note) noexcept
+{
+    if (! contains (note))
+        return false;
+
+    notes.reset ((size_t) note);
+    return true;
+}
+
+bool HeldNoteSet::contains (int note) const noexcept
+{
+    return juce::isPositiveAndBelow (note, 128) && notes.test ((size_t) note);
+}
+
+int HeldNoteSet::lowest() const noexcept
+{
+    for (int note = 0; note < 128; ++note)
+        if (notes.test ((size_t) note))
+            return note;
+
+    return -1;
+}
+
+int HeldNoteSet::highest() const noexcept
+{
+    for (int note = 127; note >= 0; --note)
+        if (notes.test ((size_t) note))
+            return note;
+
+    return -1;
+}
+} // namespace brc

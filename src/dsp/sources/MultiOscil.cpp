@@ -1,0 +1,407 @@
+#include "dsp/sources/MultiOscil.h"
+
+#include "dsp/sources/BlepTables.h"
+
+#include <cmath>
+#include <limits>
+
+namespace brcdsp
+{
+namespace
+{
+    constexpr float twoPi = 6.28318f; // a full turn of the recursive sine, slightly below 2 pi
+    constexpr float sawSmoothing = 0.6f, sawGain = 1.84f;
+    constexpr float pulseSmoothing = 0.6f, pulseGain = 1.45f;
+    constexpr float triangleSmoothing = 0.92f, triangleGain = 1.95f;
+    constexpr int naiveLead = 4; // the naive wave enters the ring this many samples ahead
+} // namespace
+
+MultiOscil::MultiOscil()
+    : log2SemitoneRatio (std::log2 (semitoneRatio))
+{
+    reset();
+}
+
+void MultiOscil::setSampleRate (float newSampleRate) noexcept
+{
+    sampleRate = newSampleRate > 0.0f ? newSampleRate : 44100.0f;
+    inverseSampleRate = 1.0f / sampleRate;
+}
+
+void MultiOscil::reset() noexcept
+{
+    sawPhase = 0.5f;
+    sawSmoother = 0.0f;
+    sawCounter = 0;
+    sawRing.fill (0.0f);
+
+    const double increment = 440.0 / static_cast<double> (sampleRate);
+    pulsePhase = 0.0;
+    pulseIncrement = increment;
+    pulseWidth = juce::jlimit (increment, 1.0 - increment, 0.5);
+    pulseLevel = 0.5;
+    pulseHalf = 0;
+    pulseSmoother = 0.0;
+    pulseCounter = 0;
+    pulseRing.fill (0.0f);
+    dcOutput = 0.0;
+    dcPreviousInput = 0.0;
+    dcCoefficient = 1.0 - 126.0 / static_cast<double> (sampleRate);
+
+    triangleIncrement = static_cast<float> (increment);
+    triangleWidth = juce::jlimit (triangleIncrement, 1.0f - triangleIncrement, 0.5f);
+    trianglePhase = triangleWidth * 0.5f;
+    triangleNaive = 0.5f;
+    triangleSmoother = 0.0f;
+    triangleCounter = 0;
+    triangleHalf = 0;
+    triangleRing.fill (0.0f);
+
+    sinePhase = 0.0f;
+}
+
+float MultiOscil::frequencyAt (float pitchMod, float frequency) const noexcept
+{
+    const float semitones = 24.0f * pitchMod + pitchOffset;
+    return (std::exp2 (semitones * log2SemitoneRatio) * frequency + detuneHz) * frequencyScale;
+}
+
+float MultiOscil::limitFrequency (float f) const noexcept
+{
+    const float ceiling = getMaximumFrequency();
+
+    if (std::isnan (f))
+        return ceiling;
+
+    return juce::jlimit (0.0f, ceiling, f);
+}
+
+void MultiOscil::advanceRing (float* ring, int& counter) noexcept
+{
+    if (++counter >= ringCycle)
+    {
+        std::copy (ring + ringCycle, ring + ringSize, ring);
+        std::fill (ring + (ringSize - ringCycle), ring + ringSize, 0.0f);
+        counter = 0;
+    }
+}
+
+void MultiOscil::addBlep (float* ring, int position, double offset, double increment, double height) noexcept
+{
+    if (! (increment > 0.0) || height == 0.0)
+        return;
+
+    const double x = blepPositionsPerSample * offset / increment;
+
+    if (! std::isfinite (x))
+        return;
+
+    auto e = static_cast<int> (std::nearbyint (x - 0.5));
+    const double frac = x - e;
+
+    while (e < 0)
+    {
+        e += blepPositionsPerSample;
+        ++position;
+    }
+
+    for (int index = e; index < blepTableSize && position < ringSize; index += blepPositionsPerSample, ++position)
+    {
+        const auto& entry = blepTable[index];
+        ring[position] += static_cast<float> (height * (entry[0] + frac * entry[1]));
+    }
+}
+
+void MultiOscil::addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept
+{
+    if (! (increment > 0.0) || slopeChange == 0.0)
+        return;
+
+    const double x = blepPositionsPerSample * offset / increment;
+
+    if (! std::isfinite (x))
+        return;
+
+    auto e = static_cast<int> (std::nearbyint (x - 0.5));
+    const double frac = x - e;
+
+    while (e < 0)
+    {
+        e += blepPositionsPerSample;
+        ++position;
+    }
+
+    for (int index = e; index < blampTableSize - 1 && position < ringSize; index += blepPositionsPerSample, ++position)
+    {
+        const double r0 = blampTable[index];
+        const double r1 = blampTable[index + 1];
+        ring[position] += static_cast<float> (slopeChange * (r0 + frac * (r1 - r0)));
+    }
+}
+
+void MultiOscil::process (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& pitchMod,
+                          const juce::AudioBuffer<float>& trigger, int numSamples, float frequency, int wave,
+                          bool restartFlag, int restartEnable) noexcept
+{
+    if (wave < sine || wave > pulse)
+        return;
+
+    process (output.getWritePointer (0), pitchMod.getReadPointer (0), trigger.getReadPointer (0), numSamples,
+             frequency, wave, restartFlag, restartEnable);
+}
+
+void MultiOscil::process (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                          int wave, bool restartFlag, int restartEnable) noexcept
+{
+    const bool restart = restartFlag && restartEnable != 0;
+
+    switch (wave)
+    {
+        case sine:     renderSine (output, pitchMod, trigger, numSamples, frequency, restart); break;
+        case triangle: renderTriangle (output, pitchMod, trigger, numSamples, frequency, restart); break;
+        case saw:      renderSaw (output, pitchMod, trigger, numSamples, frequency, restart); break;
+        case pulse:    renderPulse (output, pitchMod, trigger, numSamples, frequency, restart); break;
+        default:       break;
+    }
+}
+
+void MultiOscil::restartWave (int wave, double increment) noexcept
+{
+    switch (wave)
+    {
+        case saw:
+            sawPhase = 0.5f;
+            break;
+
+        case pulse:
+            pulsePhase = 0.0;
+            pulseLevel = 0.5;
+            pulseHalf = 0;
+            pulseIncrement = juce::jlimit (0.00001, 0.5, increment);
+            pulseWidth = 0.5;
+            break;
+
+        case triangle:
+            triangleRing.fill (0.0f);
+            triangleCounter = 0;
+            triangleSmoother = 0.0f;
+            trianglePhase = 0.25f;
+            triangleHalf = 0;
+            break;
+
+        case sine:
+            sinePhase = 0.0f;
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MultiOscil::renderSine (float* output, const float* pitchMod, const float* trigger, int numSamples,
+                             float frequency, bool restart) noexcept
+{
+    // One turn at a time is taken off before the block; fmod keeps a very large or negative
+    // phase from stalling that loop or losing all precision.
+    if (! std::isfinite (sinePhase))
+        sinePhase = 0.0f;
+    else if (sinePhase > twoPi || sinePhase < 0.0f)
+        sinePhase -= twoPi * std::floor (sinePhase / twoPi);
+
+    // The frequency (one power) is recomputed only when the pitch modulation moves.
+    float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
+    float f = 0.0f;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        if (restart && static_cast<int> (trigger[k]) == 3)
+            restartWave (sine, 0.0);
+
+        if (pitchMod[k] != lastPitchMod)
+        {
+            lastPitchMod = pitchMod[k];
+            f = frequencyAt (lastPitchMod, frequency);
+        }
+
+        const float omega = f * twoPi * inverseSampleRate;
+        output[k] = 2.0f * std::cos (omega) * std::sin (sinePhase - omega) - std::sin (sinePhase - 2.0f * omega);
+        sinePhase += omega;
+    }
+
+    if (! std::isfinite (sinePhase))
+        sinePhase = 0.0f;
+}
+
+void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* trigger, int numSamples,
+                            float frequency, bool restart) noexcept
+{
+    float* ring = sawRing.data();
+    float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
+    float f = 0.0f;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        if (pitchMod[k] != lastPitchMod)
+        {
+            lastPitchMod = pitchMod[k];
+            f = limitFrequency (frequencyAt (lastPitchMod, frequency));
+        }
+
+        const double dt = static_cast<double> (f * inverseSampleRate);
+
+        if (restart && static_cast<int> (trigger[k]) == 3)
+            restartWave (saw, dt);
+
+        sawPhase = static_cast<float> (static_cast<double> (sawPhase) + dt);
+
+        if (sawPhase >= 1.0f)
+        {
+            sawPhase -= 1.0f;
+            addBlep (ring, sawCounter, sawPhase, dt, 1.0);
+        }
+
+        const float u = ring[sawCounter];
+        ring[sawCounter + naiveLead] += 0.5f - sawPhase;
+        sawSmoother += sawSmoothing * (u - sawSmoother);
+        output[k] = sawGain * sawSmoother;
+
+        advanceRing (ring, sawCounter);
+    }
+}
+
+void MultiOscil::renderPulse (float* output, const float* pitchMod, const float* trigger, int numSamples,
+                              float frequency, bool restart) noexcept
+{
+    float* ring = pulseRing.data();
+    float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
+    float f = 0.0f;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        if (pitchMod[k] != lastPitchMod)
+        {
+            lastPitchMod = pitchMod[k];
+            f = limitFrequency (frequencyAt (lastPitchMod, frequency));
+        }
+
+        const double dt = static_cast<double> (f * inverseSampleRate);
+
+        if (restart && static_cast<int> (trigger[k]) == 3)
+            restartWave (pulse, dt);
+
+        pulseIncrement = dt;
+        pulsePhase += dt;
+
+        auto fallToLow = [&]
+        {
+            addBlep (ring, pulseCounter, pulsePhase - 0.5, dt, -1.0);
+            pulseLevel = -0.5;
+            pulseHalf = 1;
+        };
+
+        auto wrapToHigh = [&]
+        {
+            pulsePhase -= 1.0;
+            addBlep (ring, pulseCounter, pulsePhase, dt, 1.0);
+            pulseLevel = 0.5;
+            pulseHalf = 0;
+        };
+
+        if (pulseHalf == 0)
+        {
+            if (pulsePhase >= 0.5)
+                fallToLow();
+
+            if (pulsePhase >= 1.0)
+                wrapToHigh();
+        }
+        else
+        {
+            if (pulsePhase >= 1.0)
+                wrapToHigh();
+
+            if (pulseHalf == 0 && pulsePhase >= 0.5)
+                fallToLow();
+        }
+
+        const auto u = static_cast<double> (ring[pulseCounter]);
+        ring[pulseCounter + naiveLead] += static_cast<float> (pulseLevel);
+        pulseSmoother += pulseSmoothing * (u - pulseSmoother);
+        dcOutput = dcCoefficient * dcOutput + (pulseSmoother - dcPreviousInput);
+        dcPreviousInput = pulseSmoother;
+        output[k] = static_cast<float> (pulseGain * dcOutput);
+
+        advanceRing (ring, pulseCounter);
+    }
+}
+
+void MultiOscil::renderTriangle (float* output, const float* pitchMod, const float* trigger, int numSamples,
+                                 float frequency, bool restart) noexcept
+{
+    float* ring = triangleRing.data();
+    float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
+    float f = 0.0f;
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        if (pitchMod[k] != lastPitchMod)
+        {
+            lastPitchMod = pitchMod[k];
+            f = limitFrequency (frequencyAt (lastPitchMod, frequency));
+        }
+
+        const float dt = f * inverseSampleRate;
+
+        if (restart && static_cast<int> (trigger[k]) == 3)
+            restartWave (triangle, static_cast<double> (dt));
+
+        triangleIncrement = dt;
+        trianglePhase = static_cast<float> (static_cast<double> (trianglePhase) + static_cast<double> (dt));
+        const double cornerScale = 4.0 * static_cast<double> (dt);
+
+        auto turnDown = [&]
+        {
+            const float x = trianglePhase - 0.5f;
+            triangleNaive = 0.5f - 2.0f * x;
+            addBlamp (ring, triangleCounter, x, dt, -cornerScale);
+            triangleHalf = 1;
+        };
+
+        auto turnUp = [&]
+        {
+            trianglePhase -= 1.0f;
+            triangleNaive = 2.0f * trianglePhase - 0.5f;
+            addBlamp (ring, triangleCounter, trianglePhase, dt, cornerScale);
+            triangleHalf = 0;
+        };
+
+        if (triangleHalf == 0)
+        {
+            triangleNaive = 2.0f * trianglePhase - 0.5f;
+
+            if (trianglePhase >= 0.5f)
+                turnDown();
+
+            if (trianglePhase >= 1.0f)
+                turnUp();
+        }
+        else
+        {
+            triangleNaive = 0.5f - 2.0f * (trianglePhase - 0.5f);
+
+            if (trianglePhase >= 1.0f)
+                turnUp();
+
+            if (triangleHalf == 0 && trianglePhase >= 0.5f)
+                turnDown();
+        }
+
+        const float u = ring[triangleCounter];
+        ring[triangleCounter + naiveLead] += triangleNaive;
+        triangleSmoother += triangleSmoothing * (u - triangleSmoother);
+        output[k] = triangleGain * triangleSmoother;
+
+        advanceRing (ring, triangleCounter);
+    }
+}
+} // namespace brcdsp

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace brcdsp
+{
+/**
+    One band-limited oscillator voice: sine, triangle, saw or pulse (a square).
+
+    Triangle, saw and pulse write their naive wave four samples ahead into a short ring of
+    future output samples and add, at each discontinuity, the residual of a band-limited step
+    (BLEP) and, at each corner of the triangle, that of a band-limited ramp (BLAMP), both read
+    from the shared tables of BlepTables.h with linear interpolation between their 64 sub-sample
+    positions. The ring is read out through a one-pole smoother and a fixed make-up gain (the
+    pulse also through a DC blocker). The sine is a recursive sine.
+
+    Each wave keeps its own state, so switching the wave code between blocks resumes the other
+    wave where it stopped, with its pending corrections.
+
+    Pitch. Per sample, f = (semitoneRatio ^ (24 pitchMod[k] + pitchOffset) * frequency
+    + detuneHz) * frequencyScale. Triangle, saw and pulse hold f between 0 and 0.45 of the
+    sample rate (a value that is not a number becomes that ceiling), so every pitch below it
+    plays as asked. The corrections need no frequency limit of their own: the step is
+    band-limited to just below the Nyquist frequency whatever the pitch, so as the pitch rises
+    the harmonics that no longer fit fall away by themselves (the aliases stay more than 80 dB
+    below the wave up to the ceiling), and near the top the wave approaches its fundamental.
+    The sine follows any frequency.
+
+    Threads: audio thread only (inside the owning module); no allocation, no lock. The tables are
+    shared constant data.
+*/
+class MultiOscil
+{
+public:
+    /** Wave codes of process. */
+    enum Wave
+    {
+        sine = 0,
+        triangle = 1,
+        saw = 2,
+        pulse = 3
+    };
+
+    /** Ring length: 256 samples of the current cycle and 72 for corrections reaching past it. */
+    static constexpr int ringCycle = 256;
+    static constexpr int ringSize = ringCycle + 72;
+
+    MultiOscil();
+    virtual ~MultiOscil() = default;
+
+    /** Stores the sample rate (Hz) and its inverse; the owner calls reset afterwards, since the
+        rate-dependent state is set there. */
+    void setSampleRate (float newSampleRate) noexcept;
+    float getSampleRate() const noexcept { return sampleRate; }
+
+    /** Returns every wave to its start state; pitchOffset, detuneHz and the enabled flag stay. */
+    void reset() noexcept;
+
+    /** Renders numSamples samples into `output`. pitchMod (1 = +24 semitones) and trigger (gate
+        codes) are read per sample; frequency is the base frequency in Hz; wave is the wave code,
+        any other code writing nothing. With restartFlag true and restartEnable non-zero a gate
+        code of 3 restarts the wave at that sample. */
+    void process (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                  int wave, bool restartFlag, int restartEnable) noexcept;
+
+    /** The same on channel 0 of the buffers; marks the output as not clear (unless the wave code
+        is unknown, which leaves it untouched). */
+    void process (juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& pitchMod,
+                  const juce::AudioBuffer<float>& trigger, int numSamples, float frequency, int wave,
+                  bool restartFlag, int restartEnable) noexcept;
+
+    /** Adds a step correction of `height` to a ring: the event lies `offset` into the current
+        sample's phase interval of width `increment`; position is the ring's read position. */
+    static void addBlep (float* ring, int position, double offset, double increment, double height) noexcept;
+
+    /** Adds a ramp correction for a slope change of `slopeChange` (per sample). */
+    static void addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept;
+
+    /** The highest frequency (Hz) triangle, saw and pulse play at the current rate. */
+    float getMaximumFrequency() const noexcept { return maximumFrequencyRatio * sampleRate; }
+
+    /** Stack settings, written per block by the owner. */
+    void setEnabled (bool shouldBeEnabled) noexcept { enabled = shouldBeEnabled; }
+    bool isEnabled() const noexcept { return enabled; }
+    void setPitchOffset (float semitones) noexcept { pitchOffset = semitones; }
+    float getPitchOffset() const noexcept { return pitchOffset; }
+    void setDetuneHz (float hz) noexcept { detuneHz = hz; }
+    float getDetuneHz() const noexcept { return detuneHz; }
+
+    static constexpr float maximumFrequencyRatio = 0.45f;
+
+private:
+    float frequencyAt (float pitchMod, float frequency) const noexcept;
+    float limitFrequency (float f) const noexcept;
+    void advanceRing (float* ring, int& counter) noexcept;
+    void restartWave (int wave, double increment) noexcept;
+
+    void renderSine (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                     bool restart) noexcept;
+    void renderSaw (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                    bool restart) noexcept;
+    void renderPulse (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                      bool restart) noexcept;
+    void renderTriangle (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                         bool restart) noexcept;
+
+    bool enabled = false;
+
+    // Saw
+    float sawPhase = 0.5f;
+    float sawSmoother = 0.0f;
+    std::array<float, ringSize> sawRing {};
+    int sawCounter = 0;
+
+    // Pulse
+    double pulsePhase = 0.0;
+    double pulseIncrement = 0.0;
+    double pulseWidth = 0.5;
+    double pulseLevel = 0.5;
+    double pulseSmoother = 0.0;
+    int pulseCounter = 0;
+    int pulseHalf = 0; // 0 while the high half plays, 1 during the low half
+    std::array<float, ringSize> pulseRing {};
+    double dcOutput = 0.0;
+    double dcPreviousInput = 0.0;
+    double dcCoefficient = 0.0;
+
+    // Triangle
+    float trianglePhase = 0.25f;
+    float triangleIncrement = 0.0f;
+    float triangleWidth = 0.5f;
+    float triangleNaive = 0.5f;
+    float triangleSmoother = 0.0f;
+    int triangleCounter = 0;
+    int triangleHalf = 0; // 0 rising, 1 falling
+    std::array<float, ringSize> triangleRing {};
+
+    // Sine
+    float sinePhase = 0.0f;
+
+    float sampleRate = 44100.0f;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    float pitchOffset = 0.0f;
+    float detuneHz = 0.0f;
+    float semitoneRatio = 1.0594631f;
+    float frequencyScale = 1.0f;
+    float log2SemitoneRatio;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOscil)
+};
+} // namespace brcdsp

@@ -1,0 +1,326 @@
+// The envelope against the closed forms of its one-pole curves: attack, decay and release times,
+// the silent tail and its end, the fast release, retriggering, and the inputs that must not
+// matter.
+
+#include "dsp/sources/Adsr.h"
+#include "ModulatorTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace orvelle::dsptest;
+
+/** Gate codes: each pair is (code, number of samples). */
+std::vector<float> gates (std::initializer_list<std::pair<int, int>> runs)
+{
+    std::vector<float> codes;
+    for (const auto& [code, count] : runs)
+        codes.insert (codes.end(), (size_t) count, (float) code);
+    return codes;
+}
+
+class AdsrFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        adsr = makeModule<brc::ADSR> ("Synth-Voice0-ADSR1", params.context());
+        connect (source, "out0", *adsr, "trigger_in");
+        connect (source, "out1", *adsr, "velocity_in");
+        renderer.modules = { &source, adsr.get() };
+        setTimes (0.01f, 0.1f, 0.5f, 0.1f);
+        set ("Level", 1.0f);
+    }
+
+    void set (const char* key, float value) { params.set (juce::String ("Synth-ADSR1-") + key, value); }
+
+    void setTimes (float attack, float decay, float sustain, float release)
+    {
+        set ("Attack", attack);
+        set ("Decay", decay);
+        set ("Sustain", sustain);
+        set ("Release", release);
+    }
+
+    /** Renders the gate codes one sample per block, so that the stage is seen at every sample. */
+    void renderBySample (const std::vector<float>& codes, double sampleRate = 44100.0)
+    {
+        if (! prepared)
+        {
+            renderer.prepare (sampleRate, 64);
+            prepared = true;
+        }
+
+        source.signals[0] = codes;
+        source.position = 0;
+        output.clear();
+        stages.clear();
+
+        for (size_t i = 0; i < codes.size(); ++i)
+        {
+            renderer.renderBlock (1);
+            output.push_back (adsr->getOutput ("adsr_out")->buffer.getSample (0, 0));
+            stages.push_back (adsr->getStage());
+        }
+    }
+
+    /** The first index at or after `from` whose stage is `stage`, or -1. */
+    int firstStage (int stage, size_t from = 0) const
+    {
+        for (size_t i = from; i < stages.size(); ++i)
+            if (stages[i] == stage)
+                return (int) i;
+        return -1;
+    }
+
+    ParamSet params;
+    SignalSource source { 2 };
+    BlockRenderer renderer;
+    std::unique_ptr<brc::ADSR> adsr;
+    bool prepared = false;
+    std::vector<float> output;
+    std::vector<int> stages;
+};
+
+//==============================================================================
+struct AttackCase
+{
+    double sampleRate;
+    float attackSeconds;
+};
+
+void PrintTo (const AttackCase& c, std::ostream* os) { *os << c.attackSeconds << " s at " << c.sampleRate << " Hz"; }
+
+class AdsrAttack : public AdsrFixture, public testing::WithParamInterface<AttackCase>
+{
+};
+
+TEST_P (AdsrAttack, CrossesTheLevelAfterAttackTimesRateSamples)
+{
+    const auto& c = GetParam();
+    setTimes (c.attackSeconds, 1.0f, 0.5f, 0.1f);
+    set ("Level", 0.8f);
+
+    const int expected = (int) std::lround (c.attackSeconds * c.sampleRate);
+    renderBySample (gates ({ { 3, 1 }, { 2, expected + 100 } }), c.sampleRate);
+
+    EXPECT_EQ (output[0], 0.0f) << "the start sample itself does not move";
+    EXPECT_EQ (stages[0], brc::ADSR::attack);
+
+    int crossing = -1;
+    for (size_t i = 0; i < output.size() && crossing < 0; ++i)
+        if (output[i] >= 0.8f)
+            crossing = (int) i;
+
+    // Sample k holds the envelope after k held samples: 1.2 (1 - aMul^k) crosses 1 at k = A * rate.
+    // aMul is stored in single precision, which moves its time constant by up to half an ulp of
+    // 1 relative to 1 - aMul: about 1.7e-8 (A * rate)^2 samples at the crossing (8 at 22050).
+    const double samples = c.attackSeconds * c.sampleRate;
+    EXPECT_NEAR (crossing, expected, 2.0 + 1.7e-8 * samples * samples) << c.attackSeconds << " s at " << c.sampleRate;
+    EXPECT_EQ (output[(size_t) crossing], 0.8f);
+    EXPECT_EQ (stages[(size_t) crossing], brc::ADSR::decay);
+
+    // Halfway through, the curve is where its closed form puts it.
+    const auto aMul = std::exp (-std::log (6.0) / (c.attackSeconds * c.sampleRate));
+    const auto half = (size_t) expected / 2;
+    EXPECT_NEAR (output[half], 0.8 * 1.2 * (1.0 - std::pow (aMul, (double) half)), 1.0e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P (Adsr, AdsrAttack,
+                          testing::Values (AttackCase { 44100.0, 0.5f }, AttackCase { 44100.0, 0.01f },
+                                           AttackCase { 48000.0, 0.25f }, AttackCase { 96000.0, 0.1f },
+                                           AttackCase { 22050.0, 2.0f }),
+                          [] (const testing::TestParamInfo<AttackCase>& row)
+                          {
+                              return "Rate" + std::to_string ((int) row.param.sampleRate) + "Attack"
+                                     + std::to_string ((int) std::lround (row.param.attackSeconds * 1000.0f)) + "ms";
+                          });
+
+//==============================================================================
+TEST_F (AdsrFixture, DecayReachesAZeroSustainAfterDecayTimesRateSamples)
+{
+    setTimes (0.001f, 0.2f, 0.0f, 0.1f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 12000 } }));
+
+    const int decayStart = firstStage (brc::ADSR::decay);
+    const int sustainStart = firstStage (brc::ADSR::sustain);
+    ASSERT_GT (decayStart, 0);
+    EXPECT_NEAR (sustainStart - decayStart, 8820, 2);
+    EXPECT_EQ (output.back(), 0.0f);
+}
+
+TEST_F (AdsrFixture, DecayHeadsForJustBelowTheSustainLevel)
+{
+    setTimes (0.001f, 0.5f, 0.6f, 0.1f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 40000 } }));
+
+    // The curve aims at sustain - 0.02 with dMul = exp (-ln 51 / (D * rate)).
+    const int decayStart = firstStage (brc::ADSR::decay);
+    const auto dMul = std::exp (-std::log (51.0) / (0.5 * 44100.0));
+    const int k = 3000;
+    EXPECT_NEAR (output[(size_t) (decayStart + k)], 0.58 + (1.0 - 0.58) * std::pow (dMul, (double) k), 2.0e-4);
+
+    // Then it holds the sustain level exactly.
+    EXPECT_EQ (stages.back(), brc::ADSR::sustain);
+    EXPECT_EQ (output.back(), 0.6f);
+}
+
+TEST_F (AdsrFixture, FullSustainEndsTheDecayAtItsFirstSample)
+{
+    setTimes (0.001f, 2.0f, 1.0f, 0.1f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 200 } }));
+
+    const int decayStart = firstStage (brc::ADSR::decay);
+    EXPECT_EQ (firstStage (brc::ADSR::sustain), decayStart + 1);
+    EXPECT_EQ (output.back(), 1.0f);
+}
+
+//==============================================================================
+TEST_F (AdsrFixture, ReleaseFollowsItsCurveFromTheSustainLevel)
+{
+    setTimes (0.001f, 0.01f, 0.5f, 0.3f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 2000 }, { 1, 1 }, { 0, 20000 } }));
+
+    const size_t end = 2001;
+    EXPECT_EQ (stages[end], brc::ADSR::release);
+    EXPECT_EQ (output[end], 0.5f) << "the end sample itself does not move";
+
+    // e(k) = -0.02 + 0.52 rMul^k with rMul = exp (-ln 51 / (R * rate)); it stops at 1e-4.
+    const auto rMul = std::exp (-std::log (51.0) / (0.3 * 44100.0));
+    EXPECT_NEAR (output[end + 1000], -0.02 + 0.52 * std::pow (rMul, 1000.0), 2.0e-5);
+
+    const auto expectedSilence = std::log (0.52 / 0.0201) / -std::log (rMul);
+    const int silence = firstStage (brc::ADSR::tail, end);
+    EXPECT_NEAR (silence - (int) end, expectedSilence, 3.0);
+    EXPECT_EQ (output[(size_t) silence], 0.0f);
+    EXPECT_GT (output[(size_t) silence - 1], 0.0f);
+}
+
+TEST_F (AdsrFixture, SilentTailLastsThreeSecondsAndTheCountdownStopsAtZero)
+{
+    setTimes (0.001f, 0.01f, 0.5f, 0.05f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 1000 }, { 1, 1 }, { 0, 44100 * 3 + 5000 } }));
+
+    const int tailStart = firstStage (brc::ADSR::tail);
+    const int idleAgain = firstStage (brc::ADSR::idle, (size_t) tailStart);
+    ASSERT_GT (tailStart, 0);
+
+    // Three seconds of samples below the threshold, the first one included.
+    EXPECT_EQ (idleAgain - tailStart + 1, 3 * 44100);
+    for (int i = tailStart; i < (int) output.size(); ++i)
+        ASSERT_EQ (output[(size_t) i], 0.0f);
+
+    // Staying idle for long never brings the countdown below 0 (the voice reads the stage).
+    renderBySample (gates ({ { 0, 20 * 44100 } }));
+    EXPECT_EQ (adsr->getTailSamplesRemaining(), 0);
+    EXPECT_EQ (adsr->getStage(), brc::ADSR::idle);
+}
+
+TEST_F (AdsrFixture, FastReleaseSilencesInTwentyMilliseconds)
+{
+    setTimes (0.001f, 0.01f, 1.0f, 5.0f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 500 } }));
+    ASSERT_EQ (output.back(), 1.0f);
+
+    adsr->setFastRelease (true);
+    renderBySample (gates ({ { 1, 1 }, { 0, 2000 } }));
+
+    // From 1, the 20 ms curve aimed at -0.02 reaches 0 after 0.02 * rate = 882 samples and
+    // passes 1e-4 just before.
+    const int silence = firstStage (brc::ADSR::tail);
+    EXPECT_GE (silence, 875);
+    EXPECT_LE (silence, 883);
+
+    // The next note start clears the flag: its release is the slow one again.
+    renderBySample (gates ({ { 3, 1 }, { 2, 500 }, { 1, 1 }, { 0, 2000 } }));
+    EXPECT_FALSE (adsr->isFastReleasing());
+    EXPECT_EQ (firstStage (brc::ADSR::tail), -1);
+}
+
+//==============================================================================
+TEST_F (AdsrFixture, RetriggerAtFullLevelRestartsFromJustBelowOne)
+{
+    setTimes (0.05f, 0.01f, 1.0f, 0.1f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 3000 }, { 3, 1 }, { 2, 3 } }));
+
+    EXPECT_EQ (output[3000], 1.0f);
+    EXPECT_FLOAT_EQ (output[3001], 0.9999f);
+    EXPECT_EQ (stages[3001], brc::ADSR::attack);
+    EXPECT_EQ (output[3002], 1.0f);
+}
+
+TEST_F (AdsrFixture, RetriggerDuringReleaseContinuesFromTheCurrentValue)
+{
+    setTimes (0.2f, 0.01f, 0.8f, 0.5f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 12000 }, { 1, 1 }, { 0, 3000 }, { 3, 1 }, { 2, 100 } }));
+
+    const size_t restart = 12001 + 1 + 3000;
+    EXPECT_EQ (output[restart], output[restart - 1]);
+    EXPECT_GT (output[restart], 0.1f);
+    EXPECT_GT (output[restart + 1], output[restart]);
+}
+
+TEST_F (AdsrFixture, WithoutANoteItStaysIdleAndSilent)
+{
+    renderBySample (gates ({ { 0, 5000 } }));
+
+    for (size_t i = 0; i < output.size(); ++i)
+    {
+        ASSERT_EQ (output[i], 0.0f) << i;
+        ASSERT_EQ (stages[i], brc::ADSR::idle) << i;
+    }
+}
+
+TEST_F (AdsrFixture, ZeroResetAttackDecaySwitchAndVelocityChangeNothing)
+{
+    const auto codes = gates ({ { 3, 1 }, { 2, 3000 }, { 1, 1 }, { 0, 3000 } });
+    renderBySample (codes);
+    const auto reference = output;
+
+    set ("ZeroReset", 1.0f);
+    set ("Ad_on", 1.0f);
+    source.signals[1] = { 0.3f };
+    adsr->voiceReset();
+    renderBySample (codes);
+    EXPECT_EQ (output, reference);
+}
+
+TEST_F (AdsrFixture, InactiveStepAndVoiceResetSilenceTheEnvelope)
+{
+    setTimes (0.001f, 0.01f, 1.0f, 0.1f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 100 } }));
+    EXPECT_EQ (adsr->meterValue (1), 1.0f);
+    EXPECT_EQ (adsr->meterValue (0), (float) brc::ADSR::sustain);
+
+    adsr->setDisabled (true);
+    renderBySample (gates ({ { 2, 1 } }));
+    EXPECT_EQ (adsr->getEnvelopeValue(), 0.0f);
+    EXPECT_EQ (adsr->getOutput ("adsr_out")->buffer.getMagnitude (0, 0, 64), 0.0f);
+    adsr->setDisabled (false);
+
+    renderBySample (gates ({ { 3, 1 }, { 2, 100 }, { 1, 1 }, { 0, 10 } }));
+    adsr->setFastRelease (true);
+    adsr->voiceReset();
+    EXPECT_EQ (adsr->getStage(), brc::ADSR::idle);
+    EXPECT_EQ (adsr->getEnvelopeValue(), 0.0f);
+    EXPECT_EQ (adsr->getTailSamplesRemaining(), 0);
+    EXPECT_FALSE (adsr->isFastReleasing());
+}
+
+TEST_F (AdsrFixture, NonCodesOnTheGateChangeNothing)
+{
+    setTimes (0.001f, 0.01f, 0.5f, 0.1f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 500 } }));
+
+    auto codes = gates ({ { 2, 10 } });
+    codes[3] = std::numeric_limits<float>::quiet_NaN();
+    codes[4] = 7.0f;
+    codes[5] = -3.0f;
+    renderBySample (codes);
+
+    for (float value : output)
+        EXPECT_EQ (value, 0.5f);
+    EXPECT_EQ (adsr->getStage(), brc::ADSR::sustain);
+}
+} // namespace

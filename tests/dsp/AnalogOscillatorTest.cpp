@@ -1,0 +1,422 @@
+// The analog oscillator module: pitch from octave, key follow, tune and modulation inputs; the
+// normal and Super modes; volume; activity; and the factory that makes it.
+
+#include "dsp/sources/AnalogFilter.h"
+#include "dsp/sources/AnalogOscillator.h"
+#include "dsp/sources/Noise.h"
+#include "graph/StandInModules.h"
+
+#include "OscillatorMeasurements.h"
+#include "OscillatorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace orvelle::osctest;
+using brc::AnalogOscillator;
+using brcdsp::MultiOscil;
+
+constexpr double fs = 44100.0;
+constexpr double r = 1.0594631; // the module's semitone ratio
+
+struct OscillatorFixture
+{
+    OscillatorFixture() : params (recordFor ("Synth-Voice0-AnalogOscillator1"))
+    {
+        params.set ("on", 1.0f);
+        params.set ("vol", 0.0f);
+        module = makeModule<AnalogOscillator> (params);
+        module->prepare (fs, 64);
+    }
+
+    double measurePitch (int numSamples = 1 << 15)
+    {
+        const auto out = renderModule (*module, numSamples + 2048);
+        return peakFrequency (powerSpectrum (std::vector<float> (out.left.begin() + 2048, out.left.end()), fs));
+    }
+
+    ModuleParams params;
+    std::unique_ptr<AnalogOscillator> module;
+};
+
+//==============================================================================
+struct PitchCase
+{
+    const char* name;
+    int octave;
+    int pitch;
+    float keyfollow, pitchModIn, detuneModIn, pitchModAudio;
+    int wave;
+    double expectedHz;
+};
+
+void PrintTo (const PitchCase& c, std::ostream* os) { *os << c.name; }
+
+class AnalogOscillatorPitch : public ::testing::TestWithParam<PitchCase> {};
+
+TEST_P (AnalogOscillatorPitch, PlaysTheExpectedFrequency)
+{
+    const auto& c = GetParam();
+    OscillatorFixture f;
+    f.params.set ("wavetype", static_cast<float> (c.wave));
+    f.params.set ("octave", static_cast<float> (c.octave));
+    f.params.set ("pitch", static_cast<float> (c.pitch));
+    setInput (*f.module, "keyfollow_in", c.keyfollow);
+    setInput (*f.module, "pitchModIn", c.pitchModIn);
+    setInput (*f.module, "detuneModIn", c.detuneModIn);
+    setInput (*f.module, "pitch_mod_in", c.pitchModAudio);
+
+    EXPECT_NEAR (f.measurePitch(), c.expectedHz, 0.0005 * c.expectedHz);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    AnalogOscillator, AnalogOscillatorPitch,
+    ::testing::Values (
+        PitchCase { "OctaveMinus4", -4, 0, 0, 0, 0, 0, 0, 16.35 },
+        PitchCase { "Octave0", 0, 0, 0, 0, 0, 0, 0, 261.63 },
+        PitchCase { "Octave2", 2, 0, 0, 0, 0, 0, 2, 1046.502 },
+        PitchCase { "KeyFollowQuarterIsAnOctave", 0, 0, 0.25f, 0, 0, 0, 1, 261.63 * std::pow (r, 12.0) },
+        PitchCase { "PitchModInHalfIsAnOctave", 0, 0, 0, 0.5f, 0, 0, 3, 261.63 * std::pow (r, 12.0) },
+        PitchCase { "TuneSevenSemitones", 0, 7, 0, 0, 0, 0, 2, 261.63 * std::pow (r, 7.0) },
+        PitchCase { "NormalModeDetuneInputTransposesBy1059", 0, 0, 0, 0, 1.0f, 0, 0, 261.63 * 1.059 },
+        PitchCase { "AudioRatePitchModHalfIsAnOctave", -1, 0, 0, 0, 0, 0.5f, 2, 130.81 * std::pow (r, 12.0) },
+        // A note well above the former 2058 Hz ceiling: A7 through key follow from octave 0.
+        PitchCase { "HighNotesKeepTheirPitch", 0, 0, 33.0f / 48.0f, 0, 0, 0, 2, 261.63 * std::pow (r, 33.0) },
+        PitchCase { "HighNotesKeepTheirPitchPulse", 2, 0, 12.0f / 48.0f, 0, 0, 0, 3, 1046.502 * std::pow (r, 12.0) }),
+    [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
+
+TEST (AnalogOscillator, MidiNoteFromTheKeyFollowPlaysItsEqualTemperedFrequency)
+{
+    // The key follow's "follow" output is (note - 60) / 48; octave 0 is C4.
+    for (const int note : { 48, 57, 69, 81, 96, 100 })
+    {
+        OscillatorFixture f;
+        f.params.set ("wavetype", 2.0f);
+        setInput (*f.module, "keyfollow_in", static_cast<float> (note - 60) / 48.0f);
+        const double expected = 440.0 * std::pow (2.0, (note - 69) / 12.0);
+        EXPECT_NEAR (f.measurePitch(), expected, 0.001 * expected) << "note " << note;
+    }
+}
+
+//==============================================================================
+TEST (AnalogOscillator, VolumeScalesBothOutputs)
+{
+    OscillatorFixture loud, quiet;
+    loud.params.set ("wavetype", 2.0f);
+    quiet.params.set ("wavetype", 2.0f);
+    quiet.params.set ("vol", -60.0f);
+
+    const auto a = renderModule (*loud.module, 1024);
+    const auto b = renderModule (*quiet.module, 1024);
+
+    for (size_t i = 0; i < a.left.size(); ++i)
+    {
+        ASSERT_NEAR (b.left[i], 0.001f * a.left[i], 1e-7f);
+        ASSERT_NEAR (b.right[i], 0.001f * a.right[i], 1e-7f);
+    }
+
+    EXPECT_GT (rms (a.left), 0.1);
+}
+
+TEST (AnalogOscillator, NormalModeFeedsBothOutputsAndIgnoresTheStackSettings)
+{
+    OscillatorFixture plain, tweaked;
+    for (auto* f : { &plain, &tweaked })
+        f->params.set ("wavetype", 3.0f);
+
+    tweaked.params.set ("num_osc", 7.0f);
+    tweaked.params.set ("stack", 4.0f);
+    tweaked.params.set ("detune", 1.0f);
+    tweaked.params.set ("mix", 0.0f);
+    tweaked.params.set ("width", 1.0f);
+    tweaked.params.set ("super_wave_type", 3.0f);
+
+    const auto a = renderModule (*plain.module, 2048);
+    const auto b = renderModule (*tweaked.module, 2048);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.left, a.right);
+    EXPECT_EQ (b.left, b.right);
+}
+
+//==============================================================================
+// Super mode.
+struct SuperFixture : OscillatorFixture
+{
+    SuperFixture()
+    {
+        params.set ("wavetype", 4.0f);
+        params.set ("super_wave_type", 1.0f); // saw
+    }
+};
+
+TEST (AnalogOscillatorSuper, MixAtMinus100LeavesCoreZeroLoweredOneDecibelPerStackCore)
+{
+    for (const int voices : { 1, 3, 7 })
+    {
+        SuperFixture f;
+        f.params.set ("num_osc", static_cast<float> (voices));
+        f.params.set ("mix", -100.0f);
+        const auto out = renderModule (*f.module, 1024, "out0", "out1", "scopeTriggerOut");
+        const float compensation = std::pow (10.0f, -static_cast<float> (voices) / 20.0f);
+
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            ASSERT_NEAR (out.left[i], out.third[i] * compensation, 1e-6f) << voices << " voices";
+            ASSERT_NEAR (out.right[i], out.third[i] * compensation, 1e-6f) << voices << " voices";
+        }
+
+        EXPECT_GT (rms (out.third), 0.1);
+    }
+}
+
+TEST (AnalogOscillatorSuper, IdenticalStackCoresAddAtHalfGainEachWhenCentred)
+{
+    // No detune, no transposition, width 0: every stack core plays core 0's wave, so each side
+    // is c0 (1 + w N / 2) 10^(-N / 20).
+    for (const int voices : { 1, 2, 5, 7 })
+    {
+        SuperFixture f;
+        f.params.set ("num_osc", static_cast<float> (voices));
+        f.params.set ("detune", 0.0f);
+        f.params.set ("stack", 0.0f);
+        f.params.set ("width", 0.0f);
+        f.params.set ("mix", -6.0f);
+        const auto out = renderModule (*f.module, 512, "out0", "out1", "scopeTriggerOut");
+
+        const float w = std::pow (10.0f, -6.0f / 20.0f);
+        const float expectedGain = (1.0f + w * static_cast<float> (voices) * 0.5f) * std::pow (10.0f, -static_cast<float> (voices) / 20.0f);
+
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            ASSERT_NEAR (out.left[i], out.third[i] * expectedGain, 1e-5f) << voices;
+            ASSERT_NEAR (out.right[i], out.third[i] * expectedGain, 1e-5f) << voices;
+        }
+    }
+}
+
+TEST (AnalogOscillatorSuper, FullWidthPutsOddCoresRightAndEvenCoresLeft)
+{
+    // One stack core at width 1: it plays only on the right; the left carries core 0 alone.
+    SuperFixture one;
+    one.params.set ("num_osc", 1.0f);
+    one.params.set ("width", 1.0f);
+    one.params.set ("mix", 0.0f);
+    auto out = renderModule (*one.module, 2048, "out0", "out1", "scopeTriggerOut");
+    const float c1 = std::pow (10.0f, -1.0f / 20.0f);
+
+    double rightExtra = 0.0;
+    for (size_t i = 0; i < out.left.size(); ++i)
+    {
+        ASSERT_NEAR (out.left[i], out.third[i] * c1, 1e-6f);
+        rightExtra += std::abs (out.right[i] - out.third[i] * c1);
+    }
+    EXPECT_GT (rightExtra / static_cast<double> (out.left.size()), 0.01);
+
+    // Two stack cores: core 2 goes hard left, so right = (c0 + c1) c and left = (c0 + c2) c.
+    SuperFixture two;
+    two.params.set ("num_osc", 2.0f);
+    two.params.set ("width", 1.0f);
+    two.params.set ("mix", 0.0f);
+    two.params.set ("detune", 1.0f);
+    auto& oscillators = two.module->getOscillators();
+    const float c2 = std::pow (10.0f, -2.0f / 20.0f);
+    EventBuffer events;
+    juce::AudioBuffer<float> level (2, 64);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        two.module->processBlock (events, level, 64);
+        const float* l = two.module->getOutput ("out0")->buffer.getReadPointer (0);
+        const float* rr = two.module->getOutput ("out1")->buffer.getReadPointer (0);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_NEAR (l[i], (oscillators.getCoreBuffer (0)[i] + oscillators.getCoreBuffer (2)[i]) * c2, 1e-5f);
+            ASSERT_NEAR (rr[i], (oscillators.getCoreBuffer (0)[i] + oscillators.getCoreBuffer (1)[i]) * c2, 1e-5f);
+        }
+    }
+}
+
+TEST (AnalogOscillatorSuper, StackPatternAndDetuneReachTheCores)
+{
+    // "12 (2x)" with seven voices: cores 3 and 6 two octaves up, 2 and 5 one octave up.
+    SuperFixture f;
+    f.params.set ("num_osc", 7.0f);
+    f.params.set ("stack", 2.0f);
+    f.params.set ("detune", 0.5f);
+    setInput (*f.module, "detuneModIn", 0.5f); // detune amount (1 - 0.5) * 0.5 = 0.25
+    renderModule (*f.module, 64);
+
+    auto& oscillators = f.module->getOscillators();
+    const float expectedOffsets[] = { 0, 12, 24, 0, 12, 24, 0 };
+    const float detuneFactors[] = { 3.5f, -1.5f, 0.5f, -2.5f, 1.0f, -1.5f, 2.5f };
+
+    for (int k = 1; k <= 7; ++k)
+    {
+        EXPECT_EQ (oscillators.getCore (k).getPitchOffset(), expectedOffsets[k - 1]) << "core " << k;
+        EXPECT_FLOAT_EQ (oscillators.getCore (k).getDetuneHz(), 0.25f * detuneFactors[k - 1]) << "core " << k;
+        EXPECT_TRUE (oscillators.getCore (k).isEnabled());
+    }
+
+    EXPECT_EQ (oscillators.getCore (0).getPitchOffset(), 0.0f);
+    EXPECT_EQ (oscillators.getCore (0).getDetuneHz(), 0.0f);
+
+    // The detune input at 1 removes the detune altogether.
+    setInput (*f.module, "detuneModIn", 1.0f);
+    renderModule (*f.module, 64);
+    for (int k = 1; k <= 7; ++k)
+        EXPECT_EQ (oscillators.getCore (k).getDetuneHz(), 0.0f);
+
+    // Fewer voices disable the upper cores.
+    f.params.set ("num_osc", 3.0f);
+    renderModule (*f.module, 64);
+    for (int k = 1; k <= 7; ++k)
+        EXPECT_EQ (oscillators.getCore (k).isEnabled(), k <= 3) << "core " << k;
+}
+
+TEST (AnalogOscillatorSuper, EveryCorePlaysTheSuperWaveShape)
+{
+    // Core 0 in Super mode is a plain core of the "super_wave_type" wave.
+    const int codes[] = { MultiOscil::triangle, MultiOscil::saw, MultiOscil::pulse, MultiOscil::sine };
+
+    for (int choice = 0; choice < 4; ++choice)
+    {
+        SuperFixture f;
+        f.params.set ("super_wave_type", static_cast<float> (choice));
+        const auto out = renderModule (*f.module, 640, "out0", "out1", "scopeTriggerOut");
+
+        MultiOscil reference;
+        reference.setSampleRate (static_cast<float> (fs));
+        reference.reset();
+        std::vector<float> zeros (64, 0.0f), expected (64);
+
+        for (size_t block = 0; block < 10; ++block)
+        {
+            reference.process (expected.data(), zeros.data(), zeros.data(), 64, 261.63f, codes[choice], false, 0);
+            for (size_t i = 0; i < 64; ++i)
+                ASSERT_NEAR (out.third[block * 64 + i], expected[i], 1e-5f) << "choice " << choice;
+        }
+    }
+}
+
+TEST (AnalogOscillatorSuper, MixModulationScalesTheStack)
+{
+    SuperFixture full, cut;
+    for (auto* f : { &full, &cut })
+    {
+        f->params.set ("num_osc", 4.0f);
+        f->params.set ("mix", 0.0f);
+    }
+    setInput (*cut.module, "mixModIn", 1.0f); // (1 - 1) silences the stack
+
+    const auto a = renderModule (*cut.module, 512, "out0", "out1", "scopeTriggerOut");
+    const float compensation = std::pow (10.0f, -4.0f / 20.0f);
+    for (size_t i = 0; i < a.left.size(); ++i)
+        ASSERT_NEAR (a.left[i], a.third[i] * compensation, 1e-6f);
+
+    const auto b = renderModule (*full.module, 512, "out0", "out1", "scopeTriggerOut");
+    EXPECT_GT (std::abs (rms (b.left) - rms (b.third) * compensation), 0.01);
+}
+
+//==============================================================================
+TEST (AnalogOscillatorActivity, OnlyAnExactOnAndANonZeroEnableMakeItActive)
+{
+    OscillatorFixture f;
+    EXPECT_TRUE (f.module->isActive());
+
+    f.params.set ("on", 0.0f);
+    EXPECT_FALSE (f.module->isActive());
+
+    // The layer switch the engine installs replaces the enable parameter; "on" still counts.
+    ModuleParams layer (recordFor ("Synth-Voice0-Engines1"));
+    f.params.set ("on", 1.0f);
+    f.module->setEnableParam (&layer["on"]);
+    layer.set ("on", 0.0f);
+    EXPECT_FALSE (f.module->isActive());
+    layer.set ("on", 1.0f);
+    EXPECT_TRUE (f.module->isActive());
+    f.params.set ("on", 0.0f);
+    EXPECT_FALSE (f.module->isActive());
+}
+
+TEST (AnalogOscillatorActivity, TheInactiveStepSilencesBothOutputs)
+{
+    OscillatorFixture f;
+    f.params.set ("wavetype", 2.0f);
+    renderModule (*f.module, 256);
+    EXPECT_GT (std::abs (f.module->getOutput ("out0")->buffer.getSample (0, 10)), 0.0f);
+
+    f.params.set ("on", 0.0f);
+    const auto out = renderModule (*f.module, 128);
+    for (size_t i = 0; i < out.left.size(); ++i)
+    {
+        ASSERT_EQ (out.left[i], 0.0f);
+        ASSERT_EQ (out.right[i], 0.0f);
+    }
+}
+
+TEST (AnalogOscillatorActivity, FirstSampleAfterPrepareIsZero)
+{
+    for (const int wave : { 0, 1, 2, 3, 4 })
+    {
+        OscillatorFixture f;
+        f.params.set ("wavetype", static_cast<float> (wave));
+        renderModule (*f.module, 1000);
+        f.module->prepare (fs, 64);
+        const auto out = renderModule (*f.module, 64);
+
+        // The corrected waves start from an empty ring; the recursive sine from sin (0), up to
+        // its rounding.
+        const float tolerance = wave == 0 ? 1e-7f : 0.0f;
+        EXPECT_NEAR (out.left[0], 0.0f, tolerance) << "wave " << wave;
+        EXPECT_NEAR (out.right[0], 0.0f, tolerance) << "wave " << wave;
+    }
+}
+
+//==============================================================================
+// The factory makes the real modules with the stand-ins' ports, so the default wiring finds
+// every port it cables.
+TEST (OscillatorFactory, MakesTheRealModulesWithTheStandInPorts)
+{
+    struct Case
+    {
+        const char* moduleId;
+        const char* type;
+    };
+
+    const Case cases[] = {
+        { "Synth-Voice3-AnalogOscillator2", "AnalogOscillator" },
+        { "Synth-Voice0-AnalogFilter1", "AnalogFilter" },
+        { "InsertFx-InsertFx1-Noise2", "Noise" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto record = recordFor (c.moduleId);
+        ASSERT_EQ (record.type, juce::String (c.type));
+
+        auto real = brc::createOscillatorModule (record, {});
+        ASSERT_NE (real, nullptr) << c.type;
+        auto standIn = brc::standins::createStandInModule (record, {});
+        ASSERT_NE (standIn, nullptr);
+
+        ASSERT_EQ (real->getInputs().size(), standIn->getInputs().size()) << c.type;
+        for (int i = 0; i < real->getInputs().size(); ++i)
+            EXPECT_EQ (real->getInputs()[i]->id, standIn->getInputs()[i]->id) << c.type;
+
+        ASSERT_EQ (real->getOutputs().size(), standIn->getOutputs().size()) << c.type;
+        for (int i = 0; i < real->getOutputs().size(); ++i)
+            EXPECT_EQ (real->getOutputs()[i]->id, standIn->getOutputs()[i]->id) << c.type;
+    }
+
+    EXPECT_NE (dynamic_cast<brc::AnalogOscillator*> (brc::createModule (recordFor ("Synth-Voice0-AnalogOscillator1"), {}).get()), nullptr);
+    EXPECT_NE (dynamic_cast<brc::AnalogFilter*> (brc::createModule (recordFor ("Synth-Voice0-AnalogFilter2"), {}).get()), nullptr);
+    EXPECT_NE (dynamic_cast<brc::Noise*> (brc::createModule (recordFor ("InsertFx-InsertFx0-Noise1"), {}).get()), nullptr);
+
+    for (const char* other : { "Synth-Voice0-ADSR1", "Synth-Voice0-Sampler1", "MasterFx-MasterFx0-Reverb1" })
+        EXPECT_EQ (brc::createOscillatorModule (recordFor (other), {}), nullptr) << other;
+}
+} // namespace

@@ -1,0 +1,286 @@
+// The key follow: gate codes and note events at the exact sample, the pitch signal with tuning,
+// legato glide (free and synced) and pitch bend, the velocity gain and the voice's note
+// operations.
+
+#include "dsp/sources/KeyFollow.h"
+#include "ModulatorTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+using namespace orvelle::dsptest;
+
+class KeyFollowFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        keyFollow = makeModule<brc::KeyFollow> ("Synth-Voice0-KeyFollow1", params.context());
+        renderer.modules = { keyFollow.get() };
+        renderer.prepare (44100.0, 64);
+    }
+
+    void set (const char* key, float value) { params.set (juce::String ("Synth-KeyFollow1-") + key, value); }
+
+    /** One block; its outputs are appended to the recordings. */
+    void block (int numSamples = 64)
+    {
+        renderer.renderBlock (numSamples);
+        record (*keyFollow->getOutput ("trigger"), numSamples, trigger);
+        record (*keyFollow->getOutput ("follow"), numSamples, follow);
+        record (*keyFollow->getOutput ("velocity"), numSamples, velocity);
+        record (*keyFollow->getOutput ("midinote"), numSamples, midiNote);
+    }
+
+    void blocks (int count)
+    {
+        for (int b = 0; b < count; ++b)
+            block();
+    }
+
+    void clearRecordings()
+    {
+        trigger.clear();
+        follow.clear();
+        velocity.clear();
+        midiNote.clear();
+    }
+
+    ParamSet params;
+    BlockRenderer renderer;
+    std::unique_ptr<brc::KeyFollow> keyFollow;
+    std::vector<float> trigger, follow, velocity, midiNote;
+};
+
+//==============================================================================
+class KeyFollowPositions : public KeyFollowFixture, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P (KeyFollowPositions, GateCodesAndEventsLandOnTheExactSample)
+{
+    const int position = GetParam();
+
+    keyFollow->startNote (67, 100.0f / 127.0f, position);
+    block();
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const float expected = i < position ? 0.0f : i == position ? 3.0f : 2.0f;
+        ASSERT_EQ (trigger[(size_t) i], expected) << "sample " << i;
+    }
+
+    ASSERT_EQ (renderer.events.getNumEvents(), 1);
+    const auto& on = renderer.events[0];
+    EXPECT_EQ (on.kind, 1);
+    EXPECT_EQ (on.channel, 1);
+    EXPECT_EQ (on.getNoteNumber(), 67);
+    EXPECT_EQ (on.getVelocity(), 100);
+    EXPECT_EQ (on.getSamplePosition(), position);
+    EXPECT_TRUE (keyFollow->isGateOn());
+    EXPECT_EQ (midiNote[63], 67.0f);
+
+    blocks (2);
+    keyFollow->releaseNote (67, position);
+    clearRecordings();
+    block();
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const float expected = i < position ? 2.0f : i == position ? 1.0f : 0.0f;
+        ASSERT_EQ (trigger[(size_t) i], expected) << "sample " << i;
+    }
+
+    ASSERT_EQ (renderer.events.getNumEvents(), 1);
+    EXPECT_EQ (renderer.events[0].kind, 2);
+    EXPECT_EQ (renderer.events[0].getNoteNumber(), 67);
+    EXPECT_EQ (renderer.events[0].getSamplePosition(), position);
+    EXPECT_EQ (midiNote[(size_t) position], -1.0f) << "the note is gone from the end sample on";
+    EXPECT_FALSE (keyFollow->isGateOn());
+    EXPECT_EQ (keyFollow->getCurrentNote(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P (KeyFollow, KeyFollowPositions, testing::Values (0, 10, 37, 63));
+
+TEST_F (KeyFollowFixture, EventsJoinWhatTheVoiceBufferAlreadyHolds)
+{
+    keyFollow->startNote (60, 1.0f, 10);
+    renderer.events.clear();
+    auto early = brc::MidiEvent (3, 1, 64, 1); // a controller already in the voice's buffer
+    early.setSamplePosition (5);
+    renderer.events.addEvent (early);
+    auto late = brc::MidiEvent (3, 1, 0, 1);
+    late.setSamplePosition (30);
+    renderer.events.addEvent (late);
+
+    keyFollow->processBlock (renderer.events, renderer.levelBuffer, 64);
+
+    ASSERT_EQ (renderer.events.getNumEvents(), 3);
+    EXPECT_EQ (renderer.events[1].kind, 1);
+    EXPECT_EQ (renderer.events[1].getSamplePosition(), 10);
+}
+
+//==============================================================================
+TEST_F (KeyFollowFixture, FollowCountsFortyEightSemitonesPerUnitWithTuning)
+{
+    struct Case
+    {
+        int note;
+        float globalTune;
+        float fineTuneCents;
+        float expected;
+    };
+
+    const Case cases[] = { { 60, 0, 0, 0.0f }, { 72, 0, 0, 0.25f }, { 72, 12, 0, 0.5f }, { 36, 0, 0, -0.5f },
+                           { 0, 0, 0, -1.25f }, { 127, -24, 0, 67.0f / 48.0f - 0.5f }, { 60, 0, 50, 0.5f / 48.0f },
+                           { 69, 1, -100, 9.0f / 48.0f } };
+
+    for (const auto& c : cases)
+    {
+        set ("Global_tune", c.globalTune);
+        set ("Global_fine_tune", c.fineTuneCents);
+        keyFollow->startNote (c.note, 1.0f, 0);
+        clearRecordings();
+        block();
+
+        EXPECT_NEAR (follow[0], c.expected, 1.0e-6f) << "note " << c.note;
+        EXPECT_NEAR (follow[63], c.expected, 1.0e-6f) << "note " << c.note;
+    }
+}
+
+TEST_F (KeyFollowFixture, VelocityGainIsTwentyDecibelsOverTheVelocityRange)
+{
+    const std::pair<float, float> cases[] = { { 1.0f, 1.0f }, { 0.5f, 0.31622777f }, { 0.25f, 0.17782794f },
+                                              { 0.0f, 0.1f } };
+
+    for (const auto& [noteVelocity, gain] : cases)
+    {
+        keyFollow->startNote (60, noteVelocity, 4);
+        clearRecordings();
+        block();
+        EXPECT_NEAR (velocity[63], gain, 1.0e-6f) << noteVelocity;
+    }
+}
+
+//==============================================================================
+TEST_F (KeyFollowFixture, LegatoGlidesLinearlyInGlideSeconds)
+{
+    set ("Glide_ms", 0.1f); // the parameter holds seconds
+    keyFollow->startNote (60, 1.0f, 0);
+    blocks (2);
+
+    keyFollow->startLegatoNote (72, 0);
+    clearRecordings();
+    blocks (80);
+
+    // 0.1 s = 4410 samples from pitch 0 to 0.25; progress grows before it is used.
+    EXPECT_NEAR (follow[0], 0.25f / 4410.0f, 1.0e-6f);
+    EXPECT_NEAR (follow[2204], 0.125f, 1.0e-4f);
+    EXPECT_NEAR (follow[4409], 0.25f, 5.0e-5f); // progress adds up 4410 single-precision steps
+    EXPECT_EQ (follow[5000], 0.25f);
+    EXPECT_EQ (trigger[0], 3.0f) << "a legato note restarts the gate";
+    EXPECT_EQ (keyFollow->getCurrentNote(), 72);
+}
+
+TEST_F (KeyFollowFixture, SyncedGlideLastsItsDivisionOfABar)
+{
+    set ("Glide_bpm_sync", 1.0f);
+    set ("Glide_bpm", 5.0f); // "1/4": a quarter bar, 0.5 s at 120 bpm
+    keyFollow->setTempo (120.0f);
+    keyFollow->startNote (48, 1.0f, 0);
+    blocks (1);
+
+    keyFollow->startLegatoNote (60, 0);
+    clearRecordings();
+    blocks (400);
+
+    EXPECT_NEAR (follow[11024], -0.125f, 1.0e-4f);
+    EXPECT_LT (follow[21000], -0.01f);
+    EXPECT_NEAR (follow[22049], 0.0f, 1.0e-5f);
+    EXPECT_EQ (follow[23000], 0.0f);
+
+    // "Instant" completes in one sample.
+    set ("Glide_bpm", 0.0f);
+    keyFollow->startLegatoNote (72, 0);
+    clearRecordings();
+    block();
+    EXPECT_EQ (follow[0], 0.25f);
+}
+
+TEST_F (KeyFollowFixture, ReleasingOneOfHeldNotesGlidesBackWithoutAGate)
+{
+    set ("Glide_ms", 0.01f);
+    keyFollow->startNote (60, 1.0f, 0);
+    keyFollow->startLegatoNote (67, 0); // still pending: glide from the lowest to the highest held
+    blocks (20);
+    EXPECT_NEAR (follow.back(), 7.0f / 48.0f, 1.0e-6f);
+
+    keyFollow->startLegatoNote (64, 0);
+    blocks (20);
+    keyFollow->releaseNote (64, 12);
+    clearRecordings();
+    blocks (20);
+
+    for (float code : trigger)
+        ASSERT_EQ (code, 2.0f);
+    EXPECT_EQ (keyFollow->getCurrentNote(), 67);
+    EXPECT_NEAR (follow.back(), 7.0f / 48.0f, 1.0e-6f);
+    EXPECT_EQ (renderer.events.getNumEvents(), 0);
+}
+
+TEST_F (KeyFollowFixture, FullBendRisesByTheBendRangeInTenMilliseconds)
+{
+    set ("Bend", 2.0f);
+    keyFollow->startNote (60, 1.0f, 0);
+    blocks (1);
+
+    keyFollow->setPitchWheel (1.0f);
+    clearRecordings();
+    blocks (20);
+
+    // floor (0.01 * 44100) = 440 steps (the constant is 0.01 in single precision, a hair below).
+    EXPECT_NEAR (follow[219], 2.0f / 48.0f * 220.0f / 440.0f, 1.0e-6f);
+    EXPECT_LT (follow[438], 2.0f / 48.0f);
+    EXPECT_FLOAT_EQ (follow[439], 2.0f / 48.0f);
+    EXPECT_FLOAT_EQ (follow[1000], 2.0f / 48.0f);
+
+    EXPECT_EQ (brc::KeyFollow::pitchWheelFromMidi (8192), 0.0f);
+    EXPECT_EQ (brc::KeyFollow::pitchWheelFromMidi (0), -1.0f);
+    EXPECT_NEAR (brc::KeyFollow::pitchWheelFromMidi (16383), 1.0f, 1.3e-4f);
+}
+
+TEST_F (KeyFollowFixture, UnusedParametersChangeNothing)
+{
+    keyFollow->startNote (64, 0.7f, 3);
+    blocks (4);
+    const auto reference = follow;
+
+    set ("A2TuneInHz", 430.0f);
+    set ("Retrig_on", 1.0f);
+    keyFollow->voiceReset();
+    clearRecordings();
+    keyFollow->startNote (64, 0.7f, 3);
+    blocks (4);
+    EXPECT_EQ (follow, reference);
+}
+
+TEST_F (KeyFollowFixture, VoiceResetForgetsTheNote)
+{
+    keyFollow->startNote (60, 1.0f, 0);
+    keyFollow->startLegatoNote (62, 0);
+    block();
+    keyFollow->releaseNote (62, 5); // leaves 60 held
+    keyFollow->voiceReset();
+
+    EXPECT_TRUE (keyFollow->getHeldNotes().isEmpty());
+    EXPECT_EQ (keyFollow->getCurrentNote(), -1);
+    EXPECT_FALSE (keyFollow->isGateOn());
+
+    clearRecordings();
+    block();
+    for (float code : trigger)
+        ASSERT_EQ (code, 0.0f);
+    EXPECT_EQ (renderer.events.getNumEvents(), 0);
+}
+} // namespace

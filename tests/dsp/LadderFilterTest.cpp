@@ -1,0 +1,500 @@
+// The ladder filter: small-signal response against the closed form of four trapezoidal
+// one-poles in a feedback loop, the feedback limit, drive and clipper, the parameter ramps, and
+// the analog filter module around it.
+
+#include "dsp/sources/AnalogFilter.h"
+#include "dsp/sources/LadderFilterProcessor.h"
+
+#include "OscillatorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+namespace
+{
+using brcdsp::LadderFilterProcessor;
+using namespace orvelle::osctest;
+
+constexpr double pi = juce::MathConstants<double>::pi;
+using Cx = std::complex<double>;
+
+/** The closed-form response of a ladder of mode `mode` (0 low, 1 band, 2 high) at f, with the
+    bilinear one-pole A(z) = g (1 + z^-1) / ((1 + g) - (1 - g) z^-1) (low) or
+    (1 - z^-1) / ((1 + g) - (1 - g) z^-1) (high), g = tan (pi fc / fs), and the loop
+    H = (1 + k) A^4 / (1 + k A^4). */
+Cx ladderResponse (int mode, double f, double fc, double fs, double k)
+{
+    const Cx z1 = std::polar (1.0, -2.0 * pi * f / fs);
+    const double g = std::tan (pi * fc / fs);
+    const Cx denominator = (1.0 + g) - (1.0 - g) * z1;
+    const Cx lowStage = g * (1.0 + z1) / denominator;
+    const Cx highStage = (1.0 - z1) / denominator;
+
+    auto loop = [k] (Cx a) { const Cx a4 = a * a * a * a; return (1.0 + k) * a4 / (1.0 + k * a4); };
+
+    if (mode == 0)
+        return loop (lowStage);
+    if (mode == 2)
+        return loop (highStage);
+    return loop (highStage) * loop (lowStage);
+}
+
+/** A processor prepared with steady parameters (no ramps). */
+struct LadderFixture
+{
+    LadderFixture (double rate, int mode, float cutoff, float resonance, float drive)
+    {
+        auto& p = ladder.getParameters();
+        p.mode = mode;
+        p.lowPassCutoff = cutoff;
+        p.highPassCutoff = cutoff;
+        p.lowPassResonance = resonance;
+        p.highPassResonance = resonance;
+        p.drive = drive;
+        ladder.prepare (rate, 64);
+        sampleRate = rate;
+    }
+
+    /** Gain in dB of a small sine at f (both channels equal), over the second half of a second. */
+    double measureGainDb (double f, float amplitude = 0.001f)
+    {
+        const int total = static_cast<int> (sampleRate);
+        juce::AudioBuffer<float> block (2, 64);
+        double in = 0.0, out = 0.0;
+
+        for (int start = 0; start < total; start += 64)
+        {
+            for (int i = 0; i < 64; ++i)
+            {
+                const auto x = static_cast<float> (amplitude * std::sin (2.0 * pi * f * (start + i) / sampleRate));
+                block.setSample (0, i, x);
+                block.setSample (1, i, x);
+                if (start >= total / 2)
+                    in += static_cast<double> (x) * x;
+            }
+
+            ladder.process (block, 64);
+
+            if (start >= total / 2)
+                for (int i = 0; i < 64; ++i)
+                    out += static_cast<double> (block.getSample (0, i)) * block.getSample (0, i);
+        }
+
+        return 10.0 * std::log10 (out / in);
+    }
+
+    LadderFilterProcessor ladder;
+    double sampleRate = 48000.0;
+};
+
+// With drive 0 the clipper is bypassed (d = 0) and the drive stage is the constant gain
+// 10^(-9.6 / 20).
+const double driveZeroDb = -9.6;
+
+struct ResponseCase
+{
+    const char* name;
+    int mode;
+    float cutoff;
+    float resonance;
+};
+
+void PrintTo (const ResponseCase& c, std::ostream* os) { *os << c.name; }
+
+class LadderResponse : public ::testing::TestWithParam<ResponseCase> {};
+
+TEST_P (LadderResponse, SmallSignalResponseFollowsTheClosedForm)
+{
+    const auto& c = GetParam();
+    constexpr double fs = 48000.0;
+    const double k = LadderFilterProcessor::feedbackForResonance (c.resonance);
+
+    for (const double ratio : { 0.125, 0.25, 0.5, 0.8, 1.0, 1.25, 2.0, 4.0 })
+    {
+        const double f = c.cutoff * ratio;
+        if (f >= 20000.0)
+            continue;
+
+        LadderFixture fixture (fs, c.mode, c.cutoff, c.resonance, 0.0f);
+        const double expected = 20.0 * std::log10 (std::abs (ladderResponse (c.mode, f, c.cutoff, fs, k))) + driveZeroDb;
+
+        // Very deep stop-band values drown in float rounding; compare down to -100 dB.
+        if (expected < -100.0)
+            continue;
+
+        EXPECT_NEAR (fixture.measureGainDb (f), expected, 0.5) << c.name << " at " << f << " Hz";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    LadderFilter, LadderResponse,
+    ::testing::Values (ResponseCase { "LowPass1kNoResonance", 0, 1000.0f, 0.0f },
+                       ResponseCase { "LowPass1kHalfResonance", 0, 1000.0f, 0.5f },
+                       ResponseCase { "LowPass500FullResonance", 0, 500.0f, 0.92f },
+                       ResponseCase { "LowPass8k", 0, 8000.0f, 0.3f },
+                       ResponseCase { "HighPass1k", 2, 1000.0f, 0.0f },
+                       ResponseCase { "HighPass2kResonant", 2, 2000.0f, 0.7f },
+                       ResponseCase { "BandPass1k", 1, 1000.0f, 0.4f }),
+    [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
+
+//==============================================================================
+TEST (LadderFeedback, FollowsTheResonanceCurveAndStopsAt092)
+{
+    EXPECT_EQ (LadderFilterProcessor::feedbackForResonance (0.0f), 0.0f);
+    EXPECT_NEAR (LadderFilterProcessor::feedbackForResonance (0.5f), 4.0 * std::pow (0.5, 1.0 / 0.33), 1e-5);
+    EXPECT_NEAR (LadderFilterProcessor::feedbackForResonance (0.92f), 3.107, 0.001);
+
+    for (const float r : { 0.93f, 1.0f, 5.0f })
+        EXPECT_EQ (LadderFilterProcessor::feedbackForResonance (r), LadderFilterProcessor::feedbackForResonance (0.92f)) << r;
+
+    EXPECT_EQ (LadderFilterProcessor::feedbackForResonance (-1.0f), 0.0f);
+    EXPECT_EQ (LadderFilterProcessor::feedbackForResonance (std::numeric_limits<float>::quiet_NaN()), 0.0f);
+}
+
+TEST (LadderFeedback, FullResonanceStaysStableOnNoise)
+{
+    for (const int mode : { 0, 1, 2 })
+    {
+        for (const float cutoff : { 50.0f, 1000.0f, 12000.0f })
+        {
+            LadderFixture fixture (44100.0, mode, cutoff, 1.0f, 0.0f);
+            juce::AudioBuffer<float> block (2, 64);
+            juce::Random random (5);
+            float peak = 0.0f;
+
+            for (int b = 0; b < 3000; ++b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 64; ++i)
+                        block.setSample (ch, i, random.nextFloat() - 0.5f);
+
+                fixture.ladder.process (block, 64);
+                peak = std::max (peak, block.getMagnitude (0, 64));
+            }
+
+            EXPECT_TRUE (std::isfinite (peak)) << mode << " " << cutoff;
+            EXPECT_LT (peak, 10.0f) << mode << " " << cutoff;
+        }
+    }
+}
+
+//==============================================================================
+TEST (LadderDrive, GainMapsFromMinus96ToPlus24Decibels)
+{
+    EXPECT_NEAR (20.0 * std::log10 (LadderFilterProcessor::driveGainForDrive (0.0f)), -9.6, 1e-4);
+    EXPECT_NEAR (20.0 * std::log10 (LadderFilterProcessor::driveGainForDrive (0.5f)), 7.2, 1e-4);
+    EXPECT_NEAR (20.0 * std::log10 (LadderFilterProcessor::driveGainForDrive (1.0f)), 24.0, 1e-4);
+}
+
+TEST (LadderDrive, TheClipperIsARationalTanh)
+{
+    for (float x = -6.0f; x <= 6.0f; x += 0.01f)
+    {
+        const float t = LadderFilterProcessor::softClip (x);
+        ASSERT_NEAR (t, std::tanh (x), 0.01f) << x;
+        ASSERT_EQ (LadderFilterProcessor::softClip (-x), -t) << x;
+    }
+
+    for (const float x : { 20.0f, 1000.0f, 1.0e6f })
+        EXPECT_NEAR (LadderFilterProcessor::softClip (x), 1.0f, 0.01f) << x;
+
+    EXPECT_EQ (LadderFilterProcessor::softClip (0.0f), 0.0f);
+}
+
+TEST (LadderDrive, DriveAndClipperShapeASettledSignal)
+{
+    // A constant input passes the low-pass ladder unchanged (DC gain (1 + k) / (1 + k) = 1), so
+    // the settled output is (1 - d / 2) (d T(G(d) x) + (1 - d) G(d) x).
+    for (const float drive : { 0.0f, 0.25f, 0.5f, 1.0f })
+    {
+        for (const float x : { 0.01f, 0.2f, -0.5f, 1.0f })
+        {
+            LadderFixture fixture (48000.0, 0, 12000.0f, 0.6f, drive);
+            juce::AudioBuffer<float> block (2, 64);
+
+            for (int b = 0; b < 200; ++b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    juce::FloatVectorOperations::fill (block.getWritePointer (ch), x, 64);
+                fixture.ladder.process (block, 64);
+            }
+
+            const float g = LadderFilterProcessor::driveGainForDrive (drive);
+            const float expected = (1.0f - 0.5f * drive) * (drive * LadderFilterProcessor::softClip (g * x) + (1.0f - drive) * g * x);
+            EXPECT_NEAR (block.getSample (0, 63), expected, 1e-4f * std::max (1.0f, std::abs (expected))) << drive << " " << x;
+            EXPECT_EQ (block.getSample (0, 63), block.getSample (1, 63));
+        }
+    }
+}
+
+TEST (LadderModes, AnUnknownModeLeavesTheSignalUnfiltered)
+{
+    LadderFixture fixture (48000.0, 7, 100.0f, 0.5f, 0.0f);
+    juce::AudioBuffer<float> block (2, 64);
+    for (int i = 0; i < 64; ++i)
+    {
+        block.setSample (0, i, std::sin (0.7f * static_cast<float> (i)));
+        block.setSample (1, i, 0.5f);
+    }
+    juce::AudioBuffer<float> copy (block);
+
+    fixture.ladder.process (block, 64);
+    const float g = LadderFilterProcessor::driveGainForDrive (0.0f);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_NEAR (block.getSample (0, i), g * copy.getSample (0, i), 1e-6f);
+}
+
+//==============================================================================
+TEST (LadderStreams, AfterTheFirstPrepareTheCutoffRampsUpFromZeroIn50ms)
+{
+    LadderFilterProcessor ladder;
+    ladder.prepare (48000.0, 64);
+    ladder.getParameters().lowPassCutoff = 2000.0f;
+
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    const int rampBlocks = static_cast<int> (std::floor (48000.0 * 0.05)) / 64; // 2400 samples, 37.5 blocks
+
+    ladder.process (block, 64);
+    const auto& stream = ladder.getLowPassCutoffStream();
+    EXPECT_TRUE (stream.isSmoothing());
+    EXPECT_NEAR (stream.getSmoothedBuffer()[0], 2000.0f / 2400.0f, 1e-3f);
+
+    for (int b = 1; b < rampBlocks; ++b)
+        ladder.process (block, 64);
+    EXPECT_LT (stream.getCurrentValue(), 2000.0f);
+
+    ladder.process (block, 64);
+    EXPECT_FLOAT_EQ (stream.getCurrentValue(), 2000.0f);
+    ladder.process (block, 64);
+    EXPECT_FALSE (stream.isSmoothing());
+}
+
+TEST (LadderStreams, ResetStartsFromTheLastValuesWithoutARamp)
+{
+    LadderFilterProcessor ladder;
+    ladder.prepare (44100.0, 64);
+    ladder.getParameters().lowPassCutoff = 900.0f;
+    ladder.reset();
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    ladder.process (block, 64);
+    EXPECT_FALSE (ladder.getLowPassCutoffStream().isSmoothing());
+    EXPECT_EQ (ladder.getLowPassCutoffStream().getCurrentValue(), 900.0f);
+}
+
+//==============================================================================
+// The module.
+struct FilterFixture
+{
+    explicit FilterFixture (double rate = 48000.0) : params (recordFor ("Synth-Voice0-AnalogFilter1")), sampleRate (rate)
+    {
+        params.set ("cutoff", 1000.0f);
+        params.set ("res", 0.0f);
+        params.set ("drive", 0.0f);
+        params.set ("keyfollow", 0.0f);
+        params.set ("drywet", 1.0f);
+        params.set ("type", 0.0f);
+        module = makeModule<brc::AnalogFilter> (params);
+    }
+
+    /** Renders one block with the given signal in both inputs. */
+    void block (const std::vector<float>& signal, size_t offset, int n = 64)
+    {
+        for (const char* port : { "in0", "in1" })
+        {
+            auto& buffer = module->getInput (port)->buffer;
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (0, i, signal[offset + static_cast<size_t> (i)]);
+        }
+
+        EventBuffer events;
+        juce::AudioBuffer<float> level (2, 64);
+        module->processBlock (events, level, n);
+    }
+
+    ModuleParams params;
+    double sampleRate;
+    std::unique_ptr<brc::AnalogFilter> module;
+};
+
+TEST (AnalogFilterModule, CutoffFollowsModulationAndIsHeldToItsRange)
+{
+    struct Case
+    {
+        const char* name;
+        double rate;
+        float cutoff;
+        float cutoffMod, keyfollowMod;
+        bool keyfollow;
+        float expected;
+    };
+
+    const Case cases[] = {
+        { "plain", 48000.0, 1000.0f, 0, 0, false, 1000.0f },
+        { "modulation of a quarter is an octave", 48000.0, 1000.0f, 0.25f, 0, false, 1000.0f * std::pow (1.0594631f, 12.0f) },
+        { "key follow off ignores its input", 48000.0, 1000.0f, 0, 0.25f, false, 1000.0f },
+        { "key follow on adds its input", 48000.0, 1000.0f, 0.1f, 0.15f, true, 1000.0f * std::pow (1.0594631f, 12.0f) },
+        { "above the top", 48000.0, 1000.0f, 1.0f, 0, false, 12428.848f },
+        { "below the bottom", 48000.0, 1000.0f, -2.0f, 0, false, 6.0f },
+        { "not a number", 48000.0, 1000.0f, std::numeric_limits<float>::quiet_NaN(), 0, false, 6.0f },
+        // Below about 27.6 kHz the fixed top lies beyond 0.45 of the rate.
+        { "low rate holds below Nyquist", 22050.0, 20000.0f, 0, 0, false, 0.45f * 22050.0f },
+        { "low rate keeps lower cutoffs", 22050.0, 5000.0f, 0, 0, false, 5000.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        FilterFixture f (c.rate);
+        f.module->prepare (c.rate, 64);
+        f.params.set ("cutoff", c.cutoff);
+        f.params.set ("keyfollow", c.keyfollow ? 1.0f : 0.0f);
+        setInput (*f.module, "cutoffModIn", c.cutoffMod);
+        setInput (*f.module, "keyfollow_mod_in", c.keyfollowMod);
+        f.block (std::vector<float> (64, 0.0f), 0);
+
+        EXPECT_NEAR (f.module->getLadder().getParameters().lowPassCutoff.load(), c.expected, 1e-3f * c.expected) << c.name;
+        EXPECT_EQ (f.module->getLadder().getParameters().highPassCutoff.load(), f.module->getLadder().getParameters().lowPassCutoff.load());
+    }
+}
+
+TEST (AnalogFilterModule, NoiseThroughTheTopCutoffAtALowRateStaysBounded)
+{
+    FilterFixture f (22050.0);
+    f.params.set ("cutoff", 20000.0f);
+    f.params.set ("res", 1.0f);
+    setInput (*f.module, "cutoffModIn", 1.0f);
+    f.module->prepare (22050.0, 64);
+
+    juce::Random random (3);
+    std::vector<float> noise (64);
+    float peak = 0.0f;
+
+    for (int b = 0; b < 2000; ++b)
+    {
+        for (auto& v : noise)
+            v = random.nextFloat() - 0.5f;
+        f.block (noise, 0);
+        peak = std::max (peak, f.module->getOutput ("out0")->buffer.getMagnitude (0, 64));
+    }
+
+    EXPECT_TRUE (std::isfinite (peak));
+    EXPECT_LT (peak, 10.0f);
+}
+
+TEST (AnalogFilterModule, BandPassIsTheHighPassThenTheLowPass)
+{
+    FilterFixture band;
+    band.params.set ("type", 1.0f);
+    band.params.set ("res", 0.3f);
+    band.module->prepare (48000.0, 64);
+
+    LadderFixture reference (48000.0, 1, 1000.0f, 0.3f, 0.0f);
+
+    // Same cutoff, resonance and drive: past the streams' first ramp the module's wet signal is
+    // the processor's band-pass.
+    std::vector<float> signal (48000);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 0.1f * std::sin (0.05f * static_cast<float> (i)) + 0.05f * std::sin (0.6f * static_cast<float> (i));
+
+    juce::AudioBuffer<float> block (2, 64);
+    double maxDiff = 0.0;
+
+    for (size_t start = 0; start + 64 <= signal.size(); start += 64)
+    {
+        band.block (signal, start);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, signal.data() + start, 64);
+        reference.ladder.process (block, 64);
+
+        if (start > 24000)
+            for (int i = 0; i < 64; ++i)
+                maxDiff = std::max (maxDiff, static_cast<double> (std::abs (band.module->getOutput ("out0")->buffer.getSample (0, i) - block.getSample (0, i))));
+    }
+
+    EXPECT_LT (maxDiff, 1e-5);
+}
+
+TEST (AnalogFilterModule, DryWetAtZeroOrFullyModulatedPassesTheInput)
+{
+    for (const bool useModulation : { false, true })
+    {
+        FilterFixture f;
+        f.params.set ("drywet", useModulation ? 1.0f : 0.0f);
+        f.module->prepare (48000.0, 64);
+        if (useModulation)
+            setInput (*f.module, "drywetModIn", 1.0f);
+
+        std::vector<float> signal (24000);
+        for (size_t i = 0; i < signal.size(); ++i)
+            signal[i] = 0.3f * std::sin (0.3f * static_cast<float> (i));
+
+        double maxDiff = 0.0;
+        for (size_t start = 0; start + 64 <= signal.size(); start += 64)
+        {
+            f.block (signal, start);
+            if (start >= 4800) // past the mixer's 50 ms gain ramp
+                for (int i = 0; i < 64; ++i)
+                    maxDiff = std::max (maxDiff, static_cast<double> (std::abs (f.module->getOutput ("out1")->buffer.getSample (0, i) - signal[start + static_cast<size_t> (i)])));
+        }
+
+        EXPECT_LT (maxDiff, 1e-6) << (useModulation ? "modulated" : "drywet 0");
+    }
+}
+
+TEST (AnalogFilterModule, TheModelChoiceChangesNothing)
+{
+    std::vector<std::vector<float>> outputs;
+    std::vector<float> signal (4096);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = 0.4f * std::sin (0.11f * static_cast<float> (i)) * std::sin (0.003f * static_cast<float> (i));
+
+    for (const float model : { 0.0f, 1.0f, 2.0f })
+    {
+        FilterFixture f;
+        f.params.set ("model", model);
+        f.params.set ("res", 0.6f);
+        f.params.set ("drive", 0.4f);
+        f.module->prepare (48000.0, 64);
+        std::vector<float> out;
+        for (size_t start = 0; start < signal.size(); start += 64)
+        {
+            f.block (signal, start);
+            out.insert (out.end(), f.module->getOutput ("out0")->buffer.getReadPointer (0), f.module->getOutput ("out0")->buffer.getReadPointer (0) + 64);
+        }
+        outputs.push_back (out);
+    }
+
+    EXPECT_EQ (outputs[0], outputs[1]);
+    EXPECT_EQ (outputs[0], outputs[2]);
+}
+
+TEST (AnalogFilterModule, SilentInputsAreReadAsZeros)
+{
+    FilterFixture f;
+    f.module->prepare (48000.0, 64);
+    f.module->getInput ("in0")->buffer.setSample (0, 0, 5.0f);
+    f.module->getInput ("in0")->buffer.clear(); // marked silent; its stale samples must not leak
+    EventBuffer events;
+    juce::AudioBuffer<float> level (2, 64);
+    f.module->processBlock (events, level, 64);
+    EXPECT_EQ (f.module->getOutput ("out0")->buffer.getMagnitude (0, 64), 0.0f);
+}
+
+TEST (AnalogFilterModule, HasNoEnableParameterAndTheInactiveStepSilences)
+{
+    FilterFixture f;
+    f.module->prepare (48000.0, 64);
+    EXPECT_EQ (f.module->getEnableParam(), nullptr);
+    EXPECT_TRUE (f.module->isActive());
+
+    std::vector<float> signal (64, 0.5f);
+    f.block (signal, 0);
+    juce::AudioBuffer<float> level (2, 64);
+    f.module->processInactive (64, level);
+    EXPECT_EQ (f.module->getOutput ("out0")->buffer.getMagnitude (0, 64), 0.0f);
+    EXPECT_EQ (f.module->getOutput ("out1")->buffer.getMagnitude (0, 64), 0.0f);
+}
+} // namespace

@@ -1,0 +1,342 @@
+// What every modulator module shares: the parameter ids modules find their parameters under,
+// the order of module ids shown to the user, the linear smoother, meter ballistics, and which
+// module gets processBlock and which processInactive.
+
+#include "dsp/sources/ModuleConventions.h"
+#include "ModulatorTestSupport.h"
+
+#include "params/ModuleParameterTables.h"
+#include "params/ParameterIds.h"
+
+#include <algorithm>
+
+namespace
+{
+using namespace orvelle::dsptest;
+
+//==============================================================================
+struct ParamIdCase
+{
+    const char* moduleId;
+    const char* key;
+    const char* expectedId;
+};
+
+void PrintTo (const ParamIdCase& c, std::ostream* os) { *os << c.expectedId; }
+
+class ParamIdTable : public testing::TestWithParam<ParamIdCase>
+{
+};
+
+TEST_P (ParamIdTable, BuildsTheIdModulesAndCreatorsShare)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (brc::buildModuleParamId (recordFor (c.moduleId), juce::String::fromUTF8 (c.key)),
+               juce::String::fromUTF8 (c.expectedId));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    ModuleConventions, ParamIdTable,
+    testing::Values (
+        // Per-voice modules leave out the group: every voice shares one parameter.
+        ParamIdCase { "Synth-Voice0-Engines1", "on", "Synth-Engines1-On" },
+        ParamIdCase { "Synth-Voice17-Engines2", "monopoly", "Synth-Engines2-Monopoly" },
+        ParamIdCase { "Synth-Voice0-MultiSampler1", "panSpread", "Synth-MultiSampler1-PanSpread" },
+        ParamIdCase { "Synth-Voice32-MultiSampler2", "panSpread", "Synth-MultiSampler2-PanSpread" },
+        ParamIdCase { "Synth-Voice8-VCA2", "pan", "Synth-VCA2-Pan" },
+        ParamIdCase { "Synth-Voice3-ADSR6", "ad_on", "Synth-ADSR6-Ad_on" },
+        // The other levels carry level, group, type and number.
+        ParamIdCase { "MasterFx-MasterFx0-Crossfader1", "chAGain", "MasterFx-MasterFx0-Crossfader1-ChAGain" },
+        ParamIdCase { "MasterFx-MasterFx0-Crossfader1", "chBGain", "MasterFx-MasterFx0-Crossfader1-ChBGain" },
+        ParamIdCase { "MasterFx-MasterFx0-OutModule1", "level", "MasterFx-MasterFx0-OutModule1-Level" },
+        ParamIdCase { "Modulation-Modulation0-Lfo1", "retrigg", "Modulation-Modulation0-Lfo1-Retrigg" },
+        ParamIdCase { "Modulation-Modulation0-Lfo2", "speed_bpm", "Modulation-Modulation0-Lfo2-Speed_bpm" },
+        ParamIdCase { "InsertFx-InsertFx1-Bypass3", "on", "InsertFx-InsertFx1-Bypass3-On" },
+        ParamIdCase { "InsertFx-InsertFx0-ADSR1", "attack", "InsertFx-InsertFx0-ADSR1-Attack" },
+        // A key that already starts with a capital stays as it is; an empty key stays empty.
+        ParamIdCase { "MasterFx-MasterFx0-Crossfader1", "ChAGain", "MasterFx-MasterFx0-Crossfader1-ChAGain" },
+        ParamIdCase { "Modulation-Modulation0-Trigger1", "", "Modulation-Modulation0-Trigger1-" }),
+    [] (const testing::TestParamInfo<ParamIdCase>& row) { return caseName (row.index, row.param.expectedId); });
+
+//==============================================================================
+// Every module of these types asks for exactly its type's parameters, in the type's order, and
+// every one of them exists: a misspelt key would silently fall back to a default value.
+class ParamResolution : public testing::TestWithParam<const char*>
+{
+};
+
+TEST_P (ParamResolution, ModulesAskForTheirTypesParametersInOrder)
+{
+    const juce::String type (GetParam());
+    ParamSet params;
+
+    brc::ModuleInfo record;
+    for (int i = 0; i < brc::numCatalogueModules && record.type.isEmpty(); ++i)
+        if (brc::getModuleInfo (i).type == type)
+            record = brc::getModuleInfo (i);
+
+    juce::StringArray requested;
+    brc::ModuleContext context;
+    context.lookupParam = [&] (const juce::String& id)
+    {
+        requested.add (id);
+        return params.find (id);
+    };
+
+    auto module = brc::createModule (record, context);
+    ASSERT_NE (module, nullptr);
+
+    juce::StringArray expected;
+    if (const auto* table = brc::ParamTables::findTable (type))
+        for (const auto& row : *table)
+            expected.add (brc::buildModuleParamId (record, row.key));
+
+    EXPECT_EQ (requested, expected) << type;
+
+    for (const auto& id : requested)
+        EXPECT_NE (params.find (id), nullptr) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P (ModuleConventions, ParamResolution,
+                          testing::Values ("InNode", "SlotNode", "Bypass", "GroupOut", "OutNode", "Engines", "VCA",
+                                           "OutModule", "Crossfader", "ADSR", "Lfo", "KeyFollow", "Trigger",
+                                           "PerformMod", "Atmosphere"),
+                          [] (const testing::TestParamInfo<const char*>& row) { return std::string (row.param); });
+
+//==============================================================================
+struct OrderCase
+{
+    const char* a;
+    const char* b;
+    bool aBeforeB;
+    bool bBeforeA;
+};
+
+TEST (ModuleConventions, CompareModuleIdsTable)
+{
+    const OrderCase cases[] = {
+        // Numbers compare as numbers, not as text.
+        { "Modulation-Modulation0-Lfo2", "Modulation-Modulation0-Lfo10", true, false },
+        { "Synth-Voice0-ADSR9", "Synth-Voice0-ADSR12", true, false },
+        // Different types compare as text, whatever the numbers.
+        { "Synth-Voice0-ADSR9", "Modulation-Modulation0-Lfo1", true, false },
+        { "Synth-Voice0-VCA1", "Synth-Voice0-KeyFollow1", false, true },
+        // Only the third part counts: level and group are ignored, equal third parts are unordered.
+        { "Synth-Voice9-Lfo2", "Modulation-Modulation0-Lfo2", false, false },
+        { "MasterFx-MasterFx0-Crossfader1-ChAGain", "MasterFx-MasterFx0-Crossfader1-ChBGain", false, false },
+        // No digits reads as 0; digits after a letter stop the number.
+        { "A-B-Lfo", "A-B-Lfo1", true, false },
+        { "A-B-Lfo3x9", "A-B-Lfo4", true, false },
+        // A number too long for any integer saturates instead of overflowing.
+        { "A-B-Lfo99999999999999999999999999", "A-B-Lfo1", false, true },
+        // Fewer than three parts on either side: the whole ids as plain text.
+        { "a-b", "a-b-c", true, false },
+        { "b-a", "a-b-c", false, true },
+        { "Lfo10", "Lfo2", true, false },
+        { "", "x", true, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (brc::compareModuleIds (c.a, c.b), c.aBeforeB) << c.a << " before " << c.b;
+        EXPECT_EQ (brc::compareModuleIds (c.b, c.a), c.bBeforeA) << c.b << " before " << c.a;
+    }
+}
+
+TEST (ModuleConventions, CompareModuleIdsSortsTheConnectionPanelList)
+{
+    std::vector<juce::String> ids { "Modulation-Modulation0-Lfo10", "Synth-Voice0-ADSR3", "Modulation-Modulation0-Lfo2",
+                                    "Modulation-Modulation0-PerformMod1", "Synth-Voice0-ADSR12", "Modulation-Modulation0-Lfo1" };
+    std::stable_sort (ids.begin(), ids.end(), brc::compareModuleIds);
+
+    const std::vector<juce::String> expected { "Synth-Voice0-ADSR3", "Synth-Voice0-ADSR12", "Modulation-Modulation0-Lfo1",
+                                               "Modulation-Modulation0-Lfo2", "Modulation-Modulation0-Lfo10",
+                                               "Modulation-Modulation0-PerformMod1" };
+    EXPECT_EQ (ids, expected);
+}
+
+//==============================================================================
+TEST (ModuleConventions, SmootherWithoutStepsFollowsEveryTargetAtOnce)
+{
+    brcdsp::LinearSmoother s;
+    s.setStepCount (0);
+
+    for (float target : { 0.5f, -2.0f, 7.0f })
+    {
+        s.setTarget (target);
+        EXPECT_EQ (s.getCurrentValue(), target);
+        EXPECT_EQ (s.getNextValue(), target);
+        EXPECT_FALSE (s.isSmoothing());
+    }
+}
+
+TEST (ModuleConventions, SmootherRampsLinearlyAndLandsOnTheTarget)
+{
+    brcdsp::LinearSmoother s;
+    s.setStepCount (4);
+    s.setTarget (1.0f);
+
+    const float expected[] = { 0.25f, 0.5f, 0.75f, 1.0f, 1.0f, 1.0f };
+    for (float value : expected)
+        EXPECT_FLOAT_EQ (s.getNextValue(), value);
+
+    // The target again changes nothing; a new one ramps from where the value is, in full steps.
+    s.setTarget (1.0f);
+    EXPECT_FALSE (s.isSmoothing());
+
+    s.setTarget (0.0f);
+    s.getNextValue();
+    s.setTarget (0.0f); // the same target mid-ramp must not restart the ramp
+    EXPECT_EQ (s.getRemainingSteps(), 3);
+
+    s.setTarget (2.0f); // a new target restarts from the current 0.75
+    EXPECT_EQ (s.getRemainingSteps(), 4);
+    EXPECT_FLOAT_EQ (s.getNextValue(), 0.75f + (2.0f - 0.75f) / 4.0f);
+
+    // A new step count snaps to the target.
+    s.setStepCount (10);
+    EXPECT_EQ (s.getCurrentValue(), 2.0f);
+    EXPECT_FALSE (s.isSmoothing());
+}
+
+TEST (ModuleConventions, MeterRisesAtOnceAndFallsLinearlyOverItsStepCount)
+{
+    std::atomic<float> meter { 0.0f };
+    brcdsp::LinearSmoother smoother;
+    smoother.setStepCount (10);
+
+    meter = 0.8f;
+    brc::applyMeterBallistics (meter, smoother);
+    EXPECT_EQ (meter.load(), 0.8f);
+
+    // A fall to 0 takes 10 calls, in equal steps.
+    for (int step = 1; step <= 10; ++step)
+    {
+        meter = 0.0f;
+        brc::applyMeterBallistics (meter, smoother);
+        EXPECT_NEAR (meter.load(), 0.8f * (1.0f - (float) step / 10.0f), 1.0e-6f) << step;
+    }
+
+    // Mid-fall, a louder value jumps straight up.
+    meter = 0.3f;
+    brc::applyMeterBallistics (meter, smoother);
+    EXPECT_EQ (meter.load(), 0.3f);
+
+    // Inactive: settles at 0.001, not at 0.
+    for (int step = 0; step < 30; ++step)
+        brc::applyInactiveMeterBallistics (meter, smoother);
+    EXPECT_FLOAT_EQ (meter.load(), brc::inactiveMeterLevel);
+}
+
+TEST (ModuleConventions, GateCodesTruncateAndRejectNonCodes)
+{
+    EXPECT_EQ (brc::gateCodeOf (3.0f), 3);
+    EXPECT_EQ (brc::gateCodeOf (2.9f), 2);
+    EXPECT_EQ (brc::gateCodeOf (0.5f), 0);
+    EXPECT_EQ (brc::gateCodeOf (-0.5f), 0);
+    EXPECT_EQ (brc::gateCodeOf (-1.0f), -1);
+    EXPECT_EQ (brc::gateCodeOf (4.0f), -1);
+    EXPECT_EQ (brc::gateCodeOf (1.0e30f), -1);
+    EXPECT_EQ (brc::gateCodeOf (std::numeric_limits<float>::quiet_NaN()), -1);
+}
+
+TEST (ModuleConventions, HeldNoteSetKeepsLowestAndHighestAndIgnoresBadNotes)
+{
+    brc::HeldNoteSet set;
+    EXPECT_EQ (set.lowest(), -1);
+    EXPECT_EQ (set.highest(), -1);
+
+    EXPECT_TRUE (set.add (64));
+    EXPECT_TRUE (set.add (0));
+    EXPECT_TRUE (set.add (127));
+    EXPECT_FALSE (set.add (64));
+    EXPECT_FALSE (set.add (128));
+    EXPECT_FALSE (set.add (-1));
+    EXPECT_EQ (set.size(), 3);
+    EXPECT_EQ (set.lowest(), 0);
+    EXPECT_EQ (set.highest(), 127);
+
+    EXPECT_TRUE (set.remove (127));
+    EXPECT_FALSE (set.remove (127));
+    EXPECT_FALSE (set.remove (200));
+    EXPECT_EQ (set.highest(), 64);
+}
+
+//==============================================================================
+// Which modules the level renders and which get the inactive step. The activity must match the
+// stand-ins the graph was wired and tested with.
+struct ActivityCase
+{
+    const char* moduleId;
+    const char* switchId;  // the parameter that is switched off (empty: none)
+    bool activeWhenOff;
+};
+
+TEST (ModuleConventions, EnableParametersDecideWhoIsRendered)
+{
+    const ActivityCase cases[] = {
+        { "InsertFx-InsertFx0-Bypass2", "InsertFx-InsertFx0-Bypass2-On", false },
+        { "Synth-Voice4-Engines1", "Synth-Engines1-On", false },
+        { "Synth-Voice4-Atmosphere2", "Synth-Atmosphere2-On", false },
+        // The LFO keeps "on" as its enable parameter but runs regardless.
+        { "Modulation-Modulation0-Lfo1", "Modulation-Modulation0-Lfo1-On", true },
+        // No enable parameter of their own: always rendered.
+        { "InsertFx-InsertFx1-SlotNode1", "", true },
+        { "Synth-Voice0-VCA1", "", true },
+        { "Synth-Voice0-ADSR1", "", true },
+        { "Synth-Voice0-KeyFollow1", "", true },
+        { "Modulation-Modulation0-Trigger1", "", true },
+        { "Modulation-Modulation0-PerformMod1", "", true },
+        { "InsertFx-InsertFx0-OutNode1", "", true },
+        { "MasterFx-MasterFx0-Crossfader1", "", true },
+        { "MasterFx-MasterFx0-OutModule1", "", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        ParamSet params;
+        auto module = brc::createModule (recordFor (c.moduleId), params.context());
+        ASSERT_NE (module, nullptr) << c.moduleId;
+
+        if (juce::String (c.switchId).isNotEmpty())
+        {
+            params.set (c.switchId, 1.0f);
+            EXPECT_TRUE (module->isActive()) << c.moduleId;
+            params.set (c.switchId, 0.0f);
+        }
+
+        EXPECT_EQ (module->isActive(), c.activeWhenOff) << c.moduleId;
+    }
+}
+
+TEST (ModuleConventions, TheLayerSwitchTurnsTheAmplifierOff)
+{
+    // The engine replaces the amplifier's (absent) enable parameter by the layer switch.
+    ParamSet params;
+    auto vca = brc::createModule (recordFor ("Synth-Voice2-VCA2"), params.context());
+    vca->setEnableParam (&params.get ("Synth-Engines2-On"));
+
+    params.set ("Synth-Engines2-On", 1.0f);
+    EXPECT_TRUE (vca->isActive());
+    params.set ("Synth-Engines2-On", 0.0f);
+    EXPECT_FALSE (vca->isActive());
+}
+
+TEST (ModuleConventions, MissingParametersFallBackToTheTypesDefaults)
+{
+    // Without a parameter manager a module behaves as a fresh preset does: here the master
+    // output's 0 dB, which gives unity gain once the fade-in ramp is over.
+    auto out = brc::createModule (recordFor ("MasterFx-MasterFx0-OutModule1"), {});
+    ASSERT_NE (out, nullptr);
+    out->prepare (44100.0, 64);
+
+    BlockRenderer renderer;
+    renderer.modules = { out.get() };
+    fillPort (inputOf (*out, "in0"), 0.5f);
+
+    for (int block = 0; block < 20; ++block)
+        renderer.renderBlock (64);
+
+    EXPECT_FLOAT_EQ (outputOf (*out, "out0").buffer.getSample (0, 63), 0.5f);
+}
+} // namespace

@@ -1,0 +1,371 @@
+// The band-limited oscillator core: start, spectra against the Fourier series, aliasing against
+// a naive wave, pitch over the whole range, and the state kept per wave.
+
+#include "dsp/sources/MultiOscil.h"
+
+#include "OscillatorMeasurements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <vector>
+
+namespace
+{
+using brcdsp::MultiOscil;
+using namespace orvelle::osctest;
+
+constexpr double pi = juce::MathConstants<double>::pi;
+
+/** A core with its per-sample inputs; renders in 64-sample blocks like the engine. */
+struct CoreFixture
+{
+    explicit CoreFixture (double rate = 44100.0) : sampleRate (rate)
+    {
+        core.setSampleRate (static_cast<float> (rate));
+        core.reset();
+    }
+
+    std::vector<float> render (int wave, float frequency, int numSamples, int skipSamples = 0)
+    {
+        std::vector<float> all;
+        std::vector<float> out (64);
+
+        for (int done = 0; done < skipSamples + numSamples; done += 64)
+        {
+            const int n = std::min (64, skipSamples + numSamples - done);
+            core.process (out.data(), pitchMod.data(), trigger.data(), n, frequency, wave, false, 0);
+            if (done >= skipSamples)
+                all.insert (all.end(), out.begin(), out.begin() + n);
+        }
+
+        return all;
+    }
+
+    double sampleRate;
+    MultiOscil core;
+    std::vector<float> pitchMod = std::vector<float> (64, 0.0f);
+    std::vector<float> trigger = std::vector<float> (64, 0.0f);
+};
+
+std::vector<float> naiveWave (int wave, double frequency, double sampleRate, int numSamples)
+{
+    std::vector<float> out (static_cast<size_t> (numSamples));
+    double phase = 0.0;
+
+    for (auto& v : out)
+    {
+        phase += frequency / sampleRate;
+        phase -= std::floor (phase);
+
+        if (wave == MultiOscil::saw)
+            v = static_cast<float> (0.5 - phase);
+        else if (wave == MultiOscil::pulse)
+            v = phase < 0.5 ? 0.5f : -0.5f;
+        else
+            v = static_cast<float> (phase < 0.5 ? 2.0 * phase - 0.5 : 0.5 - 2.0 * (phase - 0.5));
+    }
+
+    return out;
+}
+
+//==============================================================================
+TEST (OscillatorCore, FirstOutputAfterResetIsZero)
+{
+    for (const int wave : { MultiOscil::sine, MultiOscil::triangle, MultiOscil::saw, MultiOscil::pulse })
+    {
+        CoreFixture fixture;
+        fixture.render (wave, 300.0f, 500);
+        fixture.core.reset();
+        const auto out = fixture.render (wave, 880.0f, 4);
+
+        EXPECT_NEAR (out[0], 0.0f, wave == MultiOscil::sine ? 1e-7f : 0.0f) << "wave " << wave;
+    }
+}
+
+TEST (OscillatorCore, AnUnknownWaveCodeLeavesTheOutputAlone)
+{
+    MultiOscil core;
+    core.setSampleRate (48000.0f);
+    core.reset();
+
+    juce::AudioBuffer<float> out (1, 64), pitchMod (1, 64), trigger (1, 64);
+    pitchMod.clear();
+    trigger.clear();
+    for (int i = 0; i < 64; ++i)
+        out.setSample (0, i, 0.25f);
+
+    for (const int wave : { -1, 4, 99 })
+    {
+        core.process (out, pitchMod, trigger, 64, 440.0f, wave, false, 0);
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (out.getSample (0, i), 0.25f) << "wave " << wave;
+    }
+}
+
+TEST (OscillatorCore, TheSineIsASineFromPhaseZero)
+{
+    CoreFixture fixture (48000.0);
+    const auto out = fixture.render (MultiOscil::sine, 1000.0f, 480);
+
+    // The recursion works with 6.28318 for a full turn.
+    const double omega = 1000.0 * 6.28318 / 48000.0;
+    for (size_t k = 0; k < out.size(); ++k)
+        ASSERT_NEAR (out[k], std::sin (omega * static_cast<double> (k)), 2e-4) << "sample " << k;
+}
+
+//==============================================================================
+// Harmonic amplitudes against the Fourier series of each naive wave, through the core's fixed
+// output stage: the one-pole smoother y += a (u - y), the make-up gain and, for the pulse, the
+// DC blocker y = c y + (x - x_prev) with c = 1 - 126 / fs.
+struct SeriesCase
+{
+    int wave;
+    const char* name;
+    double smoothing;
+    double gain;
+};
+
+double seriesAmplitude (const SeriesCase& c, int k, double f0, double fs)
+{
+    const double omega = 2.0 * pi * k * f0 / fs;
+    const std::complex<double> z1 = std::polar (1.0, -omega);
+    double magnitude = c.gain * std::abs (c.smoothing / (1.0 - (1.0 - c.smoothing) * z1));
+
+    if (c.wave == MultiOscil::saw)
+        return magnitude / (pi * k);
+
+    if (k % 2 == 0)
+        return 0.0;
+
+    if (c.wave == MultiOscil::pulse)
+    {
+        const double dc = 1.0 - 126.0 / fs;
+        magnitude *= std::abs ((1.0 - z1) / (1.0 - dc * z1));
+        return magnitude * 2.0 / (pi * k);
+    }
+
+    return magnitude * 4.0 / (pi * pi * k * k);
+}
+
+void PrintTo (const SeriesCase& c, std::ostream* os) { *os << c.name; }
+
+class OscillatorSeries : public ::testing::TestWithParam<SeriesCase> {};
+
+TEST_P (OscillatorSeries, HarmonicsFollowTheFourierSeries)
+{
+    const auto& c = GetParam();
+    constexpr double fs = 44100.0, f0 = 441.0;
+    CoreFixture fixture (fs);
+    const auto spectrum = powerSpectrum (fixture.render (c.wave, static_cast<float> (f0), 1 << 16, 8192), fs);
+
+    for (int k = 1; k <= 9; ++k)
+    {
+        const double expected = seriesAmplitude (c, k, f0, fs);
+        const double measured = amplitudeAt (spectrum, k * f0);
+
+        if (expected > 0.0)
+        {
+            EXPECT_NEAR (20.0 * std::log10 (measured / expected), 0.0, 0.1) << c.name << " harmonic " << k;
+        }
+        else
+        {
+            EXPECT_LT (measured, 1e-4) << c.name << " even harmonic " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (OscillatorCore, OscillatorSeries,
+                          ::testing::Values (SeriesCase { MultiOscil::saw, "saw", 0.6, 1.84 },
+                                             SeriesCase { MultiOscil::pulse, "pulse", 0.6, 1.45 },
+                                             SeriesCase { MultiOscil::triangle, "triangle", 0.92, 1.95 }),
+                          [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
+
+//==============================================================================
+// Aliasing: the energy that falls between the harmonics. The thresholds are the first
+// measurements (44.1 kHz, 65536 samples, Blackman-Harris window) plus 3 dB, kept so that a
+// change to the tables or the correction code that lets more aliases through fails here.
+struct AliasCase
+{
+    int wave;
+    const char* name;
+    float frequency;
+    double thresholdDb;
+};
+
+void PrintTo (const AliasCase& c, std::ostream* os) { *os << c.name << " at " << c.frequency << " Hz"; }
+
+class OscillatorAliasing : public ::testing::TestWithParam<AliasCase> {};
+
+TEST_P (OscillatorAliasing, AliasesStayFarBelowTheNaiveWave)
+{
+    const auto& c = GetParam();
+    constexpr double fs = 44100.0;
+    CoreFixture fixture (fs);
+    const auto corrected = aliasToHarmonicDb (powerSpectrum (fixture.render (c.wave, c.frequency, 1 << 16, 4096), fs), c.frequency);
+    const auto naive = aliasToHarmonicDb (powerSpectrum (naiveWave (c.wave, c.frequency, fs, 1 << 16), fs), c.frequency);
+
+    EXPECT_LT (corrected, c.thresholdDb) << c.name << " at " << c.frequency << " Hz (naive " << naive << " dB)";
+    EXPECT_LT (corrected, naive - 50.0) << c.name << " at " << c.frequency << " Hz";
+}
+
+INSTANTIATE_TEST_SUITE_P (OscillatorCore, OscillatorAliasing,
+                          ::testing::Values (
+                              // The regression case: a saw at 1 kHz (naive: -15.6 dB).
+                              AliasCase { MultiOscil::saw, "saw", 1000.0f, -101.0 },
+                              AliasCase { MultiOscil::pulse, "pulse", 1000.0f, -103.0 },
+                              AliasCase { MultiOscil::triangle, "triangle", 1000.0f, -107.0 },
+                              // Far above the former ceiling of 2058 Hz the corrections still hold.
+                              AliasCase { MultiOscil::saw, "saw", 5000.0f, -92.0 },
+                              AliasCase { MultiOscil::saw, "saw", 12000.0f, -88.0 },
+                              AliasCase { MultiOscil::pulse, "pulse", 7000.0f, -91.0 },
+                              AliasCase { MultiOscil::triangle, "triangle", 9000.0f, -92.0 }),
+                          [] (const auto& paramInfo)
+                          {
+                              return std::string (paramInfo.param.name) + std::to_string (static_cast<int> (paramInfo.param.frequency));
+                          });
+
+//==============================================================================
+TEST (OscillatorPitch, EveryPitchBelowTheCeilingPlaysAsAsked)
+{
+    // C7, D7, C8 and beyond: the former 2058 Hz ceiling made them all one pitch.
+    constexpr double fs = 44100.0;
+
+    for (const int wave : { MultiOscil::sine, MultiOscil::triangle, MultiOscil::saw, MultiOscil::pulse })
+    {
+        for (const float f : { 261.63f, 2093.0f, 2349.3f, 4186.0f, 8000.0f, 15000.0f, 19000.0f })
+        {
+            CoreFixture fixture (fs);
+            const auto measured = peakFrequency (powerSpectrum (fixture.render (wave, f, 1 << 15, 1024), fs));
+            EXPECT_NEAR (measured, f, 0.0005 * f) << "wave " << wave << " at " << f << " Hz";
+        }
+    }
+}
+
+TEST (OscillatorPitch, FrequenciesAboveTheCeilingPlayAtTheCeiling)
+{
+    constexpr double fs = 44100.0;
+    const double ceiling = 0.45 * fs;
+
+    for (const int wave : { MultiOscil::triangle, MultiOscil::saw, MultiOscil::pulse })
+    {
+        for (const float f : { 21000.0f, 30000.0f, 1.0e7f, std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN() })
+        {
+            CoreFixture fixture (fs);
+            const auto out = fixture.render (wave, f, 1 << 14, 1024);
+            for (const float v : out)
+                ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 2.0f) << "wave " << wave << " at " << f;
+
+            EXPECT_NEAR (peakFrequency (powerSpectrum (out, fs)), ceiling, 2.0) << "wave " << wave << " at " << f;
+        }
+    }
+}
+
+TEST (OscillatorPitch, PitchModulationOfOneIsTwoOctaves)
+{
+    constexpr double fs = 48000.0;
+    CoreFixture fixture (fs);
+    std::fill (fixture.pitchMod.begin(), fixture.pitchMod.end(), 1.0f);
+    EXPECT_NEAR (peakFrequency (powerSpectrum (fixture.render (MultiOscil::saw, 220.0f, 1 << 15, 1024), fs)), 880.0, 0.5);
+
+    std::fill (fixture.pitchMod.begin(), fixture.pitchMod.end(), -0.5f);
+    EXPECT_NEAR (peakFrequency (powerSpectrum (fixture.render (MultiOscil::pulse, 880.0f, 1 << 15, 1024), fs)), 440.0, 0.2);
+}
+
+TEST (OscillatorPitch, StackOffsetsTransposeAndDetuneAddHertz)
+{
+    constexpr double fs = 48000.0;
+    CoreFixture fixture (fs);
+    fixture.core.setPitchOffset (12.0f);
+    fixture.core.setDetuneHz (3.5f);
+    EXPECT_NEAR (peakFrequency (powerSpectrum (fixture.render (MultiOscil::triangle, 200.0f, 1 << 16, 1024), fs)),
+                 400.0 * std::pow (1.0594631 / std::pow (2.0, 1.0 / 12.0), 12.0) + 3.5, 0.05);
+
+    // reset keeps the stack settings.
+    fixture.core.reset();
+    EXPECT_EQ (fixture.core.getPitchOffset(), 12.0f);
+    EXPECT_EQ (fixture.core.getDetuneHz(), 3.5f);
+}
+
+TEST (OscillatorPitch, NegativeAndHugeFrequenciesStayFinite)
+{
+    // Strong downward pitch modulation with a negative detune asks for a negative frequency;
+    // the sine's phase must not stall on huge values either.
+    for (const int wave : { MultiOscil::sine, MultiOscil::triangle, MultiOscil::saw, MultiOscil::pulse })
+    {
+        CoreFixture fixture;
+        fixture.core.setDetuneHz (-2.5f);
+        std::fill (fixture.pitchMod.begin(), fixture.pitchMod.end(), -4.0f);
+        auto out = fixture.render (wave, 50.0f, 4096);
+
+        std::fill (fixture.pitchMod.begin(), fixture.pitchMod.end(), 40.0f);
+        const auto high = fixture.render (wave, 50.0f, 4096);
+        out.insert (out.end(), high.begin(), high.end());
+
+        for (const float v : out)
+            ASSERT_TRUE (std::isfinite (v) && std::abs (v) < 3.0f) << "wave " << wave;
+    }
+}
+
+//==============================================================================
+TEST (OscillatorState, EachWaveResumesWhereItStopped)
+{
+    CoreFixture switching, steady;
+
+    const auto first = switching.render (MultiOscil::saw, 523.0f, 640);
+    switching.render (MultiOscil::pulse, 523.0f, 640);
+    switching.render (MultiOscil::triangle, 300.0f, 640);
+    const auto resumed = switching.render (MultiOscil::saw, 523.0f, 640);
+
+    steady.render (MultiOscil::saw, 523.0f, 640);
+    const auto continued = steady.render (MultiOscil::saw, 523.0f, 640);
+
+    EXPECT_EQ (resumed, continued);
+    EXPECT_NE (first, continued);
+}
+
+TEST (OscillatorState, ResetRestartsEveryWave)
+{
+    for (const int wave : { MultiOscil::sine, MultiOscil::triangle, MultiOscil::saw, MultiOscil::pulse })
+    {
+        CoreFixture used, fresh;
+        used.render (wave, 700.0f, 1000);
+        used.core.reset();
+        EXPECT_EQ (used.render (wave, 440.0f, 512), fresh.render (wave, 440.0f, 512)) << "wave " << wave;
+    }
+}
+
+TEST (OscillatorState, RestartOnANoteStartBeginsTheWaveAgain)
+{
+    // The module never enables this path; the core supports it for a phase-reset option.
+    for (const int wave : { MultiOscil::sine, MultiOscil::saw })
+    {
+        MultiOscil core;
+        core.setSampleRate (44100.0f);
+        core.reset();
+
+        std::vector<float> pitchMod (64, 0.0f), trigger (64, 2.0f), out (64);
+        trigger[0] = 0.0f;
+        trigger[20] = 3.0f;
+
+        core.process (out.data(), pitchMod.data(), trigger.data(), 64, 1234.0f, wave, true, 1);
+        const auto withRestart = out;
+
+        MultiOscil plain;
+        plain.setSampleRate (44100.0f);
+        plain.reset();
+        plain.process (out.data(), pitchMod.data(), trigger.data(), 64, 1234.0f, wave, false, 0);
+
+        EXPECT_EQ (std::vector<float> (withRestart.begin(), withRestart.begin() + 20), std::vector<float> (out.begin(), out.begin() + 20));
+        EXPECT_NE (withRestart, out) << "wave " << wave;
+
+        if (wave == MultiOscil::sine)
+        {
+            EXPECT_NEAR (withRestart[20], 0.0f, 1e-6f);
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cmath>
+#include <vector>
+
+/*  Spectral measurements for the oscillator tests. The spectra come from JUCE's own FFT (not
+    the engines under test) over a Blackman-Harris window, whose side lobes lie 92 dB down. */
+namespace orvelle::osctest
+{
+struct Spectrum
+{
+    std::vector<double> power; // per bin, 0 .. n/2
+    double sampleRate = 44100.0;
+    int size = 0;
+    double windowPower = 0.0; // sum of the squared window
+
+    double binOf (double frequency) const { return frequency * size / sampleRate; }
+};
+
+inline Spectrum powerSpectrum (const std::vector<float>& signal, double sampleRate)
+{
+    const int order = juce::roundToInt (std::log2 (static_cast<double> (signal.size())));
+    const int n = 1 << order;
+    juce::dsp::FFT fft (order);
+    double windowPower = 0.0;
+    std::vector<float> data (static_cast<size_t> (2 * n), 0.0f);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const double x = static_cast<double> (i) / n;
+        const double w = 0.35875 - 0.48829 * std::cos (2.0 * juce::MathConstants<double>::pi * x)
+                         + 0.14128 * std::cos (4.0 * juce::MathConstants<double>::pi * x)
+                         - 0.01168 * std::cos (6.0 * juce::MathConstants<double>::pi * x);
+        data[static_cast<size_t> (i)] = static_cast<float> (signal[static_cast<size_t> (i)] * w);
+        windowPower += w * w;
+    }
+
+    fft.performFrequencyOnlyForwardTransform (data.data());
+
+    Spectrum s;
+    s.sampleRate = sampleRate;
+    s.size = n;
+    s.windowPower = windowPower;
+    s.power.resize (static_cast<size_t> (n / 2 + 1));
+    for (int k = 0; k <= n / 2; ++k)
+        s.power[static_cast<size_t> (k)] = static_cast<double> (data[static_cast<size_t> (k)]) * data[static_cast<size_t> (k)];
+    return s;
+}
+
+/** Power within +-halfWidth bins of a frequency. */
+inline double bandPower (const Spectrum& s, double frequency, int halfWidth)
+{
+    const int centre = juce::roundToInt (s.binOf (frequency));
+    double sum = 0.0;
+    for (int k = juce::jmax (0, centre - halfWidth); k <= juce::jmin (s.size / 2, centre + halfWidth); ++k)
+        sum += s.power[static_cast<size_t> (k)];
+    return sum;
+}
+
+/** The amplitude of a sinusoid at that frequency (its lobe's power, scaled back through
+    Parseval's relation for the window). */
+inline double amplitudeAt (const Spectrum& s, double frequency, int halfWidth = 6)
+{
+    return 2.0 * std::sqrt (bandPower (s, frequency, halfWidth) / (s.size * s.windowPower));
+}
+
+/** Energy that is not at a harmonic of f0 (nor at DC), relative to the harmonic energy, in dB:
+    the aliases of a periodic wave. */
+inline double aliasToHarmonicDb (const Spectrum& s, double f0, int halfWidth = 12)
+{
+    std::vector<bool> harmonic (s.power.size(), false);
+
+    for (double f = 0.0; f <= s.sampleRate / 2; f += f0)
+    {
+        const int centre = juce::roundToInt (s.binOf (f));
+        for (int k = juce::jmax (0, centre - halfWidth); k <= juce::jmin (s.size / 2, centre + halfWidth); ++k)
+            harmonic[static_cast<size_t> (k)] = true;
+    }
+
+    double inside = 0.0, outside = 0.0;
+    for (size_t k = 0; k < s.power.size(); ++k)
+        (harmonic[k] ? inside : outside) += s.power[k];
+
+    return 10.0 * std::log10 (outside / inside);
+}
+
+/** The frequency of the strongest bin, refined by a parabola through its neighbours' logs. */
+inline double peakFrequency (const Spectrum& s)
+{
+    size_t best = 1;
+    for (size_t k = 1; k + 1 < s.power.size(); ++k)
+        if (s.power[k] > s.power[best])
+            best = k;
+
+    const double a = std::log (s.power[best - 1] + 1e-30), b = std::log (s.power[best] + 1e-30),
+                 c = std::log (s.power[best + 1] + 1e-30);
+    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+    return (static_cast<double> (best) + offset) * s.sampleRate / s.size;
+}
+} // namespace orvelle::osctest
