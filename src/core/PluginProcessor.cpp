@@ -1,5 +1,15 @@
 #include "core/PluginProcessor.h"
 
+#include "core/Identifiers.h"
+#include "core/PropertyStorage.h"
+#include "core/standins/AudioPreviewManager.h"
+#include "core/standins/ChordManager.h"
+#include "library/PresetManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <optional>
+
 namespace
 {
 bool loadedAsStandalone()
@@ -7,6 +17,11 @@ bool loadedAsStandalone()
     return juce::PluginHostType::getPluginLoadedAs() == juce::AudioProcessor::wrapperType_Standalone;
 }
 
+// The engine renders at most this many samples at a time.
+constexpr int subBlockSize = 64;
+
+// The gain a preset switch's fade-in adds per block: full level 20 blocks after the load.
+constexpr float fadeInStep = 0.05f;
 
 /** Placeholder until the editor exists. */
 class PlaceholderEditor : public juce::AudioProcessorEditor
@@ -37,23 +52,50 @@ juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses (bool standalon
     return buses.withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-PluginProcessor::PluginProcessor() : PluginProcessor (loadedAsStandalone())
+PluginProcessor::PluginProcessor() : PluginProcessor (loadedAsStandalone(), brc::EngineOptions {})
 {
 }
 
 PluginProcessor::PluginProcessor (bool isStandaloneInstance)
     : juce::AudioProcessor (makeBuses (isStandaloneInstance)),
-      standalone (isStandaloneInstance)
+      standalone (isStandaloneInstance),
+      scratch (2, subBlockSize)
 {
+    scratch.clear();
 }
 
-PluginProcessor::~PluginProcessor() = default;
+PluginProcessor::PluginProcessor (bool isStandaloneInstance, brc::EngineOptions engineOptions)
+    : PluginProcessor (isStandaloneInstance)
+{
+    engine = std::make_unique<brc::Engine> (*this, std::move (engineOptions));
+
+    auto& settings = engine->getPropertyStorage();
+    disableTransformerOnPlayback = static_cast<bool> (settings.getValue (brc::PropertyStorage::disableTransformerOnPlayback, true));
+    outputTransformerMidi = static_cast<bool> (settings.getValue (brc::PropertyStorage::outputTransformerMidi, false));
+
+    auto& instanceSettings = engine->getInstanceSettings();
+    currentBpm = static_cast<double> (instanceSettings.getProperty (brc::ids::standaloneBpm, 120.0));
+    instanceSettings.addListener (this);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    juce::Logger::writeToLog ("Releasing PluginProcessor");
+
+    if (engine != nullptr)
+        engine->getInstanceSettings().removeListener (this);
+}
 
 const juce::String PluginProcessor::getName() const { return "Orvelle"; }
 
-void PluginProcessor::prepareToPlay (double sampleRate, int)
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    currentSampleRate = (int) sampleRate;
+    currentSampleRate = static_cast<int> (sampleRate);
+    engine->prepare (sampleRate, subBlockSize);
+    engine->getChordManager().prepareToPlay (currentSampleRate, maximumExpectedSamplesPerBlock);
+
+    scratch.setSize (juce::jlimit (1, 2, getTotalNumOutputChannels()), subBlockSize);
+    scratch.clear();
 }
 
 void PluginProcessor::releaseResources() {}
@@ -71,19 +113,250 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return true;
 }
 
+//==============================================================================
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    buffer.clear();
-    midi.clear();
+
+    const int n = buffer.getNumSamples();
+
+    for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
+        buffer.clear (channel, 0, n);
+
+    double tempo = currentBpm.load();
+    followTransport (tempo);
+    engine->setTempo (tempo);
+
+    blockEvents.fromMidiBuffer (midi);
+
+    {
+        auto& queue = engine->getUiEventQueue();
+        const juce::ScopedTryLock queueLock (queue.lock);
+
+        if (queueLock.isLocked())
+        {
+            blockEvents.appendAll (queue.events);
+            queue.events.clear();
+        }
+    }
+
+    if (engine->getPresetManager().shouldQuantizeNotesToScale())
+        quantiseHostNotes();
+
+    auto& keyboard = engine->getKeyboardState();
+    keyboard.processNextEventBuffer (blockEvents, 0, n, true);
+
+    auto* outputEvents = engine->getChordManager().processBlock (blockEvents, currentSampleRate, n, tempo);
+
+    if (outputEvents == nullptr)
+        outputEvents = &blockEvents;
+
+    keyboard.processNextEventBuffer (*outputEvents, 0, n, false);
+
+    renderSubBlocks (buffer, *outputEvents, n);
+    applyPresetFades (buffer, n);
+
+    auto& previews = engine->getAudioPreviewManager();
+
+    if (previews.isPreviewPlaying())
+        previews.renderNextBlock (buffer, n);
+
+    writeTransformerMidi (midi, *outputEvents);
 }
 
+void PluginProcessor::followTransport (double& tempo) noexcept
+{
+    auto* hostPlayHead = getPlayHead();
+
+    if (hostPlayHead == nullptr)
+        return;
+
+    const auto position = hostPlayHead->getPosition();
+
+    if (! position.hasValue())
+        return;
+
+    // A host that reports a position but no tempo plays at 120 bpm; a tempo of 0 is no tempo.
+    const double reportedBpm = position->getBpm().orFallback (120.0);
+
+    if (! standalone && reportedBpm > 0.0)
+        tempo = reportedBpm;
+
+    const double ppq = position->getPpqPosition().orFallback (0.0);
+    const bool playing = position->getIsPlaying();
+
+    if (playing)
+    {
+        auto& player = engine->getChordManager().getTransformerPlayer();
+
+        if (! wasPlaying)
+        {
+            lastPpqPosition = ppq;
+
+            if (disableTransformerOnPlayback.load())
+                player.deactivate();
+        }
+
+        if (lastPpqPosition - 0.001 > ppq && disableTransformerOnPlayback.load())
+            player.deactivate();
+    }
+
+    lastPpqPosition = ppq;
+    wasPlaying = playing;
+}
+
+void PluginProcessor::quantiseHostNotes() noexcept
+{
+    auto& presets = engine->getPresetManager();
+    quantizedEvents.clear();
+
+    for (auto& event : blockEvents)
+    {
+        if (event.kind < 14 || event.kind > 17)
+            continue;
+
+        const int note = event.getNoteNumber();
+        const int scaleNote = presets.getScaleNote (note);
+
+        if (scaleNote == note)
+            continue;
+
+        auto moved = event;
+        moved.setNoteNumber (juce::jmin (scaleNote, 127));
+        quantizedEvents.addEvent (moved);
+
+        // The incoming note stays in the block, inert, so that the keyboard still shows the key
+        // that was pressed.
+        if (event.kind == 14 || event.kind == 16)
+        {
+            event.kind = 29;
+            engine->getKeyboardState().markScaleMovedKey (note);
+        }
+        else
+        {
+            event.kind = 30;
+        }
+    }
+
+    if (! quantizedEvents.isEmpty())
+        blockEvents.appendAll (quantizedEvents);
+}
+
+void PluginProcessor::renderSubBlocks (juce::AudioBuffer<float>& buffer, const EventBuffer& outputEvents, int n) noexcept
+{
+    auto* synth = engine->getSynthHandle().synth;
+    const int outs = juce::jlimit (1, scratch.getNumChannels(), getTotalNumOutputChannels());
+    const int hostChannels = buffer.getNumChannels();
+
+    for (int pos = 0; pos < n;)
+    {
+        const int len = juce::jmin (n - pos, subBlockSize);
+
+        scratch.setSize (outs, len, false, false, true);
+        scratch.clear();
+
+        if (! outputEvents.isEmpty())
+        {
+            EventBuffer::Iterator events (outputEvents);
+            events.setStartPosition (pos);
+
+            brc::MidiEvent event;
+            int position = 0;
+
+            while (events.getNextEvent (event, position))
+            {
+                const int offset = position - pos;
+
+                if (offset >= len)
+                    break;
+
+                const float velocity = static_cast<float> (event.getVelocity()) / 127.0f;
+
+                if (event.isNoteOn())
+                    synth->noteOn (event.channel, event.getNoteNumber(), velocity, offset, event.kind);
+                else if (event.isNoteOff())
+                    synth->noteOff (event.channel, event.getNoteNumber(), velocity, offset, true, event.kind);
+                else if (event.kind == 4)
+                    synth->handlePitchWheel (event.channel, event.data2 * 128 + event.data1);
+            }
+        }
+
+        engine->renderSubBlock (outputEvents, scratch);
+
+        if (hostChannels > 0)
+            buffer.copyFrom (0, pos, scratch, 0, 0, len);
+
+        if (outs == 2 && hostChannels > 1)
+            buffer.copyFrom (1, pos, scratch, 1, 0, len);
+
+        pos += len;
+    }
+}
+
+void PluginProcessor::applyPresetFades (juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    auto& presets = engine->getPresetManager();
+    const int channels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels() == 1 ? 1 : 2);
+
+    if (presets.isPresetLoadQueued())
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            buffer.applyGainRamp (channel, 0, n, 1.0f, 0.0f);
+
+        presets.startQueuedPresetLoad();
+        fadeGain = 0.0f;
+    }
+    else if (presets.isPresetLoading())
+    {
+        for (int channel = 0; channel < channels; ++channel)
+            buffer.clear (channel, 0, n);
+    }
+    else if (fadeGain < 1.0f)
+    {
+        // Twenty steps of 0.05 in single precision land a hair off 1, so the last step snaps.
+        float target = fadeGain + fadeInStep;
+
+        if (target > 1.0f - 1.0e-4f)
+            target = 1.0f;
+
+        for (int channel = 0; channel < channels; ++channel)
+            buffer.applyGainRamp (channel, 0, n, fadeGain, target);
+
+        fadeGain = target;
+    }
+}
+
+void PluginProcessor::writeTransformerMidi (juce::MidiBuffer& midi, const EventBuffer& outputEvents) noexcept
+{
+    midi.clear();
+
+    if (! outputTransformerMidi.load())
+        return;
+
+    // Notes whose offset moves them out of the MIDI range are dropped rather than wrapped.
+    for (const auto& event : outputEvents)
+        if ((event.kind == 20 || event.kind == 21) && brc::hasMidiMessage (event))
+            midi.addEvent (brc::eventToMidiMessage (event), event.getSamplePosition());
+}
+
+//==============================================================================
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PluginProcessor::acceptsMidi() const { return ! standalone; }
 bool PluginProcessor::producesMidi() const { return ! standalone; }
 
 bool PluginProcessor::hasEditor() const { return true; }
-juce::AudioProcessorEditor* PluginProcessor::createEditor() { return new PlaceholderEditor (*this); }
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    auto* editor = new PlaceholderEditor (*this);
+    editorCreated = true;
+
+    if (standalone && juce::TopLevelWindow::getNumTopLevelWindows() == 1)
+        if (auto* window = dynamic_cast<juce::DocumentWindow*> (juce::TopLevelWindow::getTopLevelWindow (0)))
+            window->setUsingNativeTitleBar (true);
+
+    return editor;
+}
 
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
@@ -93,18 +366,41 @@ void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = pluginState.createXml())
-        copyXmlToBinary (*xml, destData);
+    // The state belongs to the message thread, but a host may ask from another thread: a
+    // plug-in on Linux runs its own message thread beside the host's. The message thread is
+    // then held still while the state is read, so that no preset switch or restore changes the
+    // tree halfway through the copy.
+    std::optional<juce::MessageManagerLock> messageThreadLock;
+
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+        if (! messageManager->isThisTheMessageThread())
+            messageThreadLock.emplace();
+
+    engine->getChordManager().syncUnsavedPaletteFlag();
+    engine->getPresetManager().getStateInformation (destData);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
+    if (data != nullptr && sizeInBytes > 0)
+        engine->getPresetManager().loadPresetFromMemory (data, sizeInBytes);
+}
 
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName ("PLUGINSTATE"))
-            pluginState = juce::ValueTree::fromXml (*xml);
+//==============================================================================
+void PluginProcessor::setDisableTransformerOnPlayback (bool shouldDisable)
+{
+    disableTransformerOnPlayback.exchange (shouldDisable);
+}
+
+void PluginProcessor::setOutputTransformerMidi (bool shouldOutput)
+{
+    outputTransformerMidi.exchange (shouldOutput);
+}
+
+void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (engine != nullptr && tree == engine->getInstanceSettings() && property == brc::ids::standaloneBpm)
+        currentBpm = static_cast<double> (tree.getProperty (brc::ids::standaloneBpm, 120.0));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

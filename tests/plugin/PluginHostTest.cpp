@@ -6,6 +6,9 @@
 
 #include "support/TestSupport.h"
 
+#include <set>
+#include <vector>
+
 namespace
 {
 struct Deliverable
@@ -117,6 +120,64 @@ TEST_P (PluginHostTest, StateSurvivesARoundTrip)
     juce::MemoryBlock second;
     instance->getStateInformation (second);
     EXPECT_EQ (first, second);
+}
+
+/** The host order, ids and host names of the parameters, as the parameter tables list them. */
+std::vector<std::pair<juce::String, juce::String>> readParameterListing()
+{
+    std::vector<std::pair<juce::String, juce::String>> rows;
+    juce::StringArray lines;
+    juce::File (ORVELLE_SOURCE_DIR "/tests/params/ParameterListing.tsv").readLines (lines);
+
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("#") || line.trim().isEmpty())
+            continue;
+
+        const auto fields = juce::StringArray::fromTokens (line, "\t", "");
+        rows.emplace_back (fields[2], fields[3]);
+    }
+
+    return rows;
+}
+
+TEST_P (PluginHostTest, ShowsEveryParameterWithItsIdAndName)
+{
+    const auto listing = readParameterListing();
+    ASSERT_EQ (listing.size(), 919u);
+
+    const auto& params = instance->getParameters();
+    ASSERT_GE (params.size(), 919);
+
+    // A VST2 host knows parameters by index only and shows short names; a VST3 host knows them
+    // by the 31-bit hash of the parameter's id, which must therefore be unique. The VST3 adds
+    // its bypass and MIDI controller parameters after ours.
+    std::set<juce::String> vst3Ids;
+
+    for (int i = 0; i < 919; ++i)
+    {
+        const auto& [id, name] = listing[(size_t) i];
+        auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (params[i]);
+        ASSERT_NE (hosted, nullptr);
+
+        if (GetParam().vst3)
+        {
+            const auto expectedId = juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+            EXPECT_EQ (hosted->getParameterID(), expectedId) << id;
+            EXPECT_EQ (hosted->getName (1024), name) << id;
+            vst3Ids.insert (hosted->getParameterID());
+        }
+        else
+        {
+            EXPECT_EQ (hosted->getParameterID(), juce::String (i));
+            EXPECT_TRUE (name.startsWith (hosted->getName (1024))) << name << " / " << hosted->getName (1024);
+        }
+    }
+
+    if (GetParam().vst3)
+        EXPECT_EQ (vst3Ids.size(), 919u);
+    else
+        EXPECT_EQ (params.size(), 919);
 }
 
 const Deliverable deliverables[] {

@@ -1,0 +1,205 @@
+// The cost of the engine: rendering (idle, 8 and 32 held voices, stealing with a note in every
+// sub-block) at several host block sizes, the engine's construction and a preset replacement.
+//
+// Counters: "rtf" is the real-time factor (seconds of audio rendered per second of time);
+// "voice_sample" the time per voice and sample. The instance uses the modules the product
+// ships (standins:0) or the graph's stand-ins (standins:1, the engine's own cost), with both
+// layers, their oscillators and every effect bypass slot switched on. Scenarios: 0 idle, 1 eight
+// held voices, 2 thirty-two held voices, 3 thirty-two voices and a new note in every sub-block.
+
+#include "OfflineRenderer.h"
+
+#include "core/PluginProcessor.h"
+#include "graph/StandInModules.h"
+#include "library/PresetManager.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+
+enum Scenario
+{
+    idle = 0,
+    eightVoices = 1,
+    thirtyTwoVoices = 2,
+    stealing = 3
+};
+
+int voicesOf (int scenario)
+{
+    switch (scenario)
+    {
+        case eightVoices: return 8;
+        case thirtyTwoVoices:
+        case stealing: return 32;
+        default: return 0;
+    }
+}
+
+/** The instance a host makes, or (standIns) one whose every module is the graph's stand-in, to
+    tell the engine's own cost from the modules'. */
+std::unique_ptr<PluginProcessor> makeInstance (int blockSize, bool standIns = false)
+{
+    std::unique_ptr<PluginProcessor> processor;
+
+    if (standIns)
+    {
+        brc::EngineOptions options;
+        options.moduleFactory = [] (const brc::ModuleInfo& record, const brc::ModuleContext& context)
+        { return brc::standins::createStandInModule (record, context.lookupParam); };
+        processor = std::make_unique<PluginProcessor> (false, std::move (options));
+    }
+    else
+    {
+        processor.reset (dynamic_cast<PluginProcessor*> (createPluginFilter()));
+    }
+
+    auto& engine = processor->getEngine();
+
+    for (const auto* id : { "Synth-Engines1-On", "Synth-Engines2-On", "Synth-AnalogOscillator1-On", "Synth-AnalogOscillator2-On" })
+        engine.getParam (id)->setValueAndStore (1.0f, 1);
+
+    for (const auto* chain : { "InsertFx-InsertFx0", "InsertFx-InsertFx1", "MasterFx-MasterFx0" })
+        for (int slot = 1; slot <= 3; ++slot)
+            engine.getParam (juce::String (chain) + "-Bypass" + juce::String (slot) + "-On")->setValueAndStore (1.0f, 1);
+
+    processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor->prepareToPlay (sampleRate, blockSize);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    return processor;
+}
+
+void BM_Render (benchmark::State& state)
+{
+    const auto scenario = static_cast<int> (state.range (0));
+    const auto blockSize = static_cast<int> (state.range (1));
+    const bool standIns = state.range (2) != 0;
+    const int voices = voicesOf (scenario);
+
+    auto processor = makeInstance (blockSize, standIns);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    // Hold the voices first.
+    for (int v = 0; v < voices; ++v)
+        midi.addEvent (juce::MidiMessage::noteOn (1, 36 + v, (juce::uint8) 100), 0);
+
+    processor->processBlock (buffer, midi);
+
+    int nextNote = 0;
+
+    for (auto _ : state)
+    {
+        midi.clear();
+
+        if (scenario == stealing)
+            for (int pos = 0; pos < blockSize; pos += 64)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 70 + (nextNote++ % 50), (juce::uint8) 100), pos);
+
+        buffer.clear();
+        processor->processBlock (buffer, midi);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    state.counters["rtf"] = benchmark::Counter (blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+
+    if (voices > 0)
+        state.counters["voice_sample"] = benchmark::Counter (voices * blockSize,
+                                                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void renderArguments (benchmark::internal::Benchmark* b)
+{
+    for (int standIns : { 0, 1 })
+        for (int scenario : { idle, eightVoices, thirtyTwoVoices, stealing })
+            for (int block : { 32, 64, 200, 512 })
+                b->Args ({ scenario, block, standIns });
+
+    b->ArgNames ({ "scenario", "block", "standins" });
+}
+
+BENCHMARK (BM_Render)->Apply (renderArguments)->Unit (benchmark::kMicrosecond);
+
+void BM_EngineInit (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+        benchmark::DoNotOptimize (processor.get());
+
+        state.PauseTiming();
+        processor.reset();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK (BM_EngineInit)->Unit (benchmark::kMillisecond)->Iterations (10);
+
+void BM_PresetReplacement (benchmark::State& state)
+{
+    auto processor = makeInstance (512);
+    auto& presets = processor->getEngine().getPresetManager();
+    const auto saved = presets.getPresetState().createCopy();
+
+    for (auto _ : state)
+    {
+        presets.updatePresetState (saved.createCopy());
+
+        // The connections are re-laid from a posted message: part of a replacement's cost.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+    }
+}
+
+BENCHMARK (BM_PresetReplacement)->Unit (benchmark::kMillisecond);
+
+void BM_OfflineRenderOfASecond (benchmark::State& state)
+{
+    juce::MidiMessageSequence sequence;
+
+    for (int i = 0; i < 16; ++i)
+    {
+        sequence.addEvent (juce::MidiMessage::noteOn (1, 48 + i, (juce::uint8) 100), 0.05 * i);
+        sequence.addEvent (juce::MidiMessage::noteOff (1, 48 + i), 0.05 * i + 0.5);
+    }
+
+    orvelle::render::RenderOptions options;
+    options.sampleRate = sampleRate;
+    options.blockSize = 200;
+    options.tailSeconds = 0.2;
+
+    for (auto _ : state)
+    {
+        const auto result = orvelle::render::render (options, sequence);
+        benchmark::DoNotOptimize (result.audio.getReadPointer (0));
+    }
+}
+
+BENCHMARK (BM_OfflineRenderOfASecond)->Unit (benchmark::kMillisecond)->Iterations (5);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // A data folder of its own, so that the user's settings never reach a measurement.
+    const auto data = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvelle-bench-" + juce::Uuid().toString());
+    data.createDirectory();
+    setenv ("ORVELLE_DATA_DIR", data.getFullPathName().toRawUTF8(), 1);
+
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        benchmark::Initialize (&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        juce::DeletedAtShutdown::deleteAll();
+    }
+
+    data.deleteRecursively();
+    return 0;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+// Renders the instrument offline, the way a host drives it: the processor is created through
+// the plug-in factory, given a saved state or a preset when asked, prepared, fed a MIDI
+// sequence block by block under its callback lock with a running transport, and its output
+// collected. The command-line tool orvelle_render wraps this; tests and benchmarks call it
+// directly.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <memory>
+
+namespace orvelle::render
+{
+struct RenderOptions
+{
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    int numOutputChannels = 2;
+
+    /** The transport's tempo (beats per minute); the play head reports playing from ppq 0. */
+    double bpm = 120.0;
+
+    /** Seconds rendered after the last MIDI event. */
+    double tailSeconds = 1.0;
+
+    /** A plug-in state as a host saves it (the processor's getStateInformation), or none. */
+    juce::File stateFile;
+
+    /** A preset file (".preset": the XML of a "PRESET" tree), or none. Applied after the state. */
+    juce::File presetFile;
+
+    /** Makes the processor; empty: the plug-in factory, as a host does. */
+    std::function<std::unique_ptr<juce::AudioProcessor>()> makeProcessor;
+
+    /** Runs on the prepared processor before the first block (tests use it). */
+    std::function<void (juce::AudioProcessor&)> configure;
+};
+
+struct RenderResult
+{
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer midiOut; // what the processor sent to the host, positions in the whole render
+    int numBlocks = 0;
+    juce::String error;
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+/** Reads every track of a MIDI file into one sequence with time stamps in seconds. */
+juce::MidiMessageSequence readMidiFile (const juce::File& file, juce::String& error);
+
+/** Renders the sequence (time stamps in seconds) and the tail. Message thread: it runs the
+    message loop while a state or preset is applied. */
+RenderResult render (const RenderOptions& options, const juce::MidiMessageSequence& sequence);
+
+/** Writes the audio as a 24-bit WAV file. */
+bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& error);
+} // namespace orvelle::render

@@ -1,0 +1,11 @@
+# The engine's benchmarks and the offline renderer. The renderer's library form
+# (OfflineRenderer.cpp) is compiled into the tool, the benchmark and the engine tests.
+orvelle_add_bench(core_engine
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/EngineBench.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/OfflineRenderer.cpp)
+
+add_executable(orvelle_render
+    ${CMAKE_CURRENT_LIST_DIR}/OfflineRender.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OfflineRenderer.cpp)
+target_link_libraries(orvelle_render PRIVATE orvelle_system orvelle_warnings)

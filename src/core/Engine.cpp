@@ -1,0 +1,581 @@
+#include "core/Engine.h"
+
+#include "core/GlobalLogger.h"
+#include "core/Identifiers.h"
+#include "core/LiveValues.h"
+#include "core/PluginProcessor.h"
+#include "core/PropertyStorage.h"
+#include "core/SettingsManager.h"
+#include "core/standins/AudioPreviewManager.h"
+#include "core/standins/ChordExtraction.h"
+#include "core/standins/ChordManager.h"
+#include "core/standins/FXManager.h"
+#include "core/standins/FilterResponseManager.h"
+#include "core/standins/InstrumentManager.h"
+#include "core/standins/PresetPack.h"
+#include "core/standins/SampleManager.h"
+#include "core/standins/SimplerManager.h"
+#include "core/standins/VisualizerPrograms.h"
+#include "graph/DefaultWiring.h"
+#include "graph/GraphBindings.h"
+#include "graph/NodeManager.h"
+#include "library/PresetManager.h"
+#include "params/ParameterManager.h"
+
+#include <cmath>
+
+namespace brc
+{
+namespace
+{
+constexpr int maxSubBlock = Node::maxBlockSize;
+
+const char* const layerEngineOnIds[2][4] {
+    { "Synth-MultiSampler1-On", "Synth-Sampler1-On", "Synth-AnalogOscillator1-On", "Synth-Atmosphere1-On" },
+    { "Synth-MultiSampler2-On", "Synth-Sampler2-On", "Synth-AnalogOscillator2-On", "Synth-Atmosphere2-On" },
+};
+
+const juce::String engineOnIds[2] { "Synth-Engines1-On", "Synth-Engines2-On" };
+const juce::String crossfaderGainAId ("MasterFx-MasterFx0-Crossfader1-ChAGain");
+const juce::String crossfaderGainBId ("MasterFx-MasterFx0-Crossfader1-ChBGain");
+} // namespace
+
+Engine::Engine (PluginProcessor& processorToUse, EngineOptions engineOptions)
+    : processor (&processorToUse),
+      options (std::move (engineOptions))
+{
+    init (processorToUse);
+}
+
+Engine::~Engine()
+{
+    // Nothing may reach the engine while its members go: the preset tree, the voice settings
+    // and the parameters hold plain pointers to it.
+    stopListeningToAllParams();
+
+    if (presetManager != nullptr)
+        presetManager->removePresetStateListener (this);
+
+    getVoiceCountValue().removeListener (this);
+    getVoiceModeValue().removeListener (this);
+}
+
+//==============================================================================
+void Engine::init (PluginProcessor& processorToUse)
+{
+    propertyStorage = std::make_unique<PropertyStorage> ("Orvelle");
+    instanceSettings = SettingsManager::createInstanceSettings();
+
+    if (auto* logger = GlobalLogger::getInstance())
+        logger->configureFromSettings (*propertyStorage);
+
+    juce::Logger::writeToLog ("Engine::init");
+
+    synthHandle = std::make_unique<SynthHandle> (SynthHandle { this });
+
+    presetManager = std::make_unique<PresetManager>();
+    presetManager->setInstanceSettings (instanceSettings);
+
+    // The engine follows preset replacements from here on. JUCE calls the listeners of a tree
+    // newest first, so the engine, registered before every manager, hears of a new preset last,
+    // when the parameters, connections and settings are already bound to it.
+    presetManager->addPresetStateListener (this);
+
+    if (options.presetManagerCreated != nullptr)
+        options.presetManagerCreated (*presetManager);
+
+    auto& presetTree = presetManager->getPresetState();
+
+    audioPreviewManager = std::make_unique<AudioPreviewManager> (*this);
+    parameterManager = std::make_unique<ParameterManager> (processorToUse, *presetManager);
+    nodeManager = std::make_unique<NodeManager> (graph, processorToUse.getCallbackLock(), *presetManager);
+    sampleManager = std::make_unique<SampleManager> (*this);
+
+    chordManager = std::make_unique<ChordManager> (presetTree, *this);
+    const bool momentary = static_cast<bool> (instanceSettings.getProperty (ids::transformerMomentaryMode, false));
+
+    if (momentary && chordManager->getActiveTransformerKey() != -1)
+        chordManager->deactivateTransformer (chordManager->getActiveTransformerKey());
+
+    chordManager->setMomentaryMode (momentary);
+
+    visualizerPrograms = std::make_unique<VisualizerPrograms> (*this);
+    fxManager = std::make_unique<FXManager> (*this, presetTree);
+    chordExtraction = std::make_unique<ChordExtraction> (*this);
+    simplerManagerA = std::make_unique<SimplerManager> (*this, ids::SIMPLERA, presetTree);
+    simplerManagerB = std::make_unique<SimplerManager> (*this, ids::SIMPLERB, presetTree);
+    instrumentManagerA = std::make_unique<InstrumentManager> (*this, ids::INSTRUMENTA, presetTree);
+    instrumentManagerB = std::make_unique<InstrumentManager> (*this, ids::INSTRUMENTB, presetTree);
+    settingsManager = std::make_unique<SettingsManager> (*presetManager);
+
+    buildGraph();
+    createVoices (*this, graph);
+
+    wiring::createDefaultConnections (*nodeManager);
+    wiring::wireNoiseEnvelopes (*nodeManager);
+    registerVoiceSamplers();
+    createEqResponseManagers();
+
+    loadFirstPreset();
+
+    masterOutModule = graph.findModule ("MasterFx-MasterFx0-OutModule1");
+
+    if (masterOutModule != nullptr)
+    {
+        masterOutLeft = masterOutModule->getOutput ("out0");
+        masterOutRight = masterOutModule->getOutput ("out1");
+    }
+
+    getVoiceCountValue().addListener (this);
+    getVoiceModeValue().addListener (this);
+
+    bindVoiceSettings();
+    bindings::bindLayerEnableParams (graph, [this] (const juce::String& id) { return getParam (id); });
+
+    for (const auto& entry : liveValueNames())
+        liveValuePointers.push_back (resolveLiveValue (entry.first));
+
+    cacheKeyParameters();
+    wiring::setDefaultChannelOffsets (graph);
+
+    // Until the processor prepares the engine, a render still finds a bus of the usual size.
+    renderBuffer.setSize (4, maxSubBlock);
+    silentBuffer.setSize (1, maxSubBlock);
+    silentBuffer.clear();
+
+    if (getNumVoices() == 0)
+        rebuildActiveVoices();
+}
+
+void Engine::buildGraph()
+{
+    const ModuleContext context { [this] (const juce::String& id) { return getParam (id); }, this };
+    const auto& make = options.moduleFactory;
+
+    graph.buildAudioGraph ([&] (const ModuleInfo& record)
+                           { return make != nullptr ? make (record, context) : createModule (record, context); });
+    graph.reindexPorts();
+    nodeManager->buildMaps (&graph);
+}
+
+void Engine::registerVoiceSamplers()
+{
+    bindings::SamplerRegistry registry;
+    registry.simplerA = [this] (AudioModule& m) { simplerManagerA->addSampler (m); };
+    registry.simplerB = [this] (AudioModule& m) { simplerManagerB->addSampler (m); };
+    registry.instrumentA = [this] (AudioModule& m) { instrumentManagerA->addSampler (m); };
+    registry.instrumentB = [this] (AudioModule& m) { instrumentManagerB->addSampler (m); };
+    bindings::registerVoiceSamplers (graph, registry);
+}
+
+void Engine::loadFirstPreset()
+{
+    if (presetManager->isRestoringHostState())
+    {
+        juce::Logger::writeToLog ("Skipping loadFirstPreset - DAW state restoration in progress");
+        return;
+    }
+
+    if (presetManager->getNumFilteredPresets() > 0)
+        presetManager->loadPresetFromFilteredList (0, false);
+}
+
+void Engine::createEqResponseManagers()
+{
+    for (int band = 0; band < 3; ++band)
+    {
+        eqResponseManagers[(size_t) band].reset();
+
+        if (auto* module = graph.findModule ("MasterFx-MasterFx0-Eq" + juce::String (band + 1)))
+            eqResponseManagers[(size_t) band] = std::make_unique<FilterResponseManager> (*this, module->getInfo());
+    }
+}
+
+void Engine::bindVoiceSettings()
+{
+    auto settings = presetManager->getPresetState().getOrCreateChildWithName (ids::SETTINGS, nullptr);
+    auto* undo = &presetManager->getUndoManager();
+
+    getVoiceCountValue().referTo (settings.getPropertyAsValue (ids::numVoice, undo, false));
+    getVoiceModeValue().referTo (settings.getPropertyAsValue (ids::voiceMode, undo, false));
+    refreshVoiceSettings();
+}
+
+void Engine::cacheKeyParameters()
+{
+    for (const auto* id : { &crossfaderGainAId, &crossfaderGainBId })
+        if (auto* param = dynamic_cast<FloatParam*> (getParam (*id)))
+            param->addListener (this);
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        selectedEngineParams[(size_t) layer] = dynamic_cast<ChoiceParam*> (getParam ("Synth-Engines" + juce::String (layer + 1) + "-Selected"));
+
+        if (auto* param = selectedEngineParams[(size_t) layer])
+            param->addListener (this);
+    }
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        engineOnParams[(size_t) layer] = dynamic_cast<BoolParam*> (getParam (engineOnIds[layer]));
+
+        if (auto* param = engineOnParams[(size_t) layer])
+            param->addListener (this);
+    }
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            auto* param = dynamic_cast<BoolParam*> (getParam (layerEngineOnIds[layer][j]));
+            layerEngineOnParams[(size_t) layer][(size_t) j] = param;
+
+            if (param != nullptr)
+                param->addListener (this);
+        }
+    }
+
+    // LFO 1 runs from every start of the engine.
+    if (auto* lfo1On = getParam ("Modulation-Modulation0-Lfo1-On"))
+        lfo1On->setValue (1.0f);
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        monopolyParams[(size_t) layer] = dynamic_cast<BoolParam*> (getParam ("Synth-Engines" + juce::String (layer + 1) + "-Monopoly"));
+
+        if (auto* param = monopolyParams[(size_t) layer])
+            param->addListener (this);
+    }
+
+    lfo1RetriggParam = getParam ("Modulation-Modulation0-Lfo1-Retrigg");
+    lfo2RetriggParam = getParam ("Modulation-Modulation0-Lfo2-Retrigg");
+
+    if (lfo2RetriggParam != nullptr)
+        lfo2RetriggParam->addListener (this);
+}
+
+//==============================================================================
+void Engine::prepare (double sampleRate, int blockSize)
+{
+    resetAllVoices();
+
+    const int n = juce::jlimit (1, maxSubBlock, blockSize);
+
+    if (renderBuffer.getNumChannels() != 4 || renderBuffer.getNumSamples() != n)
+        renderBuffer.setSize (4, n);
+
+    graph.prepare (static_cast<double> (static_cast<float> (sampleRate)), n);
+
+    for (int i = 0; i < VisualizerPrograms::numOscilloscopes; ++i)
+    {
+        auto& scope = visualizerPrograms->getOscilloscope (i);
+        const std::lock_guard<std::mutex> lock (scope.getMutex());
+        scope.setSampleRate (sampleRate);
+        scope.resetFifo();
+        scope.prepare();
+    }
+
+    const int silentLength = juce::jmax (blockSize, n);
+
+    if (silentBuffer.getNumChannels() != 1 || silentBuffer.getNumSamples() != silentLength)
+        silentBuffer.setSize (1, silentLength);
+
+    silentBuffer.clear();
+}
+
+void Engine::setTempo (double bpm) noexcept
+{
+    graph.setTempo (static_cast<float> (bpm));
+}
+
+void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>& output)
+{
+    const int len = juce::jmin (output.getNumSamples(), renderBuffer.getNumSamples());
+
+    renderBuffer.clear();
+    renderEvents.clear();
+
+    for (const auto& event : events)
+        renderEvents.addEvent (event);
+
+    const juce::ScopedTryLock renderLock (getVoiceLock());
+
+    if (! renderLock.isLocked() || len <= 0)
+        return;
+
+    if (auto* modulation = getModVoice())
+        modulation->render (renderEvents, renderBuffer, len);
+
+    const int k = juce::jmin (getVoiceCount(), getNumVoices());
+    bool sounding = false;
+
+    for (int i = 0; i < k; ++i)
+        if (auto* voice = getActiveVoice (i))
+            sounding = voice->render (renderEvents, renderBuffer, len) || sounding;
+
+    if (isMonoEnabled())
+        if (auto* mono = getMonoVoice())
+            sounding = mono->render (renderEvents, renderBuffer, len) || sounding;
+
+    pushScopes (len, sounding);
+    graph.renderEffectLevels (renderEvents, renderBuffer, len, sounding);
+
+    if (output.getNumChannels() == 1)
+    {
+        if (masterOutRight != nullptr)
+            output.copyFrom (0, 0, masterOutRight->buffer, 0, 0, len);
+    }
+    else if (output.getNumChannels() == 2)
+    {
+        if (masterOutLeft != nullptr)
+            output.copyFrom (0, 0, masterOutLeft->buffer, 0, 0, len);
+
+        if (masterOutRight != nullptr)
+            output.copyFrom (1, 0, masterOutRight->buffer, 0, 0, len);
+    }
+}
+
+void Engine::pushScopes (int numSamples, bool anyVoiceSounded) noexcept
+{
+    auto& scope1 = visualizerPrograms->getOscilloscope (0);
+    auto& scope2 = visualizerPrograms->getOscilloscope (1);
+
+    if (! anyVoiceSounded)
+    {
+        const auto* silence = silentBuffer.getReadPointer (0);
+        scope1.pushAudio (silence, silence, numSamples);
+        scope2.pushAudio (silence, silence, numSamples);
+        return;
+    }
+
+    auto* newest = getMostRecentVoice();
+
+    if (newest == nullptr)
+        return;
+
+    std::array<const float*, SynthVoice::numScopeTaps> taps {};
+
+    for (int i = 0; i < SynthVoice::numScopeTaps; ++i)
+        taps[(size_t) i] = newest->getScopeTap (i);
+
+    // In mono mode the oscilloscope of the mono voice's layer shows the mono voice.
+    if (isMonoEnabled())
+    {
+        if (auto* mono = getMonoVoice())
+        {
+            const int first = mono->getMonoLayer() == 0 ? 0 : 2;
+            taps[(size_t) first] = mono->getScopeTap (first);
+            taps[(size_t) first + 1] = mono->getScopeTap (first + 1);
+        }
+    }
+
+    scope1.pushAudio (taps[0], taps[1], numSamples);
+    scope2.pushAudio (taps[2], taps[3], numSamples);
+}
+
+//==============================================================================
+void Engine::audioParamChanged (const juce::String& parameterId, int, float value, int source)
+{
+    // A layer switched off while the mono voice plays it: the mono note is released.
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        if (parameterId != engineOnIds[layer])
+            continue;
+
+        if (isMonoEnabled() && value == 0.0f && layer == getMonoLayer())
+        {
+            const juce::ScopedLock lock (getVoiceLock());
+
+            if (auto* mono = getMonoVoice(); mono != nullptr && mono->isSounding())
+            {
+                const auto playing = mono->getNote();
+                stopVoice (mono, playing, 0.0f, 0, true);
+                mono->setKeyHeld (false);
+            }
+        }
+    }
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        if (auto* selector = selectedEngineParams[(size_t) layer]; selector != nullptr && parameterId == selector->getParameterID())
+        {
+            onEngineSelected (layer, *selector, source);
+            break;
+        }
+
+        if (auto* monopoly = monopolyParams[(size_t) layer]; monopoly != nullptr && parameterId == monopoly->getParameterID())
+        {
+            onMonopolyChanged (layer, source);
+            break;
+        }
+    }
+
+    if (parameterId == crossfaderGainAId)
+        crossfaderGainA = value;
+    else if (parameterId == crossfaderGainBId)
+        crossfaderGainB = value;
+}
+
+void Engine::onEngineSelected (int layer, AudioParam& selector, int source)
+{
+    const auto k = static_cast<int> (std::nearbyint (selector.get()));
+
+    if (k >= 0 && k < 4)
+        for (int j = 0; j < 4; ++j)
+            if (auto* engineOn = layerEngineOnParams[(size_t) layer][(size_t) j])
+                engineOn->setValueAndStore (j == k ? 1.0f : 0.0f, source);
+
+    // Instruments cannot play monophonically: choosing them from the editor ends mono mode for
+    // the layer. The host and automation leave it as it is.
+    if (source != ParamChangeSource::control)
+        return;
+
+    auto* choice = dynamic_cast<ChoiceParam*> (&selector);
+    auto* monopoly = monopolyParams[(size_t) layer];
+
+    if (choice == nullptr || monopoly == nullptr)
+        return;
+
+    const auto text = choice->getChoices()[static_cast<int> (choice->get())].trim();
+
+    if (text == "Instruments" && monopoly->get() == 1.0f)
+        monopoly->setValueAndStore (0.0f, source);
+}
+
+void Engine::onMonopolyChanged (int layer, int source)
+{
+    auto isOn = [this] (int l)
+    {
+        auto* param = monopolyParams[(size_t) l];
+        return param != nullptr && param->get() == 1.0f;
+    };
+
+    const bool a = isOn (0);
+    const bool b = isOn (1);
+
+    if (a && b)
+    {
+        if (auto* other = monopolyParams[(size_t) (1 - layer)])
+            other->setValueAndStore (0.0f, source);
+
+        setMonoMode (layer, true);
+    }
+    else if (a || b)
+    {
+        setMonoMode (a ? 0 : 1, true);
+    }
+    else
+    {
+        setMonoMode (-1, false);
+    }
+}
+
+void Engine::valueChanged (juce::Value& value)
+{
+    if (value.refersToSameSourceAs (getVoiceCountValue()))
+        rebuildActiveVoices();
+    else if (value.refersToSameSourceAs (getVoiceModeValue()))
+        refreshVoiceSettings();
+}
+
+void Engine::presetStateReplaced (juce::ValueTree&)
+{
+    bindVoiceSettings();
+    resetModulesAndVoices();
+
+    if (lfo1RetriggParam != nullptr && lfo2RetriggParam != nullptr)
+        lfo1RetriggParam->setValueAndStore (lfo2RetriggParam->get(), ParamChangeSource::effectPreset);
+}
+
+void Engine::resetModulesAndVoices()
+{
+    // The render lock keeps the audio thread out while the modules are reset: its try-lock then
+    // gives silent sub-blocks, which a preset load mutes anyway. Every voice is released as
+    // well, so a note-off dropped during the load cannot leave a voice sounding.
+    const juce::ScopedLock lock (getVoiceLock());
+
+    for (auto* module : graph.getAllModules())
+        module->reset();
+
+    resetEveryVoice();
+}
+
+//==============================================================================
+bool Engine::isLoadingPreset() const noexcept
+{
+    return presetManager->isPresetLoading();
+}
+
+int Engine::getCurrentChordNote() const noexcept
+{
+    return chordManager->getCurrentChordNote();
+}
+
+bool Engine::isLayerSwitchOn (int layer) const noexcept
+{
+    if (layer != 0 && layer != 1)
+        return false;
+
+    auto* param = engineOnParams[(size_t) layer];
+    return param != nullptr && param->get() == 1.0f;
+}
+
+//==============================================================================
+FilterResponseManager* Engine::getEqResponseManager (int band) const noexcept
+{
+    return juce::isPositiveAndBelow (band, 3) ? eqResponseManagers[(size_t) band].get() : nullptr;
+}
+
+SimplerManager* Engine::getSimplerManager (const juce::String& name) const
+{
+    if (name == "Simpler-A")
+        return simplerManagerA.get();
+
+    if (name == "Simpler-B")
+        return simplerManagerB.get();
+
+    return nullptr;
+}
+
+InstrumentManager* Engine::getInstrumentManager (const juce::String& name) const
+{
+    if (name == "Instrument-A")
+        return instrumentManagerA.get();
+
+    if (name == "Instrument-B")
+        return instrumentManagerB.get();
+
+    return nullptr;
+}
+
+AudioParam* Engine::getParam (const juce::String& parameterId) const
+{
+    return parameterManager != nullptr ? parameterManager->getParam (parameterId) : nullptr;
+}
+
+juce::UndoManager& Engine::getUndoManager()
+{
+    return presetManager->getUndoManager();
+}
+
+float* Engine::resolveLiveValue (const juce::String& name) const
+{
+    juce::StringArray tokens;
+    tokens.addTokens (name, "_", "");
+
+    auto* module = graph.findModule (tokens[0] + "-" + tokens[1] + "-" + tokens[2]);
+    return module != nullptr ? module->valuePointer (tokens[3]) : nullptr;
+}
+
+juce::Colour Engine::getCurrentPackColour() const
+{
+    const auto pack = presetManager->getCurrentPack();
+    return pack != nullptr ? pack->getForegroundColour() : juce::Colour();
+}
+
+juce::Colour Engine::getCurrentPackSecondaryColour() const
+{
+    const auto pack = presetManager->getCurrentPack();
+    return pack != nullptr ? pack->getBackgroundColour() : juce::Colour();
+}
+} // namespace brc

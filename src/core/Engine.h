@@ -1,0 +1,247 @@
+#pragma once
+
+#include "core/BrcKeyboardState.h"
+#include "core/EventBuffer.h"
+#include "core/StateListeners.h"
+#include "core/Synth.h"
+#include "dsp/ModuleFactory.h"
+#include "graph/AudioGraph.h"
+#include "params/AudioParam.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class PluginProcessor;
+
+namespace brc
+{
+class AudioPreviewManager;
+class ChordExtraction;
+class ChordManager;
+class FXManager;
+class FilterResponseManager;
+class InstrumentManager;
+class NodeManager;
+class ParameterManager;
+class PresetManager;
+class PropertyStorage;
+class SampleManager;
+class SettingsManager;
+class SimplerManager;
+class VisualizerPrograms;
+class BoolParam;
+
+/** What a tool or a test may change in how the engine is built. The processor a host creates
+    uses the defaults. */
+struct EngineOptions
+{
+    using ModuleMaker = std::function<std::unique_ptr<AudioModule> (const ModuleInfo&, const ModuleContext&)>;
+
+    /** Makes each module of the graph; empty: brc::createModule (the real module of the type,
+        else its stand-in). */
+    ModuleMaker moduleFactory;
+
+    /** Runs right after the preset manager exists, before anything binds to it. */
+    std::function<void (PresetManager&)> presetManagerCreated;
+};
+
+/** The record through which the processor reaches the voice allocator. */
+struct SynthHandle
+{
+    Synth* synth = nullptr;
+};
+
+/**
+    The one central object of an instance. It creates every manager in a fixed order, builds the
+    audio graph from the module catalogue, creates and wires the voices, loads the first preset
+    unless a host restore is running, and follows the preset state. It is also the voice
+    allocator (its base brc::Synth) and renders each sub-block (renderSubBlock).
+
+    Managers are created in this order: the application settings store and the instance
+    settings, the log, the preset manager, the audio previews, the parameters (919 host
+    parameters, handed to the processor), the node manager, the sample library, the chord
+    manager, the visualisers, the effect chains, chord detection, the two simple samplers and the
+    two instrument players, the preset's voice settings; then the graph, the voices, the fixed
+    cables, the EQ band responses and the first preset. They are destroyed in the reverse order,
+    the preset manager (whose tree the others follow) and the settings store last.
+
+    The engine reacts to a few parameters that change the voice structure: the two layer engine
+    selectors (one engine switch of the layer on, the others off), the two Monopoly switches
+    (mono mode on one layer) and the layer on-switches under mono mode.
+
+    Threads. Construction, teardown, the listeners and the accessors run on the message thread;
+    renderSubBlock on the audio thread (it only tries the voice lock: busy gives a silent
+    sub-block, and no allocation, log or wait happens there); prepare on the thread that prepares
+    the processor.
+*/
+class Engine : public Synth,
+               public LiveValueProvider,
+               public PresetStateListener,
+               public AudioParam::Listener,
+               public juce::Value::Listener
+{
+public:
+    /** Builds the whole engine; the first preset is loaded when the constructor returns. The
+        processor must outlive the engine. Message thread; allocates. */
+    explicit Engine (PluginProcessor& processor, EngineOptions options = {});
+    ~Engine() override;
+
+    //==============================================================================
+    /** Resets every voice, sizes the mix bus to min(blockSize, 64) samples, prepares every
+        module with the sample rate (Hz) and that size, and prepares both oscilloscopes under
+        their mutexes. Not during a render; allocates. */
+    void prepare (double sampleRate, int blockSize);
+
+    /** Renders output.getNumSamples() (at most 64) samples into output (1 or 2 channels, clear on
+        entry). With one channel it receives the master output's right channel. The events are
+        the block's output events. Audio thread; try-lock, no allocation. */
+    void renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>& output);
+
+    /** Hands the tempo (beats per minute) of the block to the modules. Audio thread. */
+    void setTempo (double bpm) noexcept;
+
+    //==============================================================================
+    PropertyStorage& getPropertyStorage() noexcept { return *propertyStorage; }
+    PresetManager& getPresetManager() noexcept { return *presetManager; }
+    ParameterManager& getParameterManager() noexcept { return *parameterManager; }
+    AudioPreviewManager& getAudioPreviewManager() noexcept { return *audioPreviewManager; }
+    NodeManager& getNodeManager() noexcept { return *nodeManager; }
+    ChordManager& getChordManager() noexcept { return *chordManager; }
+    SampleManager& getSampleManager() noexcept { return *sampleManager; }
+    VisualizerPrograms& getVisualizerPrograms() noexcept { return *visualizerPrograms; }
+    SettingsManager& getSettingsManager() noexcept { return *settingsManager; }
+    FXManager& getFXManager() noexcept { return *fxManager; }
+    ChordExtraction& getChordExtraction() noexcept { return *chordExtraction; }
+    FilterResponseManager* getEqResponseManager (int band) const noexcept;
+
+    /** "Simpler-A" / "Simpler-B", "Instrument-A" / "Instrument-B"; null for any other name. */
+    SimplerManager* getSimplerManager (const juce::String& name) const;
+    InstrumentManager* getInstrumentManager (const juce::String& name) const;
+
+    /** The parameter of that id, or null. Message thread. */
+    AudioParam* getParam (const juce::String& parameterId) const;
+
+    /** The preset's undo manager. Message thread. */
+    juce::UndoManager& getUndoManager();
+
+    /** The per-instance settings ("INSTANCESETTINGS": "chord_mode", "standaloneBpm",
+        "transformerMomentaryMode"), saved with the plug-in state. Message thread. */
+    juce::ValueTree& getInstanceSettings() noexcept { return instanceSettings; }
+
+    /** Events the user interface posts for the audio thread. */
+    UIEventQueue& getUiEventQueue() noexcept { return uiEventQueue; }
+
+    BrcKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    AudioGraph& getGraph() noexcept { return graph; }
+    const SynthHandle& getSynthHandle() const noexcept { return *synthHandle; }
+    PluginProcessor* getProcessor() const noexcept { return processor; }
+    Engine& getEngine() noexcept { return *this; }
+
+    /** "MasterFx-MasterFx0-OutModule1", whose outputs are the instance's sound. */
+    AudioModule* getMasterOutModule() const noexcept { return masterOutModule; }
+
+    //==============================================================================
+    /** The address of a live meter value ("MasterFx_MasterFx0_Crossfader1_rmsOut1B"): the module
+        of the first three parts, asked for the value named by the fourth; null when either is
+        unknown. Message thread. */
+    float* resolveLiveValue (const juce::String& name) const;
+
+    /** The live values resolved at start-up, in the name map's order (nulls included). */
+    const std::vector<float*>& getLiveValuePointers() const noexcept { return liveValuePointers; }
+
+    /** The current pack's "foregroundColor" and "backgroundColor"; transparent black without a
+        pack. Message thread; waits for the colour's short mutex. */
+    juce::Colour getCurrentPackColour() const;
+    juce::Colour getCurrentPackSecondaryColour() const;
+
+    /** The last values of the master crossfader's A and B gains (dB). Any thread. */
+    float getCrossfaderGainA() const noexcept { return crossfaderGainA.load(); }
+    float getCrossfaderGainB() const noexcept { return crossfaderGainB.load(); }
+
+    //==============================================================================
+    /** The layer and Monopoly switches, the engine selectors and the crossfader gains (see the
+        class comment). Message thread. */
+    void audioParamChanged (const juce::String& parameterId, int parameterIndex, float value, int source) override;
+
+    /** A change of the voice count rebuilds the active voices; a change of the voice mode is
+        taken over by the allocator. Message thread. */
+    void valueChanged (juce::Value& value) override;
+
+    /** A new preset replaced the state: the voice settings are bound again, every module is reset
+        and every voice released (under the render lock, so no render overlaps), and LFO 1's
+        retrigger takes LFO 2's. Message thread. */
+    void presetStateReplaced (juce::ValueTree& newState) override;
+    void presetStateChanged (juce::ValueTree&) override {}
+
+    /** Binds the voice count and voice mode to the preset's "SETTINGS" child (created without
+        undo when missing). Message thread. */
+    void bindVoiceSettings();
+
+    /** The three EQ band responses of "MasterFx-MasterFx0-Eq1" .. "Eq3". Message thread. */
+    void createEqResponseManagers();
+
+    /** Finds the parameters the engine reacts to and listens to them; switches LFO 1 on. */
+    void cacheKeyParameters();
+
+protected:
+    bool isLoadingPreset() const noexcept override;
+    int getCurrentChordNote() const noexcept override;
+    bool isLayerSwitchOn (int layer) const noexcept override;
+
+private:
+    void init (PluginProcessor& processorToUse);
+    void buildGraph();
+    void registerVoiceSamplers();
+    void loadFirstPreset();
+    void resetModulesAndVoices();
+    void pushScopes (int numSamples, bool anyVoiceSounded) noexcept;
+    void onEngineSelected (int layer, AudioParam& selector, int source);
+    void onMonopolyChanged (int layer, int source);
+
+    // The settings store is made first and destroyed last: the chord manager listens to it.
+    std::unique_ptr<PropertyStorage> propertyStorage;
+    std::unique_ptr<PresetManager> presetManager;
+    std::unique_ptr<ParameterManager> parameterManager;
+    std::unique_ptr<AudioPreviewManager> audioPreviewManager;
+    std::unique_ptr<NodeManager> nodeManager;
+    std::unique_ptr<ChordManager> chordManager;
+    std::unique_ptr<SampleManager> sampleManager;
+    std::unique_ptr<VisualizerPrograms> visualizerPrograms;
+    std::unique_ptr<SynthHandle> synthHandle;
+    std::unique_ptr<SimplerManager> simplerManagerA, simplerManagerB;
+    std::unique_ptr<InstrumentManager> instrumentManagerA, instrumentManagerB;
+    std::array<std::unique_ptr<FilterResponseManager>, 3> eqResponseManagers;
+    std::unique_ptr<SettingsManager> settingsManager;
+    std::unique_ptr<FXManager> fxManager;
+    std::unique_ptr<ChordExtraction> chordExtraction;
+    juce::ValueTree instanceSettings;
+    UIEventQueue uiEventQueue;
+    AudioModule* masterOutModule = nullptr;
+    Output* masterOutLeft = nullptr;
+    Output* masterOutRight = nullptr;
+    AudioGraph graph;
+    PluginProcessor* const processor;
+    BrcKeyboardState keyboardState;
+    juce::AudioBuffer<float> renderBuffer;
+    EventBuffer renderEvents;
+    AudioParam* lfo1RetriggParam = nullptr;
+    AudioParam* lfo2RetriggParam = nullptr;
+    std::array<BoolParam*, 2> engineOnParams {};
+    std::atomic<float> crossfaderGainA { 1.0f };
+    std::atomic<float> crossfaderGainB { 1.0f };
+    std::vector<float*> liveValuePointers;
+    juce::AudioBuffer<float> silentBuffer;
+    std::array<AudioParam*, 2> selectedEngineParams {};
+    std::array<AudioParam*, 2> monopolyParams {};
+    std::array<std::array<AudioParam*, 4>, 2> layerEngineOnParams {};
+    const EngineOptions options;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Engine)
+};
+} // namespace brc

@@ -1,0 +1,520 @@
+#include "core/Synth.h"
+
+namespace brc
+{
+namespace
+{
+// The note-on kind whose voices a note-off kind releases: a host release frees host notes, a
+// transformer release transformer notes, both chord-editor releases chord previews, and the
+// inert scale copies their own kind.
+std::uint8_t pairedOnKind (std::uint8_t offKind) noexcept
+{
+    switch (offKind)
+    {
+        case 15: return 14;
+        case 17: return 16;
+        case 21: return 20;
+        case 27:
+        case 28: return 26;
+        case 30: return 29;
+        default: return offKind;
+    }
+}
+
+juce::MPENote makeNoteRecord (int channel, int noteNumber, juce::MPENote::KeyState keyState) noexcept
+{
+    juce::MPENote record;
+    record.midiChannel = static_cast<juce::uint8> (channel);
+    record.initialNote = static_cast<juce::uint8> (noteNumber);
+    record.keyState = keyState;
+    return record;
+}
+
+bool isKeyDown (const juce::MPENote& note) noexcept
+{
+    return note.keyState == juce::MPENote::keyDown || note.keyState == juce::MPENote::keyDownAndSustained;
+}
+
+// Active voices by start stamp, smallest first. An insertion sort over at most 33 entries: it
+// needs no memory and keeps voices of equal stamp in list order.
+int sortedByStartStamp (const std::array<Voice*, Synth::maxActiveVoices>& source, int count,
+                        std::array<Voice*, Synth::maxActiveVoices>& sorted) noexcept
+{
+    int n = 0;
+
+    for (int i = 0; i < count; ++i)
+    {
+        auto* voice = source[(size_t) i];
+        const auto stamp = voice != nullptr ? voice->getStartStamp() : 0u;
+        int j = n;
+
+        while (j > 0)
+        {
+            auto* before = sorted[(size_t) (j - 1)];
+            const auto beforeStamp = before != nullptr ? before->getStartStamp() : 0u;
+
+            if (beforeStamp <= stamp)
+                break;
+
+            sorted[(size_t) j] = before;
+            --j;
+        }
+
+        sorted[(size_t) j] = voice;
+        ++n;
+    }
+
+    return n;
+}
+} // namespace
+
+Synth::Synth() = default;
+Synth::~Synth() = default;
+
+//==============================================================================
+void Synth::resetAllVoices()
+{
+    const juce::ScopedLock lock (voiceLock);
+
+    for (auto* voice : voices)
+        voice->reset();
+
+    noteCounter = 0;
+}
+
+void Synth::resetEveryVoice()
+{
+    const juce::ScopedLock lock (voiceLock);
+    resetAllVoices();
+
+    if (monoVoice != nullptr)
+        monoVoice->reset();
+
+    if (modVoice != nullptr)
+        modVoice->reset();
+}
+
+void Synth::startVoice (Voice* voice, const juce::MPENote& note, float velocity, int samplePosition, std::uint8_t kind)
+{
+    if (voice == nullptr)
+        return;
+
+    voice->setStartKind (kind);
+    voice->setStartStamp (noteCounter++);
+    voice->startNote (note, velocity, samplePosition);
+}
+
+void Synth::stopVoice (Voice* voice, const juce::MPENote& note, float velocity, int samplePosition, bool allowTailOff)
+{
+    if (voice != nullptr)
+        voice->stopNote (note, velocity, samplePosition, allowTailOff);
+}
+
+Voice* Synth::findVoiceToSteal (const juce::MPENote& note)
+{
+    // Chosen under the voice lock that every caller holds, so no second lock is needed here.
+    const int mode = voiceModeCache.load();
+
+    if (mode == 2 || mode == 0)
+        return findVoiceSparingLowAndHigh (note);
+
+    return findOldestVoice();
+}
+
+Voice* Synth::findFreeVoice (const juce::MPENote& note, bool stealIfNoneFree)
+{
+    const juce::ScopedTryLock lock (voiceLock);
+
+    if (! lock.isLocked())
+        return nullptr;
+
+    const auto count = static_cast<std::uint64_t> (static_cast<std::int64_t> (voiceCountCache.load()));
+    const auto k = static_cast<int> (juce::jmin (count, static_cast<std::uint64_t> (numActiveVoices)));
+
+    if (k <= 1)
+        return numActiveVoices > 0 ? activeVoices[0] : nullptr;
+
+    for (int i = 0; i < k; ++i)
+        if (auto* voice = activeVoices[(size_t) i]; voice != nullptr && ! voice->isSounding())
+            return voice;
+
+    return stealIfNoneFree ? findVoiceToSteal (note) : nullptr;
+}
+
+void Synth::noteOn (int channel, int noteNumber, float velocity, int samplePosition, std::uint8_t kind)
+{
+    if (isLoadingPreset())
+        return;
+
+    const juce::ScopedTryLock lock (voiceLock);
+
+    if (! lock.isLocked())
+        return;
+
+    auto record = makeNoteRecord (channel, noteNumber, juce::MPENote::keyDown);
+
+    if (kind == 24 && modVoice != nullptr)
+    {
+        if (noteNumber % 12 == 10)
+            startVoice (modVoice.get(), record, velocity, samplePosition, kind);
+
+        return;
+    }
+
+    if (kind == 22 || kind == 31)
+    {
+        // Palette keys move only the mono voice.
+        if (monoEnabled.load() && isMonoLayerSwitchOn() && monoVoice != nullptr)
+        {
+            const int chordNote = getCurrentChordNote();
+            record.initialNote = static_cast<juce::uint8> (chordNote >= 0 ? chordNote : noteNumber);
+            stopVoice (monoVoice.get(), record, velocity, samplePosition, false);
+            startVoice (monoVoice.get(), record, velocity, samplePosition, kind);
+        }
+
+        return;
+    }
+
+    // A key pressed again while a voice still plays its note releases that voice first, so the
+    // new press gets a fresh voice and the old one keeps its tail.
+    for (int i = 0; i < numActiveVoices; ++i)
+    {
+        auto* voice = activeVoices[(size_t) i];
+
+        if (voice != nullptr && voice != monoVoice.get() && voice->getCurrentNoteNumber() == noteNumber)
+            stopVoice (voice, record, velocity, samplePosition, true);
+    }
+
+    if (auto* voice = findFreeVoice (record, true))
+        startVoice (voice, record, velocity, samplePosition, kind);
+
+    if (monoEnabled.load() && kind != 20 && isMonoLayerSwitchOn())
+        retriggerMonoVoice (noteNumber, channel, velocity, samplePosition, kind);
+}
+
+void Synth::retriggerMonoVoice (int noteNumber, int channel, float velocity, int samplePosition, std::uint8_t kind)
+{
+    if (monoVoice == nullptr)
+        return;
+
+    const int chordNote = getCurrentChordNote();
+    const int monoNote = chordNote >= 0 ? chordNote : noteNumber;
+
+    if (monoVoice->getCurrentNoteNumber() == monoNote && monoVoice->getNote().keyState == juce::MPENote::keyDown)
+        return;
+
+    const auto record = makeNoteRecord (channel, monoNote, juce::MPENote::keyDown);
+    stopVoice (monoVoice.get(), record, velocity, samplePosition, false);
+    startVoice (monoVoice.get(), record, velocity, samplePosition, kind);
+}
+
+void Synth::noteOff (int channel, int noteNumber, float velocity, int samplePosition, bool allowTailOff, std::uint8_t kind)
+{
+    const juce::ScopedTryLock lock (voiceLock);
+
+    if (! lock.isLocked() || isLoadingPreset())
+        return;
+
+    const auto record = makeNoteRecord (channel, noteNumber, juce::MPENote::off);
+
+    if (kind == 25 && modVoice != nullptr)
+    {
+        if (noteNumber % 12 == 10)
+            stopVoice (modVoice.get(), record, velocity, samplePosition, allowTailOff);
+
+        return;
+    }
+
+    if (kind == 32)
+    {
+        if (! monoEnabled.load())
+            return;
+
+        stopVoice (monoVoice.get(), record, velocity, samplePosition, allowTailOff);
+    }
+    else
+    {
+        stopMatchingVoices (noteNumber, record, velocity, samplePosition, allowTailOff, kind);
+    }
+
+    // While a palette chord is held, the mono voice keeps sounding.
+    if (monoEnabled.load() && kind != 21 && monoVoice != nullptr && getCurrentChordNote() < 0)
+    {
+        stopVoice (monoVoice.get(), record, velocity, samplePosition, allowTailOff);
+        monoVoice->setKeyHeld (false);
+    }
+}
+
+void Synth::stopMatchingVoices (int noteNumber, const juce::MPENote& record, float velocity, int samplePosition,
+                                bool allowTailOff, std::uint8_t kind) noexcept
+{
+    const auto onKind = pairedOnKind (kind);
+    bool matched = false;
+
+    for (int i = 0; i < numActiveVoices; ++i)
+    {
+        auto* voice = activeVoices[(size_t) i];
+
+        if (voice == nullptr || voice == monoVoice.get())
+            continue;
+
+        if (voice->getCurrentNoteNumber() == noteNumber && voice->getStartKind() == onKind)
+        {
+            matched = true;
+            voice->setKeyHeld (false);
+
+            if (kind == 28)
+                voice->setFastRelease();
+
+            stopVoice (voice, record, velocity, samplePosition, allowTailOff);
+        }
+    }
+
+    // A release that names no voice of its own kind frees the first voice that plays the note,
+    // except for transformer and chord-editor releases, which only ever free their own notes.
+    if (matched || kind == 21 || kind == 27 || kind == 28)
+        return;
+
+    for (int i = 0; i < numActiveVoices; ++i)
+    {
+        auto* voice = activeVoices[(size_t) i];
+
+        if (voice != nullptr && voice != monoVoice.get() && voice->getCurrentNoteNumber() == noteNumber)
+        {
+            voice->setKeyHeld (false);
+            stopVoice (voice, record, velocity, samplePosition, allowTailOff);
+            return;
+        }
+    }
+}
+
+void Synth::handlePitchWheel (int channel, int wheelValue)
+{
+    for (auto* voice : voices)
+        voice->setPitchBend (channel, wheelValue);
+}
+
+int Synth::getNumVoices() const
+{
+    return numActiveVoicesShared.load();
+}
+
+//==============================================================================
+SynthVoice* Synth::getMostRecentVoice()
+{
+    SynthVoice* newest = nullptr;
+
+    for (int i = 0; i < numActiveVoices; ++i)
+    {
+        auto* voice = dynamic_cast<SynthVoice*> (activeVoices[(size_t) i]);
+
+        if (voice == nullptr || voice == monoVoice.get() || ! voice->isSounding())
+            continue;
+
+        if (newest == nullptr || voice->getStartStamp() > newest->getStartStamp())
+            newest = voice;
+    }
+
+    return newest;
+}
+
+Voice* Synth::findOldestVoice()
+{
+    std::array<Voice*, maxActiveVoices> sorted {};
+    const int n = sortedByStartStamp (activeVoices, numActiveVoices, sorted);
+
+    for (int i = 0; i < n; ++i)
+        if (auto* voice = sorted[(size_t) i]; voice != nullptr && voice != monoVoice.get())
+            return voice;
+
+    return nullptr;
+}
+
+Voice* Synth::findVoiceSparingLowAndHigh (const juce::MPENote& note)
+{
+    auto* mono = monoVoice.get();
+
+    // The voices holding the lowest and the highest note are protected while they are held. The
+    // mono voice is never taken over, so it protects nothing either.
+    Voice* low = nullptr;
+    Voice* top = nullptr;
+
+    for (int i = 0; i < numActiveVoices; ++i)
+    {
+        auto* voice = activeVoices[(size_t) i];
+
+        if (voice == nullptr || voice == mono || voice->isPlayingButReleased())
+            continue;
+
+        if (low == nullptr || voice->getCurrentNoteNumber() < low->getCurrentNoteNumber())
+            low = voice;
+
+        if (top == nullptr || voice->getCurrentNoteNumber() > top->getCurrentNoteNumber())
+            top = voice;
+    }
+
+    if (low == top)
+        top = nullptr;
+
+    std::array<Voice*, maxActiveVoices> sorted {};
+    const int n = sortedByStartStamp (activeVoices, numActiveVoices, sorted);
+
+    auto firstWhere = [&] (auto&& accept) -> Voice*
+    {
+        for (int i = 0; i < n; ++i)
+            if (auto* voice = sorted[(size_t) i]; voice != nullptr && voice != mono && accept (*voice))
+                return voice;
+
+        return nullptr;
+    };
+
+    if (note.isValid())
+        if (auto* voice = firstWhere ([&] (Voice& v) { return v.getCurrentNoteNumber() == note.initialNote; }))
+            return voice;
+
+    auto unprotected = [&] (Voice& v) { return &v != low && &v != top; };
+
+    if (auto* voice = firstWhere ([&] (Voice& v) { return unprotected (v) && v.isPlayingButReleased(); }))
+        return voice;
+
+    if (auto* voice = firstWhere ([&] (Voice& v) { return unprotected (v) && ! isKeyDown (v.getNote()); }))
+        return voice;
+
+    if (auto* voice = firstWhere (unprotected))
+        return voice;
+
+    if (top != nullptr)
+        return top;
+
+    return low;
+}
+
+//==============================================================================
+void Synth::setMonoMode (int layer, bool on)
+{
+    const int chosenLayer = (layer == 0 || layer == 1) ? layer : 0;
+
+    if (on == monoEnabled.load() && (! on || chosenLayer == monoLayer.load()))
+        return;
+
+    resetAllVoices();
+    monoEnabled = on;
+
+    if (on)
+    {
+        if (monoVoice != nullptr)
+        {
+            monoVoice->setLayerModulesDisabled (chosenLayer, false);
+            monoVoice->setLayerModulesDisabled (1 - chosenLayer, true);
+            monoVoice->setMonoLayer (chosenLayer);
+            monoVoice->setSingleLayer (true);
+        }
+
+        for (auto* voice : voices)
+        {
+            voice->setLayerModulesDisabled (chosenLayer, true);
+            voice->setLayerModulesDisabled (1 - chosenLayer, false);
+            voice->setSingleLayer (true);
+        }
+
+        monoLayer = chosenLayer;
+    }
+    else
+    {
+        if (monoVoice != nullptr)
+        {
+            monoVoice->setLayerModulesDisabled (0, true);
+            monoVoice->setLayerModulesDisabled (1, true);
+            monoVoice->setMonoLayer (-1);
+            monoVoice->setSingleLayer (false);
+        }
+
+        for (auto* voice : voices)
+        {
+            voice->setLayerModulesDisabled (0, false);
+            voice->setLayerModulesDisabled (1, false);
+            voice->setSingleLayer (false);
+        }
+
+        monoLayer = -1;
+    }
+
+    rebuildActiveVoices();
+}
+
+void Synth::rebuildActiveVoices()
+{
+    const juce::ScopedLock lock (voiceLock);
+    resetAllVoices();
+    refreshVoiceSettings();
+
+    std::array<Voice*, maxActiveVoices> list {};
+    int count = 0;
+    const int wanted = voiceCountCache.load();
+
+    for (int i = 0; i < wanted && i < voices.size(); ++i)
+        list[(size_t) count++] = voices[i];
+
+    if (monoEnabled.load() && monoVoice != nullptr)
+        list[(size_t) count++] = monoVoice.get();
+
+    storeActiveVoices (list, count);
+}
+
+void Synth::storeActiveVoices (const std::array<Voice*, maxActiveVoices>& list, int count) noexcept
+{
+    activeVoices = list;
+    numActiveVoices = count;
+    numActiveVoicesShared = count;
+}
+
+Voice* Synth::getActiveVoice (int index) const noexcept
+{
+    return juce::isPositiveAndBelow (index, numActiveVoices) ? activeVoices[(size_t) index] : nullptr;
+}
+
+//==============================================================================
+void Synth::addPolyVoice (std::unique_ptr<SynthVoice> voice)
+{
+    if (voice != nullptr && voices.size() < numPolyVoices)
+        voices.add (voice.release());
+}
+
+void Synth::setMonoVoice (std::unique_ptr<SynthVoice> voice) { monoVoice = std::move (voice); }
+void Synth::setModVoice (std::unique_ptr<ModVoice> voice) { modVoice = std::move (voice); }
+
+//==============================================================================
+int Synth::voiceCountFromVar (const juce::var& value) noexcept
+{
+    if (value.isVoid() || value.isUndefined())
+        return defaultVoiceCount;
+
+    const int count = static_cast<int> (value);
+    return (count < 1 || count > numPolyVoices) ? defaultVoiceCount : count;
+}
+
+int Synth::voiceModeFromVar (const juce::var& value) noexcept
+{
+    if (value.isVoid() || value.isUndefined())
+        return defaultVoiceMode;
+
+    return static_cast<int> (value);
+}
+
+void Synth::refreshVoiceSettings()
+{
+    voiceCountCache = voiceCountFromVar (voiceCount.getValue());
+    voiceModeCache = voiceModeFromVar (voiceMode.getValue());
+}
+
+bool Synth::isLayerSwitchOn (int) const noexcept
+{
+    return false;
+}
+
+bool Synth::isMonoLayerSwitchOn() const noexcept
+{
+    const int layer = monoLayer.load();
+    return (layer == 0 || layer == 1) && isLayerSwitchOn (layer);
+}
+} // namespace brc

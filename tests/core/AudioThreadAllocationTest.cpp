@@ -1,0 +1,256 @@
+// The audio thread allocates nothing once it runs: every heap allocation made while a block is
+// processed is counted through the C allocator, which this test executable replaces (operator
+// new and every container end up there). The sanitizers bring allocators of their own, so the
+// count is only taken in plain builds.
+
+#include "EngineTestRig.h"
+
+#include "core/MidiEvent.h"
+#include "core/standins/ChordManager.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+ #define ORVELLE_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  #define ORVELLE_COUNTS_ALLOCATIONS 0
+ #endif
+#endif
+
+#ifndef ORVELLE_COUNTS_ALLOCATIONS
+ #define ORVELLE_COUNTS_ALLOCATIONS 1
+#endif
+
+namespace
+{
+thread_local bool countingThisThread = false;
+std::atomic<long> allocationsCounted { 0 };
+
+inline void noteAllocation() noexcept
+{
+    if (countingThisThread)
+        allocationsCounted.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+#if ORVELLE_COUNTS_ALLOCATIONS
+extern "C"
+{
+    void* __libc_malloc (size_t);
+    void* __libc_calloc (size_t, size_t);
+    void* __libc_realloc (void*, size_t);
+    void* __libc_memalign (size_t, size_t);
+    void __libc_free (void*);
+
+    void* malloc (size_t size)
+    {
+        noteAllocation();
+        return __libc_malloc (size);
+    }
+
+    void* calloc (size_t count, size_t size)
+    {
+        noteAllocation();
+        return __libc_calloc (count, size);
+    }
+
+    void* realloc (void* pointer, size_t size)
+    {
+        noteAllocation();
+        return __libc_realloc (pointer, size);
+    }
+
+    void* memalign (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    void* aligned_alloc (size_t alignment, size_t size)
+    {
+        noteAllocation();
+        return __libc_memalign (alignment, size);
+    }
+
+    int posix_memalign (void** result, size_t alignment, size_t size)
+    {
+        noteAllocation();
+        *result = __libc_memalign (alignment, size);
+        return *result != nullptr ? 0 : ENOMEM;
+    }
+
+    void free (void* pointer)
+    {
+        __libc_free (pointer);
+    }
+}
+#endif
+
+namespace
+{
+using orvelle::enginetest::EngineRig;
+
+struct FakePlayHead : public juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying (true);
+        info.setPpqPosition (ppq.load());
+        info.setBpm (128.0);
+        return info;
+    }
+
+    std::atomic<double> ppq { 0.0 };
+};
+
+/** Runs blocks on a thread of its own, one per request, counting what that thread allocates
+    while it is inside processBlock. */
+class AudioThread
+{
+public:
+    explicit AudioThread (PluginProcessor& p) : processor (p), thread ([this] { run(); }) {}
+
+    ~AudioThread()
+    {
+        quit = true;
+        thread.join();
+    }
+
+    /** Processes one block of the given buffer and MIDI on the audio thread and waits for it. */
+    void process (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+    {
+        pendingBuffer = &buffer;
+        pendingMidi = &midi;
+        requested = true;
+
+        while (requested)
+            std::this_thread::yield();
+    }
+
+private:
+    void run()
+    {
+        while (! quit)
+        {
+            if (! requested)
+            {
+                std::this_thread::yield();
+                continue;
+            }
+
+            const juce::ScopedLock hostLock (processor.getCallbackLock());
+            countingThisThread = true;
+            processor.processBlock (*pendingBuffer, *pendingMidi);
+            countingThisThread = false;
+            requested = false;
+        }
+    }
+
+    PluginProcessor& processor;
+    juce::AudioBuffer<float>* pendingBuffer = nullptr;
+    juce::MidiBuffer* pendingMidi = nullptr;
+    std::atomic<bool> requested { false }, quit { false };
+    std::thread thread;
+};
+
+long allocationsInSteadyState (EngineRig& rig);
+
+TEST (AudioThreadAllocation, NoneInSteadyState)
+{
+#if ! ORVELLE_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizers' allocator cannot be counted";
+#endif
+
+    EngineRig rig;
+    EXPECT_EQ (allocationsInSteadyState (rig), 0);
+
+    // The count works: the same thread counts what it allocates.
+    allocationsCounted = 0;
+    countingThisThread = true;
+    void* volatile probe = std::malloc (16);
+    countingThisThread = false;
+    std::free (probe);
+    EXPECT_EQ (allocationsCounted.load(), 1);
+}
+
+TEST (AudioThreadAllocation, NoneInSteadyStateWithTheShippedModules)
+{
+#if ! ORVELLE_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizers' allocator cannot be counted";
+#endif
+
+    EngineRig rig (false, brc::EngineOptions {});
+    EXPECT_EQ (allocationsInSteadyState (rig), 0);
+}
+
+long allocationsInSteadyState (EngineRig& rig)
+{
+    rig.openSignalPath();
+    rig.setVoiceSettings (32, 2);
+    rig.presets().getPresetExtras()->setQuantizeNotesToScale (true);
+    rig.processor.setOutputTransformerMidi (true);
+    rig.set ("Synth-Engines2-Monopoly", 1.0f);
+    rig.engine().getChordManager().getTransformerPlayer().activate (70);
+
+    FakePlayHead head;
+    rig.processor.setPlayHead (&head);
+    AudioThread audio (rig.processor);
+
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    int noteCycle = 0;
+
+    // Every block: a host note in every sub-block (so that voices are stolen once all sound),
+    // releases, a pitch-wheel move, a UI event and a transformer note for the MIDI output; now
+    // and then a preset switch, whose fade, silence and fade-in all run on the audio thread.
+    auto runBlock = [&] (int blockIndex)
+    {
+        midi.clear();
+
+        for (int pos = 0; pos < blockSize; pos += 64)
+        {
+            const int note = 36 + (noteCycle++ % 60);
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), pos + 3);
+            midi.addEvent (juce::MidiMessage::noteOff (1, 36 + ((noteCycle + 20) % 60)), pos + 5);
+        }
+
+        midi.addEvent (juce::MidiMessage::pitchWheel (1, (blockIndex * 997) % 16384), 17);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, blockIndex % 128), 30);
+
+        brc::queueEngineNoteOnEvent (rig.engine().getUiEventQueue(), 50 + blockIndex % 10, 0.7f, 12, 20);
+        brc::queueEngineNoteEvent (rig.engine().getUiEventQueue(), 50 + (blockIndex + 5) % 10, 200, 21);
+        rig.engine().getKeyboardState().noteOn (1, 80, 0.5f, false, 16);
+
+        if (blockIndex % 40 == 10)
+            rig.presets().queuePresetLoad (rig.presets().getPresetState().createCopy());
+
+        head.ppq = head.ppq.load() + (blockIndex % 25 == 0 ? -1.0 : 0.25);
+        buffer.clear();
+        audio.process (buffer, midi);
+
+        // The message thread's share: a started preset load completes here.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    };
+
+    for (int i = 0; i < 200; ++i)
+        runBlock (i);
+
+    allocationsCounted = 0;
+
+    for (int i = 200; i < 600; ++i)
+        runBlock (i);
+
+    rig.processor.setPlayHead (nullptr);
+    return allocationsCounted.load();
+}
+} // namespace
