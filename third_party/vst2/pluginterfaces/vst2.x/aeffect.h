@@ -1,12 +1,24 @@
 #pragma once
 
-// fst declares the speaker arrangement with a flexible array of speakers, while JUCE's VST2 host
-// code sizes it as the classic layout with eight speakers inline and writes past the end of the
-// smaller block. The fst type keeps its name with a suffix, and the arrangement is declared here
-// in the classic layout; the leading members, and so the binary interface, are the same.
+// Two fst types are shorter than the classic layout that hosts allocate and that JUCE's VST2 code
+// assumes: the speaker arrangement (a flexible array where the classic one holds eight speakers
+// inline) and the pin properties (no reserved tail, so the wrapper's nine-byte short label runs
+// past the end of a host's block). Both fst types keep their names with a suffix and are declared
+// here in the classic layout; the leading members, and so the binary interface, are the same.
 #define VstSpeakerArrangement VstSpeakerArrangement_fst
+#define VstPinProperties VstPinProperties_fst
 #include <pluginterfaces/fst/aeffect.h>
+#undef VstPinProperties
 #undef VstSpeakerArrangement
+
+struct VstPinProperties
+{
+    char label[64];
+    int flags;
+    int arrangementType;
+    char shortLabel[8];
+    char reserved[48];
+};
 
 struct VstSpeakerArrangement
 {
