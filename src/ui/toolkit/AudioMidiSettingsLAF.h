@@ -1,0 +1,66 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brc
+{
+class PropertyStorage;
+
+/**
+    The look of the standalone application's "Audio/MIDI Settings" window: it makes JUCE's audio
+    device selector look like the rest of the program. Text buttons are accent-coloured pills
+    with dark text, check boxes are a thin rounded outline with a bold check mark, labels are
+    dim text with 8 pixels of margin left and right, combo boxes are a thin rounded outline with
+    a caret at the right, and list boxes are transparent with a faint outline.
+
+    The look keeps the application settings store it was made from (the combo boxes' pop-up
+    menus read their scale from it once the full toolkit draws them). The store belongs to an
+    engine, so the owner makes a new look whenever that engine goes away; a null store is
+    allowed and simply means defaults.
+
+    Thread: message thread only, like every look-and-feel. Construction allocates (paths, fonts).
+*/
+class AudioMidiSettingsLAF : public juce::LookAndFeel_V4
+{
+public:
+    /** Sets the colours of the device selector's controls. The store may be null. */
+    explicit AudioMidiSettingsLAF (PropertyStorage* storage);
+    ~AudioMidiSettingsLAF() override;
+
+    /** The store this look was made from (may be null). */
+    PropertyStorage* getPropertyStorage() const noexcept { return propertyStorage; }
+
+    /** The outline of the bold check mark drawn in ticked boxes (in its own 256-unit space). */
+    const juce::Path& getBoldTickPath() const noexcept { return boldTickPath; }
+
+    //==============================================================================
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                               bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawButtonText (juce::Graphics&, juce::TextButton&,
+                         bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void drawToggleButton (juce::Graphics&, juce::ToggleButton&,
+                           bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void changeToggleButtonWidthToFitText (juce::ToggleButton&) override;
+    void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
+                      bool isEnabled, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+    void drawPopupMenuBackground (juce::Graphics&, int width, int height) override;
+    int getPopupMenuBorderSize() override;
+
+    void drawLabel (juce::Graphics&, juce::Label&) override;
+    juce::Font getLabelFont (juce::Label&) override;
+    juce::BorderSize<int> getLabelBorderSize (juce::Label&) override;
+
+private:
+    PropertyStorage* const propertyStorage;
+    juce::Path boldTickPath;
+    juce::Path caretPath;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioMidiSettingsLAF)
+};
+} // namespace brc

@@ -1,0 +1,463 @@
+#include "standalone/StandaloneTestSupport.h"
+
+#include "core/Engine.h"
+#include "core/PluginProcessor.h"
+#include "core/PropertyStorage.h"
+#include "standalone/StandaloneFilterWindow.h"
+#include "support/TestSupport.h"
+#include "ui/toolkit/AudioMidiSettingsLAF.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace
+{
+using namespace standalonetest;
+
+class FilterWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (XTestDisplay::get().isAvailable()) << "needs an X display: run the tests under xvfb-run";
+        xErrorsAtStart = XTestDisplay::get().getNumErrors();
+        settings = makeSettingsFile ("window");
+    }
+
+    void TearDown() override
+    {
+        window = nullptr;
+        orvelle::test::pumpMessages (20);
+        EXPECT_EQ (XTestDisplay::get().getNumErrors(), xErrorsAtStart)
+            << "X error " << XTestDisplay::get().getLastErrorCode() << " for request "
+            << XTestDisplay::get().getLastErrorRequest();
+    }
+
+    void makeWindow()
+    {
+        window = std::make_unique<StandaloneFilterWindow> ("Orvelle", juce::Colours::black, settings.get(), juce::String(),
+                                                           nullptr, juce::Array<StandaloneFilterWindow::PluginInOuts> { StandaloneFilterWindow::PluginInOuts { 0, 2 } },
+                                                           false);
+        window->onCloseRequested = [this] { ++closeRequests; };
+        window->setVisible (true);
+        orvelle::test::pumpMessages (50);
+    }
+
+    static juce::Rectangle<int> primaryUserArea()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    }
+
+    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<StandaloneFilterWindow> window;
+    int closeRequests = 0;
+    int xErrorsAtStart = 0;
+};
+
+//==============================================================================
+struct PositionCase
+{
+    const char* label;
+    std::optional<int> windowX, windowY;
+    enum Expect
+    {
+        centred,
+        exact,
+        keptOnScreen
+    } expect;
+};
+
+void PrintTo (const PositionCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class WindowPositionTest : public FilterWindowTest,
+                           public ::testing::WithParamInterface<PositionCase>
+{
+};
+
+TEST_P (WindowPositionTest, PlacesTheWindowFromTheSavedPosition)
+{
+    const auto& param = GetParam();
+
+    if (param.windowX)
+        settings->setValue ("windowX", *param.windowX);
+
+    if (param.windowY)
+        settings->setValue ("windowY", *param.windowY);
+
+    makeWindow();
+    const auto bounds = window->getBounds();
+    const auto area = primaryUserArea();
+
+    switch (param.expect)
+    {
+        case PositionCase::centred:
+            EXPECT_NEAR (bounds.getCentreX(), area.getCentreX(), 1);
+            EXPECT_NEAR (bounds.getCentreY(), area.getCentreY(), 1);
+            break;
+
+        case PositionCase::exact:
+            EXPECT_EQ (bounds.getPosition(), juce::Point<int> (*param.windowX, *param.windowY));
+            break;
+
+        case PositionCase::keptOnScreen:
+            EXPECT_TRUE (area.contains (bounds) || bounds.getWidth() > area.getWidth() || bounds.getHeight() > area.getHeight())
+                << bounds.toString() << " in " << area.toString();
+            EXPECT_GE (bounds.getX(), area.getX());
+            EXPECT_GE (bounds.getY(), area.getY());
+            break;
+    }
+
+    // The position the window has is the one it leaves behind.
+    const auto position = window->getPosition();
+    window = nullptr;
+    EXPECT_EQ (settings->getIntValue ("windowX", -1), position.getX());
+    EXPECT_EQ (settings->getIntValue ("windowY", -1), position.getY());
+}
+
+INSTANTIATE_TEST_SUITE_P (SavedPositions, WindowPositionTest,
+                          ::testing::Values (PositionCase { "none", {}, {}, PositionCase::centred },
+                                             PositionCase { "onlyX", 120, {}, PositionCase::centred },
+                                             PositionCase { "onlyY", {}, 90, PositionCase::centred },
+                                             PositionCase { "xIsTheUnsetValue", -100, 90, PositionCase::centred },
+                                             PositionCase { "both", 120, 90, PositionCase::exact },
+                                             PositionCase { "farRightAndBelow", 20000, 20000, PositionCase::keptOnScreen },
+                                             PositionCase { "farLeftAndAbove", -5000, -5000, PositionCase::keptOnScreen }),
+                          [] (const auto& paramInfo) { return std::string (paramInfo.param.label); });
+
+//==============================================================================
+TEST_F (FilterWindowTest, ShowsTheEditorUnderAnOptionsMenu)
+{
+    makeWindow();
+
+    auto* content = dynamic_cast<StandaloneFilterWindow::MainContentComponent*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    ASSERT_NE (content->getEditor(), nullptr);
+    EXPECT_EQ (content->getEditor(), window->getAudioProcessor()->getActiveEditor());
+    EXPECT_EQ (content->getEditor()->getParentComponent(), content);
+    EXPECT_EQ (window->getMenuBarComponent() != nullptr, true);
+    EXPECT_EQ (window->getMenuBarComponent()->getHeight(), 20);
+    EXPECT_FALSE (window->isResizable());
+
+    // The content is at least the editor and follows it.
+    EXPECT_GE (content->getHeight(), content->getEditor()->getHeight());
+    content->getEditor()->setSize (800, 600);
+    EXPECT_EQ (content->getWidth(), 800);
+    EXPECT_EQ (content->getHeight(), 600);
+
+    EXPECT_EQ (window->getMenuBarNames(), juce::StringArray ("Options"));
+
+    juce::StringArray texts;
+    juce::Array<int> ids;
+
+    const auto options = window->getMenuForIndex (0, "Options");
+
+    for (juce::PopupMenu::MenuItemIterator it (options); it.next();)
+    {
+        texts.add (it.getItem().text);
+        ids.add (it.getItem().itemID);
+    }
+
+    EXPECT_EQ (texts, juce::StringArray ("Audio & Midi Settings", "Reset Orvelle"));
+    EXPECT_EQ (ids, juce::Array<int> (1, 2));
+    EXPECT_EQ (window->getMenuForIndex (1, "").getNumItems(), 0);
+
+    auto& commands = window->getCommandManager();
+    ASSERT_NE (commands.getCommandForID (1), nullptr);
+    EXPECT_EQ (commands.getCommandForID (1)->description, "Shows the audio & midi settings");
+    EXPECT_EQ (commands.getCommandForID (2)->shortName, "Reset");
+    EXPECT_EQ (commands.getCommandForID (2)->categoryName, "Options");
+    EXPECT_TRUE (commands.getCommandForID (2)->defaultKeypresses.isEmpty());
+
+    juce::ApplicationCommandTarget::InvocationInfo unknown (99);
+    EXPECT_FALSE (window->perform (unknown));
+
+    // Command 1 opens the settings dialog.
+    EXPECT_TRUE (commands.invokeDirectly (1, false));
+    EXPECT_NE (window->getPluginHolder()->getSettingsDialog(), nullptr);
+}
+
+TEST_F (FilterWindowTest, CloseSavesThePluginStateThenAsksToQuit)
+{
+    makeWindow();
+    ASSERT_FALSE (settings->containsKey ("filterState"));
+
+    window->closeButtonPressed();
+    EXPECT_EQ (closeRequests, 1);
+    EXPECT_TRUE (settings->containsKey ("filterState"));
+
+    window = nullptr;
+
+    for (auto* key : { "windowX", "windowY", "filterState", "audioSetup", "shouldMuteInput" })
+        EXPECT_TRUE (settings->containsKey (key)) << key;
+}
+
+TEST_F (FilterWindowTest, ResetGivesAFreshProcessorAndEditorOnTheSameDevice)
+{
+    settings->setValue ("filterState", makeMarkedProcessorState ("before reset").toBase64Encoding());
+    settings->setValue ("windowX", 140);
+    settings->setValue ("windowY", 70);
+    makeWindow();
+
+    auto counters = std::make_shared<OfflineDeviceType::Counters>();
+    auto& devices = window->getDeviceManager();
+    devices.addAudioDeviceType (std::make_unique<OfflineDeviceType> (counters));
+    devices.setCurrentAudioDeviceType (OfflineDeviceType::typeName, true);
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return counters->callbacks.load() > 3; }));
+
+    orvelle::test::pumpMessages (50); // the restore is applied on the message loop
+    juce::MemoryBlock state;
+    window->getAudioProcessor()->getStateInformation (state);
+    ASSERT_EQ (readProcessorStateMarker (state), "before reset");
+
+    const juce::Component::SafePointer<juce::Component> oldContent (window->getContentComponent());
+    const auto position = window->getPosition();
+    auto* holder = window->getPluginHolder();
+    auto* device = devices.getCurrentAudioDevice();
+    const auto opens = counters->opens.load();
+
+    // Through the command, as the menu item does.
+    ASSERT_TRUE (window->getCommandManager().invokeDirectly (StandaloneFilterWindow::resetCommand, false));
+
+    EXPECT_FALSE (settings->containsKey ("filterState"));
+    EXPECT_EQ (oldContent.getComponent(), nullptr);
+    ASSERT_NE (window->getAudioProcessor(), nullptr);
+
+    orvelle::test::pumpMessages (50);
+    window->getAudioProcessor()->getStateInformation (state);
+    EXPECT_NE (readProcessorStateMarker (state), "before reset") << "the new processor must start fresh";
+
+    auto* content = dynamic_cast<StandaloneFilterWindow::MainContentComponent*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getEditor(), window->getAudioProcessor()->getActiveEditor());
+
+    EXPECT_EQ (window->getPluginHolder(), holder);
+    EXPECT_EQ (window->getPosition(), position);
+    EXPECT_EQ (devices.getCurrentAudioDevice(), device);
+    EXPECT_EQ (counters->opens.load(), opens);
+    EXPECT_EQ (holder->player.getCurrentProcessor(), window->getAudioProcessor());
+
+    const auto callbacks = counters->callbacks.load();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return counters->callbacks.load() > callbacks + 3; }));
+    EXPECT_EQ (window->getAudioProcessor()->getSampleRate(), 48000.0);
+
+    // The settings dialog still works afterwards.
+    EXPECT_TRUE (window->getCommandManager().invokeDirectly (StandaloneFilterWindow::showAudioSettingsCommand, false));
+    ASSERT_NE (holder->getSettingsDialog(), nullptr);
+    EXPECT_EQ (&holder->getSettingsDialog()->getContentComponent()->getLookAndFeel(),
+               static_cast<juce::LookAndFeel*> (holder->getSettingsLookAndFeel()));
+}
+
+TEST_F (FilterWindowTest, AtomsAWindowManagerWouldMakeExistBeforeTheFirstWindow)
+{
+    // Without them JUCE's first XChangeProperty on a bare server fails with BadAtom.
+    for (auto* name : XTestDisplay::getWindowManagerAtomNames())
+        EXPECT_TRUE (XTestDisplay::get().atomExists (name)) << name;
+
+    makeWindow();
+    EXPECT_TRUE (window->isOnDesktop());
+    EXPECT_TRUE (window->isShowing());
+}
+} // namespace
+
+//==============================================================================
+/** One queued note event: its kind, note number and velocity. */
+struct Note
+{
+    int kind, note, velocity;
+
+    bool operator== (const Note& other) const
+    {
+        return kind == other.kind && note == other.note && velocity == other.velocity;
+    }
+};
+
+void PrintTo (const Note& note, std::ostream* os)
+{
+    *os << "kind " << note.kind << " note " << note.note << " velocity " << note.velocity;
+}
+
+using Notes = std::vector<Note>;
+
+/** Keys typed on the X server (xdotool, through the XTEST extension) into the window. */
+class KeyboardPlayingTest : public FilterWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        FilterWindowTest::SetUp();
+        makeWindow();
+        ASSERT_NE (window->getPeer(), nullptr);
+        windowId = juce::String ((juce::uint64) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
+
+        // The pointer rests on the window, so the keyboard focus follows it even without a
+        // window manager.
+        const auto bounds = window->getScreenBounds();
+        // (No --sync: xdotool would wait for a movement that never comes when the pointer
+        // already is there.)
+        ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (bounds.getCentreX() + 7), juce::String (bounds.getCentreY() + 5) }));
+        ASSERT_TRUE (runXdotool ({ "windowfocus", "--sync", windowId }));
+        window->toFront (true);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return window->hasKeyboardFocus (true); }))
+            << "the window did not get the keyboard focus";
+
+        // Without a running device the queued events stay where the audio thread would take
+        // them, so the tests can read them (a machine with a sound card would drain them).
+        window->getDeviceManager().closeAudioDevice();
+    }
+
+    void TearDown() override
+    {
+        // Never leave a key down on the server for the next test.
+        runXdotool ({ "keyup", "s", "v", "b", "l", "Shift_L" });
+        FilterWindowTest::TearDown();
+    }
+
+    bool type (const juce::StringArray& arguments)
+    {
+        const auto ok = runXdotool (arguments);
+        orvelle::test::pumpMessages (100);
+        return ok;
+    }
+
+    brc::Engine& engine() const
+    {
+        return dynamic_cast<PluginProcessor&> (*window->getAudioProcessor()).getEngine();
+    }
+
+    /** The note events waiting in the engine's user-interface queue; each must be a computer-
+        keyboard event (channel byte 16, position 0). */
+    std::vector<Note> queuedNotes() const
+    {
+        auto& queue = engine().getUiEventQueue();
+        const juce::ScopedLock lock (queue.lock);
+        std::vector<Note> notes;
+
+        for (const auto& event : queue.events)
+        {
+            EXPECT_EQ ((int) event.channel, 16);
+            EXPECT_EQ (event.getSamplePosition(), 0);
+            notes.push_back ({ (int) event.kind, event.getNoteNumber(), event.getVelocity() });
+        }
+
+        return notes;
+    }
+
+    juce::String windowId;
+};
+
+TEST_F (KeyboardPlayingTest, KeysTypedIntoTheWindowQueueNotesForTheEngine)
+{
+    ASSERT_TRUE (queuedNotes().empty());
+
+    ASSERT_TRUE (type ({ "keydown", "s" }));
+    EXPECT_EQ (queuedNotes(), (Notes { { 22, 60, 88 } }));
+
+    ASSERT_TRUE (type ({ "keyup", "s" }));
+    ASSERT_TRUE (type ({ "keydown", "l" }));
+    ASSERT_TRUE (type ({ "keyup", "l" }));
+    EXPECT_EQ (queuedNotes(), (Notes { { 22, 60, 88 }, { 23, 60, 0 }, { 22, 72, 88 }, { 23, 72, 0 } }));
+
+    // t lies between the two groups of black keys and plays nothing.
+    ASSERT_TRUE (type ({ "key", "t" }));
+    EXPECT_EQ (queuedNotes().size(), 4u);
+}
+
+TEST_F (KeyboardPlayingTest, PlayedNotesFollowTheChordPaletteOctave)
+{
+    auto& storage = engine().getPropertyStorage();
+    storage.setValue (brc::PropertyStorage::chordPaletteOctave, 0);
+
+    ASSERT_TRUE (type ({ "key", "s" }));
+    storage.removeValue (brc::PropertyStorage::chordPaletteOctave);
+
+    EXPECT_EQ (queuedNotes(), (Notes { { 22, 24, 88 }, { 23, 24, 0 } }));
+}
+
+TEST_F (KeyboardPlayingTest, OctaveKeysShiftThePlayedNotes)
+{
+    ASSERT_TRUE (type ({ "key", "v" }));
+    ASSERT_TRUE (type ({ "key", "s" }));
+    ASSERT_TRUE (type ({ "key", "b" }));
+    ASSERT_TRUE (type ({ "key", "b" }));
+    ASSERT_TRUE (type ({ "key", "s" }));
+
+    EXPECT_EQ (queuedNotes(), (Notes { { 22, 48, 88 }, { 23, 48, 0 }, { 22, 72, 88 }, { 23, 72, 0 } }));
+}
+
+TEST_F (KeyboardPlayingTest, ShiftEndsTheNoteOfAHeldKey)
+{
+    ASSERT_TRUE (type ({ "keydown", "s" }));
+    ASSERT_TRUE (type ({ "keydown", "Shift_L" }));
+    EXPECT_EQ (queuedNotes(), (Notes { { 22, 60, 88 }, { 23, 60, 0 } }));
+
+    ASSERT_TRUE (type ({ "keyup", "s" }));
+    ASSERT_TRUE (type ({ "keyup", "Shift_L" }));
+    EXPECT_EQ (queuedNotes().size(), 2u);
+}
+
+TEST_F (KeyboardPlayingTest, LosingTheFocusEndsHeldNotes)
+{
+    ASSERT_TRUE (type ({ "keydown", "s" }));
+    ASSERT_TRUE (type ({ "keydown", "d" }));
+    ASSERT_EQ (queuedNotes(), (Notes { { 22, 60, 88 }, { 22, 62, 88 } }));
+
+    // Another window takes the keyboard while both keys are still down.
+    juce::DocumentWindow other ("Other", juce::Colours::grey, 0, true);
+    other.setBounds (20, 20, 200, 120);
+    other.setWantsKeyboardFocus (true);
+    other.setVisible (true);
+    orvelle::test::pumpMessages (100);
+    const auto otherId = juce::String ((juce::uint64) (juce::pointer_sized_uint) other.getPeer()->getNativeHandle());
+    ASSERT_TRUE (type ({ "windowfocus", otherId }));
+    other.toFront (true);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! window->hasKeyboardFocus (true); }));
+    orvelle::test::pumpMessages (100);
+
+    EXPECT_EQ (queuedNotes(), (Notes { { 22, 60, 88 }, { 22, 62, 88 }, { 23, 60, 0 }, { 23, 62, 0 } }));
+
+    // The keys going up later, elsewhere, end nothing twice.
+    ASSERT_TRUE (type ({ "keyup", "s" }));
+    ASSERT_TRUE (type ({ "keyup", "d" }));
+    EXPECT_EQ (queuedNotes().size(), 4u);
+    EXPECT_TRUE (window->getComputerKeyboard().getNotesHeld().isZero());
+}
+
+TEST_F (KeyboardPlayingTest, ResetForgetsTheNotesOfTheOldEngine)
+{
+    ASSERT_TRUE (type ({ "keydown", "s" }));
+    ASSERT_EQ (queuedNotes().size(), 1u);
+
+    window->resetToDefaultState();
+    window->getDeviceManager().closeAudioDevice();
+    EXPECT_TRUE (window->getComputerKeyboard().getNotesHeld().isZero());
+    EXPECT_TRUE (queuedNotes().empty()) << "the fresh engine starts with an empty queue";
+
+    // The fresh engine never saw the note start, so it gets no note-off for it.
+    window->grabKeyboardFocus();
+    ASSERT_TRUE (type ({ "keyup", "s" }));
+    EXPECT_TRUE (queuedNotes().empty());
+}
+
+TEST_F (KeyboardPlayingTest, OctaveKeysTypedIntoTheWindowStepTheKeyboardOctave)
+{
+    const auto& keyboard = window->getComputerKeyboard();
+    ASSERT_EQ (keyboard.getKeyboardOctave(), 2);
+
+    ASSERT_TRUE (type ({ "key", "v" }));
+    EXPECT_EQ (keyboard.getKeyboardOctave(), 1);
+
+    ASSERT_TRUE (type ({ "key", "b" }));
+    ASSERT_TRUE (type ({ "key", "b" }));
+    EXPECT_EQ (keyboard.getKeyboardOctave(), 3);
+
+    // Held down, the key steps once, however long it is held.
+    ASSERT_TRUE (type ({ "keydown", "b" }));
+    orvelle::test::pumpMessages (700);
+    ASSERT_TRUE (type ({ "keyup", "b" }));
+    EXPECT_EQ (keyboard.getKeyboardOctave(), 4);
+}

@@ -1,0 +1,239 @@
+#include "standalone/StandaloneTestSupport.h"
+
+#include "standalone/StandaloneFilterApp.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace
+{
+using namespace standalonetest;
+
+/** The keys of a settings file written by the program, read independently as XML. */
+juce::StringPairArray readSettings (const juce::File& file)
+{
+    juce::StringPairArray values;
+
+    if (auto xml = juce::parseXML (file))
+    {
+        if (xml->hasTagName ("PROPERTIES"))
+        {
+            for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            {
+                const auto text = value->getFirstChildElement() != nullptr ? value->getFirstChildElement()->toString()
+                                                                           : value->getStringAttribute ("val");
+                values.set (value->getStringAttribute ("name"), text);
+            }
+        }
+    }
+
+    return values;
+}
+
+void writeSettings (const juce::File& file, const juce::StringPairArray& values)
+{
+    juce::XmlElement root ("PROPERTIES");
+
+    for (const auto& key : values.getAllKeys())
+    {
+        auto* value = root.createNewChildElement ("VALUE");
+        value->setAttribute ("name", key);
+        value->setAttribute ("val", values[key]);
+    }
+
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (root.writeTo (file));
+}
+
+class StandaloneAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (XTestDisplay::get().isAvailable()) << "needs an X display: run the tests under xvfb-run";
+        home = orvelle::test::makeFreshFolder ("app-home");
+    }
+
+    /** Starts the program and waits for its main window. */
+    unsigned long launch (LaunchedStandalone& app)
+    {
+        if (! app.start())
+        {
+            ADD_FAILURE() << "could not start " << ORVELLE_STANDALONE_PATH;
+            return 0;
+        }
+
+        const auto window = app.waitForWindow ("Orvelle");
+
+        if (window == 0)
+            ADD_FAILURE() << "no window appeared; output:\n" << app.readOutput();
+
+        return window;
+    }
+
+    /** Closes the window as a window manager's close button does, and waits for the exit. */
+    static void closeAndWait (LaunchedStandalone& app, unsigned long window)
+    {
+        XTestDisplay::get().sendCloseRequest (window);
+        EXPECT_EQ (app.waitForExit (15000), 0) << app.readOutput();
+    }
+
+    juce::File home;
+};
+
+//==============================================================================
+TEST_F (StandaloneAppTest, FirstStartIsCentredAndClosingWritesEveryKey)
+{
+    LaunchedStandalone app (home);
+    const auto window = launch (app);
+    ASSERT_NE (window, 0u);
+
+    const auto bounds = XTestDisplay::get().getWindowScreenBounds (window);
+    const auto screen = XTestDisplay::get().getScreenBounds();
+    EXPECT_NEAR (bounds.getCentreX(), screen.getCentreX(), 1) << bounds.toString();
+    EXPECT_NEAR (bounds.getCentreY(), screen.getCentreY(), 1) << bounds.toString();
+
+    // What a user sees on a fresh machine: the window, drawn.
+    orvelle::test::pumpMessages (500);
+    const auto shot = XTestDisplay::get().grabScreen (bounds);
+    ASSERT_TRUE (shot.isValid());
+    EXPECT_TRUE (saveScreenshot (shot, "standalone-first-start").existsAsFile());
+    EXPECT_GT (countDistinctColours (shot), 4) << "the window looks blank";
+
+    EXPECT_FALSE (app.getSettingsFile().existsAsFile()) << "nothing is written before the first change";
+    closeAndWait (app, window);
+
+    const auto values = readSettings (app.getSettingsFile());
+    for (auto* key : { "windowX", "windowY", "filterState", "audioSetup", "shouldMuteInput" })
+        EXPECT_TRUE (values.containsKey (key)) << key << " in " << app.getSettingsFile().loadFileAsString();
+
+    EXPECT_EQ (values["windowX"].getIntValue(), bounds.getX());
+    EXPECT_EQ (values["windowY"].getIntValue(), bounds.getY());
+    EXPECT_EQ (values["shouldMuteInput"], "1");
+    EXPECT_TRUE (values["filterState"].containsChar ('.'));
+}
+
+TEST_F (StandaloneAppTest, NextStartRestoresPositionAndState)
+{
+    const auto marked = makeMarkedProcessorState ("from the last run").toBase64Encoding();
+
+    juce::StringPairArray saved;
+    saved.set ("windowX", "57");
+    saved.set ("windowY", "43");
+    saved.set ("filterState", marked);
+
+    LaunchedStandalone app (home);
+    writeSettings (app.getSettingsFile(), saved);
+
+    const auto window = launch (app);
+    ASSERT_NE (window, 0u);
+    EXPECT_EQ (XTestDisplay::get().getWindowScreenBounds (window).getPosition(), juce::Point<int> (57, 43));
+
+    closeAndWait (app, window);
+
+    // Restored at start and saved again at close: the same state comes back.
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (readSettings (app.getSettingsFile())["filterState"]));
+    EXPECT_EQ (readProcessorStateMarker (state), "from the last run");
+}
+
+TEST_F (StandaloneAppTest, TerminationSignalSavesLikeClosing)
+{
+    LaunchedStandalone app (home);
+    const auto window = launch (app);
+    ASSERT_NE (window, 0u);
+
+    app.sendSignal (SIGTERM);
+    EXPECT_EQ (app.waitForExit (15000), 0) << app.readOutput();
+
+    const auto values = readSettings (app.getSettingsFile());
+    EXPECT_TRUE (values.containsKey ("filterState"));
+    EXPECT_TRUE (values.containsKey ("windowX"));
+    EXPECT_TRUE (values.containsKey ("audioSetup"));
+}
+
+TEST_F (StandaloneAppTest, SettingsDialogOpensFromTheMenuAndTheProgramKeepsRunning)
+{
+    LaunchedStandalone app (home);
+    const auto window = launch (app);
+    ASSERT_NE (window, 0u);
+
+    auto& x = XTestDisplay::get();
+    const auto bounds = x.getWindowScreenBounds (window);
+
+    // The menu bar lies under JUCE's own title bar (1 pixel of border and 26 of title) when the
+    // window draws its frame itself, else at the top.
+    const auto menuTop = x.hasUndecoratedFrame (window) ? 27 : 0;
+    const auto mainWindows = app.getWindows();
+
+    const auto findMenu = [&]() -> unsigned long
+    {
+        for (auto w : app.getWindows())
+            if (std::find (mainWindows.begin(), mainWindows.end(), w) == mainWindows.end()
+                && x.getWindowName (w) != "Audio/MIDI Settings")
+                return w;
+
+        return 0;
+    };
+
+    // A hand opens the menu, hovers the first item ("Audio & Midi Settings") and clicks it. A
+    // menu ignores a click that comes right after it opened, and a slow build may miss the
+    // first hover, so the gesture is repeated a few times if no dialog appears.
+    unsigned long dialog = 0;
+
+    for (int attempt = 0; attempt < 4 && dialog == 0; ++attempt)
+    {
+        if (findMenu() == 0)
+        {
+            ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (bounds.getX() + 20), juce::String (bounds.getY() + menuTop + 10) }));
+            orvelle::test::pumpMessages (200);
+            ASSERT_TRUE (runXdotool ({ "click", "1" }));
+        }
+
+        unsigned long menu = 0;
+
+        if (! orvelle::test::pumpUntil ([&] { return (menu = findMenu()) != 0; }, 5000))
+            continue;
+
+        orvelle::test::pumpMessages (500);
+        const auto menuBounds = x.getWindowScreenBounds (menu);
+
+        if (attempt == 0)
+            saveScreenshot (x.grabScreen (bounds.getUnion (menuBounds)), "standalone-options-menu");
+
+        ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (menuBounds.getX() + 40), juce::String (menuBounds.getY() + 12) }));
+        orvelle::test::pumpMessages (400);
+        ASSERT_TRUE (runXdotool ({ "click", "1" }));
+
+        dialog = app.waitForWindow ("Audio/MIDI Settings", 4000);
+    }
+
+    ASSERT_NE (dialog, 0u) << app.readOutput();
+
+    orvelle::test::pumpMessages (500);
+    const auto dialogBounds = x.getWindowScreenBounds (dialog);
+    EXPECT_EQ (dialogBounds.getWidth(), 500);
+    EXPECT_EQ (dialogBounds.getHeight(), 356);
+    const auto shot = x.grabScreen (dialogBounds);
+    saveScreenshot (shot, "standalone-settings-dialog");
+    EXPECT_GT (countDistinctColours (shot), 4);
+
+    EXPECT_TRUE (app.isRunning());
+    closeAndWait (app, window);
+}
+
+TEST (StandaloneSettingsFile, LivesInTheUsersConfigurationFolder)
+{
+    // The test process's home is a temporary folder, so this also shows that the program's
+    // settings follow HOME and never reach another user's files.
+    const auto file = StandaloneFilterApp::getSettingsFileOptions().getDefaultFile();
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    EXPECT_EQ (file.getFileName(), "Orvelle.settings");
+    EXPECT_EQ (file.getParentDirectory().getFileName(), "Orvelle");
+    EXPECT_TRUE (file.isAChildOf (home.getChildFile (".config"))) << file.getFullPathName();
+    EXPECT_TRUE (home.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory))) << home.getFullPathName();
+}
+} // namespace
