@@ -3,9 +3,11 @@
 //
 // Counters: "rtf" is the real-time factor (seconds of audio rendered per second of time);
 // "voice_sample" the time per voice and sample. The instance uses the modules the product
-// ships (standins:0) or the graph's stand-ins (standins:1, the engine's own cost), with both
-// layers, their oscillators and every effect bypass slot switched on. Scenarios: 0 idle, 1 eight
-// held voices, 2 thirty-two held voices, 3 thirty-two voices and a new note in every sub-block.
+// ships (standins:0) or the graph's stand-ins (standins:1, the engine's own cost). Setups:
+// 0 both layers and their oscillators switched on (filters and pitch envelopes at their
+// defaults), 1 the init patch of the plug-in host test (layer 1 plays the oscillator through
+// the open filter, layer 2 off). Scenarios: 0 idle, 1 eight held voices, 2 thirty-two held
+// voices, 3 thirty-two voices and a new note in every sub-block.
 
 #include "OfflineRenderer.h"
 
@@ -42,9 +44,15 @@ int voicesOf (int scenario)
     }
 }
 
+enum Setup
+{
+    bothLayers = 0,
+    initPatch = 1
+};
+
 /** The instance a host makes, or (standIns) one whose every module is the graph's stand-in, to
     tell the engine's own cost from the modules'. */
-std::unique_ptr<PluginProcessor> makeInstance (int blockSize, bool standIns = false)
+std::unique_ptr<PluginProcessor> makeInstance (int blockSize, bool standIns = false, int setup = bothLayers)
 {
     std::unique_ptr<PluginProcessor> processor;
 
@@ -61,13 +69,23 @@ std::unique_ptr<PluginProcessor> makeInstance (int blockSize, bool standIns = fa
     }
 
     auto& engine = processor->getEngine();
+    const auto set = [&engine] (const char* id, float value) { engine.getParam (id)->setValueAndStore (value, 1); };
 
-    for (const auto* id : { "Synth-Engines1-On", "Synth-Engines2-On", "Synth-AnalogOscillator1-On", "Synth-AnalogOscillator2-On" })
-        engine.getParam (id)->setValueAndStore (1.0f, 1);
+    if (setup == initPatch)
+    {
+        set ("Synth-Engines1-Selected", 2.0f);
+        set ("Synth-Engines1-On", 1.0f);
+        set ("Synth-AnalogFilter1-Cutoff", 20000.0f);
+        set ("Synth-ADSR2-Level", 0.0f);
+    }
+    else
+    {
+        for (const auto* id : { "Synth-Engines1-On", "Synth-Engines2-On", "Synth-AnalogOscillator1-On", "Synth-AnalogOscillator2-On" })
+            set (id, 1.0f);
+    }
 
-    for (const auto* chain : { "InsertFx-InsertFx0", "InsertFx-InsertFx1", "MasterFx-MasterFx0" })
-        for (int slot = 1; slot <= 3; ++slot)
-            engine.getParam (juce::String (chain) + "-Bypass" + juce::String (slot) + "-On")->setValueAndStore (1.0f, 1);
+    // Empty effect chains pass the sound through their bypasses (the effect manager switches
+    // them on); nothing to do here.
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
@@ -80,9 +98,10 @@ void BM_Render (benchmark::State& state)
     const auto scenario = static_cast<int> (state.range (0));
     const auto blockSize = static_cast<int> (state.range (1));
     const bool standIns = state.range (2) != 0;
+    const auto setup = static_cast<int> (state.range (3));
     const int voices = voicesOf (scenario);
 
-    auto processor = makeInstance (blockSize, standIns);
+    auto processor = makeInstance (blockSize, standIns, setup);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
@@ -120,9 +139,13 @@ void renderArguments (benchmark::internal::Benchmark* b)
     for (int standIns : { 0, 1 })
         for (int scenario : { idle, eightVoices, thirtyTwoVoices, stealing })
             for (int block : { 32, 64, 200, 512 })
-                b->Args ({ scenario, block, standIns });
+                b->Args ({ scenario, block, standIns, bothLayers });
 
-    b->ArgNames ({ "scenario", "block", "standins" });
+    for (int scenario : { idle, eightVoices, thirtyTwoVoices, stealing })
+        for (int block : { 64, 512 })
+            b->Args ({ scenario, block, 0, initPatch });
+
+    b->ArgNames ({ "scenario", "block", "standins", "setup" });
 }
 
 BENCHMARK (BM_Render)->Apply (renderArguments)->Unit (benchmark::kMicrosecond);

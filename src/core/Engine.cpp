@@ -20,7 +20,11 @@
 #include "graph/GraphBindings.h"
 #include "graph/NodeManager.h"
 #include "library/PresetManager.h"
+#include "params/FXManagerEffects.h"
+#include "params/MacroManager.h"
+#include "params/ModManager.h"
 #include "params/ParameterManager.h"
+#include "params/Randomiser.h"
 
 #include <cmath>
 
@@ -100,7 +104,11 @@ void Engine::init (PluginProcessor& processorToUse)
     chordManager->setMomentaryMode (momentary);
 
     visualizerPrograms = std::make_unique<VisualizerPrograms> (*this);
+    macroManager = std::make_unique<MacroManager> (*parameterManager, *presetManager);
     fxManager = std::make_unique<FXManager> (*this, presetTree);
+    fxManagerEffects = std::make_unique<FXManagerEffects> (*fxManager);
+    randomiser = std::make_unique<Randomiser> (*parameterManager, *macroManager, presetManager->getUndoManager());
+    randomiser->setEffects (fxManagerEffects.get());
     chordExtraction = std::make_unique<ChordExtraction> (*this);
     simplerManagerA = std::make_unique<SimplerManager> (*this, ids::SIMPLERA, presetTree);
     simplerManagerB = std::make_unique<SimplerManager> (*this, ids::SIMPLERB, presetTree);
@@ -109,6 +117,7 @@ void Engine::init (PluginProcessor& processorToUse)
     settingsManager = std::make_unique<SettingsManager> (*presetManager);
 
     buildGraph();
+    modManager = std::make_unique<ModManager> (graph);
     createVoices (*this, graph);
 
     wiring::createDefaultConnections (*nodeManager);
@@ -145,6 +154,10 @@ void Engine::init (PluginProcessor& processorToUse)
 
     if (getNumVoices() == 0)
         rebuildActiveVoices();
+
+    // What the start-up stored (the effect chains' slot switches among it) belongs to the
+    // initial state: an undo right after it must not take the instrument apart.
+    presetManager->getUndoManager().clearUndoHistory();
 }
 
 void Engine::buildGraph()
@@ -478,9 +491,14 @@ void Engine::valueChanged (juce::Value& value)
         refreshVoiceSettings();
 }
 
-void Engine::presetStateReplaced (juce::ValueTree&)
+void Engine::presetStateReplaced (juce::ValueTree& newState)
 {
     bindVoiceSettings();
+
+    // The engine hears of a new preset after every manager, when the parameters already hold
+    // the new preset's values: the effect chains' slot switches written now are the ones that
+    // stay (written before the parameters re-bind, they would land in the old preset's tree).
+    fxManager->presetStateReplaced (newState);
     resetModulesAndVoices();
 
     if (lfo1RetriggParam != nullptr && lfo2RetriggParam != nullptr)
@@ -498,6 +516,17 @@ void Engine::resetModulesAndVoices()
         module->reset();
 
     resetEveryVoice();
+}
+
+//==============================================================================
+void Engine::randomizeEnvelopes (float amount, int layer)
+{
+    randomiser->randomizeEnvelopes (amount, layer);
+}
+
+void Engine::randomizeEffects (float amount)
+{
+    randomiser->randomizeEffects (amount);
 }
 
 //==============================================================================

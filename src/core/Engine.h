@@ -25,12 +25,16 @@ class AudioPreviewManager;
 class ChordExtraction;
 class ChordManager;
 class FXManager;
+class FXManagerEffects;
 class FilterResponseManager;
 class InstrumentManager;
+class MacroManager;
+class ModManager;
 class NodeManager;
 class ParameterManager;
 class PresetManager;
 class PropertyStorage;
+class Randomiser;
 class SampleManager;
 class SettingsManager;
 class SimplerManager;
@@ -66,10 +70,13 @@ struct SynthHandle
     Managers are created in this order: the application settings store and the instance
     settings, the log, the preset manager, the audio previews, the parameters (919 host
     parameters, handed to the processor), the node manager, the sample library, the chord
-    manager, the visualisers, the effect chains, chord detection, the two simple samplers and the
-    two instrument players, the preset's voice settings; then the graph, the voices, the fixed
-    cables, the EQ band responses and the first preset. They are destroyed in the reverse order,
-    the preset manager (whose tree the others follow) and the settings store last.
+    manager, the visualisers, the macros, the effect chains with the randomiser that rolls them,
+    chord detection, the two simple samplers and the two instrument players, the preset's voice
+    settings; then the graph, the modulation sources, the voices, the fixed cables, the EQ band
+    responses and the first preset. They are destroyed in the reverse order (the randomiser before
+    the effect chains it reaches, the macros before the parameters they drive), the preset manager
+    (whose tree the others follow) and the settings store last. The start-up leaves the undo
+    history empty: nothing it stores is a step the user can undo.
 
     The engine reacts to a few parameters that change the voice structure: the two layer engine
     selectors (one engine switch of the layer on, the others off), the two Monopoly switches
@@ -117,6 +124,9 @@ public:
     VisualizerPrograms& getVisualizerPrograms() noexcept { return *visualizerPrograms; }
     SettingsManager& getSettingsManager() noexcept { return *settingsManager; }
     FXManager& getFXManager() noexcept { return *fxManager; }
+    MacroManager& getMacroManager() noexcept { return *macroManager; }
+    ModManager& getModManager() noexcept { return *modManager; }
+    Randomiser& getRandomiser() noexcept { return *randomiser; }
     ChordExtraction& getChordExtraction() noexcept { return *chordExtraction; }
     FilterResponseManager* getEqResponseManager (int band) const noexcept;
 
@@ -165,6 +175,13 @@ public:
     float getCrossfaderGainB() const noexcept { return crossfaderGainB.load(); }
 
     //==============================================================================
+    /** The dice (brc::Randomiser), each roll one undo step: the envelopes of a layer (-1 both,
+        0 layer 1, 1 layer 2; a layer takes part while its "Synth-EnginesN-On" is on), and the
+        three effect chains with their parameters. amount 0 to 1. Message thread. */
+    void randomizeEnvelopes (float amount, int layer);
+    void randomizeEffects (float amount);
+
+    //==============================================================================
     /** The layer and Monopoly switches, the engine selectors and the crossfader gains (see the
         class comment). Message thread. */
     void audioParamChanged (const juce::String& parameterId, int parameterIndex, float value, int source) override;
@@ -173,9 +190,10 @@ public:
         taken over by the allocator. Message thread. */
     void valueChanged (juce::Value& value) override;
 
-    /** A new preset replaced the state: the voice settings are bound again, every module is reset
-        and every voice released (under the render lock, so no render overlaps), and LFO 1's
-        retrigger takes LFO 2's. Message thread. */
+    /** A new preset replaced the state: the voice settings are bound again, the effect chains
+        re-synchronise their slot switches with the new preset, every module is reset and every
+        voice released (under the render lock, so no render overlaps), and LFO 1's retrigger takes
+        LFO 2's. Message thread. */
     void presetStateReplaced (juce::ValueTree& newState) override;
     void presetStateChanged (juce::ValueTree&) override {}
 
@@ -211,6 +229,7 @@ private:
     std::unique_ptr<AudioPreviewManager> audioPreviewManager;
     std::unique_ptr<NodeManager> nodeManager;
     std::unique_ptr<ChordManager> chordManager;
+    std::unique_ptr<MacroManager> macroManager;
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<VisualizerPrograms> visualizerPrograms;
     std::unique_ptr<SynthHandle> synthHandle;
@@ -219,6 +238,9 @@ private:
     std::array<std::unique_ptr<FilterResponseManager>, 3> eqResponseManagers;
     std::unique_ptr<SettingsManager> settingsManager;
     std::unique_ptr<FXManager> fxManager;
+    std::unique_ptr<FXManagerEffects> fxManagerEffects; // the randomiser's view of the chains
+    std::unique_ptr<Randomiser> randomiser;
+    std::unique_ptr<ModManager> modManager;
     std::unique_ptr<ChordExtraction> chordExtraction;
     juce::ValueTree instanceSettings;
     UIEventQueue uiEventQueue;

@@ -278,6 +278,8 @@ void PluginProcessor::renderSubBlocks (juce::AudioBuffer<float>& buffer, const E
                     synth->noteOff (event.channel, event.getNoteNumber(), velocity, offset, true, event.kind);
                 else if (event.kind == 4)
                     synth->handlePitchWheel (event.channel, event.data2 * 128 + event.data1);
+                else if (event.kind == 6)
+                    synth->allNotesOff (event.channel, offset);
             }
         }
 

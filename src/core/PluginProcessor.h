@@ -20,7 +20,8 @@
     The block road (processBlock), in order: transport and tempo; the host's MIDI as engine
     events; the events the user interface queued (taken only when their lock is free); scale
     quantisation; the keyboard state; the chord manager; sub-blocks of at most 64 samples, each
-    handing its note events to the voice allocator and then rendered by the engine; the fades of
+    handing its note events, pitch-wheel moves and "all notes off" to the voice allocator and then
+    rendered by the engine; the fades of
     a preset switch; audio previews; and the transformer's notes as the host's MIDI output.
 
     Threads: processBlock runs on the audio thread and never allocates, logs or waits on a lock

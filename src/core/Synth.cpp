@@ -245,6 +245,26 @@ void Synth::noteOff (int channel, int noteNumber, float velocity, int samplePosi
     }
 }
 
+void Synth::allNotesOff (int channel, int samplePosition)
+{
+    const juce::ScopedTryLock lock (voiceLock);
+
+    if (! lock.isLocked())
+        return;
+
+    for (int i = 0; i < numActiveVoices; ++i)
+    {
+        auto* voice = activeVoices[(size_t) i];
+
+        if (voice == nullptr || ! voice->getNote().isValid() || voice->getNote().midiChannel != channel)
+            continue;
+
+        const auto playing = voice->getNote();
+        voice->setKeyHeld (false);
+        stopVoice (voice, playing, 0.0f, samplePosition, true);
+    }
+}
+
 void Synth::stopMatchingVoices (int noteNumber, const juce::MPENote& record, float velocity, int samplePosition,
                                 bool allowTailOff, std::uint8_t kind) noexcept
 {

@@ -83,6 +83,13 @@ public:
     /** The 14-bit wheel value (0..16383) to every polyphonic voice. Audio thread, no lock. */
     virtual void handlePitchWheel (int channel, int wheelValue);
 
+    /** "All notes off" (or "all sound off") on a MIDI channel: every active voice playing a note
+        of that channel, the mono voice included, is released with its tail, as if each of its
+        keys had come up at samplePosition. It is what a host sends to end notes whose note-off
+        it cannot send any more (a panic, the transport stopping). Ignored while the voice lock
+        is busy. Audio thread. */
+    void allNotesOff (int channel, int samplePosition);
+
     /** The number of entries of the active list. Any thread. */
     virtual int getNumVoices() const;
 

@@ -33,15 +33,19 @@ public:
     virtual ~VoiceKeyFollow() = default;
 
     /** A note afresh: the held notes become this note alone, made current at its own pitch
-        without glide; the gate starts at samplePosition. */
+        without glide; the gate starts at samplePosition. An end still pending from the note
+        the voice played before is dropped (a voice taken over in the sub-block of its release
+        plays the new note through). */
     virtual void startNote (int note, float velocity, int samplePosition) noexcept = 0;
 
     /** A note joining held ones (the mono voice): it is added and the pitch glides to it; the
         gate restarts at samplePosition. */
     virtual void startLegatoNote (int note, int samplePosition) noexcept = 0;
 
-    /** Releases a note: with notes left, the highest becomes current and the pitch glides to it
-        without a new gate; with none left the gate ends at samplePosition. */
+    /** Releases a held note: with notes left, the highest becomes current and the pitch glides
+        to it without a new gate; with none left the gate ends at samplePosition. A start not yet
+        rendered is kept either way, so a note shorter than a sub-block still sounds. A note that
+        is not held changes nothing: a voice stops only the note it plays. */
     virtual void releaseNote (int note, int samplePosition) noexcept = 0;
 
     /** The pitch wheel, -1..+1. */

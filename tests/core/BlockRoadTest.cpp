@@ -383,6 +383,33 @@ TEST_F (BlockRoad, ANoteOffLostDuringALoadLeavesNoVoiceSounding)
         EXPECT_FALSE (rig.engine().getPolyVoice (i)->isSounding()) << i;
 }
 
+TEST_F (BlockRoad, AllNotesOffFromTheHostReleasesTheVoicesOfItsChannel)
+{
+    // A host's panic or transport stop ends notes whose note-off it will never send.
+    for (const auto& message : { juce::MidiMessage::allNotesOff (1), juce::MidiMessage::allSoundOff (1) })
+    {
+        juce::MidiBuffer notes;
+        notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        notes.addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
+        notes.addEvent (juce::MidiMessage::noteOn (2, 67, (juce::uint8) 100), 0);
+        block (64, notes);
+        ASSERT_EQ (voices(), "0:60 1:64 2:67");
+
+        juce::MidiBuffer panic;
+        panic.addEvent (message, 10);
+        block (64, panic);
+        EXPECT_EQ (voices(), "2:67") << message.getDescription();
+
+        // Released with their tails, not cut.
+        EXPECT_TRUE (rig.engine().getPolyVoice (0)->isPlayingButReleased());
+        EXPECT_TRUE (rig.engine().getPolyVoice (1)->isPlayingButReleased());
+        EXPECT_FALSE (rig.engine().getKeyboardState().isNoteOnForChannels (1, 60));
+
+        block (64, hostNote (false, 67, 0, 2));
+        rig.engine().resetEveryVoice();
+    }
+}
+
 TEST_F (BlockRoad, UiEventsWaitWhileTheirQueueIsBusy)
 {
     auto& queue = rig.engine().getUiEventQueue();

@@ -122,6 +122,131 @@ TEST_F (KeyFollowFixture, EventsJoinWhatTheVoiceBufferAlreadyHolds)
 }
 
 //==============================================================================
+// Several note operations of the voice before one sub-block is rendered: the allocator may
+// start, take over and release a voice within the same sub-block, and the mono voice hears the
+// release of keys it does not play.
+struct NoteOp
+{
+    enum Kind
+    {
+        start,
+        legato,
+        release
+    };
+
+    Kind kind;
+    int note;
+    int position;
+};
+
+struct ExpectedEvent
+{
+    int kind; // 1 note-on, 2 note-off
+    int note;
+    int position;
+};
+
+struct SubBlockCase
+{
+    const char* label;
+    bool startsWithNote60Sounding;
+    std::vector<NoteOp> ops;
+    std::vector<std::pair<int, float>> codes;     // sample, gate code in the sub-block
+    std::vector<ExpectedEvent> events;
+    std::vector<std::pair<int, float>> nextCodes; // sample, gate code in the sub-block after
+    int currentNoteAfter;
+};
+
+void PrintTo (const SubBlockCase& c, std::ostream* os) { *os << c.label; }
+
+class KeyFollowSubBlocks : public KeyFollowFixture, public testing::WithParamInterface<SubBlockCase>
+{
+};
+
+TEST_P (KeyFollowSubBlocks, OperationsBeforeOneSubBlockRenderInOrder)
+{
+    const auto& c = GetParam();
+
+    if (c.startsWithNote60Sounding)
+    {
+        keyFollow->startNote (60, 1.0f, 0);
+        blocks (2);
+    }
+
+    for (const auto& op : c.ops)
+    {
+        switch (op.kind)
+        {
+            case NoteOp::start:   keyFollow->startNote (op.note, 1.0f, op.position); break;
+            case NoteOp::legato:  keyFollow->startLegatoNote (op.note, op.position); break;
+            case NoteOp::release: keyFollow->releaseNote (op.note, op.position); break;
+        }
+    }
+
+    clearRecordings();
+    block();
+
+    for (const auto& [sample, code] : c.codes)
+        EXPECT_EQ (trigger[(size_t) sample], code) << "sample " << sample;
+
+    ASSERT_EQ (renderer.events.getNumEvents(), (int) c.events.size());
+
+    for (size_t i = 0; i < c.events.size(); ++i)
+    {
+        EXPECT_EQ (renderer.events[(int) i].kind, c.events[i].kind) << "event " << i;
+        EXPECT_EQ (renderer.events[(int) i].getNoteNumber(), c.events[i].note) << "event " << i;
+        EXPECT_EQ (renderer.events[(int) i].getSamplePosition(), c.events[i].position) << "event " << i;
+    }
+
+    if (! c.nextCodes.empty())
+    {
+        clearRecordings();
+        block();
+
+        for (const auto& [sample, code] : c.nextCodes)
+            EXPECT_EQ (trigger[(size_t) sample], code) << "next sub-block, sample " << sample;
+    }
+
+    EXPECT_EQ (keyFollow->getCurrentNote(), c.currentNoteAfter);
+}
+
+const SubBlockCase subBlockCases[] {
+    // A note shorter than a sub-block keeps its start, its end and both events.
+    { "ShortNoteInsideOneSubBlock", false,
+      { { NoteOp::start, 64, 10 }, { NoteOp::release, 64, 20 } },
+      { { 9, 0.0f }, { 10, 3.0f }, { 11, 2.0f }, { 19, 2.0f }, { 20, 1.0f }, { 21, 0.0f } },
+      { { 1, 64, 10 }, { 2, 64, 20 } }, {}, -1 },
+    // A voice released and taken over in one sub-block plays the new note through: the stale
+    // end neither cuts it nor turns its note-on into one for note 0.
+    { "RestartInTheSubBlockOfItsRelease", true,
+      { { NoteOp::release, 60, 5 }, { NoteOp::start, 67, 10 } },
+      { { 5, 2.0f }, { 9, 2.0f }, { 10, 3.0f }, { 11, 2.0f }, { 63, 2.0f } },
+      { { 1, 67, 10 } }, { { 5, 2.0f }, { 63, 2.0f } }, 67 },
+    // The mono voice hears releases of keys it does not play: they change nothing.
+    { "ReleaseOfANoteNotHeld", true,
+      { { NoteOp::release, 62, 20 } },
+      { { 20, 2.0f }, { 63, 2.0f } },
+      {}, {}, 60 },
+    { "ReleaseOfANoteNotHeldWhileTheStartIsPending", false,
+      { { NoteOp::start, 60, 10 }, { NoteOp::release, 62, 20 } },
+      { { 10, 3.0f }, { 20, 2.0f }, { 63, 2.0f } },
+      { { 1, 60, 10 } }, {}, 60 },
+    // Gliding back to a remaining note keeps a start that was not rendered yet.
+    { "LegatoReleaseKeepsThePendingStart", false,
+      { { NoteOp::start, 60, 10 }, { NoteOp::legato, 67, 12 }, { NoteOp::release, 67, 30 } },
+      { { 11, 0.0f }, { 12, 3.0f }, { 30, 2.0f }, { 63, 2.0f } },
+      { { 1, 60, 12 } }, {}, 60 },
+    // One sample cannot carry both codes: the end follows at that sample of the next sub-block.
+    { "StartAndEndOnTheSameSample", false,
+      { { NoteOp::start, 60, 10 }, { NoteOp::release, 60, 10 } },
+      { { 10, 3.0f }, { 63, 2.0f } },
+      { { 1, 60, 10 } }, { { 9, 2.0f }, { 10, 1.0f }, { 11, 0.0f } }, -1 },
+};
+
+INSTANTIATE_TEST_SUITE_P (KeyFollow, KeyFollowSubBlocks, testing::ValuesIn (subBlockCases),
+                          [] (const testing::TestParamInfo<SubBlockCase>& p) { return std::string (p.param.label); });
+
+//==============================================================================
 TEST_F (KeyFollowFixture, FollowCountsFortyEightSemitonesPerUnitWithTuning)
 {
     struct Case

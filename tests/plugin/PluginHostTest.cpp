@@ -1,11 +1,15 @@
 // Loads the built VST3 bundle and VST2 library the way a host does and checks what every host
-// relies on: instantiation, buses, MIDI flags, silent rendering and the state round trip.
+// relies on: instantiation, buses, MIDI flags, silent rendering, the state round trip, and that
+// notes played through the host sound at their pitch.
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "dsp/OscillatorMeasurements.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
@@ -180,11 +184,208 @@ TEST_P (PluginHostTest, ShowsEveryParameterWithItsIdAndName)
         EXPECT_EQ (params.size(), 919);
 }
 
+//==============================================================================
+/*  Notes through the host.
+
+    A fresh instance plays nothing: its parameters start from the defaults of the stored-preset
+    format, in which no sound source of either layer is switched on. A user (or a host preset)
+    starts from an init patch; the smallest one that gives a clean oscillator tone on layer 1 is:
+
+    - "Synth-Engines1-Selected" = " Synth": the layer's engine selector picks the oscillator,
+      and the engine switches "Synth-AnalogOscillator1-On" on and the layer's other three sound
+      sources off (the selector defaults to "Instruments", the multi-sampler, which has no
+      instrument loaded);
+    - "Synth-Engines1-On" = on: every layer-1 module takes this as its enable switch, so a
+      switched-off layer renders nothing at all (default off);
+    - "Synth-AnalogFilter1-Cutoff" = 20000 Hz (fully open): its default lies below the range and
+      reads as 6 Hz, so the layer's low-pass passes nothing audible (about -95 dB here);
+    - "Synth-ADSR2-Level" = 0: the second envelope is cabled to the oscillator's pitch input at
+      24 semitones per unit, so at its default amount of 1 it bends every note up by 24
+      semitones during the attack and holds it 12 semitones sharp at the default sustain of 0.5.
+
+    Nothing else is needed: the amplitude envelope, the velocity and the master chain have
+    usable defaults, and with no effect in a slot the effect chains pass the sound through their
+    bypasses. Layer 2 stays off.
+*/
+/** A parameter's host index by its id, from the listing of the host order. */
+int hostIndexOf (const juce::String& parameterId)
+{
+    const auto listing = readParameterListing();
+
+    for (size_t i = 0; i < listing.size(); ++i)
+        if (listing[i].first == parameterId)
+            return (int) i;
+
+    return -1;
+}
+
+/** The local maxima of a power spectrum between two frequencies, strongest first. */
+std::vector<double> strongestPeaks (const orvelle::osctest::Spectrum& s, double lowHz, double highHz, size_t count)
+{
+    std::vector<std::pair<double, size_t>> maxima;
+    const auto first = (size_t) juce::jmax (2, (int) s.binOf (lowHz));
+    const auto last = (size_t) juce::jmin ((int) s.power.size() - 3, (int) s.binOf (highHz));
+
+    for (size_t k = first; k <= last; ++k)
+        if (s.power[k] > s.power[k - 1] && s.power[k] >= s.power[k + 1] && s.power[k] > s.power[k - 2] && s.power[k] >= s.power[k + 2])
+            maxima.emplace_back (s.power[k], k);
+
+    std::sort (maxima.begin(), maxima.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    std::vector<double> frequencies;
+
+    for (size_t i = 0; i < juce::jmin (count, maxima.size()); ++i)
+    {
+        const auto k = maxima[i].second;
+        const double a = std::log (s.power[k - 1] + 1e-30), b = std::log (s.power[k] + 1e-30), c = std::log (s.power[k + 1] + 1e-30);
+        frequencies.push_back (((double) k + 0.5 * (a - c) / (a - 2.0 * b + c)) * s.sampleRate / s.size);
+    }
+
+    std::sort (frequencies.begin(), frequencies.end());
+    return frequencies;
+}
+
+double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
+
+class PluginHostToneTest : public PluginHostTest
+{
+protected:
+    static constexpr double rate = 48000.0;
+    static constexpr int blockSize = 512;
+
+    void setThroughHost (const juce::String& parameterId, float normalisedValue)
+    {
+        const int index = hostIndexOf (parameterId);
+        ASSERT_GE (index, 0) << parameterId;
+        auto* parameter = instance->getParameters()[index];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (normalisedValue);
+        parameter->endChangeGesture();
+    }
+
+    void applyInitPatch()
+    {
+        setThroughHost ("Synth-Engines1-Selected", 2.0f / 3.0f);
+        setThroughHost ("Synth-Engines1-On", 1.0f);
+        setThroughHost ("Synth-AnalogFilter1-Cutoff", 1.0f);
+        setThroughHost ("Synth-ADSR2-Level", 0.0f);
+    }
+
+    /** Renders blocks; the notes start at the first sample of the first block. Returns the left
+        channel. Messages are pumped between blocks, as a host's message thread runs beside its
+        audio thread. */
+    std::vector<float> play (const std::vector<int>& notes, int numBlocks)
+    {
+        std::vector<float> left;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (b == 0)
+                for (int note : notes)
+                    midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+            instance->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+
+            for (int i = 0; i < blockSize; ++i)
+                EXPECT_TRUE (std::isfinite (buffer.getSample (1, i)));
+
+            orvelle::test::pumpMessages (1);
+        }
+
+        return left;
+    }
+
+    /** The host's panic: all notes off, then the time the release and tail take. */
+    void releaseAll()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+
+        // The release (0.5 s) and the silent tail that keeps a voice busy (3 s).
+        for (int b = 0; b < (int) (4.0 * rate) / blockSize; ++b)
+        {
+            instance->processBlock (buffer, midi);
+            midi.clear();
+        }
+    }
+
+    /** The spectrum of one second of the held notes, past their attack and decay. */
+    orvelle::osctest::Spectrum heldSpectrum (const std::vector<float>& out)
+    {
+        const auto from = (size_t) (0.6 * rate);
+        const std::vector<float> held (out.begin() + (long) from, out.begin() + (long) from + 32768);
+        return orvelle::osctest::powerSpectrum (held, rate);
+    }
+
+    void SetUp() override
+    {
+        PluginHostTest::SetUp();
+
+        if (instance == nullptr)
+            return;
+
+        instance->enableAllBuses();
+        instance->prepareToPlay (rate, blockSize);
+        applyInitPatch();
+
+        // The host's message thread hands the changes to the instrument; a few idle blocks let
+        // everything settle before the first note.
+        for (int i = 0; i < 10; ++i)
+        {
+            orvelle::test::pumpMessages (5);
+            play ({}, 1);
+        }
+    }
+
+    void TearDown() override
+    {
+        if (instance != nullptr)
+            instance->releaseResources();
+
+        PluginHostTest::TearDown();
+    }
+};
+
+TEST_P (PluginHostToneTest, ANoteSoundsAtItsFrequencyAndAChordGivesItsThreeNotes)
+{
+    const auto single = play ({ 69 }, (int) (1.5 * rate) / blockSize);
+    const auto singleSpectrum = heldSpectrum (single);
+    const auto singlePeak = strongestPeaks (singleSpectrum, 20.0, 20000.0, 1);
+    ASSERT_EQ (singlePeak.size(), 1u) << "the note is silent";
+    EXPECT_NEAR (singlePeak[0], 440.0, 4.4);
+    EXPECT_GT (orvelle::osctest::amplitudeAt (singleSpectrum, 440.0), 0.01);
+
+    releaseAll();
+
+    // C major: the three strongest components are its three notes.
+    const std::vector<int> chord { 60, 64, 67 };
+    const auto chordOut = play (chord, (int) (1.5 * rate) / blockSize);
+    const auto chordSpectrum = heldSpectrum (chordOut);
+    const auto peaks = strongestPeaks (chordSpectrum, 20.0, 20000.0, 3);
+    ASSERT_EQ (peaks.size(), 3u);
+
+    for (size_t i = 0; i < chord.size(); ++i)
+    {
+        const auto expected = noteFrequency (chord[i]);
+        EXPECT_NEAR (peaks[i], expected, expected * 0.01) << "note " << chord[i];
+        EXPECT_GT (orvelle::osctest::amplitudeAt (chordSpectrum, expected), 0.01) << "note " << chord[i];
+    }
+}
+
 const Deliverable deliverables[] {
     { "VST3", ORVELLE_VST3_PATH, true },
     { "VST2", ORVELLE_VST2_PATH, false },
 };
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostTest, testing::ValuesIn (deliverables),
+                          [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
+INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostToneTest, testing::ValuesIn (deliverables),
                           [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
 } // namespace

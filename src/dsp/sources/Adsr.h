@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VoiceModuleControl.h"
 #include "dsp/sources/ModuleConventions.h"
 
 namespace brc
@@ -25,7 +26,8 @@ namespace brc
     fast-release flag on the audio thread, without locks, logging or allocation. The stage and
     the value are atomics that the voice, the samplers and the editor read at any time.
 */
-class ADSR final : public AudioModule
+class ADSR final : public AudioModule,
+                   public VoiceEnvelope
 {
 public:
     enum Stage
@@ -60,13 +62,14 @@ public:
     /** 0 the stage (as a float), 1 e; other indexes 0. Any thread. */
     float meterValue (int index) override;
 
-    /** The stage (Stage) and the envelope value e before "level" scaling. Any thread. */
-    int getStage() const noexcept { return stageValue.load (std::memory_order_relaxed); }
+    /** The stage (Stage) and the envelope value e before "level" scaling. Any thread. The voice
+        reads the stage of its two amplitude envelopes to know whether it still sounds. */
+    int getStage() const noexcept override { return stageValue.load (std::memory_order_relaxed); }
     float getEnvelopeValue() const noexcept { return envelopeValue.load (std::memory_order_relaxed); }
 
-    /** Makes the next release use the 20 ms fast pair; cleared by the next note start. Audio
-        thread (the voice, between sub-blocks). */
-    void setFastRelease (bool shouldReleaseFast) noexcept { fastRelease.store (shouldReleaseFast, std::memory_order_relaxed); }
+    /** Makes the next release use the 20 ms fast pair; cleared by the next note start and by
+        voiceReset. Audio thread (the voice, between sub-blocks). */
+    void setFastRelease (bool shouldReleaseFast) noexcept override { fastRelease.store (shouldReleaseFast, std::memory_order_relaxed); }
     bool isFastReleasing() const noexcept { return fastRelease.load (std::memory_order_relaxed); }
 
     /** Samples of silent tail still to count; never negative. Any thread (audio-thread value). */

@@ -99,6 +99,8 @@ void KeyFollow::startNote (int note, float noteVelocity, int samplePosition) noe
     velocity = noteVelocity;
     pendingStart = true;
     startPosition = samplePosition;
+    pendingEnd = false;
+    endPosition = -1;
 }
 
 void KeyFollow::startLegatoNote (int note, int samplePosition) noexcept
@@ -125,7 +127,10 @@ void KeyFollow::startLegatoNote (int note, int samplePosition) noexcept
 
 void KeyFollow::releaseNote (int note, int samplePosition) noexcept
 {
-    heldNotes.remove (note);
+    // The allocator stops a voice for a note the voice no longer holds (the mono voice hears
+    // every key release): such a release must not end, or re-end, the note that plays.
+    if (! heldNotes.remove (note))
+        return;
 
     if (! heldNotes.isEmpty())
     {
@@ -135,15 +140,22 @@ void KeyFollow::releaseNote (int note, int samplePosition) noexcept
         glideDistance = notePitch (highest) - glideBase;
         glideProgress = 0.0f;
 
-        // A glide back: nothing stays pending, so no gate code marks it.
-        pendingStart = pendingEnd = false;
+        // A glide back makes no gate code of its own; a start that has not been rendered yet
+        // still opens the gate.
+        pendingEnd = false;
         endPosition = samplePosition >= 64 ? 62 : samplePosition;
-        startPosition = samplePosition >= 64 ? 63 : samplePosition + 1;
+
+        if (! pendingStart)
+            startPosition = samplePosition >= 64 ? 63 : samplePosition + 1;
+
         return;
     }
 
+    // A start still pending in this sub-block renders first (a start and an end on the same
+    // sample leave the end to that sample of the next sub-block), so a note shorter than a
+    // sub-block keeps its start, its end and both note events.
     pendingEnd = true;
-    endPosition = samplePosition;
+    endPosition = juce::jlimit (0, 63, samplePosition);
 }
 
 void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, int numSamples)

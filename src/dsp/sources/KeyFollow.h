@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VoiceModuleControl.h"
 #include "dsp/sources/ModuleConventions.h"
 
 namespace brc
@@ -15,8 +16,8 @@ namespace brc
     note-off event (channel 1) at that sample position to the voice's event buffer, for the
     sound engines rendered after it in the same voice.
 
-    The voice drives it through the note operations below between sub-blocks; the module then
-    renders the pending start and end at their sample positions. Glide happens only for notes
+    The voice drives it through the note operations below (brc::VoiceKeyFollow) between
+    sub-blocks; the module then renders the pending start and end at their sample positions. Glide happens only for notes
     the voice starts in legato mode: the pitch moves linearly from the last followed pitch in
     "glide_ms" seconds (the parameter holds seconds despite its name) or in a synced division
     of a bar. The pitch wheel reaches "bend" semitones through a 10 ms linear smoother.
@@ -25,7 +26,8 @@ namespace brc
     Threads: constructed on the message thread; everything else on the audio thread, without
     locks, logging or allocation. The current note and the gate are atomics the voice reads.
 */
-class KeyFollow final : public AudioModule
+class KeyFollow final : public AudioModule,
+                        public VoiceKeyFollow
 {
 public:
     KeyFollow (const ModuleInfo& record, const ModuleContext& context);
@@ -54,22 +56,25 @@ public:
 
     /** A note in the voice's normal mode: the held set becomes just this note, which is made
         current at its own pitch without glide; velocity 0 to 1; the gate starts at
-        samplePosition. */
-    void startNote (int note, float velocity, int samplePosition) noexcept;
+        samplePosition. An end still pending from the voice's previous note is dropped, so that
+        a voice taken over in the sub-block of its release plays the new note through. */
+    void startNote (int note, float velocity, int samplePosition) noexcept override;
 
     /** A note in legato mode (a held note is already present): the note joins the held set and
         the pitch glides from the last followed pitch to it; the gate restarts at
         samplePosition. While an earlier start is still pending the glide instead runs from the
         lowest to the highest held note, which becomes current. Velocity is left as it was. */
-    void startLegatoNote (int note, int samplePosition) noexcept;
+    void startLegatoNote (int note, int samplePosition) noexcept override;
 
-    /** Releases a note. While other notes remain held, the highest of them becomes current and
-        the pitch glides to it without a new gate (nothing stays pending); when none remain the gate ends at
-        samplePosition. */
-    void releaseNote (int note, int samplePosition) noexcept;
+    /** Releases a held note. While other notes remain held, the highest of them becomes current
+        and the pitch glides to it without a new gate (a start still pending is kept); when none
+        remain the gate ends at samplePosition, after a start still pending in the same
+        sub-block, so that a note shorter than a sub-block still sounds. A note that is not held
+        changes nothing: a voice stops only the note it plays. */
+    void releaseNote (int note, int samplePosition) noexcept override;
 
     /** The pitch wheel, -1 to 1. */
-    void setPitchWheel (float wheel) noexcept { pitchWheel = wheel; }
+    void setPitchWheel (float wheel) noexcept override { pitchWheel = wheel; }
 
     /** The pitch-wheel value of a 14-bit wheel position (0 to 16383): wheel * 2^-14 * 2 - 1. */
     static float pitchWheelFromMidi (int wheelValue) noexcept;
@@ -79,7 +84,12 @@ public:
 
     //==============================================================================
     /** The note being played, -1 when none. Any thread. */
-    int getCurrentNote() const noexcept { return currentNote.load (std::memory_order_relaxed); }
+    int getCurrentNote() const noexcept override { return currentNote.load (std::memory_order_relaxed); }
+
+    /** Whether the note is among the held notes, and how many are held. Audio thread (the
+        voice, between sub-blocks). */
+    bool isNoteHeld (int note) const noexcept override { return heldNotes.contains (note); }
+    int getNumHeldNotes() const noexcept override { return heldNotes.size(); }
 
     /** True between the rendered note start and the rendered note end. Any thread. */
     bool isGateOn() const noexcept { return gate.load (std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VoiceModuleControl.h"
 #include "dsp/sources/ModuleConventions.h"
 
 namespace brc
@@ -16,7 +17,8 @@ namespace brc
     Threads: constructed on the message thread; everything else on the audio thread, without
     locks, logging or allocation.
 */
-class Trigger final : public AudioModule
+class Trigger final : public AudioModule,
+                      public VoiceTrigger
 {
 public:
     Trigger (const ModuleInfo& record, const ModuleContext& context);
@@ -39,8 +41,8 @@ public:
         next sub-block, limited to 63). A note-on that makes the held set one note starts the
         gate with its velocity (0 to 1); a note-off that empties the held set ends it. A note-off
         of a note that is not held changes nothing. Audio thread. */
-    void noteOn (int note, float velocity, int samplePosition) noexcept;
-    void noteOff (int note, int samplePosition) noexcept;
+    void noteOn (int note, float velocity, int samplePosition) noexcept override;
+    void noteOff (int note, int samplePosition) noexcept override;
 
     bool isGateOn() const noexcept { return gate; }
     const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
