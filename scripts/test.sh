@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything (the three deliverables, the tests, the benchmarks)
 # and runs every test. Tests that open windows get a virtual display from xvfb-run.
+#
+# After the main run, the tests of the code that shares state between threads (object model and
+# message bus, graph and cables, theory caches, engine) are built and run once more under
+# ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
-./scripts/build.sh
 
-build_dir="${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}"
-cd "$build_dir"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "$@"
+run_ctest() {
+    local dir="$1"; shift
+    (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "$@")
+}
+
+./scripts/build.sh
+run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
+
+if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
+    echo "== ThreadSanitizer pass =="
+    ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
+        test_core_model test_graph test_theory test_core_engine
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine)\.'
+fi
