@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdlib>
 
 
 namespace
@@ -207,22 +206,3 @@ void BM_OfflineRenderOfASecond (benchmark::State& state)
 
 BENCHMARK (BM_OfflineRenderOfASecond)->Unit (benchmark::kMillisecond)->Iterations (5);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    // A data folder of its own, so that the user's settings never reach a measurement.
-    const auto data = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvelle-bench-" + juce::Uuid().toString());
-    data.createDirectory();
-    setenv ("ORVELLE_DATA_DIR", data.getFullPathName().toRawUTF8(), 1);
-
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        benchmark::Initialize (&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        juce::DeletedAtShutdown::deleteAll();
-    }
-
-    data.deleteRecursively();
-    return 0;
-}

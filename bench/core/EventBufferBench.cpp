@@ -110,5 +110,3 @@ BENCHMARK_CAPTURE (addAll, descendingWorstOrder, Order::descending);
 BENCHMARK_CAPTURE (addAll, random, Order::random);
 BENCHMARK (fromMidiBuffer);
 BENCHMARK (iterate);
-
-BENCHMARK_MAIN();

@@ -137,25 +137,4 @@ BENCHMARK_CAPTURE (singleModule, performMod, "Modulation-Modulation0-PerformMod1
 BENCHMARK_CAPTURE (singleModule, crossfader, "MasterFx-MasterFx0-Crossfader1")->Unit (benchmark::kNanosecond);
 BENCHMARK_CAPTURE (singleModule, outModule, "MasterFx-MasterFx0-OutModule1")->Unit (benchmark::kNanosecond);
 BENCHMARK_CAPTURE (singleModule, outNode, "InsertFx-InsertFx0-OutNode1")->Unit (benchmark::kNanosecond);
-
-struct SilentLogger : public juce::Logger
-{
-    void logMessage (const juce::String&) override {}
-};
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    SilentLogger silent;
-    juce::Logger::setCurrentLogger (&silent);
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    juce::Logger::setCurrentLogger (nullptr);
-    return 0;
-}

@@ -253,25 +253,4 @@ void BM_FftForwardSplit (benchmark::State& state)
     state.SetLabel ("items = transforms");
 }
 BENCHMARK (BM_FftForwardSplit)->Arg (2048)->Arg (4096)->Arg (3 * 1024)->Arg (5 * 512);
-
-class SilentLogger : public juce::Logger
-{
-    void logMessage (const juce::String&) override {}
-};
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    SilentLogger silent;
-    juce::Logger::setCurrentLogger (&silent);
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    juce::Logger::setCurrentLogger (nullptr);
-    return 0;
-}

@@ -267,29 +267,4 @@ void warpedPolyphonyWorstSubBlock (benchmark::State& state)
     reportBlockTimes (state, std::move (times));
 }
 BENCHMARK (warpedPolyphonyWorstSubBlock)->UseManualTime()->Unit (benchmark::kMicrosecond)->Iterations (4000);
-
-/** Keeps the modules' log lines out of the results. */
-struct SilentLogger : public juce::Logger
-{
-    void logMessage (const juce::String&) override {}
-};
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    SilentLogger silent;
-    juce::Logger::setCurrentLogger (&silent);
-
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    juce::Logger::setCurrentLogger (nullptr);
-    juce::DeletedAtShutdown::deleteAll();
-    return 0;
-}

@@ -300,26 +300,4 @@ void buildMapsOnly (benchmark::State& state)
         rig.nodes->buildMaps (&rig.graph);
 }
 BENCHMARK (buildMapsOnly)->Unit (benchmark::kMillisecond);
-
-/** Keeps the log of the node manager (one line per buildMaps) out of the results. */
-struct SilentLogger : public juce::Logger
-{
-    void logMessage (const juce::String&) override {}
-};
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    SilentLogger silent;
-    juce::Logger::setCurrentLogger (&silent);
-
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    juce::Logger::setCurrentLogger (nullptr);
-    return 0;
-}

@@ -115,17 +115,3 @@ BENCHMARK_CAPTURE (presetReplacement, reversedOrder, true)->Unit (benchmark::kMi
 BENCHMARK_CAPTURE (searchPerParameter, hostOrder, false)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (searchPerParameter, reversedOrder, true)->Unit (benchmark::kMillisecond);
 BENCHMARK (createAllParameters)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    juce::DeletedAtShutdown::deleteAll();
-    return 0;
-}

@@ -104,5 +104,3 @@ void BM_SearchVoicings (benchmark::State& state)
 }
 BENCHMARK (BM_SearchVoicings);
 } // namespace
-
-BENCHMARK_MAIN();

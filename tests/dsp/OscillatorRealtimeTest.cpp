@@ -7,46 +7,11 @@
 
 #include "OscillatorTestSupport.h"
 
+#include "support/AllocationCounting.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationsWhileCounting { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations)
-        allocationsWhileCounting.fetch_add (1);
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount()
-    {
-        allocationsWhileCounting = 0;
-        countingAllocations = true;
-    }
-    ~ScopedAllocationCount() { countingAllocations = false; }
-    int count() const { return allocationsWhileCounting.load(); }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using orvelle::test::ScopedAllocationCount;
 
 namespace
 {
@@ -69,10 +34,12 @@ int allocationsWhileRendering (brc::AudioModule& module, ModuleParams& params,
 
     for (int block = 0; block < 400; ++block)
     {
-        countingAllocations = false; // parameter writes belong to the message thread
-        for (const auto& [key, values] : sweeps)
-            params.set (key, values[static_cast<size_t> (block) % values.size()]);
-        countingAllocations = true;
+        {
+            const ScopedAllocationCount::Pause pause; // parameter writes belong to the message thread
+
+            for (const auto& [key, values] : sweeps)
+                params.set (key, values[static_cast<size_t> (block) % values.size()]);
+        }
 
         const int n = 1 + (block * 37) % 64;
 

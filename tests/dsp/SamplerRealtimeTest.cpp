@@ -7,47 +7,11 @@
 #include "dsp/sources/MultiSampler.h"
 #include "dsp/sources/Sampler.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/AllocationCounting.h"
+
 #include <random>
 
-namespace
-{
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationsWhileCounting { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations)
-        allocationsWhileCounting.fetch_add (1);
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-/** Counts allocations on this thread while alive. */
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount()
-    {
-        allocationsWhileCounting = 0;
-        countingAllocations = true;
-    }
-
-    ~ScopedAllocationCount() { countingAllocations = false; }
-    int count() const { return allocationsWhileCounting.load(); }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using orvelle::test::ScopedAllocationCount;
 
 namespace
 {

@@ -1,4 +1,4 @@
-orvelle_add_test(dsp_modulators SOURCES
+orvelle_add_test(dsp_modulators ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ModuleConventionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RoutingNodesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AmplifierOutputTest.cpp

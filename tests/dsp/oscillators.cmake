@@ -1,4 +1,4 @@
-orvelle_add_test(dsp_oscillators SOURCES
+orvelle_add_test(dsp_oscillators ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FftEnginesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ButterworthFilterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlepTablesTest.cpp

@@ -1,4 +1,4 @@
-orvelle_add_test(dsp_samplers SOURCES
+orvelle_add_test(dsp_samplers ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/SampleRecordsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SamplePlayerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MultiSamplerTest.cpp

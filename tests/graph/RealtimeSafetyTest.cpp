@@ -3,48 +3,12 @@
 #include "graph/GraphTestSupport.h"
 #include "graph/NodeManager.h"
 #include "library/PresetManager.h"
+#include "support/AllocationCounting.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationsWhileCounting { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations)
-        allocationsWhileCounting.fetch_add (1);
-
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-
-    throw std::bad_alloc();
-}
-
-struct ScopedAllocationCount
-{
-    ScopedAllocationCount()
-    {
-        allocationsWhileCounting = 0;
-        countingAllocations = true;
-    }
-    ~ScopedAllocationCount() { countingAllocations = false; }
-    int count() const { return allocationsWhileCounting.load(); }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+using orvelle::test::ScopedAllocationCount;
 
 namespace
 {
@@ -98,7 +62,8 @@ TEST (RealtimeSafety, TheCounterSeesAllocations)
 {
     // A control that shows the counter works, so the test above cannot pass vacuously.
     ScopedAllocationCount counter;
-    auto* p = new int (3);
+    // Through a volatile pointer, so that the compiler cannot drop the pair.
+    int* volatile p = new int (3);
     delete p;
     juce::String text ("made on the heap, longer than any small-string buffer");
     EXPECT_GE (counter.count(), 2);

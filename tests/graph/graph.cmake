@@ -1,4 +1,4 @@
-orvelle_add_test(graph SOURCES
+orvelle_add_test(graph ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ModuleCatalogueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GraphStructureTest.cpp
