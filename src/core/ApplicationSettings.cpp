@@ -15,8 +15,8 @@ constexpr int longestRetryDelayMs = 60000;
 
 bool sameKeysAndValues (const juce::StringPairArray& a, const juce::StringPairArray& b, const juce::String& key)
 {
-    const auto inA = a.getAllKeys().contains (key);
-    const auto inB = b.getAllKeys().contains (key);
+    const auto inA = a.containsKey (key);
+    const auto inB = b.containsKey (key);
     return inA == inB && (! inA || a.getValue (key, {}) == b.getValue (key, {}));
 }
 } // namespace
@@ -188,7 +188,7 @@ bool ApplicationSettings::save()
             merged.set (key, current.getValue (key, {}));
 
     for (const auto& key : lastSynced.getAllKeys())
-        if (! current.getAllKeys().contains (key))
+        if (! current.containsKey (key))
             merged.remove (juce::StringRef (key));
 
     const auto doc = createDocument (merged);

@@ -46,7 +46,10 @@ bool CrossProcessLock::acquire (Mode wanted, int timeoutMs)
     if (! openFile())
         return false;
 
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (juce::jmax (0, timeoutMs));
+    // Elapsed time as an unsigned difference, so that the counter wrapping round (every 49.7
+    // days of uptime) neither cuts the wait short nor makes it endless.
+    const auto start = juce::Time::getMillisecondCounter();
+    const auto timeout = static_cast<juce::uint32> (juce::jmax (0, timeoutMs));
 
     for (;;)
     {
@@ -56,7 +59,7 @@ bool CrossProcessLock::acquire (Mode wanted, int timeoutMs)
             return true;
         }
 
-        if (juce::Time::getMillisecondCounter() >= end)
+        if (juce::Time::getMillisecondCounter() - start >= timeout)
             return false;
 
         juce::Thread::sleep (5);

@@ -42,6 +42,9 @@ const char* const layerEngineOnIds[2][4] {
 const juce::String engineOnIds[2] { "Synth-Engines1-On", "Synth-Engines2-On" };
 const juce::String crossfaderGainAId ("MasterFx-MasterFx0-Crossfader1-ChAGain");
 const juce::String crossfaderGainBId ("MasterFx-MasterFx0-Crossfader1-ChBGain");
+
+// What the oscilloscopes receive for a sub-block in which no voice sounded; never written.
+const std::array<float, maxSubBlock> silence {};
 } // namespace
 
 Engine::Engine (PluginProcessor& processorToUse, EngineOptions engineOptions)
@@ -149,8 +152,6 @@ void Engine::init (PluginProcessor& processorToUse)
 
     // Until the processor prepares the engine, a render still finds a bus of the usual size.
     renderBuffer.setSize (4, maxSubBlock);
-    silentBuffer.setSize (1, maxSubBlock);
-    silentBuffer.clear();
 
     if (getNumVoices() == 0)
         rebuildActiveVoices();
@@ -216,55 +217,36 @@ void Engine::bindVoiceSettings()
 
 void Engine::cacheKeyParameters()
 {
+    const auto listenTo = [this] (auto* param)
+    {
+        if (param != nullptr)
+            param->addListener (this);
+
+        return param;
+    };
+
     for (const auto* id : { &crossfaderGainAId, &crossfaderGainBId })
-        if (auto* param = dynamic_cast<FloatParam*> (getParam (*id)))
-            param->addListener (this);
+        listenTo (dynamic_cast<FloatParam*> (getParam (*id)));
 
     for (int layer = 0; layer < 2; ++layer)
     {
-        selectedEngineParams[(size_t) layer] = dynamic_cast<ChoiceParam*> (getParam ("Synth-Engines" + juce::String (layer + 1) + "-Selected"));
+        const auto l = (size_t) layer;
+        const auto prefix = "Synth-Engines" + juce::String (layer + 1);
 
-        if (auto* param = selectedEngineParams[(size_t) layer])
-            param->addListener (this);
-    }
+        selectedEngineParams[l] = listenTo (dynamic_cast<ChoiceParam*> (getParam (prefix + "-Selected")));
+        engineOnParams[l] = listenTo (dynamic_cast<BoolParam*> (getParam (engineOnIds[layer])));
+        monopolyParams[l] = listenTo (dynamic_cast<BoolParam*> (getParam (prefix + "-Monopoly")));
 
-    for (int layer = 0; layer < 2; ++layer)
-    {
-        engineOnParams[(size_t) layer] = dynamic_cast<BoolParam*> (getParam (engineOnIds[layer]));
-
-        if (auto* param = engineOnParams[(size_t) layer])
-            param->addListener (this);
-    }
-
-    for (int layer = 0; layer < 2; ++layer)
-    {
-        for (int j = 0; j < 4; ++j)
-        {
-            auto* param = dynamic_cast<BoolParam*> (getParam (layerEngineOnIds[layer][j]));
-            layerEngineOnParams[(size_t) layer][(size_t) j] = param;
-
-            if (param != nullptr)
-                param->addListener (this);
-        }
+        for (size_t j = 0; j < 4; ++j)
+            layerEngineOnParams[l][j] = listenTo (dynamic_cast<BoolParam*> (getParam (layerEngineOnIds[layer][j])));
     }
 
     // LFO 1 runs from every start of the engine.
     if (auto* lfo1On = getParam ("Modulation-Modulation0-Lfo1-On"))
         lfo1On->setValue (1.0f);
 
-    for (int layer = 0; layer < 2; ++layer)
-    {
-        monopolyParams[(size_t) layer] = dynamic_cast<BoolParam*> (getParam ("Synth-Engines" + juce::String (layer + 1) + "-Monopoly"));
-
-        if (auto* param = monopolyParams[(size_t) layer])
-            param->addListener (this);
-    }
-
     lfo1RetriggParam = getParam ("Modulation-Modulation0-Lfo1-Retrigg");
-    lfo2RetriggParam = getParam ("Modulation-Modulation0-Lfo2-Retrigg");
-
-    if (lfo2RetriggParam != nullptr)
-        lfo2RetriggParam->addListener (this);
+    lfo2RetriggParam = listenTo (getParam ("Modulation-Modulation0-Lfo2-Retrigg"));
 }
 
 //==============================================================================
@@ -277,7 +259,7 @@ void Engine::prepare (double sampleRate, int blockSize)
     if (renderBuffer.getNumChannels() != 4 || renderBuffer.getNumSamples() != n)
         renderBuffer.setSize (4, n);
 
-    graph.prepare (static_cast<double> (static_cast<float> (sampleRate)), n);
+    graph.prepare (sampleRate, n);
 
     for (int i = 0; i < VisualizerPrograms::numOscilloscopes; ++i)
     {
@@ -287,13 +269,6 @@ void Engine::prepare (double sampleRate, int blockSize)
         scope.resetFifo();
         scope.prepare();
     }
-
-    const int silentLength = juce::jmax (blockSize, n);
-
-    if (silentBuffer.getNumChannels() != 1 || silentBuffer.getNumSamples() != silentLength)
-        silentBuffer.setSize (1, silentLength);
-
-    silentBuffer.clear();
 }
 
 void Engine::setTempo (double bpm) noexcept
@@ -304,22 +279,19 @@ void Engine::setTempo (double bpm) noexcept
 void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>& output)
 {
     const int len = juce::jmin (output.getNumSamples(), renderBuffer.getNumSamples());
-
-    renderBuffer.clear();
-    renderEvents.clear();
-
-    for (const auto& event : events)
-        renderEvents.addEvent (event);
-
     const juce::ScopedTryLock renderLock (getVoiceLock());
 
     if (! renderLock.isLocked() || len <= 0)
         return;
 
+    renderBuffer.clear();
+    renderEvents.clear();
+    renderEvents.appendAll (events);
+
     if (auto* modulation = getModVoice())
         modulation->render (renderEvents, renderBuffer, len);
 
-    const int k = juce::jmin (getVoiceCount(), getNumVoices());
+    const int k = getNumActivePolyVoices();
     bool sounding = false;
 
     for (int i = 0; i < k; ++i)
@@ -355,9 +327,8 @@ void Engine::pushScopes (int numSamples, bool anyVoiceSounded) noexcept
 
     if (! anyVoiceSounded)
     {
-        const auto* silence = silentBuffer.getReadPointer (0);
-        scope1.pushAudio (silence, silence, numSamples);
-        scope2.pushAudio (silence, silence, numSamples);
+        scope1.pushAudio (silence.data(), silence.data(), numSamples);
+        scope2.pushAudio (silence.data(), silence.data(), numSamples);
         return;
     }
 

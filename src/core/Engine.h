@@ -258,7 +258,6 @@ private:
     std::atomic<float> crossfaderGainA { 1.0f };
     std::atomic<float> crossfaderGainB { 1.0f };
     std::vector<float*> liveValuePointers;
-    juce::AudioBuffer<float> silentBuffer;
     std::array<AudioParam*, 2> selectedEngineParams {};
     std::array<AudioParam*, 2> monopolyParams {};
     std::array<std::array<AudioParam*, 4>, 2> layerEngineOnParams {};

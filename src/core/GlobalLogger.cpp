@@ -120,14 +120,13 @@ void GlobalLogger::initialise()
     {
         const std::lock_guard<std::mutex> lock (mutex);
 
-        if (fileLogger == nullptr || fileLogger->getLogFile() != logFile)
+        if (fileLogger == nullptr)
         {
             // Every process that has the log open holds the session lock shared. Only a process
             // that finds nobody else holding it starts a fresh log; it keeps the lock exclusive
             // until the file has been emptied, so that nobody appends to the old contents.
             const bool alone = sessionLock.lockExclusive (0);
 
-            fileLogger.reset();
             fileLogger = std::make_unique<AppendingFileLogger> (logFile, "Global Logger", alone ? 0 : -1);
 
             sessionLock.lockShared (2000);

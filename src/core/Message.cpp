@@ -1,5 +1,6 @@
 #include "core/Message.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace brc
@@ -59,22 +60,12 @@ void MessageBroadcaster::deliver (const Message& message, ListenerSet& set, bool
         const juce::ScopedLock sl (lock);
 
         // First element whose address is above the previous one.
-        int lo = 0, hi = set.size();
+        auto* const found = previous == nullptr ? set.begin() : std::upper_bound (set.begin(), set.end(), previous);
 
-        while (lo < hi)
-        {
-            const int mid = (lo + hi) / 2;
-
-            if (previous != nullptr && set.getUnchecked (mid) <= previous)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-
-        if (lo >= set.size())
+        if (found == set.end())
             return;
 
-        auto* next = set.getUnchecked (lo);
+        auto* next = *found;
         previous = next;
 
         if (holdLockDuringCall)

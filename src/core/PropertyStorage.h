@@ -19,8 +19,9 @@ class ApplicationSettings;
     it went through. Other stores see the new value when they next read it.
 
     Thread: every data operation may be called from any thread (the settings' own lock
-    serialises them); they allocate and never wait on disk. Action messages arrive on the
-    message thread.
+    serialises them); they allocate, and they wait while the settings write their file (which
+    holds that lock for the disk work and up to a second for the other processes' lock), so
+    the audio thread never calls them. Action messages arrive on the message thread.
 */
 class PropertyStorage : public juce::ActionBroadcaster
 {

@@ -44,19 +44,18 @@ void SettingsManager::rebind (juce::ValueTree& presetTree)
     settingsTree = presetTree.getOrCreateChildWithName (ids::SETTINGS, nullptr);
     auto* undo = &presetManager.getUndoManager();
 
-    if (! settingsTree.hasProperty (ids::numVoice))
-        settingsTree.setProperty (ids::numVoice, defaultNumVoices, nullptr);
+    // A missing property is written without undo (it describes the loaded preset, not an
+    // edit); the cached value then binds with undo for the user's own changes.
+    const auto bind = [this, undo] (auto& cached, const juce::Identifier& property, auto fallback)
+    {
+        if (! settingsTree.hasProperty (property))
+            settingsTree.setProperty (property, fallback, nullptr);
 
-    numVoice.referTo (settingsTree, ids::numVoice, undo, defaultNumVoices);
+        cached.referTo (settingsTree, property, undo, fallback);
+    };
 
-    if (! settingsTree.hasProperty (ids::voiceMode))
-        settingsTree.setProperty (ids::voiceMode, defaultVoiceMode, nullptr);
-
-    voiceMode.referTo (settingsTree, ids::voiceMode, undo, defaultVoiceMode);
-
-    if (! settingsTree.hasProperty (ids::glideStolen))
-        settingsTree.setProperty (ids::glideStolen, defaultGlideStolen, nullptr);
-
-    glideStolen.referTo (settingsTree, ids::glideStolen, undo, defaultGlideStolen);
+    bind (numVoice, ids::numVoice, defaultNumVoices);
+    bind (voiceMode, ids::voiceMode, defaultVoiceMode);
+    bind (glideStolen, ids::glideStolen, defaultGlideStolen);
 }
 } // namespace brc

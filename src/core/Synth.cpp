@@ -37,8 +37,8 @@ bool isKeyDown (const juce::MPENote& note) noexcept
 
 // Active voices by start stamp, smallest first. An insertion sort over at most 33 entries: it
 // needs no memory and keeps voices of equal stamp in list order.
-int sortedByStartStamp (const std::array<Voice*, Synth::maxActiveVoices>& source, int count,
-                        std::array<Voice*, Synth::maxActiveVoices>& sorted) noexcept
+int sortedByStartStamp (const std::array<SynthVoice*, Synth::maxActiveVoices>& source, int count,
+                        std::array<SynthVoice*, Synth::maxActiveVoices>& sorted) noexcept
 {
     int n = 0;
 
@@ -128,8 +128,9 @@ Voice* Synth::findFreeVoice (const juce::MPENote& note, bool stealIfNoneFree)
     if (! lock.isLocked())
         return nullptr;
 
-    const auto count = static_cast<std::uint64_t> (static_cast<std::int64_t> (voiceCountCache.load()));
-    const auto k = static_cast<int> (juce::jmin (count, static_cast<std::uint64_t> (numActiveVoices)));
+    // The polyphonic part of the list, never the count setting: that may already be refreshed
+    // while the list still has its old length.
+    const int k = numActivePolyVoices;
 
     if (k <= 1)
         return numActiveVoices > 0 ? activeVoices[0] : nullptr;
@@ -326,7 +327,7 @@ SynthVoice* Synth::getMostRecentVoice()
 
     for (int i = 0; i < numActiveVoices; ++i)
     {
-        auto* voice = dynamic_cast<SynthVoice*> (activeVoices[(size_t) i]);
+        auto* voice = activeVoices[(size_t) i];
 
         if (voice == nullptr || voice == monoVoice.get() || ! voice->isSounding())
             continue;
@@ -340,7 +341,7 @@ SynthVoice* Synth::getMostRecentVoice()
 
 Voice* Synth::findOldestVoice()
 {
-    std::array<Voice*, maxActiveVoices> sorted {};
+    std::array<SynthVoice*, maxActiveVoices> sorted {};
     const int n = sortedByStartStamp (activeVoices, numActiveVoices, sorted);
 
     for (int i = 0; i < n; ++i)
@@ -376,7 +377,7 @@ Voice* Synth::findVoiceSparingLowAndHigh (const juce::MPENote& note)
     if (low == top)
         top = nullptr;
 
-    std::array<Voice*, maxActiveVoices> sorted {};
+    std::array<SynthVoice*, maxActiveVoices> sorted {};
     const int n = sortedByStartStamp (activeVoices, numActiveVoices, sorted);
 
     auto firstWhere = [&] (auto&& accept) -> Voice*
@@ -468,23 +469,26 @@ void Synth::rebuildActiveVoices()
     resetAllVoices();
     refreshVoiceSettings();
 
-    std::array<Voice*, maxActiveVoices> list {};
+    std::array<SynthVoice*, maxActiveVoices> list {};
     int count = 0;
     const int wanted = voiceCountCache.load();
 
     for (int i = 0; i < wanted && i < voices.size(); ++i)
         list[(size_t) count++] = voices[i];
 
+    const int polyCount = count;
+
     if (monoEnabled.load() && monoVoice != nullptr)
         list[(size_t) count++] = monoVoice.get();
 
-    storeActiveVoices (list, count);
+    storeActiveVoices (list, count, polyCount);
 }
 
-void Synth::storeActiveVoices (const std::array<Voice*, maxActiveVoices>& list, int count) noexcept
+void Synth::storeActiveVoices (const std::array<SynthVoice*, maxActiveVoices>& list, int count, int polyCount) noexcept
 {
     activeVoices = list;
     numActiveVoices = count;
+    numActivePolyVoices = polyCount;
     numActiveVoicesShared = count;
 }
 

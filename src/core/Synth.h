@@ -127,6 +127,10 @@ public:
     SynthVoice* getMonoVoice() const noexcept { return monoVoice.get(); }
     ModVoice* getModVoice() const noexcept { return modVoice.get(); }
 
+    /** How many entries of the active list are polyphonic voices (they come first; the mono
+        voice follows them while mono mode is on). Voice lock held, or message thread. */
+    int getNumActivePolyVoices() const noexcept { return numActivePolyVoices; }
+
     /** Entry i of the active list (null outside it). Voice lock held, or message thread. */
     Voice* getActiveVoice (int index) const noexcept;
 
@@ -173,7 +177,7 @@ private:
     void stopMatchingVoices (int note, const juce::MPENote& record, float velocity, int samplePosition, bool allowTailOff,
                              std::uint8_t kind) noexcept;
     void retriggerMonoVoice (int note, int channel, float velocity, int samplePosition, std::uint8_t kind);
-    void storeActiveVoices (const std::array<Voice*, maxActiveVoices>& list, int count) noexcept;
+    void storeActiveVoices (const std::array<SynthVoice*, maxActiveVoices>& list, int count, int polyCount) noexcept;
 
     std::uint32_t noteCounter = 0;
     std::atomic<int> monoLayer { -1 };
@@ -183,8 +187,9 @@ private:
     std::atomic<int> voiceModeCache { defaultVoiceMode };
     juce::CriticalSection voiceLock;
     juce::OwnedArray<SynthVoice> voices;
-    std::array<Voice*, maxActiveVoices> activeVoices {};
+    std::array<SynthVoice*, maxActiveVoices> activeVoices {};
     int numActiveVoices = 0;
+    int numActivePolyVoices = 0;
     std::atomic<int> numActiveVoicesShared { 0 };
     std::unique_ptr<SynthVoice> monoVoice;
     std::atomic<bool> monoEnabled { false };

@@ -5,6 +5,39 @@
 
 namespace brc
 {
+namespace
+{
+// Inputs and outputs are mapped and indexed alike; `ports` picks the kind.
+template <typename Port>
+using PortsOf = const juce::OwnedArray<Port>& (AudioModule::*) () const noexcept;
+
+template <typename Port>
+std::multimap<juce::String, Port*> mapPorts (const juce::OwnedArray<AudioGraph::Group>& groups, PortsOf<Port> ports)
+{
+    std::multimap<juce::String, Port*> map;
+
+    for (auto* group : groups)
+        for (auto* module : group->getModules())
+            for (auto* port : (module->*ports)())
+                map.emplace (port->id, port);
+
+    return map;
+}
+
+template <typename Port>
+void indexPorts (const AudioGraph::Group& group, PortsOf<Port> ports, std::unordered_map<juce::String, Port*>& byId,
+                 std::unordered_map<juce::String, std::vector<Port*>>& byVoiceFreeId, std::vector<Port*>& all)
+{
+    for (auto* module : group.getModules())
+        for (auto* port : (module->*ports)())
+        {
+            byId[port->id] = port;
+            byVoiceFreeId[getVoiceFreeId (port->id)].push_back (port);
+            all.push_back (port);
+        }
+}
+} // namespace
+
 //==============================================================================
 AudioGraph::Group::Group (const juce::String& groupName)
     : name (groupName)
@@ -71,26 +104,12 @@ void AudioGraph::Level::processInactive (int numSamples, juce::AudioBuffer<float
 
 AudioGraph::InputMap AudioGraph::Level::getInputMap() const
 {
-    InputMap map;
-
-    for (auto* group : groups)
-        for (auto* module : group->getModules())
-            for (auto* input : module->getInputs())
-                map.emplace (input->id, input);
-
-    return map;
+    return mapPorts (groups, &AudioModule::getInputs);
 }
 
 AudioGraph::OutputMap AudioGraph::Level::getOutputMap() const
 {
-    OutputMap map;
-
-    for (auto* group : groups)
-        for (auto* module : group->getModules())
-            for (auto* output : module->getOutputs())
-                map.emplace (output->id, output);
-
-    return map;
+    return mapPorts (groups, &AudioModule::getOutputs);
 }
 
 //==============================================================================
@@ -183,21 +202,8 @@ void AudioGraph::indexLevel (const Level& level)
 {
     for (auto* group : level.getGroups())
     {
-        for (auto* module : group->getModules())
-            for (auto* input : module->getInputs())
-            {
-                inputsById[input->id] = input;
-                inputsByVoiceFreeId[getVoiceFreeId (input->id)].push_back (input);
-                allInputs.push_back (input);
-            }
-
-        for (auto* module : group->getModules())
-            for (auto* output : module->getOutputs())
-            {
-                outputsById[output->id] = output;
-                outputsByVoiceFreeId[getVoiceFreeId (output->id)].push_back (output);
-                allOutputs.push_back (output);
-            }
+        indexPorts (*group, &AudioModule::getInputs, inputsById, inputsByVoiceFreeId, allInputs);
+        indexPorts (*group, &AudioModule::getOutputs, outputsById, outputsByVoiceFreeId, allOutputs);
     }
 }
 

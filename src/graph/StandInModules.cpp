@@ -287,9 +287,4 @@ std::unique_ptr<AudioModule> createStandInModule (const ModuleInfo& record, cons
 
     return nullptr;
 }
-
-bool hasStandIn (const juce::String& typeName)
-{
-    return findSpec (typeName) != nullptr;
-}
 } // namespace brc::standins

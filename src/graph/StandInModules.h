@@ -33,8 +33,5 @@ namespace standins
         The module's own "on" parameter (where its type has one) is found through lookupParam,
         which may be empty. Message thread; allocates. */
     std::unique_ptr<AudioModule> createStandInModule (const ModuleInfo& record, const ParamLookup& lookupParam);
-
-    /** True when a stand-in exists for the type name. */
-    bool hasStandIn (const juce::String& typeName);
 } // namespace standins
 } // namespace brc

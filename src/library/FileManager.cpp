@@ -1,5 +1,6 @@
 #include "library/FileManager.h"
 
+#include "core/Identifiers.h"
 #include "library/InstallFolder.h"
 
 #include <algorithm>
@@ -55,13 +56,13 @@ juce::File FileManager::getExtrasFolder() const
 juce::File FileManager::getChordsFolder() const
 {
     const auto chords = createdFolder (getInstallFolder().getChildFile ("Chords"));
-    createdFolder (chords.getChildFile ("My Chords"));
+    createdFolder (chords.getChildFile (MyChordsFolderName));
     return chords;
 }
 
 juce::File FileManager::getMyChordsFolder() const
 {
-    return createdFolder (getChordsFolder().getChildFile ("My Chords"));
+    return createdFolder (getChordsFolder().getChildFile (MyChordsFolderName));
 }
 
 juce::File FileManager::getInstrumentsFolder() const

@@ -12,8 +12,6 @@ namespace
 {
 const juce::Identifier pluginStateType ("PLUGINSTATE");
 
-const juce::StringArray keyNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-
 const juce::StringArray scaleModeNames { "Major", "Minor", "Ionian", "Dorian", "Phrygian", "Lydian",
                                          "Mixolydian", "Aeolian", "Locrian", "Melodic Minor", "Harmonic Minor" };
 
@@ -349,7 +347,7 @@ void PresetManager::applyHostState (const juce::ValueTree& presetTree, const juc
 //==============================================================================
 int PresetManager::getSessionKeyRoot() const
 {
-    const int index = keyNames.indexOf (presetExtras->getSessionKeyName());
+    const int index = SharpNoteNames.indexOf (presetExtras->getSessionKeyName());
     return index >= 0 ? index : 0;
 }
 
@@ -361,7 +359,7 @@ int PresetManager::getSessionScale() const
 
 void PresetManager::setSessionKey (int pitchClass)
 {
-    const auto name = juce::isPositiveAndBelow (pitchClass, 12) ? keyNames[pitchClass] : keyNames[0];
+    const auto name = juce::isPositiveAndBelow (pitchClass, 12) ? SharpNoteNames[pitchClass] : SharpNoteNames[0];
     presetExtras->getState().setProperty (ids::sessionKey, name, nullptr);
     rebuildScaleTables();
 }

@@ -49,8 +49,8 @@ MacroMapping* MacroManager::MacroMappingList::createNewObject (const juce::Value
     auto* mapping = new MacroMapping (child);
     mapping->incReferenceCount();
 
-    // Resolved here rather than only when an addition is announced, so that the mappings of the
-    // tree the list is first built from, and of every rebuilt list, drive their targets at once.
+    // Every mapping object is made here, whether for a new child or for a (re)built list, so
+    // resolving here is enough for all of them to drive their targets at once.
     resolveTarget (*mapping);
     return mapping;
 }
@@ -62,7 +62,6 @@ void MacroManager::MacroMappingList::deleteObject (MacroMapping* object)
 
 void MacroManager::MacroMappingList::newObjectAdded (MacroMapping* object)
 {
-    resolveTarget (*object);
     post (messageIds::MacroMappingAdded, object);
 }
 

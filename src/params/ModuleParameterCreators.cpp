@@ -73,14 +73,6 @@ ValueTexts::IntPair intTextOf (TextPair text)
 
     return ValueTexts::makeIntegerPair();
 }
-
-juce::StringArray choicesOf (const ParamRow& row)
-{
-    if (row.choices == ParamTables::impulseResponseNames)
-        return ImpulseResponseNames;
-
-    return ParamTables::splitChoices (row.choices);
-}
 } // namespace
 
 std::unique_ptr<AudioParam> createParameterFromRow (const ParamRow& row, juce::ValueTree& params,
@@ -114,8 +106,8 @@ std::unique_ptr<AudioParam> createParameterFromRow (const ParamRow& row, juce::V
                                                 row.modulatable);
 
         case ParamType::choiceParam:
-            return ChoiceParam::create (params, undoManager, parameterID, name, choicesOf (row), row.versionHint,
-                                        (int) row.defaultValue);
+            return ChoiceParam::create (params, undoManager, parameterID, name, ParamTables::splitChoices (row.choices),
+                                        row.versionHint, (int) row.defaultValue);
     }
 
     return nullptr;

@@ -1,5 +1,7 @@
 #include "params/ModuleParameterTables.h"
 
+#include "core/Identifiers.h"
+
 #include <array>
 
 namespace brc::ParamTables
@@ -39,6 +41,32 @@ constexpr ParamRow boolRow (const char* key, const char* label, int defaultOn, b
 constexpr ParamRow choiceRow (const char* key, const char* label, const char* choices, int defaultIndex, int versionHint = 1)
 {
     return { key, label, ParamType::choiceParam, "", 0.0f, 0.0f, (float) defaultIndex, "", T::classDefault, fixed, choices, versionHint };
+}
+
+constexpr bool sameText (const char* a, const char* b)
+{
+    while (*a != 0 && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+
+    return *a == *b;
+}
+
+/** The rows of `rows` without the one whose key is `key`, in the same order. Evaluated at
+    compile time: a key that is not in the rows fails the build. */
+template <std::size_t N>
+constexpr std::array<ParamRow, N - 1> withoutRow (const std::array<ParamRow, N>& rows, const char* key)
+{
+    std::array<ParamRow, N - 1> result {};
+    std::size_t next = 0;
+
+    for (const auto& row : rows)
+        if (! sameText (row.key, key))
+            result[next++] = row;
+
+    return result;
 }
 
 constexpr const char* rhythms = "1/64,1/32,1/16,1/8,1/4,1/2,full bar";
@@ -84,24 +112,8 @@ constexpr std::array samplerRows {
     boolRow ("on", "On-Off", 0),
 };
 
-// The sampler's rows without "reverse".
-constexpr std::array atmosphereRows {
-    floatRow ("tune", "Fine Tune", "cents", -100.0f, 100.0f, 0.0f, T::cents, mod),
-    floatRow ("vol", "Vol", "decibel", -60.0f, 6.0f, 0.0f, T::decibel, fixed),
-    boolRow ("keyfollow", "On-Off", 0),
-    boolRow ("useDetectedPitch", "Remove", 0),
-    boolRow ("sustain_mode", "Remove", 0),
-    boolRow ("snap_on", "Snap", 0),
-    boolRow ("loop_fwdrev", "Remove", 0),
-    boolRow ("bypass", "Remove", 0),
-    boolRow ("warp", "Warp", 0),
-    choiceRow ("warp_speed", "Type", "x 1/4, x 1/2, x 1, x 1.5, x 2, x 3, x 4", 0),
-    boolRow ("xfade", "X-Fade", 0),
-    percentRow ("attack", "Fade In", 0.5f, fixed),
-    percentRow ("decay", "Fade Out", 0.5f, fixed),
-    percentRow ("cross_fade_amt", "X-Fade", 0.5f, fixed),
-    boolRow ("on", "On-Off", 0),
-};
+// The atmosphere player shares the sampler's parameter set, except that it has no "reverse".
+constexpr auto atmosphereRows = withoutRow (samplerRows, "reverse");
 
 constexpr std::array multiSamplerRows {
     floatRow ("vol", "Vol", "decibel", -60.0f, 6.0f, 0.0f, T::decibel, fixed),
@@ -482,21 +494,10 @@ const ModuleParamTable* allTablesEnd() { return tables.data() + tables.size(); }
 
 juce::StringArray splitChoices (const char* choices)
 {
-    juce::StringArray result;
-    const juce::String text (choices);
+    if (choices == impulseResponseNames)
+        return ImpulseResponseNames;
 
-    for (int start = 0;;)
-    {
-        const auto comma = text.indexOfChar (start, ',');
-
-        if (comma < 0)
-        {
-            result.add (text.substring (start));
-            return result;
-        }
-
-        result.add (text.substring (start, comma));
-        start = comma + 1;
-    }
+    // No quote characters: every comma splits, and nothing is trimmed.
+    return juce::StringArray::fromTokens (choices, ",", "");
 }
 } // namespace brc::ParamTables

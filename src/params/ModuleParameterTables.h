@@ -87,6 +87,7 @@ const ModuleParamTable* allTablesBegin();
 const ModuleParamTable* allTablesEnd();
 
 /** The choice texts of a Choice row, split at every comma with nothing trimmed, so an entry
-    that follows ", " keeps its leading blank. */
+    that follows ", " keeps its leading blank; `impulseResponseNames` gives the program-wide list
+    of impulse-response names. Every reader of a row's choices goes through here. */
 juce::StringArray splitChoices (const char* choices);
 } // namespace brc::ParamTables

@@ -4,11 +4,9 @@ ComputerKeyboard::ComputerKeyboard (KeyStateReader reader)
     : keyStateReader (std::move (reader))
 {
     for (int i = 0; i < numNoteKeys; ++i)
-    {
         keyPresses[(size_t) i] = juce::KeyPress (noteKeys[i]);
-        keyPressOffsets[(size_t) i] = i;
-        startedNotes[(size_t) i] = -1;
-    }
+
+    startedNotes.fill (-1);
 }
 
 bool ComputerKeyboard::isDown (const juce::KeyPress& key) const
@@ -61,7 +59,7 @@ bool ComputerKeyboard::keyStateChanged (NoteTarget& target)
                 continue;
             }
 
-            const auto note = baseNote + keyPressOffsets[i];
+            const auto note = baseNote + (int) i;
 
             if (note < 0 || note > 127)
                 continue;

@@ -79,9 +79,9 @@ private:
     KeyStateReader keyStateReader;
     juce::BigInteger notesHeld;
 
-    // Parallel arrays, in ascending note order: the key, its offset and the note it started.
+    // Parallel arrays, in ascending note order: the key (its index is its offset from the base
+    // note) and the note it started.
     std::array<juce::KeyPress, numNoteKeys> keyPresses;
-    std::array<int, numNoteKeys> keyPressOffsets {};
     std::array<int, numNoteKeys> startedNotes {};
 
     const juce::KeyPress octaveDownKey { 'v' };

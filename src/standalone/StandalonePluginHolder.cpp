@@ -105,13 +105,10 @@ StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse
 
     createPlugin();
 
-    const auto inputs = channelConfiguration.size() > 0 ? (int) channelConfiguration[0].numIns
-                                                        : processor->getMainBusNumInputChannels();
-
     if (preferredSetupOptions != nullptr)
         options = *preferredSetupOptions;
 
-    init (inputs > 0, preferredDefaultDeviceName);
+    init (getNumInputChannels() > 0, preferredDefaultDeviceName);
 }
 
 StandalonePluginHolder::~StandalonePluginHolder()

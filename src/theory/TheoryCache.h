@@ -73,9 +73,6 @@ public:
         return entries.size();
     }
 
-    std::size_t capacity() const noexcept { return maxEntries; }
-    std::size_t longestKey() const noexcept { return maxKeyLength; }
-
 private:
     const std::size_t maxEntries;
     const std::size_t maxKeyLength;

@@ -12,13 +12,12 @@ namespace
 // The same interval an octave higher: "1P" becomes "8P", "3M" becomes "10M".
 std::string raisedByOctave (const std::string& interval)
 {
-    const auto tokens = splitIntervalName (interval);
     const auto parsed = parseInterval (interval);
 
     if (parsed.isEmpty || parsed.number < 0)
         return interval;
 
-    return std::to_string (static_cast<long long> (parsed.number) + 7) + tokens.quality;
+    return std::to_string (static_cast<long long> (parsed.number) + 7) + parsed.quality;
 }
 } // namespace
 

@@ -56,14 +56,10 @@ int kindOfStep (std::size_t step) noexcept
     return intervalQualityClasses[step] == 'M' ? 1 : 0;
 }
 
-std::string repeatString (std::string_view text, long long count)
+// The character repeated |count| times.
+std::string repeated (char c, long long count)
 {
-    std::string result;
-
-    for (long long i = 0; i < (count < 0 ? -count : count); ++i)
-        result += text;
-
-    return result;
+    return std::string (static_cast<std::size_t> (count < 0 ? -count : count), c);
 }
 
 std::optional<TheoryInterval> parseValidInterval (std::string_view text)
@@ -121,6 +117,15 @@ std::optional<TheoryInterval> parseValidInterval (std::string_view text)
     return interval;
 }
 
+// The interval of the coordinates (fifths, octaves) taken upwards, or downwards when descending:
+// the coordinates are mirrored so that the name carries the direction.
+TheoryInterval directedInterval (long long fifths, long long octaves, bool descending)
+{
+    const long long sign = descending ? -1 : 1;
+    const std::vector<int> directed { static_cast<int> (sign * fifths), static_cast<int> (sign * octaves), static_cast<int> (sign) };
+    return parseInterval (intervalNameOfPitch (pitchFromCoordinates (directed)));
+}
+
 // The interval that moves by the coordinates (fifths, octaves), named so that its size is
 // exactly 7 * fifths + 12 * octaves semitones. The letters decide the direction: a fifth moves
 // four letter steps and an octave seven, so the letters move 4 * fifths + 7 * octaves steps;
@@ -129,23 +134,7 @@ std::optional<TheoryInterval> parseValidInterval (std::string_view text)
 TheoryInterval intervalOfMotion (long long fifths, long long octaves)
 {
     const long long letters = 4 * fifths + 7 * octaves;
-    const bool descending = letters < 0 || (letters == 0 && 7 * fifths + 12 * octaves < 0);
-    const long long sign = descending ? -1 : 1;
-
-    const std::vector<int> directed { static_cast<int> (sign * fifths), static_cast<int> (sign * octaves), static_cast<int> (sign) };
-    return parseInterval (intervalNameOfPitch (pitchFromCoordinates (directed)));
-}
-
-// Applies a coordinate operation to two interval names and names the result.
-template <typename Operation>
-std::string combineIntervals (std::string_view a, std::string_view b, Operation operation)
-{
-    const auto first = parseInterval (a);
-    const auto second = parseInterval (b);
-    const long long fifths = operation (static_cast<long long> (first.coordinates[0]), static_cast<long long> (second.coordinates[0]));
-    const long long octaves = operation (static_cast<long long> (first.coordinates[1]), static_cast<long long> (second.coordinates[1]));
-
-    return intervalOfMotion (fifths, octaves).name;
+    return directedInterval (fifths, octaves, letters < 0 || (letters == 0 && 7 * fifths + 12 * octaves < 0));
 }
 } // namespace
 
@@ -244,9 +233,9 @@ std::string alterationToQuality (int kind, int alteration)
         return "m";
 
     if (alteration > 0)
-        return repeatString ("A", alteration);
+        return repeated ('A', alteration);
 
-    return repeatString ("d", kind == 1 ? alteration + 1LL : static_cast<long long> (alteration));
+    return repeated ('d', kind == 1 ? alteration + 1LL : static_cast<long long> (alteration));
 }
 
 std::string intervalNameOfPitch (const TheoryPitch& pitch)
@@ -272,16 +261,17 @@ TheoryInterval intervalFromCoordinates (const std::vector<int>& coordinates, boo
 
     const long long fifths = coordinates[0];
     const long long octaves = coordinates.size() > 1 ? coordinates[1] : 0;
-    const bool descending = forceDescending || 7 * fifths + 12 * octaves < 0;
-    const long long sign = descending ? -1 : 1;
-
-    const std::vector<int> directed { static_cast<int> (sign * fifths), static_cast<int> (sign * octaves), static_cast<int> (sign) };
-    return parseInterval (intervalNameOfPitch (pitchFromCoordinates (directed)));
+    return directedInterval (fifths, octaves, forceDescending || 7 * fifths + 12 * octaves < 0);
 }
 
 std::string subtractIntervals (std::string_view a, std::string_view b)
 {
-    return combineIntervals (a, b, [] (long long x, long long y) { return x - y; });
+    const auto first = parseInterval (a);
+    const auto second = parseInterval (b);
+
+    return intervalOfMotion (static_cast<long long> (first.coordinates[0]) - second.coordinates[0],
+                             static_cast<long long> (first.coordinates[1]) - second.coordinates[1])
+        .name;
 }
 
 std::string transposeNote (std::string_view note, std::string_view interval)

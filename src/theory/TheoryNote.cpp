@@ -7,7 +7,6 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 
 namespace brc::theory
 {
@@ -263,7 +262,7 @@ std::string enharmonicNote (std::string_view text, std::string_view destination)
     std::string destinationText (destination);
 
     if (destinationText.empty())
-        destinationText = midiToNoteName (source.midiNumber.value_or (source.chroma), { true, source.alteration < 0 });
+        destinationText = midiToNoteName (source.chroma, { true, source.alteration < 0 });
 
     const auto target = parseNote (destinationText);
 

@@ -3,6 +3,7 @@
 #include "theory/TheoryChordSymbol.h"
 #include "theory/TheoryInterval.h"
 #include "theory/TheoryNote.h"
+#include "theory/TheoryTables.h"
 #include "theory/TheoryText.h"
 
 namespace brc::theory
@@ -66,7 +67,18 @@ std::vector<Voicing> searchVoicings (std::string_view symbol, const std::vector<
     if (! highest.has_value())
         return {};
 
-    const auto candidates = noteNamesOfRange (range, false);
+    // Every key of the range, named once; its pitch class is its MIDI number modulo 12.
+    struct Key
+    {
+        std::string name;
+        int chroma;
+    };
+
+    std::vector<Key> keys;
+
+    for (const auto number : midiRangeOfNotes (range))
+        keys.push_back ({ midiToNoteName (number), positiveMod (number, 12) });
+
     std::vector<Voicing> voicings;
 
     for (const auto& stack : *stacks)
@@ -89,18 +101,18 @@ std::vector<Voicing> searchVoicings (std::string_view symbol, const std::vector<
 
         const auto bottomChroma = noteChroma (bottom);
 
-        for (const auto& candidate : candidates)
+        for (const auto& key : keys)
         {
-            if (noteChroma (candidate) != bottomChroma)
+            if (key.chroma != bottomChroma)
                 continue;
 
-            const auto top = noteNameToMidi (transposeNote (candidate, shape.back()));
+            const auto top = noteNameToMidi (transposeNote (key.name, shape.back()));
 
             if (! top.has_value() || *top > *highest)
                 continue;
 
             // Spelled like the bottom tone ("A#3" rather than "Bb3"), octave kept across B and C.
-            const auto start = enharmonicNote (candidate, bottom);
+            const auto start = enharmonicNote (key.name, bottom);
             Voicing voicing;
             voicing.reserve (shape.size());
 

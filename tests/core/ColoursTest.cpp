@@ -149,6 +149,9 @@ TEST (Palette, ShadesFollowTheirClosedForms)
     const auto control = brc::Palette::control.getARGB();
     const auto expected = 0xff000000u | (brighten ((control >> 16) & 0xff, 0.1f) << 16) | (brighten ((control >> 8) & 0xff, 0.1f) << 8) | brighten (control & 0xff, 0.1f);
     EXPECT_EQ (hex (expected), "FF505052");
+
+    // The closed form against what the palette actually makes.
+    EXPECT_EQ (hex (brc::Palette::shadeBrighter (brc::Palette::control, 0.1f).getARGB()), hex (expected));
 }
 
 TEST (Palette, ShadeLookupGivesTheListedConstants)

@@ -262,6 +262,32 @@ TEST_F (SynthRules, NotesAreDroppedWhileTheMessageThreadHoldsTheVoiceLock)
     EXPECT_EQ (rig.engine().getPolyVoice (0)->getStartStamp(), 0u);
 }
 
+TEST_F (SynthRules, AVoiceCountReadBeforeTheActiveListIsRebuiltNeverMakesTheMonoVoicePolyphonic)
+{
+    // Mono mode on layer 2 with four polyphonic voices: the active list is four voices and the
+    // mono voice. The mono voice alone feeds layer 2's insert chain, at the probe's 0.5.
+    rig.set ("Synth-Engines2-Monopoly", 1.0f);
+    rig.setVoiceSettings (4, 1);
+    ASSERT_EQ (rig.engine().getNumVoices(), 5);
+
+    play (60);
+    ASSERT_EQ (rig.describeVoices(), "0:60 m:60");
+
+    // One edit raises the count and changes the mode; the mode's callback reads both values
+    // before the count's callback has rebuilt the list.
+    auto settings = rig.presets().getPresetState().getChildWithName (brc::ids::SETTINGS);
+    settings.setProperty (brc::ids::numVoice, 8, nullptr);
+    rig.engine().valueChanged (rig.engine().getVoiceModeValue());
+    ASSERT_EQ (rig.engine().getVoiceCount(), 8);
+    ASSERT_EQ (rig.engine().getNumVoices(), 5);
+
+    rig.renderSubBlock();
+    const auto* layerTwo = rig.engine().getGraph().findOutput ("InsertFx-InsertFx1-InNode1-out0");
+    EXPECT_FLOAT_EQ (layerTwo->buffer.getSample (0, 10), 0.5f); // rendered once, not twice
+
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return rig.engine().getNumVoices() == 9; }));
+}
+
 TEST_F (SynthRules, ThePitchWheelReachesEveryPolyphonicVoice)
 {
     struct Case

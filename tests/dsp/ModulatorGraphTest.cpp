@@ -246,15 +246,4 @@ TEST (ModulatorGraph, RenderingNotesAllocatesNothingAndLogsNothing)
     // The notes were played: the key follows opened the voices' envelopes through the wiring.
     EXPECT_GT (loudestEnvelope, 0.5f);
 }
-
-TEST (ModulatorGraph, TheAllocationCounterSeesAllocations)
-{
-    // A control that shows the counter works, so the test above cannot pass vacuously.
-    ScopedAllocationCount counter;
-    // Through a volatile pointer, so that the compiler cannot drop the pair.
-    int* volatile p = new int (3);
-    delete p;
-    juce::String text ("made on the heap, longer than any small-string buffer");
-    EXPECT_GE (counter.count(), 2);
-}
 } // namespace

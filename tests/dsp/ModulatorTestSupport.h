@@ -1,10 +1,9 @@
 #pragma once
 
 #include "core/EventBuffer.h"
-#include "dsp/ModuleFactory.h"
 #include "graph/AudioCable.h"
-#include "graph/ModuleCatalogue.h"
 #include "params/ModuleParameterCreators.h"
+#include "DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -64,36 +63,12 @@ private:
     std::map<juce::String, brc::AudioParam*> byId;
 };
 
-/** The catalogue record of the module with that id ("Synth-Voice0-ADSR1"); fails the test and
-    gives an empty record when there is none. */
-inline brc::ModuleInfo recordFor (const juce::String& moduleId)
-{
-    for (int i = 0; i < brc::numCatalogueModules; ++i)
-    {
-        auto info = brc::getModuleInfo (i);
-
-        if (info.id == moduleId)
-            return info;
-    }
-
-    ADD_FAILURE() << "no catalogue module " << moduleId.toStdString();
-    return {};
-}
-
 /** The module of that id from the central factory, cast to the expected class (null and a
     test failure when the factory made something else). */
 template <typename ModuleClass>
 std::unique_ptr<ModuleClass> makeModule (const juce::String& moduleId, const brc::ModuleContext& context)
 {
-    auto module = brc::createModule (recordFor (moduleId), context);
-    auto* typed = dynamic_cast<ModuleClass*> (module.get());
-    EXPECT_NE (typed, nullptr) << moduleId.toStdString();
-
-    if (typed == nullptr)
-        return nullptr;
-
-    module.release();
-    return std::unique_ptr<ModuleClass> (typed);
+    return makeModuleFromRecord<ModuleClass> (recordFor (moduleId), context);
 }
 
 inline brc::Input& inputOf (brc::AudioModule& module, const juce::String& port)

@@ -368,4 +368,40 @@ TEST (OscillatorState, RestartOnANoteStartBeginsTheWaveAgain)
         }
     }
 }
+
+TEST (OscillatorState, OnlyTriggerSamplesOfGateCodeThreeRestart)
+{
+    // Codes truncate toward zero (3.7 is a note start); values that are no gate code at all
+    // (not a number, out of range) restart nothing.
+    struct TriggerCase
+    {
+        float value;
+        bool restarts;
+    };
+
+    const TriggerCase cases[] = { { 3.0f, true }, { 3.7f, true }, { 2.99f, false }, { 4.0f, false },
+                                  { std::numeric_limits<float>::quiet_NaN(), false }, { 1.0e30f, false },
+                                  { -1.0e30f, false }, { std::numeric_limits<float>::infinity(), false } };
+
+    for (const int wave : { MultiOscil::sine, MultiOscil::triangle, MultiOscil::saw, MultiOscil::pulse })
+    {
+        for (const auto& c : cases)
+        {
+            std::vector<float> pitchMod (64, 0.0f), trigger (64, 2.0f), withTrigger (64), plain (64);
+            trigger[20] = c.value;
+
+            MultiOscil core;
+            core.setSampleRate (44100.0f);
+            core.reset();
+            core.process (withTrigger.data(), pitchMod.data(), trigger.data(), 64, 1234.0f, wave, true, 1);
+
+            MultiOscil reference;
+            reference.setSampleRate (44100.0f);
+            reference.reset();
+            reference.process (plain.data(), pitchMod.data(), trigger.data(), 64, 1234.0f, wave, false, 0);
+
+            EXPECT_EQ (withTrigger != plain, c.restarts) << "wave " << wave << ", trigger " << c.value;
+        }
+    }
+}
 } // namespace

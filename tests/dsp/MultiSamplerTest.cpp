@@ -26,18 +26,8 @@ brc::InstrumentMapping::Ptr mappingOf (const std::vector<brc::Sample::Ptr>& grou
     return mapping;
 }
 
-struct Rendered
+struct MultiSamplerFixture : public ModuleBlockFixture<brc::MultiSampler>
 {
-    std::vector<float> left, right;
-};
-
-struct MultiSamplerFixture : public ::testing::Test
-{
-    ParamSet params;
-    std::unique_ptr<brc::MultiSampler> module;
-    EventBuffer events;
-    juce::AudioBuffer<float> levelBuffer { 2, 64 };
-
     void SetUp() override
     {
         params.set ("Synth-MultiSampler1-On", 1.0f);
@@ -47,31 +37,10 @@ struct MultiSamplerFixture : public ::testing::Test
         module->prepare (44100.0, 64);
     }
 
-    void playKey (brc::MultiSampler& m, int note) const
-    {
-        fillPort (*m.getInput ("keyfollow_in"), (float) (note - 60) / 48.0f);
-    }
-
-    /** One block with the given events; appends the outputs. */
-    void block (Rendered& r, std::initializer_list<brc::MidiEvent> blockEvents = {}, brc::MultiSampler* m = nullptr)
-    {
-        auto& target = m != nullptr ? *m : *module;
-        events.clear();
-
-        for (const auto& e : blockEvents)
-            events.addEvent (e);
-
-        target.processBlock (events, levelBuffer, 64);
-        const auto* l = target.getOutput ("out0")->buffer.getReadPointer (0);
-        const auto* rr = target.getOutput ("out1")->buffer.getReadPointer (0);
-        r.left.insert (r.left.end(), l, l + 64);
-        r.right.insert (r.right.end(), rr, rr + 64);
-    }
-
     Rendered play (int note, int velocity, int blocks)
     {
         Rendered r;
-        playKey (*module, note);
+        playKey (note);
         block (r, { noteOn (note, velocity, 0) });
 
         for (int b = 1; b < blocks; ++b)
@@ -101,7 +70,7 @@ TEST_F (MultiSamplerFixture, NotesCycleThroughTheRoundRobinGroups)
 {
     module->setMapping (mappingOf ({ constantSample (0.5f, 20000), constantSample (0.25f, 20000) }));
     Rendered r;
-    playKey (*module, 60);
+    playKey (60);
 
     for (int note = 0; note < 4; ++note)
     {
@@ -120,7 +89,7 @@ TEST_F (MultiSamplerFixture, TheNewestNoteOfABlockWins)
 {
     module->setMapping (mappingOf ({ constantSample (0.5f, 20000), constantSample (0.25f, 20000) }));
     Rendered r;
-    playKey (*module, 60);
+    playKey (60);
     block (r, { noteOn (60, 127, 3), noteOn (62, 127, 40) });
 
     // Both note-ons advanced the round robin; the second one's sample plays from sample 0.
@@ -178,8 +147,8 @@ TEST_F (MultiSamplerFixture, PanSidesAlternateAcrossTheVoicesOfAMapping)
     auto mapping = mappingOf ({ constantSample (1.0f, 20000) });
     module->setMapping (mapping);
     other->setMapping (mapping);
-    playKey (*module, 60);
-    playKey (*other, 64);
+    playKey (60);
+    playKey (64, other.get());
 
     Rendered a, b;
     block (a, { noteOn (60, 127, 0) });

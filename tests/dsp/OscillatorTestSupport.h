@@ -1,11 +1,10 @@
 #pragma once
 
 #include "core/EventBuffer.h"
-#include "dsp/ModuleFactory.h"
 #include "graph/AudioCable.h"
-#include "graph/ModuleCatalogue.h"
 #include "params/ModuleParameterCreators.h"
 #include "params/ParameterIds.h"
+#include "DspTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +17,7 @@
     setters, a source module whose outputs a test fills, and cables. */
 namespace orvelle::osctest
 {
-inline brc::ModuleInfo recordFor (const juce::String& moduleId)
-{
-    for (int i = 0; i < brc::numCatalogueModules; ++i)
-    {
-        auto info = brc::getModuleInfo (i);
-        if (info.id == moduleId)
-            return info;
-    }
-
-    ADD_FAILURE() << "no catalogue module " << moduleId.toStdString();
-    return {};
-}
+using dsptest::recordFor;
 
 /** The host parameters of one catalogue module. */
 class ModuleParams
@@ -162,13 +150,7 @@ inline Capture renderModule (brc::AudioModule& module, int numSamples, const cha
 template <typename ModuleClass>
 std::unique_ptr<ModuleClass> makeModule (const ModuleParams& params)
 {
-    auto module = brc::createModule (params.record, params.context());
-    auto* typed = dynamic_cast<ModuleClass*> (module.get());
-    EXPECT_NE (typed, nullptr) << params.record.id.toStdString();
-    if (typed == nullptr)
-        return nullptr;
-    module.release();
-    return std::unique_ptr<ModuleClass> (typed);
+    return dsptest::makeModuleFromRecord<ModuleClass> (params.record, params.context());
 }
 
 inline double rms (const std::vector<float>& x, size_t from = 0, size_t to = 0)

@@ -29,47 +29,34 @@ struct PlayerFixture : public ::testing::Test
     }
 };
 
-TEST_F (PlayerFixture, RatioOneFromAWholePositionCopiesTheFrames)
+TEST_F (PlayerFixture, ReadsFramesAtTheRatioAndAdvancesByIt)
 {
+    // On a ramp the output is the position read: p + m r for output m, and the position ends at
+    // p + n r. Whole positions at whole ratios read frames exactly; fractional ones interpolate.
+    struct Case
+    {
+        double position;
+        float ratio;
+        int n;
+        float tolerance;
+    };
+
+    const Case cases[] = { { 100.0, 1.0f, 64, 0.0f }, { 10.0, 2.0f, 64, 0.0f }, { 20.25, 0.5f, 32, 1.0e-4f } };
     auto sample = rampSample (1000);
-    playing = true;
-    position = 100.0;
 
-    const auto y = render (*sample, 64, 1.0f);
+    for (const auto& c : cases)
+    {
+        playing = true;
+        position = c.position;
 
-    for (int m = 0; m < 64; ++m)
-        ASSERT_EQ (y[(size_t) m], (float) (100 + m)) << m;
+        const auto y = render (*sample, c.n, c.ratio);
 
-    EXPECT_DOUBLE_EQ (position, 164.0);
-    EXPECT_TRUE (playing);
-}
+        for (int m = 0; m < c.n; ++m)
+            ASSERT_NEAR (y[(size_t) m], (float) c.position + c.ratio * (float) m, c.tolerance) << "ratio " << c.ratio << " output " << m;
 
-TEST_F (PlayerFixture, RatioTwoReadsEverySecondFrameAndAdvancesTwice)
-{
-    auto sample = rampSample (1000);
-    playing = true;
-    position = 10.0;
-
-    const auto y = render (*sample, 64, 2.0f);
-
-    for (int m = 0; m < 64; ++m)
-        ASSERT_EQ (y[(size_t) m], (float) (10 + 2 * m)) << m;
-
-    EXPECT_DOUBLE_EQ (position, 138.0);
-}
-
-TEST_F (PlayerFixture, FractionalPositionsInterpolateLinearly)
-{
-    auto sample = rampSample (1000);
-    playing = true;
-    position = 20.25;
-
-    const auto y = render (*sample, 32, 0.5f);
-
-    for (int m = 0; m < 32; ++m)
-        ASSERT_NEAR (y[(size_t) m], 20.25f + 0.5f * (float) m, 1.0e-4f) << m;
-
-    EXPECT_DOUBLE_EQ (position, 36.25);
+        EXPECT_DOUBLE_EQ (position, c.position + c.n * (double) c.ratio) << "ratio " << c.ratio;
+        EXPECT_TRUE (playing) << "ratio " << c.ratio;
+    }
 }
 
 TEST_F (PlayerFixture, AMonoSamplePlaysOnBothChannels)
@@ -173,8 +160,13 @@ TEST_F (PlayerFixture, ALoopReadsItsCrossfadeRegion)
 
     const auto y = render (*sample, 64, 1.0f);
 
+    // Loop [250, 750) with a cross-fade of L = 100 frames over [650, 750): frame 650 + k reads
+    // (150 + k) k / L + (650 + k) (1 - k / L) = 650 - 4 k on the ramp.
     for (int m = 0; m < 64; ++m)
+    {
         ASSERT_NEAR (y[(size_t) m], sample->getLoopCrossfadeFrame (0, 660 + m), 1.0e-3f) << m;
+        ASSERT_NEAR (y[(size_t) m], 650.0f - 4.0f * (float) (10 + m), 1.0e-3f) << m;
+    }
 }
 
 TEST (SamplePlayerBaseFrequency, FollowsRootNoteRatesAndFineTune)

@@ -13,18 +13,8 @@ namespace
 using namespace orvelle::samplertest;
 namespace ids = brc::ids;
 
-struct Rendered
+struct SamplerFixture : public ModuleBlockFixture<brc::Sampler>
 {
-    std::vector<float> left, right;
-};
-
-struct SamplerFixture : public ::testing::Test
-{
-    ParamSet params;
-    std::unique_ptr<brc::Sampler> module;
-    EventBuffer events;
-    juce::AudioBuffer<float> levelBuffer { 2, 64 };
-
     void SetUp() override
     {
         params.set ("Synth-Sampler1-On", 1.0f);
@@ -41,26 +31,6 @@ struct SamplerFixture : public ::testing::Test
         m->prepare (44100.0, 64);
         m->getStretcher().setSeed (3);
         return m;
-    }
-
-    void playKey (int note, brc::Sampler* m = nullptr)
-    {
-        fillPort (*(m != nullptr ? m : module.get())->getInput ("keyfollow_in"), (float) (note - 60) / 48.0f);
-    }
-
-    void block (Rendered& r, std::initializer_list<brc::MidiEvent> blockEvents = {}, brc::Sampler* m = nullptr)
-    {
-        auto& target = m != nullptr ? *m : *module;
-        events.clear();
-
-        for (const auto& e : blockEvents)
-            events.addEvent (e);
-
-        target.processBlock (events, levelBuffer, 64);
-        const auto* l = target.getOutput ("out0")->buffer.getReadPointer (0);
-        const auto* rr = target.getOutput ("out1")->buffer.getReadPointer (0);
-        r.left.insert (r.left.end(), l, l + 64);
-        r.right.insert (r.right.end(), rr, rr + 64);
     }
 
     Rendered play (int note, int blocks, brc::Sampler* m = nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DspTestSupport.h"
+
 #include "core/EventBuffer.h"
 #include "dsp/ModuleFactory.h"
 #include "dsp/sources/SamplerAudioLog.h"
@@ -64,33 +66,13 @@ private:
     std::map<juce::String, brc::AudioParam*> byId;
 };
 
-inline brc::ModuleInfo recordFor (const juce::String& moduleId)
-{
-    for (int i = 0; i < brc::numCatalogueModules; ++i)
-    {
-        auto info = brc::getModuleInfo (i);
-
-        if (info.id == moduleId)
-            return info;
-    }
-
-    ADD_FAILURE() << "no catalogue module " << moduleId.toStdString();
-    return {};
-}
+using orvelle::dsptest::recordFor;
 
 /** The module of that id from the central factory, as the expected class. */
 template <typename ModuleClass>
 std::unique_ptr<ModuleClass> makeModule (const juce::String& moduleId, const brc::ModuleContext& context)
 {
-    auto module = brc::createModule (recordFor (moduleId), context);
-    auto* typed = dynamic_cast<ModuleClass*> (module.get());
-    EXPECT_NE (typed, nullptr) << moduleId.toStdString();
-
-    if (typed == nullptr)
-        return nullptr;
-
-    module.release();
-    return std::unique_ptr<ModuleClass> (typed);
+    return orvelle::dsptest::makeModuleFromRecord<ModuleClass> (recordFor (moduleId), context);
 }
 
 /** Fills a port (without cables) with a constant; it keeps it from block to block. */
@@ -158,6 +140,45 @@ inline brc::MidiEvent controller (int number, int value, int position)
     e.setSamplePosition (position);
     return e;
 }
+
+//==============================================================================
+/** The two outputs of a module, appended block after block. */
+struct Rendered
+{
+    std::vector<float> left, right;
+};
+
+/** A sampler-family module (made by the derived fixture) rendered in blocks of 64 samples. */
+template <typename ModuleClass>
+struct ModuleBlockFixture : public ::testing::Test
+{
+    ParamSet params;
+    std::unique_ptr<ModuleClass> module;
+    EventBuffer events;
+    juce::AudioBuffer<float> levelBuffer { 2, 64 };
+
+    /** Sets "keyfollow_in" of m (default: the fixture's module) to the key's value. */
+    void playKey (int note, ModuleClass* m = nullptr)
+    {
+        fillPort (*(m != nullptr ? m : module.get())->getInput ("keyfollow_in"), (float) (note - 60) / 48.0f);
+    }
+
+    /** One block of m (default: the fixture's module) with the given events; appends the outputs. */
+    void block (Rendered& r, std::initializer_list<brc::MidiEvent> blockEvents = {}, ModuleClass* m = nullptr)
+    {
+        auto& target = m != nullptr ? *m : *module;
+        events.clear();
+
+        for (const auto& e : blockEvents)
+            events.addEvent (e);
+
+        target.processBlock (events, levelBuffer, 64);
+        const auto* l = target.getOutput ("out0")->buffer.getReadPointer (0);
+        const auto* rr = target.getOutput ("out1")->buffer.getReadPointer (0);
+        r.left.insert (r.left.end(), l, l + 64);
+        r.right.insert (r.right.end(), rr, rr + 64);
+    }
+};
 
 //==============================================================================
 /** Collects log lines while alive; the sampler log's queue is flushed into it on demand. */

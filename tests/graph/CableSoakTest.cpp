@@ -5,6 +5,7 @@
 #include "graph/GraphTestSupport.h"
 #include "graph/NodeManager.h"
 #include "library/PresetManager.h"
+#include "support/BareProcessor.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -20,11 +21,11 @@ using namespace orvelle::graphtest;
 
 /** Renders the graph as the engine will: in sub-blocks of 64 samples, the modulation group, every
     voice group, then the effect levels, with the master output module's two outputs copied out. */
-class GraphProcessor : public juce::AudioProcessor
+class GraphProcessor : public orvelle::test::BareProcessor
 {
 public:
     explicit GraphProcessor (brc::AudioGraph& graphToRender)
-        : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+        : BareProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
           graph (graphToRender)
     {
         outModule = graph.findModule ("MasterFx-MasterFx0-OutModule1");
@@ -32,7 +33,6 @@ public:
 
     const juce::String getName() const override { return "GraphProcessor"; }
     void prepareToPlay (double sampleRate, int) override { graph.prepare (sampleRate, 64); }
-    void releaseResources() override {}
 
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
     {
@@ -68,20 +68,7 @@ public:
         ++callbacks;
     }
 
-    using AudioProcessor::processBlock;
-
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    using BareProcessor::processBlock;
 
     std::atomic<int> callbacks { 0 };
     std::atomic<bool> nonFinite { false };
@@ -145,27 +132,9 @@ private:
     juce::AudioProcessorPlayer& player;
 };
 
-juce::ValueTree makeConnection (const juce::String& source, const juce::String& destination, double amount)
-{
-    juce::ValueTree connection (brc::ids::CONNECTION);
-    connection.setProperty (brc::ids::sourceID, source, nullptr);
-    connection.setProperty (brc::ids::destID, destination, nullptr);
-    connection.setProperty (brc::ids::amount, amount, nullptr);
-    return connection;
-}
-
-/** Keeps the node manager's log lines out of the test output. */
-struct QuietLog : public juce::Logger
-{
-    QuietLog() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~QuietLog() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String&) override {}
-    juce::Logger* previous;
-};
-
 TEST (CableSoak, ConnectionsChangeWhileTheAudioThreadRenders)
 {
-    QuietLog quiet;
+    LogCapture quiet;
     brc::PresetManager presets;
     StandInGraph g ({}, false);
     GraphProcessor processor (g.graph);

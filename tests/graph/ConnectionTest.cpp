@@ -15,40 +15,6 @@ using namespace orvelle::graphtest;
 using orvelle::test::pumpMessages;
 using orvelle::test::pumpUntil;
 
-/** Collects the log lines written while it lives. */
-class LogCapture : public juce::Logger
-{
-public:
-    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-
-    void logMessage (const juce::String& message) override
-    {
-        const juce::ScopedLock sl (lock);
-        lines.add (message);
-    }
-
-    int countStartingWith (const juce::String& prefix) const
-    {
-        const juce::ScopedLock sl (lock);
-        int n = 0;
-        for (const auto& line : lines)
-            n += line.startsWith (prefix) ? 1 : 0;
-        return n;
-    }
-
-    void clear()
-    {
-        const juce::ScopedLock sl (lock);
-        lines.clear();
-    }
-
-private:
-    juce::Logger* previous;
-    juce::CriticalSection lock;
-    juce::StringArray lines;
-};
-
 /** Records the connection list's messages as they are delivered. */
 struct MessageRecorder : public brc::MessageListener
 {
@@ -101,19 +67,6 @@ struct Connections : public testing::Test
     {
         auto& objects = nodes->getConnectionList().getObjects();
         return objects.isEmpty() ? nullptr : objects.getLast();
-    }
-
-    static juce::ValueTree makeConnection (const juce::String& source, const juce::String& destination,
-                                           std::optional<double> amount = 1.0, std::optional<bool> invert = {})
-    {
-        juce::ValueTree connection (brc::ids::CONNECTION);
-        connection.setProperty (brc::ids::sourceID, source, nullptr);
-        connection.setProperty (brc::ids::destID, destination, nullptr);
-        if (amount)
-            connection.setProperty (brc::ids::amount, *amount, nullptr);
-        if (invert)
-            connection.setProperty (brc::ids::invert, *invert, nullptr);
-        return connection;
     }
 
     /** A new preset tree holding the given connections. */

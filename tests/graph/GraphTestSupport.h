@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/EventBuffer.h"
+#include "core/Identifiers.h"
 #include "graph/AudioCable.h"
 #include "graph/AudioGraph.h"
 #include "graph/CableRouter.h"
@@ -8,6 +9,7 @@
 #include "graph/StandInModules.h"
 
 #include <memory>
+#include <optional>
 
 namespace orvelle::graphtest
 {
@@ -63,6 +65,54 @@ struct StandInGraph
     brc::AudioGraph graph;
     juce::CriticalSection lock;
     std::unique_ptr<brc::CableRouter> router;
+};
+
+/** A CONNECTION tree; the amount and invert properties are left out where they are empty. */
+inline juce::ValueTree makeConnection (const juce::String& source, const juce::String& destination,
+                                       std::optional<double> amount = 1.0, std::optional<bool> invert = {})
+{
+    juce::ValueTree connection (brc::ids::CONNECTION);
+    connection.setProperty (brc::ids::sourceID, source, nullptr);
+    connection.setProperty (brc::ids::destID, destination, nullptr);
+    if (amount)
+        connection.setProperty (brc::ids::amount, *amount, nullptr);
+    if (invert)
+        connection.setProperty (brc::ids::invert, *invert, nullptr);
+    return connection;
+}
+
+/** Collects the log lines written while it lives, which keeps them out of the test output. */
+class LogCapture : public juce::Logger
+{
+public:
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        lines.add (message);
+    }
+
+    int countStartingWith (const juce::String& prefix) const
+    {
+        const juce::ScopedLock sl (lock);
+        int n = 0;
+        for (const auto& line : lines)
+            n += line.startsWith (prefix) ? 1 : 0;
+        return n;
+    }
+
+    void clear()
+    {
+        const juce::ScopedLock sl (lock);
+        lines.clear();
+    }
+
+private:
+    juce::Logger* previous;
+    juce::CriticalSection lock;
+    juce::StringArray lines;
 };
 
 /** Fills a port buffer's first samples with a recognisable ramp: value = offset + i * step. */

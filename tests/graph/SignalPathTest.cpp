@@ -136,8 +136,10 @@ TEST_F (SignalPath, ShortSubBlocksOnlyTouchTheirSamples)
     render (true, 64);
     render (true, 20);
 
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ (out ("MasterFx-MasterFx0-OutModule1-out0")[i], input (0, i) + input (2, i));
+    // The short render leaves the work buffer's samples 20 to 63 at zero, so a chain that
+    // processed the whole port buffer would write zeros where the 64-sample render's values stay.
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ (out ("MasterFx-MasterFx0-OutModule1-out0")[i], input (0, i) + input (2, i)) << i;
 }
 
 TEST (StandIns, VoiceAmplifiersAddTheirLayerIntoTheirOwnChannels)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <new>
 
 namespace
 {
@@ -108,52 +109,50 @@ TEST_P (SourceRoutingTest, EveryListenerHearsTheChangeTheHostOnlyWhenTheSourceSa
 INSTANTIATE_TEST_SUITE_P (Sources, SourceRoutingTest, testing::ValuesIn (sourceCases));
 
 //==============================================================================
-TEST_F (AudioParamTest, ListenersAreCalledNewestFirstAndMayRemoveThemselves)
+struct SelfRemovalCase
+{
+    const char* removers;    // the listeners (of A, B, C, added in that order) that remove themselves when called
+    const char* firstWalk;   // who hears the first change
+    const char* secondWalk;  // who hears the next one
+};
+
+void PrintTo (const SelfRemovalCase& c, std::ostream* os) { *os << "removing " << c.removers; }
+
+// The walk starts at the newest. Removing any listener from within its own call must make the
+// walk neither skip nor repeat another one, wherever the removed listener sits.
+const SelfRemovalCase selfRemovalCases[] = {
+    { "B", "C,B,A", "C,A" },       // from the middle
+    { "C,A", "C,B,A", "B" },       // the newest first, then the oldest
+    { "C,B,A", "C,B,A", "" },      // every one
+};
+
+class SelfRemovalTest : public AudioParamTest, public testing::WithParamInterface<SelfRemovalCase> {};
+
+TEST_P (SelfRemovalTest, ListenersAreCalledNewestFirstAndMayRemoveThemselves)
 {
     auto& param = makeFraction();
     juce::StringArray order;
     RecordingListener a ("A"), b ("B"), c ("C");
+    const auto removers = juce::StringArray::fromTokens (GetParam().removers, ",", "");
 
     for (auto* l : { &a, &b, &c })
     {
         l->order = &order;
         param.addListener (l);
+
+        if (removers.contains (l->name))
+            l->onCall = [&param, l] { param.removeListener (l); };
     }
 
-    b.onCall = [&] { param.removeListener (&b); };
-
     param.setValueWithSource (0.1f, brc::ParamChangeSource::control);
-    EXPECT_EQ (order.joinIntoString (","), "C,B,A");
+    EXPECT_EQ (order.joinIntoString (","), GetParam().firstWalk);
 
     order.clear();
     param.setValueWithSource (0.2f, brc::ParamChangeSource::control);
-    EXPECT_EQ (order.joinIntoString (","), "C,A");
+    EXPECT_EQ (order.joinIntoString (","), GetParam().secondWalk);
 }
 
-TEST_F (AudioParamTest, ANewestListenerRemovingItselfStillLetsEveryOlderOneHearTheChange)
-{
-    // The walk starts at the newest; removing it shifts nothing below, so the older ones are all
-    // reached exactly once.
-    auto& param = makeFraction();
-    juce::StringArray order;
-    RecordingListener a ("A"), b ("B"), c ("C");
-
-    for (auto* l : { &a, &b, &c })
-    {
-        l->order = &order;
-        param.addListener (l);
-    }
-
-    c.onCall = [&] { param.removeListener (&c); };
-    a.onCall = [&] { param.removeListener (&a); };
-
-    param.setValueWithSource (0.3f, brc::ParamChangeSource::control);
-    EXPECT_EQ (order.joinIntoString (","), "C,B,A");
-
-    order.clear();
-    param.setValueWithSource (0.4f, brc::ParamChangeSource::control);
-    EXPECT_EQ (order.joinIntoString (","), "B");
-}
+INSTANTIATE_TEST_SUITE_P (Removals, SelfRemovalTest, testing::ValuesIn (selfRemovalCases));
 
 TEST_F (AudioParamTest, AListenerIsAddedOnceAndRemovalKeepsTheOthersInOrder)
 {
@@ -177,16 +176,21 @@ TEST_F (AudioParamTest, ADestroyedListenerIsNeverCalledAgain)
     auto& param = makeFraction();
     auto& other = makeInt();
 
-    {
-        RecordingListener shortLived;
-        param.addListener (&shortLived);
-        other.addListener (&shortLived);
-    }
+    // A new listener that was never registered is built where the destroyed one lived: a
+    // parameter still holding the old pointer would call it, and it would record the call.
+    alignas (RecordingListener) unsigned char storage[sizeof (RecordingListener)];
+    auto* shortLived = new (storage) RecordingListener();
+    param.addListener (shortLived);
+    other.addListener (shortLived);
+    shortLived->~RecordingListener();
 
-    // Under AddressSanitizer a call into the destroyed listener would be reported here.
+    auto* successor = new (storage) RecordingListener();
+
+    // Under AddressSanitizer a call into the destroyed listener would be reported here too.
     param.setValueWithSource (0.9f, brc::ParamChangeSource::control);
     other.setValueWithSource (0.9f, brc::ParamChangeSource::control);
-    SUCCEED();
+    EXPECT_TRUE (successor->calls.empty());
+    successor->~RecordingListener();
 }
 
 TEST_F (AudioParamTest, AListenerOutlivingItsParameterDoesNotReachBackIntoIt)

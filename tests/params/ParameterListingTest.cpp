@@ -8,7 +8,10 @@
 
 #include "params/ParameterManager.h"
 
+#include "core/Identifiers.h"
+#include "dsp/sources/ModuleConventions.h"
 #include "library/PresetManager.h"
+#include "params/ModuleParameterTables.h"
 #include "ParamsTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +192,22 @@ TEST_F (ParameterListingTest, TheNumericIdsAVst3HostSeesAreUnique)
         const auto [it, inserted] = seen.emplace (number, param->getParameterID());
         EXPECT_TRUE (inserted) << param->getParameterID() << " and " << it->second;
     }
+}
+
+TEST (ParameterTables, TheImpulseResponseChoiceGivesTheProgramWideNamesToEveryReader)
+{
+    // The Vintage "type" row names the shared list instead of spelling its own. The parameter
+    // and a module that falls back on its table when the parameter is missing must both see the
+    // names, never the placeholder text itself.
+    const auto joined = [] (const juce::StringArray& texts) { return texts.joinIntoString ("|"); };
+    const auto names = joined (brc::ImpulseResponseNames);
+    ASSERT_GT (brc::ImpulseResponseNames.size(), 1);
+
+    EXPECT_EQ (joined (brc::ParamTables::splitChoices (brc::ParamTables::impulseResponseNames)), names);
+    EXPECT_EQ (joined (brc::moduleparams::findChoices ("Vintage", "type")), names);
+
+    // An ordinary row still splits at every comma, keeping the blanks after them.
+    EXPECT_EQ (joined (brc::moduleparams::findChoices ("Crusher", "type")), "Hardcore| Fizz");
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "params/AudioParam.h"
+#include "support/BareProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,30 +10,8 @@
 
 namespace orvelle::paramstest
 {
-/** The least processor that can own host parameters: no buses, silent. */
-class TestProcessor : public juce::AudioProcessor
-{
-public:
-    TestProcessor() = default;
-
-    const juce::String getName() const override { return "ParamsTest"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+/** The least processor that can own host parameters (silent, with JUCE's default buses). */
+using TestProcessor = orvelle::test::BareProcessor;
 
 /** Stands in for a host: records what the processor tells it. */
 class HostRecorder : public juce::AudioProcessorListener

@@ -138,7 +138,7 @@ TEST_F (FilterWindowTest, ShowsTheEditorUnderAnOptionsMenu)
     ASSERT_NE (content->getEditor(), nullptr);
     EXPECT_EQ (content->getEditor(), window->getAudioProcessor()->getActiveEditor());
     EXPECT_EQ (content->getEditor()->getParentComponent(), content);
-    EXPECT_EQ (window->getMenuBarComponent() != nullptr, true);
+    ASSERT_NE (window->getMenuBarComponent(), nullptr);
     EXPECT_EQ (window->getMenuBarComponent()->getHeight(), 20);
     EXPECT_FALSE (window->isResizable());
 

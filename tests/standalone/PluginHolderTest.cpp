@@ -3,10 +3,14 @@
 #include "core/Colours.h"
 #include "standalone/StandaloneEngineAccess.h"
 #include "standalone/StandalonePluginHolder.h"
+#include "support/BareProcessor.h"
 #include "support/TestSupport.h"
 #include "ui/toolkit/AudioMidiSettingsLAF.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
 
 namespace
 {
@@ -35,13 +39,24 @@ protected:
     }
 
     /** Switches the holder's device manager to the offline device. */
-    void openOfflineDevice (int announcedBlockSize = 256, int deliveredBlockSize = 0)
+    void openOfflineDevice (int announcedBlockSize = 256, int deliveredBlockSize = 0, float inputLevel = 0.0f)
     {
         auto& manager = holder->deviceManager;
-        manager.addAudioDeviceType (std::make_unique<OfflineDeviceType> (counters, announcedBlockSize, deliveredBlockSize));
+        manager.addAudioDeviceType (std::make_unique<OfflineDeviceType> (counters, announcedBlockSize, deliveredBlockSize, inputLevel));
         manager.setCurrentAudioDeviceType (OfflineDeviceType::typeName, true);
         ASSERT_NE (manager.getCurrentAudioDevice(), nullptr);
         ASSERT_EQ (manager.getCurrentAudioDevice()->getName(), juce::String (OfflineDeviceType::deviceName));
+    }
+
+    /** Opens the offline device's two inputs too (as an old saved setup may ask). */
+    void openOfflineInputs()
+    {
+        auto setup = holder->deviceManager.getAudioDeviceSetup();
+        setup.inputDeviceName = OfflineDeviceType::deviceName;
+        setup.useDefaultInputChannels = false;
+        setup.inputChannels = 3;
+        ASSERT_TRUE (holder->deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
+        ASSERT_EQ (holder->deviceManager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 2);
     }
 
     /** The marker of the processor's state, once a restore (applied on the message loop) had
@@ -136,17 +151,115 @@ TEST_F (PluginHolderTest, OpenDeviceDrivesTheProcessorAndSurvivesOversizedBlocks
 
     // With input channels open (as an old saved setup may ask), the muted input is a silent
     // buffer of the announced size; a device that delivers more must not be read past it.
-    auto setup = holder->deviceManager.getAudioDeviceSetup();
-    setup.inputDeviceName = OfflineDeviceType::deviceName;
-    setup.useDefaultInputChannels = false;
-    setup.inputChannels = 3;
-    ASSERT_TRUE (holder->deviceManager.setAudioDeviceSetup (setup, true).isEmpty());
-    ASSERT_EQ (holder->deviceManager.getCurrentAudioDevice()->getActiveInputChannels().countNumberOfSetBits(), 2);
+    openOfflineInputs();
 
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return counters->callbacks.load() > 20; }));
     EXPECT_EQ (holder->processor->getSampleRate(), 48000.0);
     EXPECT_EQ (holder->player.getCurrentProcessor(), holder->processor.get());
 }
+
+/** A processor that only records what the player hands it: how many blocks, their sizes (the
+    first few and the largest), the samples in all and the loudest input sample. It passes
+    nothing on and never allocates while processing. */
+class RecordingProcessor : public orvelle::test::BareProcessor
+{
+public:
+    RecordingProcessor()
+        : BareProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo())
+                                                 .withOutput ("Output", juce::AudioChannelSet::stereo()))
+    {
+    }
+
+    using BareProcessor::processBlock;
+
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override
+    {
+        const auto numSamples = buffer.getNumSamples();
+        const auto index = (size_t) blocks.fetch_add (1);
+
+        if (index < firstBlockSizes.size())
+            firstBlockSizes[index] = numSamples;
+
+        largestBlock = juce::jmax (largestBlock.load(), numSamples);
+        totalSamples += numSamples;
+
+        for (int ch = 0; ch < getTotalNumInputChannels(); ++ch)
+            loudestInput = juce::jmax (loudestInput.load(), buffer.getMagnitude (ch, 0, numSamples));
+
+        buffer.clear();
+    }
+
+    const juce::String getName() const override { return "Recording"; }
+    bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    bool acceptsMidi() const override { return true; }
+
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> largestBlock { 0 };
+    std::atomic<juce::int64> totalSamples { 0 };
+    std::atomic<float> loudestInput { 0.0f };
+    std::array<std::atomic<int>, 20> firstBlockSizes {};
+};
+
+struct AudioPathCase
+{
+    const char* label;
+    bool muteInput;
+    int deliveredBlockSize; // the device announces 64
+};
+
+class HolderAudioPathTest : public PluginHolderTest,
+                            public ::testing::WithParamInterface<AudioPathCase>
+{
+};
+
+TEST_P (HolderAudioPathTest, ProcessorGetsEverySampleInAnnouncedBlocksAndOnlyUnmutedInput)
+{
+    static constexpr int announced = 64;
+    static constexpr float inputLevel = 0.5f;
+    const auto& param = GetParam();
+
+    makeHolder();
+    holder->getMuteInputValue() = param.muteInput;
+    orvelle::test::pumpMessages (20); // the switch reaches the holder through the message loop
+
+    // In place of the instrument, a processor that shows what the holder passes on; no device
+    // plays it before the offline one.
+    holder->deviceManager.closeAudioDevice();
+    holder->deletePlugin();
+    auto* recorder = new RecordingProcessor();
+    holder->processor.reset (recorder);
+    holder->startPlaying();
+
+    openOfflineDevice (announced, param.deliveredBlockSize, inputLevel);
+    openOfflineInputs();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return counters->callbacks.load() > 20; }));
+
+    // Stopped, so that the device's and the processor's counts describe the same callbacks.
+    holder->deviceManager.closeAudioDevice();
+
+    const auto delivered = param.deliveredBlockSize > 0 ? param.deliveredBlockSize : announced;
+    EXPECT_EQ (recorder->totalSamples.load(), (juce::int64) counters->callbacks.load() * delivered)
+        << "every sample the device asks for is rendered once";
+    EXPECT_EQ (recorder->largestBlock.load(), juce::jmin (announced, delivered));
+
+    // A longer device block is played in whole announced blocks and the rest: 1000 = 15 x 64 + 40.
+    for (size_t i = 0; i < recorder->firstBlockSizes.size(); ++i)
+    {
+        const auto positionInCallback = (int) i % ((delivered + announced - 1) / announced);
+        const auto expected = juce::jmin (announced, delivered - positionInCallback * announced);
+        EXPECT_EQ (recorder->firstBlockSizes[i].load(), expected) << "block " << i;
+    }
+
+    EXPECT_FLOAT_EQ (recorder->loudestInput.load(), param.muteInput ? 0.0f : inputLevel);
+    EXPECT_EQ (counters->allocatingCallbacks.load(), 0) << "the audio callback must not allocate";
+}
+
+INSTANTIATE_TEST_SUITE_P (MuteAndBlockSizes, HolderAudioPathTest,
+                          ::testing::Values (AudioPathCase { "mutedAnnouncedBlocks", true, 0 },
+                                             AudioPathCase { "mutedLongerBlocks", true, 1000 },
+                                             AudioPathCase { "unmutedAnnouncedBlocks", false, 0 },
+                                             AudioPathCase { "unmutedLongerBlocks", false, 1000 }),
+                          [] (const auto& paramInfo) { return std::string (paramInfo.param.label); });
 
 TEST_F (PluginHolderTest, NewProcessorPlaysOnTheSameRunningDevice)
 {

@@ -1,5 +1,6 @@
 #include "standalone/StandaloneTestSupport.h"
 
+#include "support/AllocationCounting.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -121,8 +122,6 @@ public:
         }
     }
 
-private:
-public:
     /** True when the process got its own server (and DISPLAY points at it). */
     bool isOwnDisplay() const noexcept { return ownDisplay; }
 
@@ -576,12 +575,13 @@ class OfflineDevice : public juce::AudioIODevice,
                       private juce::Thread
 {
 public:
-    OfflineDevice (std::shared_ptr<OfflineDeviceType::Counters> c, int announced, int delivered)
+    OfflineDevice (std::shared_ptr<OfflineDeviceType::Counters> c, int announced, int delivered, float level)
         : juce::AudioIODevice (OfflineDeviceType::deviceName, OfflineDeviceType::typeName),
           juce::Thread ("offline audio device"),
           counters (std::move (c)),
           announcedBlockSize (announced),
-          deliveredBlockSize (delivered > 0 ? delivered : announced)
+          deliveredBlockSize (delivered > 0 ? delivered : announced),
+          inputLevel (level)
     {
     }
 
@@ -649,15 +649,26 @@ private:
         const auto numInputs = activeInputs.countNumberOfSetBits();
         juce::AudioBuffer<float> output (juce::jmax (1, numOutputs), deliveredBlockSize);
         juce::AudioBuffer<float> input (juce::jmax (1, numInputs), deliveredBlockSize);
-        input.clear();
+
+        for (int ch = 0; ch < input.getNumChannels(); ++ch)
+            juce::FloatVectorOperations::fill (input.getWritePointer (ch), inputLevel, deliveredBlockSize);
+
         const auto blockMs = juce::jmax (1, (int) (1000.0 * deliveredBlockSize / 48000.0));
 
         while (! threadShouldExit())
         {
             output.clear();
-            callback->audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), numInputs,
-                                                        output.getArrayOfWritePointers(), numOutputs,
-                                                        deliveredBlockSize, {});
+
+            {
+                const orvelle::test::ScopedAllocationCount allocations;
+                callback->audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), numInputs,
+                                                            output.getArrayOfWritePointers(), numOutputs,
+                                                            deliveredBlockSize, {});
+
+                if (allocations.count() > 0)
+                    ++counters->allocatingCallbacks;
+            }
+
             ++counters->callbacks;
             wait (blockMs);
         }
@@ -666,17 +677,19 @@ private:
     std::shared_ptr<OfflineDeviceType::Counters> counters;
     const int announcedBlockSize;
     const int deliveredBlockSize;
+    const float inputLevel;
     juce::BigInteger activeInputs, activeOutputs;
     bool isDeviceOpen = false;
     juce::AudioIODeviceCallback* callback = nullptr;
 };
 } // namespace
 
-OfflineDeviceType::OfflineDeviceType (std::shared_ptr<Counters> c, int blockSize, int delivered)
+OfflineDeviceType::OfflineDeviceType (std::shared_ptr<Counters> c, int blockSize, int delivered, float level)
     : juce::AudioIODeviceType (typeName),
       counters (std::move (c)),
       announcedBlockSize (blockSize),
-      deliveredBlockSize (delivered)
+      deliveredBlockSize (delivered),
+      inputLevel (level)
 {
 }
 
@@ -696,7 +709,7 @@ juce::AudioIODevice* OfflineDeviceType::createDevice (const juce::String& output
     if (outputDeviceName.isNotEmpty() && outputDeviceName != deviceName)
         return nullptr;
 
-    return new OfflineDevice (counters, announcedBlockSize, deliveredBlockSize);
+    return new OfflineDevice (counters, announcedBlockSize, deliveredBlockSize, inputLevel);
 }
 
 //==============================================================================

@@ -129,10 +129,11 @@ bool runXdotool (const juce::StringArray& arguments, int timeoutMs = 10000);
 
 //==============================================================================
 /**
-    An audio device type with one stereo device (two inputs, two outputs, silent input) that
-    calls its callback from a thread, at 48 kHz in blocks of the chosen size, about as fast as
-    real time. It lets the tests run the standalone host with an open device on a machine
-    without a sound card.
+    An audio device type with one stereo device (two inputs, two outputs, silent input unless
+    asked otherwise) that calls its callback from a thread, at 48 kHz in blocks of the chosen
+    size, about as fast as real time. It lets the tests run the standalone host with an open
+    device on a machine without a sound card. Each callback counts the heap allocations made on
+    the device thread while it runs.
 */
 class OfflineDeviceType : public juce::AudioIODeviceType
 {
@@ -145,11 +146,14 @@ public:
         std::atomic<int> opens { 0 };
         std::atomic<int> starts { 0 };
         std::atomic<int> callbacks { 0 };
+        std::atomic<int> allocatingCallbacks { 0 }; // callbacks during which the device thread allocated
     };
 
     /** blockSize is what the device announces; deliveredBlockSize what it then passes to each
-        callback (more than announced, like some drivers do, when the two differ). */
-    explicit OfflineDeviceType (std::shared_ptr<Counters> counters, int blockSize = 256, int deliveredBlockSize = 0);
+        callback (more than announced, like some drivers do, when the two differ). Every input
+        sample the device delivers is inputLevel. */
+    explicit OfflineDeviceType (std::shared_ptr<Counters> counters, int blockSize = 256, int deliveredBlockSize = 0,
+                                float inputLevel = 0.0f);
 
     void scanForDevices() override {}
     juce::StringArray getDeviceNames (bool wantInputNames) const override;
@@ -162,6 +166,7 @@ private:
     std::shared_ptr<Counters> counters;
     int announcedBlockSize;
     int deliveredBlockSize;
+    float inputLevel;
 };
 
 //==============================================================================

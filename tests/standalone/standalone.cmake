@@ -11,6 +11,7 @@ orvelle_add_test(standalone
         ${CMAKE_CURRENT_LIST_DIR}/FilterWindowTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StandaloneAppTest.cpp
     DEPENDS Orvelle_Standalone
+    ALLOCATION_COUNTING
     DEFINITIONS
         ORVELLE_STANDALONE_PATH="$<TARGET_FILE:Orvelle_Standalone>")
 

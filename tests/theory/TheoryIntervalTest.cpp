@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <regex>
 
 using namespace brc::theory;
@@ -102,23 +101,9 @@ TEST (TheoryIntervals, TextsThatAreNoIntervalGiveTheEmptyInterval)
 TEST (TheoryIntervals, SplitterMatchesTheIntervalPatternOnRandomShortTexts)
 {
     const std::regex pattern (R"(^([-+]?\d+)(d{1,4}|m|M|P|A{1,4})|(AA|A|P|M|m|d|dd)([-+]?\d+)$)", std::regex::ECMAScript);
-    const std::string alphabet = "0123456789+-dddmMPAAA x";
-    std::mt19937 random (99);
-    std::uniform_int_distribution<std::size_t> length (0, 7);
-    std::uniform_int_distribution<std::size_t> pick (0, alphabet.size() - 1);
-
-    std::vector<std::string> texts { "", "3M", "M3", "AA4", "AAA3", "dd5", "ddd5", "5dddd", "5ddddd", "-3m", "+3M", "M-3", "3MM" };
-
-    for (int i = 0; i < 6000; ++i)
-    {
-        std::string text;
-        const auto n = length (random);
-
-        for (std::size_t k = 0; k < n; ++k)
-            text += alphabet[pick (random)];
-
-        texts.push_back (text);
-    }
+    const auto texts = orvelle::test::theory::withRandomTexts (
+        { "", "3M", "M3", "AA4", "AAA3", "dd5", "ddd5", "5dddd", "5ddddd", "-3m", "+3M", "M-3", "3MM" },
+        "0123456789+-dddmMPAAA x", 7, 6000, 99);
 
     for (const auto& text : texts)
     {

@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cmath>
-#include <random>
 #include <regex>
 
 using namespace brc::theory;
@@ -125,23 +124,9 @@ TEST (TheoryNotes, TokenizerMatchesTheNotePatternOnRandomShortTexts)
     // The tokenizer is a hand-written scanner for this ECMAScript pattern; on short texts the
     // standard matcher is a safe reference for where the groups fall and when nothing matches.
     const std::regex pattern (R"(^([a-gA-G]?)(#{1,}|b{1,}|x{1,}|)(-?\d*)\s*(.*)$)", std::regex::ECMAScript);
-    const std::string alphabet = "aAbBcCgGhHx#x#bb--0123456789  \t\n\rm/+7\xC3";
-    std::mt19937 random (1234);
-    std::uniform_int_distribution<std::size_t> length (0, 9);
-    std::uniform_int_distribution<std::size_t> pick (0, alphabet.size() - 1);
-
-    std::vector<std::string> texts { "", "C", "bb", "b", "Cb-1", "C 4", "C4 \n", "C4 x\ny", "x", "xx3", "-", "C#-", "\n", "Ab\r" };
-
-    for (int i = 0; i < 4000; ++i)
-    {
-        std::string text;
-        const auto n = length (random);
-
-        for (std::size_t k = 0; k < n; ++k)
-            text += alphabet[pick (random)];
-
-        texts.push_back (text);
-    }
+    const auto texts = orvelle::test::theory::withRandomTexts (
+        { "", "C", "bb", "b", "Cb-1", "C 4", "C4 \n", "C4 x\ny", "x", "xx3", "-", "C#-", "\n", "Ab\r" },
+        "aAbBcCgGhHx#x#bb--0123456789  \t\n\rm/+7\xC3", 9, 4000, 1234);
 
     for (const auto& text : texts)
     {

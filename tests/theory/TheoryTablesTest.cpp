@@ -32,6 +32,29 @@ TEST (TheoryTables, LetterOctavesPutFBelowC)
 {
     EXPECT_EQ (letterOctaves, (std::array<int, 7> { 0, 1, 2, -1, 0, 1, 2 }));
     EXPECT_EQ (letterOctaves[3], -1);
+
+    // A letter lies its fifths (7 semitones each) minus its octaves (12 each) above C.
+    for (std::size_t step = 0; step < 7; ++step)
+    {
+        SCOPED_TRACE (step);
+        EXPECT_EQ (7 * letterFifths[step] - 12 * letterOctaves[step], naturalSemitones[step]);
+    }
+}
+
+TEST (TheoryTables, LettersByFifthsRunFromFToB)
+{
+    // Ordered by their place on the circle of fifths, the letters read F C G D A E B.
+    std::string byFifths (7, '?');
+
+    for (std::size_t step = 0; step < 7; ++step)
+    {
+        const auto place = letterFifths[step] + 1;
+        ASSERT_GE (place, 0);
+        ASSERT_LT (place, 7);
+        byFifths[static_cast<std::size_t> (place)] = "CDEFGAB"[step];
+    }
+
+    EXPECT_EQ (byFifths, "FCGDAEB");
 }
 
 TEST (TheoryTables, FlatAndSharpNamesAgreeOnNaturalsOnly)
@@ -56,6 +79,25 @@ TEST (TheoryTables, QualityClassesAndNaturalSizesFollowTheMajorScale)
     // Perfect-type numbers 1, 4, 5 (and 8); the major scale C D E F G A B.
     EXPECT_EQ (intervalQualityClasses, "PMMPPMM");
     EXPECT_EQ (naturalSemitones, (std::array<int, 7> { 0, 2, 4, 5, 7, 9, 11 }));
+
+    // The major scale steps whole, whole, half, whole, whole, whole, half.
+    const std::array<int, 7> steps { 2, 2, 1, 2, 2, 2, 1 };
+    int semitones = 0;
+
+    for (std::size_t step = 0; step < 7; ++step)
+    {
+        SCOPED_TRACE (step);
+        EXPECT_EQ (naturalSemitones[step], semitones);
+        semitones += steps[step];
+
+        // An interval number is of the perfect type when its inversion within the octave has
+        // the complementary natural size, as for the unison, fourth and fifth.
+        const auto inversion = (7 - step) % 7;
+        const bool perfect = positiveMod (naturalSemitones[step] + naturalSemitones[inversion], 12) == 0;
+        EXPECT_EQ (intervalQualityClasses[step], perfect ? 'P' : 'M');
+    }
+
+    EXPECT_EQ (semitones, 12);
 }
 
 TEST (TheoryText, SplitOnSpacesKeepsEveryPiece)

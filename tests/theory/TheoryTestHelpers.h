@@ -1,5 +1,6 @@
 #pragma once
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,28 @@ inline int semitonesOfDictionaryInterval (const std::string& name)
             return semitones;
 
     return -1000;
+}
+
+/** The given texts followed by count texts of 0 to maxLength characters drawn from the alphabet
+    by a generator with the given seed (the same seed gives the same texts). */
+inline Strings withRandomTexts (Strings texts, const std::string& alphabet, std::size_t maxLength, int count, unsigned int seed)
+{
+    std::mt19937 random (seed);
+    std::uniform_int_distribution<std::size_t> length (0, maxLength);
+    std::uniform_int_distribution<std::size_t> pick (0, alphabet.size() - 1);
+
+    for (int i = 0; i < count; ++i)
+    {
+        std::string text;
+        const auto n = length (random);
+
+        for (std::size_t k = 0; k < n; ++k)
+            text += alphabet[pick (random)];
+
+        texts.push_back (std::move (text));
+    }
+
+    return texts;
 }
 
 /** The chroma of a list of semitone counts above a root. */

@@ -44,7 +44,6 @@ public:
 private:
     Engine& engine;
     juce::CriticalSection previewLock;
-    juce::CriticalSection loadLock;
     juce::AudioBuffer<float> preview;
     int readPosition = 0;
     std::atomic<bool> playing { false };

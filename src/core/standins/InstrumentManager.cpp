@@ -3,17 +3,9 @@
 namespace brc
 {
 InstrumentManager::InstrumentManager (Engine& ownerEngine, const juce::Identifier& id, juce::ValueTree& tree)
-    : engine (ownerEngine),
-      stateId (id),
-      presetTree (tree)
+    : SamplerFeed (ownerEngine, id, tree)
 {
-    juce::ignoreUnused (engine);
 }
 
 InstrumentManager::~InstrumentManager() = default;
-
-void InstrumentManager::addSampler (AudioModule& player)
-{
-    samplers.addIfNotAlreadyThere (&player);
-}
 } // namespace brc

@@ -3,38 +3,25 @@
 
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "core/standins/SamplerFeed.h"
 
 namespace brc
 {
-class AudioModule;
-class Engine;
-
 /**
-    Feeds the multi-sample instruments of one layer ("INSTRUMENTA" or "INSTRUMENTB"): every voice's MultiSampler module of that layer is registered here once at
-    start-up, so that a loaded sample reaches all of them. In this form nothing is loaded and
-    the preset's child of that id is neither read nor written.
+    Feeds the multi-sample instruments of one layer ("INSTRUMENTA" or "INSTRUMENTB"): every
+    voice's MultiSampler module of that layer is registered here once at start-up, so that a
+    loaded sample reaches all of them. In this form nothing is loaded and the preset's child of
+    that id is neither read nor written.
 
     Thread: message thread.
 */
-class InstrumentManager
+class InstrumentManager : public SamplerFeed
 {
 public:
     InstrumentManager (Engine& engine, const juce::Identifier& stateId, juce::ValueTree& presetTree);
-    ~InstrumentManager();
-
-    /** Adds one voice's player (not owned; it lives as long as the engine's graph). */
-    void addSampler (AudioModule& player);
-
-    const juce::Array<AudioModule*>& getSamplers() const noexcept { return samplers; }
-    const juce::Identifier& getStateId() const noexcept { return stateId; }
+    ~InstrumentManager() override;
 
 private:
-    Engine& engine;
-    const juce::Identifier stateId;
-    juce::ValueTree& presetTree; // the preset manager's live tree
-    juce::Array<AudioModule*> samplers;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentManager)
 };
 } // namespace brc

@@ -3,38 +3,25 @@
 
 #pragma once
 
-#include <juce_data_structures/juce_data_structures.h>
+#include "core/standins/SamplerFeed.h"
 
 namespace brc
 {
-class AudioModule;
-class Engine;
-
 /**
-    Feeds the single-sample samplers of one layer ("SIMPLERA" or "SIMPLERB"): every voice's Sampler module of that layer is registered here once at
-    start-up, so that a loaded sample reaches all of them. In this form nothing is loaded and
-    the preset's child of that id is neither read nor written.
+    Feeds the single-sample samplers of one layer ("SIMPLERA" or "SIMPLERB"): every voice's
+    Sampler module of that layer is registered here once at start-up, so that a loaded sample
+    reaches all of them. In this form nothing is loaded and the preset's child of that id is
+    neither read nor written.
 
     Thread: message thread.
 */
-class SimplerManager
+class SimplerManager : public SamplerFeed
 {
 public:
     SimplerManager (Engine& engine, const juce::Identifier& stateId, juce::ValueTree& presetTree);
-    ~SimplerManager();
-
-    /** Adds one voice's player (not owned; it lives as long as the engine's graph). */
-    void addSampler (AudioModule& player);
-
-    const juce::Array<AudioModule*>& getSamplers() const noexcept { return samplers; }
-    const juce::Identifier& getStateId() const noexcept { return stateId; }
+    ~SimplerManager() override;
 
 private:
-    Engine& engine;
-    const juce::Identifier stateId;
-    juce::ValueTree& presetTree; // the preset manager's live tree
-    juce::Array<AudioModule*> samplers;
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimplerManager)
 };
 } // namespace brc

@@ -68,9 +68,9 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     const bool followKeys = keyfollow.get() >= 0.5f;
     const float drywetValue = drywet.get();
 
-    float modulation = cutoffModIn->buffer.getSample (0, 0);
+    float modulation = firstSample (*cutoffModIn);
     if (followKeys)
-        modulation += keyfollowModIn->buffer.getSample (0, 0);
+        modulation += firstSample (*keyfollowModIn);
 
     float fc = std::pow (semitoneRatio, 48.0f * modulation) * cutoffValue;
     fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, getHighestCutoff(), fc);
@@ -87,7 +87,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
 
     juce::dsp::AudioBlock<float> block (work.getArrayOfWritePointers(), 2, static_cast<size_t> (n));
 
-    const float wet = juce::jlimit (0.0f, 1.0f, (1.0f - drywetModIn->buffer.getSample (0, 0)) * drywetValue);
+    const float wet = juce::jlimit (0.0f, 1.0f, (1.0f - firstSample (*drywetModIn)) * drywetValue);
     mixer.setWetMixProportion (wet);
     mixer.pushDrySamples (block);
 
@@ -96,7 +96,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     parameters.highPassCutoff.store (fc, std::memory_order_relaxed);
     parameters.lowPassResonance.store (resValue, std::memory_order_relaxed);
     parameters.highPassResonance.store (resValue, std::memory_order_relaxed);
-    parameters.drive.store ((1.0f - driveModIn->buffer.getSample (0, 0)) * driveValue, std::memory_order_relaxed);
+    parameters.drive.store ((1.0f - firstSample (*driveModIn)) * driveValue, std::memory_order_relaxed);
     parameters.mode.store (typeValue, std::memory_order_relaxed);
 
     ladder.process (work, n);

@@ -4,14 +4,6 @@
 
 namespace brc
 {
-namespace
-{
-    float firstSample (const Input* port) noexcept
-    {
-        return port->buffer.getSample (0, 0);
-    }
-} // namespace
-
 AnalogOscillator::AnalogOscillator (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
@@ -88,10 +80,10 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     const float widthValue = width.get();
     const int superWaveChoice = static_cast<int> (superWaveType.get());
 
-    const float detuneMod = firstSample (detuneModIn);
+    const float detuneMod = firstSample (*detuneModIn);
     const float base = static_cast<float> (octaveBaseFrequencies[static_cast<size_t> (juce::jlimit (0, 7, octaveValue + 4))]);
-    const float frequency = std::pow (semitoneRatio, 48.0f * firstSample (keyfollowIn)) * base
-                            * std::pow (semitoneRatio, 24.0f * firstSample (pitchModIn) + pitchValue);
+    const float frequency = std::pow (semitoneRatio, 48.0f * firstSample (*keyfollowIn)) * base
+                            * std::pow (semitoneRatio, 24.0f * firstSample (*pitchModIn) + pitchValue);
 
     const float* pitchModSamples = pitchModAudioIn->buffer.getReadPointer (0);
     const float* triggerSamples = triggerIn->buffer.getReadPointer (0);
@@ -109,7 +101,7 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     {
         brcdsp::SuperOscillator::StackSettings settings;
         settings.detuneAmount = (1.0f - detuneMod) * detuneValue;
-        settings.sideGain = mixValue > -100.0f ? std::pow (10.0f, mixValue * 0.05f) * (1.0f - firstSample (mixModIn)) : 0.0f;
+        settings.sideGain = mixValue > -100.0f ? std::pow (10.0f, mixValue * 0.05f) * (1.0f - firstSample (*mixModIn)) : 0.0f;
         settings.numVoices = voices;
         settings.stackPattern = stackPattern;
         settings.width = widthValue;

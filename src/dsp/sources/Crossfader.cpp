@@ -7,11 +7,6 @@ namespace
 constexpr float halfPi = 1.5707964f;
 constexpr float sqrtTwo = 1.4142135f;
 
-float firstSample (const Input& port) noexcept
-{
-    return port.buffer.getSample (0, 0);
-}
-
 /** The gain (linear) of a channel: its dB parameter moved on the normalised scale by the
     modulation, converted back through the parameter's range. */
 float modulatedGain (const ModuleParam<FloatParam>& gainParam, const Input& modulation) noexcept

@@ -189,8 +189,7 @@ void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, in
             startPosition = -1;
             gate.store (true, std::memory_order_relaxed);
 
-            const auto decibels = velocity * 20.0f - 20.0f;
-            velocityGain = decibels > -100.0f ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
+            velocityGain = decibelsToGain (velocity * 20.0f - 20.0f, -100.0f);
         }
         else if (pendingEnd && i == endPosition)
         {

@@ -52,7 +52,7 @@ void LadderFilterProcessor::connectStreams() noexcept
     driveGain.setMapping (&driveGainForDrive);
     driveAmount.setSource (&parameters.drive);
 
-    for (auto* stream : { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount })
+    for (auto* stream : streams())
         stream->setRampLength (rampSeconds);
 }
 
@@ -62,7 +62,7 @@ void LadderFilterProcessor::prepare (double sampleRate, int maxBlockSize)
     currentBlockSize = juce::jmax (1, maxBlockSize);
     connectStreams();
 
-    for (auto* stream : { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount })
+    for (auto* stream : streams())
         stream->prepare (currentSampleRate, currentBlockSize);
 
     reset();
@@ -70,7 +70,7 @@ void LadderFilterProcessor::prepare (double sampleRate, int maxBlockSize)
 
 void LadderFilterProcessor::reset() noexcept
 {
-    for (auto* stream : { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount })
+    for (auto* stream : streams())
         stream->reset();
 
     for (auto& ladder : lowPass)
@@ -229,7 +229,7 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
     juce::ScopedNoDenormals noDenormals;
     const int n = juce::jlimit (0, juce::jmin (currentBlockSize, buffer.getNumSamples()), numSamples);
 
-    for (auto* stream : { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount })
+    for (auto* stream : streams())
         stream->process (n);
 
     const int mode = parameters.mode.load (std::memory_order_relaxed);

@@ -123,6 +123,12 @@ private:
                             int numChannelsToRun, int numSamples, const RampedValue& cutoff,
                             const RampedValue& feedback) noexcept;
 
+    /** The six streams, in processing order. */
+    std::array<RampedValue*, 6> streams() noexcept
+    {
+        return { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount };
+    }
+
     void connectStreams() noexcept;
     void applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept;
 

@@ -203,6 +203,11 @@ float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noex
     return peak;
 }
 
+float firstSample (const Node& port) noexcept
+{
+    return port.buffer.getSample (0, 0);
+}
+
 int clampBlockLength (int numSamples) noexcept
 {
     return juce::jlimit (0, Node::maxBlockSize, numSamples);

@@ -117,6 +117,10 @@ float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept;
 /** Largest absolute value of the first numSamples samples (0 for a buffer flagged clear). */
 float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noexcept;
 
+/** The first sample of a port: what a block-rate modulation input carries for the whole
+    block. Audio thread; no allocation. */
+float firstSample (const Node& port) noexcept;
+
 /** The sub-block length a module renders: numSamples limited to 0 .. 64. */
 int clampBlockLength (int numSamples) noexcept;
 

@@ -1,6 +1,7 @@
 #include "dsp/sources/MultiOscil.h"
 
 #include "dsp/sources/BlepTables.h"
+#include "dsp/sources/ModuleConventions.h"
 
 #include <cmath>
 #include <limits>
@@ -14,6 +15,38 @@ namespace
     constexpr float pulseSmoothing = 0.6f, pulseGain = 1.45f;
     constexpr float triangleSmoothing = 0.92f, triangleGain = 1.95f;
     constexpr int naiveLead = 4; // the naive wave enters the ring this many samples ahead
+
+    /** Where a correction for an event `offset` into the current sample's phase interval of
+        width `increment` starts: the first table index (never negative: whole samples before it
+        move `position` on) and the interpolation fraction. False when the event gives no finite
+        table position (an increment that is not positive, among others). */
+    bool findCorrectionStart (double offset, double increment, int& position, int& index, double& frac) noexcept
+    {
+        if (! (increment > 0.0))
+            return false;
+
+        const double x = blepPositionsPerSample * offset / increment;
+
+        if (! std::isfinite (x))
+            return false;
+
+        index = static_cast<int> (std::nearbyint (x - 0.5));
+        frac = x - index;
+
+        while (index < 0)
+        {
+            index += blepPositionsPerSample;
+            ++position;
+        }
+
+        return true;
+    }
+
+    /** A gate code of 3 (note start) in a trigger sample. */
+    bool isNoteStart (float triggerSample) noexcept
+    {
+        return brc::gateCodeOf (triggerSample) == 3;
+    }
 } // namespace
 
 MultiOscil::MultiOscil()
@@ -35,10 +68,7 @@ void MultiOscil::reset() noexcept
     sawCounter = 0;
     sawRing.fill (0.0f);
 
-    const double increment = 440.0 / static_cast<double> (sampleRate);
     pulsePhase = 0.0;
-    pulseIncrement = increment;
-    pulseWidth = juce::jlimit (increment, 1.0 - increment, 0.5);
     pulseLevel = 0.5;
     pulseHalf = 0;
     pulseSmoother = 0.0;
@@ -48,9 +78,9 @@ void MultiOscil::reset() noexcept
     dcPreviousInput = 0.0;
     dcCoefficient = 1.0 - 126.0 / static_cast<double> (sampleRate);
 
-    triangleIncrement = static_cast<float> (increment);
-    triangleWidth = juce::jlimit (triangleIncrement, 1.0f - triangleIncrement, 0.5f);
-    trianglePhase = triangleWidth * 0.5f;
+    // Halfway up the rising half: a quarter turn at any usable rate.
+    const auto startIncrement = static_cast<float> (440.0 / static_cast<double> (sampleRate));
+    trianglePhase = 0.5f * juce::jlimit (startIncrement, 1.0f - startIncrement, 0.5f);
     triangleNaive = 0.5f;
     triangleSmoother = 0.0f;
     triangleCounter = 0;
@@ -63,7 +93,7 @@ void MultiOscil::reset() noexcept
 float MultiOscil::frequencyAt (float pitchMod, float frequency) const noexcept
 {
     const float semitones = 24.0f * pitchMod + pitchOffset;
-    return (std::exp2 (semitones * log2SemitoneRatio) * frequency + detuneHz) * frequencyScale;
+    return std::exp2 (semitones * log2SemitoneRatio) * frequency + detuneHz;
 }
 
 float MultiOscil::limitFrequency (float f) const noexcept
@@ -88,22 +118,11 @@ void MultiOscil::advanceRing (float* ring, int& counter) noexcept
 
 void MultiOscil::addBlep (float* ring, int position, double offset, double increment, double height) noexcept
 {
-    if (! (increment > 0.0) || height == 0.0)
+    int e = 0;
+    double frac = 0.0;
+
+    if (height == 0.0 || ! findCorrectionStart (offset, increment, position, e, frac))
         return;
-
-    const double x = blepPositionsPerSample * offset / increment;
-
-    if (! std::isfinite (x))
-        return;
-
-    auto e = static_cast<int> (std::nearbyint (x - 0.5));
-    const double frac = x - e;
-
-    while (e < 0)
-    {
-        e += blepPositionsPerSample;
-        ++position;
-    }
 
     for (int index = e; index < blepTableSize && position < ringSize; index += blepPositionsPerSample, ++position)
     {
@@ -114,22 +133,11 @@ void MultiOscil::addBlep (float* ring, int position, double offset, double incre
 
 void MultiOscil::addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept
 {
-    if (! (increment > 0.0) || slopeChange == 0.0)
+    int e = 0;
+    double frac = 0.0;
+
+    if (slopeChange == 0.0 || ! findCorrectionStart (offset, increment, position, e, frac))
         return;
-
-    const double x = blepPositionsPerSample * offset / increment;
-
-    if (! std::isfinite (x))
-        return;
-
-    auto e = static_cast<int> (std::nearbyint (x - 0.5));
-    const double frac = x - e;
-
-    while (e < 0)
-    {
-        e += blepPositionsPerSample;
-        ++position;
-    }
 
     for (int index = e; index < blampTableSize - 1 && position < ringSize; index += blepPositionsPerSample, ++position)
     {
@@ -165,7 +173,7 @@ void MultiOscil::process (float* output, const float* pitchMod, const float* tri
     }
 }
 
-void MultiOscil::restartWave (int wave, double increment) noexcept
+void MultiOscil::restartWave (int wave) noexcept
 {
     switch (wave)
     {
@@ -177,8 +185,6 @@ void MultiOscil::restartWave (int wave, double increment) noexcept
             pulsePhase = 0.0;
             pulseLevel = 0.5;
             pulseHalf = 0;
-            pulseIncrement = juce::jlimit (0.00001, 0.5, increment);
-            pulseWidth = 0.5;
             break;
 
         case triangle:
@@ -214,8 +220,8 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
 
     for (int k = 0; k < numSamples; ++k)
     {
-        if (restart && static_cast<int> (trigger[k]) == 3)
-            restartWave (sine, 0.0);
+        if (restart && isNoteStart (trigger[k]))
+            restartWave (sine);
 
         if (pitchMod[k] != lastPitchMod)
         {
@@ -249,8 +255,8 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
 
         const double dt = static_cast<double> (f * inverseSampleRate);
 
-        if (restart && static_cast<int> (trigger[k]) == 3)
-            restartWave (saw, dt);
+        if (restart && isNoteStart (trigger[k]))
+            restartWave (saw);
 
         sawPhase = static_cast<float> (static_cast<double> (sawPhase) + dt);
 
@@ -286,10 +292,9 @@ void MultiOscil::renderPulse (float* output, const float* pitchMod, const float*
 
         const double dt = static_cast<double> (f * inverseSampleRate);
 
-        if (restart && static_cast<int> (trigger[k]) == 3)
-            restartWave (pulse, dt);
+        if (restart && isNoteStart (trigger[k]))
+            restartWave (pulse);
 
-        pulseIncrement = dt;
         pulsePhase += dt;
 
         auto fallToLow = [&]
@@ -352,10 +357,9 @@ void MultiOscil::renderTriangle (float* output, const float* pitchMod, const flo
 
         const float dt = f * inverseSampleRate;
 
-        if (restart && static_cast<int> (trigger[k]) == 3)
-            restartWave (triangle, static_cast<double> (dt));
+        if (restart && isNoteStart (trigger[k]))
+            restartWave (triangle);
 
-        triangleIncrement = dt;
         trianglePhase = static_cast<float> (static_cast<double> (trianglePhase) + static_cast<double> (dt));
         const double cornerScale = 4.0 * static_cast<double> (dt);
 

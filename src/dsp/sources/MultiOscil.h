@@ -19,8 +19,8 @@ namespace brcdsp
     Each wave keeps its own state, so switching the wave code between blocks resumes the other
     wave where it stopped, with its pending corrections.
 
-    Pitch. Per sample, f = (semitoneRatio ^ (24 pitchMod[k] + pitchOffset) * frequency
-    + detuneHz) * frequencyScale. Triangle, saw and pulse hold f between 0 and 0.45 of the
+    Pitch. Per sample, f = semitoneRatio ^ (24 pitchMod[k] + pitchOffset) * frequency
+    + detuneHz. Triangle, saw and pulse hold f between 0 and 0.45 of the
     sample rate (a value that is not a number becomes that ceiling), so every pitch below it
     plays as asked. The corrections need no frequency limit of their own: the step is
     band-limited to just below the Nyquist frequency whatever the pitch, so as the pitch rises
@@ -95,7 +95,7 @@ private:
     float frequencyAt (float pitchMod, float frequency) const noexcept;
     float limitFrequency (float f) const noexcept;
     void advanceRing (float* ring, int& counter) noexcept;
-    void restartWave (int wave, double increment) noexcept;
+    void restartWave (int wave) noexcept;
 
     void renderSine (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
                      bool restart) noexcept;
@@ -116,8 +116,6 @@ private:
 
     // Pulse
     double pulsePhase = 0.0;
-    double pulseIncrement = 0.0;
-    double pulseWidth = 0.5;
     double pulseLevel = 0.5;
     double pulseSmoother = 0.0;
     int pulseCounter = 0;
@@ -129,8 +127,6 @@ private:
 
     // Triangle
     float trianglePhase = 0.25f;
-    float triangleIncrement = 0.0f;
-    float triangleWidth = 0.5f;
     float triangleNaive = 0.5f;
     float triangleSmoother = 0.0f;
     int triangleCounter = 0;
@@ -145,7 +141,6 @@ private:
     float pitchOffset = 0.0f;
     float detuneHz = 0.0f;
     float semitoneRatio = 1.0594631f;
-    float frequencyScale = 1.0f;
     float log2SemitoneRatio;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOscil)

@@ -75,7 +75,6 @@ void MultiSampler::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
     reset();
-    player.prepare (newBlockSize);
     renderBuffer.setSize (2, 4 * juce::jmax (newBlockSize, Node::maxBlockSize));
     renderBuffer.clear();
     playPosition = 0.0;

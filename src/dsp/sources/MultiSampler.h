@@ -52,8 +52,7 @@ public:
     /** True when "on" is exactly 1 (normalised) and the enable parameter, if any, is not 0. */
     bool isActive() override;
 
-    /** Stores rate and block size, resets, prepares the player and sizes the render buffer to
-        2 x (4 x block size). Audio thread or prepare; allocates. */
+    /** Stores rate and block size, resets and sizes the render buffer to 2 x (4 x block size). Audio thread or prepare; allocates. */
     void prepare (double newSampleRate, int newBlockSize) override;
 
     /** Clears the fade and render buffers and both outputs, stops playing, and, when the mapping

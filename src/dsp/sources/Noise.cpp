@@ -112,10 +112,10 @@ void Noise::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSample
     // The voices' envelopes, straight from their outputs: cable amounts do not gate the noise.
     float gate = 0.0f;
     for (const auto* cable : envelopeIn->cables)
-        gate = juce::jmax (gate, cable->source->buffer.getSample (0, 0));
+        gate = juce::jmax (gate, firstSample (*cable->source));
 
-    amountSmoother.setTarget (juce::jlimit (0.0f, 1.0f, amountValue + amountModIn->buffer.getSample (0, 0)));
-    drywetSmoother.setTarget (juce::jlimit (0.0f, 1.0f, drywetValue + drywetModIn->buffer.getSample (0, 0)));
+    amountSmoother.setTarget (juce::jlimit (0.0f, 1.0f, amountValue + firstSample (*amountModIn)));
+    drywetSmoother.setTarget (juce::jlimit (0.0f, 1.0f, drywetValue + firstSample (*drywetModIn)));
 
     out0->buffer.copyFrom (0, 0, in0->buffer, 0, 0, n);
     out1->buffer.copyFrom (0, 0, in1->buffer, 0, 0, n);

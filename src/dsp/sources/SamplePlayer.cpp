@@ -47,10 +47,9 @@ struct SamplePlayer::Layout
     bool fadeActive = false;
     int fadeLength = 0;
     bool crossfade = false;
-    const Sample* sample = nullptr;
+    int crossfadeFirst = 0, crossfadeEnd = 0; // the loop cross-fade region [first, end)
 
     Layout (const Sample& s, bool isFadeActive, int currentFadeLength) noexcept
-        : sample (&s)
     {
         const auto& audio = s.getAudio();
         const int channels = audio.getNumChannels();
@@ -67,10 +66,29 @@ struct SamplePlayer::Layout
         loopStart = frameOfFraction (numFrames, s.getLoopStart());
         loopEnd = frameOfFraction (numFrames, s.getLoopEnd());
         looping = s.isLoopEnabled() && loopEnd - loopStart > 0;
-        crossfade = looping && s.getLoopCrossfade().end > s.getLoopCrossfade().first;
+
+        const auto region = s.getLoopCrossfade();
+        crossfadeFirst = region.first;
+        crossfadeEnd = region.end;
+        crossfade = looping && crossfadeEnd > crossfadeFirst;
         fadeActive = isFadeActive;
         fadeLength = currentFadeLength;
     }
+};
+
+/** Where a raw frame is read from; the same for both channels, so it is found once per frame. */
+struct SamplePlayer::FrameSource
+{
+    enum class From
+    {
+        silence,
+        restartFade,
+        loopCrossfade,
+        audio
+    };
+
+    From from = From::silence;
+    int index = 0;
 };
 
 SamplePlayer::SamplePlayer()
@@ -100,13 +118,15 @@ float SamplePlayer::getFadeFrame (int channel, int frame) const noexcept
     return fadeBuffer.getSample (channel, frame);
 }
 
-float SamplePlayer::rawFrame (const Sample& sample, const Layout& layout, int channel, long long i) const noexcept
+SamplePlayer::FrameSource SamplePlayer::locate (const Layout& layout, long long i) noexcept
 {
+    using From = FrameSource::From;
+
     if (layout.fadeActive && i - layout.start >= 0 && i - layout.start < layout.fadeLength)
-        return fadeBuffer.getSample (channel, (int) (i - layout.start));
+        return { From::restartFade, (int) (i - layout.start) };
 
     if (i < layout.start)
-        return 0.0f;
+        return {};
 
     auto j = i;
 
@@ -115,16 +135,29 @@ float SamplePlayer::rawFrame (const Sample& sample, const Layout& layout, int ch
         j = layout.loopStart + (i - layout.loopStart) % (layout.loopEnd - layout.loopStart);
 
         if (j < layout.start)
-            return 0.0f;
+            return {};
     }
 
     if (j >= layout.end || j < 0 || j >= layout.numFrames)
-        return 0.0f;
+        return {};
 
-    if (layout.crossfade && sample.isInLoopCrossfade ((int) j))
-        return sample.getLoopCrossfadeFrame (channel, (int) j);
+    if (layout.crossfade && j >= layout.crossfadeFirst && j < layout.crossfadeEnd)
+        return { From::loopCrossfade, (int) j };
 
-    return layout.channelData[channel][j];
+    return { From::audio, (int) j };
+}
+
+float SamplePlayer::read (const Sample& sample, const Layout& layout, const FrameSource& source, int channel) const noexcept
+{
+    switch (source.from)
+    {
+        case FrameSource::From::restartFade:   return fadeBuffer.getSample (channel, source.index);
+        case FrameSource::From::loopCrossfade: return sample.getLoopCrossfadeFrame (channel, source.index);
+        case FrameSource::From::audio:         return layout.channelData[channel][source.index];
+        case FrameSource::From::silence:       break;
+    }
+
+    return 0.0f;
 }
 
 // The conditions under which reading the raw frames [firstIndex, firstIndex + count) ends the
@@ -219,13 +252,16 @@ double SamplePlayer::render (const Sample& sample, const Sample* oldSample, juce
         const double x = (double) m * r + t;
         const double e = std::floor (x);
         const auto f = (float) (x - e);
-        const auto index0 = juce::jlimit ((long long) 0, v - 1, toIndex (e));
-        const auto index1 = juce::jlimit ((long long) 0, v - 1, toIndex (e) + 1);
+        const auto whole = toIndex (e);
+        const auto index0 = juce::jlimit ((long long) 0, v - 1, whole);
+        const auto index1 = juce::jlimit ((long long) 0, v - 1, whole + 1);
+        const auto source0 = locate (layout, i0 + index0);
+        const auto source1 = locate (layout, i0 + index1);
 
         for (int c = 0; c < 2; ++c)
         {
-            const auto y0 = rawFrame (sample, layout, c, i0 + index0);
-            const auto y1 = rawFrame (sample, layout, c, i0 + index1);
+            const auto y0 = read (sample, layout, source0, c);
+            const auto y1 = read (sample, layout, source1, c);
             const auto y = (1.0f - f) * y0 + f * y1;
             outputs[c][m] = y;
 

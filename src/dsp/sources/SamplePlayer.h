@@ -41,9 +41,9 @@ namespace brc
     Values that are not numbers or infinite are passed through and reported through the
     rate-limited audio log.
 
-    Threads: construction and prepare on the message thread or in prepare; everything else on
-    the audio thread, without locks or allocation. The caller keeps the sample (and the old
-    sample) alive for the length of a call.
+    Threads: construction (which sizes the restart fade) on the message thread or in prepare;
+    everything else on the audio thread, without locks or allocation. The caller keeps the
+    sample (and the old sample) alive for the length of a call.
 */
 class SamplePlayer
 {
@@ -56,10 +56,6 @@ public:
         max (440 * 2^((rootNote - 69) / 12), 1) / (fileRate / hostRate) / 1.0594631^fineTune. A
         file rate of 0 or less counts as 44100. Any thread. */
     static float sampleBaseFrequency (const Sample& sample, double hostRate) noexcept;
-
-    /** Remembers the block size (samples). Reading needs no scratch, so nothing is sized here.
-        Audio thread or prepare. */
-    void prepare (int blockSize) noexcept { preparedBlockSize = blockSize; }
 
     /** Silences the restart fade and makes it inactive. Audio thread. */
     void clearFadeBuffers() noexcept;
@@ -93,14 +89,15 @@ public:
 
 private:
     struct Layout;
+    struct FrameSource;
 
-    float rawFrame (const Sample& sample, const Layout& layout, int channel, long long index) const noexcept;
+    static FrameSource locate (const Layout& layout, long long index) noexcept;
+    float read (const Sample& sample, const Layout& layout, const FrameSource& source, int channel) const noexcept;
     void applyEndConditions (const Layout& layout, long long firstIndex, long long count, bool& playing) const noexcept;
 
     juce::AudioBuffer<float> fadeBuffer;
     int fadeLength = restartFadeLength;
     bool fadeActive = false;
-    int preparedBlockSize = 64;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SamplePlayer)
 };

@@ -94,7 +94,6 @@ void Sampler::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
     reset();
-    player.prepare (newBlockSize);
     sizeBuffers (newBlockSize);
     stretcher.configure (2, stretchBlockLength, stretchInterval);
     stretcher.reset();

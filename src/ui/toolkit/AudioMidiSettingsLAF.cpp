@@ -144,11 +144,6 @@ void AudioMidiSettingsLAF::positionComboBoxText (juce::ComboBox& box, juce::Labe
     label.setFont (getComboBoxFont (box));
 }
 
-juce::PopupMenu::Options AudioMidiSettingsLAF::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
-{
-    return juce::LookAndFeel_V4::getOptionsForComboBoxPopupMenu (box, label);
-}
-
 void AudioMidiSettingsLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
     // The menu colour is transparent so that the menu draws its own rounded body here.
