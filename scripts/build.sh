@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds Orvelle with Ninja on every core. Extra arguments name the targets.
-# BUILD_DIR (default build) and BUILD_TYPE (default RelWithDebInfo) may be set; ORVELLE_SANITIZE
+# BUILD_DIR (default build), BUILD_TYPE (default RelWithDebInfo) and ORVELLE_JOBS (default: every
+# core) may be set; ORVELLE_SANITIZE
 # set to 'address' or 'thread' builds an instrumented tree in build-<sanitizer>.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,4 +14,4 @@ if [ ! -f "$build_dir/build.ninja" ]; then
     cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" -DORVELLE_SANITIZE="$sanitize" >/dev/null
 fi
 
-cmake --build "$build_dir" --parallel "$(nproc)" ${1:+--target "$@"}
+cmake --build "$build_dir" --parallel "${ORVELLE_JOBS:-$(nproc)}" ${1:+--target "$@"}
