@@ -9,13 +9,13 @@
 #include "core/standins/AudioPreviewManager.h"
 #include "core/standins/ChordExtraction.h"
 #include "core/standins/ChordManager.h"
-#include "core/standins/FXManager.h"
 #include "core/standins/FilterResponseManager.h"
 #include "core/standins/InstrumentManager.h"
 #include "core/standins/PresetPack.h"
 #include "core/standins/SampleManager.h"
 #include "core/standins/SimplerManager.h"
 #include "core/standins/VisualizerPrograms.h"
+#include "dsp/effects/FXManager.h"
 #include "graph/DefaultWiring.h"
 #include "graph/GraphBindings.h"
 #include "graph/NodeManager.h"
@@ -109,7 +109,7 @@ void Engine::init (PluginProcessor& processorToUse)
     visualizerPrograms = std::make_unique<VisualizerPrograms> (*this);
     macroManager = std::make_unique<MacroManager> (*parameterManager, *presetManager);
     fxManager = std::make_unique<FXManager> (*this, presetTree);
-    fxManagerEffects = std::make_unique<FXManagerEffects> (*fxManager);
+    fxManagerEffects = std::make_unique<FXManagerEffects> (*this, *fxManager);
     randomiser = std::make_unique<Randomiser> (*parameterManager, *macroManager, presetManager->getUndoManager());
     randomiser->setEffects (fxManagerEffects.get());
     chordExtraction = std::make_unique<ChordExtraction> (*this);
@@ -120,6 +120,7 @@ void Engine::init (PluginProcessor& processorToUse)
     settingsManager = std::make_unique<SettingsManager> (*presetManager);
 
     buildGraph();
+    fxManager->presetStateReplaced (presetTree); // the slots bind to the graph's modules
     modManager = std::make_unique<ModManager> (graph);
     createVoices (*this, graph);
 

@@ -6,8 +6,6 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/standins/ChordExtraction.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/ChordManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/FilterResponseManager.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/standins/FXList.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/standins/FXManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/InstrumentManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/PresetPack.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/SampleManager.cpp

@@ -2,6 +2,7 @@ orvelle_add_test(core_engine
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BlockRoadTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EffectChainStateTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineConcurrencyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineInitTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineModulesTest.cpp
