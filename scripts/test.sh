@@ -3,7 +3,7 @@
 # and runs every test. Tests that open windows get a virtual display from xvfb-run.
 #
 # After the main run, the tests of the code that shares state between threads (object model and
-# message bus, graph and cables, theory caches, engine) are built and run once more under
+# message bus, graph and cables, theory caches, engine, chord cache) are built and run once more under
 # ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,7 @@ run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== ThreadSanitizer pass =="
     ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
-        test_core_model test_graph test_theory test_core_engine
+        test_core_model test_graph test_theory test_core_engine test_chords
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        run_ctest build-thread -R '^(core_model|graph|theory|core_engine)\.'
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords)\.'
 fi
