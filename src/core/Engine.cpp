@@ -11,7 +11,7 @@
 #include "core/standins/ChordManager.h"
 #include "core/standins/FilterResponseManager.h"
 #include "core/standins/InstrumentManager.h"
-#include "core/standins/PresetPack.h"
+#include "library/packs/PresetPack.h"
 #include "core/standins/SampleManager.h"
 #include "core/standins/SimplerManager.h"
 #include "core/standins/VisualizerPrograms.h"
@@ -242,9 +242,11 @@ void Engine::cacheKeyParameters()
             layerEngineOnParams[l][j] = listenTo (dynamic_cast<BoolParam*> (getParam (layerEngineOnIds[layer][j])));
     }
 
-    // LFO 1 runs from every start of the engine.
+    // LFO 1 runs from every start of the engine. The value is stored in the preset too: were it
+    // only the running value, a saved state would hold the switch off, and the instrument would
+    // sound different (and show the host other values) after the project is reopened.
     if (auto* lfo1On = getParam ("Modulation-Modulation0-Lfo1-On"))
-        lfo1On->setValue (1.0f);
+        lfo1On->setValueAndStore (1.0f, ParamChangeSource::presetBinding);
 
     lfo1RetriggParam = getParam ("Modulation-Modulation0-Lfo1-Retrigg");
     lfo2RetriggParam = listenTo (getParam ("Modulation-Modulation0-Lfo2-Retrigg"));

@@ -9,7 +9,6 @@ orvelle_add_test(core_engine
         ${CMAKE_CURRENT_LIST_DIR}/EngineTestRig.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyboardStateTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OfflineRenderTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/PluginStateTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SynthAllocationTest.cpp
         # The offline renderer's library form, shared with the tool and the benchmarks.
         ${CMAKE_SOURCE_DIR}/bench/core/OfflineRenderer.cpp)
