@@ -185,6 +185,30 @@ void BrcKeyboardState::recordNoteOff (int channel, int note, float velocity, boo
         listener->handleNoteOff (this, channel, note, velocity, transformerFlag);
 }
 
+void BrcKeyboardState::allNotesOff (int channel)
+{
+    const juce::ScopedLock sl (lock);
+    const int first = channel <= 0 ? 1 : channel;
+    const int last = channel <= 0 ? 16 : channel;
+
+    for (int c = first; c <= last; ++c)
+    {
+        if (! isMidiChannel (c))
+            continue;
+
+        for (int note = 0; note < 128; ++note)
+        {
+            if ((keyEntries[(size_t) note].channelMask.load() & channelBit (c)) == 0)
+                continue;
+
+            MidiEvent off (2, note, 0, c);
+            off.setSamplePosition (0);
+            pendingEvents.addEvent (off);
+            recordNoteOff (c, note, 0.0f, false);
+        }
+    }
+}
+
 bool BrcKeyboardState::isNoteOnForChannels (int channelMask, int note) const noexcept
 {
     if (static_cast<unsigned> (note) >= 128u)
