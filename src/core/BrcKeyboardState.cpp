@@ -191,14 +191,20 @@ void BrcKeyboardState::allNotesOff (int channel)
     const int first = channel <= 0 ? 1 : channel;
     const int last = channel <= 0 ? 16 : channel;
 
-    for (int c = first; c <= last; ++c)
+    if (! isMidiChannel (first) || ! isMidiChannel (last))
+        return;
+
+    // One look at every key; only the channels that hold it are released, in channel order.
+    for (int note = 0; note < 128; ++note)
     {
-        if (! isMidiChannel (c))
+        const auto held = keyEntries[(size_t) note].channelMask.load();
+
+        if (held == 0)
             continue;
 
-        for (int note = 0; note < 128; ++note)
+        for (int c = first; c <= last; ++c)
         {
-            if ((keyEntries[(size_t) note].channelMask.load() & channelBit (c)) == 0)
+            if ((held & channelBit (c)) == 0)
                 continue;
 
             MidiEvent off (2, note, 0, c);

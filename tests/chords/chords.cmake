@@ -14,3 +14,9 @@ orvelle_add_test(chords_road
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
     ALLOCATION_COUNTING)
 target_include_directories(test_chords_road PRIVATE ${CMAKE_SOURCE_DIR}/tests/core)
+
+orvelle_add_test(chords_render
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ChordRenderTest.cpp
+        ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
+target_include_directories(test_chords_render PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_SOURCE_DIR}/tests/dsp)
