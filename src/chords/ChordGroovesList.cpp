@@ -2,6 +2,8 @@
 
 #include "core/Identifiers.h"
 
+#include <algorithm>
+
 namespace brc
 {
 ChordGroovesList::ChordGroovesList (const juce::ValueTree& groovesNode, juce::UndoManager* undoManagerToUse)
@@ -55,6 +57,40 @@ void ChordGroovesList::objectOrderChanged()
 void ChordGroovesList::listRebuilt()
 {
     post (messageIds::ChordGroovesListRebuilt, nullptr);
+}
+
+ChordGroovesItem* ChordGroovesList::addGrooveFromTimes (const juce::Array<double>& times)
+{
+    if (std::none_of (times.begin(), times.end(), [] (double t) { return t > 0.0; }))
+        return nullptr;
+
+    parent.appendChild (juce::ValueTree (ids::CHORD_GROOVES_ITEM), undoManager);
+    auto* groove = objects.getLast();
+
+    if (groove == nullptr)
+        return nullptr;
+
+    for (const double time : times)
+        groove->times.parent.appendChild (makeTree (ids::TIME_ITEM, ids::ti_time_in_beats, time), undoManager);
+
+    return groove;
+}
+
+std::vector<GrooveTimes> ChordGroovesList::collectGrooves() const
+{
+    std::vector<GrooveTimes> grooves;
+
+    for (auto* groove : objects)
+    {
+        GrooveTimes entry { groove->grooveId.get().toStdString(), {} };
+
+        for (auto* time : groove->times.getObjects())
+            entry.times.push_back (static_cast<float> (time->timeInBeats.get()));
+
+        grooves.push_back (std::move (entry));
+    }
+
+    return grooves;
 }
 
 ChordGroovesItem* ChordGroovesList::findGroove (const juce::String& grooveUuid) const

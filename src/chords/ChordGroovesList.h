@@ -3,8 +3,18 @@
 #include "chords/ChordGroovesItem.h"
 #include "core/Message.h"
 
+#include <string>
+#include <vector>
+
 namespace brc
 {
+/** One groove as the playlist transformer reads it: its "cgi_uuid" and its onsets in beats. */
+struct GrooveTimes
+{
+    std::string uuid;
+    std::vector<float> times;
+};
+
 /**
     The grooves of the chord manager's "CHORD_GROOVES_LIST" node. Posts "ChordGroovesItemAdded",
     "ChordGroovesItemRemoved" (both with "objectID", the groove object's uuid text),
@@ -26,6 +36,14 @@ public:
     void objectRemoved (ChordGroovesItem* object) override;
     void objectOrderChanged() override;
     void listRebuilt() override;
+
+    /** Appends a groove with these onsets (beats, in order; times of 0 and below are stored
+        too) through the undo manager and returns it; when no time is above 0 nothing is added
+        and null is returned. */
+    ChordGroovesItem* addGrooveFromTimes (const juce::Array<double>& times);
+
+    /** A copy of every groove in list order, for the playlist transformer. Allocates. */
+    std::vector<GrooveTimes> collectGrooves() const;
 
     /** The groove whose "cgi_uuid" is that text, or null. */
     ChordGroovesItem* findGroove (const juce::String& grooveUuid) const;

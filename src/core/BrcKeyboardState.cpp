@@ -185,6 +185,36 @@ void BrcKeyboardState::recordNoteOff (int channel, int note, float velocity, boo
         listener->handleNoteOff (this, channel, note, velocity, transformerFlag);
 }
 
+void BrcKeyboardState::allNotesOff (int channel)
+{
+    const juce::ScopedLock sl (lock);
+    const int first = channel <= 0 ? 1 : channel;
+    const int last = channel <= 0 ? 16 : channel;
+
+    if (! isMidiChannel (first) || ! isMidiChannel (last))
+        return;
+
+    // One look at every key; only the channels that hold it are released, in channel order.
+    for (int note = 0; note < 128; ++note)
+    {
+        const auto held = keyEntries[(size_t) note].channelMask.load();
+
+        if (held == 0)
+            continue;
+
+        for (int c = first; c <= last; ++c)
+        {
+            if ((held & channelBit (c)) == 0)
+                continue;
+
+            MidiEvent off (2, note, 0, c);
+            off.setSamplePosition (0);
+            pendingEvents.addEvent (off);
+            recordNoteOff (c, note, 0.0f, false);
+        }
+    }
+}
+
 bool BrcKeyboardState::isNoteOnForChannels (int channelMask, int note) const noexcept
 {
     if (static_cast<unsigned> (note) >= 128u)

@@ -76,6 +76,11 @@ public:
         Audio thread; waits for the lock; no allocation. */
     void processNextEventBuffer (EventBuffer& events, int startSample, int numSamples, bool injectPending);
 
+    /** Releases every key held on the channel (1..16; 0 or less: every channel): each gets a
+        kind 2 event (velocity 0, position 0) waiting for the next buffer and is released as by
+        noteOff, listeners included. Any thread; waits for the lock; no allocation. */
+    void allNotesOff (int channel);
+
     /** Whether the key is held on any channel of the mask (keyboards pass -1, all channels);
         false for notes outside 0..127. Any thread; no lock. */
     bool isNoteOnForChannels (int channelMask, int note) const noexcept;

@@ -8,7 +8,7 @@
 #include "core/SettingsManager.h"
 #include "core/standins/AudioPreviewManager.h"
 #include "core/standins/ChordExtraction.h"
-#include "core/standins/ChordManager.h"
+#include "chords/ChordManager.h"
 #include "core/standins/FilterResponseManager.h"
 #include "core/standins/InstrumentManager.h"
 #include "library/packs/PresetPack.h"

@@ -49,6 +49,18 @@ void EventBuffer::insertEvent (const brc::MidiEvent& event, int index) noexcept
     ++count;
 }
 
+void EventBuffer::removeEvent (int index) noexcept
+{
+    if (index < 0 || index >= count)
+        return;
+
+    for (int i = index; i < count - 1; ++i)
+        slots[static_cast<size_t> (i)] = slots[static_cast<size_t> (i + 1)];
+
+    --count;
+    slots[static_cast<size_t> (count)] = brc::MidiEvent {};
+}
+
 void EventBuffer::appendAll (const EventBuffer& other) noexcept
 {
     if (&other == this)

@@ -38,6 +38,10 @@ public:
         full, index < 0 or index > the number of events. */
     void insertEvent (const brc::MidiEvent& event, int index) noexcept;
 
+    /** Removes the event at index, moving later events down by one; an index outside the
+        events is ignored. */
+    void removeEvent (int index) noexcept;
+
     /** addEvent for each event of other, in other's order (stops mattering once full). */
     void appendAll (const EventBuffer& other) noexcept;
 

@@ -3,7 +3,7 @@
 #include "core/Identifiers.h"
 #include "core/PropertyStorage.h"
 #include "core/standins/AudioPreviewManager.h"
-#include "core/standins/ChordManager.h"
+#include "chords/ChordManager.h"
 #include "library/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -154,3 +154,26 @@ TEST (MidiLists, BuiltAndUsedOnAWorkerThread)
     EXPECT_EQ (handedOver->size(), 100);
     EXPECT_EQ (handedOver->getObjects()[99]->noteNumber, 40 + 99 % 40);
 }
+
+TEST (ChordGrooves, GroovesFromOnsets)
+{
+    juce::UndoManager undo;
+    auto list = makeTree (ids::CHORD_GROOVES_LIST);
+    ChordGroovesList grooves (list, &undo);
+
+    EXPECT_EQ (grooves.addGrooveFromTimes ({ 0.0, 0.0 }), nullptr);
+    EXPECT_EQ (grooves.addGrooveFromTimes ({}), nullptr);
+    EXPECT_EQ (list.getNumChildren(), 0);
+
+    auto* groove = grooves.addGrooveFromTimes ({ 0.0, 0.5 });
+    ASSERT_NE (groove, nullptr);
+    EXPECT_EQ (groove->times.size(), 2) << "a time of 0 is stored too";
+
+    const auto collected = grooves.collectGrooves();
+    ASSERT_EQ (collected.size(), 1u);
+    EXPECT_EQ (collected[0].uuid, groove->grooveId.get().toStdString());
+    EXPECT_EQ (collected[0].times, (std::vector<float> { 0.0f, 0.5f }));
+
+    undo.undo();
+    EXPECT_EQ (grooves.size(), 0) << "adding a groove is one undoable edit";
+}

@@ -7,3 +7,16 @@ orvelle_add_test(chords
         ${CMAKE_CURRENT_LIST_DIR}/TransformerConfigTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VoicingTransformsTest.cpp
     ALLOCATION_COUNTING)
+
+orvelle_add_test(chords_road
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ChordRoadTest.cpp
+        ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
+    ALLOCATION_COUNTING)
+target_include_directories(test_chords_road PRIVATE ${CMAKE_SOURCE_DIR}/tests/core)
+
+orvelle_add_test(chords_render
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ChordRenderTest.cpp
+        ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
+target_include_directories(test_chords_render PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_SOURCE_DIR}/tests/dsp)

@@ -6,7 +6,7 @@
 #include "EngineTestRig.h"
 
 #include "core/MidiEvent.h"
-#include "core/standins/ChordManager.h"
+#include "chords/ChordManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 
 #include "core/Identifiers.h"
 #include "core/standins/AudioPreviewManager.h"
-#include "core/standins/ChordManager.h"
+#include "chords/ChordManager.h"
 #include "core/standins/VisualizerPrograms.h"
 #include "support/TestSupport.h"
 

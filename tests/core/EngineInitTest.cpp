@@ -6,7 +6,7 @@
 #include "core/Identifiers.h"
 #include "core/PropertyStorage.h"
 #include "core/SettingsManager.h"
-#include "core/standins/ChordManager.h"
+#include "chords/ChordManager.h"
 #include "dsp/effects/FXManager.h"
 #include "core/standins/FilterResponseManager.h"
 #include "core/standins/InstrumentManager.h"

@@ -3,7 +3,7 @@
 
 #include "EngineTestRig.h"
 
-#include "core/standins/ChordManager.h"
+#include "chords/ChordManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

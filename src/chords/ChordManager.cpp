@@ -1,0 +1,649 @@
+#include "chords/ChordManager.h"
+
+#include "chords/ChordTrees.h"
+#include "chords/PaletteTriggerSequencer.h"
+#include "chords/Scale.h"
+#include "chords/TransformerEvents.h"
+#include "core/BrcKeyboardState.h"
+#include "core/Engine.h"
+#include "core/PluginProcessor.h"
+#include "core/PropertyStorage.h"
+#include "core/TransformerPlaybackControl.h"
+#include "library/PresetManager.h"
+
+namespace brc
+{
+namespace
+{
+constexpr bool isDirectKind (int kind) noexcept
+{
+    return kind == 16 || kind == 17 || kind == 26 || kind == 27 || kind == 28;
+}
+
+constexpr bool isBlackPitchClass (int pitchClass) noexcept
+{
+    return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+}
+
+// C D E F G A B play slots 0 to 6; a black key takes the slot of the white key below it.
+constexpr int slotOfPitchClass[12] = { 0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6 };
+
+int foldTransposition (int semitones) noexcept
+{
+    while (semitones > 6)
+        semitones -= 12;
+
+    while (semitones < -5)
+        semitones += 12;
+
+    return semitones;
+}
+
+int pitchClassOf (int note) noexcept
+{
+    return ((note % 12) + 12) % 12;
+}
+} // namespace
+
+ChordManager::ChordManager (juce::ValueTree& tree, Engine& ownerEngine)
+    : presetTree (tree), engine (ownerEngine)
+{
+    readPaletteOctave();
+    bindTrees();
+
+    player = std::make_unique<TransformerPlayer> (*transformerConfigs, engine.getKeyboardState(), notifications);
+    previewSequencer = std::make_unique<PaletteTriggerSequencer> (*this, engine);
+    notifications.onStoreActiveType = [this] (int type) { storeActiveType (type); };
+
+    chordMode.store (static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true)));
+    engine.getPresetManager().addPresetStateListener (this);
+    engine.getPresetManager().addActionListener (this);
+    engine.getPropertyStorage().addActionListener (this);
+    refreshKeys();
+    startTimer (10);
+}
+
+ChordManager::~ChordManager()
+{
+    stopTimer();
+    engine.getPropertyStorage().removeActionListener (this);
+    engine.getPresetManager().removeActionListener (this);
+    engine.getPresetManager().removePresetStateListener (this);
+    previewSequencer.reset();
+    player.reset();
+}
+
+void ChordManager::bindTrees()
+{
+    managerTree = getOrCreateChild (presetTree, ids::CHORD_MANAGER);
+    auto* undo = &engine.getUndoManager();
+
+    auto paletteNode = getOrCreateChild (managerTree, ids::CHORD_PALETTE_LIST);
+    auto configNode = getOrCreateChild (managerTree, ids::TRANSFORMER_CONFIG_LIST);
+    auto groovesNode = getOrCreateChild (managerTree, ids::CHORD_GROOVES_LIST);
+
+    if (palette == nullptr)
+    {
+        palette = std::make_unique<ChordPalette> (undo, chordStyles, paletteNode);
+        dirtTracker = std::make_unique<PaletteDirtTracker> (paletteNode);
+        transformerConfigs = std::make_unique<TransformerConfigList> (configNode);
+        grooves = std::make_unique<ChordGroovesList> (groovesNode, undo);
+
+        dirtTracker->onDirtChanged = [this] (bool dirty)
+        {
+            if (auto extras = engine.getPresetManager().getPresetExtras())
+                extras->getState().setProperty (ids::paletteHasUnsavedChanges, dirty, nullptr);
+        };
+    }
+    else
+    {
+        palette->rebindToTree (paletteNode);
+        dirtTracker->setPalette (paletteNode);
+        transformerConfigs->parent = configNode;
+        grooves->parent = groovesNode;
+        grooves->listRebuilt();
+    }
+
+    if (!TransformerConfigList::isValidStoredList (configNode))
+        transformerConfigs->resetToDefaults();
+
+    transformerConfigs->assignBlackKeyPitches (paletteBaseNote());
+
+    if (!managerTree.hasProperty (ids::chord_palette_file_path))
+        managerTree.setProperty (ids::chord_palette_file_path, juce::String(), nullptr);
+    if (!managerTree.hasProperty (ids::active_transformer_type))
+        managerTree.setProperty (ids::active_transformer_type, -1, nullptr);
+
+    palettePath.referTo (managerTree, ids::chord_palette_file_path, nullptr, juce::String());
+    activeTransformerType.referTo (managerTree, ids::active_transformer_type, nullptr, -1);
+}
+
+void ChordManager::presetStateReplaced (juce::ValueTree&)
+{
+    bindTrees();
+    dirtTracker->resetSnapshot();
+    refreshKeys();
+}
+
+//==============================================================================
+void ChordManager::actionListenerCallback (const juce::String& message)
+{
+    if (message == PropertyStorage::getKeyName (PropertyStorage::chordPaletteOctave))
+    {
+        readPaletteOctave();
+        transformerConfigs->assignBlackKeyPitches (paletteBaseNote());
+        player->deactivate();
+        player->requestFlush();
+        activeTransformerKey.store (-1);
+        activePaletteKey.store (-1);
+        activeMiddleKey.store (-1);
+        activePreviewKey.store (-1);
+        activeOctaveOffset.store (0);
+
+        if (player->isReverseOn())
+            player->deactivatePerformanceTransformer (3, -1);
+        if (player->isKeyRampOn())
+            player->deactivatePerformanceTransformer (4, -1);
+
+        sendMessage (makeMessage (messageIds::OctaveChanged), MessageBroadcaster::sendPosted);
+        return;
+    }
+
+    if (message == "PresetManager::presetLoadFinished")
+    {
+        player->reloadActiveConfig();
+        return;
+    }
+
+    auto* control = dynamic_cast<TransformerPlaybackControl*> (engine.getProcessor());
+
+    if (control == nullptr)
+        return;
+
+    auto& settings = engine.getPropertyStorage();
+
+    if (message == PropertyStorage::getKeyName (PropertyStorage::disableTransformerOnPlayback))
+        control->setDisableTransformerOnPlayback (static_cast<bool> (settings.getValue (PropertyStorage::disableTransformerOnPlayback, true)));
+    else if (message == PropertyStorage::getKeyName (PropertyStorage::outputTransformerMidi))
+        control->setOutputTransformerMidi (static_cast<bool> (settings.getValue (PropertyStorage::outputTransformerMidi, false)));
+}
+
+void ChordManager::timerCallback()
+{
+    handleQueuedNotifications();
+    refreshKeys();
+    chordMode.store (static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true)));
+}
+
+void ChordManager::handleQueuedNotifications()
+{
+    notifications.handleQueued();
+}
+
+void ChordManager::readPaletteOctave()
+{
+    paletteOctave.store (static_cast<int> (engine.getPropertyStorage().getValue (PropertyStorage::chordPaletteOctave, 3)));
+}
+
+void ChordManager::storeActiveType (int type)
+{
+    if (activeTransformerType.get() != type || !managerTree.hasProperty (ids::active_transformer_type))
+        activeTransformerType = type;
+
+    if (auto extras = engine.getPresetManager().getPresetExtras())
+        extras->getState().setProperty (ids::activeTransformerType, type, nullptr);
+}
+
+void ChordManager::refreshKeys()
+{
+    auto& presets = engine.getPresetManager();
+    sessionKey.store (presets.getSessionKeyRoot());
+    paletteKeyRoot.store (getPaletteKeyRoot());
+
+    if (auto* preview = previewPaletteSlot.load())
+        previewPaletteKey.store (preview->getPaletteKeyPitchClass());
+
+    const Scale scale (presets.getSessionScale());
+    player->setScale (sessionKey.load() % 12, scale.getMask());
+}
+
+int ChordManager::getPaletteKeyRoot() const
+{
+    return palette->getPaletteKeyPitchClass();
+}
+
+int ChordManager::paletteBaseNote (int octaveOffset) const noexcept
+{
+    return (paletteOctave.load() + 2 - octaveOffset) * 12;
+}
+
+int ChordManager::getKeyTransposition() const noexcept
+{
+    return foldTransposition (sessionKey.load() - paletteKeyRoot.load());
+}
+
+void ChordManager::syncUnsavedPaletteFlag()
+{
+    auto extras = engine.getPresetManager().getPresetExtras();
+
+    if (extras == nullptr)
+        return;
+
+    const bool unsaved = dirtTracker->hasUnsavedChanges();
+    auto& state = extras->getState();
+
+    if (!state.hasProperty (ids::paletteHasUnsavedChanges)
+        || static_cast<bool> (state[ids::paletteHasUnsavedChanges]) != unsaved)
+        state.setProperty (ids::paletteHasUnsavedChanges, unsaved, nullptr);
+}
+
+//==============================================================================
+bool ChordManager::isBlackKeyInRange (int pitch) const noexcept
+{
+    const int oct = paletteOctave.load();
+    return pitch >= (oct + 1) * 12 && pitch <= oct * 12 + 47 && isBlackPitchClass (pitchClassOf (pitch));
+}
+
+void ChordManager::activateTransformer (int pitch)
+{
+    if (!isBlackKeyInRange (pitch))
+        return;
+
+    auto* config = juce::MessageManager::existsAndIsCurrentThread()
+                       ? transformerConfigs->findByBlackKeyOnMessageThread (pitch, 1, 1)
+                       : transformerConfigs->findByBlackKey (pitch, 1, 1);
+
+    if (config == nullptr)
+        return;
+
+    const int type = config->type.get();
+    const int middle = pitchClassOf (pitch) + (paletteOctave.load() + 2) * 12;
+    player->activate (middle);
+    activeTransformerKey.store (middle);
+    notifications.notify (ChordNotifications::Type::storeActiveType, type);
+}
+
+void ChordManager::deactivateTransformer (int pitch)
+{
+    if (!isBlackKeyInRange (pitch))
+        return;
+
+    const int middle = pitchClassOf (pitch) + (paletteOctave.load() + 2) * 12;
+
+    if (middle == player->getActiveKey())
+        player->deactivate();
+
+    activeTransformerKey.store (-1);
+    notifications.notify (ChordNotifications::Type::storeActiveType, -1);
+}
+
+void ChordManager::deactivatePerformanceTransformer (int kind, int pitch)
+{
+    player->deactivatePerformanceTransformer (kind, pitch);
+}
+
+void ChordManager::setTransformerMomentaryMode (bool momentary, int blackKey)
+{
+    if (momentary && activeTransformerKey.load() != -1)
+        deactivateTransformer (activeTransformerKey.load());
+    else if (!momentary && blackKey != -1)
+        activateTransformer (blackKey);
+
+    momentaryMode.store (momentary);
+}
+
+//==============================================================================
+void ChordManager::prepareToPlay (int newSampleRate, int)
+{
+    sampleRate.store (static_cast<double> (newSampleRate));
+
+    if (prepared || engine.getPresetManager().isRestoringHostState())
+        return;
+
+    prepared = true;
+
+    auto restore = [this]
+    {
+        auto extras = engine.getPresetManager().getPresetExtras();
+        int type = extras != nullptr ? extras->getActiveTransformerType() : -999;
+
+        if (type == -999)
+        {
+            type = 2;
+            storeActiveType (2);
+        }
+
+        if (type == -1)
+            return;
+
+        if (auto* config = transformerConfigs->findByType (type))
+        {
+            player->activate (config->getBlackKeyPitch());
+            activeTransformerKey.store (config->getBlackKeyPitch());
+        }
+    };
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        restore();
+    else
+        juce::MessageManager::callAsync ([weak = std::weak_ptr<bool> (alive), restore]
+                                         {
+                                             if (!weak.expired())
+                                                 restore();
+                                         });
+}
+
+EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSampleRate, int numSamples, double bpm)
+{
+    if (!chordMode.load() && activePaletteKey.load() == -1 && activePreviewKey.load() == -1)
+        return &blockEvents;
+
+    return &processMidi (blockEvents, newSampleRate, numSamples, bpm);
+}
+
+double ChordManager::startBlockBeat (int rate, int numSamples, double bpm) noexcept
+{
+    double start = freeRunningBeat;
+    bool hostPlays = false;
+
+    if (auto* processor = engine.getProcessor())
+    {
+        if (auto* head = processor->getPlayHead())
+        {
+            if (const auto position = head->getPosition())
+            {
+                if (position->getIsPlaying())
+                {
+                    if (const auto ppq = position->getPpqPosition())
+                    {
+                        start = static_cast<float> (*ppq);
+                        freeRunningBeat = start;
+                        hostPlays = true;
+                    }
+                }
+            }
+        }
+    }
+
+    tempo.store (bpm);
+
+    if (!hostPlays)
+        freeRunningBeat += numSamples / (rate * 60.0 / bpm);
+
+    blockStartBeat.store (start);
+    return start;
+}
+
+void ChordManager::addOut (EventBuffer& out, const MidiEvent& event) noexcept
+{
+    addEventKeepingNoteOffs (out, event);
+}
+
+void ChordManager::clearHeldKey (bool preview) noexcept
+{
+    if (preview)
+    {
+        activePreviewKey.store (-1);
+    }
+    else
+    {
+        activePaletteKey.store (-1);
+        activeMiddleKey.store (-1);
+    }
+
+    activeOctaveOffset.store (0);
+}
+
+bool ChordManager::isPaletteChordKey (const MidiEvent& event) const noexcept
+{
+    if (!(event.isNoteOn() || event.isNoteOff()) || isDirectKind (event.kind))
+        return false;
+
+    const int oct = paletteOctave.load();
+    const int note = event.data1;
+    return note >= (oct + 1) * 12 && note <= oct * 12 + 47 && !isBlackPitchClass (note % 12);
+}
+
+EventBuffer& ChordManager::processMidi (EventBuffer& events, int rate, int numSamples, double bpm)
+{
+    ++blocksStarted;
+    outputEvents.clear();
+
+    const double safeTempo = bpm > 0.0 ? bpm : 120.0;
+    const int safeRate = rate > 0 ? rate : 44100;
+    player->setTiming (safeRate, safeTempo);
+
+    const auto* current = palette->getChordsCache();
+    auto* previewPalette = previewPaletteSlot.load();
+    const auto* preview = previewPalette != nullptr ? previewPalette->getChordsCache() : nullptr;
+    const float start = static_cast<float> (startBlockBeat (safeRate, numSamples, safeTempo));
+
+    const bool hasChords = (current != nullptr && !current->isEmpty()) || (preview != nullptr && !preview->isEmpty());
+    player->applyPendingChanges (hasChords ? outputEvents : events);
+
+    if (!hasChords)
+    {
+        // Nothing to play, but what the transformers scheduled still ends.
+        player->finishBlock (events, start, numSamples);
+        ++blocksFinished;
+        return events;
+    }
+
+    auto& out = outputEvents;
+    const int oct = paletteOctave.load();
+    const int middleStart = (oct + 2) * 12;
+    const bool momentary = momentaryMode.load();
+
+    // First pass: all notes off, and the black keys that switch transformers.
+    for (const auto& event : events)
+    {
+        if (event.kind == 6)
+        {
+            activePaletteKey.store (-1);
+            activeMiddleKey.store (-1);
+            activePreviewKey.store (-1);
+            activeOctaveOffset.store (0);
+            addOut (out, event);
+            continue;
+        }
+
+        const bool on = event.isNoteOn();
+
+        if (!(on || event.isNoteOff()) || isDirectKind (event.kind) || !isBlackKeyInRange (event.data1))
+            continue;
+
+        const int note = event.data1;
+        const int pitchClass = note % 12;
+
+        if (pitchClass == 8 || pitchClass == 10)
+        {
+            const int kind = pitchClass == 8 ? 3 : 4;
+
+            if (on)
+                player->activatePerformanceTransformer (kind, note);
+            else
+                player->deactivatePerformanceTransformer (kind, note);
+        }
+        else
+        {
+            if (transformerConfigs->findByBlackKey (note, 1, 1) == nullptr)
+            {
+                if (event.kind == 14 || event.kind == 15)
+                    addOut (out, event);
+
+                continue;
+            }
+
+            const int middle = pitchClass + middleStart;
+            const int active = player->getActiveKey();
+
+            if (on)
+            {
+                if (active != middle)
+                    activateTransformer (middle);
+                else if (!momentary)
+                    deactivateTransformer (middle);
+            }
+            else if (active == middle && momentary)
+            {
+                deactivateTransformer (middle);
+            }
+        }
+
+        if (event.kind == 14 || event.kind == 15)
+        {
+            auto retagged = event;
+            retagged.kind = static_cast<std::uint8_t> (event.kind == 14 ? 24 : 25);
+            addOut (out, retagged);
+        }
+    }
+
+    player->applyPendingChanges (out);
+
+    // Second pass: chords.
+    const double samplesPerBeat = safeRate * 60.0 / safeTempo;
+    const int transposition = getKeyTransposition();
+    const int previewTransposition = foldTransposition (sessionKey.load() - previewPaletteKey.load());
+
+    for (const auto& event : events)
+    {
+        if (event.kind == 6)
+            continue;
+
+        const bool on = event.isNoteOn();
+        const bool off = event.isNoteOff();
+
+        if (!on && !off)
+        {
+            addOut (out, event);
+            continue;
+        }
+
+        const int note = event.data1;
+
+        if (!isDirectKind (event.kind) && isBlackKeyInRange (note))
+            continue;
+
+        const float beat = static_cast<float> (event.getSamplePosition() / samplesPerBeat + start);
+        const int slot = slotOfPitchClass[note % 12];
+        const bool isPreview = event.kind == 33 || event.kind == 34;
+        const auto* cache = isPreview ? preview : current;
+        auto& held = isPreview ? activePreviewKey : activePaletteKey;
+
+        if (cache == nullptr)
+        {
+            if (!isPreview)
+                addOut (out, event);
+
+            continue;
+        }
+
+        const bool chordKey = isPaletteChordKey (event);
+
+        if (chordKey && on)
+        {
+            if (held.load() != -1 && held.load() != note)
+                player->flushNotes (out);
+
+            held.store (note);
+
+            if (!isPreview)
+                activeMiddleKey.store (note % 12 + middleStart);
+
+            lastChordBeat.store (beat);
+            activeOctaveOffset.store (note < middleStart ? -1 : (note > oct * 12 + 35 ? 1 : 0));
+
+            if (event.kind == 14)
+                engine.getKeyboardState().markPaletteKey (note);
+        }
+
+        if (!isDirectKind (event.kind) && slot < cache->size() && note >= (oct + 1) * 12 && note <= (oct + 1) * 12 + 35)
+        {
+            const auto& snapshot = cache->getReference (slot);
+
+            if (snapshot.chord.notes.isEmpty())
+            {
+                addOut (out, event);
+
+                if (off)
+                {
+                    soundingChordRoot.store (-1);
+
+                    if (held.load() == -1 || held.load() == note)
+                        clearHeldKey (isPreview);
+                }
+
+                continue;
+            }
+
+            const int t = isPreview ? previewTransposition : transposition;
+            const int mode = isPreview ? previewMode.load() : 0;
+            const int root = (snapshot.root.has_value() ? *snapshot.root : snapshot.chord.notes.getFirst()) + t;
+
+            if (on)
+            {
+                soundingChordRoot.store (root);
+                playChord (event, snapshot, root, t, activeOctaveOffset.load(), beat, out, mode);
+            }
+            else if (note == held.load())
+            {
+                playChord (event, snapshot, root, t, activeOctaveOffset.load(), beat, out, mode);
+            }
+            else
+            {
+                addOut (out, event);
+            }
+
+            if (off && (held.load() == -1 || held.load() == note))
+            {
+                clearHeldKey (isPreview);
+                soundingChordRoot.store (-1);
+            }
+
+            continue;
+        }
+
+        addOut (out, event);
+
+        if (off)
+        {
+            soundingChordRoot.store (-1);
+
+            if (chordKey && (held.load() == -1 || held.load() == note))
+                clearHeldKey (isPreview);
+        }
+    }
+
+    player->finishBlock (out, start, numSamples);
+    ++blocksFinished;
+    return out;
+}
+
+void ChordManager::playChord (const MidiEvent& keyEvent, const ChordNoteData& chord, int root, int keyTransposition,
+                              int octaveShift, double beat, EventBuffer& out, int mode) noexcept
+{
+    const bool on = keyEvent.isNoteOn();
+    auto mark = keyEvent;
+    mark.kind = static_cast<std::uint8_t> (on ? 31 : 32);
+    mark.data1 = static_cast<std::uint8_t> (root < 0 || root > 127 ? 127 : root);
+    addOut (out, mark);
+
+    player->setTransposition (keyTransposition + 12 * octaveShift);
+    player->renderChord (chord, root, keyEvent.data1, static_cast<float> (beat), on, keyEvent.data2, out, mode);
+}
+
+//==============================================================================
+void ChordManager::previewPalette (std::unique_ptr<ChordPalette> paletteToPreview)
+{
+    previewSequencer->preview (std::move (paletteToPreview));
+}
+
+void ChordManager::setPreviewPalette (ChordPalette* paletteToPlay, int mode)
+{
+    if (paletteToPlay != nullptr)
+        previewPaletteKey.store (paletteToPlay->getPaletteKeyPitchClass());
+
+    previewMode.store (paletteToPlay != nullptr ? mode : 0);
+    previewPaletteSlot.store (paletteToPlay);
+}
+} // namespace brc

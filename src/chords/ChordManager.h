@@ -1,0 +1,213 @@
+#pragma once
+
+#include "chords/ChordGroovesList.h"
+#include "chords/ChordNotifications.h"
+#include "chords/ChordPalette.h"
+#include "chords/ChordStyleLoader.h"
+#include "chords/PaletteDirtTracker.h"
+#include "chords/TransformerConfigList.h"
+#include "chords/TransformerPlayer.h"
+#include "core/EventBuffer.h"
+#include "core/Message.h"
+#include "core/StateListeners.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+namespace brc
+{
+class Engine;
+class PaletteTriggerSequencer;
+
+/**
+    The chord side of an instance: the current palette, the five transformer settings, the
+    grooves, the transformer player, the palette preview, and the per-block step that turns
+    palette keys into chords and black keys into transformer switches.
+
+    Tree: the child "CHORD_MANAGER" of the preset tree (created without undo) holds
+    "CHORD_PALETTE_LIST", "TRANSFORMER_CONFIG_LIST", "CHORD_GROOVES_LIST",
+    "chord_palette_file_path" ("") and "active_transformer_type" (-1). The caches of detected and
+    typed chords are trees of the manager, not of the preset.
+
+    Palette keys. With oct the setting "chordPaletteOctave" (default 3), the keys are the MIDI
+    notes (oct + 1) * 12 to oct * 12 + 47. The white keys play the first seven chords (C = slot 0
+    ... B = slot 6), an octave lower from the lowest octave and higher from the highest; C#, D#
+    and F# switch the transformer whose settings carry that key (playlist, strum, arpeggiator;
+    latched, or held in momentary mode); G# holds reverse and A# key ramp.
+
+    Threads. processBlock runs on the audio thread: it allocates nothing, logs nothing, and waits
+    on no lock but the keyboard state's. What the user interface reads is atomic. Tree changes
+    caused on the audio thread (the active transformer type) and announcements reach the message
+    thread through a preallocated queue that a 10 ms timer empties. Everything else runs on the
+    message thread. Messages: "OctaveChanged", "TransformerActivated", "TransformerDeactivated",
+    "PerformanceTransformerActivated", "PerformanceTransformerDeactivated",
+    "PalettePreviewEnded", posted on the manager's broadcaster.
+*/
+class ChordManager : public PresetStateListener,
+                     public MessageBroadcaster,
+                     private juce::ActionListener,
+                     private juce::Timer
+{
+public:
+    ChordManager (juce::ValueTree& presetTree, Engine& engine);
+    ~ChordManager() override;
+
+    //==============================================================================
+    /** The block entry: while the instance is in chord mode (or a palette key is held) the
+        events become the palette step's output; otherwise they pass untouched. Audio thread. */
+    EventBuffer* processBlock (EventBuffer& blockEvents, int sampleRate, int numSamples, double bpm);
+
+    /** The palette step: chords for palette keys, transformer switches for black keys, every
+        other event unchanged; then the player's end-of-block step. With no chord in either
+        palette the input itself comes back (the player's end-of-block step still runs, into it).
+        tempo in beats per minute. Audio thread. */
+    EventBuffer& processMidi (EventBuffer& events, int sampleRate, int numSamples, double tempo);
+
+    /** Whether the event is a note of a non-direct kind on a white key of the palette range. */
+    bool isPaletteChordKey (const MidiEvent& event) const noexcept;
+
+    /** One palette key press or release: a chord-root mark (kind 31 or 32, data 1 the root or
+        127 beyond 127) next to the key event, then the chord through the player. Audio thread. */
+    void playChord (const MidiEvent& keyEvent, const ChordNoteData& chord, int root, int keyTransposition,
+                    int octaveShift, double beat, EventBuffer& out, int mode) noexcept;
+
+    /** Stores the sample rate; on the first preparation (not during a host restore) switches on
+        the transformer type the preset extras remember (the playlist when none was ever
+        chosen). Host thread. */
+    void prepareToPlay (int sampleRate, int maximumBlockSize);
+
+    //==============================================================================
+    /** Switches the main transformer of that black key (any octave of the palette range) on,
+        or off. Any thread. */
+    void activateTransformer (int pitch);
+    void deactivateTransformer (int pitch);
+
+    /** Reverse (3) or key ramp (4) off, from the palette editor's keys. */
+    void deactivatePerformanceTransformer (int kind, int pitch);
+
+    /** Momentary mode on switches a latched transformer off; off activates the given black key
+        (when not -1). Any thread. */
+    void setTransformerMomentaryMode (bool momentary, int blackKey);
+    void setMomentaryMode (bool momentary) noexcept { momentaryMode.store (momentary); }
+    bool isMomentaryMode() const noexcept { return momentaryMode.load(); }
+
+    /** (paletteOctave + 2 - octaveOffset) * 12: 60 at the default octave. Any thread. */
+    int paletteBaseNote (int octaveOffset = 0) const noexcept;
+    int getPaletteOctave() const noexcept { return paletteOctave.load(); }
+
+    /** Pitch class of the palette's "chord_palette_key". Message thread. */
+    int getPaletteKeyRoot() const;
+
+    /** Session key minus palette key, folded into -5..+6. Any thread. */
+    int getKeyTransposition() const noexcept;
+
+    /** Reads the session key and scale and the palette key into the atomics the block step
+        uses, and the session scale into the player. Message thread. */
+    void refreshKeys();
+
+    /** Writes the palette's unsaved-changes flag into the preset extras before a save. */
+    void syncUnsavedPaletteFlag();
+
+    /** Hands a palette to the preview sequencer (ownership passes): starts at once when idle,
+        else after the current preview ends. Message thread. */
+    void previewPalette (std::unique_ptr<ChordPalette> palette);
+
+    /** The palette played by preview keys (kinds 33 and 34) and how: 1 flat, 2 as recorded.
+        Set by the preview sequencer; the palette must stay alive until isPreviewPaletteInUse
+        says it is no longer (see PaletteTriggerSequencer). Message thread. */
+    void setPreviewPalette (ChordPalette* palette, int mode);
+    ChordPalette* getPreviewPalette() const noexcept { return previewPaletteSlot.load(); }
+
+    /** True while a block that may have read a preview palette published before the ticket is
+        still running. Any thread. */
+    std::uint64_t takeBlockTicket() const noexcept { return blocksStarted.load(); }
+    bool isBlockTicketOpen (std::uint64_t ticket) const noexcept { return blocksFinished.load() < ticket; }
+
+    //==============================================================================
+    /** While a palette chord key is held, the chord's transposed root (for the mono voice); -1
+        otherwise. Any thread. Tests may set it. */
+    int getCurrentChordNote() const noexcept { return soundingChordRoot.load(); }
+    void setCurrentChordNote (int note) noexcept { soundingChordRoot.store (note); }
+
+    /** The middle-octave black key of the active transformer, -1 when none. Any thread. */
+    int getActiveTransformerKey() const noexcept { return activeTransformerKey.load(); }
+
+    int getActivePaletteKey() const noexcept { return activePaletteKey.load(); }
+    int getActivePreviewKey() const noexcept { return activePreviewKey.load(); }
+    int getActiveOctaveOffset() const noexcept { return activeOctaveOffset.load(); }
+    double getBlockStartBeat() const noexcept { return blockStartBeat.load(); }
+    double getTempo() const noexcept { return tempo.load(); }
+    int getSampleRate() const noexcept { return static_cast<int> (sampleRate.load()); }
+
+    TransformerPlayer& getTransformerPlayer() noexcept { return *player; }
+    ChordPalette& getPalette() noexcept { return *palette; }
+    TransformerConfigList& getTransformerConfigs() noexcept { return *transformerConfigs; }
+    ChordGroovesList& getGrooves() noexcept { return *grooves; }
+    PaletteDirtTracker& getDirtTracker() noexcept { return *dirtTracker; }
+    ChordStyleLoader& getChordStyles() noexcept { return chordStyles; }
+    PaletteTriggerSequencer& getPreviewSequencer() noexcept { return *previewSequencer; }
+    juce::ValueTree getManagerTree() const { return managerTree; }
+
+    /** Empties the queue of announcements at once (the timer does it every 10 ms). Message thread. */
+    void handleQueuedNotifications();
+
+    using MessageBroadcaster::addListener;
+    using MessageBroadcaster::removeListener;
+
+private:
+    void presetStateChanged (juce::ValueTree&) override {}
+    void presetStateReplaced (juce::ValueTree& newState) override;
+    void actionListenerCallback (const juce::String& message) override;
+    void timerCallback() override;
+
+    void bindTrees();
+    void storeActiveType (int type);
+    void readPaletteOctave();
+    bool isBlackKeyInRange (int pitch) const noexcept;
+    double startBlockBeat (int sampleRate, int numSamples, double bpm) noexcept;
+    void addOut (EventBuffer& out, const MidiEvent& event) noexcept;
+    void clearHeldKey (bool preview) noexcept;
+
+    juce::ValueTree& presetTree;
+    Engine& engine;
+    juce::ValueTree managerTree;
+    juce::ValueTree detectedChordsCache { ids::DETECTED_CHORDS_CACHE };
+    juce::ValueTree textChordsCache { ids::TEXT_CHORDS_CACHE };
+
+    ChordStyleLoader chordStyles;
+    std::unique_ptr<ChordPalette> palette;
+    std::unique_ptr<PaletteDirtTracker> dirtTracker;
+    std::unique_ptr<TransformerConfigList> transformerConfigs;
+    std::unique_ptr<ChordGroovesList> grooves;
+    ChordNotifications notifications { *this };
+    std::unique_ptr<TransformerPlayer> player;
+    std::unique_ptr<PaletteTriggerSequencer> previewSequencer;
+
+    juce::CachedValue<juce::String> palettePath;
+    juce::CachedValue<int> activeTransformerType;
+
+    std::atomic<int> paletteOctave { 3 };
+    std::atomic<int> activePaletteKey { -1 }, activeMiddleKey { -1 }, activeOctaveOffset { 0 };
+    std::atomic<int> activePreviewKey { -1 };
+    std::atomic<double> lastChordBeat { 0.0 }, blockStartBeat { 0.0 };
+    std::atomic<ChordPalette*> previewPaletteSlot { nullptr };
+    std::atomic<int> previewMode { 0 }, previewPaletteKey { 0 };
+    std::atomic<bool> momentaryMode { false };
+    std::atomic<int> soundingChordRoot { -1 };
+    std::atomic<int> sessionKey { 0 }, paletteKeyRoot { 0 };
+    std::atomic<int> activeTransformerKey { -1 };
+    std::atomic<bool> chordMode { true };
+    std::atomic<double> tempo { 120.0 };
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<std::uint64_t> blocksStarted { 0 }, blocksFinished { 0 };
+    bool prepared = false;
+    double freeRunningBeat = 0.0;
+    EventBuffer outputEvents;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordManager)
+};
+} // namespace brc

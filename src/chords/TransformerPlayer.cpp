@@ -1,0 +1,494 @@
+#include "chords/TransformerPlayer.h"
+
+#include "chords/TransformerConfigList.h"
+#include "chords/TransformerEvents.h"
+#include "core/BrcKeyboardState.h"
+
+namespace brc
+{
+namespace
+{
+MidiEvent flushNoteOff (int pitch) noexcept
+{
+    return MidiEvent (2, pitch, 0, 1);
+}
+} // namespace
+
+TransformerPlayer::TransformerPlayer (TransformerConfigList& configs, BrcKeyboardState& keyboard,
+                                      ChordNotifications& notificationTarget)
+    : configList (configs), keyboardState (keyboard), notifications (notificationTarget)
+{
+}
+
+TransformerPlayer::~TransformerPlayer() = default;
+
+//==============================================================================
+TransformerConfig* TransformerPlayer::activate (int blackKey)
+{
+    auto* config = juce::MessageManager::existsAndIsCurrentThread()
+                       ? configList.findByBlackKeyOnMessageThread (blackKey, 0, 0)
+                       : configList.findByBlackKey (blackKey, 0, 0);
+
+    if (config == nullptr)
+        return nullptr;
+
+    const int previous = activeKey.exchange (blackKey);
+
+    if (previous != blackKey)
+    {
+        notifications.notify (ChordNotifications::Type::transformerActivated, blackKey);
+
+        if (previous != -1)
+            notifications.notify (ChordNotifications::Type::transformerDeactivated, previous);
+    }
+
+    return config;
+}
+
+void TransformerPlayer::deactivate()
+{
+    const int previous = activeKey.exchange (-1);
+
+    if (previous == -1)
+        return;
+
+    ++deactivations;
+    notifications.notify (ChordNotifications::Type::transformerDeactivated, previous);
+}
+
+void TransformerPlayer::reloadActiveConfig()
+{
+    if (activeKey.load() != -1)
+        ++reloadRequests;
+}
+
+void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
+{
+    if (kind == 3)
+    {
+        reverseKey.store (pitch);
+        reverseOn.store (true);
+        flat.reverse.store (true);
+        reverseClearRequested.store (true);
+    }
+    else if (kind == 4)
+    {
+        keyRampKey.store (pitch);
+        keyRampOn.store (true);
+        flat.keyRamp.store (true);
+    }
+
+    notifications.notify (ChordNotifications::Type::performanceActivated, pitch, kind);
+}
+
+void TransformerPlayer::deactivatePerformanceTransformer (int kind, int pitch)
+{
+    if (kind == 3)
+    {
+        reverseOn.store (false);
+        reverseKey.store (-1);
+        flat.reverse.store (false);
+    }
+    else if (kind == 4)
+    {
+        keyRampOn.store (false);
+        keyRampKey.store (-1);
+        flat.keyRamp.store (false);
+    }
+
+    notifications.notify (ChordNotifications::Type::performanceDeactivated, pitch, kind);
+}
+
+//==============================================================================
+void TransformerPlayer::applyPendingChanges (EventBuffer& out) noexcept
+{
+    if (flushAllRequested.exchange (false))
+        flushNotes (out);
+
+    const int requested = activeKey.load();
+
+    if (requested != appliedKey)
+    {
+        if (appliedKey != -1)
+            endActive (nullptr);
+
+        appliedKey = requested;
+        appliedReloads = reloadRequests.load();
+
+        if (appliedKey != -1)
+        {
+            configure (appliedKey, false);
+            rerenderRequested.store (hasStoredChord && keyHeld && activeType > 2);
+        }
+    }
+    else if (appliedReloads != reloadRequests.load())
+    {
+        appliedReloads = reloadRequests.load();
+
+        if (appliedKey != -1)
+            configure (appliedKey, true);
+    }
+
+    if (reverseClearRequested.exchange (false))
+    {
+        for (auto& queue : pitchQueues)
+            queue.clear();
+
+        if (hasStoredChord && keyHeld)
+            rerenderRequested.store (true);
+    }
+}
+
+TransformerConfig* TransformerPlayer::currentConfig() noexcept
+{
+    return appliedKey == -1 ? nullptr : configList.findByBlackKey (appliedKey, 0, 0);
+}
+
+void TransformerPlayer::configure (int blackKey, bool) noexcept
+{
+    auto* config = configList.findByBlackKey (blackKey, 0, 0);
+
+    if (config == nullptr)
+        return;
+
+    activeType = config->type.get();
+    activeTypeShared.store (activeType);
+    flat.pitchBend = pitchBend.load();
+    flat.modWheel = modWheel.load();
+}
+
+void TransformerPlayer::collectChordPitches (PitchList& list) const noexcept
+{
+    list.clear();
+
+    if (playedNotes.count > 0)
+    {
+        for (const int pitch : playedNotes)
+            list.add (pitch);
+
+        return;
+    }
+
+    const int t = transposition.load();
+
+    for (int i = 0; i < storedChord.count; ++i)
+        list.add (storedChord.notes[static_cast<size_t> (i)] + t);
+}
+
+void TransformerPlayer::markAllSoundingForFlush() noexcept
+{
+    for (int pitch = 0; pitch < 128; ++pitch)
+        if (sounding[static_cast<size_t> (pitch)])
+            flushMarks[static_cast<size_t> (pitch)] = true;
+}
+
+void TransformerPlayer::endActive (EventBuffer*) noexcept
+{
+    if (heldRelease.present)
+    {
+        for (const int pitch : heldRelease.pitches)
+            flushMarks[static_cast<size_t> (pitch)] = true;
+
+        heldRelease.present = false;
+    }
+
+    if ((activeType == 0 || activeType == 2) && hasStoredChord && keyHeld)
+    {
+        PitchList pitches;
+        collectChordPitches (pitches);
+
+        if (pitches.count > 0)
+        {
+            heldRelease.pitches = pitches;
+            heldRelease.key = storedKey;
+            heldRelease.type = storedType;
+            heldRelease.present = true;
+        }
+        else
+        {
+            markAllSoundingForFlush();
+        }
+    }
+    else
+    {
+        markAllSoundingForFlush();
+    }
+
+    for (const bool mark : flushMarks)
+        if (mark)
+            flushRequested.store (true);
+
+    for (auto& queue : pitchQueues)
+        queue.clear();
+
+    sounding.fill (false);
+
+    if (heldRelease.present)
+        for (const int pitch : heldRelease.pitches)
+            sounding[static_cast<size_t> (pitch)] = true;
+    else
+        keyboardState.allNotesOff (0);
+
+    activeType = flatType;
+    activeTypeShared.store (flatType);
+    rerenderRequested.store (false);
+}
+
+//==============================================================================
+bool TransformerPlayer::silence (EventBuffer& out, int pitch) noexcept
+{
+    if (pitch < 0 || pitch > 127)
+        return true;
+
+    const auto index = static_cast<size_t> (pitch);
+    pitchQueues[index].clear();
+
+    if (!addEventKeepingNoteOffs (out, makeTransformerNote (false, pitch, 0, 0)))
+    {
+        // No room even for a note-off: the pitch stays sounding and goes at the block end.
+        flushMarks[index] = true;
+        flushRequested.store (true);
+        return false;
+    }
+
+    sounding[index] = false;
+    return true;
+}
+
+void TransformerPlayer::flushNotes (EventBuffer& out) noexcept
+{
+    if (heldRelease.present)
+    {
+        for (const int pitch : heldRelease.pitches)
+        {
+            if (addEventKeepingNoteOffs (out, flushNoteOff (pitch)))
+                sounding[static_cast<size_t> (pitch)] = false;
+            else
+                flushMarks[static_cast<size_t> (pitch)] = true;
+        }
+
+        heldRelease.present = false;
+    }
+
+    const auto sendOff = [this, &out] (int pitch)
+    {
+        const auto index = static_cast<size_t> (pitch);
+
+        if (addEventKeepingNoteOffs (out, flushNoteOff (pitch)))
+        {
+            sounding[index] = false;
+        }
+        else
+        {
+            flushMarks[index] = true;
+            flushRequested.store (true);
+        }
+    };
+
+    if (hasStoredChord && keyHeld)
+    {
+        PitchList pitches;
+        collectChordPitches (pitches);
+
+        for (const int pitch : pitches)
+            sendOff (pitch);
+
+        keyHeld = false;
+    }
+    else
+    {
+        for (int pitch = 0; pitch < 128; ++pitch)
+            if (sounding[static_cast<size_t> (pitch)])
+                sendOff (pitch);
+    }
+
+    for (bool mark : flushMarks)
+        if (mark)
+            flushRequested.store (true);
+
+    for (auto& queue : pitchQueues)
+        queue.clear();
+
+    keyboardState.allNotesOff (0);
+}
+
+void TransformerPlayer::render (bool press, int type, int mode, float beat, int velocity) noexcept
+{
+    const int t = transposition.load();
+
+    if (mode == 2)
+    {
+        // Played as recorded: the preview's own timing comes with the playlist renderer; until
+        // then the notes start together.
+        if (press)
+            flat.renderFlat (storedChord, beat, pitchQueues, sounding, true, velocity, t);
+
+        return;
+    }
+
+    if (mode == 1)
+    {
+        flat.renderFlat (storedChord, beat, pitchQueues, sounding, press, velocity, t);
+        return;
+    }
+
+    switch (type)
+    {
+        case 0:
+        case 1:
+        case 2:
+        case flatType:
+            flat.renderFlat (storedChord, beat, pitchQueues, sounding, press, velocity, t);
+            break;
+        default:
+            break; // reverse and key ramp render nothing
+    }
+}
+
+void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int key, float beat, bool noteOn,
+                                     int velocity, EventBuffer& out, int mode) noexcept
+{
+    if (noteOn)
+    {
+        if (hasStoredChord && (key != storedKey || root != storedRoot))
+        {
+            PitchList pitches;
+            collectChordPitches (pitches);
+
+            for (const int pitch : pitches)
+                silence (out, pitch);
+        }
+
+        const int type = mode == 2 ? flatType : activeType;
+        storedChord.assign (chord);
+        storedRoot = root;
+        storedKey = key;
+        storedVelocity = velocity;
+        keyHeld = true;
+        storedType = type;
+        playedNotes.clear();
+        hasStoredChord = true;
+
+        render (true, type, mode, beat, velocity);
+
+        if (heldRelease.present)
+        {
+            for (const int pitch : heldRelease.pitches)
+                if (!addEventKeepingNoteOffs (out, makeTransformerNote (false, pitch, 0, 0)))
+                {
+                    flushMarks[static_cast<size_t> (pitch)] = true;
+                    flushRequested.store (true);
+                }
+
+            heldRelease.present = false;
+        }
+
+        return;
+    }
+
+    if (heldRelease.present && key == heldRelease.key)
+    {
+        for (const int pitch : heldRelease.pitches)
+            silence (out, pitch);
+
+        heldRelease.present = false;
+        return;
+    }
+
+    const bool matched = hasStoredChord && key == storedKey;
+
+    if (matched)
+        keyHeld = false;
+
+    if (storedType >= 2 && matched)
+    {
+        // Playlist, flat and preview chords end at once, notes not yet started included.
+        PitchList pitches;
+        collectChordPitches (pitches);
+
+        for (const int pitch : pitches)
+            silence (out, pitch);
+
+        return;
+    }
+
+    if (matched)
+    {
+        render (false, storedType, mode, beat, velocity);
+        return;
+    }
+
+    // A stale release: the key no longer owns the stored chord; cancel what it left scheduled.
+    PlayedChord released;
+    released.assign (chord);
+    const int t = transposition.load();
+
+    for (int i = 0; i < released.count; ++i)
+    {
+        const int pitch = released.notes[static_cast<size_t> (i)] + t;
+
+        if (pitch >= 0 && pitch <= 127)
+        {
+            sounding[static_cast<size_t> (pitch)] = false;
+            pitchQueues[static_cast<size_t> (pitch)].clear();
+        }
+    }
+}
+
+void TransformerPlayer::finishBlock (EventBuffer& out, float blockStartBeat, int numSamples) noexcept
+{
+    for (const auto& event : out)
+    {
+        if (event.kind == 3 && event.data1 == 1)
+            modWheel.store (static_cast<float> (event.data2) / 127.0f);
+        else if (event.kind == 4)
+            pitchBend.store (static_cast<float> (((event.data2 << 7) | event.data1) - 8192) / 8192.0f);
+    }
+
+    if (flushRequested.exchange (false))
+    {
+        bool left = false;
+
+        for (int pitch = 0; pitch < 128; ++pitch)
+        {
+            const auto index = static_cast<size_t> (pitch);
+
+            if (!flushMarks[index])
+                continue;
+
+            if (addEventKeepingNoteOffs (out, makeTransformerNote (false, pitch, 0, 0)))
+            {
+                flushMarks[index] = false;
+                sounding[index] = false;
+            }
+            else
+            {
+                left = true;
+            }
+        }
+
+        if (left)
+            flushRequested.store (true);
+    }
+
+    if (rerenderRequested.exchange (false) && hasStoredChord)
+    {
+        storedType = activeType;
+        render (true, activeType, 0, blockStartBeat, storedVelocity);
+    }
+
+    flat.pitchBend = pitchBend.load();
+    flat.modWheel = modWheel.load();
+
+    // The flat, strum and playlist transformers share this drain. It runs in every block, also
+    // while reverse or key ramp is the active type, so that nothing once queued is left behind.
+    flat.process (out, pitchQueues, sounding, blockStartBeat, numSamples);
+}
+
+void TransformerPlayer::setTiming (double newSampleRate, double newTempo) noexcept
+{
+    sampleRate = newSampleRate;
+    tempo = newTempo;
+    flat.prepare (newSampleRate, newTempo);
+}
+} // namespace brc

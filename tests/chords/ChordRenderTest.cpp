@@ -1,0 +1,164 @@
+// A palette key through the whole engine: the chord's three notes reach the host buffer, and
+// switching transformers from the message thread while an audio thread plays stays race-free.
+
+#include "ChordTestSupport.h"
+#include "EngineTestRig.h"
+#include "OscillatorMeasurements.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "core/Engine.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace brc;
+using namespace orvelle::test;
+using orvelle::enginetest::EngineRig;
+
+namespace
+{
+constexpr int rate = 48000;
+constexpr int blockSize = 512;
+
+double noteFrequency (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+
+/** Local maxima of the power spectrum between two frequencies, strongest first (Hz). */
+std::vector<double> strongestPeaks (const orvelle::osctest::Spectrum& s, double lowHz, double highHz, size_t count)
+{
+    std::vector<std::pair<double, size_t>> maxima;
+    const auto first = static_cast<size_t> (juce::jmax (2, static_cast<int> (s.binOf (lowHz))));
+    const auto last = static_cast<size_t> (juce::jmin (static_cast<int> (s.power.size()) - 3, static_cast<int> (s.binOf (highHz))));
+
+    for (size_t k = first; k <= last; ++k)
+        if (s.power[k] > s.power[k - 1] && s.power[k] >= s.power[k + 1] && s.power[k] > s.power[k - 2]
+            && s.power[k] >= s.power[k + 2])
+            maxima.emplace_back (s.power[k], k);
+
+    std::sort (maxima.begin(), maxima.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<double> frequencies;
+
+    for (size_t i = 0; i < juce::jmin (count, maxima.size()); ++i)
+        frequencies.push_back (static_cast<double> (maxima[i].second) * s.sampleRate / s.size);
+
+    std::sort (frequencies.begin(), frequencies.end());
+    return frequencies;
+}
+} // namespace
+
+TEST (ChordRender, APaletteKeySoundsTheChordsThreeNotes)
+{
+    EngineRig rig (false, EngineOptions {});
+    rig.openSignalPath();
+    rig.set ("Synth-Engines1-Selected", 2.0f); // the analogue oscillator
+    rig.set ("Synth-AnalogFilter1-Cutoff", 20000.0f);
+    rig.set ("Synth-Engines2-On", 0.0f); // one layer: its oscillator plays the notes as they are
+    rig.set ("Synth-ADSR2-Level", 0.0f);
+
+    auto& manager = rig.engine().getChordManager();
+    manager.getTransformerPlayer().deactivate();
+
+    // E minor on the key C: the notes heard are the chord's, not the key's.
+    Chord chord;
+    chord.notes = { 64, 67, 71 };
+    chord.root = 64;
+    ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        pumpMessages (5);
+        buffer.clear();
+        midi.clear();
+        rig.processBlock (buffer, midi);
+    }
+
+    std::vector<float> left;
+    const int blocks = (3 * rate / 2) / blockSize;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        buffer.clear();
+        midi.clear();
+
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (100)), 0);
+
+        rig.processBlock (buffer, midi);
+        left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+
+    // The held part, past the attack.
+    const std::vector<float> held (left.begin() + rate / 2, left.begin() + rate / 2 + 32768);
+    const auto spectrum = orvelle::osctest::powerSpectrum (held, rate);
+    const auto peaks = strongestPeaks (spectrum, 100.0, 2000.0, 3);
+    ASSERT_EQ (peaks.size(), 3u) << "the chord is silent";
+
+    for (int i = 0; i < chord.notes.size(); ++i)
+    {
+        const double expected = noteFrequency (chord.notes[i]);
+        EXPECT_NEAR (peaks[static_cast<size_t> (i)], expected, expected * 0.01) << "note " << chord.notes[i];
+    }
+}
+
+TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
+{
+    EngineRig rig;
+    auto& manager = rig.engine().getChordManager();
+
+    for (int i = 0; i < 7; ++i)
+    {
+        Chord chord;
+        chord.notes = { 60 + i, 64 + i, 67 + i };
+        ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread audio ([&] {
+        int step = 0;
+
+        while (!stop.load())
+        {
+            EventBuffer in;
+            MidiEvent key (step % 2 == 0 ? 14 : 15, 60 + 2 * ((step / 2) % 3), 100, 1);
+            key.setSamplePosition (step % 64);
+            in.addEvent (key);
+            manager.processBlock (in, rate, 64, 120.0);
+            ++step;
+        }
+    });
+
+    const int keys[] = { 61, 63, 66 };
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        if (i % 3 == 2)
+            manager.getTransformerPlayer().deactivate();
+        else
+            manager.activateTransformer (keys[i % 3]);
+
+        manager.getTransformerPlayer().reloadActiveConfig();
+
+        if (i % 100 == 0)
+        {
+            manager.getTransformerConfigs().resetToDefaults();
+            manager.getTransformerConfigs().assignBlackKeyPitches (60);
+        }
+
+        if (i % 50 == 0)
+            pumpMessages (1);
+    }
+
+    stop.store (true);
+    audio.join();
+    manager.handleQueuedNotifications();
+    SUCCEED();
+}

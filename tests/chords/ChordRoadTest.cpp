@@ -1,0 +1,539 @@
+// The chord road from palette keys to transformer notes, driven block by block on a real
+// engine's chord manager with events made by hand (no audio thread runs).
+
+#include "ChordTestSupport.h"
+#include "EngineTestRig.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "chords/PaletteTriggerSequencer.h"
+#include "chords/Scale.h"
+#include "core/Engine.h"
+#include "core/PropertyStorage.h"
+#include "support/AllocationCounting.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <thread>
+
+using namespace brc;
+using namespace orvelle::test;
+using orvelle::enginetest::EngineRig;
+
+namespace
+{
+constexpr int rate = 48000;
+constexpr int blockSize = 512;
+constexpr double samplesPerBeat = rate * 60.0 / 120.0; // 24000 at 120 bpm
+
+MidiEvent note (int kind, int pitch, int position, int velocity = 100, int channel = 1)
+{
+    MidiEvent event (kind, pitch, velocity, channel);
+    event.setSamplePosition (position);
+    return event;
+}
+
+struct RoadFixture : ::testing::Test
+{
+    EngineRig rig;
+    ChordManager& manager = rig.engine().getChordManager();
+    TransformerPlayer& player = manager.getTransformerPlayer();
+    MessageRecorder recorder;
+
+    void SetUp() override
+    {
+        manager.addListener (&recorder, true);
+
+        // A fresh instance starts with the playlist; these tests start flat.
+        player.deactivate();
+        run ({});
+
+        for (int i = 0; i < 7; ++i)
+        {
+            Chord chord;
+            chord.notes = { 60 + i, 64 + i, 67 + i };
+            chord.root = 60 + i;
+            ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+        }
+
+        pumpMessages (20);
+        recorder.ids.clear();
+    }
+
+    void TearDown() override { manager.removeListener (&recorder); }
+
+    /** One block with these events; returns a copy of the output. */
+    EventBuffer run (std::initializer_list<MidiEvent> events, int numSamples = blockSize)
+    {
+        EventBuffer in;
+
+        for (const auto& e : events)
+            in.addEvent (e);
+
+        return *manager.processBlock (in, rate, numSamples, 120.0);
+    }
+
+    static std::vector<int> pitchesOf (const EventBuffer& buffer, int kind)
+    {
+        std::vector<int> pitches;
+
+        for (const auto& e : buffer)
+            if (e.kind == kind)
+                pitches.push_back (e.data1);
+
+        return pitches;
+    }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (RoadFixture, PaletteKeysPlaySlotsAcrossThreeOctaves)
+{
+    struct Case
+    {
+        int key;
+        std::vector<int> expected; // transformer note-ons, or empty for a pass-through
+    };
+
+    const Case cases[] = {
+        { 60, { 60, 64, 67 } },   // C of the middle octave: slot 0
+        { 48, { 48, 52, 55 } },   // C of the lowest octave: slot 0, an octave lower
+        { 83, { 78, 82, 85 } },   // B of the highest octave: slot 6, an octave higher
+        { 62, { 61, 65, 68 } },   // D: slot 1
+        { 47, {} },
+        { 84, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto out = run ({ note (14, c.key, 0) });
+        EXPECT_EQ (pitchesOf (out, 20), c.expected) << c.key;
+
+        if (c.expected.empty())
+            EXPECT_EQ (pitchesOf (out, 14), std::vector<int> { c.key }) << "passes through: " << c.key;
+        else
+            EXPECT_EQ (pitchesOf (out, 14), std::vector<int> {}) << "the key itself is consumed: " << c.key;
+
+        run ({ note (15, c.key, 0, 0) });
+    }
+}
+
+TEST_F (RoadFixture, ChordNotesLandOnTheKeysSamplesAndEndOnRelease)
+{
+    const auto pressed = run ({ note (14, 64, 100) });
+    std::vector<int> positions;
+
+    for (const auto& e : pressed)
+    {
+        if (e.kind == 20)
+        {
+            EXPECT_EQ (e.channel, 16);
+            EXPECT_TRUE (e.hasHighFlag());
+            EXPECT_EQ (e.data2, 100);
+            positions.push_back (e.getSamplePosition());
+        }
+    }
+
+    EXPECT_EQ (positions, (std::vector<int> { 100, 100, 100 }));
+    EXPECT_EQ (pitchesOf (pressed, 31), std::vector<int> { 62 }) << "the root mark: slot 2's root";
+    EXPECT_EQ (manager.getCurrentChordNote(), 62);
+
+    run ({});
+    const auto released = run ({ note (15, 64, 300, 0) });
+    EXPECT_EQ (pitchesOf (released, 21), (std::vector<int> { 62, 66, 69 }));
+
+    for (const auto& e : released)
+    {
+        if (e.kind == 21)
+        {
+            EXPECT_EQ (e.getSamplePosition(), 0) << "a flat chord ends at once";
+        }
+    }
+
+    EXPECT_EQ (pitchesOf (released, 32), std::vector<int> { 62 });
+    EXPECT_EQ (manager.getCurrentChordNote(), -1);
+    EXPECT_EQ (manager.getActivePaletteKey(), -1);
+
+    for (int pitch = 0; pitch < 128; ++pitch)
+        EXPECT_FALSE (player.isSounding (pitch)) << pitch;
+}
+
+TEST_F (RoadFixture, APressWhileAnotherChordSoundsFlushesItFirst)
+{
+    run ({ note (14, 62, 0) });
+    const auto out = run ({ note (14, 64, 200) });
+
+    std::map<int, int> offAt, onAt;
+
+    for (int i = 0; i < out.getNumEvents(); ++i)
+    {
+        if (out[i].kind == 2)
+            offAt[out[i].data1] = i;
+        if (out[i].kind == 20)
+            onAt[out[i].data1] = i;
+    }
+
+    EXPECT_EQ (offAt.size(), 3u) << "D's chord is flushed";
+    EXPECT_EQ (onAt.size(), 3u);
+
+    for (const auto& [pitch, index] : offAt)
+        for (const auto& [onPitch, onIndex] : onAt)
+            EXPECT_LT (index, onIndex);
+}
+
+TEST_F (RoadFixture, BlackKeysSwitchTransformers)
+{
+    struct Case
+    {
+        int key;
+        int expectedActiveKey;
+    };
+
+    // At octave 3 the configs carry 61 (playlist), 63 (strum) and 66 (arpeggiator); every octave
+    // of the palette range reaches them.
+    for (const auto& c : { Case { 61, 61 }, Case { 51, 63 }, Case { 78, 66 } })
+    {
+        const auto out = run ({ note (14, c.key, 0) });
+        EXPECT_EQ (player.getActiveKey(), c.expectedActiveKey) << c.key;
+        EXPECT_EQ (manager.getActiveTransformerKey(), c.expectedActiveKey);
+        EXPECT_EQ (pitchesOf (out, 24), std::vector<int> { c.key }) << "host black keys come out as kind 24";
+        EXPECT_EQ (pitchesOf (run ({ note (15, c.key, 0, 0) }), 25), std::vector<int> { c.key });
+        EXPECT_EQ (player.getActiveKey(), c.expectedActiveKey) << "latched";
+    }
+
+    run ({ note (14, 66, 0) });
+    EXPECT_EQ (player.getActiveKey(), -1) << "a second press of the latched key switches it off";
+    run ({ note (15, 66, 0, 0) });
+
+    // Reverse and key ramp act while held.
+    run ({ note (14, 68, 0), note (14, 70, 0) });
+    EXPECT_TRUE (player.isReverseOn());
+    EXPECT_TRUE (player.isKeyRampOn());
+    EXPECT_EQ (player.getReverseKey(), 68);
+    run ({ note (15, 68, 0, 0), note (15, 70, 0, 0) });
+    EXPECT_FALSE (player.isReverseOn());
+    EXPECT_FALSE (player.isKeyRampOn());
+
+    ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PerformanceTransformerDeactivated) == 2; }));
+    EXPECT_EQ (recorder.count (messageIds::TransformerActivated), 3);
+    EXPECT_EQ (recorder.count (messageIds::PerformanceTransformerActivated), 2);
+    EXPECT_EQ (static_cast<int> (manager.getManagerTree()[ids::active_transformer_type]), -1);
+}
+
+TEST_F (RoadFixture, MomentaryModeSoundsOnlyWhileHeld)
+{
+    manager.setTransformerMomentaryMode (true, -1);
+    run ({ note (14, 61, 0) });
+    EXPECT_EQ (player.getActiveKey(), 61);
+    run ({});
+    EXPECT_EQ (player.getActiveKey(), 61);
+    run ({ note (15, 61, 0, 0) });
+    EXPECT_EQ (player.getActiveKey(), -1);
+
+    manager.setTransformerMomentaryMode (false, 63);
+    EXPECT_EQ (player.getActiveKey(), 63) << "leaving momentary mode latches the given key";
+    manager.setTransformerMomentaryMode (true, -1);
+    EXPECT_EQ (player.getActiveKey(), -1) << "entering it switches the latched one off";
+}
+
+TEST_F (RoadFixture, ChangingTheOctaveSwitchesTransformersOff)
+{
+    run ({ note (14, 61, 0), note (14, 68, 0) });
+    ASSERT_EQ (player.getActiveKey(), 61);
+    ASSERT_TRUE (player.isReverseOn());
+
+    rig.engine().getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, 4);
+    ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::OctaveChanged) == 1; }));
+
+    EXPECT_EQ (player.getActiveKey(), -1);
+    EXPECT_FALSE (player.isReverseOn());
+    EXPECT_EQ (manager.paletteBaseNote(), 72);
+    EXPECT_EQ (pitchesOf (run ({ note (14, 72, 0) }), 20), (std::vector<int> { 60, 64, 67 })) << "72 is C of the middle octave now";
+    run ({ note (15, 72, 0, 0) });
+    rig.engine().getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, 3);
+    pumpUntil ([this] { return manager.getPaletteOctave() == 3; });
+}
+
+TEST_F (RoadFixture, DirectKindsAndAllNotesOff)
+{
+    const auto direct = run ({ note (16, 60, 0) });
+    EXPECT_EQ (pitchesOf (direct, 16), std::vector<int> { 60 });
+    EXPECT_TRUE (pitchesOf (direct, 20).empty());
+    EXPECT_EQ (manager.getActivePaletteKey(), -1);
+    run ({ note (17, 60, 0, 0) });
+
+    run ({ note (14, 60, 0) });
+    ASSERT_EQ (manager.getActivePaletteKey(), 60);
+    MidiEvent allOff (6, 123, 0, 1);
+    allOff.setSamplePosition (0);
+    const auto out = run ({ allOff });
+    EXPECT_EQ (manager.getActivePaletteKey(), -1);
+
+    int sixes = 0;
+
+    for (const auto& e : out)
+        sixes += e.kind == 6 ? 1 : 0;
+
+    EXPECT_EQ (sixes, 1);
+}
+
+TEST_F (RoadFixture, EmptyPalettesReturnTheInputAndStillEndScheduledNotes)
+{
+    run ({ note (14, 60, 0) });
+    ASSERT_TRUE (player.isSounding (60));
+    manager.getPalette().clear();
+
+    EventBuffer in;
+    in.addEvent (note (14, 61, 0)); // a black key passes untouched too
+    auto* out = manager.processBlock (in, rate, blockSize, 120.0);
+    EXPECT_EQ (out, &in);
+    EXPECT_EQ (pitchesOf (*out, 14), std::vector<int> { 61 });
+
+    // The held chord's release still comes through the player.
+    EventBuffer release;
+    release.addEvent (note (15, 60, 0, 0));
+    manager.processBlock (release, rate, blockSize, 120.0);
+    EXPECT_EQ (manager.getActivePaletteKey(), 60) << "an empty palette plays nothing and changes no key";
+}
+
+TEST_F (RoadFixture, AFullBufferStillDeliversEveryNoteOff)
+{
+    run ({ note (14, 60, 0) });
+
+    // 128 controller events fill the block, then the chord is released.
+    EventBuffer in;
+
+    for (int i = 0; i < EventBuffer::capacity; ++i)
+    {
+        MidiEvent controller (3, 7, i % 128, 1);
+        controller.setSamplePosition (i);
+        in.addEvent (controller);
+    }
+
+    ASSERT_TRUE (in.isFull());
+    manager.processBlock (in, rate, blockSize, 120.0); // the release is not in this block
+
+    EventBuffer full;
+
+    for (int i = 0; i < EventBuffer::capacity - 1; ++i)
+    {
+        MidiEvent controller (3, 7, 0, 1);
+        controller.setSamplePosition (i);
+        full.addEvent (controller);
+    }
+
+    full.addEvent (note (15, 60, 200, 0));
+    const auto out = *manager.processBlock (full, rate, blockSize, 120.0);
+    EXPECT_EQ (out.getNumEvents(), EventBuffer::capacity);
+    EXPECT_EQ (pitchesOf (out, 21), (std::vector<int> { 60, 64, 67 }));
+
+    for (int pitch = 0; pitch < 128; ++pitch)
+        EXPECT_FALSE (player.isSounding (pitch));
+}
+
+TEST_F (RoadFixture, ASoakOfKeysOctavesAndSwitchesLeavesNothingSounding)
+{
+    std::mt19937 random (20261226);
+    std::map<int, int> balance; // 1 while a transformer note-on of the pitch has had no note-off
+    std::vector<int> held;
+    int octave = 3;
+
+    auto account = [&balance] (const EventBuffer& out)
+    {
+        for (const auto& e : out)
+        {
+            if (e.kind == 20)
+                balance[e.data1] = 1; // a repeated note-on restarts the note
+            else if (e.kind == 21 || e.kind == 2)
+                balance[e.data1] = 0;
+        }
+    };
+
+    for (int step = 0; step < 600; ++step)
+    {
+        const auto action = random() % 10;
+        EventBuffer in;
+
+        if (action < 5)
+        {
+            const int key = 36 + static_cast<int> (random() % 60);
+            in.addEvent (note (14, key, static_cast<int> (random() % blockSize)));
+            held.push_back (key);
+        }
+        else if (action < 8 && !held.empty())
+        {
+            const auto index = random() % held.size();
+            in.addEvent (note (15, held[index], static_cast<int> (random() % blockSize), 0));
+            held.erase (held.begin() + static_cast<long> (index));
+        }
+        else if (action == 8)
+        {
+            octave = octave == 3 ? 2 : 3;
+            rig.engine().getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, octave);
+            pumpMessages (1);
+        }
+        else
+        {
+            manager.activateTransformer (manager.paletteBaseNote() + (random() % 2 == 0 ? 1 : 3));
+        }
+
+        account (*manager.processBlock (in, rate, blockSize, 120.0));
+    }
+
+    EventBuffer releaseAll;
+
+    for (const int key : held)
+        releaseAll.addEvent (note (15, key, 0, 0));
+
+    account (*manager.processBlock (releaseAll, rate, blockSize, 120.0));
+
+    for (int i = 0; i < 8; ++i)
+        account (run ({}));
+
+    for (int pitch = 0; pitch < 128; ++pitch)
+    {
+        EXPECT_FALSE (player.isSounding (pitch)) << pitch;
+        EXPECT_EQ (balance[pitch], 0) << "pitch " << pitch << " was left on";
+    }
+
+    rig.engine().getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, 3);
+    pumpUntil ([this] { return manager.getPaletteOctave() == 3; });
+}
+
+TEST_F (RoadFixture, NoAllocationOnTheAudioThreadWithChordsPlaying)
+{
+    // The audio thread here is a thread of its own, so announcements take the queue.
+    long allocations = -1;
+    std::thread audio ([&] {
+        auto block = [this] (std::initializer_list<MidiEvent> events)
+        {
+            EventBuffer in;
+
+            for (const auto& e : events)
+                in.addEvent (e);
+
+            manager.processBlock (in, rate, 64, 120.0);
+        };
+
+        block ({ note (14, 60, 0) }); // warm up
+        block ({ note (15, 60, 0, 0) });
+
+        ScopedAllocationCount count;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            block ({ note (14, 60 + (i % 7) * 2 - (i % 7 > 2 ? 1 : 0), 3) });
+            block ({});
+            block ({ note (14, 61, 0) });
+            block ({ note (15, 60 + (i % 7) * 2 - (i % 7 > 2 ? 1 : 0), 10, 0), note (15, 61, 0, 0) });
+            block ({ note (14, 68, 5) });
+            block ({ note (15, 68, 5, 0) });
+        }
+
+        allocations = count.count();
+    });
+    audio.join();
+
+    EXPECT_EQ (allocations, 0);
+    manager.handleQueuedNotifications();
+}
+
+//==============================================================================
+TEST (PitchQueues, BoundedAndOrdered)
+{
+    PitchQueue queue;
+
+    for (int i = 0; i < PitchQueue::capacity; ++i)
+        EXPECT_TRUE (queue.pushOn (static_cast<float> (PitchQueue::capacity - i), static_cast<std::uint8_t> (i)));
+
+    EXPECT_FALSE (queue.pushOn (0.0f, 99)) << "a seventeenth entry is refused, even an earlier one";
+    EXPECT_FLOAT_EQ (queue.ons[0].beat, 1.0f);
+
+    PitchQueue ties;
+    ties.pushOn (1.0f, 1);
+    ties.pushOn (1.0f, 2);
+    ties.pushOn (0.5f, 3);
+    EXPECT_EQ (ties.ons[0].velocity, 3);
+    EXPECT_EQ (ties.ons[1].velocity, 1) << "equal beats keep their insertion order";
+    EXPECT_EQ (ties.ons[2].velocity, 2);
+}
+
+TEST (PitchQueues, DrainPlacesEntriesAndPrefersTheNoteOnOfTheSameBeat)
+{
+    FlatTransformer flat;
+    flat.prepare (rate, 120.0);
+    PitchQueues queues {};
+    SoundingFlags sounding {};
+    queues[60].pushOn (0.5f, 90);
+    queues[60].pushOff (0.5f);
+    queues[62].pushOff (0.25f);
+    queues[64].pushOn (2.0f, 80); // beyond the block
+
+    EventBuffer out;
+    flat.process (out, queues, sounding, 0.0f, blockSize * 30);
+
+    ASSERT_EQ (out.getNumEvents(), 2);
+    EXPECT_EQ (out[0].kind, 21);
+    EXPECT_EQ (out[0].getSamplePosition(), 6000);
+    EXPECT_EQ (out[1].kind, 20);
+    EXPECT_EQ (out[1].getSamplePosition(), 12000);
+    EXPECT_TRUE (queues[60].isEmpty()) << "the note-off of the same beat went with the note-on";
+    EXPECT_EQ (queues[64].onCount, 1);
+}
+
+TEST (SessionScales, MasksFromSteps)
+{
+    EXPECT_EQ (Scale (1).getMask(), 2741);
+    EXPECT_EQ (Scale (2).getMask(), 0b010110101101);
+    EXPECT_EQ (Scale (11).getMask(), 0b100110101101);
+    EXPECT_EQ (Scale (0).getMask(), 1);
+    EXPECT_EQ (Scale (12).getNumSteps(), 0);
+}
+
+TEST (PreviewSequencer, BarLengths)
+{
+    for (const auto& [bpm, ms] : { std::pair { 120.0, 2000L }, std::pair { 10.0, 12000L }, std::pair { 2000.0, 240L } })
+        EXPECT_EQ (std::lround (PaletteTriggerSequencer::intervalForTempo (bpm)), ms) << bpm;
+}
+
+TEST_F (RoadFixture, PreviewPlaysAChordEveryBar)
+{
+    auto preview = std::make_unique<ChordPalette> (nullptr, manager.getChordStyles(), juce::ValueTree (ids::CHORD_PALETTE_LIST));
+    preview->parent.appendChild (oldChordNode ("", {}), nullptr); // the first chord is empty
+    preview->parent.appendChild (oldChordNode ("D", { 62, 66, 69 }), nullptr);
+    preview->parent.appendChild (oldChordNode ("E", { 64, 68, 71 }), nullptr);
+
+    auto& queue = rig.engine().getUiEventQueue();
+    std::vector<std::pair<int, juce::uint32>> presses;
+
+    auto collect = [&queue, &presses]
+    {
+        const juce::ScopedLock lock (queue.lock);
+
+        for (const auto& e : queue.events)
+            if (e.kind == 33)
+                presses.emplace_back (e.data1, juce::Time::getMillisecondCounter());
+
+        queue.events.clear();
+    };
+
+    manager.previewPalette (std::move (preview));
+    auto& sequencer = manager.getPreviewSequencer();
+    EXPECT_EQ (sequencer.getTriggerNotes(), (std::vector<int> { 62, 64 })) << "D and E of the middle octave";
+    EXPECT_DOUBLE_EQ (sequencer.getIntervalMs(), 2000.0);
+    ASSERT_NE (manager.getPreviewPalette(), nullptr);
+
+    collect();
+    ASSERT_TRUE (pumpUntil ([&] { collect(); return presses.size() == 2; }, 4000));
+    const auto gap = presses[1].second - presses[0].second;
+    EXPECT_NEAR (static_cast<double> (gap), 2000.0, 200.0);
+
+    // The preview key plays the preview palette's chord.
+    const auto out = run ({ note (33, 62, 0, 101, 16) });
+    EXPECT_EQ (pitchesOf (out, 20), (std::vector<int> { 62, 66, 69 }));
+
+    ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewEnded) == 1; }, 4000));
+}
