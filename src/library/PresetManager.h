@@ -6,6 +6,7 @@
 #include "library/packs/PresetPack.h"
 #include "library/presets/Preset.h"
 #include "library/presets/PresetExtras.h"
+#include "library/samples/SampleDescriptor.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -13,6 +14,9 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <optional>
+#include <set>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -89,6 +93,47 @@ public:
         /** Message thread (the state write holds the message thread still when it runs on
             another one). */
         virtual juce::String getCurrentPaletteFilePath() const = 0;
+    };
+
+    /** The sample library as pack export and import use it. The sample manager provides it. */
+    class SampleLibrary
+    {
+    public:
+        virtual ~SampleLibrary() = default;
+
+        /** A copy of the library's descriptor with that uuid, if any. Message thread. */
+        virtual std::optional<SampleDescriptor> findSample (const juce::String& uuid) const = 0;
+
+        /** The audio file a descriptor names. Message thread. */
+        virtual juce::File getSampleFile (const SampleDescriptor& descriptor) const = 0;
+
+        /** Brings a sample that travelled with a pack into the library (sourceFile lies in the
+            pack's "samples" folder); true when the sample is in the library afterwards. */
+        virtual bool addPackSample (const SampleDescriptor& descriptor, const juce::File& sourceFile,
+                                    const juce::String& packTitle) = 0;
+
+        /** Re-reads the library after an import. */
+        virtual void refreshAvailableSamples() = 0;
+    };
+
+    /** The instrument library as pack export and import use it. */
+    class InstrumentLibrary
+    {
+    public:
+        virtual ~InstrumentLibrary() = default;
+
+        /** The uuids of the factory instruments (recorded as dependencies, never bundled). */
+        virtual std::set<juce::String> getFactoryInstrumentUuids() const = 0;
+
+        /** Both instrument slots rescan the library after an import. */
+        virtual void refreshInstruments() = 0;
+    };
+
+    /** What one gathering step of an export did: how many entries it wrote, and what failed. */
+    struct ExportResult
+    {
+        int count = 0;
+        juce::StringArray failures;
     };
 
     /** Scans the catalogue, builds the extras and a fresh "New Preset" tree (its properties set
@@ -241,6 +286,56 @@ public:
     bool savePackFile (PresetPack& pack);
 
     //==============================================================================
+    /** Makes Presets/<name> with its pack.xml (user pack, blob settings from "My Sounds" or the
+        defaults) and Chords/<name>, rescans, sends "PresetManager::createNewPack". A name that is
+        not a plain folder name (or is "Presets") is refused; false then, or when pack.xml could
+        not be written. */
+    bool createNewPack (const juce::String& name);
+
+    /** Moves the pack's folder and its chords folder to the new name and re-points the
+        catalogue's presets. Refused for unsafe old or new names; warns (and refuses) when the
+        name is taken. */
+    bool renamePack (PresetPack::Ptr pack, const juce::String& newName);
+
+    /** Deletes the pack's folder and its chords folder, rescans. Refused for unsafe titles. */
+    bool deletePack (PresetPack::Ptr pack);
+
+    /** The instruments and samples the pack's preset files use: unique, ascending. */
+    std::vector<juce::String> getPackInstrumentUuids (PresetPack::Ptr pack) const;
+    std::vector<juce::String> getPackSampleUuids (PresetPack::Ptr pack) const;
+
+    /** Export: asks for a destination folder (modal chooser), then exportPackTo. */
+    void exportPack (PresetPack::Ptr pack, const juce::String& exportName);
+
+    /** Copies the pack to destination / exportName, retitles it and gathers its samples,
+        palettes and instruments. "Export Successful" only when every part was written; true then. */
+    bool exportPackTo (PresetPack::Ptr pack, const juce::String& exportName, const juce::File& destination);
+
+    ExportResult exportInstruments (PresetPack::Ptr pack, const juce::File& exportFolder);
+    ExportResult exportSamples (PresetPack::Ptr pack, const juce::File& exportFolder);
+    ExportResult exportChords (PresetPack::Ptr pack, const juce::File& exportFolder);
+
+    /** Gathers the palettes the exported presets name (only from below "Chords") and re-points
+        the presets to exportName/<palette>. */
+    ExportResult exportPalettes (const juce::File& exportFolder);
+
+    /** Imports a pack folder: its files into Presets/<title>, then its samples, palettes and
+        instruments. "Import Successful" only when everything arrived; a failed copy of the pack's
+        own files removes what was copied. True on full success. */
+    bool importPack (const juce::File& folder);
+    bool importSamples (const juce::File& folder, const juce::String& title);
+    bool importChords (const juce::File& folder, const juce::String& title);
+    bool importInstruments (const juce::File& folder, const juce::String& title);
+
+    void setSampleLibrary (SampleLibrary* library) { sampleLibrary = library; }
+    void setInstrumentLibrary (InstrumentLibrary* library) { instrumentLibrary = library; }
+
+    /** Where the pack operations' message boxes go (isWarning, title, text). Empty: the system's
+        native boxes, shown asynchronously. */
+    using Notifier = std::function<void (bool isWarning, const juce::String& title, const juce::String& text)>;
+    void setNotifier (Notifier newNotifier) { notifier = std::move (newNotifier); }
+
+    //==============================================================================
     PresetExtras::Ptr getPresetExtras() const noexcept { return presetExtras; }
 
     /** The extras' "quantizeNotesToScale". Any thread (the audio thread reads it every block). */
@@ -293,6 +388,7 @@ private:
     void applyPaletteBookkeeping (juce::ValueTree& extrasCopy, juce::ValueTree& presetCopy, bool writeLive);
     void timerCallback() override;
     juce::ThreadPool& getPool();
+    void notifyUser (bool isWarning, const juce::String& title, const juce::String& text);
 
     std::vector<PresetPack::Ptr> packs;
     std::vector<Preset::Ptr> allPresets;
@@ -319,6 +415,9 @@ private:
     std::array<std::atomic<bool>, 128> inScale {};
 
     PaletteStateSource* paletteSource = nullptr;
+    SampleLibrary* sampleLibrary = nullptr;
+    InstrumentLibrary* instrumentLibrary = nullptr;
+    Notifier notifier;
     juce::CriticalSection restoreListenerLock;
     juce::Array<HostRestoreListener*> restoreListeners;
 

@@ -3,6 +3,7 @@
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PresetManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PresetCatalogue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PackOperations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/presets/ContentXml.cpp
     ${CMAKE_CURRENT_LIST_DIR}/presets/Preset.cpp
     ${CMAKE_CURRENT_LIST_DIR}/presets/PresetExtras.cpp

@@ -1,0 +1,1176 @@
+// The preset manager's pack operations: create, rename and delete; the manifests of the content
+// a pack's presets use; import and export.
+
+#include "core/Identifiers.h"
+#include "core/standins/BlobConfig.h"
+#include "library/FileManager.h"
+#include "library/PresetManager.h"
+#include "library/presets/ContentXml.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <set>
+
+namespace brc
+{
+namespace
+{
+const juce::Identifier instrumentA ("INSTRUMENTA");
+const juce::Identifier instrumentB ("INSTRUMENTB");
+const juce::Identifier simplerA ("SIMPLERA");
+const juce::Identifier simplerB ("SIMPLERB");
+const juce::Identifier sampleType ("SAMPLE");
+const juce::Identifier sampleUuid ("sampleUuid");
+const juce::Identifier instrumentsType ("INSTRUMENTS");
+const juce::Identifier instrumentType ("INSTRUMENT");
+const juce::Identifier samplesType ("SAMPLES");
+
+void log (const juce::String& line)
+{
+    juce::Logger::writeToLog ("PresetManager: " + line);
+}
+
+/** A folder or file name that names one entry of its folder: not empty, ".", "..", and free of
+    separators and control characters. */
+bool isPlainName (const juce::String& name)
+{
+    return FileManager::isPlainFolderName (name) && name == name.trim();
+}
+
+/** A pack title that names a folder of its own below "Presets" (and is not "Presets" itself). */
+bool isUsablePackTitle (const juce::String& title)
+{
+    return isPlainName (title) && ! title.equalsIgnoreCase ("Presets");
+}
+
+/** The tree of an XML file from outside, or an invalid tree. */
+juce::ValueTree readTree (const juce::File& file)
+{
+    if (auto xml = content::parseOutsideXmlFile (file))
+        return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
+
+bool copyEntry (const juce::File& source, const juce::File& target)
+{
+    return source.isDirectory() ? source.copyDirectoryTo (target) : source.copyFileTo (target);
+}
+
+/** Entries directly in a folder, in the order the file system lists them. */
+juce::Array<juce::File> entriesOf (const juce::File& folder)
+{
+    juce::Array<juce::File> entries;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        entries.add (entry.getFile());
+
+    return entries;
+}
+
+/** True when `inner` lies strictly inside `outer` (after resolving "." and ".." in the text). */
+bool liesInside (const juce::File& inner, const juce::File& outer)
+{
+    return inner.isAChildOf (outer);
+}
+
+/** A relative path text from a manifest that stays below its folder: no absolute path, no drive,
+    no ".." step, no empty text. */
+bool isConfinedRelativePath (const juce::String& path)
+{
+    if (path.isEmpty() || juce::File::isAbsolutePath (path) || path.startsWithChar ('/') || path.startsWithChar ('\\')
+        || path.containsChar (':'))
+        return false;
+
+    for (const auto& part : juce::StringArray::fromTokens (path.replaceCharacter ('\\', '/'), "/", ""))
+        if (part == ".." || part.containsAnyOf (juce::String::charToString (0)))
+            return false;
+
+    return true;
+}
+} // namespace
+
+//==============================================================================
+void PresetManager::notifyUser (bool isWarning, const juce::String& title, const juce::String& text)
+{
+    if (notifier != nullptr)
+    {
+        notifier (isWarning, title, text);
+        return;
+    }
+
+    juce::NativeMessageBox::showMessageBoxAsync (isWarning ? juce::MessageBoxIconType::WarningIcon
+                                                           : juce::MessageBoxIconType::InfoIcon,
+                                                 title, text, nullptr, nullptr);
+}
+
+//==============================================================================
+bool PresetManager::createNewPack (const juce::String& name)
+{
+    auto* files = FileManager::getInstance();
+    const auto folder = files->getPackFolder (name);
+
+    if (folder == juce::File() || ! isUsablePackTitle (name))
+    {
+        log ("refused to create a pack named '" + name + "'");
+        return false;
+    }
+
+    if (! folder.createDirectory())
+        return false;
+
+    auto pack = PresetPack::loadFromFolder (folder);
+    pack->setTitle (name); // the whole name, also when it holds a dot
+    pack->setUserPack (true);
+
+    if (pack->getBlobSettings().getNumChildren() == 0)
+    {
+        juce::ValueTree source;
+
+        if (auto mySounds = getPackWithName (Preset::defaultPackTitle); mySounds != nullptr && mySounds->getBlobSettings().getNumChildren() > 0)
+            source = mySounds->getBlobSettings();
+        else
+            source = BlobConfig::createDefault();
+
+        for (const auto& child : source)
+            pack->getBlobSettings().appendChild (child.createCopy(), nullptr);
+
+        pack->bindColours (pack->getBlobSettings());
+    }
+
+    const bool written = savePackFile (*pack);
+    files->getChordsFolder().getChildFile (name).createDirectory();
+
+    refreshPacks();
+    sendActionMessage ("PresetManager::createNewPack");
+    return written;
+}
+
+bool PresetManager::renamePack (PresetPack::Ptr pack, const juce::String& newName)
+{
+    if (pack == nullptr)
+        return false;
+
+    auto* files = FileManager::getInstance();
+    const auto oldTitle = pack->getTitle();
+    const auto oldFolder = files->getPackFolder (oldTitle);
+    const auto target = files->getPackFolder (newName);
+
+    if (oldFolder == juce::File() || target == juce::File() || ! isUsablePackTitle (oldTitle) || ! isUsablePackTitle (newName)
+        || ! oldFolder.isDirectory())
+    {
+        log ("refused to rename the pack '" + oldTitle + "' to '" + newName + "'");
+        return false;
+    }
+
+    if (target.exists())
+    {
+        notifyUser (true, "Pack name already exists", "The pack name you've entered already exists");
+        return false;
+    }
+
+    if (! oldFolder.moveFileTo (target))
+        return false;
+
+    const auto chords = files->getChordsFolder();
+    const auto oldChords = chords.getChildFile (oldTitle);
+
+    if (oldChords.isDirectory())
+    {
+        if (oldChords.moveFileTo (chords.getChildFile (newName)))
+            log ("Renamed chords folder '" + oldTitle + "' -> '" + newName + "'");
+        else
+            log ("WARNING - failed to rename chords folder '" + oldTitle + "' -> '" + newName + "'");
+    }
+
+    for (const auto& preset : allPresets)
+        if (preset->getPack() == oldTitle)
+            preset->setPack (newName);
+
+    pack->setTitle (newName);
+    savePackFile (*pack);
+    updateFilteredPresets();
+    return true;
+}
+
+bool PresetManager::deletePack (PresetPack::Ptr pack)
+{
+    if (pack == nullptr)
+        return false;
+
+    auto* files = FileManager::getInstance();
+    const auto title = pack->getTitle();
+    const auto folder = files->getPackFolder (title);
+
+    if (folder == juce::File() || ! isUsablePackTitle (title) || ! folder.isDirectory() || ! liesInside (folder, files->getPresetsFolder()))
+    {
+        log ("refused to delete the pack '" + title + "'");
+        return false;
+    }
+
+    if (! folder.deleteRecursively (false))
+        return false;
+
+    const auto chords = files->getChordsFolder().getChildFile (title);
+
+    if (chords.exists() && liesInside (chords, files->getChordsFolder()) && ! chords.deleteRecursively (false))
+        log ("Failed to delete chords folder for pack '" + title + "'");
+
+    refreshPacks();
+    updateFilteredPresets();
+    sendActionMessage ("PresetManager::refreshPacks");
+    return true;
+}
+
+//==============================================================================
+std::vector<juce::String> PresetManager::getPackInstrumentUuids (PresetPack::Ptr pack) const
+{
+    std::set<juce::String> uuids;
+
+    if (pack == nullptr)
+        return {};
+
+    for (const auto& preset : allPresets)
+    {
+        if (preset->getPack() != pack->getTitle())
+            continue;
+
+        const auto tree = readTree (getPresetFile (*preset));
+
+        for (const auto& id : { instrumentA, instrumentB })
+        {
+            const auto child = tree.getChildWithName (id);
+            const auto uuid = child.getProperty (ids::uuid).toString();
+
+            if (uuid.isNotEmpty())
+            {
+                log ("Preset '" + preset->getName() + "' references instrument " + uuid + " in " + id.toString());
+                uuids.insert (uuid);
+            }
+        }
+    }
+
+    log ("Found " + juce::String ((int) uuids.size()) + " unique instrument(s) referenced by pack '" + pack->getTitle() + "'");
+    return { uuids.begin(), uuids.end() };
+}
+
+std::vector<juce::String> PresetManager::getPackSampleUuids (PresetPack::Ptr pack) const
+{
+    std::set<juce::String> uuids;
+
+    if (pack == nullptr)
+        return {};
+
+    const auto presets = allPresets;
+
+    for (const auto& preset : presets)
+    {
+        if (preset->getPack() != pack->getTitle())
+            continue;
+
+        const auto tree = readTree (getPresetFile (*preset));
+
+        for (const auto& id : { simplerA, simplerB })
+            for (const auto& child : tree.getChildWithName (id))
+                if (child.hasType (sampleType) && child.getProperty (sampleUuid).toString().isNotEmpty())
+                    uuids.insert (child.getProperty (sampleUuid).toString());
+    }
+
+    return { uuids.begin(), uuids.end() };
+}
+
+PresetManager::ExportResult PresetManager::exportInstruments (PresetPack::Ptr pack, const juce::File& exportFolder)
+{
+    ExportResult result;
+    const auto uuids = getPackInstrumentUuids (pack);
+
+    if (uuids.empty())
+    {
+        log ("No instruments referenced by pack '" + pack->getTitle() + "'");
+        return result;
+    }
+
+    auto* files = FileManager::getInstance();
+    const auto mappingFiles = files->collectInstrumentFilesByUuid();
+    const auto factory = instrumentLibrary != nullptr ? instrumentLibrary->getFactoryInstrumentUuids() : std::set<juce::String>();
+    const auto exportName = exportFolder.getFileName();
+    const auto legalName = juce::File::createLegalFileName (exportName);
+    const auto packInstruments = exportFolder.getChildFile ("Instruments").getChildFile (legalName);
+
+    log ("Exporting instruments for pack '" + pack->getTitle() + "' - " + juce::String ((int) uuids.size()) + " referenced, "
+         + juce::String ((int) factory.size()) + " known factory");
+
+    juce::ValueTree root (instrumentsType);
+    bool iconDone = false;
+
+    for (const auto& uuid : uuids)
+    {
+        if (factory.count (uuid) > 0)
+        {
+            log ("Preset uses instrument " + uuid + " -> source is FACTORY, NOT bundling (recorded as dependency)");
+            juce::ValueTree entry (instrumentType);
+            entry.setProperty (ids::uuid, uuid, nullptr);
+            entry.setProperty ("source", "factory", nullptr);
+            entry.setProperty ("bundled", "0", nullptr);
+            root.appendChild (entry, nullptr);
+            continue;
+        }
+
+        log ("Preset uses instrument " + uuid + " -> NOT factory, will bundle into pack");
+        const auto found = mappingFiles.find (uuid);
+
+        if (found == mappingFiles.end())
+        {
+            log ("Warning - instrument UUID '" + uuid + "' not found on disk; skipping");
+            result.failures.add ("instrument " + uuid + " (not in the library)");
+            continue;
+        }
+
+        const auto sourceFolder = found->second.getParentDirectory();
+        const auto folderName = sourceFolder.getFileName();
+        packInstruments.createDirectory();
+        const auto target = packInstruments.getChildFile (folderName);
+
+        if (! sourceFolder.copyDirectoryTo (target))
+        {
+            log ("Failed to copy instrument folder: " + sourceFolder.getFullPathName());
+            result.failures.add ("instrument " + folderName);
+            continue;
+        }
+
+        juce::String name = folderName, secondaryTag, source = "user";
+        auto mapping = readTree (target.getChildFile ("mapping.xml"));
+
+        if (mapping.isValid())
+        {
+            name = mapping.getProperty (ids::name, folderName).toString();
+            secondaryTag = mapping.getProperty (ids::secondaryTag).toString();
+            source = mapping.getProperty ("source", "user").toString();
+            mapping.setProperty (ids::primaryTag, exportName, nullptr);
+            content::writeValueTreeToFile (mapping, target.getChildFile ("mapping.xml"));
+        }
+
+        log ("Bundled instrument '" + folderName + "' (" + uuid + ") -> Instruments/" + legalName + "/" + folderName
+             + " (primaryTag retagged to '" + exportName + "')");
+
+        if (! iconDone)
+        {
+            iconDone = true;
+            const auto icon = files->getInstrumentsFolder().getChildFile ("My Samplers/Assets/instruments.svg");
+
+            if (icon.existsAsFile())
+            {
+                const auto assets = packInstruments.getChildFile ("Assets");
+                assets.createDirectory();
+
+                if (icon.copyFileTo (assets.getChildFile ("instruments.svg")))
+                    log ("Copied pack Assets/instruments.svg from 'My Samplers'");
+                else
+                    log ("Failed to copy Assets/instruments.svg");
+            }
+            else
+            {
+                log ("No 'My Samplers/Assets/instruments.svg' to copy - skipping pack icon");
+            }
+        }
+
+        juce::ValueTree entry (instrumentType);
+        entry.setProperty (ids::uuid, uuid, nullptr);
+        entry.setProperty (ids::name, name, nullptr);
+        entry.setProperty (ids::primaryTag, exportName, nullptr);
+        entry.setProperty (ids::secondaryTag, secondaryTag, nullptr);
+        entry.setProperty ("folder", legalName + "/" + folderName, nullptr);
+        entry.setProperty ("source", source, nullptr);
+        entry.setProperty ("bundled", "1", nullptr);
+        root.appendChild (entry, nullptr);
+        ++result.count;
+    }
+
+    if (! content::writeValueTreeToFile (root, exportFolder.getChildFile ("instruments.xml")))
+        result.failures.add ("instruments.xml");
+
+    log ("Exported " + juce::String (result.count) + " instrument(s) for pack '" + pack->getTitle() + "'");
+    return result;
+}
+
+PresetManager::ExportResult PresetManager::exportSamples (PresetPack::Ptr pack, const juce::File& exportFolder)
+{
+    ExportResult result;
+    const auto uuids = getPackSampleUuids (pack);
+
+    if (uuids.empty())
+    {
+        log ("No samples found in pack '" + pack->getTitle() + "'");
+        return result;
+    }
+
+    log ("Found " + juce::String ((int) uuids.size()) + " unique samples in pack '" + pack->getTitle() + "'");
+
+    if (sampleLibrary == nullptr)
+    {
+        log ("Error - SampleManager not available");
+        result.failures.add ("the samples (no sample library)");
+        return result;
+    }
+
+    std::vector<SampleDescriptor> descriptors;
+
+    for (const auto& uuid : uuids)
+    {
+        if (auto descriptor = sampleLibrary->findSample (uuid))
+            descriptors.push_back (*descriptor);
+        else
+        {
+            log ("Warning - Sample with UUID '" + uuid + "' not found in database");
+            result.failures.add ("sample " + uuid + " (not in the library)");
+        }
+    }
+
+    if (descriptors.empty())
+    {
+        log ("No valid sample descriptors found");
+        return result;
+    }
+
+    const auto samplesFolder = exportFolder.getChildFile ("samples");
+
+    if (! samplesFolder.createDirectory())
+    {
+        log ("Failed to create samples directory");
+        result.failures.add ("the samples folder");
+        return result;
+    }
+
+    juce::ValueTree root (samplesType);
+
+    for (const auto& d : descriptors)
+    {
+        const auto source = sampleLibrary->getSampleFile (d);
+
+        if (! source.existsAsFile())
+        {
+            log ("Warning - Source sample file not found: " + source.getFullPathName());
+            result.failures.add ("sample " + d.name + " (file missing)");
+            continue;
+        }
+
+        // Two samples of one file name must not overwrite each other: the later one gets a name
+        // of its own, and its entry names that file.
+        auto target = samplesFolder.getChildFile (source.getFileName());
+
+        if (target.exists())
+            target = target.getNonexistentSibling (true);
+
+        if (! source.copyFileTo (target))
+        {
+            log ("Failed to copy sample: " + source.getFileName());
+            result.failures.add ("sample " + d.name);
+            continue;
+        }
+
+        log ("Copied sample: " + target.getFileName());
+
+        juce::ValueTree entry (sampleType);
+        entry.setProperty (ids::uuid, d.uuid, nullptr);
+        entry.setProperty (ids::name, d.name, nullptr);
+        entry.setProperty ("fileName", target.getFileName(), nullptr);
+        entry.setProperty ("local_path", d.localPath, nullptr);
+        entry.setProperty ("original_path", d.originalPath, nullptr);
+        entry.setProperty ("hash", d.hash, nullptr);
+        entry.setProperty ("midiNote", d.midiNote, nullptr);
+        entry.setProperty ("isFavorite", d.isFavorite ? "1" : "0", nullptr);
+        entry.setProperty (ids::primaryTag, d.primaryTag, nullptr);
+        entry.setProperty ("tags", d.tags, nullptr);
+        entry.setProperty ("detectedPitch", d.detectedPitch, nullptr);
+        entry.setProperty ("type", d.type, nullptr);
+        entry.setProperty ("source", d.source, nullptr);
+        entry.setProperty ("bpm", d.bpm, nullptr);
+        root.appendChild (entry, nullptr);
+        ++result.count;
+    }
+
+    if (! content::writeValueTreeToFile (root, exportFolder.getChildFile ("samples.xml")))
+        result.failures.add ("samples.xml");
+
+    log ("Successfully exported " + juce::String (result.count) + " samples");
+    return result;
+}
+
+//==============================================================================
+PresetManager::ExportResult PresetManager::exportChords (PresetPack::Ptr pack, const juce::File& exportFolder)
+{
+    ExportResult result;
+    const auto title = pack->getTitle();
+    const auto chords = FileManager::getInstance()->getChordsFolder();
+    const auto source = chords.getChildFile (title);
+
+    if (! isPlainName (title) || ! source.isDirectory())
+    {
+        log ("No chords folder found for pack '" + title + "'");
+        return result;
+    }
+
+    const auto entries = entriesOf (source);
+
+    if (entries.isEmpty())
+    {
+        log ("Chords folder for pack '" + title + "' is empty");
+        return result;
+    }
+
+    const auto target = exportFolder.getChildFile ("Chords");
+
+    if (! target.createDirectory())
+    {
+        log ("Failed to create Chords directory in export");
+        result.failures.add ("the Chords folder");
+        return result;
+    }
+
+    for (const auto& entry : entries)
+    {
+        const auto kind = entry.isDirectory() ? juce::String ("directory") : juce::String ("file");
+
+        if (copyEntry (entry, target.getChildFile (entry.getFileName())))
+        {
+            log ("Copied chord " + kind + ": " + entry.getFileName());
+            ++result.count;
+        }
+        else
+        {
+            log ("Failed to copy chord " + kind + ": " + entry.getFileName());
+            result.failures.add ("palette " + entry.getFileName());
+        }
+    }
+
+    log ("Chord export complete - Copied: " + juce::String (result.count) + ", Failed: " + juce::String (result.failures.size()));
+    return result;
+}
+
+PresetManager::ExportResult PresetManager::exportPalettes (const juce::File& exportFolder)
+{
+    ExportResult result;
+    const auto chords = FileManager::getInstance()->getChordsFolder();
+    const auto exportName = exportFolder.getFileName();
+    const auto legalName = juce::File::createLegalFileName (exportName);
+    const auto paletteFolder = exportFolder.getChildFile ("Chords");
+    const auto presetFiles = exportFolder.findChildFiles (juce::File::findFiles, true, "*.preset");
+
+    log ("Palette export scanning " + juce::String (presetFiles.size()) + " .preset file(s) in " + exportFolder.getFullPathName());
+    int repointed = 0;
+
+    for (const auto& file : presetFiles)
+    {
+        const auto name = file.getFileName();
+        auto xml = content::parseOutsideXmlFile (file);
+
+        if (xml == nullptr)
+        {
+            log ("  [" + name + "] skipped - failed to parse as XML");
+            continue;
+        }
+
+        auto* preset = xml->hasTagName ("PRESET") ? xml.get() : xml->getChildByName ("PRESET");
+
+        if (preset == nullptr)
+        {
+            log ("  [" + name + "] skipped - no PRESET element (root tag '" + xml->getTagName() + "')");
+            continue;
+        }
+
+        auto* chordManager = preset->getChildByName ("CHORD_MANAGER");
+
+        if (chordManager == nullptr)
+        {
+            log ("  [" + name + "] skipped - no CHORD_MANAGER child");
+            continue;
+        }
+
+        const auto path = chordManager->getStringAttribute ("chord_palette_file_path");
+
+        if (path.isEmpty())
+        {
+            log ("  [" + name + "] skipped - chord_palette_file_path empty (chords travel inline; nothing to gather)");
+            continue;
+        }
+
+        log ("  [" + name + "] palette path = '" + path + "'");
+
+        // The path comes from a preset file: it may name only a palette below "Chords".
+        const auto sourcePalette = isConfinedRelativePath (path) ? chords.getChildFile (path) : juce::File();
+        const auto paletteName = juce::File::createLegalFileName (path.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false));
+
+        if (paletteName.isEmpty())
+        {
+            log ("  [" + name + "] skipped - the palette path names no file");
+            continue;
+        }
+
+        paletteFolder.createDirectory();
+        const auto target = paletteFolder.getChildFile (paletteName);
+
+        if (auto* inlinePalette = chordManager->getChildByName ("CHORD_PALETTE_LIST"))
+        {
+            juce::XmlElement copy (*inlinePalette);
+
+            if (copy.writeTo (target))
+            {
+                ++result.count;
+                log ("Wrote palette from inline preset data -> Chords/" + legalName + "/" + paletteName
+                     + " (authoritative; overwrites any on-disk copy)");
+            }
+            else
+            {
+                log ("Failed to write inline palette '" + paletteName + "'");
+                result.failures.add ("palette " + paletteName);
+            }
+        }
+        else if (target.existsAsFile())
+        {
+        }
+        else if (sourcePalette != juce::File() && liesInside (sourcePalette, chords) && sourcePalette.existsAsFile()
+                 && sourcePalette.copyFileTo (target))
+        {
+            ++result.count;
+            log ("No inline data; copied source palette '" + path + "' -> Chords/" + legalName + "/" + paletteName);
+        }
+        else
+        {
+            log ("Preset references palette '" + path
+                 + "' but has no inline CHORD_PALETTE_LIST and no source file found - path repointed but pack has no file for it");
+        }
+
+        const auto newPath = exportName + "/" + paletteName;
+        chordManager->setAttribute ("chord_palette_file_path", newPath);
+
+        if (auto* configs = chordManager->getChildByName ("TRANSFORMER_CONFIG_LIST"))
+            for (auto* config : configs->getChildWithTagNameIterator ("TRANSFORMER_CONFIG"))
+                if (config->getStringAttribute ("tc_selected_palette_relative_path").isNotEmpty())
+                    config->setAttribute ("tc_selected_palette_relative_path", newPath);
+
+        if (! xml->writeTo (file))
+            result.failures.add ("preset " + name);
+
+        ++repointed;
+    }
+
+    log ("Palette export for pack '" + exportName + "' - copied " + juce::String (result.count) + " palette file(s), repointed "
+         + juce::String (repointed) + " preset(s)");
+    return result;
+}
+
+void PresetManager::exportPack (PresetPack::Ptr pack, const juce::String& exportName)
+{
+    const auto folder = pack != nullptr ? pack->getFolder() : juce::File();
+
+    if (folder == juce::File() || ! folder.isDirectory())
+    {
+        notifyUser (true, "Export Error", "Invalid pack or pack directory not found.");
+        return;
+    }
+
+    juce::FileChooser chooser ("Select export destination for '" + exportName + "'",
+                               juce::File::getSpecialLocation (juce::File::userHomeDirectory), {});
+
+    if (! chooser.browseForDirectory())
+        return;
+
+    exportPackTo (pack, exportName, chooser.getResult());
+}
+
+bool PresetManager::exportPackTo (PresetPack::Ptr pack, const juce::String& exportName, const juce::File& destination)
+{
+    const auto folder = pack != nullptr ? pack->getFolder() : juce::File();
+
+    if (folder == juce::File() || ! isUsablePackTitle (pack->getTitle()) || ! folder.isDirectory() || ! isPlainName (exportName))
+    {
+        notifyUser (true, "Export Error", "Invalid pack or pack directory not found.");
+        return false;
+    }
+
+    const auto exportFolder = destination.getChildFile (exportName);
+
+    if (exportFolder.exists())
+    {
+        notifyUser (true, "Pack Already Exists", "A pack with the name '" + exportName + "' already exists at this location.");
+        return false;
+    }
+
+    log ("Starting export of pack '" + exportName + "'");
+    log ("Source directory: " + folder.getFullPathName());
+    log ("Destination directory: " + exportFolder.getFullPathName());
+
+    if (! folder.copyDirectoryTo (exportFolder))
+    {
+        log ("Failed to copy pack directory");
+        exportFolder.deleteRecursively (false);
+        notifyUser (true, "Export Failed", "The pack could not be exported. Please check permissions and try again.");
+        return false;
+    }
+
+    log ("Successfully copied pack directory");
+
+    auto packTree = readTree (exportFolder.getChildFile ("pack.xml"));
+
+    if (packTree.isValid() && packTree.hasProperty (ids::title))
+    {
+        packTree.setProperty (ids::title, exportName, nullptr);
+
+        if (content::writeValueTreeToFile (packTree, exportFolder.getChildFile ("pack.xml")))
+            log ("Updated pack.xml with new name");
+    }
+
+    const auto samples = exportSamples (pack, exportFolder);
+    const auto chords = exportChords (pack, exportFolder);
+    const auto palettes = exportPalettes (exportFolder);
+    const auto instruments = exportInstruments (pack, exportFolder);
+
+    log (chords.failures.isEmpty() ? "Chords exported successfully for pack '" + exportName + "'"
+                                   : "Some chord files failed to export for pack '" + exportName + "'");
+
+    juce::StringArray failures;
+
+    for (const auto* step : { &samples, &chords, &palettes, &instruments })
+        failures.addArray (step->failures);
+
+    if (! failures.isEmpty())
+    {
+        notifyUser (true, "Export Failed",
+                    "Pack '" + exportName + "' was exported to " + exportFolder.getFullPathName() + ", but these parts are missing: "
+                        + failures.joinIntoString (", ") + ".");
+        return false;
+    }
+
+    notifyUser (false, "Export Successful",
+                samples.count > 0 ? "Pack '" + exportName + "' has been exported successfully with samples and chords."
+                                  : "Pack '" + exportName + "' has been exported successfully (no samples or sample export failed).");
+    return true;
+}
+
+//==============================================================================
+bool PresetManager::importPack (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+    {
+        notifyUser (true, "Import Error", "Invalid pack directory.");
+        return false;
+    }
+
+    const auto packFile = folder.getChildFile ("pack.xml");
+
+    if (! packFile.existsAsFile())
+    {
+        notifyUser (true, "Import Error", "Pack configuration file not found.");
+        return false;
+    }
+
+    const auto xml = content::parseOutsideXmlFile (packFile);
+
+    if (xml == nullptr)
+    {
+        notifyUser (true, "Import Error", "Failed to parse pack configuration.");
+        return false;
+    }
+
+    const auto tree = juce::ValueTree::fromXml (*xml);
+    const auto title = tree.getProperty (ids::title).toString();
+    auto* files = FileManager::getInstance();
+    const auto destination = files->getPackFolder (title);
+
+    if (! tree.isValid() || ! tree.hasProperty (ids::title) || ! isUsablePackTitle (title) || destination == juce::File())
+    {
+        notifyUser (true, "Import Error", "Invalid pack configuration.");
+        return false;
+    }
+
+    if (destination.exists())
+    {
+        notifyUser (true, "Pack Already Exists", "A pack with the name '" + title + "' already exists.");
+        return false;
+    }
+
+    if (! destination.createDirectory())
+    {
+        notifyUser (true, "Import Failed", "Failed to create pack directory.");
+        return false;
+    }
+
+    log ("Starting to iterate through pack directory: " + folder.getFullPathName());
+    juce::StringArray failedCopies;
+    int folders = 0, fileCount = 0;
+
+    for (const auto& entry : entriesOf (folder))
+    {
+        const auto name = entry.getFileName();
+        const bool isFolder = entry.isDirectory();
+        log ("Found item: " + name + " (isDirectory: " + (isFolder ? "YES" : "NO") + ")");
+
+        if ((isFolder && (name == "samples" || name == "Chords" || name == "Instruments"))
+            || (! isFolder && (name == "samples.xml" || name == "instruments.xml")))
+        {
+            log ("Skipping " + name + " during pack copy (will be imported separately)");
+            continue;
+        }
+
+        // Links are not followed out of the pack folder: what they point at is not the pack's.
+        if (entry.isSymbolicLink())
+        {
+            log ("Skipping link " + name);
+            continue;
+        }
+
+        (isFolder ? folders : fileCount) += 1;
+
+        if (copyEntry (entry, destination.getChildFile (name)))
+            log ("Successfully copied " + juce::String (isFolder ? "directory: " : "file: ") + name);
+        else
+        {
+            log ("FAILED to copy " + juce::String (isFolder ? "directory: " : "file: ") + name);
+            failedCopies.add (name);
+        }
+    }
+
+    log ("Finished iterating. Found " + juce::String (folders) + " directories and " + juce::String (fileCount) + " files");
+
+    if (! failedCopies.isEmpty())
+    {
+        // Half a pack would show presets without their parts: nothing of it stays.
+        destination.deleteRecursively (false);
+        notifyUser (true, "Import Failed", "The pack could not be imported. These files failed to copy: "
+                                               + failedCopies.joinIntoString (", ") + ".");
+        refreshPacks();
+        return false;
+    }
+
+    juce::StringArray problems;
+
+    if (folder.getChildFile ("samples.xml").existsAsFile())
+    {
+        if (! importSamples (folder, title))
+            problems.add ("samples");
+    }
+    else
+    {
+        log ("No samples.xml found, skipping sample import");
+    }
+
+    if (folder.getChildFile ("Chords").isDirectory())
+    {
+        if (importChords (folder, title))
+            log ("Chords imported successfully");
+        else
+        {
+            log ("Some chord files failed to import");
+            problems.add ("palettes");
+        }
+    }
+    else
+    {
+        log ("No Chords folder found, skipping chord import");
+    }
+
+    if (folder.getChildFile ("instruments.xml").existsAsFile() && ! importInstruments (folder, title))
+        problems.add ("instruments");
+
+    refreshPacks();
+
+    if (! problems.isEmpty())
+    {
+        notifyUser (true, "Import Warning", "Pack '" + title + "' was imported, but some of its " + problems.joinIntoString (", ")
+                                                + " could not be installed. Its presets may not find them.");
+        return false;
+    }
+
+    notifyUser (false, "Import Successful", "Pack '" + title + "' has been imported successfully.");
+    return true;
+}
+
+bool PresetManager::importChords (const juce::File& folder, const juce::String& title)
+{
+    const auto source = folder.getChildFile ("Chords");
+
+    if (! source.isDirectory())
+    {
+        log ("No Chords folder found in imported pack");
+        return true;
+    }
+
+    const auto entries = entriesOf (source);
+
+    if (entries.isEmpty())
+    {
+        log ("Chords folder in imported pack is empty");
+        return true;
+    }
+
+    const auto target = FileManager::getInstance()->getChordsFolder().getChildFile (title);
+
+    if (! isPlainName (title) || ! target.createDirectory())
+    {
+        log ("Failed to create chords directory: " + target.getFullPathName());
+        return false;
+    }
+
+    int imported = 0, failed = 0;
+
+    for (const auto& entry : entries)
+    {
+        const auto name = entry.getFileName();
+        const auto destination = target.getChildFile (name);
+
+        if (destination.exists())
+        {
+            log ("Skipping existing chord file: " + name);
+            continue;
+        }
+
+        if (entry.isSymbolicLink())
+        {
+            log ("Skipping link " + name);
+            continue;
+        }
+
+        const auto kind = entry.isDirectory() ? juce::String ("directory: ") : juce::String ("file: ");
+
+        if (copyEntry (entry, destination))
+        {
+            ++imported;
+            log ("Imported chord " + kind + name);
+        }
+        else
+        {
+            ++failed;
+            log ("Failed to import chord " + kind + name);
+        }
+    }
+
+    log ("Chord import complete - Imported: " + juce::String (imported) + ", Failed: " + juce::String (failed));
+    return failed == 0;
+}
+
+bool PresetManager::importInstruments (const juce::File& folder, const juce::String& title)
+{
+    const auto file = folder.getChildFile ("instruments.xml");
+
+    if (! file.existsAsFile())
+    {
+        log ("No instruments.xml found, skipping instrument import");
+        return true;
+    }
+
+    const auto root = readTree (file);
+
+    if (! root.hasType (instrumentsType))
+    {
+        log ("Invalid instruments.xml structure");
+        return false;
+    }
+
+    auto* files = FileManager::getInstance();
+    const auto library = files->getInstrumentsFolder();
+    const auto includedRoot = folder.getChildFile ("Instruments");
+    const auto present = files->collectInstrumentFilesByUuid();
+    const auto legalTitle = juce::File::createLegalFileName (title);
+    library.getChildFile (legalTitle).createDirectory();
+
+    const auto assets = includedRoot.getChildFile (legalTitle).getChildFile ("Assets");
+
+    if (assets.isDirectory())
+    {
+        const auto target = library.getChildFile (legalTitle).getChildFile ("Assets");
+
+        if (target.isDirectory())
+            log ("Pack Assets folder already present at " + target.getFullPathName() + " - leaving existing assets in place");
+        else if (assets.copyDirectoryTo (target))
+            log ("Installed pack Assets folder -> " + target.getFullPathName());
+        else
+            log ("Failed to copy pack Assets folder from " + assets.getFullPathName());
+    }
+    else
+    {
+        log ("No Assets folder found in pack at " + assets.getFullPathName() + " - no pack icon to install");
+    }
+
+    log ("Importing instruments for pack '" + title + "' (" + juce::String (root.getNumChildren()) + " manifest entries)");
+    int installed = 0, skipped = 0, missing = 0, missingBundled = 0;
+
+    for (const auto& entry : root)
+    {
+        const auto uuid = entry.getProperty (ids::uuid).toString();
+
+        if (! entry.hasType (instrumentType) || uuid.isEmpty())
+            continue;
+
+        const auto name = entry.getProperty (ids::name, uuid).toString();
+        const bool included = static_cast<bool> (entry.getProperty ("bundled", false));
+        const bool isPresent = present.count (uuid) > 0;
+
+        if (included && isPresent)
+        {
+            log ("Instrument '" + name + "' (" + uuid + ") already present; skipping copy");
+            ++skipped;
+        }
+        else if (included)
+        {
+            const auto relative = entry.getProperty ("folder").toString();
+            const auto source = isConfinedRelativePath (relative) ? includedRoot.getChildFile (relative) : juce::File();
+
+            if (source == juce::File() || ! liesInside (source, includedRoot) || ! source.isDirectory())
+            {
+                log ("Bundled instrument folder missing: " + (source == juce::File() ? relative : source.getFullPathName()));
+                ++missing;
+                ++missingBundled;
+                continue;
+            }
+
+            auto target = library.getChildFile (relative);
+
+            if (! liesInside (target, library))
+            {
+                ++missing;
+                ++missingBundled;
+                continue;
+            }
+
+            target.getParentDirectory().createDirectory();
+
+            if (target.exists())
+                target = target.getNonexistentSibling (true);
+
+            if (source.copyDirectoryTo (target))
+            {
+                log ("Installed instrument '" + name + "' (" + uuid + ") -> " + target.getFullPathName());
+                auto mapping = readTree (target.getChildFile ("mapping.xml"));
+
+                if (mapping.isValid())
+                {
+                    mapping.setProperty ("source", "pack", nullptr);
+                    content::writeValueTreeToFile (mapping, target.getChildFile ("mapping.xml"));
+                }
+
+                ++installed;
+            }
+            else
+            {
+                log ("Failed to install instrument: " + source.getFullPathName());
+                ++missing;
+                ++missingBundled;
+            }
+        }
+        else if (isPresent)
+        {
+            log ("Factory dependency '" + name + "' (" + uuid + ") resolved locally");
+        }
+        else
+        {
+            log ("Missing factory instrument dependency '" + uuid + "' - preset may not resolve");
+            ++missing;
+        }
+    }
+
+    log ("Instrument import - installed: " + juce::String (installed) + ", skipped: " + juce::String (skipped)
+         + ", missing: " + juce::String (missing));
+
+    if (instrumentLibrary != nullptr)
+    {
+        instrumentLibrary->refreshInstruments();
+        log ("Triggered instrument rescan on both slots after import");
+    }
+
+    // A factory instrument that is not installed here is not part of the pack: its presets wait
+    // for it, but the import itself did not fail.
+    return missingBundled == 0;
+}
+
+bool PresetManager::importSamples (const juce::File& folder, const juce::String& title)
+{
+    const auto file = folder.getChildFile ("samples.xml");
+
+    if (! file.existsAsFile())
+    {
+        log ("No samples.xml found in pack");
+        return true;
+    }
+
+    const auto xml = content::parseOutsideXmlFile (file);
+
+    if (xml == nullptr)
+    {
+        log ("Failed to parse samples.xml");
+        return false;
+    }
+
+    const auto root = juce::ValueTree::fromXml (*xml);
+
+    if (! root.hasType (samplesType))
+    {
+        log ("Invalid samples.xml structure");
+        return false;
+    }
+
+    if (sampleLibrary == nullptr)
+    {
+        log ("SampleManager not available");
+        return false;
+    }
+
+    const auto samplesFolder = folder.getChildFile ("samples");
+
+    if (! samplesFolder.isDirectory())
+    {
+        log ("Samples folder not found in pack");
+        return false;
+    }
+
+    int imported = 0, failed = 0;
+
+    for (const auto& entry : root)
+    {
+        if (! entry.hasType (sampleType))
+            continue;
+
+        SampleDescriptor d;
+        d.uuid = entry.getProperty (ids::uuid).toString();
+        d.name = entry.getProperty (ids::name).toString();
+        d.localPath = entry.getProperty ("local_path").toString();
+        d.hash = entry.getProperty ("hash").toString();
+        d.midiNote = entry.getProperty ("midiNote").toString();
+        d.isFavorite = static_cast<bool> (entry.getProperty ("isFavorite", false));
+        d.primaryTag = entry.getProperty (ids::primaryTag).toString();
+        d.tags = entry.getProperty ("tags").toString();
+        d.detectedPitch = static_cast<double> (entry.getProperty ("detectedPitch", 0.0));
+        d.type = entry.getProperty ("type").toString();
+        d.source = entry.getProperty ("source", "imported").toString();
+        d.bpm = static_cast<double> (entry.getProperty ("bpm", 120.0));
+
+        if (d.uuid.isEmpty())
+        {
+            log ("Skipping sample with missing UUID");
+            continue;
+        }
+
+        // The file is looked up in the pack's own "samples" folder only, by a plain file name:
+        // first the name the export gave the copy, then the name in the library path.
+        juce::File source;
+
+        for (const auto& candidate : { entry.getProperty ("fileName").toString(),
+                                       d.localPath.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false) })
+        {
+            if (isPlainName (candidate) && samplesFolder.getChildFile (candidate).existsAsFile())
+            {
+                source = samplesFolder.getChildFile (candidate);
+                break;
+            }
+        }
+
+        if (source != juce::File() && sampleLibrary->addPackSample (d, source, title))
+            ++imported;
+        else
+            ++failed;
+    }
+
+    sampleLibrary->refreshAvailableSamples();
+    log ("Sample import complete - Imported: " + juce::String (imported) + ", Skipped/Failed: " + juce::String (failed));
+    return failed == 0;
+}
+} // namespace brc

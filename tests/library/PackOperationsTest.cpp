@@ -1,0 +1,491 @@
+// Packs: the pack.xml record and its pictures, create, rename and delete kept inside "Presets",
+// and the export of a pack with its samples, palettes and instruments read back by an import
+// into another, empty data folder.
+
+#include "LibraryFixtures.h"
+
+#include "BinaryData.h"
+
+#include "core/Identifiers.h"
+#include "library/FileManager.h"
+#include "library/PresetManager.h"
+#include "library/presets/ContentXml.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+
+namespace
+{
+using namespace orvelle::librarytest;
+
+struct Notice
+{
+    bool warning;
+    juce::String title, text;
+};
+
+/** A manager whose message boxes are recorded. */
+struct Packs
+{
+    Packs()
+    {
+        presets = std::make_unique<brc::PresetManager>();
+        presets->setNotifier ([this] (bool warning, const juce::String& title, const juce::String& text)
+                              { notices.push_back ({ warning, title, text }); });
+    }
+
+    juce::String lastTitle() const { return notices.empty() ? juce::String() : notices.back().title; }
+
+    std::unique_ptr<brc::PresetManager> presets;
+    std::vector<Notice> notices;
+};
+
+//==============================================================================
+TEST (PackRecord, PackXmlKeepsTheAttributeOrderAndTheStoredDate)
+{
+    ScopedDataFolder data;
+    data.presets().getChildFile ("Fresh").createDirectory();
+    Packs packs;
+
+    juce::ValueTree tree (brc::ids::PACK);
+    tree.setProperty (brc::ids::title, "Fresh", nullptr);
+    brc::PresetPack pack (tree);
+    ASSERT_TRUE (packs.presets->savePackFile (pack));
+
+    const auto xml = juce::parseXML (data.presets().getChildFile ("Fresh/pack.xml"));
+    ASSERT_NE (xml, nullptr);
+    ASSERT_GE (xml->getNumAttributes(), 4);
+    EXPECT_EQ (xml->getAttributeName (0), "title");
+    EXPECT_EQ (xml->getAttributeName (1), "description");
+    EXPECT_EQ (xml->getAttributeName (2), "date");
+    EXPECT_EQ (xml->getAttributeName (3), "user_pack");
+    EXPECT_EQ (xml->getStringAttribute ("description"), "Pack description");
+    ASSERT_NE (xml->getFirstChildElement(), nullptr);
+    EXPECT_EQ (xml->getFirstChildElement()->getTagName(), "BLOB_CONFIG");
+
+    // ISO 8601 with milliseconds and the offset: 2024-03-05T14:07:09.250+01:00 or ...Z.
+    const auto date = xml->getStringAttribute ("date");
+    EXPECT_EQ (date[10], 'T');
+    EXPECT_EQ (date[19], '.');
+    EXPECT_TRUE (date.endsWithChar ('Z') || date.fromLastOccurrenceOf (".", false, false).length() == 9) << date;
+
+    juce::ValueTree dated (brc::ids::PACK);
+    dated.setProperty (brc::ids::date, "2020-01-02T03:04:05.000Z", nullptr);
+    brc::PresetPack old (dated);
+    EXPECT_EQ (old.getState()[brc::ids::date].toString(), "2020-01-02T03:04:05.000Z");
+    EXPECT_EQ (old.getTitle(), "New Pack");
+
+    // pack.xml of 0 bytes: titled after the file; a damaged one: no title (and the scan skips it).
+    const auto empty = data.get().getChildFile ("pack.xml");
+    empty.create();
+    EXPECT_EQ (brc::PresetPack::loadFromFolder (empty)->getTitle(), "pack");
+    empty.replaceWithText ("<PACK title=\"x\"");
+    EXPECT_EQ (brc::PresetPack::loadFromFolder (empty)->getTitle(), "");
+}
+
+TEST (PackRecord, PicturesFallBackToTheDefaultAndAcceptUpperCaseExtensions)
+{
+    ScopedDataFolder data;
+    auto folder = writePack (data.presets(), "Pictured", "Pictured");
+
+    const auto fallback = juce::ImageFileFormat::loadFrom (BinaryData::preset_pack_default_image_png,
+                                                           (size_t) BinaryData::preset_pack_default_image_pngSize);
+    ASSERT_TRUE (fallback.isValid());
+
+    auto pack = brc::PresetPack::loadFromFolder (folder.getChildFile ("pack.xml"));
+    EXPECT_EQ (pack->squareImage.getBounds(), fallback.getBounds());
+    EXPECT_EQ (pack->smallSquareImage.getBounds(), fallback.getBounds());
+
+    juce::Image picture (juce::Image::RGB, 7, 5, true);
+    picture.setPixelAt (1, 1, juce::Colours::red);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (picture, png);
+    folder.getChildFile ("pack_square.PNG").replaceWithData (png.getData(), png.getDataSize());
+    folder.getChildFile ("pack_rectangle.txt").replaceWithText ("not a picture");
+
+    pack = brc::PresetPack::loadFromFolder (folder.getChildFile ("pack.xml"));
+    EXPECT_EQ (pack->squareImage.getWidth(), 7);
+    EXPECT_EQ (pack->squareImage.getHeight(), 5);
+    EXPECT_EQ (pack->rectangleImage.getBounds(), fallback.getBounds()); // a .txt file is no picture
+}
+
+//==============================================================================
+TEST (PackFolders, CreateRenameAndDeleteKeepThePackChordsAndCatalogueInStep)
+{
+    ScopedDataFolder data;
+    Packs packs;
+    auto& presets = *packs.presets;
+
+    ASSERT_TRUE (presets.createNewPack ("Mine"));
+    const auto folder = data.presets().getChildFile ("Mine");
+    EXPECT_TRUE (folder.getChildFile ("pack.xml").existsAsFile());
+    EXPECT_TRUE (data.get().getChildFile ("Chords/Mine").isDirectory());
+    auto pack = presets.getPackWithName ("Mine");
+    ASSERT_NE (pack, nullptr);
+    EXPECT_TRUE (pack->isUserPack());
+    EXPECT_TRUE (pack->getBlobSettings().getChildWithName (brc::ids::ENVIRONMENT).isValid());
+    EXPECT_NE (pack->getBackgroundColour(), juce::Colour());
+
+    // A pack "My Sounds" with blob settings of its own lends them to new packs.
+    auto mySounds = writePack (data.presets(), "My Sounds", "My Sounds");
+    mySounds.getChildFile ("pack.xml").replaceWithText (
+        "<PACK title=\"My Sounds\"><BLOB_CONFIG><ENVIRONMENT backgroundColor=\"ff123456\"/></BLOB_CONFIG></PACK>");
+    presets.refreshPacks();
+    ASSERT_TRUE (presets.createNewPack ("Second"));
+    EXPECT_EQ (presets.getPackWithName ("Second")->getBackgroundColour(), juce::Colour (0xff123456));
+
+    writePreset (folder, presetTree ("Lead"));
+    data.get().getChildFile ("Chords/Mine/Lead.palette").replaceWithText ("<CHORD_PALETTE_LIST/>");
+    presets.refreshPacks();
+
+    ASSERT_TRUE (presets.renamePack (presets.getPackWithName ("Mine"), "Ours"));
+    EXPECT_FALSE (folder.exists());
+    EXPECT_TRUE (data.presets().getChildFile ("Ours/Lead.preset").existsAsFile());
+    EXPECT_TRUE (data.get().getChildFile ("Chords/Ours/Lead.palette").existsAsFile());
+    EXPECT_EQ (presets.getAllPresets()[0]->getPack(), "Ours");
+    EXPECT_EQ (juce::parseXML (data.presets().getChildFile ("Ours/pack.xml"))->getStringAttribute ("title"), "Ours");
+
+    // A taken name warns and changes nothing.
+    EXPECT_FALSE (presets.renamePack (presets.getPackWithName ("Ours"), "Second"));
+    EXPECT_EQ (packs.lastTitle(), "Pack name already exists");
+
+    ASSERT_TRUE (presets.deletePack (presets.getPackWithName ("Ours")));
+    EXPECT_FALSE (data.presets().getChildFile ("Ours").exists());
+    EXPECT_FALSE (data.get().getChildFile ("Chords/Ours").exists());
+    EXPECT_EQ (presets.getPackWithName ("Ours"), nullptr);
+}
+
+TEST (PackFolders, CraftedTitlesAreRefusedAndNothingOutsideChanges)
+{
+    ScopedDataFolder data;
+    auto victim = data.get().getChildFile ("Chords/Keep/Important.palette");
+    victim.getParentDirectory().createDirectory();
+    victim.replaceWithText ("<CHORD_PALETTE_LIST/>");
+    writePack (data.presets(), "Real", "Real");
+    data.get().getChildFile ("Instruments").createDirectory();
+
+    Packs packs;
+    auto& presets = *packs.presets;
+    const auto before = data.listEverything();
+
+    const char* crafted[] { "../Chords", "", "Presets", "a/b", "..\\Chords", "..", "." };
+
+    for (const auto* name : crafted)
+    {
+        EXPECT_FALSE (presets.createNewPack (name)) << name;
+        EXPECT_FALSE (presets.renamePack (presets.getPackWithName ("Real"), name)) << name;
+
+        // A record whose title came from a hostile pack.xml.
+        juce::ValueTree tree (brc::ids::PACK);
+        tree.setProperty (brc::ids::title, name, nullptr);
+        brc::PresetPack::Ptr hostile = new brc::PresetPack (tree);
+        EXPECT_FALSE (presets.deletePack (hostile)) << name;
+        EXPECT_FALSE (presets.renamePack (hostile, "Fine")) << name;
+        EXPECT_FALSE (presets.exportPackTo (hostile, "Fine", data.get().getChildFile ("Exports"))) << name;
+    }
+
+    EXPECT_EQ (data.listEverything(), before);
+    EXPECT_TRUE (victim.existsAsFile());
+}
+
+//==============================================================================
+/** An in-memory sample library over one data folder's "Samples" folder. */
+struct FakeSamples : public brc::PresetManager::SampleLibrary
+{
+    std::optional<brc::SampleDescriptor> findSample (const juce::String& uuid) const override
+    {
+        if (const auto it = rows.find (uuid); it != rows.end())
+            return it->second;
+
+        return std::nullopt;
+    }
+
+    juce::File getSampleFile (const brc::SampleDescriptor& d) const override
+    {
+        if (d.originalPath.isNotEmpty())
+            return juce::File (d.originalPath);
+
+        return juce::File (brc::FileManager::getInstance()->getSamplesFolder().getFullPathName() + d.localPath);
+    }
+
+    bool addPackSample (const brc::SampleDescriptor& d, const juce::File& source, const juce::String& packTitle) override
+    {
+        auto copy = d;
+        copy.localPath = "/" + packTitle + "/" + source.getFileName();
+        copy.primaryTag = packTitle;
+        const auto target = getSampleFile (copy);
+        target.getParentDirectory().createDirectory();
+
+        if (! source.copyFileTo (target))
+            return false;
+
+        rows[d.uuid] = copy;
+        return true;
+    }
+
+    void refreshAvailableSamples() override { ++refreshes; }
+
+    std::map<juce::String, brc::SampleDescriptor> rows;
+    int refreshes = 0;
+};
+
+struct FakeInstruments : public brc::PresetManager::InstrumentLibrary
+{
+    std::set<juce::String> getFactoryInstrumentUuids() const override { return factory; }
+    void refreshInstruments() override { ++refreshes; }
+
+    std::set<juce::String> factory;
+    int refreshes = 0;
+};
+
+const juce::String pianoUuid ("0123456789abcdef0123456789abcdef");
+const juce::String factoryUuid ("6901a62dd7c240838d92cdab1a4375ef");
+
+void addSample (FakeSamples& samples, const juce::String& uuid, const juce::String& tag, const juce::String& content)
+{
+    brc::SampleDescriptor d;
+    d.uuid = uuid;
+    d.name = "hit.wav";
+    d.localPath = "/" + tag + "/hit.wav";
+    d.primaryTag = tag;
+    d.bpm = 90.0;
+    const auto file = samples.getSampleFile (d);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText (content);
+    samples.rows[uuid] = d;
+}
+
+/** A pack whose presets use two samples of one file name, a library instrument and a factory
+    one, a palette file, an inline palette, and a palette path that climbs out of "Chords". */
+void buildFixtureLibrary (const ScopedDataFolder& data, FakeSamples& samples)
+{
+    auto pack = writePack (data.presets(), "Starter", "Starter");
+
+    auto first = presetTree ("First", "Keys", "11111111111111111111111111111111");
+    juce::ValueTree simpler ("SIMPLERA");
+
+    for (const char* uuid : { "aaaa0000000000000000000000000000", "bbbb0000000000000000000000000000" })
+    {
+        juce::ValueTree sample ("SAMPLE");
+        sample.setProperty ("sampleUuid", uuid, nullptr);
+        simpler.appendChild (sample, nullptr);
+    }
+
+    first.appendChild (simpler, nullptr);
+    juce::ValueTree a ("INSTRUMENTA"), b ("INSTRUMENTB");
+    a.setProperty (brc::ids::uuid, pianoUuid, nullptr);
+    b.setProperty (brc::ids::uuid, factoryUuid, nullptr);
+    first.appendChild (a, nullptr);
+    first.appendChild (b, nullptr);
+    auto chords = first.getOrCreateChildWithName ("CHORD_MANAGER", nullptr);
+    chords.setProperty ("chord_palette_file_path", "Starter/Pads.palette", nullptr);
+    auto configs = chords.getOrCreateChildWithName ("TRANSFORMER_CONFIG_LIST", nullptr);
+    juce::ValueTree withPath ("TRANSFORMER_CONFIG"), withoutPath ("TRANSFORMER_CONFIG");
+    withPath.setProperty ("tc_selected_palette_relative_path", "Other/Thing.palette", nullptr);
+    withoutPath.setProperty ("tc_selected_palette_relative_path", "", nullptr);
+    configs.appendChild (withPath, nullptr);
+    configs.appendChild (withoutPath, nullptr);
+    writePreset (pack, first);
+
+    auto second = presetTree ("Second", "Pads", "22222222222222222222222222222222");
+    auto inlineChords = second.getOrCreateChildWithName ("CHORD_MANAGER", nullptr);
+    inlineChords.setProperty ("chord_palette_file_path", "Elsewhere/Lead.palette", nullptr);
+    juce::ValueTree palette ("CHORD_PALETTE_LIST");
+    palette.setProperty ("marker", "inline", nullptr);
+    inlineChords.appendChild (palette, nullptr);
+    writePreset (pack, second);
+
+    auto third = presetTree ("Third", "Pads", "33333333333333333333333333333333");
+    third.getOrCreateChildWithName ("CHORD_MANAGER", nullptr).setProperty ("chord_palette_file_path", "../secret.txt", nullptr);
+    writePreset (pack, third);
+    data.get().getChildFile ("secret.txt").replaceWithText ("not for export");
+
+    auto chordsFolder = data.get().getChildFile ("Chords/Starter");
+    chordsFolder.createDirectory();
+    chordsFolder.getChildFile ("Pads.palette").replaceWithText ("<CHORD_PALETTE_LIST marker=\"file\"/>");
+
+    auto piano = data.get().getChildFile ("Instruments/My Samplers/Piano");
+    piano.getChildFile ("Samples").createDirectory();
+    piano.getChildFile ("mapping.xml").replaceWithText ("<INSTRUMENT uuid=\"" + pianoUuid + "\" name=\"Piano\" secondaryTag=\"Keys\"/>");
+    piano.getChildFile ("Samples/c4.wav").replaceWithText ("piano c4");
+
+    addSample (samples, "aaaa0000000000000000000000000000", "Drums", "first hit");
+    addSample (samples, "bbbb0000000000000000000000000000", "Perc", "second hit");
+}
+
+TEST (PackExchange, AnExportedPackImportsIntoAnEmptyLibraryWithAllItsContent)
+{
+    const auto exports = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvelle-exports-" + juce::Uuid().toString());
+    exports.createDirectory();
+    const auto exported = exports.getChildFile ("Shared Pack");
+
+    {
+        ScopedDataFolder source;
+        FakeSamples samples;
+        buildFixtureLibrary (source, samples);
+        FakeInstruments instruments;
+        instruments.factory = { factoryUuid };
+
+        Packs packs;
+        packs.presets->setSampleLibrary (&samples);
+        packs.presets->setInstrumentLibrary (&instruments);
+
+        EXPECT_TRUE (packs.presets->exportPackTo (packs.presets->getPackWithName ("Starter"), "Shared Pack", exports));
+        EXPECT_EQ (packs.lastTitle(), "Export Successful");
+        EXPECT_EQ (packs.notices.back().text, "Pack 'Shared Pack' has been exported successfully with samples and chords.");
+
+        // The instrument in the library keeps its own tag.
+        EXPECT_EQ (juce::parseXML (source.get().getChildFile ("Instruments/My Samplers/Piano/mapping.xml"))->getStringAttribute ("primaryTag"), "");
+
+        // Exporting again onto the same name is refused.
+        EXPECT_FALSE (packs.presets->exportPackTo (packs.presets->getPackWithName ("Starter"), "Shared Pack", exports));
+        EXPECT_EQ (packs.lastTitle(), "Pack Already Exists");
+    }
+
+    // The manifests: two samples of one file name under two names, one factory dependency and one
+    // bundled instrument.
+    const auto samplesXml = juce::parseXML (exported.getChildFile ("samples.xml"));
+    ASSERT_NE (samplesXml, nullptr);
+    ASSERT_EQ (samplesXml->getNumChildElements(), 2);
+    const auto fileA = samplesXml->getChildElement (0)->getStringAttribute ("fileName");
+    const auto fileB = samplesXml->getChildElement (1)->getStringAttribute ("fileName");
+    EXPECT_NE (fileA, fileB);
+    EXPECT_EQ (exported.getChildFile ("samples").getChildFile (fileA).loadFileAsString(), "first hit");
+    EXPECT_EQ (exported.getChildFile ("samples").getChildFile (fileB).loadFileAsString(), "second hit");
+
+    const auto instrumentsXml = juce::parseXML (exported.getChildFile ("instruments.xml"));
+    ASSERT_NE (instrumentsXml, nullptr);
+    ASSERT_EQ (instrumentsXml->getNumChildElements(), 2);
+    EXPECT_EQ (instrumentsXml->getChildElement (0)->getStringAttribute ("uuid"), pianoUuid);
+    EXPECT_EQ (instrumentsXml->getChildElement (0)->getStringAttribute ("folder"), "Shared Pack/Piano");
+    EXPECT_EQ (instrumentsXml->getChildElement (1)->getStringAttribute ("source"), "factory");
+    EXPECT_EQ (juce::parseXML (exported.getChildFile ("pack.xml"))->getStringAttribute ("title"), "Shared Pack");
+
+    // Palettes: the file palette and the inline one gathered, the climbing path not followed.
+    EXPECT_TRUE (exported.getChildFile ("Chords/Pads.palette").existsAsFile());
+    EXPECT_EQ (juce::parseXML (exported.getChildFile ("Chords/Lead.palette"))->getStringAttribute ("marker"), "inline");
+    EXPECT_FALSE (exported.getChildFile ("Chords/secret.txt").exists());
+
+    {
+        ScopedDataFolder target;
+        FakeSamples samples;
+        FakeInstruments instruments;
+        Packs packs;
+        packs.presets->setSampleLibrary (&samples);
+        packs.presets->setInstrumentLibrary (&instruments);
+
+        EXPECT_TRUE (packs.presets->importPack (exported));
+        EXPECT_EQ (packs.lastTitle(), "Import Successful");
+
+        ASSERT_NE (packs.presets->getPackWithName ("Shared Pack"), nullptr);
+        EXPECT_EQ (packs.presets->getAllPresets().size(), 3u);
+
+        const auto first = brc::readPresetTree (target.presets().getChildFile ("Shared Pack/First.preset"));
+        const auto chords = first.getChildWithName ("CHORD_MANAGER");
+        EXPECT_EQ (chords["chord_palette_file_path"].toString(), "Shared Pack/Pads.palette");
+        const auto configs = chords.getChildWithName ("TRANSFORMER_CONFIG_LIST");
+        EXPECT_EQ (configs.getChild (0)["tc_selected_palette_relative_path"].toString(), "Shared Pack/Pads.palette");
+        EXPECT_EQ (configs.getChild (1)["tc_selected_palette_relative_path"].toString(), "");
+        EXPECT_TRUE (target.get().getChildFile ("Chords/Shared Pack/Pads.palette").existsAsFile());
+        EXPECT_TRUE (target.get().getChildFile ("Chords/Shared Pack/Lead.palette").existsAsFile());
+
+        ASSERT_EQ (samples.rows.size(), 2u);
+        EXPECT_EQ (samples.getSampleFile (samples.rows["aaaa0000000000000000000000000000"]).loadFileAsString(), "first hit");
+        EXPECT_EQ (samples.getSampleFile (samples.rows["bbbb0000000000000000000000000000"]).loadFileAsString(), "second hit");
+        EXPECT_EQ (samples.rows["aaaa0000000000000000000000000000"].bpm, 90.0);
+        EXPECT_GT (samples.refreshes, 0);
+
+        const auto mapping = juce::parseXML (target.get().getChildFile ("Instruments/Shared Pack/Piano/mapping.xml"));
+        ASSERT_NE (mapping, nullptr);
+        EXPECT_EQ (mapping->getStringAttribute ("uuid"), pianoUuid);
+        EXPECT_EQ (mapping->getStringAttribute ("source"), "pack");
+        EXPECT_EQ (mapping->getStringAttribute ("primaryTag"), "Shared Pack");
+        EXPECT_TRUE (target.get().getChildFile ("Instruments/Shared Pack/Piano/Samples/c4.wav").existsAsFile());
+        EXPECT_EQ (instruments.refreshes, 1);
+
+        // The same pack again: refused, nothing changes.
+        const auto before = target.listEverything();
+        EXPECT_FALSE (packs.presets->importPack (exported));
+        EXPECT_EQ (packs.lastTitle(), "Pack Already Exists");
+        EXPECT_EQ (target.listEverything(), before);
+    }
+
+    exports.deleteRecursively();
+}
+
+struct ImportRefusal
+{
+    const char* label;
+    const char* packXml; // null: no pack.xml
+    const char* title;
+    const char* text;
+};
+
+TEST (PackExchange, ImportRefusesBadPacksAndWritesNothing)
+{
+    const ImportRefusal cases[] {
+        { "noPackXml", nullptr, "Import Error", "Pack configuration file not found." },
+        { "notXml", "just text", "Import Error", "Failed to parse pack configuration." },
+        { "noTitle", "<PACK/>", "Import Error", "Invalid pack configuration." },
+        { "climbingTitle", "<PACK title=\"../Chords\"/>", "Import Error", "Invalid pack configuration." },
+        { "presetsTitle", "<PACK title=\"Presets\"/>", "Import Error", "Invalid pack configuration." },
+        { "emptyTitle", "<PACK title=\"\"/>", "Import Error", "Invalid pack configuration." },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScopedDataFolder data;
+        data.presets().createDirectory();
+        const auto incoming = data.get().getParentDirectory().getChildFile ("incoming-" + juce::Uuid().toString());
+        incoming.createDirectory();
+        incoming.getChildFile ("Lead.preset").replaceWithText ("<PRESET name=\"Lead\"/>");
+
+        if (c.packXml != nullptr)
+            incoming.getChildFile ("pack.xml").replaceWithText (c.packXml);
+
+        Packs packs;
+        const auto before = data.listEverything();
+        EXPECT_FALSE (packs.presets->importPack (incoming)) << c.label;
+        EXPECT_EQ (packs.lastTitle(), juce::String (c.title)) << c.label;
+        EXPECT_EQ (packs.notices.back().text, juce::String (c.text)) << c.label;
+        EXPECT_EQ (data.listEverything(), before) << c.label;
+        incoming.deleteRecursively();
+    }
+}
+
+TEST (PackExchange, ManifestPathsNeverWriteOutsideTheLibrary)
+{
+    ScopedDataFolder data;
+    const auto incoming = data.get().getParentDirectory().getChildFile ("incoming-" + juce::Uuid().toString());
+    incoming.createDirectory();
+    incoming.getChildFile ("pack.xml").replaceWithText ("<PACK title=\"Sneaky\"/>");
+    incoming.getChildFile ("Instruments/x/Evil").createDirectory();
+    incoming.getChildFile ("Instruments/x/Evil/mapping.xml").replaceWithText ("<INSTRUMENT uuid=\"ee\"/>");
+    incoming.getChildFile ("instruments.xml").replaceWithText (
+        "<INSTRUMENTS>"
+        "<INSTRUMENT uuid=\"e1\" bundled=\"1\" folder=\"../../../escaped\"/>"
+        "<INSTRUMENT uuid=\"e2\" bundled=\"1\" folder=\"" + data.get().getParentDirectory().getChildFile ("abs").getFullPathName() + "\"/>"
+        "<INSTRUMENT uuid=\"e3\" bundled=\"1\" folder=\"x/../../../escaped2\"/>"
+        "</INSTRUMENTS>");
+    incoming.getChildFile ("samples").createDirectory();
+    incoming.getChildFile ("samples.xml").replaceWithText ("<SAMPLES><SAMPLE uuid=\"s1\" fileName=\"../../pack.xml\" local_path=\"/x/../../pack.xml\"/></SAMPLES>");
+
+    FakeSamples samples;
+    Packs packs;
+    packs.presets->setSampleLibrary (&samples);
+
+    EXPECT_FALSE (packs.presets->importPack (incoming));
+    EXPECT_EQ (packs.lastTitle(), "Import Warning");
+    EXPECT_TRUE (samples.rows.empty());
+
+    const auto parent = data.get().getParentDirectory();
+    EXPECT_FALSE (parent.getChildFile ("escaped").exists());
+    EXPECT_FALSE (parent.getChildFile ("escaped2").exists());
+    EXPECT_FALSE (parent.getChildFile ("abs").exists());
+    EXPECT_TRUE (data.presets().getChildFile ("Sneaky/pack.xml").existsAsFile()); // the pack itself arrived
+    incoming.deleteRecursively();
+}
+} // namespace
