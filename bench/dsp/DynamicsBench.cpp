@@ -1,15 +1,22 @@
-// Cost of the master limiter and of one band compressor per 64-sample block at 48 and 96 kHz
-// (the limiter with its width stage off and on).
+// Cost of the master limiter, the EQ, the multiband compressor and one band compressor per
+// 64-sample block at 48 and 96 kHz: the mean from the benchmark, and the 99th percentile and
+// the maximum of the single blocks as counters (p99_ns, max_ns).
 
 #include "core/EventBuffer.h"
 #include "dsp/effects/BandCompressor.h"
+#include "dsp/effects/Eq.h"
 #include "dsp/effects/Limiter.h"
+#include "dsp/effects/OTTCompressor.h"
 #include "graph/ModuleCatalogue.h"
 #include "params/ModuleParameterCreators.h"
 #include "params/ParameterIds.h"
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <random>
 
@@ -23,9 +30,11 @@ brc::ModuleInfo recordFor (const juce::String& moduleId)
     return {};
 }
 
-struct LimiterRig
+/** A master module with its own parameters, its four inputs filled with noise. */
+template <typename ModuleClass>
+struct MasterRig
 {
-    explicit LimiterRig (double rate, float width) : record (recordFor ("MasterFx-MasterFx0-Limiter1"))
+    MasterRig (const juce::String& moduleId, double rate, std::map<juce::String, float> settings) : record (recordFor (moduleId))
     {
         brc::createModuleParameters (tree, nullptr, list, record);
 
@@ -34,20 +43,21 @@ struct LimiterRig
 
         brc::ModuleContext context;
         context.lookupParam = [this] (const juce::String& id) { return byId.count (id) ? byId[id] : nullptr; };
-        limiter = std::make_unique<brc::Limiter> (record, context);
+        module = std::make_unique<ModuleClass> (record, context);
 
-        set ("threshold", -12.0f);
-        set ("width", width);
-        limiter->prepare (rate, 64);
+        for (const auto& [key, value] : settings)
+            set (key, value);
+
+        module->prepare (rate, 64);
 
         std::mt19937 generator (3);
 
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < 64; ++i)
-                limiter->getInput ("in" + juce::String (k))->buffer.setSample (0, i, (float) generator() / 4294967295.0f * 2.0f - 1.0f);
+                module->getInput ("in" + juce::String (k))->buffer.setSample (0, i, (float) generator() / 4294967295.0f * 2.0f - 1.0f);
     }
 
-    void set (const char* key, float plain)
+    void set (const juce::String& key, float plain)
     {
         auto* p = byId[brc::buildModuleParamId (record, key)];
         p->setValue (p->convertTo0to1 (plain));
@@ -57,20 +67,64 @@ struct LimiterRig
     juce::ValueTree tree { "PARAMS" };
     brc::ParameterList list;
     std::map<juce::String, brc::AudioParam*> byId;
-    std::unique_ptr<brc::Limiter> limiter;
+    std::unique_ptr<ModuleClass> module;
     EventBuffer events;
     juce::AudioBuffer<float> work { 4, 64 };
 };
 
-void LimiterBlock (benchmark::State& state)
+/** Runs the module block by block, timing each block for the percentile counters. */
+template <typename ModuleClass>
+void runBlocks (benchmark::State& state, MasterRig<ModuleClass>& rig, const std::function<void (int)>& perBlock = {})
 {
-    LimiterRig rig ((double) state.range (0), state.range (1) != 0 ? 0.8f : 0.0f);
+    std::vector<double> times;
+    times.reserve (1 << 16);
+    int block = 0;
 
     for (auto _ : state)
     {
-        rig.limiter->processBlock (rig.events, rig.work, 64);
-        benchmark::DoNotOptimize (rig.limiter->getOutput ("out0")->buffer.getReadPointer (0));
+        if (perBlock)
+            perBlock (block++);
+
+        const auto start = std::chrono::steady_clock::now();
+        rig.module->processBlock (rig.events, rig.work, 64);
+        const auto end = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (rig.module->getOutput ("out0")->buffer.getReadPointer (0));
+
+        if (times.size() < times.capacity())
+            times.push_back (std::chrono::duration<double, std::nano> (end - start).count());
     }
+
+    if (! times.empty())
+    {
+        std::sort (times.begin(), times.end());
+        state.counters["p99_ns"] = times[(size_t) ((double) (times.size() - 1) * 0.99)];
+        state.counters["max_ns"] = times.back();
+    }
+}
+
+void LimiterBlock (benchmark::State& state)
+{
+    MasterRig<brc::Limiter> rig ("MasterFx-MasterFx0-Limiter1", (double) state.range (0),
+                                 { { "threshold", -12.0f }, { "width", state.range (1) != 0 ? 0.8f : 0.0f } });
+    runBlocks (state, rig);
+}
+
+void EqBlock (benchmark::State& state)
+{
+    MasterRig<brc::Eq> rig ("MasterFx-MasterFx0-Eq1", (double) state.range (0),
+                            { { "on", 1.0f }, { "on_2", 1.0f }, { "type_2", 1.0f }, { "gain_2", 6.0f }, { "drywetA", 1.0f } });
+
+    // range 1: the mid gain keeps moving, so every block designs the bands again.
+    if (state.range (1) != 0)
+        runBlocks (state, rig, [&rig] (int block) { rig.set ("gain_2", block % 2 == 0 ? 12.0f : -12.0f); });
+    else
+        runBlocks (state, rig);
+}
+
+void OTTBlock (benchmark::State& state)
+{
+    MasterRig<brc::OTTCompressor> rig ("MasterFx-MasterFx0-OTTCompressor1", (double) state.range (0), { { "on", 1.0f }, { "drywetA", 1.0f } });
+    runBlocks (state, rig);
 }
 
 void BandCompressorBlock (benchmark::State& state)
@@ -95,4 +149,6 @@ void BandCompressorBlock (benchmark::State& state)
 } // namespace
 
 BENCHMARK (LimiterBlock)->Args ({ 48000, 0 })->Args ({ 48000, 1 })->Args ({ 96000, 0 })->Args ({ 96000, 1 });
+BENCHMARK (EqBlock)->Args ({ 48000, 0 })->Args ({ 48000, 1 })->Args ({ 96000, 0 })->Args ({ 96000, 1 });
+BENCHMARK (OTTBlock)->Arg (48000)->Arg (96000);
 BENCHMARK (BandCompressorBlock)->Arg (48000)->Arg (96000);
