@@ -9,4 +9,9 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/StateVariableFilter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/FirstOrderFilter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/RingDelay.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/Widener.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Widener.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/LimiterProcessor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Limiter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/BandCompressor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Eq.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressor.cpp)

@@ -1,0 +1,208 @@
+#include "dsp/effects/LimiterProcessor.h"
+
+#include <cmath>
+
+namespace brcdsp
+{
+void GainReductionDelay::prepare (const juce::dsp::ProcessSpec& newSpec)
+{
+    spec = newSpec;
+    delaySamples = juce::jmax (0, (int) ((double) delayTime * spec.sampleRate));
+
+    const int length = delaySamples + (int) spec.maximumBlockSize;
+    const int channels = juce::jmax (1, (int) spec.numChannels);
+
+    if (ring.getNumChannels() != channels || ring.getNumSamples() != length)
+        ring.setSize (channels, length);
+
+    ring.clear();
+    writeIndex = 0;
+    lastBlockLength = 0;
+}
+
+void GainReductionDelay::process (float* curve, int numSamples) noexcept
+{
+    const int length = ring.getNumSamples();
+
+    if (length <= 0 || numSamples <= 0)
+        return;
+
+    auto* data = ring.getWritePointer (0);
+    const int first = juce::jmin (numSamples, length - writeIndex);
+    std::copy (curve, curve + first, data + writeIndex);
+    std::copy (curve + first, curve + numSamples, data);
+    writeIndex = (writeIndex + numSamples) % length;
+    lastBlockLength = numSamples;
+
+    applyLookAheadRamps();
+
+    int read = writeIndex - delaySamples - numSamples;
+
+    while (read < 0)
+        read += length;
+
+    read %= length;
+    const int firstRead = juce::jmin (numSamples, length - read);
+    std::copy (data + read, data + read + firstRead, curve);
+    std::copy (data, data + (numSamples - firstRead), curve + firstRead);
+}
+
+void GainReductionDelay::applyLookAheadRamps() noexcept
+{
+    const int length = ring.getNumSamples();
+
+    if (length <= 0 || delaySamples <= 0)
+        return;
+
+    auto* data = ring.getWritePointer (0);
+    const float d = (float) delaySamples;
+    float r = 0.0f, k = 0.0f;
+    int index = writeIndex - 1;
+
+    if (index < 0)
+        index += length;
+
+    for (int i = 0; i < lastBlockLength; ++i)
+    {
+        const float v = data[index];
+
+        if (v > r)
+        {
+            data[index] = r;
+        }
+        else
+        {
+            k = -v / d;
+            r = v;
+        }
+
+        r += k;
+
+        if (--index < 0)
+            index += length;
+    }
+
+    for (int i = 0; i < delaySamples && data[index] > r; ++i)
+    {
+        data[index] = r;
+        r += k;
+
+        if (--index < 0)
+            index += length;
+    }
+}
+
+//==============================================================================
+LimiterProcessor::LimiterProcessor()
+{
+    thresholdSmoother.reset (0);
+    meterSmoother.reset (0);
+    thresholdSmoother.setCurrentAndTargetValue (0.0f);
+    meterSmoother.setCurrentAndTargetValue (0.0f);
+}
+
+void LimiterProcessor::setLookAhead (float seconds)
+{
+    audioDelay.setDelayTime (seconds);
+    gainDelay.setDelayTime (seconds);
+    gainDelay.prepare (gainDelay.getSpec());
+}
+
+void LimiterProcessor::prepare (float sampleRate)
+{
+    gainCurve.clear();
+    spec = { (double) sampleRate, (juce::uint32) maximumBlockSize, 2 };
+    audioDelay.prepare (spec);
+    gainDelay.prepare (spec);
+
+    thresholdSmoother.reset ((int) std::floor ((double) sampleRate * (double) 0.0015625f));
+    meterSmoother.reset ((int) std::floor ((double) sampleRate * (double) 0.00078125f));
+    thresholdSmoother.setCurrentAndTargetValue (0.0f);
+    meterSmoother.setCurrentAndTargetValue (0.0f);
+}
+
+void LimiterProcessor::reset() noexcept
+{
+    audioDelay.reset();
+    gainDelay.reset();
+}
+
+void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& output, int numSamples,
+                                float thresholdDb) noexcept
+{
+    numSamples = juce::jlimit (0, maximumBlockSize, numSamples);
+
+    if (numSamples == 0)
+        return;
+
+    attackCoefficient = 0.5;
+    releaseCoefficient = 1.0 - std::exp (-1.0 / (spec.sampleRate * (double) 0.02f));
+
+    thresholdSmoother.setTargetValue (thresholdDb);
+    const float e = thresholdSmoother.getNextValue();
+
+    auto* x = input.getWritePointer (0);
+    auto* curve = gainCurve.getWritePointer (0);
+    float s = gainState;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float level = 20.0f * std::log10 (juce::jmax (std::abs (x[i]), 0.0001f));
+        const float effective = s < -0.5f ? e - 2.0f : e;
+        const float overshoot = level - effective;
+
+        if (overshoot > 0.0f)
+        {
+            const float target = -1.01f * overshoot;
+            const double c = target < s ? attackCoefficient : releaseCoefficient;
+            s = static_cast<float> ((double) s + ((double) target - (double) s) * c);
+
+            // The look-ahead gets the full reduction at the peak itself (the ramps spread it over
+            // the samples before), so a lone peak cannot pass at half its reduction.
+            curve[i] = juce::jmin (s, target);
+        }
+        else
+        {
+            s = static_cast<float> ((double) s + (0.0 - (double) s) * releaseCoefficient);
+
+            if (std::abs (s) < 0.01f)
+                s = 0.0f;
+
+            curve[i] = s;
+        }
+    }
+
+    gainState = s;
+
+    // The make-up is the opposite of the threshold, so the ceiling stays at full scale.
+    const float makeUp = std::pow (10.0f, -e / 20.0f);
+
+    float lowest = curve[0];
+
+    for (int i = 1; i < numSamples; ++i)
+        lowest = juce::jmin (lowest, curve[i]);
+
+    meterSmoother.setTargetValue (lowest);
+    const float v = meterSmoother.getNextValue();
+
+    if (lowest < v)
+        meterSmoother.setCurrentAndTargetValue (lowest);
+
+    {
+        float* channels[] { x };
+        juce::dsp::AudioBlock<float> block (channels, 1, (size_t) numSamples);
+        audioDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+
+    gainDelay.process (curve, numSamples);
+
+    auto* y = output.getWritePointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float delayed = std::abs (x[i]) < 0.00001f ? 0.0f : x[i];
+        const float g = curve[i] > -100.0f ? std::pow (10.0f, curve[i] / 20.0f) : 0.0f;
+        y[i] = makeUp * g * delayed;
+    }
+}
+} // namespace brcdsp

@@ -1,0 +1,233 @@
+// The master limiter: look-ahead counts, the summed streams, the ceiling at every threshold,
+// the hysteresis and over-compensation, the look-ahead ramps, release, the dry fade from 2.1 dB,
+// the width stage, the meters, and no allocation.
+
+#include "dsp/effects/Limiter.h"
+#include "dsp/effects/LimiterProcessor.h"
+
+#include "EffectHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace orvelle::fxtest;
+
+const juce::String limiterId ("MasterFx-MasterFx0-Limiter1");
+
+struct LimiterRig
+{
+    explicit LimiterRig (double rate, float thresholdDb = 0.0f)
+    {
+        rig.set ("threshold", thresholdDb);
+        rig.prepare (rate);
+    }
+
+    /** Stream A only, the same signal on both sides. */
+    std::map<juce::String, Signal> run (const Signal& signal, EffectRig::RunStats* stats = nullptr)
+    {
+        return rig.run ({ { "in0", signal }, { "in1", signal } }, (int) signal.size(), 64, stats);
+    }
+
+    EffectRig rig { limiterId };
+};
+
+TEST (Limiter, TheLookAheadIsFiveMillisecondsCountedInWholeSamples)
+{
+    struct Case
+    {
+        double rate;
+        int samples;
+    };
+
+    for (const auto c : { Case { 44100.0, 220 }, Case { 48000.0, 239 }, Case { 88200.0, 440 }, Case { 96000.0, 479 } })
+    {
+        LimiterRig l (c.rate);
+        const auto out = l.run (impulse (1024, 0.25f, 10));
+        EXPECT_EQ (firstIndexAbove (out.at ("out0"), 0.1f), 10 + c.samples) << c.rate;
+        EXPECT_FLOAT_EQ (out.at ("out0")[(size_t) (10 + c.samples)], 0.25f) << c.rate;
+        EXPECT_EQ (l.rig.as<brc::Limiter>().getProcessor (0).getLookAheadSamples(), c.samples);
+    }
+}
+
+TEST (Limiter, AddsTheTwoStreamsAndLeavesTheUnusedOutputsSilent)
+{
+    LimiterRig l (48000.0);
+    const auto a = sine (2048, 440.0, 48000.0, 0.2f);
+    const auto b = sine (2048, 660.0, 48000.0, 0.1f);
+    const auto out = l.rig.run ({ { "in0", a }, { "in2", b }, { "in1", b }, { "in3", silence (2048) } }, 2048);
+
+    for (int n = 239; n < 2048; ++n)
+    {
+        ASSERT_NEAR (out.at ("out0")[(size_t) n], a[(size_t) (n - 239)] + b[(size_t) (n - 239)], 1e-6f) << n;
+        ASSERT_NEAR (out.at ("out1")[(size_t) n], b[(size_t) (n - 239)], 1e-6f) << n;
+    }
+
+    EXPECT_EQ (peak (out.at ("out2")), 0.0);
+    EXPECT_EQ (peak (out.at ("out3")), 0.0);
+}
+
+TEST (Limiter, NoSampleLeavesAboveFullScaleAtAnyThreshold)
+{
+    // A full-scale sine from the start, and a burst after silence, at thresholds over the
+    // whole range. With a make-up of |threshold| a +1 dB threshold would give about +1 dBFS.
+    for (float t = -20.0f; t <= 3.0f; t += 1.0f)
+    {
+        for (const bool burst : { false, true })
+        {
+            LimiterRig l (48000.0, t);
+            auto input = sine (24000, 997.0, 48000.0, 1.0f);
+
+            if (burst)
+                std::fill (input.begin(), input.begin() + 12000, 0.0f);
+
+            const auto out = l.run (input);
+            EXPECT_LE (peak (out.at ("out0"), 239), 1.0 + 1e-6) << "threshold " << t << (burst ? " burst" : " sine");
+        }
+    }
+
+    // A single click after silence, the hardest case for the gain computer: half the reduction
+    // (its per-sample attack) would let it out 10 dB over full scale at -20 dB.
+    for (const float t : { -20.0f, -6.0f, 1.0f })
+    {
+        LimiterRig click (48000.0, t);
+        const auto out = click.run (impulse (2048, 1.0f, 1000));
+        EXPECT_LE (peak (out.at ("out0")), 1.0 + 1e-6) << t;
+    }
+}
+
+TEST (Limiter, AFullScaleSineAtMinusSixComesOutTwoDecibelsBelowFullScale)
+{
+    // Once more than 0.5 dB of reduction is active the threshold is -8 dB; the peaks get
+    // -1.01 x 8 = -8.08 dB and the +6 dB make-up leaves them at about -2.08 dBFS.
+    LimiterRig l (48000.0, -6.0f);
+    const auto out = l.run (sine (48000, 1000.0, 48000.0, 1.0f));
+    EXPECT_NEAR (toDb (peak (out.at ("out0"), 24000)), -2.08, 0.15);
+    EXPECT_LT (l.rig.module().meterValue (0), -7.0f);
+    EXPECT_EQ (l.rig.module().meterValue (2), 0.0f);
+}
+
+TEST (Limiter, TheGainAlreadyDescendsBeforeAClickReachesTheOutput)
+{
+    LimiterRig l (48000.0, -12.0f);
+    const auto out = l.run (impulse (2048, 1.0f, 1000));
+
+    // No output before the click's own delayed sample, but its gain is already fully down there.
+    EXPECT_EQ (peak (out.at ("out0"), 0, 1239), 0.0);
+    EXPECT_LT (out.at ("out0")[1239], 1.0f);
+    EXPECT_GT (out.at ("out0")[1239], 0.5f);
+}
+
+TEST (Limiter, SilenceAfterLimitingReleasesToExactlyUnity)
+{
+    LimiterRig l (48000.0, -6.0f);
+    auto input = sine (48000 * 2, 500.0, 48000.0, 1.0f);
+    std::fill (input.begin() + 24000, input.end(), 0.0f);
+    // A quiet tone far below the threshold after a second of release.
+    const auto quiet = sine (48000, 500.0, 48000.0, 0.01f);
+    std::copy (quiet.begin(), quiet.begin() + 24000, input.begin() + 72000);
+
+    const auto out = l.run (input);
+    const float makeUp = std::pow (10.0f, 6.0f / 20.0f);
+
+    for (int n = 72000 + 239; n < 96000; n += 97)
+    {
+        if (std::abs (input[(size_t) (n - 239)]) >= 0.00001f) // smaller samples come out as 0
+        {
+            ASSERT_FLOAT_EQ (out.at ("out0")[(size_t) n], makeUp * input[(size_t) (n - 239)]) << n;
+        }
+    }
+
+    EXPECT_EQ (l.rig.as<brc::Limiter>().getProcessor (0).getGainState(), 0.0f);
+}
+
+TEST (Limiter, TinyInputsComeOutAsExactZeros)
+{
+    LimiterRig l (44100.0);
+    const auto out = l.run (Signal (2048, 0.000009f));
+    EXPECT_EQ (peak (out.at ("out0")), 0.0);
+}
+
+TEST (Limiter, FromTwoPointOneDecibelsTheDelayedDrySumPasses)
+{
+    // 1.5 (+3.5 dBFS) is limited at 2.1 dB (compared below 2.1 as a double) and passes dry at 3.
+    struct Case
+    {
+        float threshold;
+        bool dry;
+    };
+
+    for (const auto c : { Case { 2.1f, false }, Case { 3.0f, true } })
+    {
+        LimiterRig l (48000.0, c.threshold);
+        const auto input = sine (48000, 750.0, 48000.0, 1.5f);
+        const auto out = l.run (input);
+
+        if (c.dry)
+        {
+            for (int n = 12000; n < 48000; n += 31)
+                ASSERT_NEAR (out.at ("out0")[(size_t) n], input[(size_t) (n - 239)], 1e-5f) << n;
+        }
+        else
+        {
+            EXPECT_LE (peak (out.at ("out0"), 12000), 1.0);
+        }
+    }
+}
+
+TEST (Limiter, WidthAboveAHundredthWidensAndBelowItPassesTheSidesUnchanged)
+{
+    for (const float width : { 0.0f, 0.011f, 1.0f })
+    {
+        LimiterRig l (48000.0, 0.0f);
+        l.rig.set ("width", width);
+        const auto mono = noise (24000, 3, 0.2f);
+        const auto out = l.run (mono);
+        double difference = 0.0;
+
+        for (int n = 12000; n < 24000; ++n)
+            difference += std::abs (out.at ("out0")[(size_t) n] - out.at ("out1")[(size_t) n]);
+
+        if (width > 0.5f)
+            EXPECT_GT (difference, 1.0) << width;
+        else
+            EXPECT_EQ (difference, 0.0) << width;
+    }
+}
+
+TEST (Limiter, TheThresholdsMacroMinimumIsMinusTwentyAndProcessingDoesNotAllocate)
+{
+    LimiterRig l (48000.0, -10.0f);
+    ASSERT_NE (l.rig.param ("threshold"), nullptr);
+    ASSERT_TRUE (l.rig.param ("threshold")->getMacroMinimum().has_value());
+    EXPECT_EQ (*l.rig.param ("threshold")->getMacroMinimum(), -20.0f);
+
+    l.rig.set ("width", 0.8f);
+    EffectRig::RunStats stats;
+    l.run (sine (9600, 200.0, 48000.0, 1.0f), &stats);
+    EXPECT_EQ (stats.allocations, 0);
+    EXPECT_EQ (stats.inactiveBlocks, 0); // no enable parameter: always active
+}
+
+TEST (GainReductionDelay, RampsNeverRaiseAValueAndStopAtADeeperOne)
+{
+    brcdsp::GainReductionDelay delay;
+    delay.setDelayTime (0.004f); // 4 samples at 1 kHz
+    delay.prepare ({ 1000.0, 16, 1 });
+    ASSERT_EQ (delay.getDelaySamples(), 4);
+
+    // -8 dB at the last sample of a block of 8: the four samples before it ramp down to it.
+    float curve[8] { 0, 0, 0, 0, 0, 0, 0, -8 };
+    delay.process (curve, 8);
+    float next[8] { -8, -8, -8, -8, -8, -8, -8, -8 };
+    delay.process (next, 8);
+
+    // Read back four samples late: index i of the second read is sample 4 + i of the first.
+    const float expected[8] { -2, -4, -6, -8, -8, -8, -8, -8 };
+
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FLOAT_EQ (next[i], expected[i]) << i;
+}
+} // namespace

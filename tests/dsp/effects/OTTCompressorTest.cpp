@@ -1,0 +1,172 @@
+// The multiband compressor: Linkwitz-Riley crossovers against closed forms and JUCE's makers,
+// the half-rate limit, silence, the dry path, the output gain, the crossover hand-over from
+// another thread, and no allocation.
+
+#include "dsp/effects/OTTCompressor.h"
+
+#include "EffectHarness.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <thread>
+
+namespace
+{
+using namespace orvelle::fxtest;
+using brc::OTTCompressor;
+
+const juce::String ottId ("MasterFx-MasterFx0-OTTCompressor1");
+
+std::complex<double> responseOf (const OTTCompressor::Section& s, double f, double fs)
+{
+    const auto z = std::polar (1.0, -juce::MathConstants<double>::twoPi * f / fs);
+    const double b0 = s.b0, b1 = s.b1, b2 = s.b2, a1 = s.a1, a2 = s.a2;
+    return (b0 + b1 * z + b2 * z * z) / (1.0 + a1 * z + a2 * z * z);
+}
+
+TEST (OTTCompressor, CrossoversAreLinkwitzRileyPairsThatSumFlat)
+{
+    const double fs = 48000.0;
+
+    for (const double fc : { 120.0, 2000.0, 9000.0 })
+    {
+        const auto lp = OTTCompressor::designSection (false, fc, fs);
+        const auto hp = OTTCompressor::designSection (true, fc, fs);
+
+        // Each path runs its section twice: -6.02 dB at the crossover, and the two paths sum to
+        // an all-pass.
+        EXPECT_NEAR (toDb (std::norm (responseOf (lp, fc, fs))), -6.0206, 1e-3) << fc;
+        EXPECT_NEAR (toDb (std::norm (responseOf (hp, fc, fs))), -6.0206, 1e-3) << fc;
+
+        for (const double f : { 20.0, fc / 3.0, fc, fc * 2.5, 15000.0 })
+        {
+            const auto sum = responseOf (lp, f, fs) * responseOf (lp, f, fs) + responseOf (hp, f, fs) * responseOf (hp, f, fs);
+            EXPECT_NEAR (std::abs (sum), 1.0, 1e-3) << fc << " at " << f; // single-precision coefficients
+        }
+
+        // The same sections as JUCE's Butterworth makers.
+        const auto juceLp = juce::dsp::IIR::Coefficients<float>::makeLowPass (fs, (float) fc);
+        EXPECT_NEAR (std::abs (responseOf (lp, 1000.0, fs)), juceLp->getMagnitudeForFrequency (1000.0, fs), 1e-5);
+    }
+
+    // Above half the rate the design holds at half the rate.
+    const auto limited = OTTCompressor::designSection (true, 18000.0, 32000.0);
+    const auto half = OTTCompressor::designSection (true, 16000.0, 32000.0);
+    EXPECT_EQ (limited.b0, half.b0);
+    EXPECT_EQ (limited.a2, half.a2);
+}
+
+struct OttRig
+{
+    explicit OttRig (double rate = 48000.0)
+    {
+        rig.set ("on", 1.0f);
+        rig.prepare (rate);
+    }
+
+    std::map<juce::String, Signal> run (const Signal& a, const Signal& b, EffectRig::RunStats* stats = nullptr)
+    {
+        return rig.run ({ { "in0", a }, { "in1", a }, { "in2", b }, { "in3", b } }, (int) a.size(), 64, stats);
+    }
+
+    EffectRig rig { ottId };
+};
+
+TEST (OTTCompressor, SilenceRaisesEveryBandToItsLimitAndStaysSilent)
+{
+    OttRig ott;
+    EffectRig::RunStats stats;
+    const auto out = ott.run (silence (48000), silence (48000), &stats);
+    auto& module = ott.rig.as<OTTCompressor>();
+
+    for (int band = 0; band < 3; ++band)
+    {
+        EXPECT_NEAR (module.getBand (0, band).getGainDb(), 24.0f, 0.1f) << band;
+        EXPECT_NEAR (module.bandGainA[(size_t) band].load(), 24.0f, 0.1f) << band;
+    }
+
+    EXPECT_EQ (peak (out.at ("out0")), 0.0);
+    EXPECT_EQ (module.inputLevelA.load(), -100.0f);
+    EXPECT_EQ (stats.allocations, 0);
+}
+
+TEST (OTTCompressor, AtMixZeroAStreamPassesDryAndTheOtherIsProcessed)
+{
+    OttRig ott;
+    ott.rig.set ("drywetA", 0.0f);
+    ott.rig.set ("drywetB", 1.0f);
+    ott.rig.prepare (48000.0); // the mixers start at their shares
+
+    const auto a = sine (24000, 300.0, 48000.0, 0.003f); // -50 dBFS: below the mid band's lower threshold
+    const auto out = ott.run (a, a);
+
+    for (int n = 12000; n < 24000; n += 13)
+        ASSERT_NEAR (out.at ("out0")[(size_t) n], a[(size_t) n], 1e-7f) << n;
+
+    // Stream B: a quiet tone is raised by the upward compression.
+    EXPECT_GT (rms (out.at ("out2"), 12000), 2.0 * rms (a, 12000));
+}
+
+TEST (OTTCompressor, OutputGainScalesOnlyTheWetSignal)
+{
+    for (const float db : { 0.0f, -60.0f })
+    {
+        OttRig ott;
+        ott.rig.set ("drywetA", 1.0f);
+        ott.rig.set ("outGain", db);
+        ott.rig.prepare (48000.0);
+        const auto out = ott.run (sine (24000, 500.0, 48000.0, 0.3f), silence (24000));
+
+        if (db < -50.0f)
+            EXPECT_LT (rms (out.at ("out0"), 12000), 1e-3) << db;
+        else
+            EXPECT_GT (rms (out.at ("out0"), 12000), 0.05) << db;
+    }
+}
+
+TEST (OTTCompressor, CrossoverChangesFromAnotherThreadReachTheFiltersAtABlockStart)
+{
+    OttRig ott;
+    auto* low = ott.rig.param ("xoverLow");
+    ASSERT_NE (low, nullptr);
+    std::atomic<bool> done { false };
+
+    std::thread changer ([&] {
+        for (int i = 0; i < 2000; ++i)
+            low->setValueWithSource (low->convertTo0to1 (100.0f + (float) (i % 400)), brc::ParamChangeSource::host);
+
+        low->setValueWithSource (low->convertTo0to1 (250.0f), brc::ParamChangeSource::host);
+        done = true;
+    });
+
+    const auto input = noise (64, 3, 0.5f);
+
+    while (! done)
+        ott.run (input, input);
+
+    changer.join();
+    ott.run (input, input);
+
+    const auto expected = OTTCompressor::designSection (false, 250.0, 48000.0);
+    const auto& active = ott.rig.as<OTTCompressor>().getActiveSection (0, false);
+    EXPECT_EQ (active.b0, expected.b0);
+    EXPECT_EQ (active.a1, expected.a1);
+}
+
+TEST (OTTCompressor, SwitchedOffItsOutputsAreCleared)
+{
+    OttRig ott;
+    ott.rig.set ("on", 0.0f);
+    EffectRig::RunStats stats;
+    const auto out = ott.run (noise (256, 1), noise (256, 2), &stats);
+
+    for (const auto* port : { "out0", "out1", "out2", "out3" })
+        EXPECT_EQ (peak (out.at (port)), 0.0) << port;
+
+    EXPECT_EQ (stats.inactiveBlocks, 4);
+}
+} // namespace
