@@ -14,10 +14,18 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/TextStyles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/FadingComp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/GridBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamButtons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamControl.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamSliders.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamUiBridge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/PanelSwitcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/RoundedButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/SafeAsyncCall.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ValueLabels.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/Viewports.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/MacroDot.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/ParamPopMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/PopupComponentBetter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/MenuItems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/dialogs/DialogBase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/dialogs/MessageDialog.cpp

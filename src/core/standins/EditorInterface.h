@@ -2,6 +2,11 @@
 
 #include <juce_core/juce_core.h>
 
+namespace juce
+{
+class Component;
+}
+
 namespace brc
 {
 /**
@@ -22,5 +27,8 @@ public:
 
     /** Hides the help bar's text. */
     virtual void hideHelpText (bool fade) = 0;
+
+    /** The main window over which the controls' macro dots and menus are laid (may be null). */
+    virtual juce::Component* getMainWindow() { return nullptr; }
 };
 } // namespace brc

@@ -104,8 +104,9 @@ SectionHeaderComponent::SectionHeaderComponent (const juce::String& headerText, 
 
 void SectionHeaderComponent::getIdealSize (int& idealWidth, int& idealHeight)
 {
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 16;
-    idealHeight = 32;
+    // As wide as the menu makes it; one row of the menu's height.
+    idealWidth = 0;
+    idealHeight = 48;
 }
 
 void SectionHeaderComponent::paint (juce::Graphics& g)
