@@ -12,6 +12,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/SimpleToggleLNF.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/SliderLooks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/TextStyles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ADSRParamControl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/FadingComp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/GridBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamButtons.cpp

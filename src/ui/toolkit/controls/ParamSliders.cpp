@@ -9,6 +9,7 @@
 #include "ui/toolkit/looks/Drawable.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/toolkit/popups/MacroDot.h"
+#include "ui/toolkit/controls/RoundedButton.h"
 
 namespace brc
 {
@@ -78,11 +79,13 @@ void ControlHandle::advanceAnimation()
 void ControlHandle::mouseEnter (const juce::MouseEvent&)
 {
     startHoverIn();
+    showHelpTextFor (*this, helpText);
 }
 
 void ControlHandle::mouseExit (const juce::MouseEvent&)
 {
     startHoverOut();
+    hideHelpTextFor (*this, helpText);
 }
 
 void ControlHandle::paint (juce::Graphics& g)

@@ -28,6 +28,7 @@ public:
     static constexpr int size = 24;
 
     Engine& engine;
+    juce::String helpText;
     juce::Colour centreColour, ringColour;
     bool drawShadow = false;
     juce::Image shadowImage;
