@@ -20,6 +20,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamSliders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamUiBridge.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/PanelSwitcher.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/PlainSliders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/RoundedButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/SafeAsyncCall.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ValueLabels.cpp
