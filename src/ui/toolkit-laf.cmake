@@ -19,6 +19,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamControl.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamSliders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ParamUiBridge.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/MoreButtons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/PanelSwitcher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/PlainSliders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/RoundedButton.cpp
@@ -27,6 +28,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/Viewports.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/MacroDot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/ParamPopMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/PopupComponent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/PopupComponentBetter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/MenuItems.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/dialogs/DialogBase.cpp

@@ -13,6 +13,7 @@ orvelle_add_test(ui_toolkit
         ${CMAKE_CURRENT_LIST_DIR}/ButtonsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ParamControlsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EnvelopeControlTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/PlainSlidersTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/PlainSlidersTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PopupsAndButtonsTest.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_toolkit PRIVATE X11::X11)

@@ -541,7 +541,32 @@ StereoParamControl::StereoParamControl (Engine& e, EditorInterface& ed, const ju
     valueLabel.valueToText = [] (float v) { return widthText (v); };
 
     if (isBound())
+    {
         valueLabel.setText (valueLabel.getDisplayText ((float) getValue()), juce::dontSendNotification);
+        popupLabel = std::make_unique<PopupValueLabel> (e, paramId, ed.getMainWindow());
+        popupLabel->placement = 2;
+
+        if (popupLabel->attachment != nullptr)
+        {
+            popupLabel->attachment->valueToText = [] (float v) { return widthText (v); };
+            popupLabel->attachment->sendInitialUpdate();
+        }
+    }
+}
+
+StereoParamControl::~StereoParamControl()
+{
+    popupLabel = nullptr;
+}
+
+double StereoParamControl::proportionOfLengthToValue (double p)
+{
+    return juce::Slider::proportionOfLengthToValue (1.0 - p);
+}
+
+double StereoParamControl::valueToProportionOfLength (double value)
+{
+    return 1.0 - juce::Slider::valueToProportionOfLength (value);
 }
 
 juce::String StereoParamControl::widthText (float value)
@@ -557,33 +582,82 @@ juce::String StereoParamControl::widthText (float value)
 
 void StereoParamControl::resized()
 {
-    auto b = getLocalBounds();
-    valueLabel.setBounds (b.removeFromBottom (juce::jmin (19, b.getHeight())));
+    if (popupLabel != nullptr && editor.getMainWindow() != nullptr)
+        popupLabel->positionNextTo (*this, 6);
+
+    auto r = (float) juce::jmin (getWidth(), getHeight());
+
+    if (showTitle)
+        r -= getFont (33, compactFonts).getHeight() + (float) gap;
+
+    r = juce::jmax (0.0f, r);
+    const auto cx = (float) getWidth() / 2.0f, bottom = (float) getHeight();
+    const auto pi = juce::MathConstants<float>::pi;
+    discPath.clear();
+    discPath.addCentredArc (cx, bottom, r, r, 0.0f, 1.5f * pi, 2.5f * pi, true);
+    discPath.closeSubPath();
     positionMacroDot();
 }
 
 void StereoParamControl::paint (juce::Graphics& g)
 {
     auto area = getLocalBounds().toFloat();
-    area.removeFromBottom (juce::jmin (area.getHeight(), 19.0f));
 
     if (showTitle)
     {
-        g.setColour (blended (Palette::textDim));
-        g.setFont (getFont (33, compactFonts));
-        g.drawText (title, area.removeFromTop (juce::jmin (area.getHeight(), 19.0f)), juce::Justification::centred, false);
+        const auto font = getFont (33, compactFonts);
+        g.setColour (blended (isHoveredOrEditing() ? Palette::text : Palette::textDim));
+        g.setFont (font);
+        g.drawText (title, area.removeFromTop (juce::jmin (area.getHeight(), font.getHeight())), juce::Justification::centred, false);
         area.removeFromTop (juce::jmin (area.getHeight(), (float) gap));
     }
 
-    // Two bars that spread apart as the width grows.
     const auto p = proportion();
-    const auto centre = area.getCentreX();
-    const auto half = 4.0f + p * juce::jmax (0.0f, area.getWidth() / 2.0f - 8.0f);
-    g.setColour (Palette::background);
-    g.fillRoundedRectangle (area, 6.0f);
-    g.setColour (blended (accent));
-    g.fillRoundedRectangle ({ centre - half - 2.0f, area.getY() + 6.0f, 4.0f, juce::jmax (0.0f, area.getHeight() - 12.0f) }, 2.0f);
-    g.fillRoundedRectangle ({ centre + half - 2.0f, area.getY() + 6.0f, 4.0f, juce::jmax (0.0f, area.getHeight() - 12.0f) }, 2.0f);
+    auto r = (float) juce::jmin (getWidth(), getHeight());
+
+    if (showTitle)
+        r -= getFont (33, compactFonts).getHeight() + (float) gap;
+
+    r = juce::jmax (0.0f, r);
+    const auto cx = (float) getWidth() / 2.0f, bottom = (float) getHeight();
+    const auto pi = juce::MathConstants<float>::pi;
+
+    g.setColour (Palette::control);
+    g.fillPath (discPath);
+
+    if (p > 0.0f)
+    {
+        juce::Path wedge;
+        wedge.addPieSegment (cx - r, bottom - r, 2.0f * r, 2.0f * r, 1.5f * pi + (1.0f - p) * pi / 2.0f,
+                             2.5f * pi - (1.0f - p) * pi / 2.0f, 0.0f);
+        g.setColour (blended (accent));
+        g.fillPath (wedge);
+    }
+    else
+    {
+        g.setColour (isMouseButtonDown() ? Palette::text : Palette::textDim);
+        g.drawLine (cx, bottom - r, cx, bottom + r);
+    }
+
     paintDropHighlight (g, getLocalBounds().toFloat(), 10.0f);
+}
+
+void StereoParamControl::mouseEnter (const juce::MouseEvent& e)
+{
+    ParamControlBase::mouseEnter (e);
+
+    if (popupLabel != nullptr && editor.getMainWindow() != nullptr)
+    {
+        popupLabel->show();
+        popupLabel->positionNextTo (*this, 6);
+    }
+}
+
+void StereoParamControl::mouseExit (const juce::MouseEvent& e)
+{
+    if (popupLabel != nullptr && popupLabel->isShown())
+        popupLabel->mouseExit (e);
+
+    ParamControlBase::mouseExit (e);
 }
 } // namespace brc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/toolkit/controls/ParamControl.h"
+#include "ui/toolkit/popups/PopupComponent.h"
 
 namespace brc
 {
@@ -132,15 +133,27 @@ public:
     StereoParamControl (Engine& engine, EditorInterface& editor, const juce::String& paramId);
 
     /** "Off" for 0, "100 %" for 1, else the rounded percentage and " %". */
+    ~StereoParamControl() override;
+
     static juce::String widthText (float value);
-    float proportion() const { return (float) const_cast<StereoParamControl*> (this)->valueToProportionOfLength (getValue()); }
+
+    /** The plain proportion of the value (the inverted mapping undone). */
+    float proportion() const { return 1.0f - (float) const_cast<StereoParamControl*> (this)->valueToProportionOfLength (getValue()); }
+
+    /** Reversed mapping: dragging down widens. */
+    double proportionOfLengthToValue (double proportion) override;
+    double valueToProportionOfLength (double value) override;
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
 
     bool showTitle = false;
     juce::String title { "Width" };
     int gap = 9;
+    std::unique_ptr<PopupValueLabel> popupLabel;
+    juce::Path discPath;
 
 protected:
     juce::String getDragTransactionName() const override { return "Stereo Width Drag"; }
