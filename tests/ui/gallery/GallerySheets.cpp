@@ -3,7 +3,14 @@
 #include "core/Colours.h"
 #include "core/PluginProcessor.h"
 #include "ui/toolkit/AudioMidiSettingsLAF.h"
+#include "core/standins/EditorInterface.h"
+#include "ui/toolkit/controls/ADSRParamControl.h"
 #include "ui/toolkit/controls/GridBox.h"
+#include "ui/toolkit/controls/MoreButtons.h"
+#include "ui/toolkit/controls/ParamButtons.h"
+#include "ui/toolkit/controls/PlainSliders.h"
+#include "ui/toolkit/popups/ParamPopMenu.h"
+#include "ui/toolkit/popups/PopupComponent.h"
 #include "ui/toolkit/controls/PanelSwitcher.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/dialogs/MessageDialog.h"
@@ -68,8 +75,18 @@ void ignoreXErrors()
     XSetErrorHandler (ignoreXError);
 }
 
+/** The editor as the parameter controls see it, without a help bar. */
+struct GalleryEditor : juce::Component, brc::EditorInterface
+{
+    GalleryEditor() { setSize (1600, 1200); }
+    void showHelpText (const juce::String&, bool) override {}
+    void hideHelpText (bool) override {}
+    juce::Component* getMainWindow() override { return this; }
+};
+
 struct GalleryContent::Parts
 {
+    GalleryEditor editor;
     Parts() : processor (false, brc::EngineOptions {}), engine (processor.getEngine()) {}
 
     PluginProcessor processor;
@@ -366,6 +383,125 @@ GalleryContent::GalleryContent() : parts (std::make_unique<Parts>())
     }
 
     allSheets.push_back (std::move (dialogs));
+
+    //==============================================================================
+    auto params = std::make_unique<Sheet> ("Parameter controls");
+    auto& engine = p.engine;
+    const juce::String attack ("Synth-ADSR1-Attack"), cutoff ("Synth-AnalogFilter1-Cutoff");
+    engine.getParam (attack)->setValueAndStore (0.4f, brc::ParamChangeSource::storedValueChange);
+
+    for (int style = 0; style <= 4; ++style)
+    {
+        auto& knob = p.make<brc::ParamKnob> (engine, p.editor, attack, Palette::accent, style);
+        params->add ("ParamKnob style " + juce::String (style), knob, style == 1 ? 60 : 72, style == 0 ? 72 : 100);
+    }
+
+    {
+        auto& faded = p.make<brc::ParamKnob> (engine, p.editor, attack, Palette::accent, 2);
+        faded.fadeIn (false);
+        params->add ("ParamKnob faded", faded, 72, 100);
+
+        auto& slider = p.make<brc::ParamSlider> (engine, p.editor, attack, Palette::teal);
+        params->add ("ParamSlider", slider, 220, 60);
+
+        auto& centred = p.make<brc::ParamSlider> (engine, p.editor, attack, Palette::orange);
+        centred.fillFromCentre = true;
+        params->add ("ParamSlider from centre", centred, 220, 60);
+
+        auto& vertical = p.make<brc::ParamSlider> (engine, p.editor, attack, Palette::mint);
+        vertical.setSliderStyle (juce::Slider::LinearVertical);
+        params->add ("ParamSlider vertical", vertical, 60, 180);
+
+        for (int style = 0; style <= 3; ++style)
+        {
+            auto& number = p.make<brc::ParamNumberSlider> (engine, p.editor, attack, Palette::accent, style);
+            params->add ("ParamNumberSlider " + juce::String (style), number, 140, 44);
+        }
+
+        auto& width = p.make<brc::StereoParamControl> (engine, p.editor, "Synth-ADSR1-Sustain");
+        width.showTitle = true;
+        params->add ("StereoParamControl", width, 100, 80);
+
+        auto& band = p.make<brc::OTTCompParamSlider> (engine, p.editor, "Synth-ADSR1-Sustain", Palette::accent);
+        band.meterBar = 0.4f;
+        band.meterMarker = 0.7f;
+        params->add ("OTTCompParamSlider", band, 240, 24);
+
+        auto& simple = p.make<brc::SimpleSlider> (engine, Palette::purple);
+        simple.setValue (0.6, juce::dontSendNotification);
+        params->add ("SimpleSlider", simple, 220, 60);
+
+        auto& simpleKnob = p.make<brc::SimpleKnob> (2);
+        simpleKnob.setValue (7.0, juce::dontSendNotification);
+        params->add ("SimpleKnob size 2", simpleKnob, 72, 96);
+
+        auto& numberField = p.make<brc::NumberSlider> (engine, 0xff52abbdu, 0);
+        numberField.setRange (0.0, 100.0, 1.0);
+        numberField.setValue (42.0, juce::dontSendNotification);
+        params->add ("NumberSlider", numberField, 120, 44);
+
+        auto& reverse = p.make<brc::ReverseSlider> (engine, attack);
+        reverse.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        reverse.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 15);
+        params->add ("ReverseSlider (owner's look)", reverse, 80, 100);
+
+        auto& label = p.make<brc::ParamValueLabel> (engine, cutoff, true);
+        label.hover.snap (true);
+        params->add ("ParamValueLabel (hovered)", label, 200, 24);
+
+        auto& adsr = p.make<brc::ADSRParamControl> (engine, Palette::skyBlue, attack, "Synth-ADSR1-Decay",
+                                                    "Synth-ADSR1-Sustain", "Synth-ADSR1-Release", "", "", "Synth-ADSR1",
+                                                    nullptr, nullptr, nullptr, nullptr);
+        adsr.voiceState = [] (int voice) { return voice == 0 ? std::pair<int, float> { 2, 0.8f } : std::pair<int, float> { 0, 0.0f }; };
+        adsr.setBounds (0, 0, 424, 200);
+        adsr.timerCallback();
+        params->add ("ADSRParamControl (one voice in decay)", adsr, 424, 200);
+
+        auto& toggleOff = p.make<brc::ToggleButtonSwitch> (engine, "Synth-Engines1-On", "Layer 1", 0);
+        params->add ("ToggleButtonSwitch", toggleOff, 140, 24);
+
+        auto& iconToggle = p.make<brc::ParamIconToggle> (engine, "Synth-Engines1-On", "Mono");
+        iconToggle.buttonStyle = 7;
+        iconToggle.mainColour = Palette::accent;
+        iconToggle.secondColour = Palette::textDim;
+        params->add ("ParamIconToggle (style 7)", iconToggle, 100, 32);
+
+        auto& combo = p.make<brc::ParamComboBox> (engine, "Synth-Engines1-Selected");
+        params->add ("ParamComboBox", combo, 200, 36);
+
+        for (int kind = 0; kind <= 5; ++kind)
+        {
+            auto& plain = p.make<brc::Button> ("Kind " + juce::String (kind), 0.0f, kind);
+            params->add ("brc::Button kind " + juce::String (kind), plain, 100, 30);
+        }
+
+        auto& record = p.make<brc::RecordButton> (engine, "Record");
+        record.setRecordState (2);
+        params->add ("RecordButton recording", record, 140, 32);
+
+        params->add ("MacroSlider drawing", 240, 40, [] (juce::Graphics& g)
+        {
+            juce::Slider s (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+            s.setName ("Macro A");
+            s.setBounds (0, 0, 240, 40);
+            brc::MacroSlider::drawLinearSlider (g, 0, 0, 240, 40, 0.6f, 0, 0, juce::Slider::LinearHorizontal, s, {}, 0.6f,
+                                                Palette::accent, Palette::teal);
+        });
+
+        params->add ("Parameter menu entries", 320, 420, [&engine, cutoff] (juce::Graphics& g)
+        {
+            brc::ParamPopMenu menu (engine, cutoff, nullptr);
+            brc::BRCPopupLNF look (nullptr);
+            std::vector<MenuRow> rows;
+
+            for (const auto& entry : menu.describe())
+                rows.push_back ({ entry == "---" ? juce::String() : entry, entry == "---" });
+
+            drawMenu (g, look, 320, rows);
+        });
+    }
+
+    allSheets.push_back (std::move (params));
 }
 
 GalleryContent::~GalleryContent()
