@@ -432,6 +432,47 @@ TEST_F (ParamControls, SwitchesAndCombosFollowTheirParameterBothWays)
     EXPECT_EQ (combo.comboBox.getSelectedItemIndex(), 3);
 }
 
+TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
+{
+    auto* on = engine().getParam ("Synth-Engines1-On");
+    auto& undo = engine().getUndoManager();
+    on->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
+    undo.clearUndoHistory();
+
+    brc::ParamRoundedButton text (engine(), "Synth-Engines1-On", "Layer");
+    ASSERT_TRUE (text.isBound());
+    text.triggerClick();
+    orvelle::test::pumpMessages (5);
+    EXPECT_EQ (on->getValue(), 1.0f);
+    EXPECT_EQ (undo.getUndoDescription(), "Button Clicked");
+
+    brc::ParamIconToggle icon (engine(), "Synth-Engines1-On", {});
+    EXPECT_TRUE (icon.getToggleState());
+    undo.beginNewTransaction ("Before");
+    icon.triggerClick();
+    orvelle::test::pumpMessages (5);
+    EXPECT_EQ (on->getValue(), 0.0f);
+    EXPECT_NE (undo.getUndoDescription(), "Button Clicked");
+    EXPECT_FALSE (text.getToggleState()); // the other button follows
+
+    // An id that names no on/off parameter toggles visually and writes nothing.
+    const auto attackBefore = attack().getValue();
+    brc::ParamIconToggle stray (engine(), attackId, {});
+    EXPECT_FALSE (stray.isBound());
+    stray.triggerClick();
+    orvelle::test::pumpMessages (5);
+    EXPECT_TRUE (stray.getToggleState());
+    EXPECT_EQ (attack().getValue(), attackBefore);
+
+    // A three-choice parameter at 0.5 selects the second item.
+    auto* mode = engine().getParam ("Modulation-Modulation0-Trigger1-Mode");
+    ASSERT_NE (mode, nullptr);
+    mode->setValueAndStore (mode->convertFrom0to1 (0.5f), brc::ParamChangeSource::control);
+    brc::ParamComboBox combo (engine(), "Modulation-Modulation0-Trigger1-Mode");
+    EXPECT_EQ (combo.comboBox.getSelectedItemIndex(), 1);
+    mode->setValueAndStore (mode->convertFrom0to1 (0.0f), brc::ParamChangeSource::storedValueChange);
+}
+
 //==============================================================================
 TEST_F (ParamControls, StressAHostThreadAutomatesAHundredParametersWhileControlsExist)
 {

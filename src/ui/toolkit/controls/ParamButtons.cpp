@@ -166,8 +166,44 @@ void ToggleButtonSwitch::paintButton (juce::Graphics& g, bool highlighted, bool)
 }
 
 //==============================================================================
+ParamRoundedButton::ParamRoundedButton (Engine& e, const juce::String& paramId, const juce::String& buttonText)
+    : RoundedButton (e, buttonText), param (isBoolParam (e.getParam (paramId)) ? e.getParam (paramId) : nullptr)
+{
+    setClickingTogglesState (true);
+
+    if (param == nullptr)
+        return;
+
+    setToggleStateInstantly (param->getValue() == 1.0f, juce::dontSendNotification);
+    bridge = std::make_unique<ParamUiBridge> (param, [this] (float v, int)
+    { setToggleState (param->convertTo0to1 (v) == 1.0f, juce::dontSendNotification); });
+}
+
+ParamRoundedButton::~ParamRoundedButton()
+{
+    bridge = nullptr;
+}
+
+void ParamRoundedButton::clicked()
+{
+    if (param == nullptr)
+        return;
+
+    engine.getUndoManager().beginNewTransaction ("Button Clicked");
+
+    if (ignoreOwnChanges)
+        writeSwitch (*param, *bridge, getToggleState());
+    else
+    {
+        param->beginChangeGesture();
+        param->setValueAndStore (getToggleState() ? 1.0f : 0.0f, ParamChangeSource::control);
+        param->endChangeGesture();
+    }
+}
+
+//==============================================================================
 ParamIconToggle::ParamIconToggle (Engine& e, const juce::String& paramId, const juce::String& name)
-    : RoundedButton (e, name), param (e.getParam (paramId))
+    : RoundedButton (e, name), param (isBoolParam (e.getParam (paramId)) ? e.getParam (paramId) : nullptr)
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);

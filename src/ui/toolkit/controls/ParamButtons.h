@@ -63,7 +63,28 @@ private:
     juce::String paramId;
 };
 
-/** A rounded button bound to an on/off parameter (the same on the model side as the switch). */
+/** A text button bound to an on/off parameter: a click is one undo step "Button Clicked";
+    the parameter's changes (on the message thread only) set the toggle state. */
+class ParamRoundedButton : public RoundedButton
+{
+public:
+    ParamRoundedButton (Engine& engine, const juce::String& paramId, const juce::String& buttonText);
+    ~ParamRoundedButton() override;
+
+    bool isBound() const noexcept { return param != nullptr; }
+
+    using juce::Button::clicked;
+    void clicked() override;
+
+    bool ignoreOwnChanges = true;
+
+private:
+    AudioParam* param;
+    std::unique_ptr<ParamUiBridge> bridge;
+};
+
+/** An icon button bound to an on/off parameter; right-click opens the parameter menu. Clicks
+    write the parameter without opening an undo step of their own. */
 class ParamIconToggle : public RoundedButton
 {
 public:
