@@ -463,8 +463,8 @@ TEST (SettingsLook, TickedBoxShowsTheBoldCheckAndUntickedDoesNot)
 
 TEST (SettingsLook, PopupMenusOfItsComboBoxesHaveASolidBody)
 {
-    // The menu colour itself is transparent; the body must still be drawn, or the device lists
-    // would be unreadable over the dialog.
+    // The menu colour itself is transparent; the body must still be drawn (by the toolkit's menu
+    // look, as in every other list), or the device lists would be unreadable over the dialog.
     brc::AudioMidiSettingsLAF look (nullptr);
     juce::Image image (juce::Image::ARGB, 120, 60, true);
     {
@@ -472,7 +472,7 @@ TEST (SettingsLook, PopupMenusOfItsComboBoxesHaveASolidBody)
         look.drawPopupMenuBackground (g, 120, 60);
     }
 
-    EXPECT_EQ (image.getPixelAt (60, 30), brc::Palette::background);
+    EXPECT_EQ (image.getPixelAt (60, 30), brc::Palette::panel);
 }
 
 TEST (SettingsLook, TextButtonIsAnAccentPill)

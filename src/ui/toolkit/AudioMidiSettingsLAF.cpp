@@ -1,31 +1,16 @@
 #include "ui/toolkit/AudioMidiSettingsLAF.h"
 
 #include "core/Colours.h"
+#include "ui/toolkit/looks/Icons.h"
+#include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
 {
-namespace
-{
-// The bold check mark, in a 256 x 256 view box.
-constexpr const char* boldTickPathData =
-    "M243.31,90.91l-128.4,128.4a16,16,0,0,1-22.62,0l-71.62-72a16,16,0,0,1,0-22.61l20-20a16,16,0,0,1,"
-    "22.58,0L104,144.22l96.76-95.57a16,16,0,0,1,22.59,0l19.95,19.54A16,16,0,0,1,243.31,90.91Z";
-
-// Until the toolkit's text styles exist, the sizes of the three styles this window uses.
-juce::Font bodyFont() { return juce::Font (14.0f); }                          // toggles
-juce::Font labelFont() { return juce::Font (14.0f); }                         // labels
-juce::Font buttonFont() { return juce::Font (14.0f, juce::Font::bold); }      // text buttons
-} // namespace
-
 AudioMidiSettingsLAF::AudioMidiSettingsLAF (PropertyStorage* storage)
-    : propertyStorage (storage)
+    : comboLook (storage),
+      propertyStorage (storage),
+      boldTickPath (Icons::createOutline (Icons::Svg::boldTick))
 {
-    boldTickPath = juce::Drawable::parseSVGPath (boldTickPathData);
-
-    caretPath.startNewSubPath (0.0f, 0.0f);
-    caretPath.lineTo (0.5f, 0.5f);
-    caretPath.lineTo (1.0f, 0.0f);
-
     const auto text = Palette::text;
 
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0x00000000));
@@ -37,16 +22,10 @@ AudioMidiSettingsLAF::AudioMidiSettingsLAF (PropertyStorage* storage)
     setColour (juce::ToggleButton::tickColourId, text);
     setColour (juce::TextEditor::highlightColourId, text.withAlpha (0.2f));
 
-    // What the combo-box look of the toolkit uses for the closed box and its menu.
-    setColour (juce::ComboBox::outlineColourId, Palette::textDim);
-    setColour (juce::ComboBox::backgroundColourId, juce::Colour (0x00000000));
-    setColour (juce::ComboBox::arrowColourId, Palette::textDim);
+    // The window's own background behind the selector.
+    setColour (juce::ResizableWindow::backgroundColourId, Palette::panel);
     setColour (juce::ToggleButton::textColourId, text);
     setColour (juce::ToggleButton::tickDisabledColourId, Palette::textDim);
-    setColour (juce::PopupMenu::textColourId, text);
-    setColour (juce::PopupMenu::highlightedBackgroundColourId, text.withAlpha (0.1f));
-    setColour (juce::PopupMenu::highlightedTextColourId, text);
-    setColour (juce::ResizableWindow::backgroundColourId, Palette::panel);
 }
 
 AudioMidiSettingsLAF::~AudioMidiSettingsLAF() = default;
@@ -67,7 +46,7 @@ void AudioMidiSettingsLAF::drawButtonBackground (juce::Graphics& g, juce::Button
 void AudioMidiSettingsLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool, bool)
 {
     g.setColour (Palette::background);
-    g.setFont (buttonFont());
+    g.setFont (getFont (29));
     g.drawText (button.getButtonText(), button.getLocalBounds().toFloat(), juce::Justification::centred, false);
 }
 
@@ -77,22 +56,12 @@ void AudioMidiSettingsLAF::drawToggleButton (juce::Graphics& g, juce::ToggleButt
     const auto h = (float) button.getHeight();
     drawTickBox (g, button, 0.0f, 0.0f, h, h, button.getToggleState(), button.isEnabled(),
                  shouldDrawButtonAsHighlighted, shouldDrawButtonAsDown);
-
-    g.setColour (button.findColour (juce::ToggleButton::textColourId));
-    g.setFont (bodyFont());
-
-    if (! button.isEnabled())
-        g.setOpacity (0.5f);
-
-    const auto bounds = button.getLocalBounds();
-    const auto left = (int) h + bounds.getX() + 6;
-    const juce::Rectangle<int> textArea (left, bounds.getY(), juce::jmax (0, bounds.getRight() - left), bounds.getHeight());
-    g.drawText (button.getButtonText(), textArea, juce::Justification::centredLeft, true);
+    SimpleToggleLNF::drawToggleText (g, button, getFont (25));
 }
 
-void AudioMidiSettingsLAF::changeToggleButtonWidthToFitText (juce::ToggleButton&)
+void AudioMidiSettingsLAF::changeToggleButtonWidthToFitText (juce::ToggleButton& button)
 {
-    // The selector lays its toggles out itself; their width stays as given.
+    toggleLook.changeToggleButtonWidthToFitText (button);
 }
 
 void AudioMidiSettingsLAF::drawTickBox (juce::Graphics& g, juce::Component& component, float x, float y, float w, float h,
@@ -114,49 +83,59 @@ void AudioMidiSettingsLAF::drawTickBox (juce::Graphics& g, juce::Component& comp
 }
 
 //==============================================================================
-void AudioMidiSettingsLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+void AudioMidiSettingsLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    const auto bounds = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height).reduced (0.5f);
-
-    g.setColour (box.findColour (juce::ComboBox::outlineColourId).withMultipliedAlpha (box.isEnabled() ? 1.0f : 0.5f));
-    g.drawRoundedRectangle (bounds, 4.0f, 1.0f);
-
-    const auto caretWidth = juce::jmin (8.0f, (float) width * 0.25f);
-    const juce::Rectangle<float> caretArea ((float) width - 12.0f - caretWidth, (float) height * 0.5f - caretWidth * 0.25f,
-                                            caretWidth, caretWidth * 0.5f);
-
-    if (caretArea.getWidth() > 0.0f && caretArea.getX() > 0.0f)
-    {
-        g.setColour (box.findColour (juce::ComboBox::arrowColourId));
-        g.strokePath (caretPath, juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded),
-                      caretPath.getTransformToScaleToFit (caretArea, false));
-    }
+    comboLook.drawPopupMenuBackground (g, width, height);
 }
 
-juce::Font AudioMidiSettingsLAF::getComboBoxFont (juce::ComboBox&)
+void AudioMidiSettingsLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool sep, bool active,
+                                              bool highlighted, bool ticked, bool sub, const juce::String& text,
+                                              const juce::String& shortcut, const juce::Drawable* icon,
+                                              const juce::Colour* colour)
 {
-    return labelFont();
+    comboLook.drawPopupMenuItem (g, area, sep, active, highlighted, ticked, sub, text, shortcut, icon, colour);
+}
+
+juce::Font AudioMidiSettingsLAF::getPopupMenuFont() { return comboLook.getPopupMenuFont(); }
+
+void AudioMidiSettingsLAF::getIdealPopupMenuItemSize (const juce::String& text, bool sep, int standard, int& w, int& h)
+{
+    comboLook.getIdealPopupMenuItemSize (text, sep, standard, w, h);
+}
+
+void AudioMidiSettingsLAF::preparePopupMenuWindow (juce::Component& window)
+{
+    comboLook.preparePopupMenuWindow (window);
+}
+
+int AudioMidiSettingsLAF::getPopupMenuBorderSize() { return comboLook.getPopupMenuBorderSize(); }
+
+void AudioMidiSettingsLAF::drawComboBox (juce::Graphics& g, int width, int height, bool down, int bx, int by, int bw,
+                                         int bh, juce::ComboBox& box)
+{
+    comboLook.drawComboBox (g, width, height, down, bx, by, bw, bh, box);
+}
+
+juce::Font AudioMidiSettingsLAF::getComboBoxFont (juce::ComboBox& box) { return comboLook.getComboBoxFont (box); }
+
+juce::Label* AudioMidiSettingsLAF::createComboBoxTextBox (juce::ComboBox& box)
+{
+    return comboLook.createComboBoxTextBox (box);
 }
 
 void AudioMidiSettingsLAF::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     label.setBounds (box.getLocalBounds());
-    label.setFont (getComboBoxFont (box));
 }
 
-void AudioMidiSettingsLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
+juce::PopupMenu::Options AudioMidiSettingsLAF::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
-    // The menu colour is transparent so that the menu draws its own rounded body here.
-    const auto bounds = juce::Rectangle<float> (0.0f, 0.0f, (float) width, (float) height);
-    g.setColour (Palette::background);
-    g.fillRoundedRectangle (bounds, 4.0f);
-    g.setColour (Palette::text.withAlpha (0.3f));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), 4.0f, 1.0f);
+    return comboLook.getOptionsForComboBoxPopupMenu (box, label);
 }
 
-int AudioMidiSettingsLAF::getPopupMenuBorderSize()
+void AudioMidiSettingsLAF::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
 {
-    return 8;
+    comboLook.drawComboBoxTextWhenNothingSelected (g, box, label);
 }
 
 //==============================================================================
@@ -177,7 +156,7 @@ void AudioMidiSettingsLAF::drawLabel (juce::Graphics& g, juce::Label& label)
 
 juce::Font AudioMidiSettingsLAF::getLabelFont (juce::Label&)
 {
-    return labelFont();
+    return getFont (28);
 }
 
 juce::BorderSize<int> AudioMidiSettingsLAF::getLabelBorderSize (juce::Label&)

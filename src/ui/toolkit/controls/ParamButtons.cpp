@@ -1,0 +1,338 @@
+#include "ui/toolkit/controls/ParamButtons.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "ui/toolkit/looks/TextStyles.h"
+#include "ui/toolkit/popups/ParamPopMenu.h"
+
+namespace brc
+{
+juce::String makeParamID (const juce::String& prefix, const juce::String& name)
+{
+    return prefix + "-" + name.substring (0, 1).toUpperCase() + name.substring (1);
+}
+
+namespace
+{
+bool isBoolParam (AudioParam* p)
+{
+    return dynamic_cast<BoolParam*> (p) != nullptr;
+}
+
+void writeSwitch (AudioParam& param, ParamUiBridge& bridge, bool on)
+{
+    const ParamUiBridge::ScopedOwnWrite own (bridge);
+    param.beginChangeGesture();
+    param.setValueAndStore (on ? 1.0f : 0.0f, ParamChangeSource::control);
+    param.endChangeGesture();
+}
+
+void openMenu (std::unique_ptr<ParamPopMenu>& menu, Engine& engine, AudioParam* param, juce::Component& target)
+{
+    if (param == nullptr)
+        return;
+
+    if (menu == nullptr)
+        menu = std::make_unique<ParamPopMenu> (engine, param->getParameterID(), nullptr);
+
+    menu->update();
+    menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
+}
+} // namespace
+
+//==============================================================================
+ToggleButtonSwitch::ToggleButtonSwitch (Engine& e, const juce::String& name, int switchStyle)
+    : juce::Button (name), offColour (Palette::background), knobColour (Palette::background),
+      textColour (Palette::textDim), engine (e), style (switchStyle), font (getFont (33))
+{
+    setUp();
+}
+
+ToggleButtonSwitch::ToggleButtonSwitch (Engine& e, const juce::String& id, const juce::String& name, int switchStyle)
+    : juce::Button (name), offColour (Palette::background), knobColour (Palette::background),
+      textColour (Palette::textDim), engine (e), style (switchStyle), font (getFont (33)), paramId (id)
+{
+    auto* found = e.getParam (id);
+    param = isBoolParam (found) ? found : nullptr;
+    setUp();
+}
+
+void ToggleButtonSwitch::setUp()
+{
+    setClickingTogglesState (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    toggle.duration = 0.1f;
+
+    if (param != nullptr)
+    {
+        state = param->getValue() >= 0.5f;
+        setToggleState (state, juce::dontSendNotification);
+        bridge = std::make_unique<ParamUiBridge> (param, [this] (float v, int)
+        {
+            setToggleState (v >= 0.5f, juce::dontSendNotification);
+            followToggleState();
+        });
+    }
+    else
+    {
+        state = getToggleState();
+    }
+
+    toggle.snap (state);
+}
+
+ToggleButtonSwitch::~ToggleButtonSwitch()
+{
+    bridge = nullptr;
+    stopTimer();
+}
+
+void ToggleButtonSwitch::clicked()
+{
+    if (param != nullptr)
+        writeSwitch (*param, *bridge, getToggleState());
+
+    followToggleState();
+}
+
+void ToggleButtonSwitch::followToggleState()
+{
+    const bool on = getToggleState();
+
+    if (on == state)
+        return;
+
+    state = on;
+
+    if (! (toggle.isResting() && toggle.rising == on))
+    {
+        toggle.restart (on);
+        startAnimationTimer (50);
+    }
+}
+
+void ToggleButtonSwitch::buttonStateChanged()
+{
+    followToggleState();
+    repaint();
+}
+
+void ToggleButtonSwitch::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+    {
+        openMenu (menu, engine, param, *this);
+        return;
+    }
+
+    juce::Button::mouseDown (e);
+}
+
+void ToggleButtonSwitch::advanceAnimation()
+{
+    if (! toggle.isResting())
+        toggle.advance (deltaSeconds);
+
+    if (toggle.isResting())
+        stopTimer();
+
+    repaint();
+}
+
+void ToggleButtonSwitch::paintButton (juce::Graphics& g, bool highlighted, bool)
+{
+    auto b = getLocalBounds().toFloat();
+    const auto h = juce::jmin (b.getHeight(), 20.0f);
+    const auto track = b.removeFromRight (juce::jmin (b.getWidth(), (float) switchWidth)).withSizeKeepingCentre (
+        juce::jmin ((float) switchWidth, b.getWidth() + (float) switchWidth), h);
+    const auto t = toggle.eased();
+
+    g.setColour (fade (offColour.interpolatedWith (onColour, t)));
+    g.fillRoundedRectangle (track, h / 2.0f);
+
+    const auto knob = h - 4.0f;
+    const auto x = track.getX() + 2.0f + t * (track.getWidth() - knob - 4.0f);
+    g.setColour (highlighted ? knobColour.brighter (0.2f) : knobColour);
+    g.fillEllipse (x, track.getY() + 2.0f, knob, knob);
+
+    const auto caption = title.isNotEmpty() ? title : getButtonText();
+
+    if (caption.isNotEmpty())
+    {
+        g.setColour (fade (textColour));
+        g.setFont (font);
+        g.drawText (caption, b.withTrimmedRight (8.0f), juce::Justification::centredLeft, true);
+    }
+}
+
+//==============================================================================
+ParamRoundedButton::ParamRoundedButton (Engine& e, const juce::String& paramId, const juce::String& buttonText)
+    : RoundedButton (e, buttonText), param (isBoolParam (e.getParam (paramId)) ? e.getParam (paramId) : nullptr)
+{
+    setClickingTogglesState (true);
+
+    if (param == nullptr)
+        return;
+
+    setToggleStateInstantly (param->getValue() == 1.0f, juce::dontSendNotification);
+    bridge = std::make_unique<ParamUiBridge> (param, [this] (float v, int)
+    { setToggleState (param->convertTo0to1 (v) == 1.0f, juce::dontSendNotification); });
+}
+
+ParamRoundedButton::~ParamRoundedButton()
+{
+    bridge = nullptr;
+}
+
+void ParamRoundedButton::clicked()
+{
+    if (param == nullptr)
+        return;
+
+    engine.getUndoManager().beginNewTransaction ("Button Clicked");
+
+    if (ignoreOwnChanges)
+        writeSwitch (*param, *bridge, getToggleState());
+    else
+    {
+        param->beginChangeGesture();
+        param->setValueAndStore (getToggleState() ? 1.0f : 0.0f, ParamChangeSource::control);
+        param->endChangeGesture();
+    }
+}
+
+//==============================================================================
+ParamIconToggle::ParamIconToggle (Engine& e, const juce::String& paramId, const juce::String& name)
+    : RoundedButton (e, name), param (isBoolParam (e.getParam (paramId)) ? e.getParam (paramId) : nullptr)
+{
+    setClickingTogglesState (true);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    if (param != nullptr)
+    {
+        setToggleStateInstantly (param->convertFrom0to1 (param->getValue()) == 1.0f, juce::dontSendNotification);
+        bridge = std::make_unique<ParamUiBridge> (param, [this] (float v, int)
+        { setToggleState (v >= 0.5f, juce::dontSendNotification); });
+    }
+}
+
+ParamIconToggle::~ParamIconToggle()
+{
+    bridge = nullptr;
+}
+
+void ParamIconToggle::clicked()
+{
+    if (param != nullptr)
+        writeSwitch (*param, *bridge, getToggleState());
+}
+
+void ParamIconToggle::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.mods.isRightButtonDown())
+    {
+        openMenu (menu, engine, param, *this);
+        return;
+    }
+
+    juce::Button::mouseDown (e);
+}
+
+//==============================================================================
+ComboBox::ComboBox (Engine& e) : engine (e)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    comboBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    comboBox.addMouseListener (this, false);
+    addAndMakeVisible (comboBox);
+}
+
+ComboBox::~ComboBox()
+{
+    comboBox.removeMouseListener (this);
+    comboBox.setLookAndFeel (nullptr);
+}
+
+void ComboBox::resized()
+{
+    comboBox.setBounds (getLocalBounds());
+}
+
+void ComboBox::onAlphaChanged()
+{
+    if (auto* fading = dynamic_cast<FadingComp*> (&comboBox.getLookAndFeel()))
+        fading->alpha = alpha;
+
+    comboBox.repaint();
+    repaint();
+}
+
+void ComboBox::mouseEnter (const juce::MouseEvent&)
+{
+    showHelpTextFor (*this, helpText);
+}
+
+void ComboBox::mouseExit (const juce::MouseEvent&)
+{
+    hideHelpTextFor (*this, helpText);
+}
+
+//==============================================================================
+ParamComboBox::ParamComboBox (Engine& e, const juce::String& paramId)
+    : ComboBox (e), param (e.getParam (paramId)), look (&e.getPropertyStorage())
+{
+    comboBox.setLookAndFeel (&look);
+
+    if (param == nullptr)
+        return;
+
+    if (auto* choice = dynamic_cast<ChoiceParam*> (param))
+        comboBox.addItemList (choice->getChoices(), 1);
+    else
+        comboBox.addItemList (param->getAllValueStrings(), 1);
+    parameterChanged (param->convertFrom0to1 (param->getValue()));
+
+    comboBox.onChange = [this]
+    {
+        if (updating || param == nullptr)
+            return;
+
+        const auto n = comboBox.getNumItems();
+        const auto index = comboBox.getSelectedItemIndex();
+
+        if (n < 1 || index < 0)
+            return;
+
+        const auto normalised = n > 1 ? (float) index / (float) (n - 1) : 0.0f;
+        const ParamUiBridge::ScopedOwnWrite own (*bridge);
+        engine.getUndoManager().beginNewTransaction ("Param Combo Box");
+        param->beginChangeGesture();
+        param->setValueAndStore (param->convertFrom0to1 (normalised), ParamChangeSource::control);
+        param->endChangeGesture();
+    };
+
+    bridge = std::make_unique<ParamUiBridge> (param, [this] (float v, int) { parameterChanged (v); });
+}
+
+ParamComboBox::~ParamComboBox()
+{
+    bridge = nullptr;
+    comboBox.setLookAndFeel (nullptr);
+}
+
+void ParamComboBox::parameterChanged (float plainValue)
+{
+    const auto n = comboBox.getNumItems();
+
+    if (n < 1 || param == nullptr)
+        return;
+
+    const auto index = juce::roundToInt ((float) (n - 1) * param->convertTo0to1 (plainValue));
+
+    if (index != comboBox.getSelectedItemIndex())
+    {
+        const juce::ScopedValueSetter<bool> guard (updating, true);
+        comboBox.setSelectedItemIndex (index, juce::dontSendNotification);
+    }
+}
+} // namespace brc

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "ui/toolkit/controls/ParamUiBridge.h"
+#include "ui/toolkit/controls/RoundedButton.h"
+#include "ui/toolkit/looks/ComboBoxLooks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace brc
+{
+class EditorInterface;
+class ParamPopMenu;
+
+/** prefix + "-" + name with the name's first character upper-cased ("Synth-Lfo1", "rate" gives
+    "Synth-Lfo1-Rate"). Any thread. */
+juce::String makeParamID (const juce::String& prefix, const juce::String& name);
+
+/**
+    An on/off switch, optionally bound to a boolean parameter: clicking writes 1 or 0 with
+    source 1, parameter changes (on the message thread only) move it without notification; the
+    knob slides over 0.1 s. A missing or non-boolean parameter leaves it unbound. Right-click
+    opens the parameter menu. Message thread only.
+*/
+class ToggleButtonSwitch : public juce::Button,
+                           public AnimationTimer,
+                           public FadingComp
+{
+public:
+    ToggleButtonSwitch (Engine& engine, const juce::String& name, int style);
+    ToggleButtonSwitch (Engine& engine, const juce::String& paramId, const juce::String& name, int style);
+    ~ToggleButtonSwitch() override;
+
+    bool isBound() const noexcept { return param != nullptr; }
+    ParamPopMenu* getParamMenu() const noexcept { return menu.get(); }
+
+    using juce::Button::clicked;
+    void clicked() override;
+    void buttonStateChanged() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void advanceAnimation() override;
+    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
+    void onAlphaChanged() override { repaint(); }
+
+    juce::String title;
+    juce::Colour onColour { 0xff8ae2da };
+    juce::Colour offColour, knobColour, textColour;
+    int switchWidth = 40;
+    Engine& engine;
+    bool state = false;
+    int style;
+    AnimatedValue toggle;
+    juce::Font font;
+
+private:
+    void setUp();
+    void followToggleState();
+
+    AudioParam* param = nullptr;
+    std::unique_ptr<ParamUiBridge> bridge;
+    std::unique_ptr<ParamPopMenu> menu;
+    juce::String paramId;
+};
+
+/** A text button bound to an on/off parameter: a click is one undo step "Button Clicked";
+    the parameter's changes (on the message thread only) set the toggle state. */
+class ParamRoundedButton : public RoundedButton
+{
+public:
+    ParamRoundedButton (Engine& engine, const juce::String& paramId, const juce::String& buttonText);
+    ~ParamRoundedButton() override;
+
+    bool isBound() const noexcept { return param != nullptr; }
+
+    using juce::Button::clicked;
+    void clicked() override;
+
+    bool ignoreOwnChanges = true;
+
+private:
+    AudioParam* param;
+    std::unique_ptr<ParamUiBridge> bridge;
+};
+
+/** An icon button bound to an on/off parameter; right-click opens the parameter menu. Clicks
+    write the parameter without opening an undo step of their own. */
+class ParamIconToggle : public RoundedButton
+{
+public:
+    ParamIconToggle (Engine& engine, const juce::String& paramId, const juce::String& name);
+    ~ParamIconToggle() override;
+
+    bool isBound() const noexcept { return param != nullptr; }
+    ParamPopMenu* getParamMenu() const noexcept { return menu.get(); }
+
+    using juce::Button::clicked;
+    void clicked() override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+private:
+    AudioParam* param;
+    std::unique_ptr<ParamUiBridge> bridge;
+    std::unique_ptr<ParamPopMenu> menu;
+};
+
+/**
+    The toolkit's combo box: a wrapper component around a juce::ComboBox that shares its mouse
+    events, carries a fade amount into the box's look (when the look is a fade mixin) and a help
+    text. Message thread only.
+*/
+class ComboBox : public juce::Component,
+                 public FadingComp
+{
+public:
+    explicit ComboBox (Engine& engine);
+    ~ComboBox() override;
+
+    void resized() override;
+    void onAlphaChanged() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    juce::ComboBox comboBox;
+    Engine& engine;
+    juce::String helpText;
+};
+
+/** A combo box bound to a choice parameter: the selection follows the parameter (the item
+    nearest (items - 1) x the normalised value), a user choice writes it with source 1. */
+class ParamComboBox : public ComboBox
+{
+public:
+    ParamComboBox (Engine& engine, const juce::String& paramId);
+    ~ParamComboBox() override;
+
+    bool isBound() const noexcept { return param != nullptr; }
+
+private:
+    void parameterChanged (float plainValue);
+
+    AudioParam* param;
+    std::unique_ptr<ParamUiBridge> bridge;
+    MinimalComboBoxLAF look;
+    bool updating = false;
+};
+} // namespace brc

@@ -1,0 +1,663 @@
+#include "ui/toolkit/controls/ParamSliders.h"
+
+#include "BinaryData.h"
+
+#include <cmath>
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/standins/EditorInterface.h"
+#include "ui/toolkit/looks/Drawable.h"
+#include "ui/toolkit/looks/TextStyles.h"
+#include "ui/toolkit/popups/MacroDot.h"
+#include "ui/toolkit/controls/RoundedButton.h"
+
+namespace brc
+{
+namespace
+{
+juce::Image loadImage (const char* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+
+float proportionOf (const juce::Slider& slider)
+{
+    auto& s = const_cast<juce::Slider&> (slider);
+    return (float) s.valueToProportionOfLength (s.getValue());
+}
+
+void widenRotaryArc (juce::Slider& slider)
+{
+    const auto pi = juce::MathConstants<float>::pi;
+    slider.setRotaryParameters (1.2f * pi - 0.25f, 2.8f * pi + 0.25f, true);
+}
+} // namespace
+
+//==============================================================================
+ControlHandle::ControlHandle (Engine& engineToUse, int handleId)
+    : engine (engineToUse), centreColour (Palette::panel), ringColour (Palette::text), id (handleId)
+{
+    hover.duration = 0.16f;
+    press.duration = 0.16f;
+    hover.snap (false);
+    press.snap (false);
+    setSize (size, size);
+}
+
+void ControlHandle::startHoverIn()
+{
+    hover.restart (true);
+    startAnimationTimer (50);
+}
+
+void ControlHandle::startHoverOut()
+{
+    hover.restart (false);
+    startAnimationTimer (50);
+}
+
+void ControlHandle::setPressed (bool pressed)
+{
+    press.restart (pressed);
+    startAnimationTimer (50);
+}
+
+void ControlHandle::advanceAnimation()
+{
+    if (! hover.isResting())
+        hover.advance (deltaSeconds);
+
+    if (! press.isResting())
+        press.advance (deltaSeconds);
+
+    if (hover.isResting() && press.isResting())
+        stopTimer();
+
+    repaint();
+}
+
+void ControlHandle::mouseEnter (const juce::MouseEvent&)
+{
+    startHoverIn();
+    showHelpTextFor (*this, helpText);
+}
+
+void ControlHandle::mouseExit (const juce::MouseEvent&)
+{
+    startHoverOut();
+    hideHelpTextFor (*this, helpText);
+}
+
+void ControlHandle::paint (juce::Graphics& g)
+{
+    const auto b = getLocalBounds().toFloat();
+
+    if (drawShadow && shadowImage.isValid())
+        g.drawImage (shadowImage, b.expanded (4.0f).translated (0.0f, 2.0f), juce::RectanglePlacement::stretchToFit);
+
+    const auto inner = b.reduced (4.0f);
+    g.setColour (ringColour.withAlpha (0.2f * hover.position));
+    g.fillEllipse (b);
+    g.setColour (fade (ringColour));
+    g.fillEllipse (inner);
+
+    const auto dot = inner.reduced (4.0f + 2.0f * press.position);
+    g.setColour (centreColour);
+    g.fillEllipse (dot);
+}
+
+//==============================================================================
+ParamKnob::ParamKnob (Engine& e, EditorInterface& ed, const juce::String& paramId, const juce::Colour& accentColour,
+                      Style knobStyle)
+    : ParamControlBase (e, ed, paramId, accentColour),
+      style (knobStyle),
+      shadowImage (loadImage (BinaryData::knob_shadow_png, BinaryData::knob_shadow_pngSize))
+{
+    setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setColour (juce::Slider::backgroundColourId, Palette::panel);
+    widenRotaryArc (*this);
+
+    valueLabel.setJustificationType (juce::Justification::centred);
+    valueLabel.onEditorShow = [this]
+    {
+        if (auto* editorField = valueLabel.getCurrentTextEditor())
+        {
+            editorField->setJustification (juce::Justification::centred);
+            editorField->setBorder (juce::BorderSize<int> (0, 4, 0, 4));
+        }
+    };
+
+    showValueLabelOnHover = style >= 2;
+    dotAnchor = 0;
+}
+
+void ParamKnob::beforeForwardingUserChange()
+{
+    if (auto* p = getParam())
+        juce::Logger::writeToLog ("ParamKnob::sliderValueChanged: " + p->getParameterID());
+}
+
+float ParamKnob::getDiameter() const
+{
+    return style == 1 ? 42.0f : (float) getWidth();
+}
+
+float ParamKnob::getRingThickness() const
+{
+    const auto w = (float) getWidth();
+
+    if (style == 0)
+        return w * 5.0f / 24.0f;
+
+    if (style == 1)
+        return 4.5f;
+
+    return w / 9.0f;
+}
+
+juce::Rectangle<float> ParamKnob::getKnobSquare() const
+{
+    const auto d = getDiameter();
+    const auto b = getLocalBounds().toFloat();
+    const auto strip = juce::jmin (b.getHeight(), d);
+    return { b.getX() + (b.getWidth() - d) / 2.0f, b.getY() + (strip - d) / 2.0f, d, d };
+}
+
+float ParamKnob::getValueAngle() const
+{
+    const auto rotary = getRotaryParameters();
+    return rotary.startAngleRadians
+           + (rotary.endAngleRadians - rotary.startAngleRadians) * proportionOf (*this);
+}
+
+void ParamKnob::paint (juce::Graphics& g)
+{
+    const auto square = getKnobSquare();
+    const auto d = getDiameter();
+    const auto t = getRingThickness();
+    const auto rotary = getRotaryParameters();
+    const auto start = rotary.startAngleRadians, end = rotary.endAngleRadians;
+    const auto angle = getValueAngle();
+
+    paintDropHighlight (g, square, 10.0f);
+
+    const auto cx = (float) (int) square.getX() + (float) ((int) d / 2);
+    const auto cy = (float) (int) square.getY() + (float) ((int) d / 2);
+    const auto r = d / 2.0f - t / 2.0f;
+    const juce::PathStrokeType stroke (t, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+
+    juce::Path track;
+    track.addCentredArc (cx, cy, r, r, 0.0f, start, end, true);
+    g.setColour (Palette::background.withAlpha (isHoveredOrEditing() ? 1.0f : 0.7f));
+    g.strokePath (track, stroke);
+
+    if (angle > start)
+    {
+        juce::Path arc;
+        arc.addCentredArc (cx, cy, r, r, 0.0f, start, angle, true);
+        g.setColour (blended (accent));
+        g.strokePath (arc, stroke);
+    }
+
+    if (style == 0)
+        return;
+
+    const auto c = juce::jmax (d - 2.0f * t, 0.0f);
+    const juce::Rectangle<float> cap (square.getX() + t, square.getY() + t, c, c);
+
+    if (shadowImage.isValid())
+    {
+        const auto side = 1.3571428f * c;
+        g.drawImage (shadowImage, { cap.getCentreX() - side / 2.0f, cap.getY(), side, side },
+                     juce::RectanglePlacement::fillDestination);
+    }
+
+    g.setColour (Palette::control);
+    g.fillEllipse (cap);
+    g.setColour (juce::Colour (0xff505052));
+    g.drawEllipse (cap.reduced (1.0f), 2.0f);
+
+    juce::Path pointer;
+    pointer.addEllipse (cap.getCentreX() - 2.0f, cap.getCentreY() - 2.0f - c / 3.0f, 4.0f, 4.0f);
+    g.setColour (blended (accent));
+    g.fillPath (pointer, juce::AffineTransform::rotation (angle, cap.getCentreX(), cap.getCentreY()));
+
+    if (hideName)
+        return;
+
+    const int gap = style == 1 ? 6 : (style == 3 || style == 4 ? 10 : 8);
+    auto rest = getLocalBounds().toFloat();
+    rest.removeFromTop (juce::jmin (rest.getHeight(), d));
+    rest.removeFromTop (juce::jmin (rest.getHeight(), (float) gap));
+    const auto line = rest.removeFromTop (juce::jmin (rest.getHeight(), 12.0f));
+    g.setColour (blended (isHoveredOrEditing() ? Palette::text : Palette::textDim));
+    g.setFont (getFont (33, compactFonts));
+    g.drawText (getCaption(), line, juce::Justification::centred, false);
+}
+
+void ParamKnob::resized()
+{
+    if (! hideName && showValueLabelOnHover)
+    {
+        auto b = getLocalBounds();
+        valueLabel.setBounds (b.removeFromBottom (juce::jmin (19, b.getHeight())));
+    }
+
+    if (getWidth() > 0 && getHeight() > 0)
+        setMouseDragSensitivity (2 * getWidth());
+
+    positionMacroDot();
+}
+
+//==============================================================================
+juce::Slider::SliderLayout ParamSlider::CustomLAF::getSliderLayout (juce::Slider&)
+{
+    juce::Slider::SliderLayout layout;
+    layout.sliderBounds = owner.trackArea.toNearestInt();
+    return layout;
+}
+
+ParamSlider::ParamSlider (Engine& e, EditorInterface& ed, const juce::String& paramId, const juce::Colour& accentColour)
+    : ParamControlBase (e, ed, paramId, accentColour),
+      handle (e),
+      shadowImage (loadImage (BinaryData::slider_shadow_3_slice_2x_png, BinaryData::slider_shadow_3_slice_2x_pngSize))
+{
+    setSliderStyle (juce::Slider::LinearHorizontal);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setSliderSnapsToMousePosition (false);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    valueLabel.setJustificationType (juce::Justification::centredRight);
+    valueLabel.onEditorShow = [this]
+    {
+        if (auto* field = valueLabel.getCurrentTextEditor())
+        {
+            field->setJustification (juce::Justification::centredRight);
+            field->setBorder (juce::BorderSize<int> (0, 4, 0, 4));
+        }
+    };
+
+    handle.drawShadow = true;
+    handle.shadowImage = loadImage (BinaryData::handle_shadow_png, BinaryData::handle_shadow_pngSize);
+    handle.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    handle.addMouseListener (this, false);
+    handle.setSize (ControlHandle::size, ControlHandle::size);
+    addAndMakeVisible (handle);
+
+    valueUpdatedFromParameter();
+    setLookAndFeel (&look);
+    addFadingComp (&handle);
+}
+
+ParamSlider::~ParamSlider()
+{
+    setLookAndFeel (nullptr);
+}
+
+juce::Rectangle<float> ParamSlider::getBarBounds() const
+{
+    if (isHorizontal())
+    {
+        const auto L = (float) getWidth();
+        return { trackArea.getX() + (trackArea.getWidth() - L) / 2.0f, trackArea.getY() + (trackArea.getHeight() - 12.0f) / 2.0f,
+                 L, 12.0f };
+    }
+
+    return { trackArea.getCentreX() - 6.0f, trackArea.getY(), 12.0f, trackArea.getHeight() };
+}
+
+juce::Rectangle<float> ParamSlider::getFillBounds() const
+{
+    const auto bar = getBarBounds();
+    const auto p = proportion();
+
+    if (isHorizontal())
+    {
+        const auto L = bar.getWidth();
+        const auto start = bar.getX() + 5.0f;
+        const auto pos = start + p * (L - 10.0f);
+        const auto from = fillFromCentre ? start + 0.5f * (L - 10.0f) : start;
+        return { juce::jmin (from, pos), bar.getY() + 4.0f, std::abs (pos - from), 4.0f };
+    }
+
+    const auto L = bar.getHeight();
+    const auto bottom = bar.getY() + 4.0f + (L - 8.0f);
+    const auto pos = bottom - p * (L - 8.0f);
+    const auto from = fillFromCentre ? bottom - 0.5f * (L - 8.0f) : bottom;
+    return { bar.getX() + 4.0f, juce::jmin (from, pos), 4.0f, std::abs (from - pos) };
+}
+
+void ParamSlider::valueUpdatedFromParameter()
+{
+    const auto p = proportion();
+
+    if (getSliderStyle() == juce::Slider::LinearHorizontal)
+        handle.setCentrePosition ((int) (trackArea.getX() + p * trackArea.getWidth()), (int) trackArea.getCentreY());
+    else if (getSliderStyle() == juce::Slider::LinearVertical)
+        handle.setCentrePosition ((int) trackArea.getCentreX(), (int) (trackArea.getBottom() - p * trackArea.getHeight()));
+}
+
+void ParamSlider::resized()
+{
+    const auto b = getLocalBounds();
+
+    if (getSliderStyle() == juce::Slider::LinearVertical)
+    {
+        if (hideName)
+            trackArea = b.toFloat().reduced (0.0f, 12.0f);
+        else
+        {
+            juce::Grid grid;
+            grid.templateColumns = { juce::Grid::TrackInfo (juce::Grid::Fr (1)) };
+            grid.templateRows = { juce::Grid::TrackInfo (juce::Grid::Px (20)), juce::Grid::TrackInfo (juce::Grid::Fr (1)),
+                                  juce::Grid::TrackInfo (juce::Grid::Px (20)) };
+            grid.justifyContent = juce::Grid::JustifyContent::center;
+            grid.items = { juce::GridItem(), juce::GridItem(), juce::GridItem (valueLabel) };
+            grid.performLayout (b);
+            nameBounds = grid.items[0].currentBounds;
+            trackArea = grid.items[1].currentBounds.reduced (0.0f, 12.0f);
+        }
+
+        valueLabel.setJustificationType (juce::Justification::centred);
+    }
+    else
+    {
+        if (hideName)
+            trackArea = b.toFloat().withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, (float) b.getWidth() - 24.0f));
+        else
+        {
+            juce::Grid grid;
+            grid.templateColumns = { juce::Grid::TrackInfo (juce::Grid::Fr (3)), juce::Grid::TrackInfo (juce::Grid::Fr (2)) };
+            grid.templateRows = { juce::Grid::TrackInfo (juce::Grid::Px (20)), juce::Grid::TrackInfo (juce::Grid::Px (24)) };
+            grid.alignContent = juce::Grid::AlignContent::center;
+            grid.items = { juce::GridItem().withArea (1, 1), juce::GridItem (valueLabel).withArea (1, 2),
+                           juce::GridItem().withArea (2, 1, 3, 3) };
+            grid.performLayout (b);
+            nameBounds = grid.items[0].currentBounds;
+            const auto row = grid.items[2].currentBounds;
+            trackArea = row.withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, row.getWidth() - 24.0f));
+        }
+
+        valueLabel.setJustificationType (juce::Justification::right);
+    }
+
+    if (trackArea.getWidth() > 0.0f && trackArea.getHeight() > 0.0f)
+        setMouseDragSensitivity (juce::jmax (1, (int) (isHorizontal() ? trackArea.getWidth() : trackArea.getHeight())));
+
+    valueUpdatedFromParameter();
+    positionMacroDot();
+    juce::Slider::resized();
+}
+
+void ParamSlider::paint (juce::Graphics& g)
+{
+    const auto style = getSliderStyle();
+
+    if (style == juce::Slider::LinearHorizontal || style == juce::Slider::LinearVertical)
+    {
+        const auto bar = getBarBounds();
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle (bar, 6.0f);
+
+        if (style == juce::Slider::LinearHorizontal && shadowImage.isValid())
+        {
+            g.setColour (juce::Colours::white);
+            drawThreeSliceImage (g, bar.toNearestInt(), shadowImage);
+        }
+
+        const auto fill = getFillBounds();
+
+        if (fill.getWidth() > 0.0f && fill.getHeight() > 0.0f)
+        {
+            g.setColour (blended (accent));
+            g.fillRoundedRectangle (fill, 2.0f);
+        }
+    }
+
+    if (! hideName)
+    {
+        g.setColour (blended (isMouseButtonDown (true) ? Palette::text : Palette::textDim));
+        g.setFont (getFont (33, compactFonts));
+        g.drawText (getCaption(), nameBounds,
+                    style == juce::Slider::LinearHorizontal ? juce::Justification::centredLeft : juce::Justification::centred,
+                    false);
+    }
+
+    paintDropHighlight (g, getLocalBounds().toFloat(), 10.0f);
+}
+
+juce::MouseEvent ParamSlider::fromHandle (const juce::MouseEvent& e) const
+{
+    return e.eventComponent == &handle ? e.getEventRelativeTo (const_cast<ParamSlider*> (this)) : e;
+}
+
+void ParamSlider::mouseDown (const juce::MouseEvent& e)
+{
+    const auto event = fromHandle (e);
+    juce::Slider::mouseDown (event);
+
+    if (event.mods.isRightButtonDown() || event.mods.isCtrlDown())
+        showParamPopMenu();
+}
+
+void ParamSlider::mouseDrag (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDrag (fromHandle (e));
+}
+
+void ParamSlider::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (fromHandle (e));
+}
+
+//==============================================================================
+ParamNumberSlider::ParamNumberSlider (Engine& e, EditorInterface& ed, const juce::String& paramId,
+                                      juce::Colour accentColour, Style sliderStyle)
+    : ParamControlBase (e, ed, paramId, accentColour), style (sliderStyle)
+{
+    setSliderStyle (juce::Slider::LinearVertical);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setSliderSnapsToMousePosition (false);
+    setMouseDragSensitivity (style == 0 ? 120 : 150);
+    enabledCursor = juce::MouseCursor::UpDownResizeCursor;
+    setMouseCursor (enabledCursor);
+    useEditorHighlight = true;
+    showValueLabelOnHover = false;
+
+    if (auto* p = getParam())
+    {
+        textFromValueFunction = [p] (double v) { return p->getText (p->convertTo0to1 ((float) v), 0); };
+        valueFromTextFunction = [p] (const juce::String& text)
+        { return (double) p->convertFrom0to1 (p->getValueForText (text)); };
+    }
+
+    const int styles[] = { 32, 31, 30, 17 };
+    auto font = juce::isPositiveAndBelow (style, 4) ? getFont (styles[style], compactFonts) : juce::Font();
+
+    if (style != 0)
+        font.setHeight (font.getHeight() * 0.7f);
+
+    valueLabel.setFont (font);
+    valueLabel.setJustificationType (juce::Justification::centredLeft);
+    valueLabel.onEditorShow = [this]
+    {
+        if (auto* field = valueLabel.getCurrentTextEditor())
+            field->setBorder (juce::BorderSize<int> (0, 4, 0, 4));
+    };
+    valueLabel.onEditorHide = [this]
+    {
+        showText = true;
+        repaint();
+        valueLabel.setVisible (false);
+    };
+}
+
+void ParamNumberSlider::resized()
+{
+    valueLabel.setBounds (getLocalBounds());
+    positionMacroDot();
+}
+
+void ParamNumberSlider::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+
+    // A click without a drag types a value.
+    if (isBound() && ! e.mouseWasDraggedSinceMouseDown() && e.mods.isLeftButtonDown() && ! e.mods.isCtrlDown())
+    {
+        showText = false;
+        valueLabel.setVisible (true);
+        valueLabel.showEditor();
+        repaint();
+    }
+}
+
+void ParamNumberSlider::paint (juce::Graphics& g)
+{
+    paintDropHighlight (g, getLocalBounds().toFloat(), 10.0f);
+
+    if (! showText)
+        return;
+
+    g.setColour (blended (accent));
+    g.setFont (valueLabel.getFont());
+    const auto text = useCustomText ? customText : getTextFromValue (getValue());
+    g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, false);
+}
+
+//==============================================================================
+StereoParamControl::StereoParamControl (Engine& e, EditorInterface& ed, const juce::String& paramId)
+    : ParamControlBase (e, ed, paramId, Palette::accent)
+{
+    setSliderStyle (juce::Slider::LinearVertical);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setSliderSnapsToMousePosition (false);
+    setMouseDragSensitivity (90);
+    enabledCursor = juce::MouseCursor::UpDownResizeCursor;
+    setMouseCursor (enabledCursor);
+    helpText = "Widen stereo while keeping bass in mono";
+    valueLabel.valueToText = [] (float v) { return widthText (v); };
+
+    if (isBound())
+    {
+        valueLabel.setText (valueLabel.getDisplayText ((float) getValue()), juce::dontSendNotification);
+        popupLabel = std::make_unique<PopupValueLabel> (e, paramId, ed.getMainWindow());
+        popupLabel->placement = 2;
+
+        if (popupLabel->attachment != nullptr)
+        {
+            popupLabel->attachment->valueToText = [] (float v) { return widthText (v); };
+            popupLabel->attachment->sendInitialUpdate();
+        }
+    }
+}
+
+StereoParamControl::~StereoParamControl()
+{
+    popupLabel = nullptr;
+}
+
+double StereoParamControl::proportionOfLengthToValue (double p)
+{
+    return juce::Slider::proportionOfLengthToValue (1.0 - p);
+}
+
+double StereoParamControl::valueToProportionOfLength (double value)
+{
+    return 1.0 - juce::Slider::valueToProportionOfLength (value);
+}
+
+juce::String StereoParamControl::widthText (float value)
+{
+    if (value == 0.0f)
+        return "Off";
+
+    if (value == 1.0f)
+        return "100 %";
+
+    return juce::String (juce::roundToInt (value * 100.0f)) + " %";
+}
+
+void StereoParamControl::resized()
+{
+    if (popupLabel != nullptr && editor.getMainWindow() != nullptr)
+        popupLabel->positionNextTo (*this, 6);
+
+    auto r = (float) juce::jmin (getWidth(), getHeight());
+
+    if (showTitle)
+        r -= getFont (33, compactFonts).getHeight() + (float) gap;
+
+    r = juce::jmax (0.0f, r);
+    const auto cx = (float) getWidth() / 2.0f, bottom = (float) getHeight();
+    const auto pi = juce::MathConstants<float>::pi;
+    discPath.clear();
+    discPath.addCentredArc (cx, bottom, r, r, 0.0f, 1.5f * pi, 2.5f * pi, true);
+    discPath.closeSubPath();
+    positionMacroDot();
+}
+
+void StereoParamControl::paint (juce::Graphics& g)
+{
+    auto area = getLocalBounds().toFloat();
+
+    if (showTitle)
+    {
+        const auto font = getFont (33, compactFonts);
+        g.setColour (blended (isHoveredOrEditing() ? Palette::text : Palette::textDim));
+        g.setFont (font);
+        g.drawText (title, area.removeFromTop (juce::jmin (area.getHeight(), font.getHeight())), juce::Justification::centred, false);
+        area.removeFromTop (juce::jmin (area.getHeight(), (float) gap));
+    }
+
+    const auto p = proportion();
+    auto r = (float) juce::jmin (getWidth(), getHeight());
+
+    if (showTitle)
+        r -= getFont (33, compactFonts).getHeight() + (float) gap;
+
+    r = juce::jmax (0.0f, r);
+    const auto cx = (float) getWidth() / 2.0f, bottom = (float) getHeight();
+    const auto pi = juce::MathConstants<float>::pi;
+
+    g.setColour (Palette::control);
+    g.fillPath (discPath);
+
+    if (p > 0.0f)
+    {
+        juce::Path wedge;
+        wedge.addPieSegment (cx - r, bottom - r, 2.0f * r, 2.0f * r, 1.5f * pi + (1.0f - p) * pi / 2.0f,
+                             2.5f * pi - (1.0f - p) * pi / 2.0f, 0.0f);
+        g.setColour (blended (accent));
+        g.fillPath (wedge);
+    }
+    else
+    {
+        g.setColour (isMouseButtonDown() ? Palette::text : Palette::textDim);
+        g.drawLine (cx, bottom - r, cx, bottom + r);
+    }
+
+    paintDropHighlight (g, getLocalBounds().toFloat(), 10.0f);
+}
+
+void StereoParamControl::mouseEnter (const juce::MouseEvent& e)
+{
+    ParamControlBase::mouseEnter (e);
+
+    if (popupLabel != nullptr && editor.getMainWindow() != nullptr)
+    {
+        popupLabel->show();
+        popupLabel->positionNextTo (*this, 6);
+    }
+}
+
+void StereoParamControl::mouseExit (const juce::MouseEvent& e)
+{
+    if (popupLabel != nullptr && popupLabel->isShown())
+        popupLabel->mouseExit (e);
+
+    ParamControlBase::mouseExit (e);
+}
+} // namespace brc

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "ui/toolkit/controls/ParamControl.h"
+#include "ui/toolkit/popups/PopupComponent.h"
+
+namespace brc
+{
+/**
+    The round drag handle (24 x 24) of the sliders, the envelope control and the sampler editor:
+    an optional soft shadow, a ring, and a centre dot that shrinks while pressed; hover and press
+    animate over 0.16 s. Message thread only.
+*/
+class ControlHandle : public juce::Component,
+                      public AnimationTimer,
+                      public FadingComp
+{
+public:
+    explicit ControlHandle (Engine& engine, int id = -1);
+
+    void startHoverIn();
+    void startHoverOut();
+    void setPressed (bool pressed);
+    void advanceAnimation() override;
+    void paint (juce::Graphics&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void onAlphaChanged() override { repaint(); }
+
+    static constexpr int size = 24;
+
+    Engine& engine;
+    juce::String helpText;
+    juce::Colour centreColour, ringColour;
+    bool drawShadow = false;
+    juce::Image shadowImage;
+    AnimatedValue hover, press;
+    int id;
+};
+
+/** The rotary knob: a track arc and an accent value arc, and (styles other than 0) a shaded
+    cap with a pointer dot and the caption under it. */
+class ParamKnob : public ParamControlBase
+{
+public:
+    ParamKnob (Engine& engine, EditorInterface& editor, const juce::String& paramId, const juce::Colour& accent,
+               Style style);
+
+    /** Diameter and ring thickness for a component of that width. */
+    float getDiameter() const;
+    float getRingThickness() const;
+    juce::Rectangle<float> getKnobSquare() const;
+
+    /** The angle (radians, 0 at 12 o'clock, clockwise) of the current value. */
+    float getValueAngle() const;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    Style style;
+    juce::Image shadowImage;
+
+protected:
+    juce::String getDragTransactionName() const override { return "ParamKnob Slider Drag"; }
+    void beforeForwardingUserChange() override;
+};
+
+/** The linear slider: a rounded bar with an accent fill (from the start, or from the centre
+    when fillFromCentre), a round handle and the caption and value label above it. */
+class ParamSlider : public ParamControlBase
+{
+public:
+    ParamSlider (Engine& engine, EditorInterface& editor, const juce::String& paramId, const juce::Colour& accent);
+    ~ParamSlider() override;
+
+    /** The fill's horizontal extent (horizontal style) for the current value. */
+    juce::Rectangle<float> getFillBounds() const;
+    juce::Rectangle<float> getBarBounds() const;
+
+    void valueUpdatedFromParameter() override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    float proportion() const { return (float) const_cast<ParamSlider*> (this)->valueToProportionOfLength (getValue()); }
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    bool fillFromCentre = false;
+    ControlHandle handle;
+    juce::Rectangle<float> trackArea;
+    juce::Image shadowImage;
+
+    struct CustomLAF : public juce::LookAndFeel_V4
+    {
+        explicit CustomLAF (ParamSlider& s) : owner (s) {}
+        juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+        ParamSlider& owner;
+    };
+
+protected:
+    juce::String getDragTransactionName() const override { return "Param Slider Drag"; }
+    void beforeForwardingUserChange() override { valueUpdatedFromParameter(); }
+
+private:
+    juce::MouseEvent fromHandle (const juce::MouseEvent&) const;
+    CustomLAF look { *this };
+};
+
+/** The number field: the value text, dragged up and down (120 or 150 pixels for the range);
+    a click types a value. */
+class ParamNumberSlider : public ParamControlBase
+{
+public:
+    ParamNumberSlider (Engine& engine, EditorInterface& editor, const juce::String& paramId, juce::Colour accent,
+                       Style style);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    bool showText = true;
+    Style style;
+    bool useCustomText = false;
+    juce::String customText;
+
+protected:
+    juce::String getDragTransactionName() const override { return "NumberParam Slider Drag"; }
+};
+
+/** The stereo width strip: dragged up and down (90 pixels for the range). */
+class StereoParamControl : public ParamControlBase
+{
+public:
+    StereoParamControl (Engine& engine, EditorInterface& editor, const juce::String& paramId);
+
+    /** "Off" for 0, "100 %" for 1, else the rounded percentage and " %". */
+    ~StereoParamControl() override;
+
+    static juce::String widthText (float value);
+
+    /** The plain proportion of the value (the inverted mapping undone). */
+    float proportion() const { return 1.0f - (float) const_cast<StereoParamControl*> (this)->valueToProportionOfLength (getValue()); }
+
+    /** Reversed mapping: dragging down widens. */
+    double proportionOfLengthToValue (double proportion) override;
+    double valueToProportionOfLength (double value) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    bool showTitle = false;
+    juce::String title { "Width" };
+    int gap = 9;
+    std::unique_ptr<PopupValueLabel> popupLabel;
+    juce::Path discPath;
+
+protected:
+    juce::String getDragTransactionName() const override { return "Stereo Width Drag"; }
+};
+} // namespace brc

@@ -1,0 +1,534 @@
+#include "ui/toolkit/controls/PlainSliders.h"
+
+#include "BinaryData.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "ui/toolkit/controls/RoundedButton.h"
+#include "ui/toolkit/looks/Drawable.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+#include <cmath>
+
+namespace brc
+{
+namespace
+{
+float proportionOf (const juce::Slider& slider)
+{
+    auto& s = const_cast<juce::Slider&> (slider);
+    return (float) s.valueToProportionOfLength (s.getValue());
+}
+} // namespace
+
+//==============================================================================
+SimpleSlider::SimpleSlider (Engine& e, const juce::Colour& accentColour)
+    : engine (e), handle (e), accent (accentColour)
+{
+    setRepaintsOnMouseActivity (true);
+    setSliderStyle (juce::Slider::LinearHorizontal);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setSliderSnapsToMousePosition (false);
+    setOpaque (false);
+    addListener (this);
+
+    handle.drawShadow = true;
+    handle.shadowImage = juce::ImageCache::getFromMemory (BinaryData::handle_shadow_png, BinaryData::handle_shadow_pngSize);
+    handle.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    handle.addMouseListener (this, false);
+    handle.setSize (ControlHandle::size, ControlHandle::size);
+    addAndMakeVisible (handle);
+    updateHandle();
+}
+
+SimpleSlider::~SimpleSlider()
+{
+    removeListener (this);
+}
+
+void SimpleSlider::updateHandle()
+{
+    const auto p = proportionOf (*this);
+
+    if (getSliderStyle() == juce::Slider::LinearHorizontal)
+        handle.setCentrePosition ((int) (trackArea.getX() + p * trackArea.getWidth()), (int) trackArea.getCentreY());
+    else if (getSliderStyle() == juce::Slider::LinearVertical)
+        handle.setCentrePosition ((int) trackArea.getCentreX(), (int) (trackArea.getBottom() - p * trackArea.getHeight()));
+}
+
+void SimpleSlider::resized()
+{
+    const auto b = getLocalBounds();
+
+    if (hideCaption)
+    {
+        const auto f = b.toFloat();
+        trackArea = { f.getX() + 12.0f, f.getY() + 12.0f, juce::jmax (0.0f, f.getWidth() - 24.0f),
+                      juce::jmax (0.0f, f.getHeight() - 24.0f) };
+    }
+    else if (getSliderStyle() == juce::Slider::LinearVertical)
+    {
+        juce::Grid grid;
+        grid.templateColumns = { juce::Grid::TrackInfo (juce::Grid::Fr (1)) };
+        grid.templateRows = { juce::Grid::TrackInfo (juce::Grid::Px (20)), juce::Grid::TrackInfo (juce::Grid::Fr (1)),
+                              juce::Grid::TrackInfo (juce::Grid::Px (20)) };
+        grid.justifyContent = juce::Grid::JustifyContent::center;
+        grid.items = { juce::GridItem(), juce::GridItem(), juce::GridItem() };
+        grid.performLayout (b);
+        captionArea = grid.items[0].currentBounds;
+        trackArea = grid.items[1].currentBounds.reduced (0.0f, 12.0f);
+    }
+    else
+    {
+        juce::Grid grid;
+        grid.templateColumns = { juce::Grid::TrackInfo (juce::Grid::Fr (2)), juce::Grid::TrackInfo (juce::Grid::Fr (1)) };
+        grid.templateRows = { juce::Grid::TrackInfo (juce::Grid::Px (20)), juce::Grid::TrackInfo (juce::Grid::Px (24)) };
+        grid.alignContent = juce::Grid::AlignContent::center;
+        grid.items = { juce::GridItem().withArea (1, 1), juce::GridItem().withArea (1, 2),
+                       juce::GridItem().withArea (2, 1, 3, 3) };
+        grid.performLayout (b);
+        captionArea = grid.items[0].currentBounds;
+        const auto row = grid.items[2].currentBounds;
+        trackArea = row.withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, row.getWidth() - 24.0f));
+    }
+
+    if (trackArea.getWidth() > 0.0f && trackArea.getHeight() > 0.0f)
+        setMouseDragSensitivity (juce::jmax (1, (int) (isHorizontal() ? trackArea.getWidth() : trackArea.getHeight())));
+
+    updateHandle();
+}
+
+juce::Rectangle<float> SimpleSlider::getFillBounds() const
+{
+    const auto p = proportionOf (*this);
+
+    if (isHorizontal())
+    {
+        const auto L = (float) getWidth();
+        const auto barX = trackArea.getX() + (trackArea.getWidth() - L) / 2.0f;
+        const auto barY = trackArea.getY() + (trackArea.getHeight() - 12.0f) / 2.0f;
+        return { barX + 5.0f, barY + 4.0f, juce::jmax (0.0f, p * (L - 10.0f)), 4.0f };
+    }
+
+    const auto L = trackArea.getHeight();
+    const auto barX = trackArea.getCentreX() - 6.0f;
+    const auto bottom = trackArea.getY() + 4.0f + (L - 8.0f);
+    const auto pos = bottom - p * (L - 8.0f);
+    return { barX + 4.0f, pos, 4.0f, juce::jmax (0.0f, bottom - pos) };
+}
+
+void SimpleSlider::paint (juce::Graphics& g)
+{
+    if (isHorizontal())
+    {
+        const auto L = (float) getWidth();
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle ({ trackArea.getX() + (trackArea.getWidth() - L) / 2.0f,
+                                  trackArea.getY() + (trackArea.getHeight() - 12.0f) / 2.0f, L, 12.0f }, 6.0f);
+    }
+    else
+    {
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle ({ trackArea.getCentreX() - 6.0f, trackArea.getY(), 12.0f, trackArea.getHeight() }, 6.0f);
+    }
+
+    const auto fill = getFillBounds();
+
+    if (fill.getWidth() > 0.0f && fill.getHeight() > 0.0f)
+    {
+        g.setColour (fade (accent));
+        g.fillRoundedRectangle (fill, 2.0f);
+    }
+
+    if (! hideCaption)
+    {
+        g.setColour (fade (isMouseButtonDown (true) ? Palette::text : Palette::textDim));
+        g.setFont (getFont (14));
+        g.drawText (caption, captionArea, isHorizontal() ? juce::Justification::centredLeft : juce::Justification::centred,
+                    false);
+    }
+}
+
+juce::MouseEvent SimpleSlider::fromHandle (const juce::MouseEvent& e) const
+{
+    return e.eventComponent == &handle ? e.getEventRelativeTo (const_cast<SimpleSlider*> (this)) : e;
+}
+
+void SimpleSlider::mouseDown (const juce::MouseEvent& e) { juce::Slider::mouseDown (fromHandle (e)); }
+void SimpleSlider::mouseDrag (const juce::MouseEvent& e) { juce::Slider::mouseDrag (fromHandle (e)); }
+void SimpleSlider::mouseUp (const juce::MouseEvent& e) { juce::Slider::mouseUp (fromHandle (e)); }
+
+void SimpleSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseEnter (e);
+    showHelpTextFor (*this, juce::String (helpText.data(), helpText.size()));
+}
+
+void SimpleSlider::mouseExit (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseExit (e);
+
+    if (! isMouseButtonDown (true))
+        hideHelpTextFor (*this, juce::String (helpText.data(), helpText.size()));
+}
+
+void SimpleSlider::onAlphaChanged()
+{
+    handle.alpha = alpha;
+    handle.onAlphaChanged();
+    repaint();
+}
+
+//==============================================================================
+SimpleKnob::SimpleKnob (int knobSize)
+    : size (knobSize),
+      shadowImage (juce::ImageCache::getFromMemory (BinaryData::knob_shadow_png, BinaryData::knob_shadow_pngSize))
+{
+    setColour (juce::Slider::backgroundColourId, juce::Colour (0xffd3d3d3));
+    const int side = size <= 1 ? 56 : (size == 2 ? 72 : 104);
+    setSize (side, side);
+
+    if (size != 0)
+        setMouseDragSensitivity (2 * side);
+
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    const auto pi = juce::MathConstants<float>::pi;
+    setRotaryParameters (1.2f * pi - 0.25f, 2.8f * pi + 0.25f, true);
+}
+
+void SimpleKnob::paint (juce::Graphics& g)
+{
+    const auto b = getLocalBounds().toFloat();
+    const auto w = b.getWidth(), h = b.getHeight(), m = juce::jmin (w, h);
+    const auto cx = b.getX() + w / 2.0f, cy = b.getY() + m / 2.0f;
+    const auto r = w * (size == 0 ? 0.15f : 0.1f);
+    const auto rotary = getRotaryParameters();
+    const auto a0 = rotary.startAngleRadians, a1 = rotary.endAngleRadians;
+    const auto a = a0 + proportionOf (*this) * (a1 - a0);
+    const juce::PathStrokeType stroke (r);
+
+    juce::Path track, value;
+    track.addCentredArc (cx, cy, w / 2.0f - r / 2.0f, w / 2.0f - r / 2.0f, 0.0f, a0, a1, true);
+    g.setColour (juce::Colour (0xffd3d3d3));
+    g.strokePath (track, stroke);
+    value.addCentredArc (cx, cy, w / 2.0f - r / 2.0f, w / 2.0f - r / 2.0f, 0.0f, a0, a, true);
+    g.setColour (juce::Colour (0xff555555));
+    g.strokePath (value, stroke);
+
+    if (size == 0)
+        return;
+
+    const juce::Rectangle<float> body (b.getX() + r, b.getY() + r, juce::jmax (w - 2.0f * r, 0.0f), juce::jmax (m - 2.0f * r, 0.0f));
+
+    if (shadowImage.isValid())
+        g.drawImage (shadowImage, { body.getCentreX() - 0.6785714f * body.getWidth(), body.getY(),
+                                    1.3571428f * body.getWidth(), 1.3571428f * body.getHeight() },
+                     juce::RectanglePlacement::stretchToFit);
+
+    g.setColour (juce::Colour (0xffd3d3d3));
+    g.fillEllipse (body);
+    g.setColour (juce::Colour (0xff555555));
+    g.drawEllipse (body.reduced (2.0f), 2.0f);
+
+    juce::Path dot;
+    dot.addEllipse (body.getCentreX() - 7.5f, body.getCentreY() - 7.5f - 0.15f * body.getWidth(), 15.0f, 15.0f);
+    g.setColour (juce::Colours::black);
+    g.fillPath (dot, juce::AffineTransform::rotation (a, body.getCentreX(), body.getCentreY()));
+
+    g.setFont (12.0f);
+    g.drawText ("Param", juce::Rectangle<float> (b.getX(), b.getY() + m, w, juce::jmax (0.0f, h - m)),
+                juce::Justification::centred, false);
+}
+
+void SimpleKnob::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+
+    if (onMouseUp)
+        onMouseUp();
+}
+
+//==============================================================================
+NumberSlider::NumberSlider (Engine& e, juce::uint32 argb, int sliderStyle)
+    : engine (e), valueLabel (e, false), colour (argb), style (sliderStyle), font (getFont (14))
+{
+    setSliderStyle (juce::Slider::LinearVertical);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setSliderSnapsToMousePosition (false);
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+
+    auto labelFont = style == 0 ? getFont (32, compactFonts) : (style == 1 ? getFont (30, compactFonts) : juce::Font());
+
+    if (style != 0)
+        labelFont.setHeight (labelFont.getHeight() * 0.7f);
+
+    setMouseDragSensitivity (style == 0 ? 120 : 150);
+    valueLabel.setFont (labelFont);
+    valueLabel.setJustificationType (juce::Justification::bottomLeft);
+    valueLabel.textColour = colour;
+    valueLabel.setColour (juce::Label::textColourId, colour);
+    valueLabel.setColour (juce::TextEditor::focusedOutlineColourId, colour);
+    valueLabel.setColour (juce::CaretComponent::caretColourId, colour);
+    valueLabel.setColour (juce::Label::outlineWhenEditingColourId, colour);
+    valueLabel.onEditorHide = [this]
+    {
+        showText = true;
+        repaint();
+        valueLabel.setVisible (false);
+    };
+    valueLabel.onEditorShow = [this]
+    {
+        if (auto* field = valueLabel.getCurrentTextEditor())
+            field->setBorder (juce::BorderSize<int> (0, 4, 0, 4));
+    };
+    valueLabel.textToValue = [this] (const juce::String& text)
+    {
+        const auto v = getValueFromText (text);
+        setValue (v, juce::sendNotificationSync);
+        return (float) getValue();
+    };
+    valueLabel.valueToText = [this] (float v) { return getTextFromValue ((double) v); };
+    addChildComponent (valueLabel);
+    addListener (this);
+}
+
+NumberSlider::~NumberSlider()
+{
+    removeListener (this);
+}
+
+void NumberSlider::sliderValueChanged (juce::Slider*)
+{
+    repaint();
+}
+
+void NumberSlider::resized()
+{
+    valueLabel.setBounds (getLocalBounds());
+}
+
+void NumberSlider::mouseUp (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseUp (e);
+
+    if (! e.mouseWasDraggedSinceMouseDown())
+    {
+        showText = false;
+        valueLabel.showValue ((float) getValue());
+        valueLabel.setVisible (true);
+        valueLabel.showEditor();
+    }
+}
+
+void NumberSlider::paint (juce::Graphics& g)
+{
+    if (! showText)
+        return;
+
+    g.setColour (fade (colour));
+    g.setFont (valueLabel.getFont());
+    g.drawText (getTextFromValue (getValue()), getLocalBounds(), juce::Justification::bottomLeft, false);
+}
+
+void NumberSlider::onAlphaChanged()
+{
+    valueLabel.textColour = fade (colour);
+    valueLabel.setColour (juce::Label::textColourId, fade (colour));
+    repaint();
+}
+
+//==============================================================================
+ReverseSlider::ReverseSlider (Engine& e, const juce::String& paramId)
+    : engine (e), param (e.getParam (paramId))
+{
+    if (param == nullptr)
+        return;
+
+    const auto& r = param->getNormalisableRange();
+    setNormalisableRange (juce::NormalisableRange<double> (r.start, r.end, r.interval, r.skew, false));
+    setValue ((double) param->convertFrom0to1 (param->getValue()), juce::dontSendNotification);
+    addListener (this);
+    bridge = std::make_unique<ParamUiBridge> (param, [this] (float v, int source)
+    {
+        if (source != ParamChangeSource::reverseSlider)
+            setValue ((double) v, juce::dontSendNotification);
+    });
+}
+
+ReverseSlider::~ReverseSlider()
+{
+    bridge = nullptr;
+    removeListener (this);
+}
+
+juce::String ReverseSlider::getTextFromValue (double value)
+{
+    if (param == nullptr)
+        return juce::Slider::getTextFromValue (value);
+
+    const auto n = (float) juce::jlimit (0.0, 1.0, valueToProportionOfLength (value));
+    return param->getText (n, getNumDecimalPlacesToDisplay()) + " " + param->getLabel();
+}
+
+double ReverseSlider::getValueFromText (const juce::String& text)
+{
+    if (param == nullptr)
+        return juce::Slider::getValueFromText (text);
+
+    const auto n = juce::jlimit (0.0, 1.0, (double) param->getValueForText (text));
+    return proportionOfLengthToValue (n);
+}
+
+void ReverseSlider::resetToDefault()
+{
+    if (param != nullptr)
+        setValue ((double) param->convertFrom0to1 (param->getDefaultValue()), juce::sendNotificationAsync);
+}
+
+void ReverseSlider::sliderValueChanged (juce::Slider*)
+{
+    if (param != nullptr)
+        param->setValueAndStore ((float) getValue(), ParamChangeSource::reverseSlider);
+}
+
+void ReverseSlider::sliderDragStarted (juce::Slider*)
+{
+    if (param == nullptr)
+        return;
+
+    engine.getUndoManager().beginNewTransaction ("Param Slider Drag");
+    param->beginChangeGesture();
+}
+
+void ReverseSlider::sliderDragEnded (juce::Slider*)
+{
+    if (param != nullptr)
+        param->endChangeGesture();
+}
+
+//==============================================================================
+OTTCompParamSlider::OTTCompParamSlider (Engine& e, EditorInterface& ed, const juce::String& paramId,
+                                        const juce::Colour& accentColour)
+    : ParamControlBase (e, ed, paramId, accentColour)
+{
+    setSliderStyle (juce::Slider::LinearBar);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setSliderSnapsToMousePosition (false);
+    startAnimationTimer (50);
+}
+
+OTTCompParamSlider::~OTTCompParamSlider()
+{
+    AnimationTimer::stopTimer();
+}
+
+void OTTCompParamSlider::setMeters (const CompressorBandMeters* newMeters, int band)
+{
+    const bool valid = newMeters != nullptr && band >= 0 && band < CompressorBandMeters::numBands;
+    meters = valid ? newMeters : nullptr;
+    bandIndex = valid ? band : -1;
+}
+
+void OTTCompParamSlider::advanceAnimation()
+{
+    if (meters != nullptr)
+    {
+        const auto lo = getMinimum(), hi = getMaximum();
+        const auto bandState = juce::jlimit (lo, hi, (double) meters->state[(size_t) bandIndex].load (std::memory_order_relaxed));
+        const auto bandReading = juce::jlimit (lo, hi, (double) meters->reading[(size_t) bandIndex].load (std::memory_order_relaxed));
+        meterMarker = (float) valueToProportionOfLength (bandState);
+        meterBar = (float) valueToProportionOfLength (bandReading);
+    }
+
+    repaint();
+}
+
+void OTTCompParamSlider::resized()
+{
+    if (getSliderStyle() == juce::Slider::LinearBar && getWidth() != 0)
+        setMouseDragSensitivity (getWidth());
+    else if (getSliderStyle() == juce::Slider::LinearBarVertical && getHeight() != 0)
+        setMouseDragSensitivity (getHeight());
+
+    positionMacroDot();
+}
+
+void OTTCompParamSlider::paint (juce::Graphics& g)
+{
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    const auto p = proportionOf (*this);
+    const auto hw = (float) handleWidth;
+    const auto t = juce::jmax (0.0f, (W - hw) * p);
+
+    g.setColour (blended (accent));
+    g.fillRect (juce::Rectangle<float> (0.0f, 0.0f, t, H));
+    auto handleColour = Palette::control;
+
+    if (isMouseButtonDown() && isEnabled())
+        handleColour = handleColour.brighter (0.2f);
+
+    g.setColour (blended (handleColour));
+    g.fillRect (juce::Rectangle<float> (t, 0.0f, hw, H));
+    g.setColour (blended (Palette::green));
+    g.fillRect (juce::Rectangle<float> (t + hw, 0.0f, juce::jmax (0.0f, W - t - hw), H));
+    g.setColour (blended (Palette::accent));
+    g.fillRect (juce::Rectangle<float> (0.0f, (H - 8.0f) / 2.0f, juce::jmax (0.0f, W * (1.0f - meterBar)), 8.0f));
+    g.setColour (blended (Palette::text));
+    g.fillRect (juce::Rectangle<float> (juce::jmax (0.0f, (W - 6.0f) * meterMarker), (H - 16.0f) / 2.0f, 6.0f, 16.0f));
+}
+
+//==============================================================================
+void MacroSlider::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float position,
+                                    float minPosition, float maxPosition, juce::Slider::SliderStyle style,
+                                    juce::Slider& slider, const juce::Image& trackImage, float thumbValue,
+                                    juce::Colour packColour, juce::Colour packSecondary)
+{
+    g.fillAll (slider.findColour (juce::Slider::backgroundColourId));
+
+    if (style != juce::Slider::LinearHorizontal && style != juce::Slider::TwoValueHorizontal
+        && style != juce::Slider::ThreeValueHorizontal)
+        return;
+
+    if (style == juce::Slider::LinearHorizontal)
+    {
+        const auto f = getFont (14);
+        const auto T = f.getHeight() + 28.0f;
+        const juce::Rectangle<float> row ((float) x, (float) y + ((float) height - T) * 0.5f, (float) width, f.getHeight());
+        const bool down = slider.isMouseButtonDown (false) && slider.isEnabled();
+        g.setColour (down ? juce::Colours::white : Palette::textDim);
+        g.setFont (f);
+        g.drawText (slider.getName(), row, juce::Justification::left, true);
+
+        if (slider.isMouseButtonDown (false))
+            g.drawText (slider.getTextFromValue (slider.getValue()), row, juce::Justification::right, true);
+    }
+
+    const juce::Rectangle<float> track (8.0f, 12.0f, (float) width - 16.0f, 12.0f);
+    g.setColour (Palette::background);
+    g.fillRoundedRectangle (track, 6.0f);
+    drawThreeSliceImage (g, track.toNearestInt(), trackImage);
+
+    const auto L = (float) width - 24.0f;
+    float from = 0.0f, to = 0.0f;
+
+    if (style == juce::Slider::LinearHorizontal)
+    {
+        to = L * position + 12.0f;
+        from = juce::jmin (to, 0.0f);
+    }
+    else
+    {
+        from = L * minPosition + 12.0f;
+        to = L * maxPosition + 12.0f;
+
+        if (from > to)
+            std::swap (from, to);
+    }
+
+    g.setColour (packSecondary);
+    g.fillRoundedRectangle ({ from, 16.0f, to - from, 4.0f }, 2.0f);
+    g.setColour (packColour);
+    g.fillRect (juce::Rectangle<float> (((float) width - 16.0f) * thumbValue + 6.0f, 12.0f, 4.0f, 12.0f));
+}
+} // namespace brc

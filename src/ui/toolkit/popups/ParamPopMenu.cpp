@@ -1,0 +1,267 @@
+#include "ui/toolkit/popups/ParamPopMenu.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/PropertyStorage.h"
+#include "graph/Connection.h"
+#include "graph/NodeManager.h"
+#include "params/MacroManager.h"
+#include "params/ModManager.h"
+#include "ui/toolkit/popups/MenuItems.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+#include <map>
+
+namespace brc
+{
+juce::String toModInputId (const juce::String& parameterId)
+{
+    const auto dash = parameterId.lastIndexOfChar ('-');
+
+    if (dash < 0)
+        return parameterId + "ModIn";
+
+    const auto head = parameterId.substring (0, dash + 1);
+    const auto tail = parameterId.substring (dash + 1);
+    return head + tail.substring (0, 1).toLowerCase() + tail.substring (1) + "ModIn";
+}
+
+std::vector<ModulationRecord> getModulationsFor (Engine& engine, const juce::String& parameterId)
+{
+    const auto modInput = toModInputId (parameterId);
+    std::map<juce::String, juce::String> uuidBySource;
+
+    for (auto* connection : engine.getNodeManager().getConnectionList().getObjects())
+        if (connection != nullptr && connection->destID.get() == modInput)
+            uuidBySource[connection->sourceID.get()] = connection->getUuidString();
+
+    std::vector<ModulationRecord> records;
+
+    for (const auto& [portId, source] : engine.getModManager().getSources())
+    {
+        ModulationRecord r;
+        r.name = source.name;
+        r.sourcePortId = source.portId;
+        r.moduleId = source.moduleId;
+        const auto found = uuidBySource.find (source.portId);
+        r.connected = found != uuidBySource.end();
+        r.connectionUuid = r.connected ? found->second : juce::String();
+        records.push_back (r);
+    }
+
+    return records;
+}
+
+//==============================================================================
+ParamPopMenu::ParamPopMenu (Engine& e, const juce::String& id, MacroDot* dot)
+    : engine (e), parameterId (id), macroDot (dot), look (&e.getPropertyStorage())
+{
+    look.setHighlightedTextColour (Palette::accent);
+    setLookAndFeel (&look);
+    update();
+}
+
+ParamPopMenu::~ParamPopMenu()
+{
+    setLookAndFeel (nullptr);
+}
+
+void ParamPopMenu::update()
+{
+    clear();
+    entries.clear();
+
+    auto* param = engine.getParam (parameterId);
+    int count = 0;
+
+    const auto addEntry = [this, &count] (const juce::String& text, bool ticked, std::function<void()> action)
+    {
+        entries.push_back ({ text, ticked, action });
+        juce::PopupMenu::Item item (text);
+        item.setTicked (ticked);
+        item.setAction (std::move (action));
+        addItem (std::move (item));
+        ++count;
+    };
+
+    if (param != nullptr && param->isModulatable())
+    {
+        const auto records = getModulationsFor (engine, parameterId);
+
+        if (! records.empty())
+        {
+            addCustomItem (1, std::make_unique<SectionHeaderComponent> ("Modulations", Palette::textDim), nullptr,
+                           "Modulations");
+            entries.push_back ({ "Modulations", false, {} });
+            ++count;
+
+            for (const auto& r : records)
+            {
+                const auto modInput = toModInputId (parameterId);
+                addEntry (r.connected ? r.name + " [remove]" : r.name, r.connected, [this, r, modInput]
+                {
+                    auto& nodes = engine.getNodeManager();
+
+                    if (r.connected)
+                        nodes.removeConnection (r.connectionUuid);
+                    else
+                        nodes.addConnection (r.sourcePortId, modInput, 1.0f);
+                });
+            }
+        }
+    }
+
+    if (count > 0)
+    {
+        addSeparator();
+        entries.push_back ({ "---", false, {} });
+    }
+
+    addCustomItem (count + 1, std::make_unique<SectionHeaderComponent> ("Macros", Palette::textDim), nullptr, "Macros");
+    entries.push_back ({ "Macros", false, {} });
+
+    for (const auto& [label, macroId] : { std::pair<const char*, const char*> { "Macro A", "macroA" },
+                                           std::pair<const char*, const char*> { "Macro B", "macroB" } })
+    {
+        const juce::String macro (macroId);
+        const bool mapped = param != nullptr && engine.getMacroManager().hasMapping (parameterId, macro);
+
+        addEntry (mapped ? juce::String (label) + " [remove]" : juce::String (label), mapped, [this, mapped, macro]
+        {
+            if (engine.getParam (parameterId) == nullptr)
+                return;
+
+            auto& macros = engine.getMacroManager();
+
+            if (mapped)
+                macros.removeMapping (parameterId, macro, &engine.getUndoManager());
+            else
+                macros.addMapping (parameterId, macro);
+        });
+    }
+}
+
+void ParamPopMenu::showFor (juce::Component* parent)
+{
+    showMenuAsync (juce::PopupMenu::Options().withParentComponent (parent).withMousePosition());
+}
+
+juce::StringArray ParamPopMenu::describe() const
+{
+    juce::StringArray texts;
+
+    for (const auto& e : entries)
+        texts.add (e.text);
+
+    return texts;
+}
+
+bool ParamPopMenu::choose (const juce::String& entryText)
+{
+    for (const auto& e : entries)
+        if (e.text == entryText && e.action)
+        {
+            const auto action = e.action; // the action may rebuild the menu
+            action();
+            return true;
+        }
+
+    return false;
+}
+
+//==============================================================================
+namespace HelpMenu
+{
+namespace
+{
+UrlOpener& opener()
+{
+    static UrlOpener current;
+    return current;
+}
+
+void open (const juce::String& address)
+{
+    const juce::URL url (address);
+
+    if (auto& o = opener())
+        o (url);
+    else
+        url.launchInDefaultBrowser();
+}
+
+/** A menu entry with a small link arrow after its text. */
+class TextWithLinkPopItem : public juce::PopupMenu::CustomComponent
+{
+public:
+    explicit TextWithLinkPopItem (const juce::String& t) : text (t) {}
+
+    void getIdealSize (int& w, int& h) override
+    {
+        w = (int) std::ceil (getFont (23).getStringWidthFloat (text)) + 60;
+        h = 48;
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (isItemHighlighted())
+        {
+            g.setColour (Palette::text.withAlpha (0.1f));
+            g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+        }
+
+        g.setColour (Palette::textDim);
+        g.setFont (getFont (23));
+        auto r = getLocalBounds().reduced (16, 0);
+        const auto arrow = r.removeFromRight (16).toFloat().withSizeKeepingCentre (10.0f, 10.0f);
+        g.drawText (text, r, juce::Justification::centredLeft, true);
+        juce::Path p;
+        p.startNewSubPath (arrow.getX(), arrow.getBottom());
+        p.lineTo (arrow.getRight(), arrow.getY());
+        p.startNewSubPath (arrow.getX() + 3.0f, arrow.getY());
+        p.lineTo (arrow.getRight(), arrow.getY());
+        p.lineTo (arrow.getRight(), arrow.getBottom() - 3.0f);
+        g.strokePath (p, juce::PathStrokeType (1.5f));
+    }
+
+private:
+    juce::String text;
+};
+} // namespace
+
+UrlOpener setUrlOpener (UrlOpener newOpener)
+{
+    auto previous = std::move (opener());
+    opener() = std::move (newOpener);
+    return previous;
+}
+
+juce::PopupMenu build (bool helpTipsOn, juce::LookAndFeel* look)
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (look);
+    menu.addCustomItem (1, std::make_unique<SectionHeaderComponent> ("Need help with Orvelle?", Palette::textDim),
+                        nullptr, "Need help with Orvelle?");
+    menu.addCustomItem (3, std::make_unique<TextWithLinkPopItem> ("Visit help forum, the BRC team is there daily"),
+                        nullptr, "Visit help forum, the BRC team is there daily");
+    menu.addCustomItem (4, std::make_unique<TextWithLinkPopItem> ("Found a bug? Let us know and we'll fix it"),
+                        nullptr, "Found a bug? Let us know and we'll fix it");
+    menu.addItem (5, helpTipsOn ? "Don't show me the help tips when I hover" : "Show me the help tips when I hover",
+                  true, false);
+    return menu;
+}
+
+void handleResult (int result, PropertyStorage& storage)
+{
+    if (result == 3)
+        open (forumUrl);
+    else if (result == 4)
+        open (supportUrl);
+    else if (result == 5)
+    {
+        const bool on = (bool) storage.getValue (PropertyStorage::helpTipsEnabled, true);
+        storage.setValue (PropertyStorage::helpTipsEnabled, ! on);
+    }
+}
+} // namespace HelpMenu
+} // namespace brc

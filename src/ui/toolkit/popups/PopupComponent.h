@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ui/toolkit/controls/ValueLabels.h"
+#include "ui/toolkit/popups/MacroDot.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace brc
+{
+class Engine;
+
+/**
+    A small rounded panel shown beside a control while the pointer is over it: it fades in on
+    show and out 300 ms after the pointer leaves (returning in time keeps it). It is placed by
+    placeAround on the side with the most room among its placement flags (1 above, 2 below,
+    4 left, 8 right). Shown inside its host parent, or on the desktop without one.
+
+    Message thread only.
+*/
+class PopupComponent : public juce::Component,
+                       protected juce::Timer
+{
+public:
+    explicit PopupComponent (juce::Component* hostParent);
+    ~PopupComponent() override;
+
+    virtual juce::Point<int> getContentSize() = 0;
+    virtual void paintContent (juce::Graphics&, int width, int height) = 0;
+
+    void positionNextTo (juce::Component& target, int gap);
+    void placeAround (juce::Rectangle<int> target, int gap);
+
+    void show();
+    bool isShown() const noexcept { return shown; }
+
+    void paint (juce::Graphics&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    std::function<void()> onShow, onHide;
+    int fadeMs = 100;
+    int hideDelayMs = 300;
+    int placement = 15;
+    juce::Component* hostParent;
+    juce::Rectangle<int> bodyArea;
+
+protected:
+    void timerCallback() override;
+    bool shown = false;
+};
+
+/** A popup holding one editable value label of a parameter, bound through juce's parameter
+    attachment (68 x 32). */
+class PopupValueLabel : public PopupComponent
+{
+public:
+    PopupValueLabel (Engine& engine, const juce::String& parameterId, juce::Component* hostParent);
+    ~PopupValueLabel() override;
+
+    juce::Point<int> getContentSize() override { return { 68, 32 }; }
+    void paintContent (juce::Graphics&, int, int) override {}
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    juce::Label label;
+    std::unique_ptr<LabelParameterAttachment> attachment;
+};
+
+/** A popup listing several parameters, each row a value label with its macro dot. */
+class PopupParamList : public PopupComponent
+{
+public:
+    PopupParamList (Engine& engine, juce::Component* hostParent);
+    ~PopupParamList() override;
+
+    void addParam (const juce::String& parameterId);
+
+    /** Refreshes the rows' macro letters in order; true at the first row that has one. */
+    bool refreshMacroDots();
+
+    juce::Point<int> getContentSize() override { return { preferredWidth, preferredHeight }; }
+    void paintContent (juce::Graphics&, int, int) override {}
+    void resized() override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    struct Row
+    {
+        std::unique_ptr<ParamValueLabel> label;
+        std::unique_ptr<MacroDot> dot;
+    };
+
+    std::vector<Row> rows;
+    int preferredWidth = 200;
+    int preferredHeight = 12;
+
+private:
+    Engine& engine;
+};
+} // namespace brc

@@ -1,0 +1,185 @@
+#include "UiTestSupport.h"
+
+#include "core/Colours.h"
+#include "ui/toolkit/controls/FadingComp.h"
+
+#include <vector>
+
+namespace
+{
+using namespace orvelle::uitest;
+
+/** A fade child that records each hook call with the amount it saw. */
+struct Recorder : brc::FadingComp
+{
+    Recorder (std::vector<std::pair<int, float>>& logToUse, int idToUse) : log (logToUse), id (idToUse) {}
+    void onAlphaChanged() override { log.emplace_back (id, alpha); }
+    std::vector<std::pair<int, float>>& log;
+    int id;
+};
+
+struct Container : brc::FadingCompContainer
+{
+    int hooks = 0;
+    void onAlphaChanged() override { ++hooks; }
+};
+
+TEST (Fades, AnAnimatedFadeTakesSevenTicksAndStopsOnTheLast)
+{
+    std::vector<std::pair<int, float>> log;
+    Recorder child (log, 1);
+    Container container;
+    container.addFadingComp (&child);
+
+    container.fadeIn (true);
+    EXPECT_TRUE (container.isTimerRunning());
+    EXPECT_EQ (container.getTimerInterval(), 16);
+
+    const float expected[] = { 0.15f, 0.30f, 0.45f, 0.60f, 0.75f, 0.90f, 1.0f };
+
+    for (size_t i = 0; i < 7; ++i)
+    {
+        container.timerCallback();
+        EXPECT_NEAR (container.alpha, expected[i], 1.0e-5f);
+        EXPECT_EQ (child.alpha, container.alpha); // children show exactly the container's amount
+        EXPECT_EQ (container.isTimerRunning(), i < 6);
+    }
+
+    EXPECT_EQ (container.alpha, 1.0f);
+    EXPECT_EQ (log.size(), 7u);
+}
+
+TEST (Fades, FadingOutHalfWayReversesFromTheCurrentAmount)
+{
+    Container container;
+    container.fadeIn (true);
+
+    for (int i = 0; i < 3; ++i)
+        container.timerCallback();
+
+    container.fadeOut (true);
+    container.timerCallback();
+    EXPECT_NEAR (container.alpha, 0.30f, 1.0e-5f);
+
+    while (container.isTimerRunning())
+        container.timerCallback();
+
+    EXPECT_EQ (container.alpha, 0.0f);
+    EXPECT_EQ (container.getState(), brc::FadingCompContainer::fadingOut);
+}
+
+TEST (Fades, WithoutAnimationEveryChildJumpsInRegistrationOrder)
+{
+    std::vector<std::pair<int, float>> log;
+    Recorder a (log, 1), b (log, 2), c (log, 3);
+    Container container;
+
+    for (auto* child : { &b, &a, &c })
+        container.addFadingComp (child);
+
+    container.fadeIn (false);
+    EXPECT_EQ (log, (std::vector<std::pair<int, float>> { { 2, 1.0f }, { 1, 1.0f }, { 3, 1.0f } }));
+    EXPECT_EQ (container.hooks, 1);
+    EXPECT_FALSE (container.isTimerRunning());
+    EXPECT_EQ (container.getState(), brc::FadingCompContainer::fadingIn);
+}
+
+TEST (Fades, NestedContainersBringTheirChildrenOnceAndPlainChildrenTwiceIfAskedTwice)
+{
+    std::vector<std::pair<int, float>> log;
+    Recorder a (log, 1), b (log, 2);
+    Container inner, outer;
+    inner.addFadingComp (&a);
+    inner.addFadingComp (&b);
+
+    outer.addFadingComp (&a);
+    outer.addFadingComp (&inner);
+    EXPECT_EQ (outer.getFadingChildren(), (std::vector<brc::FadingComp*> { &a, &inner, &b }));
+
+    // Children the nested container gets later are not picked up.
+    Recorder late (log, 3);
+    inner.addFadingComp (&late);
+    EXPECT_EQ (outer.getFadingChildren().size(), 3u);
+
+    outer.addFadingComp (&a);
+    log.clear();
+    outer.fadeIn (true);
+    outer.timerCallback();
+    EXPECT_EQ (std::count_if (log.begin(), log.end(), [] (auto& e) { return e.first == 1; }), 2);
+}
+
+TEST (Fades, FadedColoursBlendTowardsControl)
+{
+    brc::FadingComp comp;
+    EXPECT_EQ (comp.fade (brc::Palette::accent), brc::Palette::accent);
+    comp.alpha = 1.0f;
+    EXPECT_EQ (comp.fade (brc::Palette::accent), brc::Palette::control);
+}
+
+//==============================================================================
+struct Ticker : brc::AnimationTimer
+{
+    std::vector<double> deltas;
+    void advanceAnimation() override { deltas.push_back (deltaSeconds); }
+};
+
+TEST (AnimationTimers, DeltaIsTheRealTimeBetweenTicks)
+{
+    juce::int64 now = 1000000;
+    brc::AnimationTimer::setClockForTesting ([&] { return now; });
+
+    Ticker ticker;
+    ticker.startAnimationTimer (50);
+    EXPECT_EQ (ticker.getTimerInterval(), 20);
+    EXPECT_EQ (ticker.startTime, now);
+
+    now += 40;
+    ticker.timerCallback();
+    now += 25;
+    ticker.timerCallback();
+    EXPECT_EQ (ticker.deltas, (std::vector<double> { 0.04, 0.025 }));
+
+    ticker.startAnimationTimer (0);
+    EXPECT_FALSE (ticker.isTimerRunning());
+    brc::AnimationTimer::setClockForTesting (nullptr);
+}
+
+TEST (AnimationTimers, AnimatedValuesClampWrapAndBounce)
+{
+    brc::AnimatedValue v;
+    v.duration = 0.1f;
+    v.restart (true);
+    v.advance (0.05);
+    EXPECT_NEAR (v.position, 0.5f, 1.0e-6f);
+    EXPECT_FALSE (v.isResting());
+    v.advance (0.2);
+    EXPECT_EQ (v.position, 1.0f);
+    EXPECT_TRUE (v.isResting());
+
+    v.mode = 1;
+    v.position = 0.9f;
+    v.advance (0.02);
+    EXPECT_NEAR (v.position, 0.1f, 1.0e-5f);
+
+    v.mode = 2;
+    v.position = 0.9f;
+    v.rising = true;
+    v.advance (0.02);
+    EXPECT_NEAR (v.position, 0.9f, 1.0e-5f);
+    EXPECT_FALSE (v.rising);
+}
+
+TEST (AnimationTimers, RecordBackgroundNeverGetsANegativeWidth)
+{
+    brc::FadingBGComponent bg;
+    bg.colour = juce::Colour (0xffffffff);
+
+    for (const auto& [mode, width, inkWidth] : { std::tuple { 0, 100, 80 }, std::tuple { 1, 100, 90 },
+                                                 std::tuple { 2, 100, 100 }, std::tuple { 0, 12, 0 } })
+    {
+        bg.insetMode = mode;
+        const auto image = renderComponent (bg, width, 40);
+        EXPECT_EQ (inkBounds (image, juce::Colours::black, 8).getWidth(), inkWidth) << mode << " " << width;
+    }
+}
+} // namespace

@@ -1,0 +1,533 @@
+#include "UiTestSupport.h"
+
+#include "core/Colours.h"
+#include "core/standins/EditorInterface.h"
+#include "graph/Connection.h"
+#include "graph/NodeManager.h"
+#include "core/PropertyStorage.h"
+#include "params/MacroManager.h"
+#include "params/ModManager.h"
+#include "params/ParameterManager.h"
+#include "ui/toolkit/controls/ParamButtons.h"
+#include "ui/toolkit/controls/ParamSliders.h"
+#include "ui/toolkit/popups/MacroDot.h"
+#include "ui/toolkit/popups/ParamPopMenu.h"
+
+#include <atomic>
+#include <thread>
+
+namespace
+{
+using namespace orvelle::uitest;
+namespace Palette = brc::Palette;
+
+const juce::String attackId { "Synth-ADSR1-Attack" };  // 0.001..2 s, skew 0.3, default 0.005
+const juce::String cutoffId { "Synth-AnalogFilter1-Cutoff" }; // modulatable
+std::atomic<int> stressOffThread { 0 };
+
+/** The editor as the controls see it: a main window and a help bar that records. */
+struct TestEditor : juce::Component, brc::EditorInterface
+{
+    TestEditor() { setSize (800, 600); }
+    void showHelpText (const juce::String& text, bool) override { help = text; }
+    void hideHelpText (bool) override { help = {}; }
+    juce::Component* getMainWindow() override { return this; }
+    juce::String help;
+};
+
+/** Records what a parameter's listeners hear, and the host's gestures. */
+struct ParamRecorder : brc::AudioParam::Listener
+{
+    explicit ParamRecorder (brc::AudioParam& p) : param (p)
+    {
+        param.addListener (this);
+        param.juce::AudioProcessorParameter::addListener (this);
+    }
+
+    ~ParamRecorder() override
+    {
+        param.juce::AudioProcessorParameter::removeListener (this);
+        stopListeningToAllParams();
+    }
+
+    void audioParamChanged (const juce::String&, int, float, int source) override { sources.push_back (source); }
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { gestures.push_back (starting); }
+
+    brc::AudioParam& param;
+    std::vector<int> sources;
+    std::vector<bool> gestures;
+};
+
+class ParamControls : public EngineSuite
+{
+protected:
+    void SetUp() override
+    {
+        auto* p = engine().getParam (attackId);
+        ASSERT_NE (p, nullptr);
+        p->setValueAndStore (p->getDefaultPlainValue(), brc::ParamChangeSource::storedValueChange);
+        engine().getUndoManager().clearUndoHistory();
+    }
+
+    brc::AudioParam& attack() { return *engine().getParam (attackId); }
+
+    /** A synthetic drag on a slider from one point to another. */
+    static void drag (juce::Component& c, juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = {})
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto t = juce::Time::getCurrentTime();
+        const auto down = mods.withFlags (juce::ModifierKeys::leftButtonModifier);
+        c.mouseDown ({ source, from, down, 1.0f, 0, 0, 0, 0, &c, &c, t, from, t, 1, false });
+        c.mouseDrag ({ source, (from + to) / 2.0f, down, 1.0f, 0, 0, 0, 0, &c, &c, t, from, t, 1, false });
+        c.mouseDrag ({ source, to, down, 1.0f, 0, 0, 0, 0, &c, &c, t, from, t, 1, true });
+        c.mouseUp ({ source, to, mods, 1.0f, 0, 0, 0, 0, &c, &c, t, from, t, 1, true });
+    }
+
+    TestEditor editor;
+};
+
+TEST_F (ParamControls, ADragIsOneUndoStepAndOneHostGesture)
+{
+    brc::ParamKnob knob (engine(), editor, attackId, Palette::accent, 2);
+    knob.setBounds (0, 0, 60, 90);
+    ParamRecorder recorder (attack());
+    const auto before = attack().convertFrom0to1 (attack().getValue());
+
+    drag (knob, { 30, 30 }, { 30, 0 }); // up raises the value
+    const auto after = attack().convertFrom0to1 (attack().getValue());
+    EXPECT_GT (after, before);
+    EXPECT_FLOAT_EQ ((float) knob.getValue(), after);
+
+    EXPECT_EQ (recorder.gestures, (std::vector<bool> { true, false }));
+    ASSERT_FALSE (recorder.sources.empty());
+
+    for (const auto s : recorder.sources)
+        EXPECT_EQ (s, brc::ParamChangeSource::control);
+
+    auto& undo = engine().getUndoManager();
+    EXPECT_EQ (undo.getUndoDescription(), "ParamKnob Slider Drag");
+    EXPECT_TRUE (undo.undo());
+    EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), before, 1.0e-6f);
+    EXPECT_FALSE (undo.canUndo());
+
+    // The knob follows the undo (a stored-value change), on the message thread.
+    EXPECT_NEAR ((float) knob.getValue(), before, 1.0e-6f);
+
+    // A 60-pixel knob takes 120 pixels for the full range.
+    EXPECT_EQ (knob.getMouseDragSensitivity(), 120);
+}
+
+TEST_F (ParamControls, EveryKindNamesItsDragTransaction)
+{
+    brc::ParamSlider slider (engine(), editor, attackId, Palette::accent);
+    slider.setBounds (0, 0, 200, 60);
+    drag (slider, { 100, 40 }, { 150, 40 });
+    EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "Param Slider Drag");
+
+    brc::ParamNumberSlider number (engine(), editor, attackId, Palette::accent, 0);
+    number.setBounds (0, 0, 80, 30);
+    drag (number, { 40, 15 }, { 40, 5 });
+    EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "NumberParam Slider Drag");
+    EXPECT_EQ (number.getMouseDragSensitivity(), 120);
+}
+
+TEST_F (ParamControls, DoubleClickAndAltClickReturnToTheDefault)
+{
+    brc::ParamKnob knob (engine(), editor, attackId, Palette::accent, 2);
+    knob.setValue (1.5, juce::sendNotificationSync);
+    ASSERT_NEAR (attack().convertFrom0to1 (attack().getValue()), 1.5f, 1.0e-4f);
+
+    EXPECT_TRUE (knob.isDoubleClickReturnEnabled());
+    EXPECT_NEAR (knob.getDoubleClickReturnValue(), 0.005, 1.0e-6);
+
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    const juce::Point<float> at (30, 30);
+    knob.setBounds (0, 0, 60, 90);
+    knob.mouseDoubleClick ({ source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0, &knob, &knob, t, at, t, 2, false });
+    EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), 0.005f, 1.0e-5f);
+}
+
+TEST_F (ParamControls, TypedValuesGoThroughTheParametersOwnTextAndRange)
+{
+    brc::ParamSlider slider (engine(), editor, attackId, Palette::accent);
+    ParamRecorder recorder (attack());
+    auto& label = slider.valueLabel;
+
+    // The attack's text reads milliseconds and seconds; 250 ms is 0.25 in the plain range.
+    label.setText ("250 ms", juce::sendNotificationSync);
+    EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), 0.25f, 1.0e-3f);
+    EXPECT_EQ (label.getText(), attack().getText (attack().getValue(), 0));
+    EXPECT_EQ (recorder.sources, (std::vector<int> { brc::ParamChangeSource::typedValue }));
+    EXPECT_EQ (recorder.gestures, (std::vector<bool> { true, false }));
+    EXPECT_NEAR (slider.getValue(), 0.25, 1.0e-3);
+
+    // Out of range: clamped by the parameter's own range.
+    label.setText ("10 s", juce::sendNotificationSync);
+    EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), 2.0f, 1.0e-4f);
+
+    EXPECT_TRUE (engine().getUndoManager().canUndo());
+}
+
+TEST_F (ParamControls, TwoControlsOnOneParameterFollowEachOther)
+{
+    brc::ParamKnob a (engine(), editor, attackId, Palette::accent, 2);
+    brc::ParamSlider b (engine(), editor, attackId, Palette::accent);
+
+    a.setValue (0.8, juce::sendNotificationSync);
+    EXPECT_NEAR (b.getValue(), 0.8, 1.0e-6);
+    b.setValue (0.3, juce::sendNotificationSync);
+    EXPECT_NEAR (a.getValue(), 0.3, 1.0e-6);
+    EXPECT_NEAR (b.valueLabel.getText().getFloatValue(), 300.0f, 1.0f); // "300 ms" follows too
+}
+
+TEST_F (ParamControls, ParameterChangesFromOtherThreadsArriveOnTheMessageThreadCoalesced)
+{
+    struct Watched : brc::ParamKnob
+    {
+        using ParamKnob::ParamKnob;
+        void valueUpdatedFromParameter() override
+        {
+            ++updates;
+            offThread += juce::MessageManager::getInstance()->isThisTheMessageThread() ? 0 : 1;
+        }
+        int updates = 0, offThread = 0;
+    } knob (engine(), editor, attackId, Palette::accent, 2);
+
+    std::thread host ([this]
+    {
+        for (int i = 1; i <= 200; ++i)
+            attack().setValueWithSource ((float) i / 200.0f, brc::ParamChangeSource::macro);
+    });
+    host.join();
+
+    EXPECT_EQ (knob.updates, 0); // nothing touched the slider on the host's thread
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return knob.updates > 0; }, 1000));
+    orvelle::test::pumpMessages (50);
+    EXPECT_EQ (knob.offThread, 0);
+    EXPECT_LT (knob.updates, 200); // coalesced
+    EXPECT_NEAR (knob.getValue(), 2.0, 1.0e-4);
+}
+
+TEST_F (ParamControls, AControlForAnUnknownIdDoesNothingAnywhere)
+{
+    brc::ParamKnob knob (engine(), editor, "No-Such-Param", Palette::accent, 2);
+    brc::ParamSlider slider (engine(), editor, "No-Such-Param", Palette::accent);
+    EXPECT_FALSE (knob.isBound());
+    EXPECT_EQ (knob.getMacroDot(), nullptr);
+
+    knob.setBounds (0, 0, 60, 90);
+    drag (knob, { 30, 30 }, { 30, 0 });
+    knob.showParamPopMenu();
+    EXPECT_EQ (knob.getParamMenu(), nullptr);
+    slider.valueLabel.setText ("12", juce::sendNotificationSync);
+    knob.messageReceived (brc::Message (juce::ValueTree ("MESSAGE").setProperty ("messageID", "MacroDragStart", nullptr)));
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+    (void) renderComponent (knob, 60, 90);
+
+    brc::ToggleButtonSwitch notBool (engine(), attackId, "x", 0); // not a boolean parameter
+    EXPECT_FALSE (notBool.isBound());
+    notBool.triggerClick();
+    orvelle::test::pumpMessages (5);
+}
+
+TEST_F (ParamControls, MacroIdsNeverRegisterWithTheMacroManager)
+{
+    struct Counting : brc::ParamKnob
+    {
+        using ParamKnob::ParamKnob;
+        void messageReceived (const brc::Message& m) override { ++received; ParamKnob::messageReceived (m); }
+        int received = 0;
+    };
+
+    const auto send = [this]
+    {
+        juce::ValueTree tree ("MESSAGE");
+        tree.setProperty ("messageID", "MacroDragEnd", nullptr);
+        engine().getMacroManager().sendMessage (new brc::Message (tree), brc::MessageBroadcaster::sendNow);
+    };
+
+    {
+        Counting macroKnob (engine(), editor, "macroA", Palette::accent, 1);
+        Counting other (engine(), editor, attackId, Palette::accent, 1);
+        send();
+        EXPECT_EQ (macroKnob.received, 0);
+        EXPECT_EQ (other.received, 1);
+    }
+
+    send(); // both gone: nothing is reached
+}
+
+//==============================================================================
+TEST_F (ParamControls, KnobArcIsAccentUpToTheValueAngleAndGreysOutWithTheFade)
+{
+    brc::ParamKnob knob (engine(), editor, attackId, juce::Colour (0xffff0000), 0);
+    knob.setBounds (0, 0, 96, 96);
+    knob.setValue (1.0, juce::dontSendNotification); // a proportion of about 0.81 with the skew
+
+    const auto angle = knob.getValueAngle();
+    const auto d = knob.getDiameter(), t = knob.getRingThickness();
+    const auto r = d / 2.0f - t / 2.0f;
+    const auto at = [&] (float a) { return juce::Point<float> (48.0f + r * std::sin (a), 48.0f - r * std::cos (a)).toInt(); };
+
+    auto image = renderComponent (knob, 96, 96);
+    const auto start = knob.getRotaryParameters().startAngleRadians;
+    EXPECT_TRUE (isNear (image.getPixelAt (at (angle - 0.1f).x, at (angle - 0.1f).y), juce::Colour (0xffff0000), 12));
+    EXPECT_TRUE (isNear (image.getPixelAt (at (start + 0.2f).x, at (start + 0.2f).y), juce::Colour (0xffff0000), 12));
+    EXPECT_FALSE (isNear (image.getPixelAt (at (angle + 0.15f).x, at (angle + 0.15f).y), juce::Colour (0xffff0000), 80));
+
+    knob.fadeIn (false);
+    image = renderComponent (knob, 96, 96);
+    EXPECT_TRUE (isNear (image.getPixelAt (at (angle - 0.1f).x, at (angle - 0.1f).y), Palette::control, 6));
+}
+
+TEST_F (ParamControls, SliderFillRunsFromTheStartOrFromTheCentre)
+{
+    brc::ParamSlider slider (engine(), editor, attackId, juce::Colour (0xff00ff00));
+    slider.setBounds (0, 0, 200, 60);
+
+    // The 44-pixel block is centred: caption row at 8, track row at 28; the handle travels 12..188.
+    EXPECT_EQ (slider.trackArea, juce::Rectangle<float> (12, 28, 176, 24));
+    slider.setValue (slider.proportionOfLengthToValue (0.0), juce::dontSendNotification);
+    slider.valueUpdatedFromParameter();
+    EXPECT_EQ (slider.handle.getBounds().getCentre(), juce::Point<int> (12, 40));
+    EXPECT_FLOAT_EQ (slider.getFillBounds().getWidth(), 0.0f);
+
+    slider.setValue (slider.proportionOfLengthToValue (1.0), juce::dontSendNotification);
+    slider.valueUpdatedFromParameter();
+    EXPECT_EQ (slider.handle.getBounds().getCentre(), juce::Point<int> (188, 40));
+    EXPECT_EQ (slider.getFillBounds(), juce::Rectangle<float> (5, 38, 190, 4));
+
+    slider.setValue (slider.proportionOfLengthToValue (0.25), juce::dontSendNotification);
+    slider.handle.setVisible (false);
+    auto image = renderComponent (slider, 200, 60);
+    EXPECT_TRUE (isNear (image.getPixelAt (30, 40), juce::Colour (0xff00ff00), 20));
+    EXPECT_FALSE (isNear (image.getPixelAt (80, 40), juce::Colour (0xff00ff00), 60));
+
+    slider.fillFromCentre = true;
+    EXPECT_EQ (slider.getFillBounds(), juce::Rectangle<float> (52.5f, 38, 47.5f, 4));
+    image = renderComponent (slider, 200, 60);
+    EXPECT_FALSE (isNear (image.getPixelAt (30, 40), juce::Colour (0xff00ff00), 60));
+    EXPECT_TRUE (isNear (image.getPixelAt (80, 40), juce::Colour (0xff00ff00), 20));
+}
+
+//==============================================================================
+TEST_F (ParamControls, TheMenuListsModulationsAndMacrosAndItsEntriesChangeThem)
+{
+    brc::ParamPopMenu menu (engine(), cutoffId, nullptr);
+    auto entries = menu.describe();
+    ASSERT_GE (entries.size(), 5);
+    EXPECT_EQ (entries[0], "Modulations");
+    EXPECT_TRUE (entries.contains ("---"));
+    EXPECT_EQ (entries[entries.size() - 3], "Macros");
+    EXPECT_EQ (entries[entries.size() - 2], "Macro A");
+    EXPECT_EQ (entries[entries.size() - 1], "Macro B");
+
+    // Every modulation source of the engine is listed, in source order.
+    const auto records = brc::getModulationsFor (engine(), cutoffId);
+    EXPECT_EQ ((int) records.size(), (int) engine().getModManager().getSources().size());
+
+    // Macros: choosing maps, the next update shows it ticked, choosing again unmaps.
+    ASSERT_TRUE (menu.choose ("Macro B"));
+    EXPECT_TRUE (engine().getMacroManager().hasMapping (cutoffId, "macroB"));
+    menu.update();
+    EXPECT_TRUE (menu.describe().contains ("Macro B [remove]"));
+    ASSERT_TRUE (menu.choose ("Macro B [remove]"));
+    EXPECT_FALSE (engine().getMacroManager().hasMapping (cutoffId, "macroB"));
+
+    // A modulation: choosing connects the source to the parameter's modulation input.
+    const auto& first = records.front();
+    const auto connectionsBefore = engine().getNodeManager().getConnectionList().size();
+    ASSERT_TRUE (menu.choose (first.name));
+    EXPECT_EQ (engine().getNodeManager().getConnectionList().size(), connectionsBefore + 1);
+    menu.update();
+    EXPECT_TRUE (menu.describe().contains (first.name + " [remove]"));
+    ASSERT_TRUE (menu.choose (first.name + " [remove]"));
+    EXPECT_EQ (engine().getNodeManager().getConnectionList().size(), connectionsBefore);
+}
+
+TEST_F (ParamControls, NonModulatableOrUnknownParametersOfferOnlyTheMacros)
+{
+    for (const auto& id : { attackId, juce::String ("No-Such-Param") })
+    {
+        brc::ParamPopMenu menu (engine(), id, nullptr);
+        EXPECT_EQ (menu.describe(), (juce::StringArray { "Macros", "Macro A", "Macro B" })) << id;
+    }
+
+    brc::ParamPopMenu unknown (engine(), "No-Such-Param", nullptr);
+    unknown.choose ("Macro A");
+    EXPECT_FALSE (engine().getMacroManager().hasMapping ("No-Such-Param", "macroA"));
+    EXPECT_EQ (brc::toModInputId ("Synth-AnalogFilter1-Cutoff"), "Synth-AnalogFilter1-cutoffModIn");
+    EXPECT_EQ (brc::toModInputId ("gain"), "gainModIn");
+}
+
+TEST_F (ParamControls, HelpMenuLinksGoThroughTheInjectableOpener)
+{
+    juce::StringArray opened;
+    const auto previous = brc::HelpMenu::setUrlOpener ([&] (const juce::URL& url) { opened.add (url.toString (false)); return true; });
+
+    auto& storage = engine().getPropertyStorage();
+    storage.setValue (brc::PropertyStorage::helpTipsEnabled, true);
+    brc::HelpMenu::handleResult (3, storage);
+    brc::HelpMenu::handleResult (4, storage);
+    brc::HelpMenu::handleResult (9, storage);
+    EXPECT_EQ (opened, (juce::StringArray { brc::HelpMenu::forumUrl, brc::HelpMenu::supportUrl }));
+
+    brc::HelpMenu::handleResult (5, storage);
+    EXPECT_FALSE ((bool) storage.getValue (brc::PropertyStorage::helpTipsEnabled, true));
+    brc::HelpMenu::setUrlOpener (previous);
+}
+
+//==============================================================================
+TEST_F (ParamControls, MacroDotLetters)
+{
+    brc::MacroDot own (engine(), "macroB", &editor);
+    own.refreshMacroLetter();
+    EXPECT_EQ (own.getLetter(), "B");
+
+    brc::MacroDot dot (engine(), cutoffId, &editor);
+    dot.refreshMacroLetter();
+    EXPECT_EQ (dot.getLetter(), "");
+    engine().getMacroManager().addMapping (cutoffId, "macroA");
+    dot.refreshMacroLetter();
+    EXPECT_EQ (dot.getLetter(), "A");
+    engine().getMacroManager().removeMapping (cutoffId, "macroA");
+}
+
+TEST_F (ParamControls, CaptionsComeFromTheParameterName)
+{
+    EXPECT_EQ (brc::shortNameFromParamName ("Filter|Cutoff"), "Cutoff");
+    EXPECT_EQ (brc::shortNameFromParamName ("Filter | Cutoff"), " Cutoff");
+    EXPECT_EQ (brc::shortNameFromParamName ("Cutoff"), "");
+    EXPECT_EQ (brc::shortNameFromParamName (""), "N/A");
+    EXPECT_EQ (brc::makeParamID ("Synth-Lfo1", "rate"), "Synth-Lfo1-Rate");
+    EXPECT_EQ (brc::StereoParamControl::widthText (0.0f), "Off");
+    EXPECT_EQ (brc::StereoParamControl::widthText (1.0f), "100 %");
+    EXPECT_EQ (brc::StereoParamControl::widthText (0.504f), "50 %");
+}
+
+TEST_F (ParamControls, SwitchesAndCombosFollowTheirParameterBothWays)
+{
+    auto* on = engine().getParam ("Synth-Engines1-On");
+    auto* selected = engine().getParam ("Synth-Engines1-Selected");
+    ASSERT_NE (on, nullptr);
+    ASSERT_NE (selected, nullptr);
+
+    brc::ToggleButtonSwitch toggle (engine(), "Synth-Engines1-On", "Layer", 0);
+    ASSERT_TRUE (toggle.isBound());
+    const bool before = on->getValue() >= 0.5f;
+    toggle.triggerClick();
+    orvelle::test::pumpMessages (5);
+    EXPECT_EQ (on->getValue() >= 0.5f, ! before);
+
+    on->setValueAndStore (before ? 1.0f : 0.0f, brc::ParamChangeSource::control); // another control's write
+    EXPECT_EQ (toggle.getToggleState(), before);
+
+    brc::ParamComboBox combo (engine(), "Synth-Engines1-Selected");
+    ASSERT_EQ (combo.comboBox.getNumItems(), 4);
+    combo.comboBox.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_NEAR (selected->getValue(), 2.0f / 3.0f, 1.0e-5f);
+    selected->setValueAndStore (selected->convertFrom0to1 (1.0f), brc::ParamChangeSource::control);
+    EXPECT_EQ (combo.comboBox.getSelectedItemIndex(), 3);
+}
+
+TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
+{
+    auto* on = engine().getParam ("Synth-Engines1-On");
+    auto& undo = engine().getUndoManager();
+    on->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
+    undo.clearUndoHistory();
+
+    brc::ParamRoundedButton text (engine(), "Synth-Engines1-On", "Layer");
+    ASSERT_TRUE (text.isBound());
+    text.triggerClick();
+    orvelle::test::pumpMessages (5);
+    EXPECT_EQ (on->getValue(), 1.0f);
+    EXPECT_EQ (undo.getUndoDescription(), "Button Clicked");
+
+    brc::ParamIconToggle icon (engine(), "Synth-Engines1-On", {});
+    EXPECT_TRUE (icon.getToggleState());
+    undo.beginNewTransaction ("Before");
+    icon.triggerClick();
+    orvelle::test::pumpMessages (5);
+    EXPECT_EQ (on->getValue(), 0.0f);
+    EXPECT_NE (undo.getUndoDescription(), "Button Clicked");
+    EXPECT_FALSE (text.getToggleState()); // the other button follows
+
+    // An id that names no on/off parameter toggles visually and writes nothing.
+    const auto attackBefore = attack().getValue();
+    brc::ParamIconToggle stray (engine(), attackId, {});
+    EXPECT_FALSE (stray.isBound());
+    stray.triggerClick();
+    orvelle::test::pumpMessages (5);
+    EXPECT_TRUE (stray.getToggleState());
+    EXPECT_EQ (attack().getValue(), attackBefore);
+
+    // A three-choice parameter at 0.5 selects the second item.
+    auto* mode = engine().getParam ("Modulation-Modulation0-Trigger1-Mode");
+    ASSERT_NE (mode, nullptr);
+    mode->setValueAndStore (mode->convertFrom0to1 (0.5f), brc::ParamChangeSource::control);
+    brc::ParamComboBox combo (engine(), "Modulation-Modulation0-Trigger1-Mode");
+    EXPECT_EQ (combo.comboBox.getSelectedItemIndex(), 1);
+    mode->setValueAndStore (mode->convertFrom0to1 (0.0f), brc::ParamChangeSource::storedValueChange);
+}
+
+//==============================================================================
+TEST_F (ParamControls, StressAHostThreadAutomatesAHundredParametersWhileControlsExist)
+{
+    std::vector<brc::AudioParam*> params;
+
+    for (auto* p : engine().getParameterManager().getAllParams())
+        if (p != nullptr && dynamic_cast<brc::FloatParam*> (p) != nullptr && params.size() < 100)
+            params.push_back (p);
+
+    ASSERT_EQ (params.size(), 100u);
+
+    struct Counting : brc::ParamSlider
+    {
+        using ParamSlider::ParamSlider;
+        void valueUpdatedFromParameter() override
+        {
+            ParamSlider::valueUpdatedFromParameter();
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++stressOffThread;
+        }
+    };
+
+    std::vector<std::unique_ptr<Counting>> controls;
+
+    for (auto* p : params)
+    {
+        controls.push_back (std::make_unique<Counting> (engine(), editor, p->getParameterID(), Palette::accent));
+        controls.back()->setBounds (0, 0, 200, 60);
+    }
+
+    std::atomic<bool> stop { false };
+    std::thread host ([&]
+    {
+        for (int round = 0; ! stop.load(); ++round)
+            for (size_t i = 0; i < params.size(); ++i)
+                params[i]->setValueWithSource ((float) ((round + (int) i) % 100) / 99.0f, brc::ParamChangeSource::macro);
+    });
+
+    orvelle::test::pumpMessages (400);
+    stop = true;
+    host.join();
+
+    // Once the host stops and the message loop has run, every control shows its parameter.
+    orvelle::test::pumpMessages (100);
+    brc::ParamUiBridge::deliverAllPending();
+
+    EXPECT_EQ (stressOffThread.load(), 0);
+
+    for (size_t i = 0; i < params.size(); ++i)
+        EXPECT_NEAR (controls[i]->getValue(), params[i]->convertFrom0to1 (params[i]->getValue()), 1.0e-4)
+            << params[i]->getParameterID();
+
+    controls.clear();
+
+    for (auto* p : params)
+        p->setValueWithSource (p->getDefaultValue(), brc::ParamChangeSource::storedValueChange);
+}
+} // namespace

@@ -1,0 +1,157 @@
+#include "UiTestSupport.h"
+
+#include "core/Colours.h"
+#include "core/standins/EditorInterface.h"
+#include "ui/toolkit/controls/MoreButtons.h"
+#include "ui/toolkit/controls/ParamSliders.h"
+#include "ui/toolkit/popups/PopupComponent.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+namespace
+{
+using namespace orvelle::uitest;
+namespace Palette = brc::Palette;
+
+struct Window : juce::Component, brc::EditorInterface
+{
+    Window() { setSize (800, 600); }
+    void showHelpText (const juce::String&, bool) override {}
+    void hideHelpText (bool) override {}
+    juce::Component* getMainWindow() override { return this; }
+};
+
+struct Bubble : brc::PopupComponent
+{
+    using PopupComponent::PopupComponent;
+    juce::Point<int> getContentSize() override { return { 60, 30 }; }
+    void paintContent (juce::Graphics&, int, int) override {}
+    using PopupComponent::timerCallback;
+};
+
+class PopupsAndButtons : public EngineSuite
+{
+protected:
+    Window window;
+};
+
+TEST_F (PopupsAndButtons, PopupsGoWhereThereIsMostRoom)
+{
+    Bubble bubble (&window);
+    window.addChildComponent (bubble);
+
+    struct Case { juce::Rectangle<int> target; int placement; juce::Rectangle<int> expected; };
+    const Case cases[] = {
+        { { 100, 200, 20, 100 }, 15, { 126, 235, 60, 30 } },   // tall and narrow, more room right: right, centred
+        { { 370, 200, 60, 100 }, 4 | 8, { 436, 235, 60, 30 } }, // equal room left and right: right
+        { { 300, 500, 200, 20 }, 15, { 370, 464, 60, 30 } },   // wide, more room above: above, centred
+        { { 300, 20, 200, 20 }, 2, { 370, 46, 60, 30 } },      // below only
+    };
+
+    for (const auto& c : cases)
+    {
+        bubble.placement = c.placement;
+        bubble.placeAround (c.target, 6);
+        EXPECT_EQ (bubble.getBounds(), c.expected) << c.target.toString();
+    }
+}
+
+TEST_F (PopupsAndButtons, LeavingAndComingBackWithinTheDelayKeepsThePopup)
+{
+    Bubble bubble (&window);
+    bubble.show();
+    EXPECT_EQ (bubble.getParentComponent(), &window);
+
+    juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1, 0, 0, 0, 0, &bubble, &bubble,
+                        juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 1, false);
+    bubble.mouseExit (e);
+    EXPECT_FALSE (bubble.isShown());
+    bubble.mouseEnter (e);
+    bubble.timerCallback();
+    EXPECT_EQ (bubble.getParentComponent(), &window);
+
+    bubble.mouseExit (e);
+    bubble.timerCallback();
+    EXPECT_EQ (bubble.getParentComponent(), nullptr);
+}
+
+TEST_F (PopupsAndButtons, ParamListRowsAreRightAlignedWithTheirDots)
+{
+    brc::PopupParamList list (engine(), &window);
+    list.addParam ("Synth-AnalogFilter1-Cutoff");
+    list.addParam ("Synth-ADSR1-Attack");
+    const auto f = brc::getFont (14).getHeight();
+    EXPECT_EQ (list.preferredHeight, juce::roundToInt ((f + 8.0f) * 2.0f + 12.0f));
+
+    list.preferredWidth = 150;
+    list.placeAround ({ 100, 100, 20, 100 }, 6);
+    list.resized();
+    const auto inner = list.bodyArea.reduced (6);
+    EXPECT_EQ (list.rows[0].label->getBounds(), juce::Rectangle<int> (inner.getX(), inner.getY(), 138, (int) (f + 8.0f)));
+    EXPECT_EQ (list.rows[1].label->getY(), inner.getY() + (int) (f + 8.0f));
+    EXPECT_FALSE (list.refreshMacroDots());
+}
+
+TEST_F (PopupsAndButtons, StereoWidthFillsAWedgeFromTheCentreAndDraggingDownWidens)
+{
+    brc::StereoParamControl width (engine(), window, "Synth-ADSR1-Sustain"); // a 0..1 parameter
+    window.addAndMakeVisible (width);
+    width.setBounds (0, 0, 100, 50);
+    const auto probe = [&] (double v)
+    {
+        width.setValue (v, juce::dontSendNotification);
+        return renderComponent (width, 100, 50);
+    };
+
+    auto image = probe (0.0);
+    EXPECT_TRUE (isNear (image.getPixelAt (20, 45), Palette::control, 4));
+    EXPECT_FALSE (isNear (image.getPixelAt (50, 20), Palette::accent, 60));
+
+    image = probe (0.5); // a 90-degree wedge around 12 o'clock
+    EXPECT_TRUE (isNear (image.getPixelAt (50, 20), Palette::accent, 10));
+    EXPECT_TRUE (isNear (image.getPixelAt (8, 46), Palette::control, 4));
+
+    image = probe (1.0);
+    EXPECT_TRUE (isNear (image.getPixelAt (8, 46), Palette::accent, 10));
+
+    // The mapping is reversed: the bottom of the travel is the widest.
+    EXPECT_NEAR (width.proportionOfLengthToValue (0.0), 1.0, 1.0e-6);
+    EXPECT_NEAR (width.valueToProportionOfLength (1.0), 0.0, 1.0e-6);
+    EXPECT_EQ (width.getMouseDragSensitivity(), 90);
+    EXPECT_EQ (brc::StereoParamControl::widthText (0.37f), "37 %");
+}
+
+TEST_F (PopupsAndButtons, PlainButtonPressedBrightensAndRecordButtonPulses)
+{
+    brc::Button button ("Go", 0.0f, 1);
+    button.setColour (brc::Button::fillOnColourId, juce::Colour (0xff404040));
+    button.setBounds (0, 0, 80, 32);
+    const auto image = paintImage (80, 32, [&] (juce::Graphics& g) { button.paintButton (g, false, true); });
+    EXPECT_TRUE (isNear (image.getPixelAt (40, 4), juce::Colour (0xff404040).brighter (0.13f), 3));
+    EXPECT_TRUE (isNear (image.getPixelAt (1, 1), juce::Colours::black, 3)); // corner 16
+
+    brc::RecordButton record (engine(), "Record");
+    record.setBounds (0, 0, 120, 32);
+    EXPECT_EQ (record.label.getText(), "Sample");
+    record.setRecordState (1);
+    EXPECT_EQ (record.label.getText(), "Waiting...");
+    EXPECT_FLOAT_EQ (record.pulse, 0.7f);
+
+    float low = 1.0f, high = 0.0f;
+
+    for (int i = 0; i < 200; ++i)
+    {
+        record.deltaSeconds = 0.02;
+        record.advanceAnimation();
+        low = juce::jmin (low, record.pulse);
+        high = juce::jmax (high, record.pulse);
+    }
+
+    EXPECT_NEAR (low, 0.2f, 0.031f);
+    EXPECT_NEAR (high, 1.0f, 0.031f);
+
+    record.setRecordState (2);
+    EXPECT_EQ (record.label.getText(), "Recording...");
+    record.setState (true);
+    EXPECT_EQ (record.label.getText(), "Cancel");
+}
+} // namespace
