@@ -121,7 +121,16 @@ void ChordManager::bindTrees()
 void ChordManager::presetStateReplaced (juce::ValueTree&)
 {
     bindTrees();
-    dirtTracker->resetSnapshot();
+
+    // A host restore brings back a palette that may differ from its file: the flag stored with
+    // the state says so and is kept. Any other preset starts clean.
+    auto extras = engine.getPresetManager().getPresetExtras();
+
+    if (engine.getPresetManager().isRestoringHostState() && extras != nullptr)
+        dirtTracker->restoreDirtState (static_cast<bool> (extras->getState()[ids::paletteHasUnsavedChanges]));
+    else
+        dirtTracker->resetSnapshot();
+
     refreshKeys();
 }
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+
 namespace
 {
 struct RandomisableCase
@@ -70,7 +73,16 @@ INSTANTIATE_TEST_SUITE_P (
         // everything else
         RandomisableCase { "InsertFx-InsertFx0-Chorus1-Drywet", true },
         RandomisableCase { "Synth-ADSR1-Attack", true },
-        RandomisableCase { "Synth-AnalogOscillator1-Octave", true }));
+        RandomisableCase { "Synth-AnalogOscillator1-Octave", true }),
+    // Names from the id: the default would print the pointer's bytes, which change from run to run
+    // and so never match the name the test was listed under.
+    [] (const testing::TestParamInfo<RandomisableCase>& info)
+    {
+        std::string name;
+        for (const char* c = info.param.id; *c != 0; ++c)
+            name += std::isalnum (static_cast<unsigned char> (*c)) ? *c : '_';
+        return name + "_" + std::to_string (info.index);
+    });
 
 //==============================================================================
 struct RangeCase

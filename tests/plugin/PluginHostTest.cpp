@@ -576,6 +576,13 @@ juce::MemoryBlock withCableAndPalette (const juce::MemoryBlock& hostState, bool 
 
         juce::ValueTree chord ("CHORD_ITEM");
         chord.setProperty ("chord_symbol", "Am7", nullptr);
+        // a complete item, as the chord model writes one, so that loading adds nothing to it
+        for (const char* property : { "applied_transformation_type", "applied_style_variation_index",
+                                      "applied_inversion_amount", "applied_random_seed" })
+            chord.setProperty (property, 0, nullptr);
+        chord.setProperty ("applied_style_name", "", nullptr);
+        for (const char* child : { "NOTE_LIST", "VOICINGS_LIST", "ORIGINAL_NOTE_LIST" })
+            chord.appendChild (juce::ValueTree (child), nullptr);
         preset.getOrCreateChildWithName ("CHORD_MANAGER", nullptr)
             .getOrCreateChildWithName ("CHORD_PALETTE_LIST", nullptr)
             .appendChild (chord, nullptr);
