@@ -1,7 +1,7 @@
 // The cost of a voice, measured as a host drives the plug-in: 48 kHz, 64-sample blocks, the
 // processor made by the plug-in factory and fed MIDI through processBlock.
 //
-// Counters: "ns_voice_sample" nanoseconds per voice and output sample; "rtf" the real-time
+// Counters: "voice_sample" the time per voice and output sample; "rtf" the real-time
 // factor (seconds of audio per second of time) of one instance on one core.
 //
 // BM_HeldVoices/patch:P/voices:V  V notes held on patch P (0 the one-layer synth of the plug-in
@@ -96,7 +96,7 @@ void BM_HeldVoices (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, blockSize);
     playNotes (*processor, buffer, voices, true);
     renderLoop (state, *processor, buffer);
-    state.counters["ns_voice_sample"] = benchmark::Counter (voices * blockSize * 1.0e-9,
+    state.counters["voice_sample"] = benchmark::Counter (voices * blockSize,
                                                             benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 

@@ -213,16 +213,6 @@ int clampBlockLength (int numSamples) noexcept
     return juce::jlimit (0, Node::maxBlockSize, numSamples);
 }
 
-int gateCodeOf (float sample) noexcept
-{
-    // Truncation toward zero, done on the range check first so that no out-of-range or NaN
-    // value is ever converted to int.
-    if (! (sample > -1.0f && sample < 4.0f))
-        return -1;
-
-    return static_cast<int> (sample);
-}
-
 //==============================================================================
 namespace moduleparams
 {

@@ -126,8 +126,17 @@ int clampBlockLength (int numSamples) noexcept;
 
 /** A gate code (3 note start, 2 held, 1 note end, 0 no note) from a port sample, truncated
     toward zero; -1 for values that are no code at all (below 0 after truncation, 4 or more,
-    not a number), which leave a gate-driven module unchanged. */
-int gateCodeOf (float sample) noexcept;
+    not a number), which leave a gate-driven module unchanged. Inline: envelopes and LFOs call it
+    for every sample. */
+inline int gateCodeOf (float sample) noexcept
+{
+    // Truncation toward zero, done on the range check first so that no out-of-range or NaN
+    // value is ever converted to int.
+    if (! (sample > -1.0f && sample < 4.0f))
+        return -1;
+
+    return static_cast<int> (sample);
+}
 
 //==============================================================================
 /** The defaults a module falls back on when one of its parameters is missing. */
