@@ -22,6 +22,7 @@ float curveMultiplier (double logRatio, float timeSeconds, double sampleRate) no
 
     return (float) std::exp (-logRatio / (double) samples);
 }
+
 } // namespace
 
 ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)
@@ -122,10 +123,7 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
     // Most blocks hold one gate code throughout, and in most stages the envelope then either
     // stands still or sits at 0 counting its tail down: those blocks need no per-sample work.
     // The shortcuts give exactly what the loop below gives for the same block.
-    bool steadyGate = n > 0;
-
-    for (int i = 1; i < n; ++i)
-        steadyGate &= gate[i] == gate[0];
+    const bool steadyGate = n > 0 && (triggerIn->buffer.hasBeenCleared() || holdsOneValue (gate, n));
 
     const int steadyCode = steadyGate ? gateCodeOf (gate[0]) : -2;
     const bool standsStill = steadyCode == -1 || (steadyCode == 2 && stage != attack && stage != decay);
@@ -224,8 +222,8 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
             adsrOut->buffer.clear();
     }
 
-    envelopeValue.exchange (e, std::memory_order_relaxed);
-    stageValue.exchange (stage, std::memory_order_relaxed);
+    envelopeValue.store (e, std::memory_order_relaxed);
+    stageValue.store (stage, std::memory_order_relaxed);
     tailCountdown.store (countdown, std::memory_order_relaxed);
 
     // The voice may have cleared or set the flag between blocks; only a note start changes it
@@ -236,7 +234,7 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
 
 void ADSR::processInactive (int, juce::AudioBuffer<float>&)
 {
-    envelopeValue.exchange (0.0f, std::memory_order_relaxed);
+    envelopeValue.store (0.0f, std::memory_order_relaxed);
     adsrOut->buffer.clear();
 }
 

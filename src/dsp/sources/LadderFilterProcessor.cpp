@@ -4,6 +4,7 @@
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
+ #include <xmmintrin.h>
 #endif
 
 namespace brcdsp
@@ -114,12 +115,14 @@ void LadderFilterProcessor::reset() noexcept
     {
         ladder.sampleRate = currentSampleRate;
         ladder.s.fill (0.0);
+        ladder.steadyValid = false;
     }
 
     for (auto& ladder : highPass)
     {
         ladder.sampleRate = currentSampleRate;
         ladder.s.fill (0.0);
+        ladder.steadyValid = false;
     }
 }
 
@@ -209,10 +212,9 @@ LadderFilterProcessor::StateSpace LadderFilterProcessor::HighPassLadder::makeSta
 }
 
 template <typename Ladder>
-void LadderFilterProcessor::runSteadyPair (Ladder& left, Ladder& right, float* l, float* r, int numSamples) noexcept
+void LadderFilterProcessor::runSteadyPair (Ladder& left, Ladder& right, const StateSpace& m, float* l, float* r,
+                                           int numSamples) noexcept
 {
-    const auto m = left.makeStateSpace();
-
 #if defined(__SSE2__)
     // Lane 0 the left channel, lane 1 the right.
     __m128d state[4];
@@ -287,16 +289,35 @@ void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
     const bool steady = ! cutoff.isSmoothing() && ! feedback.isSmoothing();
 
     if (steady)
-        for (int c = 0; c < numChannelsToRun; ++c)
-            ladders[static_cast<size_t> (c)].setCoefficients (static_cast<double> (cutoff.getCurrentValue()),
-                                                              static_cast<double> (feedback.getCurrentValue()));
+    {
+        const auto fc = static_cast<double> (cutoff.getCurrentValue());
+        const auto fb = static_cast<double> (feedback.getCurrentValue());
+        auto& first = ladders[0];
+
+        // The same values give the same coefficients: they are made again only when one moved.
+        if (! (first.steadyValid && first.steadyCutoff == fc && first.steadyFeedback == fb))
+        {
+            for (auto& ladder : ladders)
+                ladder.setCoefficients (fc, fb);
+
+            first.steadySpace = first.makeStateSpace();
+            first.steadyCutoff = fc;
+            first.steadyFeedback = fb;
+            first.steadyValid = true;
+        }
+    }
+    else
+    {
+        for (auto& ladder : ladders)
+            ladder.steadyValid = false;
+    }
 
     const float* cutoffs = cutoff.getSmoothedBuffer();
     const float* feedbacks = feedback.getSmoothedBuffer();
 
     if (numChannelsToRun == 2 && steady)
     {
-        runSteadyPair (ladders[0], ladders[1], channels[0], channels[1], numSamples);
+        runSteadyPair (ladders[0], ladders[1], ladders[0].steadySpace, channels[0], channels[1], numSamples);
         return;
     }
 
@@ -351,10 +372,37 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
             return;
         }
 
-        for (int i = 0; i < numSamples; ++i)
+        const float outputScale = 1.0f - 0.5f * d;
+        const float dry = 1.0f - d;
+        int i = 0;
+
+#if defined(__SSE2__)
+        // Four samples at a time, each with the very operations of the scalar loop below.
+        const __m128 gain = _mm_set1_ps (g), drive = _mm_set1_ps (d), dryGain = _mm_set1_ps (dry), scale = _mm_set1_ps (outputScale);
+        const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 a = _mm_set1_ps (0.82122666f), b = _mm_set1_ps (0.89322984f), c = _mm_set1_ps (2.4555075f);
+        const __m128 e = _mm_set1_ps (0.8146427f), f = _mm_set1_ps (2.4450665f);
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128 x = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
+            const __m128 ax = _mm_and_ps (x, signMask);
+            const __m128 x2 = _mm_mul_ps (x, x);
+            const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
+                                                                            _mm_mul_ps (c, ax)),
+                                                                 c));
+            const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_and_ps (_mm_add_ps (x, _mm_mul_ps (_mm_mul_ps (e, x), ax)), signMask),
+                                                               _mm_add_ps (x2, f)),
+                                                    f);
+            const __m128 clipped = _mm_div_ps (numerator, denominator);
+            _mm_storeu_ps (samples + i, _mm_mul_ps (scale, _mm_add_ps (_mm_mul_ps (drive, clipped), _mm_mul_ps (dryGain, x))));
+        }
+#endif
+
+        for (; i < numSamples; ++i)
         {
             const float x = samples[i] * g;
-            samples[i] = (1.0f - 0.5f * d) * (d * softClip (x) + (1.0f - d) * x);
+            samples[i] = outputScale * (d * softClip (x) + dry * x);
         }
 
         return;

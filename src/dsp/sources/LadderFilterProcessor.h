@@ -113,6 +113,12 @@ private:
         }
         float processSample (float x) noexcept;
         StateSpace makeStateSpace() const noexcept;
+
+        // The coefficients and state-space map of the last steady block, reused while the
+        // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
+        bool steadyValid = false;
+        double steadyCutoff = 0.0, steadyFeedback = 0.0;
+        StateSpace steadySpace;
     };
 
     struct HighPassLadder
@@ -129,12 +135,18 @@ private:
         }
         float processSample (float x) noexcept;
         StateSpace makeStateSpace() const noexcept;
+
+        // The coefficients and state-space map of the last steady block, reused while the
+        // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
+        bool steadyValid = false;
+        double steadyCutoff = 0.0, steadyFeedback = 0.0;
+        StateSpace steadySpace;
     };
 
     /** Both channels through one steady ladder pair (equal coefficients), in the state-space
         form, the two channels side by side. */
     template <typename Ladder>
-    static void runSteadyPair (Ladder& left, Ladder& right, float* l, float* r, int numSamples) noexcept;
+    static void runSteadyPair (Ladder& left, Ladder& right, const StateSpace& m, float* l, float* r, int numSamples) noexcept;
 
     template <typename Ladder>
     static void runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,

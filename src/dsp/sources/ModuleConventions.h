@@ -119,7 +119,14 @@ float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noex
 
 /** The first sample of a port: what a block-rate modulation input carries for the whole
     block. Audio thread; no allocation. */
-float firstSample (const Node& port) noexcept;
+inline float firstSample (const Node& port) noexcept
+{
+    return port.buffer.getSample (0, 0);
+}
+
+/** True when each of the first numSamples samples has the bit pattern of the first one (so a
+    block of one gate code, or of one value, is told apart from any change). Audio thread. */
+bool holdsOneValue (const float* samples, int numSamples) noexcept;
 
 /** The sub-block length a module renders: numSamples limited to 0 .. 64. */
 int clampBlockLength (int numSamples) noexcept;
