@@ -24,8 +24,8 @@ constexpr double tolerance = 1.0e-6;
 
 /** A phrase that reaches every voice path: a chord and a bass note, a release inside a held
     chord, a pitch-wheel move and back, velocities from soft to hard, then a fast run that keeps
-    more than 32 notes sounding so that voices are taken over (always while their envelopes
-    still move), and the release of everything into the tails. */
+    more than 32 notes sounding so that voices are taken over (the chord's from their silent
+    tails, later ones while still releasing), and the release of everything into the tails. */
 juce::MidiMessageSequence phrase()
 {
     juce::MidiMessageSequence s;
@@ -43,8 +43,7 @@ juce::MidiMessageSequence phrase()
     off (0.7, 67);
     off (0.9, 43);
 
-    // 40 notes 15 ms apart, each held 0.3 s: from the 33rd on, the oldest voices are taken over
-    // while they are still held or releasing.
+    // 40 notes 15 ms apart, each held 0.3 s: once all 32 voices sound, the oldest are taken over.
     for (int i = 0; i < 40; ++i)
     {
         const double t = 0.95 + 0.015 * i;
