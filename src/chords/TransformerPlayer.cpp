@@ -69,6 +69,7 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
         reverseKey.store (pitch);
         reverseOn.store (true);
         flat.reverse.store (true);
+        strum.reverse.store (true);
         reverseClearRequested.store (true);
     }
     else if (kind == 4)
@@ -76,6 +77,7 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
         keyRampKey.store (pitch);
         keyRampOn.store (true);
         flat.keyRamp.store (true);
+        strum.keyRamp.store (true);
     }
 
     notifications.notify (ChordNotifications::Type::performanceActivated, pitch, kind);
@@ -88,12 +90,14 @@ void TransformerPlayer::deactivatePerformanceTransformer (int kind, int pitch)
         reverseOn.store (false);
         reverseKey.store (-1);
         flat.reverse.store (false);
+        strum.reverse.store (false);
     }
     else if (kind == 4)
     {
         keyRampOn.store (false);
         keyRampKey.store (-1);
         flat.keyRamp.store (false);
+        strum.keyRamp.store (false);
     }
 
     notifications.notify (ChordNotifications::Type::performanceDeactivated, pitch, kind);
@@ -153,8 +157,18 @@ void TransformerPlayer::configure (int blackKey, bool) noexcept
 
     activeType = config->type.get();
     activeTypeShared.store (activeType);
-    flat.pitchBend = pitchBend.load();
-    flat.modWheel = modWheel.load();
+    flat.pitchBend = strum.pitchBend = pitchBend.load();
+    flat.modWheel = strum.modWheel = modWheel.load();
+
+    if (activeType == 0)
+        strumConfigKey = blackKey;
+}
+
+void TransformerPlayer::clearStrumFlags (const PitchList& pitches, int type) noexcept
+{
+    if (type == 0)
+        for (const int pitch : pitches)
+            strum.clearNoteFlag (pitch);
 }
 
 void TransformerPlayer::collectChordPitches (PitchList& list) const noexcept
@@ -309,6 +323,7 @@ void TransformerPlayer::flushNotes (EventBuffer& out) noexcept
     for (auto& queue : pitchQueues)
         queue.clear();
 
+    strum.clearNoteFlags();
     keyboardState.allNotesOff (0);
 }
 
@@ -335,6 +350,13 @@ void TransformerPlayer::render (bool press, int type, int mode, float beat, int 
     switch (type)
     {
         case 0:
+            strum.renderStrummedChord (storedChord,
+                                       strumConfigKey == -1 ? nullptr : configList.findByBlackKey (strumConfigKey, 0, 0),
+                                       beat, pitchQueues, sounding, press, velocity, t);
+
+            if (press)
+                playedNotes = strum.getPlayedNotes();
+            break;
         case 1:
         case 2:
         case flatType:
@@ -357,6 +379,8 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
 
             for (const int pitch : pitches)
                 silence (out, pitch);
+
+            clearStrumFlags (pitches, storedType);
         }
 
         const int type = mode == 2 ? flatType : activeType;
@@ -380,6 +404,7 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
                     flushRequested.store (true);
                 }
 
+            clearStrumFlags (heldRelease.pitches, heldRelease.type);
             heldRelease.present = false;
         }
 
@@ -391,6 +416,7 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
         for (const int pitch : heldRelease.pitches)
             silence (out, pitch);
 
+        clearStrumFlags (heldRelease.pitches, heldRelease.type);
         heldRelease.present = false;
         return;
     }
@@ -477,8 +503,8 @@ void TransformerPlayer::finishBlock (EventBuffer& out, float blockStartBeat, int
         render (true, activeType, 0, blockStartBeat, storedVelocity);
     }
 
-    flat.pitchBend = pitchBend.load();
-    flat.modWheel = modWheel.load();
+    flat.pitchBend = strum.pitchBend = pitchBend.load();
+    flat.modWheel = strum.modWheel = modWheel.load();
 
     // The flat, strum and playlist transformers share this drain. It runs in every block, also
     // while reverse or key ramp is the active type, so that nothing once queued is left behind.
@@ -490,5 +516,6 @@ void TransformerPlayer::setTiming (double newSampleRate, double newTempo) noexce
     sampleRate = newSampleRate;
     tempo = newTempo;
     flat.prepare (newSampleRate, newTempo);
+    strum.prepare (newSampleRate, newTempo);
 }
 } // namespace brc

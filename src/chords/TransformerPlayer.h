@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chords/BaseTransformer.h"
+#include "chords/StrumTransformer.h"
 #include "chords/ChordNotifications.h"
 #include "chords/PlayedChord.h"
 #include "chords/PitchQueue.h"
@@ -32,8 +33,8 @@ class TransformerConfigList;
     The configuration in use is looked up again in the config list's published black-key table
     whenever it is needed, so it is always one the audio thread's table keeps alive.
 
-    Until the strum, arpeggiator and playlist renderers exist, chords of those types play flat;
-    reverse and key ramp render nothing of their own.
+    Until the arpeggiator and playlist renderers exist, chords of those types play flat; reverse
+    and key ramp render nothing of their own.
 */
 class TransformerPlayer
 {
@@ -147,6 +148,7 @@ private:
     bool silence (EventBuffer& out, int pitch) noexcept;
     void collectChordPitches (PitchList& list) const noexcept;
     void markAllSoundingForFlush() noexcept;
+    void clearStrumFlags (const PitchList& pitches, int type) noexcept;
 
     TransformerConfigList& configList;
     BrcKeyboardState& keyboardState;
@@ -168,6 +170,8 @@ private:
 
     double sampleRate = 44100.0, tempo = 120.0;
     FlatTransformer flat;
+    StrumTransformer strum;
+    int strumConfigKey = -1; // the strum keeps the config it was last configured with
 
     PitchQueues pitchQueues {};
     SoundingFlags sounding {};

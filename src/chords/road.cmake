@@ -5,5 +5,6 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ChordManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordNotifications.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaletteTriggerSequencer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StrumTransformer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerEvents.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerPlayer.cpp)

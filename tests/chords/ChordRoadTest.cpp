@@ -537,3 +537,52 @@ TEST_F (RoadFixture, PreviewPlaysAChordEveryBar)
 
     ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewEnded) == 1; }, 4000));
 }
+
+TEST_F (RoadFixture, AStrumPlaysOverBlocksAndASwitchKeepsWhatStarted)
+{
+    // Strum without randomness: three notes 0.3 beat (7200 samples) apart.
+    auto* strumConfig = manager.getTransformerConfigs().findByType (0);
+    ASSERT_NE (strumConfig, nullptr);
+    strumConfig->state.setProperty (ids::tc_strum_randomness, 0.0, nullptr);
+    run ({ note (14, 63, 0) });
+    ASSERT_EQ (player.getActiveType(), 0);
+
+    std::vector<std::pair<int, long>> ons; // pitch, absolute sample
+    long blockStart = 0;
+
+    auto collect = [&] (const EventBuffer& out)
+    {
+        for (const auto& e : out)
+            if (e.kind == 20)
+                ons.emplace_back (e.data1, blockStart + e.getSamplePosition());
+
+        blockStart += blockSize;
+    };
+
+    collect (run ({ note (14, 60, 0) }));
+
+    for (int i = 0; i < 20; ++i) // past the second note (7200 samples), before the third (14400)
+        collect (run ({}));
+
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[0].first, 60);
+    EXPECT_EQ (ons[1].first, 64);
+    EXPECT_NEAR (static_cast<double> (ons[1].second - ons[0].second), 7200.0, 1.0);
+
+    // Switch to the arpeggiator: no note-offs now, the started notes keep sounding, the third
+    // never starts.
+    auto switched = run ({ note (14, 66, 0) });
+    EXPECT_TRUE (pitchesOf (switched, 21).empty());
+    EXPECT_TRUE (pitchesOf (switched, 2).empty());
+
+    for (int i = 0; i < 20; ++i)
+        collect (run ({}));
+
+    EXPECT_EQ (ons.size(), 2u) << "the third note was dropped at the switch";
+
+    // The held notes end with their key (the release covers every pitch of the strum, so the
+    // note that never started gets a harmless note-off too).
+    const auto offs = pitchesOf (run ({ note (15, 60, 0, 0) }), 21);
+    EXPECT_NE (std::find (offs.begin(), offs.end(), 60), offs.end());
+    EXPECT_NE (std::find (offs.begin(), offs.end(), 64), offs.end());
+}
