@@ -338,7 +338,9 @@ EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSample
     if (!chordMode.load() && activePaletteKey.load() == -1 && activePreviewKey.load() == -1)
         return &blockEvents;
 
-    return &processMidi (blockEvents, newSampleRate, numSamples, bpm);
+    auto& out = processMidi (blockEvents, newSampleRate, numSamples, bpm);
+    chordMidiPlayer.renderBlock (out, static_cast<double> (newSampleRate), numSamples, bpm);
+    return &out;
 }
 
 double ChordManager::startBlockBeat (int rate, int numSamples, double bpm) noexcept

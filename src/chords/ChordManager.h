@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chords/ChordGroovesList.h"
+#include "chords/ChordMidiPlayer.h"
 #include "chords/ChordNotifications.h"
 #include "chords/ChordPalette.h"
 #include "chords/ChordStyleLoader.h"
@@ -57,7 +58,8 @@ public:
 
     //==============================================================================
     /** The block entry: while the instance is in chord mode (or a palette key is held) the
-        events become the palette step's output; otherwise they pass untouched. Audio thread. */
+        events become the palette step's output, followed by the chord MIDI player's notes;
+        otherwise they pass untouched. Audio thread. */
     EventBuffer* processBlock (EventBuffer& blockEvents, int sampleRate, int numSamples, double bpm);
 
     /** The palette step: chords for palette keys, transformer switches for black keys, every
@@ -149,6 +151,7 @@ public:
     PaletteDirtTracker& getDirtTracker() noexcept { return *dirtTracker; }
     ChordStyleLoader& getChordStyles() noexcept { return chordStyles; }
     PaletteTriggerSequencer& getPreviewSequencer() noexcept { return *previewSequencer; }
+    ChordMidiPlayer& getChordMidiPlayer() noexcept { return chordMidiPlayer; }
     juce::ValueTree getManagerTree() const { return managerTree; }
 
     /** Empties the queue of announcements at once (the timer does it every 10 ms). Message thread. */
@@ -185,6 +188,7 @@ private:
     ChordNotifications notifications { *this };
     std::unique_ptr<TransformerPlayer> player;
     std::unique_ptr<PaletteTriggerSequencer> previewSequencer;
+    ChordMidiPlayer chordMidiPlayer;
 
     juce::CachedValue<juce::String> palettePath;
     juce::CachedValue<int> activeTransformerType;

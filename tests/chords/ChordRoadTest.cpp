@@ -586,3 +586,51 @@ TEST_F (RoadFixture, AStrumPlaysOverBlocksAndASwitchKeepsWhatStarted)
     EXPECT_NE (std::find (offs.begin(), offs.end(), 60), offs.end());
     EXPECT_NE (std::find (offs.begin(), offs.end(), 64), offs.end());
 }
+
+TEST_F (RoadFixture, TheChordMidiPlayerPlaysAClipAndReleasesOnStop)
+{
+    // One chord at 960 ticks per quarter: two notes from tick 0, lasting two beats (48000
+    // samples at 120 bpm and 48 kHz).
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (90)), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 64, static_cast<juce::uint8> (90)), 480.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 1920.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 64), 1920.0);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (track);
+
+    auto& midiPlayer = manager.getChordMidiPlayer();
+    midiPlayer.start (file, 120.0);
+
+    const auto first = run ({});
+    EXPECT_TRUE (midiPlayer.isPlaying());
+    EXPECT_EQ (pitchesOf (first, 26), std::vector<int> { 60 }) << "kind 26 passes the palette range as a plain note";
+    EXPECT_TRUE (pitchesOf (first, 20).empty()) << "never read as a palette key";
+
+    // Tick 480 is half a beat: sample 12000, in block 23 (12000 / 512).
+    int blockOfSecond = -1;
+
+    for (int b = 1; b < 30 && blockOfSecond < 0; ++b)
+        if (!pitchesOf (run ({}), 26).empty())
+            blockOfSecond = b;
+
+    EXPECT_EQ (blockOfSecond, 12000 / blockSize);
+
+    midiPlayer.stop();
+    const auto released = run ({});
+    EXPECT_FALSE (midiPlayer.isPlaying());
+    auto offs = pitchesOf (released, 27);
+    std::sort (offs.begin(), offs.end());
+    EXPECT_EQ (offs, (std::vector<int> { 60, 64 }));
+
+    for (const auto& e : released)
+    {
+        if (e.kind == 27)
+        {
+            EXPECT_EQ (e.channel, 1);
+        }
+    }
+
+    EXPECT_TRUE (pitchesOf (run ({}), 27).empty()) << "released once";
+}
