@@ -70,6 +70,7 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
         reverseOn.store (true);
         flat.reverse.store (true);
         strum.reverse.store (true);
+        arp.reverse.store (true);
         reverseClearRequested.store (true);
     }
     else if (kind == 4)
@@ -78,6 +79,7 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
         keyRampOn.store (true);
         flat.keyRamp.store (true);
         strum.keyRamp.store (true);
+        arp.keyRamp.store (true);
     }
 
     notifications.notify (ChordNotifications::Type::performanceActivated, pitch, kind);
@@ -91,6 +93,7 @@ void TransformerPlayer::deactivatePerformanceTransformer (int kind, int pitch)
         reverseKey.store (-1);
         flat.reverse.store (false);
         strum.reverse.store (false);
+        arp.reverse.store (false);
     }
     else if (kind == 4)
     {
@@ -98,6 +101,7 @@ void TransformerPlayer::deactivatePerformanceTransformer (int kind, int pitch)
         keyRampKey.store (-1);
         flat.keyRamp.store (false);
         strum.keyRamp.store (false);
+        arp.keyRamp.store (false);
     }
 
     notifications.notify (ChordNotifications::Type::performanceDeactivated, pitch, kind);
@@ -148,7 +152,7 @@ TransformerConfig* TransformerPlayer::currentConfig() noexcept
     return appliedKey == -1 ? nullptr : configList.findByBlackKey (appliedKey, 0, 0);
 }
 
-void TransformerPlayer::configure (int blackKey, bool) noexcept
+void TransformerPlayer::configure (int blackKey, bool forceReload) noexcept
 {
     auto* config = configList.findByBlackKey (blackKey, 0, 0);
 
@@ -157,11 +161,17 @@ void TransformerPlayer::configure (int blackKey, bool) noexcept
 
     activeType = config->type.get();
     activeTypeShared.store (activeType);
-    flat.pitchBend = strum.pitchBend = pitchBend.load();
-    flat.modWheel = strum.modWheel = modWheel.load();
+    flat.pitchBend = strum.pitchBend = arp.pitchBend = pitchBend.load();
+    flat.modWheel = strum.modWheel = arp.modWheel = modWheel.load();
 
     if (activeType == 0)
         strumConfigKey = blackKey;
+
+    if (activeType == 1)
+    {
+        arpConfigKey = blackKey;
+        arp.configure (config, forceReload);
+    }
 }
 
 void TransformerPlayer::clearStrumFlags (const PitchList& pitches, int type) noexcept
@@ -231,6 +241,9 @@ void TransformerPlayer::endActive (EventBuffer*) noexcept
     for (const bool mark : flushMarks)
         if (mark)
             flushRequested.store (true);
+
+    if (activeType == 1)
+        arp.configure (nullptr, true); // the arpeggio ends its notes at the next block
 
     for (auto& queue : pitchQueues)
         queue.clear();
@@ -327,7 +340,7 @@ void TransformerPlayer::flushNotes (EventBuffer& out) noexcept
     keyboardState.allNotesOff (0);
 }
 
-void TransformerPlayer::render (bool press, int type, int mode, float beat, int velocity) noexcept
+void TransformerPlayer::render (bool press, int type, int mode, float beat, int velocity, EventBuffer& out) noexcept
 {
     const int t = transposition.load();
 
@@ -358,6 +371,9 @@ void TransformerPlayer::render (bool press, int type, int mode, float beat, int 
                 playedNotes = strum.getPlayedNotes();
             break;
         case 1:
+            arp.handleChord (storedChord, arpConfigKey == -1 ? nullptr : configList.findByBlackKey (arpConfigKey, 0, 0), beat,
+                             press, velocity, t, out);
+            break;
         case 2:
         case flatType:
             flat.renderFlat (storedChord, beat, pitchQueues, sounding, press, velocity, t);
@@ -393,7 +409,7 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
         playedNotes.clear();
         hasStoredChord = true;
 
-        render (true, type, mode, beat, velocity);
+        render (true, type, mode, beat, velocity, out);
 
         if (heldRelease.present)
         {
@@ -440,7 +456,7 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
 
     if (matched)
     {
-        render (false, storedType, mode, beat, velocity);
+        render (false, storedType, mode, beat, velocity, out);
         return;
     }
 
@@ -500,11 +516,15 @@ void TransformerPlayer::finishBlock (EventBuffer& out, float blockStartBeat, int
     if (rerenderRequested.exchange (false) && hasStoredChord)
     {
         storedType = activeType;
-        render (true, activeType, 0, blockStartBeat, storedVelocity);
+        render (true, activeType, 0, blockStartBeat, storedVelocity, out);
     }
 
-    flat.pitchBend = strum.pitchBend = pitchBend.load();
-    flat.modWheel = strum.modWheel = modWheel.load();
+    flat.pitchBend = strum.pitchBend = arp.pitchBend = pitchBend.load();
+    flat.modWheel = strum.modWheel = arp.modWheel = modWheel.load();
+
+    // The arpeggiator runs every block, whatever the active type, so that a detached arpeggio
+    // ends its notes.
+    arp.process (out, pitchQueues, sounding, blockStartBeat, numSamples);
 
     // The flat, strum and playlist transformers share this drain. It runs in every block, also
     // while reverse or key ramp is the active type, so that nothing once queued is left behind.
@@ -517,5 +537,6 @@ void TransformerPlayer::setTiming (double newSampleRate, double newTempo) noexce
     tempo = newTempo;
     flat.prepare (newSampleRate, newTempo);
     strum.prepare (newSampleRate, newTempo);
+    arp.prepare (newSampleRate, newTempo);
 }
 } // namespace brc

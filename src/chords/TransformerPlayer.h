@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chords/BaseTransformer.h"
+#include "chords/ArpeggiatorTransformer.h"
 #include "chords/StrumTransformer.h"
 #include "chords/ChordNotifications.h"
 #include "chords/PlayedChord.h"
@@ -33,8 +34,8 @@ class TransformerConfigList;
     The configuration in use is looked up again in the config list's published black-key table
     whenever it is needed, so it is always one the audio thread's table keeps alive.
 
-    Until the arpeggiator and playlist renderers exist, chords of those types play flat; reverse
-    and key ramp render nothing of their own.
+    Until the playlist renderer exists, its chords play flat; reverse and key ramp render
+    nothing of their own.
 */
 class TransformerPlayer
 {
@@ -144,7 +145,7 @@ private:
     TransformerConfig* currentConfig() noexcept;
     void endActive (EventBuffer* out) noexcept;
     void configure (int blackKey, bool forceReload) noexcept;
-    void render (bool press, int type, int mode, float beat, int velocity) noexcept;
+    void render (bool press, int type, int mode, float beat, int velocity, EventBuffer& out) noexcept;
     bool silence (EventBuffer& out, int pitch) noexcept;
     void collectChordPitches (PitchList& list) const noexcept;
     void markAllSoundingForFlush() noexcept;
@@ -172,6 +173,8 @@ private:
     FlatTransformer flat;
     StrumTransformer strum;
     int strumConfigKey = -1; // the strum keeps the config it was last configured with
+    ArpeggiatorTransformer arp;
+    int arpConfigKey = -1;
 
     PitchQueues pitchQueues {};
     SoundingFlags sounding {};

@@ -1,6 +1,7 @@
 # The chord road: the chord manager's block step, the transformer player and its schedules, the
 # flat transformer and the palette preview.
 target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/ArpeggiatorTransformer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BaseTransformer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordMidiPlayer.cpp

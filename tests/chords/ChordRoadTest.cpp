@@ -377,7 +377,8 @@ TEST_F (RoadFixture, ASoakOfKeysOctavesAndSwitchesLeavesNothingSounding)
         }
         else
         {
-            manager.activateTransformer (manager.paletteBaseNote() + (random() % 2 == 0 ? 1 : 3));
+            const int offsets[] = { 1, 3, 6 }; // playlist, strum, arpeggiator
+            manager.activateTransformer (manager.paletteBaseNote() + offsets[random() % 3]);
         }
 
         account (*manager.processBlock (in, rate, blockSize, 120.0));
@@ -423,12 +424,16 @@ TEST_F (RoadFixture, NoAllocationOnTheAudioThreadWithChordsPlaying)
 
         ScopedAllocationCount count;
 
+        const int transformerKeys[] = { 61, 63, 66 }; // playlist, strum, arpeggiator
+
         for (int i = 0; i < 200; ++i)
         {
+            const int transformerKey = transformerKeys[i % 3];
             block ({ note (14, 60 + (i % 7) * 2 - (i % 7 > 2 ? 1 : 0), 3) });
             block ({});
-            block ({ note (14, 61, 0) });
-            block ({ note (15, 60 + (i % 7) * 2 - (i % 7 > 2 ? 1 : 0), 10, 0), note (15, 61, 0, 0) });
+            block ({ note (14, transformerKey, 0) });
+            block ({});
+            block ({ note (15, 60 + (i % 7) * 2 - (i % 7 > 2 ? 1 : 0), 10, 0), note (15, transformerKey, 0, 0) });
             block ({ note (14, 68, 5) });
             block ({ note (15, 68, 5, 0) });
         }

@@ -1,5 +1,6 @@
 orvelle_add_test(chords
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ArpeggiatorTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordCacheConcurrencyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordItemTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordListsTest.cpp
