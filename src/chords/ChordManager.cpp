@@ -54,6 +54,7 @@ ChordManager::ChordManager (juce::ValueTree& tree, Engine& ownerEngine)
     player = std::make_unique<TransformerPlayer> (*transformerConfigs, engine.getKeyboardState(), notifications);
     previewSequencer = std::make_unique<PaletteTriggerSequencer> (*this, engine);
     notifications.onStoreActiveType = [this] (int type) { storeActiveType (type); };
+    refreshPlaylistGrooves();
 
     chordMode.store (static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true)));
     engine.getPresetManager().addPresetStateListener (this);
@@ -123,6 +124,7 @@ void ChordManager::presetStateReplaced (juce::ValueTree&)
     bindTrees();
     dirtTracker->resetSnapshot();
     refreshKeys();
+    refreshPlaylistGrooves();
 }
 
 //==============================================================================
@@ -151,6 +153,7 @@ void ChordManager::actionListenerCallback (const juce::String& message)
 
     if (message == "PresetManager::presetLoadFinished")
     {
+        refreshPlaylistGrooves();
         player->reloadActiveConfig();
         return;
     }
@@ -237,6 +240,52 @@ void ChordManager::syncUnsavedPaletteFlag()
         state.setProperty (ids::paletteHasUnsavedChanges, unsaved, nullptr);
 }
 
+void ChordManager::rebuildGroovesFromPalette()
+{
+    grooves->parent.removeAllChildren (&engine.getUndoManager());
+
+    for (auto* item : palette->getObjects())
+    {
+        if (item == nullptr || item->notes.size() == 0)
+            continue;
+
+        const auto data = item->getPlaybackNotes();
+
+        if (!data.chord.noteStarts.isEmpty())
+            grooves->addGrooveFromTimes (data.chord.noteStarts);
+    }
+}
+
+void ChordManager::refreshPlaylistGrooves()
+{
+    auto set = std::make_unique<PlaylistGrooves>();
+    const auto collected = grooves->collectGrooves();
+    juce::String selected;
+
+    if (auto* config = transformerConfigs->findByType (2))
+        selected = config->selectedGrooveUuid.get();
+
+    for (size_t i = 0; i < collected.size(); ++i)
+    {
+        set->times.push_back (collected[i].times);
+
+        if (selected.isNotEmpty() && collected[i].uuid == selected.toStdString() && set->selected == 0)
+            set->selected = static_cast<int> (i);
+    }
+
+    player->setPlaylistGrooves (std::move (set));
+}
+
+void ChordManager::refreshActiveTransformer()
+{
+    rebuildGroovesFromPalette();
+
+    if (auto* config = transformerConfigs->findByType (2))
+        config->selectedPaletteRelativePath = palettePath.get();
+
+    refreshPlaylistGrooves();
+}
+
 //==============================================================================
 bool ChordManager::isBlackKeyInRange (int pitch) const noexcept
 {
@@ -258,6 +307,10 @@ void ChordManager::activateTransformer (int pitch)
 
     const int type = config->type.get();
     const int middle = pitchClassOf (pitch) + (paletteOctave.load() + 2) * 12;
+
+    if (type == 2 && juce::MessageManager::existsAndIsCurrentThread())
+        refreshPlaylistGrooves();
+
     player->activate (middle);
     activeTransformerKey.store (middle);
     notifications.notify (ChordNotifications::Type::storeActiveType, type);

@@ -110,6 +110,17 @@ public:
         uses, and the session scale into the player. Message thread. */
     void refreshKeys();
 
+    /** Replaces the grooves with one per chord of the palette that has an onset above 0, points
+        the playlist config's "tc_selected_palette_relative_path" at the current palette file and
+        hands the grooves to the player. After palette edits. Message thread. */
+    void refreshActiveTransformer();
+
+    /** Empties the grooves and adds one per chord (its notes' onsets) that has an onset above 0. */
+    void rebuildGroovesFromPalette();
+
+    /** Hands the current grooves (and the fixed mode's selection) to the player. Message thread. */
+    void refreshPlaylistGrooves();
+
     /** Writes the palette's unsaved-changes flag into the preset extras before a save. */
     void syncUnsavedPaletteFlag();
 

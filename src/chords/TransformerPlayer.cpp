@@ -71,6 +71,7 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
         flat.reverse.store (true);
         strum.reverse.store (true);
         arp.reverse.store (true);
+        playlist.reverse.store (true);
         reverseClearRequested.store (true);
     }
     else if (kind == 4)
@@ -80,6 +81,7 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
         flat.keyRamp.store (true);
         strum.keyRamp.store (true);
         arp.keyRamp.store (true);
+        playlist.keyRamp.store (true);
     }
 
     notifications.notify (ChordNotifications::Type::performanceActivated, pitch, kind);
@@ -94,6 +96,7 @@ void TransformerPlayer::deactivatePerformanceTransformer (int kind, int pitch)
         flat.reverse.store (false);
         strum.reverse.store (false);
         arp.reverse.store (false);
+        playlist.reverse.store (false);
     }
     else if (kind == 4)
     {
@@ -102,6 +105,7 @@ void TransformerPlayer::deactivatePerformanceTransformer (int kind, int pitch)
         flat.keyRamp.store (false);
         strum.keyRamp.store (false);
         arp.keyRamp.store (false);
+        playlist.keyRamp.store (false);
     }
 
     notifications.notify (ChordNotifications::Type::performanceDeactivated, pitch, kind);
@@ -161,11 +165,16 @@ void TransformerPlayer::configure (int blackKey, bool forceReload) noexcept
 
     activeType = config->type.get();
     activeTypeShared.store (activeType);
-    flat.pitchBend = strum.pitchBend = arp.pitchBend = pitchBend.load();
-    flat.modWheel = strum.modWheel = arp.modWheel = modWheel.load();
+    flat.pitchBend = strum.pitchBend = arp.pitchBend = playlist.pitchBend = pitchBend.load();
+    flat.modWheel = strum.modWheel = arp.modWheel = playlist.modWheel = modWheel.load();
+    playlist.scaleRoot = scaleRoot.load();
+    playlist.scaleMask = scaleMask.load();
 
     if (activeType == 0)
         strumConfigKey = blackKey;
+
+    if (activeType == 2)
+        playlistConfigKey = blackKey;
 
     if (activeType == 1)
     {
@@ -337,6 +346,11 @@ void TransformerPlayer::flushNotes (EventBuffer& out) noexcept
         queue.clear();
 
     strum.clearNoteFlags();
+
+    if (auto* config = playlistConfigKey == -1 ? nullptr : configList.findByBlackKey (playlistConfigKey, 0, 0))
+        if (const int grooveMode = config->grooveMode.get(); grooveMode != 1 && grooveMode != 3)
+            config->grooveCursor.store (0);
+
     keyboardState.allNotesOff (0);
 }
 
@@ -346,10 +360,8 @@ void TransformerPlayer::render (bool press, int type, int mode, float beat, int 
 
     if (mode == 2)
     {
-        // Played as recorded: the preview's own timing comes with the playlist renderer; until
-        // then the notes start together.
         if (press)
-            flat.renderFlat (storedChord, beat, pitchQueues, sounding, true, velocity, t);
+            playlist.renderChordAsRecorded (storedChord, beat, pitchQueues, sounding, velocity, t);
 
         return;
     }
@@ -375,6 +387,16 @@ void TransformerPlayer::render (bool press, int type, int mode, float beat, int 
                              press, velocity, t, out);
             break;
         case 2:
+            if (const auto* config = playlistConfigKey == -1 ? nullptr : configList.findByBlackKey (playlistConfigKey, 0, 0);
+                config != nullptr && press)
+            {
+                if (config->grooveMode.get() != 0)
+                    playlist.renderWithGroove (storedChord, config, playlistGrooves.acquire(), beat, pitchQueues, sounding,
+                                               velocity, t);
+                else
+                    playlist.renderRecorded (storedChord, config, beat, pitchQueues, sounding, velocity, t);
+            }
+            break;
         case flatType:
             flat.renderFlat (storedChord, beat, pitchQueues, sounding, press, velocity, t);
             break;
@@ -519,8 +541,10 @@ void TransformerPlayer::finishBlock (EventBuffer& out, float blockStartBeat, int
         render (true, activeType, 0, blockStartBeat, storedVelocity, out);
     }
 
-    flat.pitchBend = strum.pitchBend = arp.pitchBend = pitchBend.load();
-    flat.modWheel = strum.modWheel = arp.modWheel = modWheel.load();
+    flat.pitchBend = strum.pitchBend = arp.pitchBend = playlist.pitchBend = pitchBend.load();
+    flat.modWheel = strum.modWheel = arp.modWheel = playlist.modWheel = modWheel.load();
+    playlist.scaleRoot = scaleRoot.load();
+    playlist.scaleMask = scaleMask.load();
 
     // The arpeggiator runs every block, whatever the active type, so that a detached arpeggio
     // ends its notes.
@@ -538,5 +562,6 @@ void TransformerPlayer::setTiming (double newSampleRate, double newTempo) noexce
     flat.prepare (newSampleRate, newTempo);
     strum.prepare (newSampleRate, newTempo);
     arp.prepare (newSampleRate, newTempo);
+    playlist.prepare (newSampleRate, newTempo);
 }
 } // namespace brc

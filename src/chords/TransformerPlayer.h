@@ -2,6 +2,8 @@
 
 #include "chords/BaseTransformer.h"
 #include "chords/ArpeggiatorTransformer.h"
+#include "chords/PlaylistTransformer.h"
+#include "chords/RealtimeHandOver.h"
 #include "chords/StrumTransformer.h"
 #include "chords/ChordNotifications.h"
 #include "chords/PlayedChord.h"
@@ -34,8 +36,8 @@ class TransformerConfigList;
     The configuration in use is looked up again in the config list's published black-key table
     whenever it is needed, so it is always one the audio thread's table keeps alive.
 
-    Until the playlist renderer exists, its chords play flat; reverse and key ramp render
-    nothing of their own.
+    Reverse and key ramp render nothing of their own. The playlist's grooves are built on the
+    message thread and handed over whole (setPlaylistGrooves).
 */
 class TransformerPlayer
 {
@@ -94,6 +96,10 @@ public:
 
     /** Sample rate (Hz) and tempo (bpm) of the block, for every transformer. Audio thread. */
     void setTiming (double sampleRate, double tempo) noexcept;
+
+    /** The grooves the playlist plays from now on. Message thread; frees only what the audio
+        thread gave back. */
+    void setPlaylistGrooves (std::unique_ptr<PlaylistGrooves> grooves) { playlistGrooves.publish (std::move (grooves)); }
 
     /** Semitones added to every chord note (key transposition plus 12 per octave shift). */
     void setTransposition (int semitones) noexcept { transposition.store (semitones); }
@@ -175,6 +181,9 @@ private:
     int strumConfigKey = -1; // the strum keeps the config it was last configured with
     ArpeggiatorTransformer arp;
     int arpConfigKey = -1;
+    PlaylistTransformer playlist;
+    int playlistConfigKey = -1;
+    RealtimeHandOver<PlaylistGrooves> playlistGrooves;
 
     PitchQueues pitchQueues {};
     SoundingFlags sounding {};

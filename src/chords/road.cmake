@@ -7,6 +7,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ChordMidiPlayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordNotifications.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaletteTriggerSequencer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlaylistTransformer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StrumTransformer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerEvents.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerPlayer.cpp)

@@ -639,3 +639,37 @@ TEST_F (RoadFixture, TheChordMidiPlayerPlaysAClipAndReleasesOnStop)
 
     EXPECT_TRUE (pitchesOf (run ({}), 27).empty()) << "released once";
 }
+
+TEST_F (RoadFixture, ThePlaylistPlaysTheChordsOwnRhythmAndItsGrooves)
+{
+    // Slot 0 gets a rhythm: onsets 0, 0.5 and 1 beat.
+    auto notes = manager.getPalette().parent.getChild (0).getChildWithName (ids::NOTE_LIST);
+    notes.getChild (1).setProperty (ids::start_time_in_beats, 0.5, nullptr);
+    notes.getChild (2).setProperty (ids::start_time_in_beats, 1.0, nullptr);
+    manager.getPalette().rebuildChordsCache();
+
+    manager.refreshActiveTransformer();
+    EXPECT_EQ (manager.getGrooves().size(), 1) << "one groove: the only chord with an onset above 0";
+
+    run ({ note (14, 61, 0) });
+    ASSERT_EQ (player.getActiveType(), 2);
+
+    std::vector<std::pair<int, long>> ons;
+    long blockStart = 0;
+
+    for (int b = 0; b < 60; ++b)
+    {
+        const auto out = run (b == 0 ? std::initializer_list<MidiEvent> { note (14, 60, 0) } : std::initializer_list<MidiEvent> {});
+
+        for (const auto& e : out)
+            if (e.kind == 20)
+                ons.emplace_back (e.data1, blockStart + e.getSamplePosition());
+
+        blockStart += blockSize;
+    }
+
+    ASSERT_EQ (ons.size(), 3u);
+    EXPECT_EQ (ons[1].second - ons[0].second, 12000);
+    EXPECT_EQ (ons[2].second - ons[0].second, 24000);
+    run ({ note (15, 60, 0, 0) });
+}
