@@ -693,12 +693,23 @@ void ChordManager::previewPalette (std::unique_ptr<ChordPalette> paletteToPrevie
     previewSequencer->preview (std::move (paletteToPreview));
 }
 
-void ChordManager::setPreviewPalette (ChordPalette* paletteToPlay, int mode)
+ChordPalette* ChordManager::setPreviewPalette (ChordPalette* paletteToPlay, int mode)
 {
     if (paletteToPlay != nullptr)
         previewPaletteKey.store (paletteToPlay->getPaletteKeyPitchClass());
 
     previewMode.store (paletteToPlay != nullptr ? mode : 0);
-    previewPaletteSlot.store (paletteToPlay);
+    auto* previous = previewPaletteSlot.exchange (paletteToPlay);
+    return paletteToPlay == nullptr ? previous : nullptr;
+}
+
+void ChordManager::stopPalettePreview()
+{
+    previewSequencer->stop();
+
+    if (chordMidiPlayer.isPlaying())
+        chordMidiPlayer.stop();
+
+    sendMessage (makeMessage (messageIds::PalettePreviewStopped), MessageBroadcaster::sendPosted);
 }
 } // namespace brc

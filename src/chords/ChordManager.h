@@ -129,9 +129,15 @@ public:
     void previewPalette (std::unique_ptr<ChordPalette> palette);
 
     /** The palette played by preview keys (kinds 33 and 34) and how: 1 flat, 2 as recorded.
-        Set by the preview sequencer; the palette must stay alive until isPreviewPaletteInUse
-        says it is no longer (see PaletteTriggerSequencer). Message thread. */
-    void setPreviewPalette (ChordPalette* palette, int mode);
+        Set by the preview sequencer and the pages with preview keys; a palette taken away must
+        stay alive until no block that started before is running (takeBlockTicket,
+        isBlockTicketOpen). Returns the previous palette when the new one is null, else null.
+        Message thread. */
+    ChordPalette* setPreviewPalette (ChordPalette* palette, int mode);
+
+    /** Stops the preview and the chord MIDI player; posts "PalettePreviewStopped". Message
+        thread. */
+    void stopPalettePreview();
     ChordPalette* getPreviewPalette() const noexcept { return previewPaletteSlot.load(); }
 
     /** True while a block that may have read a preview palette published before the ticket is

@@ -673,3 +673,24 @@ TEST_F (RoadFixture, ThePlaylistPlaysTheChordsOwnRhythmAndItsGrooves)
     EXPECT_EQ (ons[2].second - ons[0].second, 24000);
     run ({ note (15, 60, 0, 0) });
 }
+
+TEST_F (RoadFixture, StoppingAPreviewAnnouncesItEvenWhenIdle)
+{
+    manager.stopPalettePreview();
+    ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewStopped) == 1; }));
+
+    auto preview = std::make_unique<ChordPalette> (nullptr, manager.getChordStyles(), juce::ValueTree (ids::CHORD_PALETTE_LIST));
+    preview->parent.appendChild (oldChordNode ("C", { 60, 64, 67 }), nullptr);
+    preview->parent.appendChild (oldChordNode ("", {}), nullptr);
+    preview->parent.appendChild (oldChordNode ("E", { 64, 68, 71 }), nullptr);
+    preview->parent.appendChild (oldChordNode ("F", { 65, 69, 72 }), nullptr);
+    manager.previewPalette (std::move (preview));
+
+    EXPECT_EQ (manager.getPreviewSequencer().getTriggerNotes(), (std::vector<int> { 60, 64, 65 })) << "C, E and F";
+    EXPECT_TRUE (manager.getPreviewSequencer().isPlaying());
+
+    manager.stopPalettePreview();
+    EXPECT_FALSE (manager.getPreviewSequencer().isPlaying());
+    EXPECT_TRUE (manager.getPreviewSequencer().isReleasing());
+    ASSERT_TRUE (pumpUntil ([this] { return manager.getPreviewPalette() == nullptr; }, 2000)) << "withdrawn after the stop phase";
+}
