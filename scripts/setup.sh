@@ -13,6 +13,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libsqlite3-dev nlohmann-json3-dev libstb-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
+    python3-mido
     xvfb xauth xdotool x11-utils
     fonts-inter fonts-dejavu-core fonts-noto-mono
 )

@@ -24,9 +24,9 @@ run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== ThreadSanitizer pass =="
     ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
-        test_core_model test_graph test_theory test_core_engine test_chords
+        test_core_model test_graph test_theory test_core_engine test_chords test_chords_road test_chords_render
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords)\.'
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords|chords_road|chords_render)\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
