@@ -64,6 +64,11 @@ public:
 
     int getSampleRate() const noexcept { return sampleRate.load(); }
 
+    /** The palette key as a pitch class 0 to 11 (C = 0). Chord detection sets a detected tonic
+        here; in this form nothing else reads it. Message thread. */
+    void setPaletteKey (int pitchClass) noexcept { paletteKey.store (((pitchClass % 12) + 12) % 12); }
+    int getPaletteKey() const noexcept { return paletteKey.load(); }
+
 private:
     void actionListenerCallback (const juce::String& settingName) override;
 
@@ -73,6 +78,7 @@ private:
     std::atomic<bool> momentaryMode { false };
     std::atomic<int> currentChordNote { -1 };
     std::atomic<int> sampleRate { 44100 };
+    std::atomic<int> paletteKey { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordManager)
 };
