@@ -14,3 +14,10 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/chords/OnsetRegionChords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chords/ShortNoteValidation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/transcription/NoteConverter.cpp)
+
+# Audio loading, resampling and the MP3 file and frame levels.
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/audio/AudioFileLoading.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3File.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Frame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/StreamResampler.cpp)
