@@ -133,3 +133,65 @@ void BM_NoteStagesOnThreeMinutes (benchmark::State& state)
 }
 BENCHMARK (BM_NoteStagesOnThreeMinutes)->Unit (benchmark::kMillisecond);
 } // namespace
+
+#include "detect/audio/Mp3File.h"
+#include "detect/audio/StreamResampler.h"
+
+#include <cstring>
+
+namespace
+{
+/*  The audio path's resampling of three minutes of stereo (to 44.1 kHz for separation, to
+    22.05 kHz for transcription), and the MP3 frame level over a three-minute stream of frames:
+    finding, chain-testing and checking every frame (the sample decoding is not built). */
+
+void resampleThreeMinutes (benchmark::State& state, double from, double to)
+{
+    const int n = static_cast<int> (180.0 * from);
+    juce::AudioBuffer<float> source (2, n);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            source.setSample (c, i, noise (random));
+
+    juce::AudioBuffer<float> destination;
+    for (auto _ : state)
+    {
+        brc::resampleBuffer (source, destination, from, to);
+        benchmark::DoNotOptimize (destination.getReadPointer (0));
+    }
+    state.counters["xRealTime"] = benchmark::Counter (180.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samplesPerSecond"] = benchmark::Counter (2.0 * n * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Resample48To44k1 (benchmark::State& state) { resampleThreeMinutes (state, 48000.0, 44100.0); }
+void BM_Resample44k1To22k05 (benchmark::State& state) { resampleThreeMinutes (state, 44100.0, 22050.0); }
+void BM_Resample22k05To44k1 (benchmark::State& state) { resampleThreeMinutes (state, 22050.0, 44100.0); }
+BENCHMARK (BM_Resample48To44k1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Resample44k1To22k05)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Resample22k05To44k1)->Unit (benchmark::kMillisecond);
+
+void BM_Mp3FrameLevelThreeMinutes (benchmark::State& state)
+{
+    // MPEG-1 Layer III, 128 kbit/s at 44.1 kHz: 417-byte frames with zero side information.
+    std::vector<std::uint8_t> frame (417, 0);
+    frame[0] = 0xFF;
+    frame[1] = 0xFB;
+    frame[2] = 0x90;
+    const int frames = static_cast<int> (180.0 * 44100.0 / 1152.0);
+    std::vector<std::uint8_t> stream;
+    for (int i = 0; i < frames; ++i)
+        stream.insert (stream.end(), frame.begin(), frame.end());
+
+    auto decoder = std::make_unique<brc::Mp3Decoder>();
+    for (auto _ : state)
+    {
+        std::memset (decoder.get(), 0, sizeof (brc::Mp3Decoder));
+        brc::DecodedMp3 out;
+        benchmark::DoNotOptimize (brc::Mp3File::decodeMemory (*decoder, stream.data(), stream.size(), out));
+    }
+    state.counters["xRealTime"] = benchmark::Counter (180.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_Mp3FrameLevelThreeMinutes)->Unit (benchmark::kMillisecond);
+} // namespace
