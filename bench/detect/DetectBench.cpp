@@ -65,7 +65,7 @@ void BM_MidiRunOnTenMinuteSong (benchmark::State& state)
     {
         auto outcome = brc::MidiChordExtractor::extract (
             file, [] (float, const juce::String&) {}, [] { return false; });
-        notes = outcome.notes.size();
+        notes = outcome.notes != nullptr ? static_cast<size_t> (outcome.notes->size()) : 0;
         benchmark::DoNotOptimize (outcome);
     }
     file.deleteFile();

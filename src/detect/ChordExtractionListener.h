@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "chords/MidiList.h"
 #include "detect/DetectedChord.h"
 #include "detect/DetectionTypes.h"
 
@@ -11,7 +12,7 @@
 namespace brc
 {
 /** The notes behind a run's chords, positions and lengths in beats. */
-using DetectedNoteList = DetectionNotes;
+using DetectedNoteList = MidiList;
 
 /**
     Receives the progress and the result of a chord-detection run. Every call arrives on the

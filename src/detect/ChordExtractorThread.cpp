@@ -52,10 +52,10 @@ std::optional<double> ChordExtractorThread::tempoFromFileName (const juce::File&
     return std::nullopt;
 }
 
-void ChordExtractorThread::setResult (std::optional<juce::Array<Chord>> chords, DetectedNoteList notes, DetectedKey key)
+void ChordExtractorThread::setResult (std::optional<juce::Array<Chord>> chords, std::unique_ptr<DetectedNoteList> notes, DetectedKey key)
 {
     resultChords = std::make_unique<std::optional<juce::Array<Chord>>> (std::move (chords));
-    resultNotes = std::make_unique<DetectedNoteList> (std::move (notes));
+    resultNotes = std::move (notes);
     resultKey = key;
 }
 

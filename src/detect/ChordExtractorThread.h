@@ -54,7 +54,7 @@ public:
 
 protected:
     /** Fills the result slots; called by the run just before it triggers the update. */
-    void setResult (std::optional<juce::Array<Chord>> chords, DetectedNoteList notes, DetectedKey key);
+    void setResult (std::optional<juce::Array<Chord>> chords, std::unique_ptr<DetectedNoteList> notes, DetectedKey key);
 
     /** Steps of the delivery after any cancellation callback: error, result or the unknown
         error, to the listener if one is still set. Message thread. */

@@ -13,21 +13,6 @@
 
 namespace brc
 {
-Chord::Chord (juce::Array<int> pitchesIn, juce::String nameIn, double start, double end,
-              juce::Array<double> startOffsetsIn, juce::Array<int> velocitiesIn, juce::Array<double> lengthsIn,
-              std::optional<int> root, juce::Array<juce::Array<int>> voicingsIn)
-    : pitches (std::move (pitchesIn)),
-      name (std::move (nameIn)),
-      startBeat (start),
-      endBeat (end),
-      startOffsets (std::move (startOffsetsIn)),
-      velocities (std::move (velocitiesIn)),
-      lengths (std::move (lengthsIn)),
-      rootPitch (root),
-      voicings (std::move (voicingsIn))
-{
-}
-
 namespace
 {
 juce::String sharpName (int pitch)
@@ -145,17 +130,6 @@ std::optional<int> detectChordRootPitch (const juce::Array<int>& midiPitches)
     return std::nullopt;
 }
 
-juce::Array<int> getIntervalsFromRoot (const juce::Array<int>& pitches, int root)
-{
-    std::vector<int> intervals;
-    intervals.reserve (static_cast<size_t> (pitches.size()));
-    for (auto p : pitches)
-        intervals.push_back (p - root);
-    std::sort (intervals.begin(), intervals.end());
-    intervals.erase (std::unique (intervals.begin(), intervals.end()), intervals.end());
-    return juce::Array<int> (intervals.data(), static_cast<int> (intervals.size()));
-}
-
 int classifyChordSymbol (const juce::String& symbol)
 {
     const auto s = symbol.trim().toLowerCase();
@@ -225,8 +199,16 @@ juce::Array<Chord> convertDetectedChords (const juce::Array<ChordInfo>& detected
             startOffsets.insertMultiple (0, 0.0, count);
         }
 
-        result.add (Chord (pitches, name, info.startBeat, info.endBeat, std::move (startOffsets),
-                           std::move (velocities), std::move (lengths), info.rootPitch, {}));
+        Chord chord;
+        chord.notes = pitches;
+        chord.name = name;
+        chord.startBeat = info.startBeat;
+        chord.endBeat = info.endBeat;
+        chord.noteStarts = std::move (startOffsets);
+        chord.velocities = std::move (velocities);
+        chord.noteLengths = std::move (lengths);
+        chord.root = info.rootPitch;
+        result.add (std::move (chord));
     }
     return result;
 }

@@ -1,8 +1,10 @@
-// The detected-chord record that chord detection delivers, and the conversion of the
-// extractors' raw chord records into it.
+// The conversion of the extractors' raw chord records into the chord model's chords, and the
+// small chord helpers that the extractors share.
 
 #pragma once
 
+#include "chords/Chord.h"
+#include "chords/ChordNoteLists.h"
 #include "detect/DetectionTypes.h"
 
 #include <juce_core/juce_core.h>
@@ -12,32 +14,6 @@
 
 namespace brc
 {
-/**
-    A chord as chord detection and the MIDI import deliver it: notes, a symbol and timing, all
-    in beats. A plain value: copyable and movable.
-
-    The three per-note arrays hold one entry per pitch; start offsets are relative to startBeat.
-    Detected and parsed chords carry no voicings.
-*/
-class Chord
-{
-public:
-    Chord() = default;
-    Chord (juce::Array<int> pitches, juce::String name, double startBeat, double endBeat,
-           juce::Array<double> startOffsets, juce::Array<int> velocities, juce::Array<double> lengths,
-           std::optional<int> rootPitch, juce::Array<juce::Array<int>> voicings);
-
-    juce::Array<int> pitches;                 ///< MIDI note numbers in the order delivered
-    juce::String name;                        ///< chord symbol; may be empty
-    double startBeat = 0.0;
-    double endBeat = 0.0;
-    juce::Array<double> startOffsets;         ///< per note, beats after startBeat
-    juce::Array<int> velocities;              ///< per note, MIDI velocity
-    juce::Array<double> lengths;              ///< per note, beats
-    std::optional<int> rootPitch;             ///< MIDI note number of the root, when known
-    juce::Array<juce::Array<int>> voicings;   ///< alternative voicings (MIDI notes each)
-};
-
 /** One Chord per record that holds at least one readable pitch, in input order: pitches parsed
     from the pitch text, per-note arrays repaired when their counts do not match, the symbol from
     the music-theory library or the root's note name ("Unknown" when there is no root), which is
@@ -46,16 +22,14 @@ public:
 juce::Array<Chord> convertDetectedChords (const juce::Array<ChordInfo>& detected);
 
 /** The best chord symbol the music-theory library finds for the pitches (sharp spelling), or an
-    empty text. Writes trace lines to the log. Any thread; allocates. */
+    empty text. Writes trace lines to the log: this is the form chord detection uses; the chord
+    model's quiet form takes a juce::Array (chords/ChordNoteLists.h). Any thread; allocates. */
 juce::String detectChordSymbol (const std::vector<int>& midiPitches);
 
 /** The lowest given pitch whose pitch class is the tonic of the best detected chord; nothing
     when the library names no chord, its name does not parse, or no pitch has the tonic's class.
     Any thread; allocates. */
 std::optional<int> detectChordRootPitch (const juce::Array<int>& midiPitches);
-
-/** Every pitch minus root, ascending, without repeats. Any thread; allocates. */
-juce::Array<int> getIntervalsFromRoot (const juce::Array<int>& pitches, int root);
 
 /** Which recipe list of a voicing style a symbol uses: 0 minor, 1 major, 2 dominant, 3 sus,
     4 diminished, 5 other. Any thread. */

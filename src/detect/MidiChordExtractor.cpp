@@ -1,6 +1,7 @@
 #include "detect/MidiChordExtractor.h"
 
 #include "detect/MidiFileNotes.h"
+#include "detect/MidiListNotes.h"
 #include "detect/chords/KeyDetection.h"
 #include "detect/chords/NoteCleanup.h"
 #include "detect/chords/NoteListChords.h"
@@ -41,7 +42,6 @@ MidiChordExtractor::Outcome failure (const juce::String& text)
 MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const MidiChordExtractor::ProgressFunction& progress,
                                               const MidiChordExtractor::ExitFunction& shouldExit)
 {
-    const MidiChordExtractor::Outcome stopped;
 
     progress (0.0f, "Starting");
     log ("=== MidiChordExtractor::run START ===");
@@ -57,7 +57,7 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
         return failure ("Error: Could not parse MIDI file data.");
 
     if (shouldExit())
-        return stopped;
+        return {};
 
     double bpm = 120.0;
     if (const auto named = ChordExtractorThread::tempoFromFileName (file, "_- "))
@@ -73,7 +73,7 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
     MidiFileNotes::read (midi, tracks, changes);
 
     if (shouldExit())
-        return stopped;
+        return {};
 
     if (tracks.empty())
         return failure ("Error: No MIDI tracks with notes found in the file.");
@@ -98,9 +98,10 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
         notes.insert (notes.end(), track.notes.begin(), track.notes.end());
     }
     log ("Combined " + juce::String (static_cast<int> (notes.size())) + " notes from all tracks");
+    auto noteList = MidiListNotes::makeList (notes);
 
     if (shouldExit())
-        return stopped;
+        return {};
 
     progress (0.4f, "Detecting chords");
     auto detected = OnsetRegionChords::extractChordsHybrid (notes, bpm);
@@ -118,14 +119,14 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
     log ("Extracted " + juce::String (detected.size()) + " chord regions");
 
     if (shouldExit())
-        return stopped;
+        return {};
 
     progress (0.6f, "Processing chords");
     const auto converted = convertDetectedChords (detected);
     log ("Processed " + juce::String (converted.size()) + " chords");
 
     if (shouldExit())
-        return stopped;
+        return {};
 
     progress (0.8f, "Building chords");
     auto unique = KeyDetection::getUniqueChords (converted);
@@ -133,15 +134,15 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
         unique.removeRange (MidiChordExtractor::maxUniqueChords, unique.size());
     log ("Unique chords for palette: " + juce::String (unique.size()));
 
-    sortByStartBeat (notes);
-    const auto key = KeyDetection::detectKey (notes);
+    noteList->getSortedNotes();
+    const auto key = KeyDetection::detectKey (*noteList);
     log ("Detected key: " + juce::String (key.tonic) + ", mode: " + juce::String (key.mode));
 
     MidiChordExtractor::Outcome outcome;
     outcome.finished = true;
     if (! unique.isEmpty())
         outcome.chords = unique;
-    outcome.notes = std::move (notes);
+    outcome.notes = std::move (noteList);
     outcome.key = key;
 
     progress (1.0f, "Done");

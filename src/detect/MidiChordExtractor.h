@@ -29,7 +29,7 @@ public:
         bool finished = false;
         juce::String errorText;
         std::optional<juce::Array<Chord>> chords;
-        DetectedNoteList notes;
+        std::unique_ptr<DetectedNoteList> notes;
         DetectedKey key;
     };
 

@@ -6,6 +6,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/DetectedChord.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiChordExtractor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiFileNotes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiListNotes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chords/DetectedNotesExport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chords/KeyDetection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/chords/LongNoteChords.cpp

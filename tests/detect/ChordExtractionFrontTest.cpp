@@ -1,4 +1,5 @@
 #include "detect/ChordExtraction.h"
+#include "detect/MidiListNotes.h"
 
 #include "DetectTestSupport.h"
 #include "support/TestSupport.h"
@@ -87,7 +88,7 @@ protected:
             return;
         }
         this->notifyProgress (0.5f, "Halfway");
-        this->setResult (script.chords, { orvelle::test::detect::note (60, 0, 1) }, script.key);
+        this->setResult (script.chords, MidiListNotes::makeList ({ orvelle::test::detect::note (60, 0, 1) }), script.key);
         this->triggerAsyncUpdate();
     }
 
@@ -110,7 +111,12 @@ struct Front
 
 Chord anyChord()
 {
-    return Chord ({ 60, 64, 67 }, "C", 0, 1, { 0.0, 0.0, 0.0 }, { 100, 100, 100 }, { 1.0, 1.0, 1.0 }, 60, {});
+    Chord c;
+    c.notes = { 60, 64, 67 };
+    c.name = "C";
+    c.endBeat = 1.0;
+    c.root = 60;
+    return c;
 }
 } // namespace
 

@@ -61,10 +61,10 @@ TEST (DetectedChord, ConversionRepairsPerNoteArraysAndDropsEmptyRecords)
     ASSERT_EQ (out.size(), 2);
 
     const auto& first = out.getReference (0);
-    EXPECT_EQ (first.pitches, juce::Array<int> ({ 60, 64, 67 }));
-    EXPECT_EQ (first.lengths, juce::Array<double> ({ 1.0, 0.0, 2.0 }));
+    EXPECT_EQ (first.notes, juce::Array<int> ({ 60, 64, 67 }));
+    EXPECT_EQ (first.noteLengths, juce::Array<double> ({ 1.0, 0.0, 2.0 }));
     EXPECT_EQ (first.velocities, juce::Array<int> ({ 90, 80, 70 }));
-    EXPECT_EQ (first.startOffsets, juce::Array<double> ({ 0.0, 0.0, 0.0 }));
+    EXPECT_EQ (first.noteStarts, juce::Array<double> ({ 0.0, 0.0, 0.0 }));
     EXPECT_DOUBLE_EQ (first.startBeat, 2.0);
     EXPECT_DOUBLE_EQ (first.endBeat, 6.0);
     EXPECT_EQ (first.name, juce::String (theory::detectChordNames ({ "C", "E", "G" }).front()));
@@ -72,8 +72,8 @@ TEST (DetectedChord, ConversionRepairsPerNoteArraysAndDropsEmptyRecords)
 
     // Two start offsets for three pitches: every length 0.25, every offset 0, every velocity 100.
     const auto& second = out.getReference (1);
-    EXPECT_EQ (second.lengths, juce::Array<double> ({ 0.25, 0.25, 0.25 }));
-    EXPECT_EQ (second.startOffsets, juce::Array<double> ({ 0.0, 0.0, 0.0 }));
+    EXPECT_EQ (second.noteLengths, juce::Array<double> ({ 0.25, 0.25, 0.25 }));
+    EXPECT_EQ (second.noteStarts, juce::Array<double> ({ 0.0, 0.0, 0.0 }));
     EXPECT_EQ (second.velocities, juce::Array<int> ({ 100, 100, 100 }));
 
     EXPECT_FALSE (log.containsPrefix ("Chord symbol could not be derived"));
@@ -104,20 +104,20 @@ TEST (DetectedChord, UnnamedChordsFallBackToTheRootName)
         ASSERT_EQ (out.size(), 1);
         EXPECT_EQ (out.getReference (0).name, c.expected);
         EXPECT_TRUE (log.contains ("Chord symbol could not be derived. Using fallback: " + c.expected));
-        EXPECT_EQ (out.getReference (0).rootPitch, c.root);
+        EXPECT_EQ (out.getReference (0).root, c.root);
     }
 }
 
 TEST (DetectedChord, SymbolAndRootComeFromTheTheoryLibrary)
 {
     CapturingLogger log;
-    EXPECT_EQ (detectChordSymbol ({}), "");
+    EXPECT_EQ (detectChordSymbol (std::vector<int> {}), "");
     EXPECT_TRUE (log.lines().isEmpty());
 
-    EXPECT_EQ (detectChordSymbol ({ 67, 60, 64 }), juce::String (theory::detectChordNames ({ "C", "E", "G" }).front()));
+    EXPECT_EQ (detectChordSymbol (std::vector<int> { 67, 60, 64 }), juce::String (theory::detectChordNames ({ "C", "E", "G" }).front()));
     EXPECT_TRUE (log.contains ("=== detectChordSymbol DEBUG ==="));
     EXPECT_TRUE (log.contains ("MIDI pitches: 3"));
-    EXPECT_EQ (detectChordSymbol ({ 60, 62 }), "");
+    EXPECT_EQ (detectChordSymbol (std::vector<int> { 60, 62 }), "");
     EXPECT_TRUE (log.contains ("x No chord detected - returning empty"));
 
     struct Case

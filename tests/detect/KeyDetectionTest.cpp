@@ -74,7 +74,10 @@ DetectionNotes notesOf (const double (&histogram)[12], int octave = 4)
 
 Chord named (const juce::String& name)
 {
-    return Chord ({ 60 }, name, 0, 1, { 0.0 }, { 100 }, { 1.0 }, std::nullopt, {});
+    Chord c;
+    c.notes = { 60 };
+    c.name = name;
+    return c;
 }
 } // namespace
 
@@ -116,13 +119,13 @@ TEST (KeyDetection, ScalesAgreeWithAnIndependentCorrelation)
 
 TEST (KeyDetection, SmallAndDegenerateNoteSets)
 {
-    EXPECT_EQ (KeyDetection::detectKey ({ note (60, 0, 1), note (64, 0, 1), note (67, 0, 1) }), (DetectedKey { 0, 0 }));
-    EXPECT_EQ (KeyDetection::detectKey ({ note (57, 0, 1), note (60, 0, 1), note (64, 0, 1) }), (DetectedKey { 1, 9 }));
+    EXPECT_EQ (KeyDetection::detectKey (DetectionNotes { note (60, 0, 1), note (64, 0, 1), note (67, 0, 1) }), (DetectedKey { 0, 0 }));
+    EXPECT_EQ (KeyDetection::detectKey (DetectionNotes { note (57, 0, 1), note (60, 0, 1), note (64, 0, 1) }), (DetectedKey { 1, 9 }));
     for (int pc = 0; pc < 12; ++pc)
-        EXPECT_EQ (KeyDetection::detectKey ({ note (48 + pc, 0, 3.5) }), (DetectedKey { 0, pc }));
+        EXPECT_EQ (KeyDetection::detectKey (DetectionNotes { note (48 + pc, 0, 3.5) }), (DetectedKey { 0, pc }));
 
-    EXPECT_EQ (KeyDetection::detectKey ({}), DetectedKey {});
-    EXPECT_EQ (KeyDetection::detectKey ({ note (60, 0, 0), note (64, 1, 0) }), DetectedKey {});
+    EXPECT_EQ (KeyDetection::detectKey (DetectionNotes {}), DetectedKey {});
+    EXPECT_EQ (KeyDetection::detectKey (DetectionNotes { note (60, 0, 0), note (64, 1, 0) }), DetectedKey {});
     DetectionNotes chromatic;
     for (int pc = 0; pc < 12; ++pc)
         chromatic.push_back (note (60 + pc, pc, 1));

@@ -89,14 +89,15 @@ TEST (MidiChordRun, FixtureTable)
             EXPECT_NEAR (chords[i].startBeat, c.starts[static_cast<size_t> (i)], 1e-9);
             // Per-note starts are relative to the chord, whatever the extractor produced (a
             // note may start up to a tenth of a beat before its region).
-            for (auto offset : chords[i].startOffsets)
+            for (auto offset : chords[i].noteStarts)
             {
                 EXPECT_GE (offset, -0.1);
                 EXPECT_LT (offset, 0.5);
             }
-            EXPECT_EQ (chords[i].startOffsets.size(), chords[i].pitches.size());
+            EXPECT_EQ (chords[i].noteStarts.size(), chords[i].notes.size());
         }
-        EXPECT_EQ (r.outcome.notes.size(), c.notes);
+        ASSERT_NE (r.outcome.notes, nullptr);
+        EXPECT_EQ (static_cast<size_t> (r.outcome.notes->size()), c.notes);
         EXPECT_EQ (r.outcome.key, c.key);
         EXPECT_TRUE (log.contains ("=== MidiChordExtractor::run END ==="));
     }
@@ -157,7 +158,8 @@ TEST (MidiChordRun, AtMostSevenUniqueChords)
     EXPECT_EQ (delivered.size(), MidiChordExtractor::maxUniqueChords);
     EXPECT_EQ (delivered[0], progressionNames()[0]);
     EXPECT_EQ (delivered[6], libraryName ({ "G", "B", "D", "F" }));
-    EXPECT_EQ (r.outcome.notes.size(), 28u);
+    ASSERT_NE (r.outcome.notes, nullptr);
+    EXPECT_EQ (r.outcome.notes->size(), 28);
 }
 
 TEST (MidiChordRun, FailuresTable)
@@ -194,7 +196,7 @@ TEST (MidiChordRun, FailuresTable)
         EXPECT_TRUE (r.outcome.finished);
         EXPECT_EQ (r.outcome.errorText, c.error);
         EXPECT_FALSE (r.outcome.chords.has_value());
-        EXPECT_TRUE (r.outcome.notes.empty());
+        EXPECT_EQ (r.outcome.notes, nullptr);
         EXPECT_EQ (r.outcome.key, DetectedKey {});
         EXPECT_TRUE (log.contains (c.error));
     }

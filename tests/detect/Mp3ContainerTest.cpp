@@ -224,6 +224,42 @@ TEST (Mp3Frame, RejectedSideInformationClearsTheHeader)
     EXPECT_FALSE (Mp3Frame::readSideInfo (greedy.data(), 100, side));
 }
 
+TEST (Mp3Frame, MissingReservoirBytesCostTheFrameButFillTheReservoir)
+{
+    // 32 kbit/s frames of 104 bytes: 68 bytes of main data after the 32 of side information.
+    const auto first = frame (mpeg1Layer3Header (1), 104);
+    auto greedy = first;
+    greedy[4] = 300 >> 1; // main_data_begin 300 (9 bits), far more than the reservoir holds
+    greedy[5] = static_cast<std::uint8_t> ((300 & 1) << 7);
+    const auto stream = first + greedy + repeat (first, 3);
+
+    auto decoder = freshDecoder();
+    std::vector<std::int16_t> pcm (2304);
+    Mp3FrameDetails details;
+    EXPECT_EQ (Mp3Frame::decode (*decoder, stream.data(), static_cast<int> (stream.size()), pcm.data(), details), 0);
+    EXPECT_EQ (decoder->reservoirBytes, 68);
+    EXPECT_EQ (Mp3Frame::decode (*decoder, stream.data() + 104, static_cast<int> (stream.size()) - 104, pcm.data(), details), 0);
+    EXPECT_EQ (details.frameBytes, 104);
+    EXPECT_EQ (decoder->reservoirBytes, 136);
+    EXPECT_EQ (decoder->lastHeader[0], 0xFF); // no resync: the next frame takes the fast path
+
+    // Later frames that reach back keep what they reach for plus their own main data; one that
+    // reaches back 0 bytes keeps only its own.
+    Mp3Frame::decode (*decoder, greedy.data(), 104, pcm.data(), details);
+    EXPECT_EQ (decoder->reservoirBytes, 136 + 68);
+    Mp3Frame::decode (*decoder, first.data(), 104, pcm.data(), details);
+    EXPECT_EQ (decoder->reservoirBytes, 68);
+
+    // The reservoir never holds more than 511 bytes.
+    auto big = frame (mpeg1Layer3Header (9), 417);
+    big[4] = 511 >> 1;
+    big[5] = 0x80;
+    const auto bigStream = repeat (big, 3);
+    for (int i = 0; i < 3; ++i)
+        Mp3Frame::decode (*decoder, bigStream.data() + i * 417, static_cast<int> (bigStream.size()) - i * 417, pcm.data(), details);
+    EXPECT_EQ (decoder->reservoirBytes, 511);
+}
+
 TEST (Mp3Frame, SaturationAndRounding)
 {
     EXPECT_EQ (Mp3Frame::toPcm (40000.0f), 32767);

@@ -18,6 +18,11 @@ constexpr int bitrates[5][15] {
 };
 constexpr int baseRates[3] { 44100, 48000, 32000 };
 
+int clampTo (int lo, int hi, int v) noexcept
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
 int bitrateIndex (const std::uint8_t* h) noexcept { return h[2] >> 4; }
 int rateIndex (const std::uint8_t* h) noexcept { return (h[2] >> 2) & 3; }
 
@@ -271,6 +276,23 @@ int Mp3Frame::decode (Mp3Decoder& decoder, const std::uint8_t* data, int size, s
             decoder.lastHeader[0] = 0;
             return 0;
         }
+
+        // The main data of the granules: the end of the reservoir, then this frame's bytes
+        // after the side information. Granules are decoded only when the reservoir holds all
+        // that main_data_begin asks for; the sample decoding is not part of this build, so the
+        // whole buffer carries over, keeping the last 511 bytes.
+        constexpr int maxMainData = 4096;
+        std::uint8_t mainData[511 + maxMainData];
+        const int mainOffset = 4 + (isProtected (h) ? 2 : 0) + side.bytes;
+        const int frameMain = clampTo (0, maxMainData, length - mainOffset);
+        const int carried = side.mainDataBegin < decoder.reservoirBytes ? side.mainDataBegin : decoder.reservoirBytes;
+        std::memcpy (mainData, decoder.reservoir + decoder.reservoirBytes - carried, static_cast<size_t> (carried));
+        std::memcpy (mainData + carried, h + mainOffset, static_cast<size_t> (frameMain));
+        const int bufferBytes = carried + frameMain;
+
+        const int kept = bufferBytes < 511 ? bufferBytes : 511;
+        std::memmove (decoder.reservoir, mainData + bufferBytes - kept, static_cast<size_t> (kept));
+        decoder.reservoirBytes = kept;
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "detect/chords/DetectedNotesExport.h"
 
+#include "detect/MidiListNotes.h"
 #include "detect/chords/NoteCleanup.h"
 
 #include <algorithm>
@@ -69,6 +70,13 @@ juce::MidiMessageSequence DetectedNotesExport::createNoteSequence (const Detecti
         }
     }
     return seq;
+}
+
+juce::File DetectedNotesExport::exportMidiToFile (MidiList& list, const juce::File& wantedFile, double bpm)
+{
+    list.getSortedNotes();
+    auto notes = MidiListNotes::notesOf (list);
+    return exportMidiToFile (notes, wantedFile, bpm);
 }
 
 juce::File DetectedNotesExport::exportMidiToFile (DetectionNotes& notes, const juce::File& wantedFile, double bpm)

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "chords/MidiList.h"
 #include "detect/DetectionTypes.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -28,6 +29,9 @@ struct DetectedNotesExport
     /** The file written, or a default juce::File when nothing could be written (logged). bpm
         above 0 (anything else is written as 120). The notes are sorted by start beat. */
     static juce::File exportMidiToFile (DetectionNotes& notes, const juce::File& wantedFile, double bpm);
+
+    /** The same for a MIDI list (its array is sorted by start beat). */
+    static juce::File exportMidiToFile (MidiList& list, const juce::File& wantedFile, double bpm);
 
     /** Note-ons and note-offs of the notes (sorted by start beat), timestamps in beats; a note
         overlapped by a later note of its pitch gets only its note-on. */

@@ -1,5 +1,7 @@
 #include "detect/chords/KeyDetection.h"
 
+#include "detect/MidiListNotes.h"
+
 #include <cmath>
 #include <numeric>
 
@@ -75,6 +77,11 @@ DetectedKey KeyDetection::detectKey (const DetectionNotes& notes)
         }
     }
     return key;
+}
+
+DetectedKey KeyDetection::detectKey (const MidiList& notes)
+{
+    return detectKey (MidiListNotes::notesOf (notes));
 }
 
 juce::Array<Chord> KeyDetection::getUniqueChords (const juce::Array<Chord>& chords)

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "chords/MidiList.h"
 #include "detect/DetectedChord.h"
 #include "detect/DetectionTypes.h"
 
@@ -28,6 +29,7 @@ struct KeyDetection
         ties keep the earlier key (majors first, lower tonics first). No key {-1, -1} when the
         histogram has no variance (no notes, or equal weight on every class). */
     static DetectedKey detectKey (const DetectionNotes& notes);
+    static DetectedKey detectKey (const MidiList& notes);
 
     /** profile[(t + i) mod 12] at index i. */
     static Profile rotatePitchClassProfile (const Profile& profile, int t);

@@ -1,5 +1,8 @@
 #include "detect/chords/NoteCleanup.h"
 
+#include "core/Identifiers.h"
+#include "detect/MidiListNotes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -333,6 +336,30 @@ void NoteCleanup::consolidateFragmentedNotes (DetectionNotes& notes, double maxG
     sortByStartBeat (notes);
 
     juce::Logger::writeToLog ("Output notes: " + juce::String (static_cast<int> (notes.size())));
+    juce::Logger::writeToLog ("Merged: " + juce::String (plan.merges));
+    juce::Logger::writeToLog ("=== consolidateFragmentedNotes END ===");
+}
+
+void NoteCleanup::consolidateFragmentedNotes (MidiList& list, double maxGap)
+{
+    juce::Logger::writeToLog ("=== consolidateFragmentedNotes START ===");
+    const auto sorted = list.getSortedNotes(); // a copy of the pointers, in start order
+    juce::Logger::writeToLog ("Input notes: " + juce::String (sorted.size()));
+    if (sorted.isEmpty())
+        return;
+
+    const auto plan = planFragmentConsolidation (MidiListNotes::notesOf (list), maxGap);
+    for (const auto& [index, length] : plan.newLengths)
+    {
+        auto* note = sorted[static_cast<int> (index)];
+        note->lengthBeats = length;
+        note->state.setProperty (ids::note_length_in_beats, length, nullptr);
+    }
+    for (auto index : plan.removed)
+        list.parent.removeChild (sorted[static_cast<int> (index)]->state, nullptr);
+    list.getSortedNotes();
+
+    juce::Logger::writeToLog ("Output notes: " + juce::String (list.size()));
     juce::Logger::writeToLog ("Merged: " + juce::String (plan.merges));
     juce::Logger::writeToLog ("=== consolidateFragmentedNotes END ===");
 }

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "chords/MidiList.h"
 #include "detect/DetectionTypes.h"
 
 #include <array>
@@ -58,6 +59,10 @@ struct NoteCleanup
 
     /** Joins consecutive fragments of one pitch in place; the result is sorted by start beat. */
     static void consolidateFragmentedNotes (DetectionNotes& notes, double maxGap);
+
+    /** The same on a MIDI list: survivors get their new "note_length_in_beats", merged notes
+        are removed from the list's tree (and so from the list); the array ends sorted. */
+    static void consolidateFragmentedNotes (MidiList& list, double maxGap);
 };
 
 /** Sorts notes by start beat, ascending, keeping the order of equal starts. */
