@@ -189,6 +189,7 @@ TEST (NoteCleanup, ScalesAndTheKeyFilter)
 
 TEST (NoteCleanup, FragmentsOfOnePitchJoin)
 {
+    orvelle::test::detect::CapturingLogger log;
     struct Span
     {
         int pitch;

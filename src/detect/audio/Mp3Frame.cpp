@@ -39,7 +39,7 @@ public:
         {
             value <<= 1;
             if (position < limit)
-                value |= (data[position >> 3] >> (7 - (position & 7))) & 1u;
+                value |= (static_cast<unsigned> (data[position >> 3]) >> static_cast<unsigned> (7 - (position & 7))) & 1u;
             else
                 overread = true;
             ++position;
