@@ -12,6 +12,9 @@
 
 namespace brc
 {
+struct ChordInfo;
+struct RootNoteExtractionResult;
+
 /**
     One "MIDI_NOTE" node, read once when the object is made: later edits of the node do not
     reach it. Note number and velocity are clamped to 0..127, lengths of 0 or less read as 0,
@@ -83,6 +86,20 @@ public:
 
     juce::String name;   ///< track name, "Drums", or "channel N"
     int channel = 1;     ///< MIDI channel 1..16 the notes came from
+    /** Sorts the note array by start beat (the tree keeps its order) and returns it. */
+    juce::Array<MidiNote*>& getSortedNotes();
+
+    // Chord groupings of the notes (chord detection and the MIDI imports); they work on a sorted
+    // copy and leave the list alone. Defined with chord detection, in MidiListChords.cpp.
+
+    /** Notes starting close together, by a tolerance 0 to 1. */
+    juce::Array<ChordInfo> extractChordsFuzzy (float tolerance) const;
+
+    /** Chord sheets: notes at or below MIDI 24 are roots; overlapping roots give a message. */
+    RootNoteExtractionResult extractChordsByRootNotes() const;
+
+    /** Runs of notes that start before the run's first note has ended. */
+    juce::Array<ChordInfo> extractChordsByOverlap() const;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiList)
