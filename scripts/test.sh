@@ -3,7 +3,8 @@
 # and runs every test. Tests that open windows get a virtual display from xvfb-run.
 #
 # After the main run, the tests of the code that shares state between threads (object model and
-# message bus, graph and cables, theory caches, engine) are built and run once more under
+# message bus, graph and cables, theory caches, engine, the controls' hand-over of parameter
+# changes) are built and run once more under
 # ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +23,7 @@ run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== ThreadSanitizer pass =="
     ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
-        test_core_model test_graph test_theory test_core_engine
+        test_core_model test_graph test_theory test_core_engine test_ui_toolkit
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        run_ctest build-thread -R '^(core_model|graph|theory|core_engine)\.'
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|ui_toolkit\.(ParamControls|SafeAsyncCalls|EnvelopeControl))\.'
 fi
