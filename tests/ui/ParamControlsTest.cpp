@@ -430,6 +430,11 @@ TEST_F (ParamControls, SwitchesAndCombosFollowTheirParameterBothWays)
     EXPECT_NEAR (selected->getValue(), 2.0f / 3.0f, 1.0e-5f);
     selected->setValueAndStore (selected->convertFrom0to1 (1.0f), brc::ParamChangeSource::control);
     EXPECT_EQ (combo.comboBox.getSelectedItemIndex(), 3);
+
+    // Greyed out with its section: text and arrow turn control.
+    combo.alpha = 1.0f;
+    combo.onAlphaChanged();
+    EXPECT_EQ (combo.comboBox.findColour (juce::ComboBox::textColourId), Palette::control);
 }
 
 TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)

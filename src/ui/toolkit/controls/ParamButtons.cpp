@@ -379,6 +379,20 @@ ParamComboBox::~ParamComboBox()
     comboBox.setLookAndFeel (nullptr);
 }
 
+void ParamComboBox::onAlphaChanged()
+{
+    const auto c = fade (baseTextColour);
+    comboBox.setColour (juce::ComboBox::textColourId, c);
+    comboBox.setColour (juce::ComboBox::arrowColourId, c);
+    look.alpha = alpha;
+
+    if (look.arrow != nullptr)
+        look.arrow->setColour (c);
+
+    comboBox.repaint();
+    repaint();
+}
+
 void ParamComboBox::parameterChanged (float plainValue)
 {
     const auto n = comboBox.getNumItems();

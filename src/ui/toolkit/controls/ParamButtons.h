@@ -145,6 +145,11 @@ public:
 
     bool isBound() const noexcept { return param != nullptr; }
 
+    /** The text and arrow colour blended towards control by the fade amount. */
+    void onAlphaChanged() override;
+
+    juce::Colour baseTextColour { 0xfff1f1f1 };
+
 private:
     void parameterChanged (float plainValue);
 
