@@ -1,7 +1,7 @@
 #include "detect/ChordExtraction.h"
 
 #include "core/Engine.h"
-#include "core/standins/ChordManager.h"
+#include "chords/ChordManager.h"
 
 #include <thread>
 
