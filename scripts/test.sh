@@ -2,11 +2,17 @@
 # Installs what is needed, builds everything (the three deliverables, the tests, the benchmarks)
 # and runs every test. Tests that open windows get a virtual display from xvfb-run.
 #
+# Warnings in our own code are errors here (ORVELLE_WERROR=ON), in every tree it builds.
+#
 # After the main run, the tests of the code that shares state between threads (object model and
 # message bus, graph and cables, theory caches, engine) are built and run once more under
-# ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass.
+# ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass. Last, a Release
+# tree is configured from a clean folder and a part of it built and tested
+# (scripts/check-release-build.sh); ORVELLE_SKIP_RELEASE_CHECK=1 skips that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+export ORVELLE_WERROR=ON
 
 ./scripts/setup.sh
 
@@ -25,4 +31,9 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# 
         test_core_model test_graph test_theory test_core_engine
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         run_ctest build-thread -R '^(core_model|graph|theory|core_engine)\.'
+fi
+
+if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" != 1 ] && [ $# -eq 0 ]; then
+    echo "== Release build from a clean folder =="
+    ./scripts/check-release-build.sh
 fi

@@ -67,7 +67,7 @@ public:
 private:
     void actionListenerCallback (const juce::String& settingName) override;
 
-    juce::ValueTree& presetTree; // the preset manager's live tree
+    [[maybe_unused]] juce::ValueTree& presetTree; // the preset manager's live tree
     Engine& engine;
     TransformerPlayer transformerPlayer;
     std::atomic<bool> momentaryMode { false };
