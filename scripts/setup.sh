@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git python3
+    build-essential cmake ninja-build ccache pkg-config git python3
     juce-modules-source juce-tools fst-dev
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev
@@ -14,8 +14,7 @@ packages=(
     libsqlite3-dev nlohmann-json3-dev libstb-dev
     python3-mido lame mpg123
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    python3-mido
-    xvfb xauth xdotool x11-utils
+    xvfb xauth xdotool x11-utils desktop-file-utils
     fonts-inter fonts-dejavu-core fonts-noto-mono
 )
 
