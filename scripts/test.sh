@@ -5,6 +5,9 @@
 # After the main run, the tests of the code that shares state between threads (object model and
 # message bus, graph and cables, theory caches, engine) are built and run once more under
 # ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass.
+# Then the tests of lifetimes and of the readers of outside input (object model, settings and
+# the checked XML reader, parameters, theory parsers, files) run under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-address. ORVELLE_SKIP_ASAN=1 skips that third pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,4 +28,12 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# 
         test_core_model test_graph test_theory test_core_engine
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
         run_ctest build-thread -R '^(core_model|graph|theory|core_engine)\.'
+fi
+
+if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer pass =="
+    ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh \
+        test_core_model test_core_settings test_params test_theory test_library_files
+    ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        run_ctest build-address -R '^(core_model|core_settings|params|theory|library_files)\.'
 fi

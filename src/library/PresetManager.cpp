@@ -1,5 +1,6 @@
 #include "library/PresetManager.h"
 
+#include "core/CheckedXml.h"
 #include "core/standins/PresetPack.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -281,7 +282,8 @@ void PresetManager::loadPresetFromMemory (const void* data, int sizeInBytes)
         if (length > 0)
         {
             const auto textSize = juce::jmin (static_cast<size_t> (length), static_cast<size_t> (sizeInBytes - 8));
-            xml = juce::parseXML (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), static_cast<int> (textSize)));
+            xml = CheckedXml::parse (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), static_cast<int> (textSize)),
+                                     "the host's plug-in state");
         }
     }
 

@@ -10,7 +10,9 @@ class FXManager;
     The randomiser's view of the engine's effect manager: the three chains of brc::FXManager in
     its fixed order, with their ids and effect types, and the chain operations the dice uses.
 
-    The effect manager is still in its least form (empty chains, no slot objects, no factory
+    Stand-in: this adapter lives here rather than in core/standins/ because the randomiser's
+    interface is final, but what it does is a stand-in until the effect chains exist. The effect
+    manager is still in its least form (empty chains, no slot objects, no factory
     presets): the chains are named, typed, asked to remove, to re-synchronise their
     on-parameters and to announce a rebuild; a chain reports no slots, so nothing is appended,
     reset or given a preset. Each such operation is marked below with the effect-chain call it

@@ -191,17 +191,22 @@ class PackFolderTitle : public FileManagerTest,
 TEST_P (PackFolderTitle, StaysInsideThePresetsFolder)
 {
     const auto& c = GetParam();
+    orvelle::test::CapturedLog log;
     const auto folder = files().getPackFolder (juce::String::fromUTF8 (c.title));
+    EXPECT_EQ (brc::FileManager::isPlainFolderName (juce::String::fromUTF8 (c.title)), c.accepted);
 
     if (c.accepted)
     {
         EXPECT_EQ (folder, dataFolder.getChildFile ("Presets").getChildFile (juce::String::fromUTF8 (c.title)));
+        EXPECT_EQ (folder.getParentDirectory(), dataFolder.getChildFile ("Presets"));
         EXPECT_FALSE (folder.exists());
+        EXPECT_FALSE (log.contains ("FileManager: refused"));
     }
     else
     {
         // An empty file: deleting, moving or listing it touches nothing.
         EXPECT_EQ (folder, juce::File());
+        EXPECT_TRUE (log.contains ("FileManager: refused the pack title \"" + juce::String::fromUTF8 (c.title) + "\""));
     }
 }
 
@@ -216,7 +221,15 @@ INSTANTIATE_TEST_SUITE_P (Titles, PackFolderTitle,
                               PackTitleCase{ "climbsOut", "../Chords", false },
                               PackTitleCase{ "subFolder", "a/b", false },
                               PackTitleCase{ "backslash", "a\\b", false },
-                              PackTitleCase{ "controlCharacter", "a\nb", false }),
+                              PackTitleCase{ "controlCharacter", "a\nb", false },
+                              // JUCE reads a leading '~' as a home folder: "~" the user's, "~root" root's.
+                              PackTitleCase{ "homeFolder", "~", false },
+                              PackTitleCase{ "othersHomeFolder", "~root", false },
+                              PackTitleCase{ "tildeInside", "Pack~1", true },
+                              // Absolute or drive-relative on Windows.
+                              PackTitleCase{ "driveRelative", "C:x", false },
+                              PackTitleCase{ "driveOnly", "c:", false },
+                              PackTitleCase{ "colonLater", "Vol: 1", true }),
                           [] (const auto& p)
                           { return std::string (p.param.label); });
 

@@ -9,6 +9,7 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -111,19 +112,6 @@ TEST_P (PluginHostTest, RendersSilentFiniteBlocksOfTwoHundredSamples)
 
     EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
     instance->releaseResources();
-}
-
-TEST_P (PluginHostTest, StateSurvivesARoundTrip)
-{
-    juce::MemoryBlock first;
-    instance->getStateInformation (first);
-    ASSERT_GT (first.getSize(), 0u);
-
-    instance->setStateInformation (first.getData(), (int) first.getSize());
-
-    juce::MemoryBlock second;
-    instance->getStateInformation (second);
-    EXPECT_EQ (first, second);
 }
 
 /** The host order, ids and host names of the parameters, as the parameter tables list them. */
@@ -379,12 +367,229 @@ TEST_P (PluginHostToneTest, ANoteSoundsAtItsFrequencyAndAChordGivesItsThreeNotes
     }
 }
 
+//==============================================================================
+/** The instrument's own state bytes ("VC2!", length, XML, zero), read and written the way each
+    host format carries them: inside the VST3 host's "VST3PluginState" document as the
+    component's state, and through the VST2 effect's chunk calls. */
+struct VstEffectHead
+{
+    std::int32_t magic;
+    std::intptr_t (*dispatcher) (VstEffectHead*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+};
+
+constexpr std::int32_t effGetChunk = 23, effSetChunk = 24;
+
+VstEffectHead* effectOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override { effect = reinterpret_cast<VstEffectHead*> (client.getAEffectPtr()); }
+        VstEffectHead* effect = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    return visitor.effect;
+}
+
+juce::MemoryBlock getOwnState (juce::AudioPluginInstance& plugin, bool vst3)
+{
+    if (! vst3)
+    {
+        auto* effect = effectOf (plugin);
+        void* chunk = nullptr;
+        const auto size = effect->dispatcher (effect, effGetChunk, 0, 0, &chunk, 0.0f);
+        return size > 0 && chunk != nullptr ? juce::MemoryBlock (chunk, (size_t) size) : juce::MemoryBlock();
+    }
+
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
+
+    // The wrapper appends data of its own after the instrument's framed block.
+    if (component.getSize() < 9)
+        return {};
+
+    const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    return juce::MemoryBlock (component.getData(), juce::jmin (component.getSize(), (size_t) length + 9));
+}
+
+void setOwnState (juce::AudioPluginInstance& plugin, bool vst3, const juce::MemoryBlock& state)
+{
+    if (! vst3)
+    {
+        auto* effect = effectOf (plugin);
+        effect->dispatcher (effect, effSetChunk, 0, (std::intptr_t) state.getSize(), const_cast<void*> (state.getData()), 0.0f);
+        return;
+    }
+
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (head, hostState);
+    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+/** The instrument's framing of an XML text. */
+juce::MemoryBlock frameState (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::ValueTree unframeState (const juce::MemoryBlock& state)
+{
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+        return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
+
+TEST_P (PluginHostTest, ARestoredStateBringsBackParametersPaletteAndConnections)
+{
+    const bool vst3 = GetParam().vst3;
+    const std::pair<const char*, float> changes[] { { "Synth-Engines1-On", 1.0f }, { "Synth-AnalogFilter1-Cutoff", 0.25f },
+                                                   { "Synth-VCA1-Pan", 0.8f } };
+
+    for (const auto& [id, value] : changes)
+    {
+        auto* parameter = instance->getParameters()[hostIndexOf (id)];
+        ASSERT_NE (parameter, nullptr) << id;
+        ASSERT_GT (std::abs (parameter->getValue() - value), 0.05f) << id << " starts at the value the test sets";
+        parameter->setValueNotifyingHost (value);
+    }
+
+    orvelle::test::pumpMessages (100);
+
+    // What nothing of the engine makes on its own: a connection and a palette, in the preset.
+    auto state = unframeState (getOwnState (*instance, vst3));
+    auto preset = state.getChildWithName ("PRESET");
+    ASSERT_TRUE (preset.isValid());
+    juce::ValueTree connection ("CONNECTION");
+    connection.setProperty ("sourceID", "Modulation-Modulation0-Lfo1-out", nullptr)
+        .setProperty ("destID", "Synth-AnalogFilter1-cutoffModIn", nullptr)
+        .setProperty ("amount", 0.5, nullptr);
+    preset.getOrCreateChildWithName ("CONNECTIONS", nullptr).appendChild (connection, nullptr);
+    juce::ValueTree palette ("CHORD_PALETTE_LIST");
+    palette.appendChild (juce::ValueTree ("CHORD_PALETTE").setProperty ("chord_palette_name", "Test palette", nullptr), nullptr);
+    preset.appendChild (palette, nullptr);
+
+    juce::String error;
+    auto fresh = format->createInstanceFromDescription (description, 48000.0, 512, error);
+    ASSERT_NE (fresh, nullptr) << error;
+    setOwnState (*fresh, vst3, frameState (state.toXmlString (juce::XmlElement::TextFormat().singleLine())));
+
+    juce::ValueTree restored;
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+                                           {
+                                               restored = unframeState (getOwnState (*fresh, vst3)).getChildWithName ("PRESET");
+                                               return restored.getChildWithName ("CHORD_PALETTE_LIST").isValid();
+                                           }));
+
+    EXPECT_TRUE (restored.getChildWithName ("CHORD_PALETTE_LIST").isEquivalentTo (palette));
+    const auto restoredConnection = restored.getChildWithName ("CONNECTIONS").getChildWithName ("CONNECTION");
+    EXPECT_EQ (restoredConnection["sourceID"].toString(), "Modulation-Modulation0-Lfo1-out");
+    EXPECT_EQ (restoredConnection["destID"].toString(), "Synth-AnalogFilter1-cutoffModIn");
+    EXPECT_EQ ((double) restoredConnection["amount"], 0.5);
+
+    // The stored values, and what the host sees. JUCE 7.0.5's VST3 wrapper hands the host the
+    // values it reads while the state is set, before the instrument applies it on its message
+    // thread, and forwards the later update only as a title change: a VST3 host shows the
+    // values only after it reads them again.
+    const auto params = restored.getChildWithName ("PARAMS");
+
+    for (const auto& [id, value] : changes)
+    {
+        const auto sent = preset.getChildWithName ("PARAMS").getChildWithProperty ("id", id);
+        ASSERT_TRUE (sent.isValid()) << id;
+        EXPECT_TRUE (params.getChildWithProperty ("id", id).isEquivalentTo (sent)) << id;
+
+        if (! vst3)
+        {
+            EXPECT_NEAR (fresh->getParameters()[hostIndexOf (id)]->getValue(), value, 1.0e-4f) << id;
+        }
+    }
+
+    fresh = nullptr;
+    orvelle::test::pumpMessages (20);
+}
+
+/** A plug-in made after "loggingEnabled" was stored, so that its log shows the refusals. */
+class PluginHostHostileStateTest : public PluginHostTest
+{
+protected:
+    void SetUp() override
+    {
+        const auto data = orvelle::test::testDataFolder();
+        ASSERT_TRUE (data.getChildFile ("Settings.xml")
+                         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<PROPERTIES><VALUE name=\"loggingEnabled\" val=\"1\"/></PROPERTIES>\n"));
+        PluginHostTest::SetUp();
+    }
+
+    static juce::String readLog()
+    {
+        return orvelle::test::testDataFolder().getChildFile ("LogFile.xml").loadFileAsString();
+    }
+};
+
+TEST_P (PluginHostHostileStateTest, CraftedStatesAreRefusedAndChangeNothing)
+{
+    const bool vst3 = GetParam().vst3;
+    const auto before = getOwnState (*instance, vst3);
+    ASSERT_GT (before.getSize(), 9u);
+
+    // 40,000 nested elements (about 280 KB) overflowed the stack of JUCE's recursive parser;
+    // a declared entity would have expanded into a preset of the sender's making.
+    juce::String open, close;
+
+    for (int i = 0; i < 40000; ++i)
+    {
+        open << "<PRESET>";
+        close << "</PRESET>";
+    }
+
+    const std::pair<juce::String, juce::String> crafted[] {
+        { "<PLUGINSTATE>" + open + close + "</PLUGINSTATE>", "elements are nested deeper than 256 levels" },
+        { "<!DOCTYPE PLUGINSTATE [<!ENTITY p \"<PRESET name='Injected'/>\">]><PLUGINSTATE>&p;</PLUGINSTATE>",
+          "it holds a document type or entity declaration" },
+    };
+
+    for (const auto& [text, reason] : crafted)
+    {
+        setOwnState (*instance, vst3, frameState (text));
+        orvelle::test::pumpMessages (100);
+
+        EXPECT_TRUE (getOwnState (*instance, vst3) == before);
+        EXPECT_TRUE (readLog().contains ("CheckedXml: refused the host's plug-in state: " + reason)) << reason;
+    }
+
+    // Still an instrument: it renders.
+    instance->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
+    instance->releaseResources();
+}
+
 const Deliverable deliverables[] {
     { "VST3", ORVELLE_VST3_PATH, true },
     { "VST2", ORVELLE_VST2_PATH, false },
 };
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostTest, testing::ValuesIn (deliverables),
+                          [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
+INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostHostileStateTest, testing::ValuesIn (deliverables),
                           [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
 INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostToneTest, testing::ValuesIn (deliverables),
                           [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
