@@ -274,6 +274,12 @@ TEST_F (FileManagerTest, InstrumentFilesByUuid)
     write (instruments.getChildFile ("NoUuid/mapping.xml"), "<INSTRUMENT name=\"x\"/>");
     write (instruments.getChildFile ("EmptyUuid/mapping.xml"), "<INSTRUMENT uuid=\"\"/>");
     write (instruments.getChildFile ("Broken/mapping.xml"), "this is not xml <<<");
+
+    // Nested far deeper than any mapping: JUCE's recursive parser would overflow the stack.
+    const auto hostile = instruments.getChildFile ("Hostile/mapping.xml");
+    write (hostile, "<INSTRUMENT uuid=\"hostile\">" + juce::String::repeatedString ("<G>", 40000)
+                        + juce::String::repeatedString ("</G>", 40000) + "</INSTRUMENT>");
+    orvelle::test::CapturedLog log;
     write (instruments.getChildFile ("Other/Name.xml"), "<INSTRUMENT uuid=\"other\"/>");
     write (instruments.getChildFile ("mapping.xml"), "<INSTRUMENT uuid=\"top\"/>");          // not in a folder below
     ASSERT_TRUE (instruments.getChildFile ("Folder/mapping.xml").createDirectory().wasOk()); // a folder, not a file
@@ -287,6 +293,7 @@ TEST_F (FileManagerTest, InstrumentFilesByUuid)
 
     // Ordered by text with case: capitals sort before small letters.
     EXPECT_EQ (keys, (std::vector<juce::String>{ "B", "a", "hidden" }));
+    EXPECT_TRUE (log.contains ("CheckedXml: refused " + hostile.getFullPathName() + ": elements are nested deeper than 256 levels"));
     EXPECT_EQ (byUuid.at ("B"), instruments.getChildFile ("Keys/Piano/mapping.xml"));
     EXPECT_EQ (byUuid.at ("hidden"), instruments.getChildFile (".hidden/mapping.xml"));
 }
