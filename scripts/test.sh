@@ -3,11 +3,12 @@
 # and runs every test. Tests that open windows get a virtual display from xvfb-run.
 #
 # After the main run, the tests of the code that shares state between threads (object model and
-# message bus, graph and cables, theory caches, engine) are built and run once more under
-# ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass.
-# Then the tests of lifetimes and of the readers of outside input (object model, settings and
-# the checked XML reader, parameters, theory parsers, files) run under AddressSanitizer and
-# UndefinedBehaviorSanitizer, in build-address. ORVELLE_SKIP_ASAN=1 skips that third pass.
+# message bus, graph and cables, theory caches, engine, chord cache) are built and run once more under
+# ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass. Then the tests of
+# lifetimes and of the readers of outside input (object model, settings and the checked XML
+# reader, parameters, theory parsers, files, and the preset and plug-in state tests with their
+# damaged state blocks and preset files) are built and run under AddressSanitizer with
+# UndefinedBehaviorSanitizer, in build-address (ORVELLE_SKIP_ASAN=1 skips it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -25,15 +26,15 @@ run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== ThreadSanitizer pass =="
     ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
-        test_core_model test_graph test_theory test_core_engine
+        test_core_model test_graph test_theory test_core_engine test_chords
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        run_ctest build-thread -R '^(core_model|graph|theory|core_engine)\.'
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords)\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== AddressSanitizer and UndefinedBehaviorSanitizer pass =="
     ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh \
-        test_core_model test_core_settings test_params test_theory test_library_files
+        test_library_presets test_core_model test_core_settings test_params test_theory test_library_files
     ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        run_ctest build-address -R '^(core_model|core_settings|params|theory|library_files)\.'
+        run_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files)\.'
 fi

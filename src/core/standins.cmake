@@ -6,10 +6,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/standins/ChordExtraction.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/ChordManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/FilterResponseManager.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/standins/FXList.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/standins/FXManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/InstrumentManager.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/standins/PresetPack.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/SampleManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/SimplerManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/VisualizerPrograms.cpp)

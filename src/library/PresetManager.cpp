@@ -1,9 +1,6 @@
 #include "library/PresetManager.h"
 
-#include "core/CheckedXml.h"
-#include "core/standins/PresetPack.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "library/presets/StateFraming.h"
 
 #include <limits>
 
@@ -12,9 +9,9 @@ namespace brc
 namespace
 {
 const juce::Identifier pluginStateType ("PLUGINSTATE");
-
-const juce::StringArray scaleModeNames { "Major", "Minor", "Ionian", "Dorian", "Phrygian", "Lydian",
-                                         "Mixolydian", "Aeolian", "Locrian", "Melodic Minor", "Harmonic Minor" };
+const juce::Identifier chordManagerType ("CHORD_MANAGER");
+const juce::Identifier chordPaletteListType ("CHORD_PALETTE_LIST");
+const juce::Identifier chordPaletteFilePath ("chord_palette_file_path");
 
 // Semitone steps of the eleven session scales, in mode order (1 = Major).
 constexpr int scaleSteps[11][7] {
@@ -34,68 +31,79 @@ constexpr int scaleSteps[11][7] {
 // How often the message thread looks for a queued load that the audio thread has started.
 constexpr int queuedLoadPollMs = 5;
 
-juce::String nameOf (const juce::ValueTree& preset)
+// How long a pool job waits for the message thread between looks at whether it should give up.
+constexpr int handOverWaitSliceMs = 50;
+
+// How long the destructor waits for a running load job to give up.
+constexpr int poolShutdownTimeoutMs = 5000;
+
+void postOwnMessage (MessageBroadcaster& broadcaster, const juce::String& messageId)
 {
-    return preset.getProperty (ids::name).toString();
+    broadcaster.sendMessage (new Message (makeTree (ids::MESSAGE, ids::messageID, messageId)), 1);
 }
 } // namespace
 
 //==============================================================================
-PresetExtras::PresetExtras (const juce::ValueTree& extrasTree)
-    : tree (extrasTree)
+void copyPropertiesRecursively (const juce::ValueTree& source, juce::ValueTree& destination)
 {
-    tree.addListener (this);
-    refresh();
+    destination.copyPropertiesFrom (source, nullptr);
+
+    for (int i = destination.getNumChildren(); --i >= 0;)
+    {
+        auto destinationChild = destination.getChild (i);
+        const auto sourceChild = source.getChild (i);
+
+        if (destinationChild.isValid() && sourceChild.isValid())
+            copyPropertiesRecursively (sourceChild, destinationChild);
+    }
 }
 
-PresetExtras::~PresetExtras()
+//==============================================================================
+/** Reads one preset file on the pool and hands it to the message thread, waiting until it is in
+    place (or the manager is going away). */
+struct PresetManager::LoadJob : public juce::ThreadPoolJob
 {
-    tree.removeListener (this);
-}
+    LoadJob (PresetManager& ownerToUse, const juce::File& fileToRead)
+        : juce::ThreadPoolJob ("Sample Loader"),
+          owner (ownerToUse),
+          alive (ownerToUse.alive),
+          file (fileToRead)
+    {
+    }
 
-juce::ValueTree PresetExtras::createDefaultTree()
-{
-    juce::ValueTree extras (ids::PRESETEXTRAS);
-    extras.setProperty (ids::sessionKey, "C", nullptr);
-    extras.setProperty (ids::sessionScale, "Major", nullptr);
-    extras.setProperty (ids::lock, false, nullptr);
-    extras.setProperty (ids::chordLock, false, nullptr);
-    extras.setProperty (ids::currentPalettePath, "", nullptr);
-    extras.setProperty (ids::isInlinePalette, false, nullptr);
-    extras.setProperty (ids::quantizeNotesToScale, false, nullptr);
-    extras.setProperty (ids::activeTransformerType, -999, nullptr);
-    return extras;
-}
+    JobStatus runJob() override
+    {
+        if (shouldExit())
+            return jobHasFinished;
 
-void PresetExtras::setQuantizeNotesToScale (bool shouldQuantize)
-{
-    if (! tree.hasProperty (ids::quantizeNotesToScale) || static_cast<bool> (tree[ids::quantizeNotesToScale]) != shouldQuantize)
-        tree.setProperty (ids::quantizeNotesToScale, shouldQuantize, nullptr);
-}
+        auto preset = readPresetFile (file);
 
-juce::String PresetExtras::getSessionKeyName() const { return tree[ids::sessionKey].toString(); }
-juce::String PresetExtras::getSessionScaleName() const { return tree[ids::sessionScale].toString(); }
+        if (shouldExit())
+            return jobHasFinished;
 
-int PresetExtras::getActiveTransformerType() const
-{
-    return tree.hasProperty (ids::activeTransformerType) ? static_cast<int> (tree[ids::activeTransformerType]) : -999;
-}
+        auto done = std::make_shared<juce::WaitableEvent>();
+        auto* manager = &owner;
 
-void PresetExtras::valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property)
-{
-    if (changedTree == tree && property == ids::quantizeNotesToScale)
-        refresh();
-}
+        juce::MessageManager::callAsync ([manager, stillAlive = alive, preset, done]
+                                         {
+                                             if (stillAlive->load())
+                                                 manager->updatePresetState (preset);
 
-void PresetExtras::valueTreeRedirected (juce::ValueTree&)
-{
-    refresh();
-}
+                                             done->signal(); });
 
-void PresetExtras::refresh()
-{
-    quantizeNotesToScale = static_cast<bool> (tree.getProperty (ids::quantizeNotesToScale, false));
-}
+        // Never an endless wait: the manager's destructor stops the pool, which asks this job
+        // to exit, and the message thread may be the one that waits for the pool.
+        while (! done->wait (handOverWaitSliceMs))
+            if (shouldExit() || ! alive->load())
+                break;
+
+        return jobHasFinished;
+    }
+
+    PresetManager& owner;
+    std::shared_ptr<std::atomic<bool>> alive;
+    juce::File file;
+};
 
 //==============================================================================
 PresetManager::PresetManager()
@@ -104,7 +112,16 @@ PresetManager::PresetManager()
     // memory use, not against a long editing session.
     undoManager.setMaxNumberOfStoredUnits (std::numeric_limits<int>::max(), 10000);
 
+    refreshPacks();
+
     presetExtras = new PresetExtras (PresetExtras::createDefaultTree());
+    undoManager.clearUndoHistory();
+
+    // Made without undo steps: an undo before the first switch would take the fresh preset's
+    // name and identity away, and the engine clears the history after its start-up anyway.
+    presetState = makeFreshPresetTree ("New Preset");
+    currentPreset = new Preset (presetState);
+
     rebuildScaleTables();
     startTimer (queuedLoadPollMs);
 }
@@ -112,7 +129,22 @@ PresetManager::PresetManager()
 PresetManager::~PresetManager()
 {
     stopTimer();
-    *alive = false;
+    alive->store (false);
+
+    if (pool != nullptr)
+        pool->removeAllJobs (true, poolShutdownTimeoutMs);
+
+    presetExtras = nullptr;
+    currentPreset = nullptr;
+    pool = nullptr;
+}
+
+juce::ThreadPool& PresetManager::getPool()
+{
+    if (pool == nullptr)
+        pool = std::make_unique<juce::ThreadPool> (juce::jmax (1, juce::SystemStats::getNumCpus()));
+
+    return *pool;
 }
 
 void PresetManager::addPresetStateListener (PresetStateListener* listener)
@@ -126,69 +158,128 @@ void PresetManager::removePresetStateListener (PresetStateListener* listener)
     presetState.removeListener (listener);
 }
 
-void PresetManager::updatePresetState (const juce::ValueTree& newState)
+void PresetManager::addHostRestoreListener (HostRestoreListener* listener)
 {
-    if (! newState.isValid())
-    {
-        juce::Logger::writeToLog ("PresetManager::updatePresetState refused an invalid preset state");
-        return;
-    }
-
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-
-    if (messageManager != nullptr && ! messageManager->isThisTheMessageThread())
-    {
-        // The alive flag is written and read on the message thread only, so a manager deleted
-        // before the call runs is seen as gone rather than used after it was freed.
-        juce::MessageManager::callAsync ([this, stillAlive = alive, newState]
-                                         {
-                                             if (*stillAlive)
-                                                 applyPresetState (newState); });
-        return;
-    }
-
-    applyPresetState (newState);
+    const juce::ScopedLock sl (restoreListenerLock);
+    restoreListeners.addIfNotAlreadyThere (listener);
 }
 
-void PresetManager::applyPresetState (const juce::ValueTree& newState)
+void PresetManager::removeHostRestoreListener (HostRestoreListener* listener)
 {
-    presetState = newState;
-    undoManager.clearUndoHistory();
-    presetLoading = false;
+    const juce::ScopedLock sl (restoreListenerLock);
+    restoreListeners.removeFirstMatchingValue (listener);
+}
 
-    juce::Logger::writeToLog ("notifyPresetLoadFinished: " + nameOf (presetState));
+//==============================================================================
+void PresetManager::updatePresetState (const juce::ValueTree& newState)
+{
+    updatePresetState (Preset::Ptr (new Preset (newState)));
+}
+
+void PresetManager::updatePresetState (Preset::Ptr preset)
+{
+    if (preset == nullptr)
+        return;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([this, stillAlive = alive, preset]
+                                         {
+                                             if (stillAlive->load())
+                                                 applyPresetState (preset); });
+        return;
+    }
+
+    applyPresetState (preset);
+}
+
+void PresetManager::applyPresetState (Preset::Ptr preset)
+{
+    if (! preset->getTree().isValid())
+    {
+        endLoadWithoutSwitch ("PresetManager::updatePresetState refused a preset without a valid state: " + preset->getName());
+        return;
+    }
+
+    currentPreset = preset;
+    presetState = currentPreset->getTree();
+    undoManager.clearUndoHistory();
+    presetLoading.exchange (false);
+
+    juce::Logger::writeToLog ("notifyPresetLoadFinished: " + currentPreset->getName());
     sendActionMessage ("PresetManager::presetLoadFinished");
+}
+
+void PresetManager::endLoadWithoutSwitch (const juce::String& reason)
+{
+    juce::Logger::writeToLog (reason);
+    presetLoading.exchange (false);
 }
 
 //==============================================================================
 bool PresetManager::notifyPresetLoadStart()
 {
-    if (restoringHostState.load())
+    if (isRestoringHostState())
     {
         juce::Logger::writeToLog ("PresetManager::notifyPresetLoadStart blocked - DAW restoration in progress");
         return false;
     }
 
-    if (presetLoading.load())
+    bool expected = false;
+
+    if (! presetLoading.compare_exchange_strong (expected, true))
         return false;
 
-    presetLoading = true;
     juce::Logger::writeToLog ("PresetManager::notifyPresetLoadStart");
     sendActionMessage ("PresetManager::presetLoadStart");
     return true;
 }
 
-void PresetManager::loadPresetFromFilteredList (int index, bool)
+void PresetManager::loadPresetFromFilteredList (int index, bool queue)
 {
-    if (presetLoadQueued.load())
+    if (presetLoadQueued.load() || queuedLoadStarted.load())
     {
         juce::Logger::writeToLog ("loadPresetFromFilteredList: preset already in queue: " + juce::String (index));
         return;
     }
 
-    // The catalogue is not built yet: the filtered list is always empty.
-    if (getNumFilteredPresets() == 0)
+    if (filteredPresets.empty() || ! juce::isPositiveAndBelow (index, (int) filteredPresets.size()))
         return;
+
+    currentIndex = index;
+    const auto chosen = filteredPresets[(size_t) index];
+
+    if (currentPreset != nullptr && chosen->getUuidString() == currentPreset->getUuidString())
+        return;
+
+    if (queue)
+    {
+        juce::Logger::writeToLog ("addingPresetToQueue: " + chosen->getName());
+        queuedTree = {};
+        presetLoadQueued.exchange (true);
+        return;
+    }
+
+    loadPresetSync (getPresetFile (*chosen));
+}
+
+void PresetManager::loadPreviousPreset()
+{
+    if (filteredPresets.empty())
+        return;
+
+    const int size = (int) filteredPresets.size();
+    const int index = currentIndex <= 0 || currentIndex > size ? size - 1 : currentIndex - 1;
+    loadPresetFromFilteredList (index, true);
+}
+
+void PresetManager::loadNextPreset()
+{
+    if (filteredPresets.empty())
+        return;
+
+    const int size = (int) filteredPresets.size();
+    loadPresetFromFilteredList ((juce::jmax (0, currentIndex) + 1) % size, true);
 }
 
 void PresetManager::queuePresetLoad (const juce::ValueTree& presetStateToLoad)
@@ -198,13 +289,32 @@ void PresetManager::queuePresetLoad (const juce::ValueTree& presetStateToLoad)
 
     if (presetLoadQueued.load() || queuedLoadStarted.load())
     {
-        juce::Logger::writeToLog ("loadPresetFromFilteredList: preset already in queue: " + nameOf (presetStateToLoad));
+        juce::Logger::writeToLog ("loadPresetFromFilteredList: preset already in queue: "
+                                  + presetStateToLoad.getProperty (ids::name).toString());
         return;
     }
 
-    juce::Logger::writeToLog ("addingPresetToQueue: " + nameOf (presetStateToLoad));
-    queuedPreset = presetStateToLoad;
-    presetLoadQueued = true;
+    juce::Logger::writeToLog ("addingPresetToQueue: " + presetStateToLoad.getProperty (ids::name).toString());
+    queuedTree = presetStateToLoad;
+    presetLoadQueued.exchange (true);
+}
+
+bool PresetManager::loadPresetSync (const juce::File& presetFile)
+{
+    if (! notifyPresetLoadStart())
+        return false;
+
+    auto preset = readPresetFile (presetFile);
+
+    if (! preset->getTree().isValid())
+    {
+        endLoadWithoutSwitch ("loadPresetSync failed with path: " + presetFile.getFullPathName());
+        return false;
+    }
+
+    juce::Logger::writeToLog ("loadPresetSync readPresetFile: " + preset->getName() + " " + presetFile.getFullPathName());
+    applyPresetState (preset);
+    return true;
 }
 
 bool PresetManager::loadPresetSync (const juce::ValueTree& presetStateToLoad)
@@ -212,141 +322,257 @@ bool PresetManager::loadPresetSync (const juce::ValueTree& presetStateToLoad)
     if (! presetStateToLoad.isValid() || ! notifyPresetLoadStart())
         return false;
 
-    juce::Logger::writeToLog ("loadPresetSync: " + nameOf (presetStateToLoad));
-    applyPresetState (presetStateToLoad);
+    juce::Logger::writeToLog ("loadPresetSync: " + presetStateToLoad.getProperty (ids::name).toString());
+    applyPresetState (Preset::Ptr (new Preset (presetStateToLoad)));
     return true;
+}
+
+void PresetManager::loadPresetThreadPool (const juce::File& presetFile)
+{
+    if (! presetFile.existsAsFile())
+        return;
+
+    getPool().addJob (new LoadJob (*this, presetFile), true);
 }
 
 bool PresetManager::startQueuedPresetLoad() noexcept
 {
-    // The audio thread's half of the start: the loading state is entered here, so that the next
-    // block is already silent; the log line, the announcement and the switch itself follow on
-    // the message thread.
-    if (! presetLoadQueued.load() || restoringHostState.load() || presetLoading.load())
+    // The audio thread's half of the start: the loading state is entered here, in one atomic
+    // step, so that the next block is already silent; reading the catalogue, the log line, the
+    // announcement and the job itself follow on the message thread.
+    if (! presetLoadQueued.load() || isRestoringHostState())
         return false;
 
-    presetLoading = true;
-    queuedLoadStarted = true;
-    presetLoadQueued = false;
+    bool expected = false;
+
+    if (! presetLoading.compare_exchange_strong (expected, true))
+        return false;
+
+    queuedLoadStarted.exchange (true);
+    presetLoadQueued.exchange (false);
     return true;
 }
 
 void PresetManager::timerCallback()
 {
-    if (! queuedLoadStarted.load())
-        return;
+    if (queuedLoadStarted.load())
+        runQueuedLoad();
+}
 
-    auto preset = queuedPreset;
-    queuedPreset = {};
+void PresetManager::runQueuedLoad()
+{
+    const auto tree = std::exchange (queuedTree, {});
+    queuedLoadStarted.exchange (false);
 
     juce::Logger::writeToLog ("PresetManager::notifyPresetLoadStart");
     sendActionMessage ("PresetManager::presetLoadStart");
 
-    if (preset.isValid())
-        applyPresetState (preset);
-    else
-        presetLoading = false;
+    if (tree.isValid())
+    {
+        applyPresetState (Preset::Ptr (new Preset (tree)));
+        return;
+    }
 
-    queuedLoadStarted = false;
+    if (! juce::isPositiveAndBelow (currentIndex, (int) filteredPresets.size()))
+    {
+        endLoadWithoutSwitch ("PresetManager: the queued preset is no longer in the list");
+        return;
+    }
+
+    const auto file = getPresetFile (*filteredPresets[(size_t) currentIndex]);
+
+    if (! file.existsAsFile())
+    {
+        endLoadWithoutSwitch ("PresetManager: the queued preset file does not exist: " + file.getFullPathName());
+        return;
+    }
+
+    loadPresetThreadPool (file);
 }
 
 //==============================================================================
+void PresetManager::applyPaletteBookkeeping (juce::ValueTree& extrasCopy, juce::ValueTree& presetCopy, bool writeLive)
+{
+    if (paletteSource == nullptr || presetExtras == nullptr)
+        return;
+
+    const bool chordLock = presetExtras->getChordLock();
+    const auto path = paletteSource->getCurrentPaletteFilePath();
+
+    juce::Logger::writeToLog (juce::String ("Chord lock: ") + (chordLock ? "ON" : "OFF"));
+    juce::Logger::writeToLog ("File path: " + (path.isEmpty() ? juce::String ("[EMPTY]") : path));
+
+    auto chordManagerCopy = presetCopy.getChildWithName (chordManagerType);
+    const bool writePresetPath = path.isNotEmpty() && chordLock && chordManagerCopy.isValid();
+
+    extrasCopy.setProperty (ids::currentPalettePath, path, nullptr);
+    extrasCopy.setProperty (ids::isInlinePalette, path.isEmpty(), nullptr);
+
+    if (writePresetPath)
+    {
+        chordManagerCopy.setProperty (chordPaletteFilePath, path, nullptr);
+        juce::Logger::writeToLog ("Updated preset's chord_palette_file_path to: " + path);
+    }
+
+    juce::Logger::writeToLog (path.isNotEmpty() ? "Saving file-based palette: " + path
+                                                : juce::String ("Saving inline palette state (data in preset)"));
+
+    const auto writeToLiveState = [this, path, writePresetPath]
+    {
+        presetExtras->setCurrentPalettePath (path);
+        presetExtras->setIsInlinePalette (path.isEmpty());
+
+        if (writePresetPath)
+        {
+            auto chordManager = presetState.getChildWithName (chordManagerType);
+
+            if (chordManager.isValid() && chordManager.getProperty (chordPaletteFilePath).toString() != path)
+                chordManager.setProperty (chordPaletteFilePath, path, nullptr);
+        }
+    };
+
+    if (writeLive)
+        writeToLiveState();
+    else
+        juce::MessageManager::callAsync ([stillAlive = alive, writeToLiveState]
+                                         {
+                                             if (stillAlive->load())
+                                                 writeToLiveState(); });
+}
+
 void PresetManager::getStateInformation (juce::MemoryBlock& destination)
 {
-    juce::ValueTree state (pluginStateType);
-    state.appendChild (presetState.createCopy(), nullptr);
+    const auto preset = currentPreset;
 
-    if (presetExtras != nullptr)
-        state.appendChild (presetExtras->getState().createCopy(), nullptr);
+    if (preset == nullptr)
+        return;
+
+    const auto& tree = preset->getTree();
+    const auto chordManager = tree.getChildWithName (chordManagerType);
+
+    if (chordManager.isValid())
+    {
+        juce::Logger::writeToLog ("=== SAVING PRESET ===");
+        juce::Logger::writeToLog ("Preset name: " + preset->getName());
+        juce::Logger::writeToLog ("Palette data children: "
+                                  + juce::String (chordManager.getChildWithName (chordPaletteListType).getNumChildren()));
+    }
+
+    juce::ValueTree state (pluginStateType);
+    auto presetCopy = tree.createCopy();
+    auto extrasCopy = presetExtras != nullptr ? presetExtras->getState().createCopy() : juce::ValueTree();
+
+    // The bookkeeping goes into the copies, which are what the host keeps; the live tree is only
+    // ever written on the message thread, where its listeners expect their calls.
+    applyPaletteBookkeeping (extrasCopy, presetCopy, juce::MessageManager::existsAndIsCurrentThread());
+
+    state.appendChild (presetCopy, nullptr);
+
+    if (extrasCopy.isValid())
+        state.appendChild (extrasCopy, nullptr);
 
     if (instanceSettings.isValid())
         state.appendChild (instanceSettings.createCopy(), nullptr);
 
     if (auto xml = state.createXml())
-        juce::AudioProcessor::copyXmlToBinary (*xml, destination);
+        content::writeFramedXml (*xml, destination);
 
-    juce::Logger::writeToLog ("Saving DAW Preset: " + nameOf (presetState));
+    juce::Logger::writeToLog ("Saving DAW Preset: " + preset->getName());
 }
 
 void PresetManager::loadPresetFromMemory (const void* data, int sizeInBytes)
 {
-    restoringHostState = true;
+    ++pendingRestores;
+    const auto sequence = ++restoreSequence;
 
-    std::unique_ptr<juce::XmlElement> xml;
-
-    if (data != nullptr && sizeInBytes >= 9)
+    const auto refuse = [this] (const char* line)
     {
-        const auto* bytes = static_cast<const juce::uint8*> (data);
-        const auto length = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+        --pendingRestores;
+        juce::Logger::writeToLog (line);
+    };
 
-        if (length > 0)
-        {
-            const auto textSize = juce::jmin (static_cast<size_t> (length), static_cast<size_t> (sizeInBytes - 8));
-            xml = CheckedXml::parse (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), static_cast<int> (textSize)),
-                                     "the host's plug-in state");
-        }
-    }
+    const auto xml = content::readFramedXml (data, sizeInBytes);
 
     if (xml == nullptr)
-    {
-        restoringHostState = false;
-        juce::Logger::writeToLog ("PresetManager::loadPresetFromMemory: nullptr root element");
-        return;
-    }
+        return refuse ("PresetManager::loadPresetFromMemory: nullptr root element");
 
     const auto state = juce::ValueTree::fromXml (*xml);
 
     if (! state.isValid())
-    {
-        restoringHostState = false;
-        juce::Logger::writeToLog ("PresetManager::loadPresetFromMemory invalid pluginState!");
-        return;
-    }
+        return refuse ("PresetManager::loadPresetFromMemory invalid pluginState!");
 
     // The preset is taken out of the saved document, so that the live tree has no parent.
-    const auto preset = state.getChildWithName (ids::PRESET).createCopy();
+    const auto presetTree = state.getChildWithName (ids::PRESET).createCopy();
 
-    if (! preset.isValid())
+    if (! presetTree.isValid())
+        return refuse ("PresetManager::loadPresetFromMemory invalid PRESET state!");
+
+    Preset::Ptr preset = new Preset (presetTree);
+
+    juce::Logger::writeToLog ("PresetManager::loadPresetFromMemory name: " + preset->getName());
+
     {
-        restoringHostState = false;
-        juce::Logger::writeToLog ("PresetManager::loadPresetFromMemory invalid PRESET state!");
-        return;
+        const juce::ScopedLock sl (restoreListenerLock);
+
+        for (auto* listener : restoreListeners)
+            listener->hostStateArriving (presetTree);
     }
 
-    juce::Logger::writeToLog ("PresetManager::loadPresetFromMemory name: " + nameOf (preset));
+    const auto extras = state.getChildWithName (ids::PRESETEXTRAS).createCopy();
+    const auto settings = state.getChildWithName (ids::INSTANCESETTINGS).createCopy();
 
-    const auto extras = state.getChildWithName (ids::PRESETEXTRAS);
-    const auto settings = state.getChildWithName (ids::INSTANCESETTINGS);
-
-    juce::MessageManager::callAsync ([this, stillAlive = alive, preset, extras, settings]
+    juce::MessageManager::callAsync ([this, stillAlive = alive, preset, extras, settings, sequence]
                                      {
-                                         if (*stillAlive)
-                                             applyHostState (preset, extras, settings); });
+                                         if (stillAlive->load())
+                                             applyHostState (preset, extras, settings, sequence); });
 }
 
-void PresetManager::applyHostState (const juce::ValueTree& presetTree, const juce::ValueTree& extrasTree,
-                                    const juce::ValueTree& instanceSettingsTree)
+void PresetManager::applyHostState (Preset::Ptr preset, const juce::ValueTree& extrasTree,
+                                    const juce::ValueTree& instanceSettingsTree, juce::uint32 sequence)
 {
-    if (instanceSettingsTree.isValid() && instanceSettings.isValid())
-        instanceSettings.copyPropertiesAndChildrenFrom (instanceSettingsTree, nullptr);
-
-    if (extrasTree.isValid())
+    // A host that restores twice in a row gets the later state: the earlier one, still waiting
+    // here, would undo what the later one already put in place for the host to read.
+    if (sequence == restoreSequence.load())
     {
-        if (presetExtras != nullptr)
-            presetExtras->getState().copyPropertiesAndChildrenFrom (extrasTree, nullptr);
+        // The catalogue belongs to the message thread, so the pack is looked up here.
+        for (const auto& known : allPresets)
+        {
+            if (known->getUuidString() == preset->getUuidString())
+            {
+                preset->setPack (known->getPack());
+                break;
+            }
+        }
+
+        if (instanceSettingsTree.isValid() && instanceSettings.isValid())
+            instanceSettings.copyPropertiesAndChildrenFrom (instanceSettingsTree, nullptr);
+
+        if (extrasTree.isValid())
+        {
+            if (presetExtras != nullptr)
+                presetExtras->getState().copyPropertiesAndChildrenFrom (extrasTree, nullptr);
+            else
+                presetExtras = new PresetExtras (extrasTree);
+        }
         else
-            presetExtras = new PresetExtras (extrasTree);
-    }
-    else
-    {
-        juce::Logger::writeToLog ("PresetManager::loadPresetFromMemory missing PRESETEXTRAS state!");
+        {
+            juce::Logger::writeToLog ("PresetManager::loadPresetFromMemory missing PRESETEXTRAS state!");
+        }
+
+        applyPresetState (preset);
     }
 
-    applyPresetState (presetTree);
-    restoringHostState = false;
+    --pendingRestores;
 }
 
 //==============================================================================
+const juce::StringArray& PresetManager::getScaleModeNames()
+{
+    static const juce::StringArray names { "Major", "Minor", "Ionian", "Dorian", "Phrygian", "Lydian",
+                                           "Mixolydian", "Aeolian", "Locrian", "Melodic Minor", "Harmonic Minor" };
+    return names;
+}
+
 int PresetManager::getSessionKeyRoot() const
 {
     const int index = SharpNoteNames.indexOf (presetExtras->getSessionKeyName());
@@ -355,22 +581,31 @@ int PresetManager::getSessionKeyRoot() const
 
 int PresetManager::getSessionScale() const
 {
-    const int index = scaleModeNames.indexOf (presetExtras->getSessionScaleName());
+    const int index = getScaleModeNames().indexOf (presetExtras->getSessionScaleName());
     return index >= 0 ? index + 1 : 1;
 }
 
 void PresetManager::setSessionKey (int pitchClass)
 {
     const auto name = juce::isPositiveAndBelow (pitchClass, 12) ? SharpNoteNames[pitchClass] : SharpNoteNames[0];
-    presetExtras->getState().setProperty (ids::sessionKey, name, nullptr);
+    presetExtras->setSessionKeyName (name);
     rebuildScaleTables();
+
+    if (presetExtras->getLock())
+        postOwnMessage (*this, "SessionKeyChanged");
 }
 
 void PresetManager::setSessionScale (int mode)
 {
-    const auto name = (mode >= 1 && mode <= 11) ? scaleModeNames[mode - 1] : juce::String();
-    presetExtras->getState().setProperty (ids::sessionScale, name, nullptr);
+    const auto name = (mode >= 1 && mode <= 11) ? getScaleModeNames()[mode - 1] : juce::String();
+    presetExtras->setSessionScaleName (name);
     rebuildScaleTables();
+}
+
+void PresetManager::setKeyLock (bool shouldLock)
+{
+    presetExtras->setLock (shouldLock);
+    postOwnMessage (*this, "KeyLockChanged");
 }
 
 void PresetManager::rebuildScaleTables()
@@ -427,10 +662,5 @@ int PresetManager::getScaleNote (int note) const noexcept
 bool PresetManager::isNoteInScale (int note) const noexcept
 {
     return inScale[(size_t) juce::jlimit (0, 127, note)].load (std::memory_order_relaxed);
-}
-
-juce::ReferenceCountedObjectPtr<PresetPack> PresetManager::getCurrentPack() const
-{
-    return {};
 }
 } // namespace brc

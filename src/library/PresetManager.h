@@ -1,231 +1,331 @@
 #pragma once
 
 #include "core/Identifiers.h"
+#include "core/Message.h"
 #include "core/StateListeners.h"
+#include "library/packs/PresetPack.h"
+#include "library/presets/Preset.h"
+#include "library/presets/PresetExtras.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_set>
+#include <vector>
 
 namespace brc
 {
-class PresetPack;
+/** Copies the source's properties onto the destination (no undo), then recurses into every pair
+    of children at equal positions, from the destination's last child down to its first. Children
+    are never added or removed. Message thread. */
+void copyPropertiesRecursively (const juce::ValueTree& source, juce::ValueTree& destination);
 
-/**
-    The instance's state that belongs to the session rather than to the sound: the session key
-    and scale, the key and chord locks, which palette is in use, whether incoming notes are moved
-    to the scale, and the active transformer. It lives in a "PRESETEXTRAS" tree that is not part
-    of a preset: it survives preset switches and is saved with the host's plug-in state.
-
-    The tree is bound without an undo manager, so changes of the extras are never undoable.
-
-    Threads: the tree and the setters belong to the message thread; shouldQuantizeNotesToScale
-    is an atomic mirror of "quantizeNotesToScale" that the audio thread reads every block.
-*/
-class PresetExtras : public juce::ReferenceCountedObject,
-                     private juce::ValueTree::Listener
+/** Follows a host restore on the host's thread, before the restore is posted to the message
+    thread: the parameter manager puts the restored values in place there, so that the host reads
+    them as soon as its call returns. */
+class PresetManagerHostRestoreListener
 {
 public:
-    using Ptr = juce::ReferenceCountedObjectPtr<PresetExtras>;
+    virtual ~PresetManagerHostRestoreListener() = default;
 
-    /** Shares the tree and follows it. Message thread. */
-    explicit PresetExtras (const juce::ValueTree& extrasTree);
-    ~PresetExtras() override;
-
-    /** A new "PRESETEXTRAS" tree with the values a fresh instance starts with: session key "C",
-        scale "Major", no locks, no palette path, not inline, no quantisation, transformer type
-        -999 (never chosen). */
-    static juce::ValueTree createDefaultTree();
-
-    /** The shared tree. Message thread. */
-    juce::ValueTree& getState() noexcept { return tree; }
-
-    /** "quantizeNotesToScale": incoming notes are moved to the nearest note of the session
-        scale. Any thread (an atomic read). */
-    bool shouldQuantizeNotesToScale() const noexcept { return quantizeNotesToScale.load(); }
-    void setQuantizeNotesToScale (bool shouldQuantize);
-
-    /** "sessionKey" and "sessionScale" as stored (empty when absent). Message thread. */
-    juce::String getSessionKeyName() const;
-    juce::String getSessionScaleName() const;
-
-    /** "activeTransformerType" (-999 when absent). Message thread. */
-    int getActiveTransformerType() const;
-
-private:
-    void valueTreePropertyChanged (juce::ValueTree& changedTree, const juce::Identifier& property) override;
-    void valueTreeRedirected (juce::ValueTree& changedTree) override;
-    void refresh();
-
-    juce::ValueTree tree;
-    std::atomic<bool> quantizeNotesToScale { false };
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetExtras)
+    /** A valid saved preset tree is about to replace the live one. The host's thread (any thread
+        but the audio thread); must not touch the live tree. */
+    virtual void hostStateArriving (const juce::ValueTree& restoredPresetTree) = 0;
 };
 
 //==============================================================================
 /**
     Owns the sound state of one instance: the live preset tree (type "PRESET") that every manager
-    binds to, the undo manager for edits of it, the preset extras with the session scale tables,
-    and the flags that carry a preset switch through the audio thread.
+    binds to, the undo manager for edits of it, the current preset record, the preset extras with
+    the session scale tables, the catalogue of packs and presets with its filters, and the flags
+    that carry a preset switch through the audio thread.
 
     Managers and panels follow the live tree as brc::PresetStateListeners registered on the
-    manager's own tree object. When a new state replaces the tree (updatePresetState), that
-    object is redirected to the new tree and every listener's presetStateReplaced runs at once,
-    with the new tree, before updatePresetState returns.
+    manager's own tree object. When a new preset becomes current (updatePresetState), that object
+    is redirected to the preset's own shared tree and every listener's presetStateReplaced runs at
+    once, with the new tree, before updatePresetState returns. Afterwards the live tree and the
+    current preset's tree are one tree: saving the preset writes exactly what plays.
 
     A switch takes one of these roads, all ending in updatePresetState on the message thread:
-    - queued: queuePresetLoad marks a preset as queued; the audio thread fades the output out and
-      calls startQueuedPresetLoad, which enters the loading state (the output stays silent and the
-      synth drops notes); the message thread then applies the preset, which leaves it again;
-    - synchronous: loadPresetSync applies a preset at once, inside the loading state;
-    - host restore: loadPresetFromMemory reads the plug-in state and applies it later on the
-      message thread; while that runs, no other load can start and the engine's start-up skips
-      its first preset.
-
-    Still to come with the content library: the preset and pack catalogue with its filters (the
-    filtered list is empty, so loading from it does nothing), preset files, saving, and loading
-    on the thread pool.
+    - queued: loadPresetFromFilteredList (queue true) or queuePresetLoad marks a preset as queued;
+      the audio thread fades the output out and calls startQueuedPresetLoad, which only enters the
+      loading state (the output stays silent and the synth drops notes). The message thread then
+      takes the filtered preset at the current index, reads its file on the pool and applies it;
+      a file that vanished or does not parse ends the load with a log line, the current preset
+      stays and the audio fades back in;
+    - synchronous: loadPresetSync reads and applies a file (or applies a tree) at once, inside the
+      loading state;
+    - host restore: loadPresetFromMemory reads the plug-in state; the restored parameter values
+      are in place when it returns, the rest follows on the message thread; while that runs no
+      other load can start and the engine's start-up skips its first preset;
+    - direct: savePresetAs and loadDefaultPreset hand a preset to updatePresetState.
 
     Every action string of the manager ("PresetManager::presetLoadStart",
-    "PresetManager::presetLoadFinished") reaches the registered juce::ActionListeners later, on
-    the message thread.
+    "PresetManager::presetLoadFinished", "PresetManager::presetSaved", the catalogue's) reaches
+    the registered juce::ActionListeners later, on the message thread. "SessionKeyChanged" and
+    "KeyLockChanged" are posted brc::Messages of the manager's own broadcaster.
+
+    Threads: message thread unless a member says otherwise.
 */
-class PresetManager : public juce::ActionBroadcaster,
+class PresetManager : public MessageBroadcaster,
+                      public juce::ActionBroadcaster,
                       private juce::Timer
 {
 public:
+    using HostRestoreListener = PresetManagerHostRestoreListener;
+
+    /** What the manager asks of the palette side when it writes the plug-in state or saves a
+        preset: the path of the palette file in use (empty when the palette lives only inside the
+        preset). The chord manager provides it. */
+    class PaletteStateSource
+    {
+    public:
+        virtual ~PaletteStateSource() = default;
+
+        /** Message thread (the state write holds the message thread still when it runs on
+            another one). */
+        virtual juce::String getCurrentPaletteFilePath() const = 0;
+    };
+
+    /** Scans the catalogue, builds the extras and a fresh "New Preset" tree (its properties set
+        through the undo manager). No preset file is read. Message thread; allocates. */
     PresetManager();
     ~PresetManager() override;
 
     /** The live preset tree. Listeners must register through addPresetStateListener, which uses
-        this very object: a copy of the tree would not be redirected. Message thread. */
+        this very object: a copy of the tree would not be redirected. */
     juce::ValueTree& getPresetState() noexcept { return presetState; }
 
-    /** The undo manager for every undoable edit of the live tree. Message thread. */
+    /** The undo manager for every undoable edit of the live tree. */
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
 
-    /** Registers a listener on the live tree; it then receives every change below the tree and
-        every replacement. A listener already registered is not added twice. Message thread;
-        may allocate. */
+    /** Registers a listener on the live tree; one already registered is not added twice. */
     void addPresetStateListener (PresetStateListener* listener);
-
-    /** Unregisters a listener; every listener calls this before it is destroyed. Message thread. */
     void removePresetStateListener (PresetStateListener* listener);
 
-    /** Makes newState the live tree: the tree object is redirected to the shared new tree (no
-        copy), every registered listener's presetStateReplaced runs synchronously, the undo
-        history is cleared (a switch cannot be undone), the loading state ends and
-        "PresetManager::presetLoadFinished" is sent. An invalid tree is refused (logged) and the
-        current state stays. Called on another thread, the switch is posted to the message
-        thread and happens there later (dropped if the manager is gone by then). */
+    void addHostRestoreListener (HostRestoreListener* listener);
+    void removeHostRestoreListener (HostRestoreListener* listener);
+
+    /** The palette side (null: none; the state then records no palette bookkeeping). */
+    void setPaletteStateSource (PaletteStateSource* source) { paletteSource = source; }
+
+    /** Makes the preset current: the live tree is redirected to the preset's shared tree, every
+        listener re-binds, the undo history is cleared, the loading state ends and
+        "PresetManager::presetLoadFinished" is sent. A preset on an invalid tree (a damaged file)
+        is refused with a log line: the current preset stays and the loading state ends. Called on
+        another thread, the switch is posted to the message thread and happens there later. */
+    void updatePresetState (Preset::Ptr preset);
+
+    /** updatePresetState with a new record over the tree (pack "My Sounds"). */
     void updatePresetState (const juce::ValueTree& newState);
 
+    Preset::Ptr getCurrentPreset() const noexcept { return currentPreset; }
+
     //==============================================================================
-    /** The engine's per-instance settings tree ("INSTANCESETTINGS"), saved and restored with
-        the plug-in state. Message thread, before any state call. */
+    /** The engine's per-instance settings tree ("INSTANCESETTINGS"), saved and restored with the
+        plug-in state. Before any state call. */
     void setInstanceSettings (const juce::ValueTree& instanceSettingsTree) { instanceSettings = instanceSettingsTree; }
 
     /** Writes the plug-in state into the block, replacing its content: a "PLUGINSTATE" tree of
-        copies of the live preset, the preset extras and the instance settings, as single-line
-        XML in JUCE's binary framing (magic, length, text, a 0 byte). Host thread; allocates. */
+        copies of the live preset, the preset extras and the instance settings, as single-line XML
+        in JUCE's binary framing. The palette bookkeeping of the extras goes into the copy; the
+        live extras take it on the message thread (at once when called there). Any thread, with
+        the message thread held still when called from another one; allocates. */
     void getStateInformation (juce::MemoryBlock& destination);
 
-    /** Reads a block written by getStateInformation (any magic; the length is read as signed
-        and limited to the bytes present) and applies it later on the message thread: the
-        instance settings and the extras take the saved values, then the saved preset becomes the
-        live tree. The host-restore flag is set from this call until the preset is in place. A
-        block that holds no such state is logged and changes nothing. Host thread; allocates. */
+    /** Reads a block written by getStateInformation. Valid state: the host-restore listeners run
+        on this thread (the restored parameter values are in place when this returns), then the
+        instance settings, the extras and the preset are applied later on the message thread. A
+        block that holds no state is logged and changes nothing. Host thread; allocates. */
     void loadPresetFromMemory (const void* data, int sizeInBytes);
 
-    /** True while a host state restore runs. Any thread. */
-    bool isRestoringHostState() const noexcept { return restoringHostState.load(); }
+    /** True from a host restore's start until the last pending restore is in place. Any thread. */
+    bool isRestoringHostState() const noexcept { return pendingRestores.load() > 0; }
 
     //==============================================================================
-    /** The presets of the catalogue that pass the current filters: none yet. */
-    int getNumFilteredPresets() const noexcept { return 0; }
+    /** Chooses filtered preset index (ignored outside the list): queued for the audio thread's
+        fade, or at once through loadPresetSync. Choosing the loaded preset again only moves the
+        current index. While a choice is queued, later ones are dropped (logged). */
+    void loadPresetFromFilteredList (int index, bool queue);
 
-    /** Loads filtered preset index, queued or at once, unless it is the loaded one. With no
-        catalogue yet the filtered list is empty and this does nothing. Message thread. */
-    void loadPresetFromFilteredList (int index, bool queued);
+    /** The preset button's previous and next: queued, wrapping; nothing with an empty list. */
+    void loadPreviousPreset();
+    void loadNextPreset();
 
-    /** Queues a preset state for a switch through the audio thread's fade-out. While another
-        preset is queued the call is dropped (logged). Message thread. */
+    /** Queues a preset tree for a switch through the audio thread's fade-out (tools and tests;
+        the browser queues filtered presets). Dropped (logged) while another load is queued. */
     void queuePresetLoad (const juce::ValueTree& presetStateToLoad);
 
-    /** Applies a preset state at once, inside the loading state. False when a host restore or
-        another load is running (nothing changes then). Message thread. */
+    /** Reads the file and applies it at once, inside the loading state. False when a host restore
+        or another load runs, or when the file does not hold a preset (logged; nothing changes). */
+    bool loadPresetSync (const juce::File& presetFile);
+
+    /** Applies a preset tree at once, inside the loading state; false as above. */
     bool loadPresetSync (const juce::ValueTree& presetStateToLoad);
 
-    /** A preset load waits for the audio thread's fade-out. Any thread. */
-    bool isPresetLoadQueued() const noexcept { return presetLoadQueued.load(); }
+    /** Reads the file on the pool and applies it on the message thread; nothing for a missing
+        file. The loading state must have been entered. */
+    void loadPresetThreadPool (const juce::File& presetFile);
 
-    /** A preset load runs: the processor keeps its output silent and the synth drops notes. Any
-        thread. */
+    bool isPresetLoadQueued() const noexcept { return presetLoadQueued.load(); }
     bool isPresetLoading() const noexcept { return presetLoading.load(); }
 
-    /** Called by the audio thread after its fade-out: enters the loading state and hands the
-        queued preset to the message thread. False, leaving the preset queued, while a host
-        restore or another load runs. Audio thread: no lock, no allocation, no log. */
+    /** Called by the audio thread after its fade-out: enters the loading state in one atomic
+        step and leaves the rest to the message thread. False, leaving the preset queued, while a
+        host restore or another load runs. Audio thread: no lock, no allocation, no log. */
     bool startQueuedPresetLoad() noexcept;
 
+    int getCurrentIndex() const noexcept { return currentIndex; }
+
     //==============================================================================
-    /** The preset extras; never null. */
+    /** Writes the preset's file (through a temporary file and a rename). On success sends
+        "PresetManager::presetSaved" and returns true; a failure is logged and returns false. */
+    bool savePreset (Preset::Ptr preset);
+
+    /** Saves a copy of the current preset under a new name, pack and tag (new uuid, user preset,
+        favourite carried over), makes it current and rescans. False when it could not be
+        written; the current preset then stays. */
+    bool savePresetAs (const juce::String& name, const juce::String& packTitle, const juce::String& tag);
+
+    /** Removes the current preset's simpler "SAMPLE" entries of that sample and saves the preset
+        when any was removed. */
+    void removeSampleReferences (const juce::String& sampleUuid);
+
+    /** Makes Extras/Default.preset current (a fresh tree named "Default" when there is none),
+        without fade or silence. */
+    void loadDefaultPreset();
+
+    //==============================================================================
+    /** Rescans the disk; sends "PresetManager::refreshPacks" and then rebuilds the filter. */
+    void refreshPacks();
+    void updateFilteredPresets();
+    void selectPack (const juce::String& packTitle);
+    void unselectPack (const juce::String& packTitle);
+    void addNewTag (const juce::String& tag);
+    std::unordered_set<juce::String> getAvailableTags() const;
+    const std::unordered_set<juce::String>& getAllTags() const noexcept { return allTags; }
+
+    /** The tag cloud's filter: "All" (clearTagFilter), "Favorites" (showFavoritesOnly) or one
+        tag. Each rebuilds the filtered list. */
+    void clearTagFilter();
+    void showFavoritesOnly();
+    void selectOnlyTag (const juce::String& tag);
+    const std::unordered_set<juce::String>& getSelectedTags() const noexcept { return selectedTags; }
+    bool isFavoritesOnly() const noexcept { return favoritesOnly; }
+
+    void setPresetFavorite (Preset::Ptr preset, bool favorite);
+    void setPresetTag (Preset::Ptr preset, const juce::String& tag);
+
+    /** Writes the preset under the new name first and removes the old file only after that
+        succeeded; false (nothing lost) otherwise. */
+    bool editPresetName (Preset::Ptr preset, const juce::String& newName);
+    void deletePreset (Preset::Ptr preset);
+
+    std::vector<PresetPack::Ptr> getPacks() const { return packs; }
+    juce::StringArray getPackNames() const;
+    PresetPack::Ptr getPackWithName (const juce::String& title) const;
+    std::unordered_set<juce::String> getSelectedPackNames() const { return selectedPacks; }
+    const std::vector<Preset::Ptr>& getFilteredPresets() const noexcept { return filteredPresets; }
+    const std::vector<Preset::Ptr>& getAllPresets() const noexcept { return allPresets; }
+    int getNumFilteredPresets() const noexcept { return (int) filteredPresets.size(); }
+    PresetPack::Ptr getCurrentPack() const;
+    juce::Image getCurrentPackSmallImage() const;
+    juce::String getPackYear (const juce::String& packTitle) const;
+    juce::String getPackDate (const juce::String& packTitle) const;
+
+    /** Writes the pack's pack.xml; false when its folder does not exist or the write failed. */
+    bool savePackFile (PresetPack& pack);
+
+    //==============================================================================
     PresetExtras::Ptr getPresetExtras() const noexcept { return presetExtras; }
 
     /** The extras' "quantizeNotesToScale". Any thread (the audio thread reads it every block). */
     bool shouldQuantizeNotesToScale() const noexcept { return presetExtras->shouldQuantizeNotesToScale(); }
 
+    bool getChordLock() const { return presetExtras->getChordLock(); }
+    bool getLock() const { return presetExtras->getLock(); }
+    int getActiveTransformerType() const { return presetExtras->getActiveTransformerType(); }
+    void setActiveTransformerType (int type) { presetExtras->setActiveTransformerType (type); }
+
     /** The session key as a pitch class 0..11 ("C" = 0 ... "B" = 11; any other text 0) and the
         session scale as a mode 1..11 (Major, Minor, Ionian, Dorian, Phrygian, Lydian, Mixolydian,
-        Aeolian, Locrian, Melodic Minor, Harmonic Minor; any other text 1). Message thread. */
+        Aeolian, Locrian, Melodic Minor, Harmonic Minor; any other text 1). */
     int getSessionKeyRoot() const;
     int getSessionScale() const;
 
-    /** Writes the key or scale into the extras and rebuilds the scale tables. Message thread. */
+    /** Writes the key ("C" for values outside 1..11) and rebuilds the scale tables; while the
+        key lock is on, posts "SessionKeyChanged". */
     void setSessionKey (int pitchClass);
+
+    /** Writes the scale name (empty outside 1..11) and rebuilds the scale tables. */
     void setSessionScale (int mode);
 
-    /** Rebuilds the nearest-note and in-scale tables from the current key and scale. Message
-        thread; the audio thread may read the tables meanwhile. */
+    /** Writes the key lock and posts "KeyLockChanged". */
+    void setKeyLock (bool shouldLock);
+
+    /** Rebuilds the nearest-note and in-scale tables from the current key and scale; the audio
+        thread may read the tables meanwhile. */
     void rebuildScaleTables();
 
-    /** The nearest note of the session scale to a MIDI note (below 0 reads note 0, above 127
-        reads note 127); within the octave of the note and the octave below, the lower one on a
-        tie. Audio thread; lock-free. */
+    /** The nearest note of the session scale (below 0 reads note 0, above 127 note 127), within
+        the note's octave and the octave below, the lower on a tie. Audio thread; lock-free. */
     int getScaleNote (int note) const noexcept;
 
-    /** Whether the note's pitch class belongs to the session scale (notes 0..127). */
+    /** Whether the note's pitch class belongs to the session scale. Any thread. */
     bool isNoteInScale (int note) const noexcept;
 
-    /** The pack of the loaded preset; null while there is no catalogue. */
-    juce::ReferenceCountedObjectPtr<PresetPack> getCurrentPack() const;
+    /** The names of the session scales, mode 1 first. */
+    static const juce::StringArray& getScaleModeNames();
 
 private:
-    void applyPresetState (const juce::ValueTree& newState);
+    struct LoadJob;
+
+    void applyPresetState (Preset::Ptr preset);
     bool notifyPresetLoadStart();
-    void applyHostState (const juce::ValueTree& presetTree, const juce::ValueTree& extrasTree,
-                         const juce::ValueTree& instanceSettingsTree);
+    void endLoadWithoutSwitch (const juce::String& reason);
+    void applyHostState (Preset::Ptr preset, const juce::ValueTree& extrasTree,
+                         const juce::ValueTree& instanceSettingsTree, juce::uint32 sequence);
+    void runQueuedLoad();
+    void applyPaletteBookkeeping (juce::ValueTree& extrasCopy, juce::ValueTree& presetCopy, bool writeLive);
     void timerCallback() override;
+    juce::ThreadPool& getPool();
 
-    juce::ValueTree presetState{ids::PRESET};
-    juce::UndoManager undoManager{30000, 30};
+    std::vector<PresetPack::Ptr> packs;
+    std::vector<Preset::Ptr> allPresets;
+    std::unordered_set<juce::String> selectedPacks, selectedTags, allTags;
+    std::vector<Preset::Ptr> filteredPresets;
+    int currentIndex = 0;
+
+    juce::ValueTree presetState { ids::PRESET };
+    juce::UndoManager undoManager { 30000, 30 };
     juce::ValueTree instanceSettings;
-    PresetExtras::Ptr presetExtras;
-    juce::ValueTree queuedPreset;
 
+    bool favoritesOnly = false;
     std::atomic<bool> presetLoadQueued { false };
     std::atomic<bool> presetLoading { false };
-    std::atomic<bool> restoringHostState { false };
     std::atomic<bool> queuedLoadStarted { false };
+    std::atomic<int> pendingRestores { 0 };
+    std::atomic<juce::uint32> restoreSequence { 0 };
+    juce::ValueTree queuedTree;
+
+    Preset::Ptr currentPreset;
+    PresetExtras::Ptr presetExtras;
 
     std::array<std::atomic<int>, 128> nearestScaleNote {};
     std::array<std::atomic<bool>, 128> inScale {};
 
-    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+    PaletteStateSource* paletteSource = nullptr;
+    juce::CriticalSection restoreListenerLock;
+    juce::Array<HostRestoreListener*> restoreListeners;
+
+    // Shared with posted calls and pool jobs: false once the manager is going, so that nothing
+    // posted reaches it afterwards and a job waiting for the message thread gives up.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    std::unique_ptr<juce::ThreadPool> pool;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
 };

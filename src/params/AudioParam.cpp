@@ -139,7 +139,17 @@ void AudioParam::notifyListeners (float normalisedValue, int source)
 //==============================================================================
 float AudioParam::readStoredValue() const
 {
-    const auto& stored = paramChild.getProperty (ids::value);
+    return readStoredValue (paramChild);
+}
+
+float AudioParam::normalisedValueStoredIn (const juce::ValueTree& child) const
+{
+    return child.isValid() ? convertTo0to1 (readStoredValue (child)) : getDefaultValue();
+}
+
+float AudioParam::readStoredValue (const juce::ValueTree& child) const
+{
+    const auto& stored = child.getProperty (ids::value);
 
     if (storesWholeNumbers)
         return (float) static_cast<int> (stored);

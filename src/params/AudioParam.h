@@ -158,6 +158,10 @@ public:
         parameters from one index of the tree instead of one walk per parameter. Message thread. */
     void bindToParamChild (juce::ValueTree child, juce::ValueTree& params);
 
+    /** The normalised value that binding to `child` would give (the parameter's default for an
+        invalid child). Reads the child only; any thread that owns the child. */
+    float normalisedValueStoredIn (const juce::ValueTree& child) const;
+
     /** The "PARAM" child the parameter is bound to. Message thread. */
     const juce::ValueTree& getParamChild() const noexcept { return paramChild; }
 
@@ -204,6 +208,7 @@ protected:
 
 private:
     float readStoredValue() const;
+    float readStoredValue (const juce::ValueTree& child) const;
     void attachTo (juce::ValueTree child);
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 

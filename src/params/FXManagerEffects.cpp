@@ -1,11 +1,12 @@
 #include "params/FXManagerEffects.h"
 
-#include "core/standins/FXManager.h"
+#include "dsp/effects/FXManager.h"
 
 namespace brc
 {
-FXManagerEffects::FXManagerEffects (FXManager& effectManager)
-    : fxManager (effectManager)
+FXManagerEffects::FXManagerEffects (Engine& ownerEngine, FXManager& effectManager)
+    : engine (ownerEngine),
+      fxManager (effectManager)
 {
 }
 
@@ -28,11 +29,15 @@ juce::StringArray FXManagerEffects::getEffectTypes (int chain)
     return list != nullptr ? list->getAllowedTypes() : juce::StringArray();
 }
 
-std::vector<RandomisableEffects::Slot> FXManagerEffects::getSlots (int)
+std::vector<RandomisableEffects::Slot> FXManagerEffects::getSlots (int chain)
 {
-    // Becomes FXList::getFXs: for each FX its type name, its module id and its state tree.
-    // The chains hold no effect yet.
-    return {};
+    std::vector<Slot> slots;
+
+    if (auto* list = fxManager.getFXList (chain))
+        for (const auto& fx : list->getFXs())
+            slots.push_back ({ fx->getFxName(), fx->getModuleId(), fx->state });
+
+    return slots;
 }
 
 void FXManagerEffects::removeFx (int chain, int slot)
@@ -41,15 +46,18 @@ void FXManagerEffects::removeFx (int chain, int slot)
         list->removeFx (slot);
 }
 
-void FXManagerEffects::appendFxState (int, const juce::String&, juce::UndoManager*)
+void FXManagerEffects::appendFxState (int chain, const juce::String& type, juce::UndoManager* undoManager)
 {
-    // Becomes: the chain's tree .appendChild (createFxState (type), undoManager).
-    // The chains keep no tree yet.
+    // The chain holds at most three slots, whoever adds them.
+    if (auto* list = fxManager.getFXList (chain); list != nullptr && list->size() < FXList::maxSlots)
+        list->parent.appendChild (createFxState (type), undoManager);
 }
 
-void FXManagerEffects::resetParameters (int, int, bool, int)
+void FXManagerEffects::resetParameters (int chain, int slot, bool on, int source)
 {
-    // Becomes: FXList::getFXs()[slot]->resetParameters (engine, on, source).
+    if (auto* list = fxManager.getFXList (chain))
+        if (auto* fx = list->getObject (slot))
+            fx->resetParameters (engine, on, source);
 }
 
 void FXManagerEffects::updateModuleOnParams (int chain, int source)

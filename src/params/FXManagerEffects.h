@@ -4,26 +4,22 @@
 
 namespace brc
 {
+class Engine;
 class FXManager;
 
 /**
     The randomiser's view of the engine's effect manager: the three chains of brc::FXManager in
     its fixed order, with their ids and effect types, and the chain operations the dice uses.
 
-    Stand-in: this adapter lives here rather than in core/standins/ because the randomiser's
-    interface is final, but what it does is a stand-in until the effect chains exist. The effect
-    manager is still in its least form (empty chains, no slot objects, no factory
-    presets): the chains are named, typed, asked to remove, to re-synchronise their
-    on-parameters and to announce a rebuild; a chain reports no slots, so nothing is appended,
-    reset or given a preset. Each such operation is marked below with the effect-chain call it
-    becomes.
+    Appending refuses a fourth slot. The factory presets of the effects are not built yet: no
+    type has preset names and applying one reports false.
 
-    Thread: message thread. The effect manager must outlive this object.
+    Thread: message thread. The engine and its effect manager must outlive this object.
 */
 class FXManagerEffects : public RandomisableEffects
 {
 public:
-    explicit FXManagerEffects (FXManager& effectManager);
+    FXManagerEffects (Engine& engine, FXManager& effectManager);
     ~FXManagerEffects() override;
 
     int getNumChains() override;
@@ -39,6 +35,7 @@ public:
     bool applyEffectPreset (int chain, int slot, const juce::String& presetName) override;
 
 private:
+    Engine& engine;
     FXManager& fxManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FXManagerEffects)

@@ -52,12 +52,14 @@ ParameterManager::ParameterManager (juce::AudioProcessor& processorToUse, Preset
     parked = std::make_unique<ParkedChange[]> ((size_t) numParked);
 
     presetManager.addPresetStateListener (this);
+    presetManager.addHostRestoreListener (this);
     startTimer (parkedChangeIntervalMs);
 }
 
 ParameterManager::~ParameterManager()
 {
     stopTimer();
+    presetManager.removeHostRestoreListener (this);
     presetManager.removePresetStateListener (this);
 
     // Removing a JUCE listener waits for a notification in progress on that parameter, so after
@@ -114,7 +116,7 @@ void ParameterManager::resendAllValues()
 //==============================================================================
 void ParameterManager::parameterValueChanged (int parameterIndex, float newValue)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (juce::MessageManager::existsAndIsCurrentThread() && ! presetManager.isRestoringHostState())
     {
         applyHostChange (parameterIndex, newValue, true);
         return;
@@ -144,6 +146,11 @@ void ParameterManager::applyHostChange (int parameterIndex, float newValue, bool
 
 void ParameterManager::applyParkedHostChanges()
 {
+    const juce::ScopedLock sl (parkedChangeLock);
+
+    if (presetManager.isRestoringHostState())
+        return;
+
     if (! anyParked.exchange (false, std::memory_order_acq_rel))
         return;
 
@@ -153,6 +160,31 @@ void ParameterManager::applyParkedHostChanges()
 
         if (slot.pending.exchange (false, std::memory_order_acq_rel))
             applyHostChange (i, slot.value.load (std::memory_order_relaxed), false);
+    }
+}
+
+void ParameterManager::hostStateArriving (const juce::ValueTree& restoredPresetTree)
+{
+    const auto params = restoredPresetTree.getChildWithName (ids::PARAMS);
+
+    std::unordered_map<juce::String, juce::ValueTree> firstChildById;
+    firstChildById.reserve ((size_t) params.getNumChildren());
+
+    for (const auto& child : params)
+        if (child.hasType (ids::PARAM))
+            firstChildById.try_emplace (child.getProperty (ids::id).toString(), child);
+
+    const juce::ScopedLock sl (parkedChangeLock);
+
+    anyParked.store (false, std::memory_order_release);
+
+    for (int i = 0; i < numParked; ++i)
+        parked[(size_t) i].pending.store (false, std::memory_order_release);
+
+    for (auto* param : audioParams)
+    {
+        const auto it = firstChildById.find (param->getParameterID());
+        param->setValue (param->normalisedValueStoredIn (it != firstChildById.end() ? it->second : juce::ValueTree()));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StateListeners.h"
+#include "library/PresetManager.h"
 #include "params/AudioParam.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,8 +15,6 @@
 
 namespace brc
 {
-class PresetManager;
-
 /**
     Creates every host parameter, hands them to the audio processor (which owns them from then
     on), carries host changes to the parameters, re-binds them to the "PARAMS" child whenever the
@@ -34,6 +33,10 @@ class PresetManager;
     values are stored into the "PARAM" child without an undo step, so that they are saved with
     the preset.
 
+    A host restore (PresetManager::loadPresetFromMemory) drops what is still parked, puts the
+    restored values in place at once and parks every later host change until the restored state
+    is bound; then the parked changes apply.
+
     Lifetime: created by the engine on the message thread right after the preset manager, and
     destroyed with the engine, before the processor destroys the parameters. The destructor
     stops the timer and unregisters from the preset manager and from every parameter, so no host
@@ -41,6 +44,7 @@ class PresetManager;
 */
 class ParameterManager : public juce::AudioProcessorParameter::Listener,
                          public PresetStateListener,
+                         public PresetManagerHostRestoreListener,
                          private juce::Timer
 {
 public:
@@ -84,8 +88,16 @@ public:
     void presetStateChanged (juce::ValueTree&) override {}
 
     /** Applies the host changes parked by other threads now instead of at the next timer tick.
-        Message thread. */
+        While a host restore is pending nothing is applied: the changes wait for the restored
+        state. Message thread. */
     void applyParkedHostChanges();
+
+    /** A host restore: host changes parked before it are dropped (they must never land on the
+        restored state), and every parameter takes the value the restored tree holds for it (its
+        default when absent) at once, so that the host reads the restored values as soon as its
+        call returns; the re-binding follows on the message thread. Host thread; allocates;
+        waits briefly for a message-thread application of parked changes in progress. */
+    void hostStateArriving (const juce::ValueTree& restoredPresetTree) override;
 
 private:
     struct ParkedChange
@@ -107,6 +119,10 @@ private:
     std::unique_ptr<ParkedChange[]> parked;
     int numParked = 0;
     std::atomic<bool> anyParked { false };
+
+    // Held while parked changes are applied and while a host restore drops them, so that a
+    // change the host made before its restore can never be applied after it.
+    juce::CriticalSection parkedChangeLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterManager)
 };

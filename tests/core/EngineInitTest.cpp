@@ -7,7 +7,7 @@
 #include "core/PropertyStorage.h"
 #include "core/SettingsManager.h"
 #include "core/standins/ChordManager.h"
-#include "core/standins/FXManager.h"
+#include "dsp/effects/FXManager.h"
 #include "core/standins/FilterResponseManager.h"
 #include "core/standins/InstrumentManager.h"
 #include "core/standins/SimplerManager.h"

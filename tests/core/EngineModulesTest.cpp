@@ -6,7 +6,7 @@
 #include "EngineTestRig.h"
 
 #include "core/Identifiers.h"
-#include "core/standins/FXManager.h"
+#include "dsp/effects/FXManager.h"
 #include "dsp/OscillatorMeasurements.h"
 #include "dsp/sources/Adsr.h"
 #include "dsp/sources/KeyFollow.h"
@@ -528,13 +528,35 @@ TEST (EngineDice, TheEnvelopesOfTheLayersThatPlayRollInOneUndoStep)
     EXPECT_TRUE (rig.param ("Synth-Engines1-On").get() == 1.0f) << "the edit before the roll is a step of its own";
 }
 
-TEST (EngineDice, RollingTheEmptyEffectChainsKeepsTheirPositionsBypassed)
+TEST (EngineDice, RollingTheEffectChainsKeepsEveryPositionsSwitchesInStepWithItsChain)
 {
     EngineRig rig;
     rig.engine().getRandomiser().setSeed (11);
     rig.engine().randomizeEffects (0.3f);
     orvelle::test::pumpMessages (20);
 
-    EXPECT_EQ (wrongSwitches (rig, {}).joinIntoString (", "), "");
+    // The switches that the chains the dice made call for: each slot that is on switches its
+    // module on and its position's bypass off.
+    SlotSwitchCase expected { "AfterTheRoll", {}, {}, {}, {} };
+    int slots = 0;
+
+    for (int chain = 0; chain < brc::FXManager::numChains; ++chain)
+    {
+        auto* list = rig.engine().getFXManager().getFXList (chain);
+
+        for (const auto& slot : list->getFXs())
+        {
+            ++slots;
+
+            if (slot->isOn() && slot->getSlotIndex() < brc::FXList::maxSlots)
+            {
+                expected.expectedOn.insert (slot->getModuleId() + "-On");
+                expected.expectedBypassOff.insert (list->getBypassId (slot->getSlotIndex() + 1));
+            }
+        }
+    }
+
+    EXPECT_GT (slots, 0) << "the roll adds effects to the chains";
+    EXPECT_EQ (wrongSwitches (rig, expected).joinIntoString (", "), "");
 }
 } // namespace

@@ -5,5 +5,4 @@ orvelle_add_test(core_model
         ${CMAKE_CURRENT_LIST_DIR}/EventBufferTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MessageBusTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ObjectListTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/PresetStateTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VocabularyTest.cpp)

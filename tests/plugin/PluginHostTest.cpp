@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -368,6 +370,318 @@ TEST_P (PluginHostToneTest, ANoteSoundsAtItsFrequencyAndAChordGivesItsThreeNotes
 }
 
 //==============================================================================
+/*  The validating host's state sequence: it reads the state, moves every parameter to a random
+    value, hands the state back and reads every parameter again. Each must read what the state
+    holds as soon as the call returns, at any rate and block size, and keep it afterwards. */
+struct StateCase
+{
+    Deliverable deliverable;
+    double rate;
+    int blockSize;
+};
+
+void PrintTo (const StateCase& c, std::ostream* os) { *os << c.deliverable.label << " " << c.rate << " " << c.blockSize; }
+
+class PluginHostStateTest : public testing::TestWithParam<StateCase>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        const auto& d = GetParam().deliverable;
+        format = makeFormat (d.vst3);
+        juce::OwnedArray<juce::PluginDescription> found;
+        format->findAllTypesForFile (found, d.path);
+
+        if (found.size() != 1)
+            return nullptr;
+
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*found[0], GetParam().rate, GetParam().blockSize, error);
+
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (GetParam().rate, GetParam().blockSize);
+        }
+
+        return instance;
+    }
+
+    void process (juce::AudioPluginInstance& instance, int numBlocks, int note = -1, std::vector<float>* left = nullptr)
+    {
+        juce::AudioBuffer<float> buffer (2, GetParam().blockSize);
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            juce::MidiBuffer midi;
+
+            if (b == 0 && note >= 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+
+            buffer.clear();
+            instance.processBlock (buffer, midi);
+
+            if (left != nullptr)
+                left->insert (left->end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples());
+        }
+    }
+
+    static std::vector<float> values (juce::AudioPluginInstance& instance)
+    {
+        std::vector<float> v;
+
+        for (int i = 0; i < 919; ++i)
+            v.push_back (instance.getParameters()[i]->getValue());
+
+        return v;
+    }
+
+    static juce::StringArray differences (const std::vector<float>& actual, const std::vector<float>& expected,
+                                          juce::AudioPluginInstance& instance)
+    {
+        juce::StringArray names;
+
+        for (size_t i = 0; i < expected.size(); ++i)
+            if (std::abs (actual[i] - expected[i]) > 1.0e-6f)
+                names.add (instance.getParameters()[(int) i]->getName (64));
+
+        return names;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+};
+
+TEST_P (PluginHostStateTest, EveryParameterIsRestoredAsTheValidatingHostReadsIt)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    process (*instance, 4);
+    orvelle::test::pumpMessages (20);
+
+    juce::MemoryBlock saved;
+    instance->getStateInformation (saved);
+    const auto expected = values (*instance);
+
+    juce::Random random (GetParam().blockSize);
+
+    for (int i = 0; i < 919; ++i)
+    {
+        auto* parameter = instance->getParameters()[i];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (random.nextFloat());
+        parameter->endChangeGesture();
+    }
+
+    process (*instance, 1);
+    orvelle::test::pumpMessages (5);
+    ASSERT_GT (differences (values (*instance), expected, *instance).size(), 500);
+
+    instance->setStateInformation (saved.getData(), (int) saved.getSize());
+    auto wrong = differences (values (*instance), expected, *instance);
+    EXPECT_EQ (wrong.size(), 0) << "right after the call: " << wrong.joinIntoString (", ").substring (0, 400);
+
+    orvelle::test::pumpMessages (60);
+    process (*instance, 3);
+    orvelle::test::pumpMessages (30);
+    wrong = differences (values (*instance), expected, *instance);
+    EXPECT_EQ (wrong.size(), 0) << "later: " << wrong.joinIntoString (", ").substring (0, 400);
+
+    instance->releaseResources();
+    instance = nullptr;
+    orvelle::test::pumpMessages (20);
+}
+
+/** Our state block inside a host's data (the first "VC2!" frame): the block's tree is changed
+    by `edit` and put back in place. */
+juce::MemoryBlock spliceOurState (const juce::MemoryBlock& data, const std::function<void (juce::ValueTree&)>& edit)
+{
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const auto size = data.getSize();
+
+    for (size_t at = 0; at + 9 <= size; ++at)
+    {
+        if (std::memcmp (bytes + at, "VC2!", 4) != 0)
+            continue;
+
+        const auto length = (size_t) juce::ByteOrder::littleEndianInt (bytes + at + 4);
+
+        if (at + 8 + length + 1 > size)
+            return {};
+
+        auto xml = juce::AudioProcessor::getXmlFromBinary (bytes + at, (int) (8 + length + 1));
+
+        if (xml == nullptr)
+            return {};
+
+        auto tree = juce::ValueTree::fromXml (*xml);
+        edit (tree);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), block);
+
+        juce::MemoryBlock result (bytes, at);
+        result.append (block.getData(), block.getSize());
+        result.append (bytes + at + 8 + length + 1, size - (at + 8 + length + 1));
+        return result;
+    }
+
+    return {};
+}
+
+/** Our state's tree inside a host's data. */
+juce::ValueTree ourTree (const juce::MemoryBlock& hostState, bool vst3)
+{
+    juce::MemoryBlock data (hostState);
+
+    if (vst3)
+    {
+        auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
+            return {};
+
+        data.reset();
+        data.fromBase64Encoding (outer->getChildByName ("IComponent")->getAllSubText());
+    }
+
+    juce::ValueTree found;
+    spliceOurState (data, [&found] (juce::ValueTree& tree) { found = tree.createCopy(); });
+    return found;
+}
+
+/** The host's state with a cable and a palette added to our preset (a host cannot make either
+    itself). The VST3 host keeps the plug-in's data as base64 text in a framed XML document of its
+    own; the VST2 host in an fxb bank whose two big-endian sizes follow the chunk's. */
+juce::MemoryBlock withCableAndPalette (const juce::MemoryBlock& hostState, bool vst3)
+{
+    const auto addCableAndPalette = [] (juce::ValueTree& state)
+    {
+        auto preset = state.getChildWithName ("PRESET");
+        juce::ValueTree cable ("CONNECTION");
+        cable.setProperty ("sourceID", "Modulation-Modulation0-Lfo2-out", nullptr);
+        cable.setProperty ("destID", "Synth-AnalogFilter1-driveModIn", nullptr);
+        cable.setProperty ("amount", 0.25, nullptr);
+        preset.getOrCreateChildWithName ("CONNECTIONS", nullptr).appendChild (cable, nullptr);
+
+        juce::ValueTree chord ("CHORD_ITEM");
+        chord.setProperty ("chord_symbol", "Am7", nullptr);
+        preset.getOrCreateChildWithName ("CHORD_MANAGER", nullptr)
+            .getOrCreateChildWithName ("CHORD_PALETTE_LIST", nullptr)
+            .appendChild (chord, nullptr);
+    };
+
+    if (vst3)
+    {
+        auto outer = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+        if (outer == nullptr || outer->getChildByName ("IComponent") == nullptr)
+            return {};
+
+        auto* component = outer->getChildByName ("IComponent");
+        juce::MemoryBlock inner;
+        inner.fromBase64Encoding (component->getAllSubText());
+        const auto changed = spliceOurState (inner, addCableAndPalette);
+
+        if (changed.isEmpty())
+            return {};
+
+        component->deleteAllTextElements();
+        component->addTextElement (changed.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*outer, result);
+        return result;
+    }
+
+    auto result = spliceOurState (hostState, addCableAndPalette);
+
+    if (result.getSize() < 160)
+        return {};
+
+    auto* bytes = static_cast<char*> (result.getData());
+    const auto growth = (juce::int64) result.getSize() - (juce::int64) hostState.getSize();
+    const auto writeBigEndian = [bytes] (size_t at, juce::int64 value)
+    {
+        const auto v = (juce::uint32) value;
+        bytes[at] = (char) (v >> 24); bytes[at + 1] = (char) (v >> 16); bytes[at + 2] = (char) (v >> 8); bytes[at + 3] = (char) v;
+    };
+    writeBigEndian (4, (juce::int64) juce::ByteOrder::bigEndianInt (bytes + 4) + growth);
+    writeBigEndian (156, (juce::int64) juce::ByteOrder::bigEndianInt (bytes + 156) + growth);
+    return result;
+}
+
+TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndItsSound)
+{
+    auto source = load();
+    ASSERT_NE (source, nullptr);
+
+    const std::pair<const char*, float> patch[] {
+        { "Synth-Engines1-Selected", 2.0f / 3.0f }, { "Synth-Engines1-On", 1.0f },
+        { "Synth-AnalogFilter1-Cutoff", 1.0f }, { "Synth-ADSR2-Level", 0.0f }, { "Synth-VCA1-Pan", 0.7f },
+    };
+
+    for (const auto& [id, value] : patch)
+    {
+        auto* parameter = source->getParameters()[hostIndexOf (id)];
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
+
+    process (*source, 2);
+    orvelle::test::pumpMessages (40);
+
+    juce::MemoryBlock first;
+    source->getStateInformation (first);
+    const auto shaped = withCableAndPalette (first, GetParam().deliverable.vst3);
+    ASSERT_GT (shaped.getSize(), first.getSize());
+    source->setStateInformation (shaped.getData(), (int) shaped.getSize());
+    orvelle::test::pumpMessages (60);
+
+    juce::MemoryBlock saved;
+    source->getStateInformation (saved);
+    const auto savedTree = ourTree (saved, GetParam().deliverable.vst3);
+    ASSERT_TRUE (savedTree.getChildWithName ("PRESET").getChildWithName ("CONNECTIONS").isValid());
+    EXPECT_TRUE (savedTree.isEquivalentTo (ourTree (shaped, GetParam().deliverable.vst3)));
+
+    auto target = load();
+    ASSERT_NE (target, nullptr);
+    target->setStateInformation (saved.getData(), (int) saved.getSize());
+    orvelle::test::pumpMessages (60);
+
+    juce::MemoryBlock restored;
+    target->getStateInformation (restored);
+    EXPECT_TRUE (ourTree (restored, GetParam().deliverable.vst3).isEquivalentTo (savedTree));
+    EXPECT_TRUE (differences (values (*target), values (*source), *target).isEmpty());
+
+    std::vector<float> a, b;
+    const int blocks = (int) (GetParam().rate * 0.5) / GetParam().blockSize;
+    process (*source, blocks, 57, &a);
+    process (*target, blocks, 57, &b);
+
+    // The free-running LFO behind the cable has its own phase in each instance, so the two
+    // renders agree in level and waveform rather than sample for sample.
+    double energyA = 0.0, energyB = 0.0, product = 0.0;
+
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        energyA += (double) a[i] * a[i];
+        energyB += (double) b[i] * b[i];
+        product += (double) a[i] * b[i];
+    }
+
+    const auto rmsA = std::sqrt (energyA / (double) a.size()), rmsB = std::sqrt (energyB / (double) b.size());
+    EXPECT_GT (rmsA, 0.005) << "the note is silent";
+    EXPECT_NEAR (rmsB, rmsA, rmsA * 0.03);
+    EXPECT_GT (product / std::sqrt (energyA * energyB), 0.98);
+
+    for (auto* instance : { source.get(), target.get() })
+        instance->releaseResources();
+
+    source = nullptr;
+    target = nullptr;
+    orvelle::test::pumpMessages (20);
+}
+
+//==============================================================================
 /** The instrument's own state bytes ("VC2!", length, XML, zero), read and written the way each
     host format carries them: inside the VST3 host's "VST3PluginState" document as the
     component's state, and through the VST2 effect's chunk calls. */
@@ -446,83 +760,6 @@ juce::MemoryBlock frameState (const juce::String& xmlText)
     return out.getMemoryBlock();
 }
 
-juce::ValueTree unframeState (const juce::MemoryBlock& state)
-{
-    if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
-        return juce::ValueTree::fromXml (*xml);
-
-    return {};
-}
-
-TEST_P (PluginHostTest, ARestoredStateBringsBackParametersPaletteAndConnections)
-{
-    const bool vst3 = GetParam().vst3;
-    const std::pair<const char*, float> changes[] { { "Synth-Engines1-On", 1.0f }, { "Synth-AnalogFilter1-Cutoff", 0.25f },
-                                                   { "Synth-VCA1-Pan", 0.8f } };
-
-    for (const auto& [id, value] : changes)
-    {
-        auto* parameter = instance->getParameters()[hostIndexOf (id)];
-        ASSERT_NE (parameter, nullptr) << id;
-        ASSERT_GT (std::abs (parameter->getValue() - value), 0.05f) << id << " starts at the value the test sets";
-        parameter->setValueNotifyingHost (value);
-    }
-
-    orvelle::test::pumpMessages (100);
-
-    // What nothing of the engine makes on its own: a connection and a palette, in the preset.
-    auto state = unframeState (getOwnState (*instance, vst3));
-    auto preset = state.getChildWithName ("PRESET");
-    ASSERT_TRUE (preset.isValid());
-    juce::ValueTree connection ("CONNECTION");
-    connection.setProperty ("sourceID", "Modulation-Modulation0-Lfo1-out", nullptr)
-        .setProperty ("destID", "Synth-AnalogFilter1-cutoffModIn", nullptr)
-        .setProperty ("amount", 0.5, nullptr);
-    preset.getOrCreateChildWithName ("CONNECTIONS", nullptr).appendChild (connection, nullptr);
-    juce::ValueTree palette ("CHORD_PALETTE_LIST");
-    palette.appendChild (juce::ValueTree ("CHORD_PALETTE").setProperty ("chord_palette_name", "Test palette", nullptr), nullptr);
-    preset.appendChild (palette, nullptr);
-
-    juce::String error;
-    auto fresh = format->createInstanceFromDescription (description, 48000.0, 512, error);
-    ASSERT_NE (fresh, nullptr) << error;
-    setOwnState (*fresh, vst3, frameState (state.toXmlString (juce::XmlElement::TextFormat().singleLine())));
-
-    juce::ValueTree restored;
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-                                           {
-                                               restored = unframeState (getOwnState (*fresh, vst3)).getChildWithName ("PRESET");
-                                               return restored.getChildWithName ("CHORD_PALETTE_LIST").isValid();
-                                           }));
-
-    EXPECT_TRUE (restored.getChildWithName ("CHORD_PALETTE_LIST").isEquivalentTo (palette));
-    const auto restoredConnection = restored.getChildWithName ("CONNECTIONS").getChildWithName ("CONNECTION");
-    EXPECT_EQ (restoredConnection["sourceID"].toString(), "Modulation-Modulation0-Lfo1-out");
-    EXPECT_EQ (restoredConnection["destID"].toString(), "Synth-AnalogFilter1-cutoffModIn");
-    EXPECT_EQ ((double) restoredConnection["amount"], 0.5);
-
-    // The stored values, and what the host sees. JUCE 7.0.5's VST3 wrapper hands the host the
-    // values it reads while the state is set, before the instrument applies it on its message
-    // thread, and forwards the later update only as a title change: a VST3 host shows the
-    // values only after it reads them again.
-    const auto params = restored.getChildWithName ("PARAMS");
-
-    for (const auto& [id, value] : changes)
-    {
-        const auto sent = preset.getChildWithName ("PARAMS").getChildWithProperty ("id", id);
-        ASSERT_TRUE (sent.isValid()) << id;
-        EXPECT_TRUE (params.getChildWithProperty ("id", id).isEquivalentTo (sent)) << id;
-
-        if (! vst3)
-        {
-            EXPECT_NEAR (fresh->getParameters()[hostIndexOf (id)]->getValue(), value, 1.0e-4f) << id;
-        }
-    }
-
-    fresh = nullptr;
-    orvelle::test::pumpMessages (20);
-}
-
 /** A plug-in made after "loggingEnabled" was stored, so that its log shows the refusals. */
 class PluginHostHostileStateTest : public PluginHostTest
 {
@@ -593,4 +830,14 @@ INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostHostileStateTest, testing::Val
                           [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
 INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostToneTest, testing::ValuesIn (deliverables),
                           [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
+
+const StateCase stateCases[] {
+    { deliverables[0], 44100.0, 64 }, { deliverables[0], 48000.0, 512 }, { deliverables[0], 96000.0, 1000 },
+    { deliverables[1], 44100.0, 64 }, { deliverables[1], 48000.0, 512 }, { deliverables[1], 96000.0, 1000 },
+};
+
+INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostStateTest, testing::ValuesIn (stateCases),
+                          [] (const testing::TestParamInfo<StateCase>& p)
+                          { return std::string (p.param.deliverable.label) + "_" + std::to_string ((int) p.param.rate) + "_"
+                                   + std::to_string (p.param.blockSize); });
 } // namespace

@@ -2,13 +2,17 @@
 // manager.
 
 #include "core/Identifiers.h"
+#include "LibraryFixtures.h"
 #include "library/PresetManager.h"
+#include "library/presets/StateFraming.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -216,7 +220,7 @@ TEST (PresetSwitch, ASynchronousLoadIsRefusedDuringARestore)
     orvelle::test::pumpUntil ([&] { return ! instance.presets.isRestoringHostState(); });
     EXPECT_NE (instance.presets.getPresetState()[brc::ids::name].toString(), "Blocked");
 
-    // With no catalogue, the filtered list is empty and choosing from it does nothing.
+    // With an empty catalogue, choosing from the filtered list does nothing.
     const auto before = instance.presets.getPresetState();
     instance.presets.loadPresetFromFilteredList (0, false);
     instance.presets.loadPresetFromFilteredList (0, true);
@@ -277,5 +281,105 @@ TEST (SessionScale, ABNeverMovesUpAnOctaveToC)
     EXPECT_TRUE (presets.isNoteInScale (72));
     EXPECT_TRUE (presets.isNoteInScale (69));
     EXPECT_FALSE (presets.isNoteInScale (71));
+}
+} // namespace
+
+//==============================================================================
+namespace
+{
+TEST (PluginStateFraming, MatchesTheFramingOfJucesOwnStateHelpers)
+{
+    Instance instance;
+    auto preset = makePreset ("Grüße & <Co>", 5);
+    preset.setProperty ("note", "a \"quoted\" text", nullptr);
+    instance.presets.updatePresetState (preset);
+    const auto block = instance.save();
+
+    // The same element framed by JUCE's helper gives the same bytes, and JUCE reads ours back.
+    const auto xml = brc::content::readFramedXml (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    juce::MemoryBlock theirs;
+    juce::AudioProcessor::copyXmlToBinary (*xml, theirs);
+    EXPECT_EQ (theirs, block);
+
+    const auto back = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (back, nullptr);
+    EXPECT_TRUE (back->isEquivalentTo (xml.get(), false));
+}
+
+/** A palette side that reports a fixed palette path and the thread of every extras change. */
+struct FakePalette : public brc::PresetManager::PaletteStateSource,
+                     public juce::ValueTree::Listener
+{
+    juce::String getCurrentPaletteFilePath() const override { return path; }
+
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+    {
+        changesOffTheMessageThread += juce::MessageManager::existsAndIsCurrentThread() ? 0 : 1;
+    }
+
+    juce::String path;
+    std::atomic<int> changesOffTheMessageThread { 0 };
+};
+
+juce::ValueTree savedChild (const juce::MemoryBlock& block, const char* type)
+{
+    const auto xml = brc::content::readFramedXml (block.getData(), (int) block.getSize());
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml).getChildWithName (type) : juce::ValueTree();
+}
+
+TEST (PluginStatePalette, TheStateRecordsThePaletteInUseWithoutWritingTheLiveTreeFromTheHostThread)
+{
+    Instance instance;
+    auto preset = makePreset ("WithChords", 4);
+    preset.getOrCreateChildWithName ("CHORD_MANAGER", nullptr);
+    instance.presets.updatePresetState (preset);
+
+    FakePalette palette;
+    palette.path = "Starter/Pads.palette";
+    instance.presets.setPaletteStateSource (&palette);
+    instance.presets.getPresetExtras()->setChordLock (true);
+    auto extras = instance.presets.getPresetExtras()->getState();
+    extras.addListener (&palette);
+
+    juce::MemoryBlock block;
+    std::thread host ([&] { instance.presets.getStateInformation (block); });
+    host.join();
+
+    EXPECT_EQ (palette.changesOffTheMessageThread.load(), 0);
+    EXPECT_EQ (savedChild (block, "PRESETEXTRAS")[brc::ids::currentPalettePath].toString(), "Starter/Pads.palette");
+    EXPECT_FALSE ((bool) savedChild (block, "PRESETEXTRAS")[brc::ids::isInlinePalette]);
+    EXPECT_EQ (savedChild (block, "PRESET").getChildWithName ("CHORD_MANAGER")["chord_palette_file_path"].toString(),
+               "Starter/Pads.palette");
+
+    // The live state follows on the message thread.
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return instance.presets.getPresetExtras()->getCurrentPalettePath() == palette.path; }));
+    EXPECT_EQ (instance.presets.getPresetState().getChildWithName ("CHORD_MANAGER")["chord_palette_file_path"].toString(), palette.path);
+    EXPECT_EQ (palette.changesOffTheMessageThread.load(), 0);
+
+    // A palette that lives only in the preset.
+    palette.path = {};
+    const auto inlineBlock = instance.save();
+    EXPECT_TRUE ((bool) savedChild (inlineBlock, "PRESETEXTRAS")[brc::ids::isInlinePalette]);
+    EXPECT_EQ (savedChild (inlineBlock, "PRESETEXTRAS")[brc::ids::currentPalettePath].toString(), "");
+    EXPECT_TRUE (instance.presets.getPresetExtras()->getIsInlinePalette());
+
+    extras.removeListener (&palette);
+    instance.presets.setPaletteStateSource (nullptr);
+}
+
+TEST (PluginStatePack, ARestoredPresetTakesThePackOfTheCatalogueEntryWithItsUuid)
+{
+    orvelle::librarytest::ScopedDataFolder data;
+    auto pack = orvelle::librarytest::writePack (data.presets(), "Starter", "Starter");
+    const juce::String known ("44444444444444444444444444444444");
+    orvelle::librarytest::writePreset (pack, orvelle::librarytest::presetTree ("Known", "Keys", known));
+
+    Instance instance;
+    instance.restore (frame ("<PLUGINSTATE><PRESET name=\"Known\" uuid=\"" + known + "\"/></PLUGINSTATE>"));
+    EXPECT_EQ (instance.presets.getCurrentPreset()->getPack(), "Starter");
+
+    instance.restore (frame ("<PLUGINSTATE><PRESET name=\"Stranger\" uuid=\"55555555555555555555555555555555\"/></PLUGINSTATE>"));
+    EXPECT_EQ (instance.presets.getCurrentPreset()->getPack(), "My Sounds");
 }
 } // namespace

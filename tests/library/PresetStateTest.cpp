@@ -65,6 +65,9 @@ TEST_F (PresetStateTest, TheLiveTreeStartsAsAnEmptyPreset)
 {
     EXPECT_TRUE (presetManager.getPresetState().isValid());
     EXPECT_EQ (presetManager.getPresetState().getType(), brc::ids::PRESET);
+    EXPECT_EQ (presetManager.getPresetState()[brc::ids::name].toString(), "New Preset");
+    EXPECT_EQ (presetManager.getPresetState()[brc::ids::uuid].toString().length(), 32);
+
     EXPECT_FALSE (presetManager.getUndoManager().canUndo());
 }
 

@@ -1,0 +1,2 @@
+orvelle_add_bench(library_presets
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PresetBench.cpp)

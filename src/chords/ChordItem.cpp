@@ -1,0 +1,384 @@
+#include "chords/ChordItem.h"
+
+#include "chords/ChordNoteLists.h"
+#include "chords/ChordPalette.h"
+#include "chords/ChordStyleLoader.h"
+#include "chords/ChordTrees.h"
+#include "chords/VoicingTransforms.h"
+#include "core/Identifiers.h"
+#include "theory/TheoryNote.h"
+
+#include <algorithm>
+
+namespace brc
+{
+namespace
+{
+juce::ValueTree childOf (juce::ValueTree node, const juce::Identifier& type)
+{
+    return getOrCreateChild (node, type);
+}
+
+void writeAppliedDefaults (juce::ValueTree& node, juce::UndoManager* undo)
+{
+    node.setProperty (ids::applied_transformation_type, 0, undo);
+    node.setProperty (ids::applied_style_name, juce::String(), undo);
+    node.setProperty (ids::applied_style_variation_index, 0, undo);
+    node.setProperty (ids::applied_inversion_amount, 0, undo);
+    node.setProperty (ids::applied_random_seed, 0, undo);
+}
+
+void copyNoteChildren (const juce::ValueTree& from, juce::ValueTree& to, juce::UndoManager* undo)
+{
+    for (const auto& child : from)
+        to.appendChild (child.createCopy(), undo);
+}
+} // namespace
+
+ChordItem::ChordItem (juce::ValueTree stateToUse, ChordStyleLoader& loader, juce::UndoManager* undo)
+    : state (stateToUse),
+      notes (childOf (stateToUse, ids::NOTE_LIST)),
+      voicings (childOf (stateToUse, ids::VOICINGS_LIST)),
+      styleLoader (loader),
+      undoManager (undo)
+{
+    chordName.referTo (state, ids::chord_name, nullptr, juce::String());
+    tempo.referTo (state, ids::tempo, nullptr, 120.0f);
+    appliedTransformationType.referTo (state, ids::applied_transformation_type, nullptr, 0);
+    appliedStyleName.referTo (state, ids::applied_style_name, nullptr, juce::String());
+    appliedStyleVariationIndex.referTo (state, ids::applied_style_variation_index, nullptr, 0);
+    appliedInversionAmount.referTo (state, ids::applied_inversion_amount, nullptr, 0);
+    appliedRandomSeed.referTo (state, ids::applied_random_seed, nullptr, 0);
+
+    const auto& noteObjects = notes.getObjects();
+
+    if (!noteObjects.isEmpty()
+        && std::none_of (noteObjects.begin(), noteObjects.end(), [] (NoteItem* n) { return n->isRoot.get(); }))
+        setRootNote (0);
+
+    if (!state.hasProperty (ids::applied_transformation_type))
+        writeAppliedDefaults (state, nullptr);
+
+    if (!state.getChildWithName (ids::ORIGINAL_NOTE_LIST).isValid())
+    {
+        juce::ValueTree original (ids::ORIGINAL_NOTE_LIST);
+        copyNoteChildren (notes.parent, original, nullptr);
+        state.appendChild (original, nullptr);
+    }
+
+    // Completing a node on load is no edit of the user's: no undo step.
+    if (appliedTransformationType.get() != 0 && !state.getChildWithName (ids::TRANSFORMED_NOTE_LIST).isValid())
+        rebuildTransformedNotes (nullptr);
+}
+
+bool ChordItem::isSuitableType (const juce::ValueTree& tree) const
+{
+    return tree.hasType (ids::CHORD_ITEM);
+}
+
+//==============================================================================
+ChordItem* ChordItem::createFromChord (ChordPalette& palette, const Chord& chord, float tempoToUse)
+{
+    juce::Array<ChordNote> chordNotes;
+    bool rootTaken = false;
+
+    for (int i = 0; i < chord.notes.size(); ++i)
+    {
+        ChordNote note;
+        note.midi = chord.notes[i];
+        note.velocity = i < chord.velocities.size() ? chord.velocities[i] : 100;
+        note.startBeat = i < chord.noteStarts.size() ? chord.noteStarts[i] : 0.0;
+        note.lengthBeats = i < chord.noteLengths.size() ? chord.noteLengths[i] : 0.25;
+        note.isRoot = !rootTaken && chord.root.has_value() && note.midi == *chord.root;
+        rootTaken = rootTaken || note.isRoot;
+        chordNotes.add (note);
+    }
+
+    return palette.createChordItem (chord.getDisplayName(), chordNotes, tempoToUse);
+}
+
+ChordNoteData ChordItem::getNotes() const
+{
+    ChordNoteData data;
+    auto& chord = data.chord;
+
+    for (auto* note : notes.getObjects())
+    {
+        if (note == nullptr)
+            continue;
+
+        chord.notes.add (note->midi.get());
+        chord.noteStarts.add (note->startTimeInBeats.get());
+        chord.velocities.add (note->velocity.get());
+        chord.noteLengths.add (note->durationInBeats.get());
+
+        if (note->isRoot.get())
+            chord.root = note->midi.get();
+    }
+
+    chord.name = chordName.get();
+
+    for (auto* entry : voicings.getObjects())
+    {
+        if (entry == nullptr || entry->notes.size() == 0)
+            continue;
+
+        juce::Array<int> voicing;
+
+        for (auto* note : entry->notes.getObjects())
+            voicing.add (note->midi.get());
+
+        chord.voicings.add (voicing);
+    }
+
+    data.root = chord.root;
+    return data;
+}
+
+ChordNoteData ChordItem::getPlaybackNotes() const
+{
+    const auto transformed = state.getChildWithName (ids::TRANSFORMED_NOTE_LIST);
+
+    if (appliedTransformationType.get() != 0 && transformed.isValid())
+        return chordFromNoteList (transformed, chordName.get());
+
+    return getNotes();
+}
+
+ChordNoteNumbers ChordItem::copyNoteList() const
+{
+    ChordNoteNumbers numbers;
+    numbers.notes = collectNoteListMidi (state.getChildWithName (ids::NOTE_LIST));
+    numbers.transformedNotes = collectNoteListMidi (state.getChildWithName (ids::TRANSFORMED_NOTE_LIST));
+
+    for (auto* entry : voicings.getObjects())
+    {
+        if (entry == nullptr)
+            continue;
+
+        juce::Array<int> voicing;
+
+        for (auto* note : entry->notes.getObjects())
+            voicing.add (note->midi.get());
+
+        numbers.voicings.add (voicing);
+    }
+
+    return numbers;
+}
+
+void ChordItem::setRootNote (int index)
+{
+    const auto& noteObjects = notes.getObjects();
+
+    if (index < 0 || index >= noteObjects.size())
+        return;
+
+    // juce::CachedValue writes only when the value differs or the property is missing.
+    for (int i = 0; i < noteObjects.size(); ++i)
+        if (i != index)
+            noteObjects[i]->isRoot = false;
+
+    noteObjects[index]->isRoot = true;
+}
+
+ChordNoteData ChordItem::transformedNotes() const
+{
+    const auto plain = getNotes();
+
+    switch (appliedTransformationType.get())
+    {
+        case 2:
+            return applyInversionVoicing (plain, appliedInversionAmount.get());
+        case 3:
+            return applyRandomVoicing (plain, appliedRandomSeed.get());
+        default:
+            // Type 1: the style library holds no styles yet, so a style keeps the notes.
+            return plain;
+    }
+}
+
+void ChordItem::rebuildTransformedNotes (juce::UndoManager* undo)
+{
+    auto existing = state.getChildWithName (ids::TRANSFORMED_NOTE_LIST);
+
+    if (appliedTransformationType.get() == 0)
+    {
+        if (existing.isValid())
+            state.removeChild (existing, undo);
+
+        return;
+    }
+
+    const auto result = transformedNotes();
+    const auto& chord = result.chord;
+    juce::ValueTree list (ids::TRANSFORMED_NOTE_LIST);
+
+    for (int i = 0; i < chord.notes.size(); ++i)
+    {
+        ChordNote note;
+        note.midi = chord.notes[i];
+        note.startBeat = i < chord.noteStarts.size() ? chord.noteStarts[i] : 0.0;
+        note.velocity = i < chord.velocities.size() ? chord.velocities[i] : 100;
+        note.lengthBeats = i < chord.noteLengths.size() ? chord.noteLengths[i] : 0.25;
+        note.isRoot = result.root.has_value() && note.midi == *result.root;
+        appendNoteNode (list, note, nullptr);
+    }
+
+    if (existing.isValid())
+        state.removeChild (existing, undo);
+
+    state.appendChild (list, undo);
+}
+
+void ChordItem::updateTransformedNotes()
+{
+    rebuildTransformedNotes (undoManager);
+}
+
+void ChordItem::clearAppliedStyle()
+{
+    writeAppliedDefaults (state, undoManager);
+    updateTransformedNotes();
+}
+
+void ChordItem::setChord (const Chord& chord)
+{
+    auto noteList = state.getChildWithName (ids::NOTE_LIST);
+
+    if (chord.notes.isEmpty() || !noteList.isValid())
+        return;
+
+    std::vector<ChordNoteEvent> oldEvents;
+
+    for (auto* note : notes.getObjects())
+        oldEvents.push_back ({ note->midi.get(), note->velocity.get(), note->startTimeInBeats.get(),
+                               note->durationInBeats.get() });
+
+    const std::vector<int> newPitches (chord.notes.begin(), chord.notes.end());
+    const auto events = applyNotePattern (extractNotePattern (oldEvents), newPitches, true);
+
+    if (auto transformed = state.getChildWithName (ids::TRANSFORMED_NOTE_LIST); transformed.isValid())
+        state.removeChild (transformed, undoManager);
+
+    writeAppliedDefaults (state, undoManager);
+
+    const int root = chord.root.has_value() && chord.notes.contains (*chord.root) ? *chord.root : chord.notes[0];
+
+    if (events.empty())
+    {
+        noteList.removeAllChildren (undoManager);
+        bool rootWritten = false;
+
+        for (const auto& event : chordNoteEvents (chord))
+        {
+            const bool isRoot = !rootWritten && event.midi == root;
+            rootWritten = rootWritten || isRoot;
+            appendNoteNode (noteList, { event.midi, event.velocity, event.startBeats, event.lengthBeats, isRoot },
+                            undoManager);
+        }
+    }
+    else
+    {
+        writeNotesToNoteList (noteList, events, root, undoManager);
+    }
+
+    if (auto original = state.getChildWithName (ids::ORIGINAL_NOTE_LIST); original.isValid())
+    {
+        original.removeAllChildren (undoManager);
+        copyNoteChildren (noteList, original, undoManager);
+    }
+
+    state.setProperty (ids::chord_name, chord.name, undoManager);
+
+    state.getChildWithName (ids::VOICINGS_LIST).removeAllChildren (undoManager);
+    generateAndStoreVoicings (theory::defaultVoicingDictionary());
+}
+
+void ChordItem::generateAndStoreVoicings (const theory::VoicingDictionary& dictionary)
+{
+    const auto& noteObjects = notes.getObjects();
+
+    if (noteObjects.isEmpty())
+    {
+        juce::Logger::writeToLog ("ChordItem::generateAndStoreVoicings: Cannot generate voicings, note list is empty.");
+        return;
+    }
+
+    int lowest = 127;
+    int highest = 0;
+
+    for (auto* note : noteObjects)
+    {
+        if (note == nullptr)
+            continue;
+
+        lowest = juce::jmin (lowest, note->midi.get());
+        highest = juce::jmax (highest, note->midi.get());
+    }
+
+    if (highest < lowest)
+    {
+        juce::Logger::writeToLog (
+            "ChordItem::generateAndStoreVoicings: Could not determine valid pitch range from existing notes.");
+        return;
+    }
+
+    const theory::MidiNoteNameOptions sharps { false, true };
+    const std::vector<std::string> range { theory::midiToNoteName (juce::jmax (lowest - 12, 0), sharps),
+                                           theory::midiToNoteName (juce::jmin (highest + 12, 127), sharps) };
+
+    const juce::String symbol = chordName.get();
+
+    if (symbol.isEmpty() || symbol == "Unknown" || symbol == "?")
+    {
+        juce::Logger::writeToLog ("ChordItem::generateAndStoreVoicings: Chord symbol is unknown or invalid: " + symbol
+                                  + " for chord item " + chordName.get());
+        return;
+    }
+
+    const auto found = theory::searchVoicings (symbol.toStdString(), range, dictionary);
+
+    state.getChildWithName (ids::VOICINGS_LIST).removeAllChildren (undoManager);
+
+    for (const auto& voicing : found)
+    {
+        juce::Array<ChordNote> collected;
+
+        for (const auto& name : voicing)
+        {
+            const auto midi = theory::noteNameToMidi (name);
+
+            if (!midi.has_value())
+            {
+                juce::Logger::writeToLog ("ChordItem::generateAndStoreVoicings: Could not convert note name to MIDI: "
+                                          + juce::String (name));
+                continue;
+            }
+
+            collected.add ({ *midi, 100, 0.0, 1.0, false });
+        }
+
+        if (collected.isEmpty())
+            continue;
+
+        std::stable_sort (collected.begin(), collected.end(),
+                          [] (const ChordNote& a, const ChordNote& b) { return a.midi < b.midi; });
+        collected.getReference (0).isRoot = true;
+        addVoicingEntry (collected);
+    }
+}
+
+VoicingEntry* ChordItem::addVoicingEntry (const juce::Array<ChordNote>& entryNotes)
+{
+    juce::ValueTree entry (ids::VOICING_ENTRY);
+    juce::ValueTree noteList (ids::NOTE_LIST);
+
+    for (const auto& note : entryNotes)
+        appendNoteNode (noteList, note, undoManager);
+
+    entry.appendChild (noteList, undoManager);
+    state.getChildWithName (ids::VOICINGS_LIST).appendChild (entry, undoManager);
+    return voicings.getObjects().getLast();
+}
+} // namespace brc

@@ -1,0 +1,12 @@
+# The effect chains and the effects' shared building blocks: the chain model (slots, chains and
+# their manager), the state-variable, first-order and ring-delay blocks, the widener, and the
+# project's own small DSP kit (Lagrange delay line, bucket-brigade stand-in, per-sample ramps,
+# level detector and the wave-digital-filter elements; the kit is header-only).
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/effects/FX.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/FXList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/FXManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/StateVariableFilter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/FirstOrderFilter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/RingDelay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Widener.cpp)

@@ -1,0 +1,74 @@
+#include "library/presets/ContentXml.h"
+
+#include "core/CheckedXml.h"
+
+namespace brc::content
+{
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, const juce::String& what)
+{
+    // JUCE's parser accepts a document cut off inside its last tag ("<PRESET name=\"x\""), so
+    // a document must at least end where a tag ends.
+    if (! text.trimEnd().endsWithChar ('>'))
+        return nullptr;
+
+    // Nesting, size and declarations are checked before JUCE's recursive parser sees the text.
+    if (const auto problem = CheckedXml::findProblem (text); problem.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("CheckedXml: refused " + what + ": " + problem);
+        return nullptr;
+    }
+
+    juce::XmlDocument document (text);
+    auto element = document.getDocumentElement();
+
+    // JUCE's parser hands back what it read of a truncated document; outside input that does
+    // not parse completely is refused instead.
+    if (document.getLastParseError().isNotEmpty())
+        return nullptr;
+
+    return element;
+}
+
+std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return nullptr;
+
+    if (file.getSize() > (juce::int64) CheckedXml::Limits().maxBytes)
+    {
+        juce::Logger::writeToLog ("CheckedXml: refused " + file.getFullPathName() + ": it is larger than "
+                                  + juce::String ((juce::int64) CheckedXml::Limits().maxBytes) + " bytes");
+        return nullptr;
+    }
+
+    return parseOutsideXml (file.loadFileAsString(), file.getFullPathName());
+}
+
+bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target)
+{
+    if (! tree.isValid() || target == juce::File() || ! target.getParentDirectory().isDirectory())
+        return false;
+
+    const auto xml = tree.createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temporary.getFile());
+
+        if (! out.openedOk())
+            return false;
+
+        xml->writeTo (out);
+        out.flush();
+
+        if (out.getStatus().failed())
+            return false;
+    }
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+} // namespace brc::content

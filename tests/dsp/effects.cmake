@@ -1,0 +1,9 @@
+# The effect chains, the effects' building blocks and DSP kit, and the offline effect harness
+# (tests/dsp/effects/EffectHarness.*) that every effect's tests build on: later effect tests add
+# their files to this list.
+orvelle_add_test(dsp_effects ALLOCATION_COUNTING SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/effects/EffectHarness.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/EffectHarnessTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/EffectChainTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/BuildingBlocksTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/DspKitTest.cpp)

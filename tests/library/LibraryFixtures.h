@@ -1,0 +1,54 @@
+#pragma once
+
+#include "library/PresetManager.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <vector>
+
+namespace orvelle::librarytest
+{
+/** Points the data folder (ORVELLE_DATA_DIR) at a fresh empty folder for the object's life, and
+    back afterwards. */
+class ScopedDataFolder
+{
+public:
+    ScopedDataFolder();
+    ~ScopedDataFolder();
+
+    const juce::File& get() const noexcept { return folder; }
+    juce::File presets() const { return folder.getChildFile ("Presets"); }
+
+    /** Every file below the data folder as relative paths, sorted. */
+    juce::StringArray listEverything() const;
+
+private:
+    juce::File folder;
+    juce::String previous;
+};
+
+/** A "PRESET" tree with name, tag, uuid and optional favourite flag and PARAM values. */
+juce::ValueTree presetTree (const juce::String& name, const juce::String& tag = "Default",
+                            const juce::String& uuid = juce::Uuid().toString(), bool favorite = false,
+                            const std::vector<std::pair<juce::String, double>>& params = {});
+
+/** Presets/<folder>/pack.xml with the given title (and date when not empty); returns the folder. */
+juce::File writePack (const juce::File& presetsFolder, const juce::String& folderName, const juce::String& title,
+                      const juce::String& date = {});
+
+/** Writes the tree as the preset file <folder>/<name>.preset. */
+juce::File writePreset (const juce::File& packFolder, const juce::ValueTree& tree);
+
+/** Collects the manager's action strings (they arrive on the message thread). */
+struct ActionLog : public juce::ActionListener
+{
+    explicit ActionLog (juce::ActionBroadcaster& b) : broadcaster (b) { broadcaster.addActionListener (this); }
+    ~ActionLog() override { broadcaster.removeActionListener (this); }
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+    int count (const juce::String& message) const;
+
+    juce::ActionBroadcaster& broadcaster;
+    juce::StringArray messages;
+};
+} // namespace orvelle::librarytest

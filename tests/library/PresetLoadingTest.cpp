@@ -1,0 +1,222 @@
+// Choosing presets of the catalogue: queued loads through the audio thread's start and the pool,
+// synchronous loads, previous and next, loads that cannot happen, and shutdown with a load in
+// flight.
+
+#include "LibraryFixtures.h"
+
+#include "../core/EngineTestRig.h"
+#include "core/Identifiers.h"
+#include "library/PresetManager.h"
+#include "params/AudioParam.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace
+{
+using namespace orvelle::librarytest;
+
+class Loading : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        pack = writePack (data.presets(), "Starter", "Starter");
+
+        for (const char* name : { "A", "B", "C" })
+            writePreset (pack, presetTree (name, juce::String (name) == "C" ? "Odd" : "Even"));
+
+        presets = std::make_unique<brc::PresetManager>();
+        actions = std::make_unique<ActionLog> (*presets);
+    }
+
+    /** What the audio thread does after its fade-out block, then the message thread's part. */
+    bool runQueuedLoad()
+    {
+        if (! presets->startQueuedPresetLoad())
+            return false;
+
+        return orvelle::test::pumpUntil ([this] { return ! presets->isPresetLoading(); });
+    }
+
+    juce::String current() const { return presets->getCurrentPreset()->getName(); }
+
+    ScopedDataFolder data;
+    juce::File pack;
+    std::unique_ptr<brc::PresetManager> presets;
+    std::unique_ptr<ActionLog> actions;
+};
+
+TEST_F (Loading, AQueuedChoiceWaitsForTheAudioThreadAndTheFirstChoiceWins)
+{
+    presets->loadPresetFromFilteredList (1, true);
+    presets->loadPresetFromFilteredList (2, true); // dropped
+    EXPECT_TRUE (presets->isPresetLoadQueued());
+
+    orvelle::test::pumpMessages (30); // no audio thread: nothing loads
+    EXPECT_TRUE (presets->isPresetLoadQueued());
+    EXPECT_EQ (current(), "New Preset");
+
+    ASSERT_TRUE (runQueuedLoad());
+    EXPECT_EQ (current(), "B");
+    EXPECT_EQ (presets->getCurrentIndex(), 1);
+    EXPECT_EQ (presets->getPresetState(), presets->getCurrentPreset()->getTree());
+    EXPECT_FALSE (presets->getUndoManager().canUndo());
+
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (actions->count ("PresetManager::presetLoadStart"), 1);
+    EXPECT_EQ (actions->count ("PresetManager::presetLoadFinished"), 1);
+
+    // Choosing the loaded preset again does nothing but move the index.
+    presets->loadPresetFromFilteredList (1, true);
+    EXPECT_FALSE (presets->isPresetLoadQueued());
+}
+
+TEST_F (Loading, TheQueuedLoadTakesThePresetAtTheIndexWhenItStarts)
+{
+    presets->loadPresetFromFilteredList (1, true); // B, while every preset shows
+    presets->selectOnlyTag ("Odd");                // only C shows: index 1 is out of the list
+    EXPECT_TRUE (presets->startQueuedPresetLoad());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return ! presets->isPresetLoading(); }));
+    EXPECT_EQ (current(), "New Preset"); // nothing at that index: the load ends, nothing changes
+
+    presets->clearTagFilter();
+    presets->loadPresetFromFilteredList (0, true);
+    presets->selectOnlyTag ("Odd"); // index 0 now names C
+    ASSERT_TRUE (runQueuedLoad());
+    EXPECT_EQ (current(), "C");
+}
+
+TEST_F (Loading, AVanishedOrDamagedFileEndsTheLoadAndKeepsThePreset)
+{
+    presets->loadPresetFromFilteredList (0, false);
+    ASSERT_EQ (current(), "A");
+
+    pack.getChildFile ("B.preset").deleteFile();
+    presets->loadPresetFromFilteredList (1, true);
+    ASSERT_TRUE (runQueuedLoad());
+    EXPECT_EQ (current(), "A");
+
+    pack.getChildFile ("C.preset").replaceWithText ("<PRESET name=\"C\" broken");
+    presets->loadPresetFromFilteredList (2, true);
+    ASSERT_TRUE (runQueuedLoad());
+    EXPECT_EQ (current(), "A");
+    EXPECT_FALSE (presets->loadPresetSync (pack.getChildFile ("C.preset")));
+    EXPECT_EQ (current(), "A");
+
+    // Neither left the manager stuck: another load still works.
+    presets->loadPresetFromFilteredList (0, true); // A is loaded: only the index moves
+    writePreset (pack, presetTree ("B", "Even"));
+    presets->loadPresetFromFilteredList (1, true);
+    ASSERT_TRUE (runQueuedLoad());
+    EXPECT_EQ (current(), "B");
+}
+
+TEST_F (Loading, PreviousAndNextWrapAround)
+{
+    presets->loadPresetFromFilteredList (0, false);
+    presets->loadPreviousPreset();
+    ASSERT_TRUE (runQueuedLoad());
+    EXPECT_EQ (current(), "C");
+
+    presets->loadNextPreset();
+    ASSERT_TRUE (runQueuedLoad());
+    EXPECT_EQ (current(), "A");
+
+    presets->selectOnlyTag ("Nothing");
+    presets->loadNextPreset();
+    presets->loadPreviousPreset();
+    EXPECT_FALSE (presets->isPresetLoadQueued());
+}
+
+TEST_F (Loading, ALoadCannotStartWhileAnotherRunsAndTheStartIsOneStep)
+{
+    presets->loadPresetFromFilteredList (1, true);
+    ASSERT_TRUE (presets->startQueuedPresetLoad());
+    EXPECT_FALSE (presets->startQueuedPresetLoad());
+    EXPECT_FALSE (presets->loadPresetSync (pack.getChildFile ("C.preset")));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return ! presets->isPresetLoading(); }));
+    EXPECT_EQ (current(), "B");
+}
+
+TEST_F (Loading, ShutdownWithALoadInFlightDoesNotHang)
+{
+    for (int round = 0; round < 5; ++round)
+    {
+        auto doomed = std::make_unique<brc::PresetManager>();
+        doomed->loadPresetThreadPool (pack.getChildFile ("A.preset"));
+
+        const auto start = std::chrono::steady_clock::now();
+        doomed = nullptr; // the job waits for a message thread that is busy right here
+        EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (3));
+    }
+
+    orvelle::test::pumpMessages (30); // the abandoned hand-overs reach no manager
+}
+
+//==============================================================================
+TEST (LoadingThroughTheProcessor, AQueuedSwitchFadesOutIsSilentAndFadesInWithTheNewValuesBound)
+{
+    ScopedDataFolder data;
+    auto pack = writePack (data.presets(), "Starter", "Starter");
+    orvelle::enginetest::EngineRig rig;
+    rig.openSignalPath();
+    orvelle::enginetest::masterDrone() = 1.0f;
+
+    auto& presets = rig.presets();
+    const juce::String panId ("Synth-VCA1-Pan");
+
+    for (const auto& [name, pan] : { std::pair<const char*, double> { "First", -0.5 }, { "Second", 0.75 } })
+    {
+        auto tree = presets.getPresetState().createCopy();
+        tree.setProperty (brc::ids::name, name, nullptr);
+        tree.setProperty (brc::ids::uuid, juce::Uuid().toString(), nullptr);
+
+        for (auto param : tree.getChildWithName (brc::ids::PARAMS))
+            if (param.getProperty (brc::ids::id).toString() == panId)
+                param.setProperty (brc::ids::value, pan, nullptr);
+
+        writePreset (pack, tree);
+    }
+
+    presets.refreshPacks();
+    ASSERT_EQ (presets.getNumFilteredPresets(), 2);
+
+    constexpr int n = 128;
+    juce::AudioBuffer<float> buffer (2, n);
+    juce::MidiBuffer midi;
+    const auto block = [&]
+    {
+        buffer.clear();
+        rig.processor.processBlock (buffer, midi);
+    };
+
+    block();
+    ASSERT_FLOAT_EQ (buffer.getSample (0, 0), 1.0f);
+
+    presets.loadPresetFromFilteredList (1, true);
+    block();
+    EXPECT_NEAR (buffer.getSample (0, 0), 1.0f, 1.0e-5f);
+    EXPECT_NEAR (buffer.getSample (1, n / 2), 0.5f, 1.0e-5f);
+    EXPECT_TRUE (presets.isPresetLoading());
+
+    block();
+    EXPECT_EQ (buffer.getMagnitude (0, n), 0.0f);
+
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! presets.isPresetLoading(); }));
+    EXPECT_EQ (presets.getCurrentPreset()->getName(), "Second");
+    EXPECT_FLOAT_EQ (rig.param (panId).get(), 0.75f);
+    EXPECT_EQ (rig.param (panId).getParamChild().getParent().getParent(), presets.getPresetState());
+
+    for (int b = 1; b <= 20; ++b)
+    {
+        block();
+        EXPECT_NEAR (buffer.getSample (0, 0), 0.05f * (float) (b - 1), 1.0e-4f) << "block " << b;
+    }
+
+    block();
+    EXPECT_EQ (buffer.getSample (0, n - 1), 1.0f);
+}
+} // namespace
