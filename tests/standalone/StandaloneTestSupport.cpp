@@ -191,11 +191,6 @@ int XTestDisplay::getNumErrors() const noexcept { return numXErrors.load(); }
 int XTestDisplay::getLastErrorCode() const noexcept { return lastXErrorCode.load(); }
 int XTestDisplay::getLastErrorRequest() const noexcept { return lastXErrorRequest.load(); }
 
-bool XTestDisplay::atomExists (const char* name) const
-{
-    return impl->display != nullptr && XInternAtom (impl->display, name, True) != None;
-}
-
 std::vector<unsigned long> XTestDisplay::findMappedWindowsOfProcess (int pid) const
 {
     std::vector<unsigned long> result;

@@ -48,9 +48,6 @@ public:
     /** The names of the atoms interned for JUCE before it connected. */
     static const std::vector<const char*>& getWindowManagerAtomNames();
 
-    /** True when the atom exists on the server (looked up without creating it). */
-    bool atomExists (const char* name) const;
-
     /** Top-level windows (children of the root) whose _NET_WM_PID is pid and that are mapped. */
     std::vector<unsigned long> findMappedWindowsOfProcess (int pid) const;
 
