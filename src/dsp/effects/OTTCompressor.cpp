@@ -134,11 +134,11 @@ void OTTCompressor::updateCrossover() noexcept
         {
             const auto s = designSection (high != 0, frequencies[point], fs);
             const size_t base = (size_t) (point * 2 + high) * 5;
-            pending[base + 0].store (s.b0, std::memory_order_relaxed);
-            pending[base + 1].store (s.b1, std::memory_order_relaxed);
-            pending[base + 2].store (s.b2, std::memory_order_relaxed);
-            pending[base + 3].store (s.a1, std::memory_order_relaxed);
-            pending[base + 4].store (s.a2, std::memory_order_relaxed);
+            pending[base + 0].store (s.b0, std::memory_order_release);
+            pending[base + 1].store (s.b1, std::memory_order_release);
+            pending[base + 2].store (s.b2, std::memory_order_release);
+            pending[base + 3].store (s.a1, std::memory_order_release);
+            pending[base + 4].store (s.a2, std::memory_order_release);
         }
     }
 
@@ -156,16 +156,17 @@ bool OTTCompressor::takePendingCrossover() noexcept
 
     for (size_t k = 0; k < 4; ++k)
     {
-        copy[k].b0 = pending[k * 5 + 0].load (std::memory_order_relaxed);
-        copy[k].b1 = pending[k * 5 + 1].load (std::memory_order_relaxed);
-        copy[k].b2 = pending[k * 5 + 2].load (std::memory_order_relaxed);
-        copy[k].a1 = pending[k * 5 + 3].load (std::memory_order_relaxed);
-        copy[k].a2 = pending[k * 5 + 4].load (std::memory_order_relaxed);
+        copy[k].b0 = pending[k * 5 + 0].load (std::memory_order_acquire);
+        copy[k].b1 = pending[k * 5 + 1].load (std::memory_order_acquire);
+        copy[k].b2 = pending[k * 5 + 2].load (std::memory_order_acquire);
+        copy[k].a1 = pending[k * 5 + 3].load (std::memory_order_acquire);
+        copy[k].a2 = pending[k * 5 + 4].load (std::memory_order_acquire);
     }
 
-    std::atomic_thread_fence (std::memory_order_acquire);
-
-    if ((before & 1u) != 0 || pendingSequence.load (std::memory_order_relaxed) != before)
+    // The coefficients are stored with release and read with acquire (rather than relaxed with a
+    // fence, which ThreadSanitizer cannot follow): a coefficient of a later write makes the
+    // sequence read below see that write's odd step.
+    if ((before & 1u) != 0 || pendingSequence.load (std::memory_order_acquire) != before)
     {
         crossoverChanged.store (true, std::memory_order_release); // a writer was busy: next block
         return false;
