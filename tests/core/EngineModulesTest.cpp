@@ -215,7 +215,9 @@ class EngineTone : public testing::TestWithParam<ToneCase>
 
 TEST_P (EngineTone, ANoteSoundsAtItsPitchThroughTheEmptyEffectChains)
 {
-    const auto [note, blockSize] = GetParam();
+    // Plain variables, not a structured binding: C++17 lets no lambda capture one.
+    const int note = GetParam().note;
+    const int blockSize = GetParam().blockSize;
     ShippedEngine e;
     e.initPatch();
 

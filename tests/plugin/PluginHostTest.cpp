@@ -1,6 +1,7 @@
 // Loads the built VST3 bundle and VST2 library the way a host does and checks what every host
 // relies on: instantiation, buses, MIDI flags, silent rendering, the state round trip, and that
-// notes played through the host sound at their pitch.
+// notes played through the host sound at their pitch. ORVELLE_TEST_VST3_PATH and
+// ORVELLE_TEST_VST2_PATH point the same tests at other copies (the install check uses them).
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -12,7 +13,9 @@
 #include <cstring>
 #include <functional>
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -20,8 +23,16 @@ namespace
 struct Deliverable
 {
     const char* label;
-    const char* path;
+    const char* builtPath;
+    const char* pathVariable; // names the environment variable that points at another copy
     bool vst3;
+
+    /** The built file, or the copy the environment names (an installed one, for example). */
+    std::string path() const
+    {
+        const auto* other = std::getenv (pathVariable);
+        return other != nullptr && *other != 0 ? other : builtPath;
+    }
 };
 
 void PrintTo (const Deliverable& d, std::ostream* os) { *os << d.label; }
@@ -40,12 +51,13 @@ protected:
     void SetUp() override
     {
         const auto& d = GetParam();
-        ASSERT_TRUE (juce::File (d.path).exists()) << d.path;
+        const juce::String path (d.path());
+        ASSERT_TRUE (juce::File (path).exists()) << path;
 
         format = makeFormat (d.vst3);
         juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, d.path);
-        ASSERT_EQ (found.size(), 1) << "no plug-in type found in " << d.path;
+        format->findAllTypesForFile (found, path);
+        ASSERT_EQ (found.size(), 1) << "no plug-in type found in " << path;
         description = *found[0];
 
         juce::String error;
@@ -402,7 +414,7 @@ protected:
         const auto& d = GetParam().deliverable;
         format = makeFormat (d.vst3);
         juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, d.path);
+        format->findAllTypesForFile (found, juce::String (d.path()));
 
         if (found.size() != 1)
             return nullptr;
@@ -701,8 +713,8 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
 }
 
 const Deliverable deliverables[] {
-    { "VST3", ORVELLE_VST3_PATH, true },
-    { "VST2", ORVELLE_VST2_PATH, false },
+    { "VST3", ORVELLE_VST3_PATH, "ORVELLE_TEST_VST3_PATH", true },
+    { "VST2", ORVELLE_VST2_PATH, "ORVELLE_TEST_VST2_PATH", false },
 };
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostTest, testing::ValuesIn (deliverables),

@@ -276,7 +276,7 @@ struct Note
     }
 };
 
-void PrintTo (const Note& note, std::ostream* os)
+static void PrintTo (const Note& note, std::ostream* os)
 {
     *os << "kind " << note.kind << " note " << note.note << " velocity " << note.velocity;
 }

@@ -522,6 +522,17 @@ juce::String LaunchedStandalone::readOutput() const
     return home.getChildFile ("output.log").loadFileAsString();
 }
 
+std::vector<std::string> findJackLines (const std::string& output)
+{
+    std::vector<std::string> lines;
+
+    for (const auto& line : juce::StringArray::fromLines (juce::String (output)))
+        if (line.containsIgnoreCase ("jack") && line != "Unable to connect to JACK server")
+            lines.push_back (line.toStdString());
+
+    return lines;
+}
+
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
 {
     const auto folder = juce::File (ORVELLE_BINARY_DIR).getChildFile ("tests/standalone/screenshots");

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace standalonetest
@@ -122,6 +123,11 @@ juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
 
 /** The number of distinct colours in the image (capped at limit). */
 int countDistinctColours (const juce::Image& image, int limit = 64);
+
+/** The lines of a program's output that speak of JACK (any case). A debug build of JUCE writes
+    one line of its own when it finds no JACK server ("Unable to connect to JACK server"); that
+    line is JUCE's, not libjack's, and is left out. */
+std::vector<std::string> findJackLines (const std::string& output);
 
 /** Runs xdotool with the arguments and waits for it (pumping the message loop, so that the
     process's own windows can answer). True when it ran and returned 0. */

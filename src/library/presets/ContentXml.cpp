@@ -9,7 +9,10 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
     if (! text.trimEnd().endsWithChar ('>'))
         return nullptr;
 
-    juce::XmlDocument document (text);
+    // JUCE 7.0.5's parser steps one character past an unfinished character reference ("&#x" at
+    // the end) and so past the text's terminating zero; a few blanks after the text keep that
+    // step inside the buffer. The parse error it sets still refuses the document.
+    juce::XmlDocument document (text + "        ");
     auto element = document.getDocumentElement();
 
     // JUCE's parser hands back what it read of a truncated document; outside input that does
