@@ -2,6 +2,8 @@
 #include "dsp/effects/Eq.h"
 #include "dsp/effects/Limiter.h"
 #include "dsp/effects/OTTCompressor.h"
+#include "dsp/effects/Reverb.h"
+#include "dsp/effects/Shimmer.h"
 
 namespace brc
 {
@@ -15,6 +17,12 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "OTTCompressor")
         return std::make_unique<OTTCompressor> (record, context);
+
+    if (record.type == "Reverb")
+        return std::make_unique<Reverb> (record, context);
+
+    if (record.type == "Shimmer")
+        return std::make_unique<Shimmer> (record, context);
 
     return nullptr;
 }

@@ -1,0 +1,209 @@
+#include "dsp/effects/Shimmer.h"
+
+#include "dsp/sources/Noise.h"
+
+#include <cmath>
+
+namespace brc
+{
+Shimmer::Shimmer (const ModuleInfo& record, const ModuleContext& context)
+    : AudioModule (record)
+{
+    room.resolve (info, context, "room");
+    decay.resolve (info, context, "decay");
+    early.resolve (info, context, "early");
+    detune.resolve (info, context, "detune");
+    low.resolve (info, context, "low");
+    high.resolve (info, context, "high");
+    lowdamp.resolve (info, context, "lowdamp");
+    highdamp.resolve (info, context, "highdamp");
+    pitch.resolve (info, context, "pitch");
+    grainRand.resolve (info, context, "grainRand");
+    feedback.resolve (info, context, "feedback");
+    input.resolve (info, context, "input");
+    tone.resolve (info, context, "tone");
+    delayMs.resolve (info, context, "delayMs");
+    direction.resolve (info, context, "direction");
+    drywetA.resolve (info, context, "drywetA");
+    drywetB.resolve (info, context, "drywetB");
+    outGain.resolve (info, context, "outGain");
+    on.resolve (info, context, "on");
+    setEnableParam (on.getParam());
+
+    initialise();
+}
+
+Shimmer::~Shimmer() = default;
+
+void Shimmer::createPorts()
+{
+    if (! inputs.isEmpty())
+        return;
+
+    for (int k = 0; k < 4; ++k)
+        ins[k] = addInput ("in" + juce::String (k));
+
+    decayModIn = addInput ("decayModIn");
+    pitchModIn = addInput ("pitchModIn");
+    delayMsModIn = addInput ("delayMsModIn");
+    drywetAModIn = addInput ("drywetAModIn");
+    drywetBModIn = addInput ("drywetBModIn");
+    outGainModIn = addInput ("outGainModIn");
+
+    for (int k = 0; k < 4; ++k)
+        outs[k] = addOutput ("out" + juce::String (k));
+}
+
+void Shimmer::prepare (double newSampleRate, int newBlockSize)
+{
+    AudioModule::prepare (newSampleRate, newBlockSize);
+    const int capacity = juce::jmax (64, newBlockSize);
+
+    engineA.configure (newSampleRate, capacity);
+    engineB.configure (newSampleRate, capacity);
+    workA.setSize (2, capacity);
+    workB.setSize (2, capacity);
+
+    const double blocks = newSampleRate / (double) juce::jmax (1, newBlockSize);
+
+    for (auto* s : { &mixA, &mixB, &outSmoother })
+        s->reset ((int) std::floor (0.5 * blocks));
+
+    for (auto* s : { &pitchSmoother, &decaySmoother })
+        s->reset ((int) std::floor (0.1 * blocks));
+
+    reset();
+}
+
+void Shimmer::writeEngine (brcdsp::ReverbEngine& engine, float decaySeconds, int semitones, float grainSeconds) noexcept
+{
+    engine.dry.value = 0.0;
+    engine.wet.value = 1.0;
+    engine.roomMs.value = (double) room.get() * 1000.0;
+    engine.decay.value = (double) decaySeconds;
+    engine.early.value = (double) early.get() * 0.01;
+    engine.detune.value = (double) detune.get();
+    engine.lowCutHz.value = (double) low.get();
+    engine.lowDamp.value = lowDampExponent;
+    engine.highCutHz.value = (double) high.get();
+    engine.highDamp.value = highDampExponent;
+    engine.shimmerInput.value = (double) input.get();
+    engine.shimmerFeedback.value = (double) feedback.get();
+    engine.shimmerToneHz.value = (double) tone.get();
+    engine.shimmerSemitones.value = semitones;
+    engine.grainMs.value = (double) grainSeconds * 1000.0;
+    engine.grainRandom.value = (double) grainRand.get();
+    engine.shimmerReverse.value = direction.get() >= 0.5f ? 1 : 0;
+}
+
+void Shimmer::reset()
+{
+    mixA.setCurrentAndTargetValue (drywetA.get());
+    mixB.setCurrentAndTargetValue (drywetB.get());
+    outSmoother.setCurrentAndTargetValue (outGain.get());
+    decaySmoother.setCurrentAndTargetValue (decay.get());
+    pitchSmoother.setCurrentAndTargetValue ((float) pitch.getIndex());
+
+    for (auto* engine : { &engineA, &engineB })
+    {
+        writeEngine (*engine, decay.get(), pitch.getIndex(), delayMs.get());
+        engine->reset();
+    }
+}
+
+float Shimmer::pitchTarget (float normalised) const noexcept
+{
+    // Semitones without rounding: the smoothed value is truncated toward zero later, so that a
+    // modulation through -0.5 gives 0.
+    const auto* p = pitch.getParam();
+    const float start = p != nullptr ? p->getNormalisableRange().start : -12.0f;
+    const float end = p != nullptr ? p->getNormalisableRange().end : 12.0f;
+    return start + normalised * (end - start);
+}
+
+void Shimmer::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
+{
+    const int n = juce::jmin (clampBlockLength (numSamples), workA.getNumSamples());
+    sumInputs (n);
+
+    if (n <= 0)
+        return;
+
+    outSmoother.setTargetValue (outGain.fromNormalised (outGain.getNormalised() + firstSample (*outGainModIn)));
+    pitchSmoother.setTargetValue (pitchTarget (juce::jlimit (0.0f, 1.0f, pitch.getNormalised() + firstSample (*pitchModIn))));
+    decaySmoother.setTargetValue (decay.fromNormalised (decay.getNormalised() + firstSample (*decayModIn)));
+    mixA.setTargetValue (juce::jlimit (0.0f, 1.0f, drywetA.get() + firstSample (*drywetAModIn)));
+    mixB.setTargetValue (juce::jlimit (0.0f, 1.0f, drywetB.get() + firstSample (*drywetBModIn)));
+    const float grainSeconds = delayMs.fromNormalised (delayMs.getNormalised() + firstSample (*delayMsModIn));
+
+    const float decaySeconds = decaySmoother.getNextValue();
+    const int semitones = (int) std::trunc (pitchSmoother.getNextValue());
+
+    juce::AudioBuffer<float>* work[2] { &workA, &workB };
+    brcdsp::ReverbEngine* engines[2] { &engineA, &engineB };
+
+    for (int stream = 0; stream < 2; ++stream)
+    {
+        auto& buffer = *work[stream];
+
+        for (int side = 0; side < 2; ++side)
+            buffer.copyFrom (side, 0, ins[2 * stream + side]->buffer, 0, 0, n);
+
+        writeEngine (*engines[stream], decaySeconds, semitones, grainSeconds);
+        engines[stream]->process (buffer, n);
+    }
+
+    const float g0 = decibelsToGain (outSmoother.getCurrentValue(), -100.0f);
+    const float g1 = decibelsToGain (outSmoother.getNextValue(), -100.0f);
+
+    for (int stream = 0; stream < 2; ++stream)
+    {
+        auto& buffer = *work[stream];
+        buffer.applyGainRamp (0, n, g0, g1);
+
+        auto& mix = stream == 0 ? mixA : mixB;
+        const float x0 = mix.getCurrentValue();
+        const float x1 = mix.getNextValue();
+        const float dry0 = Noise::mixCurve (1.0f - x0), dry1 = Noise::mixCurve (1.0f - x1);
+        const float wet0 = Noise::mixCurve (x0), wet1 = Noise::mixCurve (x1);
+        const float dryStep = (dry1 - dry0) / (float) n, wetStep = (wet1 - wet0) / (float) n;
+
+        for (int side = 0; side < 2; ++side)
+        {
+            const int port = 2 * stream + side;
+            const auto* dry = ins[port]->buffer.getReadPointer (0);
+            const auto* wet = buffer.getReadPointer (side);
+            auto* out = outs[port]->buffer.getWritePointer (0);
+            float dryGain = dry0, wetGain = wet0;
+
+            for (int i = 0; i < n; ++i)
+            {
+                out[i] = dryGain * dry[i] + wetGain * wet[i];
+                dryGain += dryStep;
+                wetGain += wetStep;
+            }
+        }
+    }
+
+    activeLastBlock = true;
+}
+
+void Shimmer::processInactive (int numSamples, juce::AudioBuffer<float>&)
+{
+    const int n = clampBlockLength (numSamples);
+
+    // Clearing a clear buffer does nothing, so only the first inactive block changes the outputs.
+    for (auto* out : outs)
+        out->buffer.clear (0, n);
+
+    if (activeLastBlock)
+    {
+        activeLastBlock = false;
+
+        for (auto* in : ins)
+            in->buffer.clear();
+        for (auto* out : outs)
+            out->buffer.clear();
+    }
+}
+} // namespace brc
