@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config git python3
+    build-essential cmake ninja-build ccache pkg-config git python3
     juce-modules-source juce-tools fst-dev
     libasound2-dev libjack-jackd2-dev
     libfreetype-dev libfontconfig1-dev
@@ -12,8 +12,9 @@ packages=(
     libgl-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libsqlite3-dev nlohmann-json3-dev libstb-dev
+    python3-mido lame mpg123
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth xdotool x11-utils
+    xvfb xauth xdotool x11-utils desktop-file-utils
     fonts-inter fonts-dejavu-core fonts-noto-mono
 )
 

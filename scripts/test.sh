@@ -2,13 +2,21 @@
 # Installs what is needed, builds everything (the three deliverables, the tests, the benchmarks)
 # and runs every test. Tests that open windows get a virtual display from xvfb-run.
 #
+# Warnings in our own code are errors here (ORVELLE_WERROR=ON), in every tree it builds.
+#
 # After the main run, the tests of the code that shares state between threads (object model and
-# message bus, graph and cables, theory caches, engine, chord cache) are built and run once more under
-# ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass. Then the preset
-# and plug-in state tests, with their run of damaged state blocks and preset files, are built and
-# run under AddressSanitizer, in build-address (ORVELLE_SKIP_ASAN=1 skips it).
+# message bus, graph and cables, theory caches, engine, chord cache, the controls' hand-over of
+# parameter changes) are built and run once more under ThreadSanitizer, in build-thread.
+# ORVELLE_SKIP_TSAN=1 skips that second pass. Then the tests of lifetimes and of the readers of
+# outside input (object model, settings and the checked XML reader, parameters, theory parsers,
+# files, and the preset and plug-in state tests with their damaged state blocks and preset files)
+# are built and run under AddressSanitizer with UndefinedBehaviorSanitizer, in build-address
+# (ORVELLE_SKIP_ASAN=1 skips it). Last, a Release tree is configured from a clean folder and a part
+# of it built and tested (scripts/check-release-build.sh); ORVELLE_SKIP_RELEASE_CHECK=1 skips that.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+export ORVELLE_WERROR=ON
 
 ./scripts/setup.sh
 
@@ -24,13 +32,21 @@ run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== ThreadSanitizer pass =="
     ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
-        test_core_model test_graph test_theory test_core_engine test_chords
+        test_core_model test_graph test_theory test_core_engine test_chords test_chords_road test_chords_render \
+        test_ui_toolkit
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords)\.'
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords|chords_road|chords_render|ui_toolkit\.(ParamControls|SafeAsyncCalls|EnvelopeControl))\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
-    echo "== AddressSanitizer pass =="
-    ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh test_library_presets
-    ASAN_OPTIONS="detect_leaks=0" run_ctest build-address -R '^library_presets\.'
+    echo "== AddressSanitizer and UndefinedBehaviorSanitizer pass =="
+    ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh \
+        test_library_presets test_core_model test_core_settings test_params test_theory test_library_files
+    ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+        run_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files)\.'
+fi
+
+if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" != 1 ] && [ $# -eq 0 ]; then
+    echo "== Release build from a clean folder =="
+    ./scripts/check-release-build.sh
 fi

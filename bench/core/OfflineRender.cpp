@@ -12,6 +12,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -25,6 +26,17 @@ int usage (const juce::String& problem)
     std::cerr << "usage: orvelle_render --midi in.mid --out out.wav [--rate 48000] [--block 512] [--bpm 120]\n"
                  "                      [--tail 1.0] [--mono] [--state file] [--preset file] [--data-dir folder]\n";
     return 2;
+}
+
+/** The whole text read as a number (strtod's forms, so "nan" and "inf" too); false when the
+    text is not a number or holds more than one. */
+bool readNumber (const juce::String& text, double& result)
+{
+    const auto trimmed = text.trim();
+    const char* start = trimmed.toRawUTF8();
+    char* end = nullptr;
+    result = std::strtod (start, &end);
+    return trimmed.isNotEmpty() && end != nullptr && *end == 0;
 }
 } // namespace
 
@@ -49,17 +61,23 @@ int main (int argc, char** argv)
 
     orvelle::render::RenderOptions options;
 
-    if (auto rate = valueOf ("--rate"); rate.isNotEmpty())
-        options.sampleRate = rate.getDoubleValue();
+    for (auto [name, target] : { std::pair<const char*, double*> { "--rate", &options.sampleRate },
+                                 std::pair<const char*, double*> { "--bpm", &options.bpm },
+                                 std::pair<const char*, double*> { "--tail", &options.tailSeconds } })
+    {
+        if (args.contains (name) && ! readNumber (valueOf (name), *target))
+            return usage (juce::String (name) + " needs a number");
+    }
 
-    if (auto block = valueOf ("--block"); block.isNotEmpty())
-        options.blockSize = block.getIntValue();
+    if (args.contains ("--block"))
+    {
+        double block = 0.0;
 
-    if (auto bpm = valueOf ("--bpm"); bpm.isNotEmpty())
-        options.bpm = bpm.getDoubleValue();
+        if (! readNumber (valueOf ("--block"), block) || ! (block >= 1.0 && block <= 16384.0) || block != std::floor (block))
+            return usage ("--block must be a whole number from 1 to 16384");
 
-    if (auto tail = valueOf ("--tail"); tail.isNotEmpty())
-        options.tailSeconds = tail.getDoubleValue();
+        options.blockSize = (int) block;
+    }
 
     if (args.contains ("--mono"))
         options.numOutputChannels = 1;
@@ -71,6 +89,10 @@ int main (int argc, char** argv)
 
     if (auto preset = valueOf ("--preset"); preset.isNotEmpty())
         options.presetFile = cwd.getChildFile (preset);
+
+    // The MIDI's length is checked again once the file is read.
+    if (const auto problem = orvelle::render::checkOptions (options); problem.isNotEmpty())
+        return usage (problem);
 
     juce::File temporaryData;
 

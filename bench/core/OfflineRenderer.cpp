@@ -1,9 +1,12 @@
 #include "OfflineRenderer.h"
 
+#include "core/CheckedXml.h"
 #include "core/PluginProcessor.h"
 #include "library/PresetManager.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
 
 
 namespace orvelle::render
@@ -68,7 +71,7 @@ juce::String applyStateAndPreset (const RenderOptions& options, juce::AudioProce
 
     if (options.presetFile != juce::File())
     {
-        auto xml = juce::parseXML (options.presetFile);
+        auto xml = brc::CheckedXml::parseFile (options.presetFile);
 
         if (xml == nullptr)
             return "cannot read the preset file " + options.presetFile.getFullPathName();
@@ -106,15 +109,38 @@ juce::MidiMessageSequence readMidiFile (const juce::File& file, juce::String& er
     return sequence;
 }
 
+juce::String checkOptions (const RenderOptions& options, double midiSeconds)
+{
+    const auto within = [] (double value, double lowest, double highest) { return std::isfinite (value) && value >= lowest && value <= highest; };
+
+    if (! within (options.sampleRate, 8000.0, 768000.0))
+        return "--rate must be a number from 8000 to 768000";
+
+    if (options.blockSize < 1 || options.blockSize > 16384)
+        return "--block must be a whole number from 1 to 16384";
+
+    if (options.numOutputChannels < 1 || options.numOutputChannels > 2)
+        return "the channel count must be 1 or 2";
+
+    if (! within (options.bpm, 1.0, 999.0))
+        return "--bpm must be a number from 1 to 999";
+
+    if (! within (options.tailSeconds, 0.0, 3600.0))
+        return "--tail must be a number of seconds from 0 to 3600";
+
+    if (! within (midiSeconds + options.tailSeconds, 0.0, 3600.0))
+        return "the MIDI and the tail together must be at most an hour long";
+
+    return {};
+}
+
 RenderResult render (const RenderOptions& options, const juce::MidiMessageSequence& sequence)
 {
     RenderResult result;
+    const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
 
-    if (options.sampleRate <= 0.0 || options.blockSize <= 0 || options.numOutputChannels < 1 || options.numOutputChannels > 2)
-    {
-        result.error = "sample rate, block size or channel count out of range";
+    if (result.error = checkOptions (options, lastEvent); ! result.ok())
         return result;
-    }
 
     auto processor = options.makeProcessor != nullptr ? options.makeProcessor()
                                                       : std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
@@ -143,8 +169,7 @@ RenderResult render (const RenderOptions& options, const juce::MidiMessageSequen
     if (options.configure != nullptr)
         options.configure (*processor);
 
-    const double lastEvent = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
-    const auto totalSamples = (int) std::ceil ((lastEvent + juce::jmax (0.0, options.tailSeconds)) * options.sampleRate);
+    const auto totalSamples = (int) std::ceil ((lastEvent + options.tailSeconds) * options.sampleRate);
     const int channels = juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels());
 
     result.audio.setSize (processor->getTotalNumOutputChannels(), totalSamples);

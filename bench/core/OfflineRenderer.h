@@ -49,10 +49,17 @@ struct RenderResult
     bool ok() const { return error.isEmpty(); }
 };
 
+/** Why the options cannot be rendered (naming the option as the command line does), or an
+    empty text. Numbers must be finite and in range: rate 8000..768000 Hz, block 1..16384
+    samples, 1 or 2 channels, bpm 1..999, tail 0..3600 s, and the MIDI plus the tail at most an
+    hour long. */
+juce::String checkOptions (const RenderOptions& options, double midiSeconds = 0.0);
+
 /** Reads every track of a MIDI file into one sequence with time stamps in seconds. */
 juce::MidiMessageSequence readMidiFile (const juce::File& file, juce::String& error);
 
-/** Renders the sequence (time stamps in seconds) and the tail. Message thread: it runs the
+/** Renders the sequence (time stamps in seconds) and the tail; options that checkOptions
+    refuses give its error and no sound. Message thread: it runs the
     message loop while a state or preset is applied. */
 RenderResult render (const RenderOptions& options, const juce::MidiMessageSequence& sequence);
 

@@ -14,7 +14,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 inline void appendText (Bytes& b, const std::string& text)
 {
-    b.insert (b.end(), text.begin(), text.end());
+    // Grown by resize and filled by memcpy rather than by a range insert: after a few
+    // push_backs, GCC 12 at -O3 follows the insert's reallocation into the standard library and
+    // reports writes past a buffer the insert has just grown (-Wstringop-overflow, a false alarm).
+    const auto at = b.size();
+    b.resize (at + text.size());
+
+    if (! text.empty())
+        std::memcpy (b.data() + at, text.data(), text.size());
 }
 
 inline void appendLE16 (Bytes& b, std::uint32_t v)

@@ -54,6 +54,7 @@ ChordManager::ChordManager (juce::ValueTree& tree, Engine& ownerEngine)
     player = std::make_unique<TransformerPlayer> (*transformerConfigs, engine.getKeyboardState(), notifications);
     previewSequencer = std::make_unique<PaletteTriggerSequencer> (*this, engine);
     notifications.onStoreActiveType = [this] (int type) { storeActiveType (type); };
+    refreshPlaylistGrooves();
 
     chordMode.store (static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true)));
     engine.getPresetManager().addPresetStateListener (this);
@@ -132,6 +133,7 @@ void ChordManager::presetStateReplaced (juce::ValueTree&)
         dirtTracker->resetSnapshot();
 
     refreshKeys();
+    refreshPlaylistGrooves();
 }
 
 //==============================================================================
@@ -160,6 +162,7 @@ void ChordManager::actionListenerCallback (const juce::String& message)
 
     if (message == "PresetManager::presetLoadFinished")
     {
+        refreshPlaylistGrooves();
         player->reloadActiveConfig();
         return;
     }
@@ -246,6 +249,52 @@ void ChordManager::syncUnsavedPaletteFlag()
         state.setProperty (ids::paletteHasUnsavedChanges, unsaved, nullptr);
 }
 
+void ChordManager::rebuildGroovesFromPalette()
+{
+    grooves->parent.removeAllChildren (&engine.getUndoManager());
+
+    for (auto* item : palette->getObjects())
+    {
+        if (item == nullptr || item->notes.size() == 0)
+            continue;
+
+        const auto data = item->getPlaybackNotes();
+
+        if (!data.chord.noteStarts.isEmpty())
+            grooves->addGrooveFromTimes (data.chord.noteStarts);
+    }
+}
+
+void ChordManager::refreshPlaylistGrooves()
+{
+    auto set = std::make_unique<PlaylistGrooves>();
+    const auto collected = grooves->collectGrooves();
+    juce::String selected;
+
+    if (auto* config = transformerConfigs->findByType (2))
+        selected = config->selectedGrooveUuid.get();
+
+    for (size_t i = 0; i < collected.size(); ++i)
+    {
+        set->times.push_back (collected[i].times);
+
+        if (selected.isNotEmpty() && collected[i].uuid == selected.toStdString() && set->selected == 0)
+            set->selected = static_cast<int> (i);
+    }
+
+    player->setPlaylistGrooves (std::move (set));
+}
+
+void ChordManager::refreshActiveTransformer()
+{
+    rebuildGroovesFromPalette();
+
+    if (auto* config = transformerConfigs->findByType (2))
+        config->selectedPaletteRelativePath = palettePath.get();
+
+    refreshPlaylistGrooves();
+}
+
 //==============================================================================
 bool ChordManager::isBlackKeyInRange (int pitch) const noexcept
 {
@@ -267,6 +316,10 @@ void ChordManager::activateTransformer (int pitch)
 
     const int type = config->type.get();
     const int middle = pitchClassOf (pitch) + (paletteOctave.load() + 2) * 12;
+
+    if (type == 2 && juce::MessageManager::existsAndIsCurrentThread())
+        refreshPlaylistGrooves();
+
     player->activate (middle);
     activeTransformerKey.store (middle);
     notifications.notify (ChordNotifications::Type::storeActiveType, type);
@@ -347,7 +400,9 @@ EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSample
     if (!chordMode.load() && activePaletteKey.load() == -1 && activePreviewKey.load() == -1)
         return &blockEvents;
 
-    return &processMidi (blockEvents, newSampleRate, numSamples, bpm);
+    auto& out = processMidi (blockEvents, newSampleRate, numSamples, bpm);
+    chordMidiPlayer.renderBlock (out, static_cast<double> (newSampleRate), numSamples, bpm);
+    return &out;
 }
 
 double ChordManager::startBlockBeat (int rate, int numSamples, double bpm) noexcept
@@ -647,12 +702,23 @@ void ChordManager::previewPalette (std::unique_ptr<ChordPalette> paletteToPrevie
     previewSequencer->preview (std::move (paletteToPreview));
 }
 
-void ChordManager::setPreviewPalette (ChordPalette* paletteToPlay, int mode)
+ChordPalette* ChordManager::setPreviewPalette (ChordPalette* paletteToPlay, int mode)
 {
     if (paletteToPlay != nullptr)
         previewPaletteKey.store (paletteToPlay->getPaletteKeyPitchClass());
 
     previewMode.store (paletteToPlay != nullptr ? mode : 0);
-    previewPaletteSlot.store (paletteToPlay);
+    auto* previous = previewPaletteSlot.exchange (paletteToPlay);
+    return paletteToPlay == nullptr ? previous : nullptr;
+}
+
+void ChordManager::stopPalettePreview()
+{
+    previewSequencer->stop();
+
+    if (chordMidiPlayer.isPlaying())
+        chordMidiPlayer.stop();
+
+    sendMessage (makeMessage (messageIds::PalettePreviewStopped), MessageBroadcaster::sendPosted);
 }
 } // namespace brc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chords/ChordGroovesList.h"
+#include "chords/ChordMidiPlayer.h"
 #include "chords/ChordNotifications.h"
 #include "chords/ChordPalette.h"
 #include "chords/ChordStyleLoader.h"
@@ -57,7 +58,8 @@ public:
 
     //==============================================================================
     /** The block entry: while the instance is in chord mode (or a palette key is held) the
-        events become the palette step's output; otherwise they pass untouched. Audio thread. */
+        events become the palette step's output, followed by the chord MIDI player's notes;
+        otherwise they pass untouched. Audio thread. */
     EventBuffer* processBlock (EventBuffer& blockEvents, int sampleRate, int numSamples, double bpm);
 
     /** The palette step: chords for palette keys, transformer switches for black keys, every
@@ -108,6 +110,17 @@ public:
         uses, and the session scale into the player. Message thread. */
     void refreshKeys();
 
+    /** Replaces the grooves with one per chord of the palette that has an onset above 0, points
+        the playlist config's "tc_selected_palette_relative_path" at the current palette file and
+        hands the grooves to the player. After palette edits. Message thread. */
+    void refreshActiveTransformer();
+
+    /** Empties the grooves and adds one per chord (its notes' onsets) that has an onset above 0. */
+    void rebuildGroovesFromPalette();
+
+    /** Hands the current grooves (and the fixed mode's selection) to the player. Message thread. */
+    void refreshPlaylistGrooves();
+
     /** Writes the palette's unsaved-changes flag into the preset extras before a save. */
     void syncUnsavedPaletteFlag();
 
@@ -116,9 +129,15 @@ public:
     void previewPalette (std::unique_ptr<ChordPalette> palette);
 
     /** The palette played by preview keys (kinds 33 and 34) and how: 1 flat, 2 as recorded.
-        Set by the preview sequencer; the palette must stay alive until isPreviewPaletteInUse
-        says it is no longer (see PaletteTriggerSequencer). Message thread. */
-    void setPreviewPalette (ChordPalette* palette, int mode);
+        Set by the preview sequencer and the pages with preview keys; a palette taken away must
+        stay alive until no block that started before is running (takeBlockTicket,
+        isBlockTicketOpen). Returns the previous palette when the new one is null, else null.
+        Message thread. */
+    ChordPalette* setPreviewPalette (ChordPalette* palette, int mode);
+
+    /** Stops the preview and the chord MIDI player; posts "PalettePreviewStopped". Message
+        thread. */
+    void stopPalettePreview();
     ChordPalette* getPreviewPalette() const noexcept { return previewPaletteSlot.load(); }
 
     /** True while a block that may have read a preview palette published before the ticket is
@@ -149,6 +168,7 @@ public:
     PaletteDirtTracker& getDirtTracker() noexcept { return *dirtTracker; }
     ChordStyleLoader& getChordStyles() noexcept { return chordStyles; }
     PaletteTriggerSequencer& getPreviewSequencer() noexcept { return *previewSequencer; }
+    ChordMidiPlayer& getChordMidiPlayer() noexcept { return chordMidiPlayer; }
     juce::ValueTree getManagerTree() const { return managerTree; }
 
     /** Empties the queue of announcements at once (the timer does it every 10 ms). Message thread. */
@@ -185,6 +205,7 @@ private:
     ChordNotifications notifications { *this };
     std::unique_ptr<TransformerPlayer> player;
     std::unique_ptr<PaletteTriggerSequencer> previewSequencer;
+    ChordMidiPlayer chordMidiPlayer;
 
     juce::CachedValue<juce::String> palettePath;
     juce::CachedValue<int> activeTransformerType;

@@ -74,4 +74,139 @@ MidiNote* MidiList::addNote (int noteNumber, double startBeat, double lengthBeat
     parent.appendChild (note, nullptr);
     return objects.getLast();
 }
+void MidiList::readTrack (const juce::MidiMessageSequence& events)
+{
+    for (int i = 0; i < events.getNumEvents(); ++i)
+    {
+        const auto* holder = events.getEventPointer (i);
+        const auto& message = holder->message;
+
+        if (message.isTrackNameEvent())
+        {
+            name = message.getTextFromTextMetaEvent();
+            continue;
+        }
+
+        if (message.getChannel() != channel)
+            continue;
+
+        if (channel == 10)
+            name = "Drums";
+
+        if (message.isNoteOn())
+        {
+            const double start = message.getTimeStamp();
+            const double end = holder->noteOffObject != nullptr ? holder->noteOffObject->message.getTimeStamp() : start;
+            addNote (message.getNoteNumber(), start, end - start, message.getVelocity());
+        }
+    }
+
+    if (name.isEmpty())
+        name = "channel " + juce::String (channel);
+}
+
+std::unique_ptr<MidiList> MidiList::fromMidiFile (const juce::File& file, std::optional<double>& tempo)
+{
+    juce::OwnedArray<MidiList> lists;
+    juce::Array<double> positions, tempi;
+    juce::Array<int> numerators, denominators;
+
+    if (!readMidiFile (file, lists, positions, tempi, numerators, denominators) || lists.isEmpty())
+        return nullptr;
+
+    if (!tempi.isEmpty() && tempi.getFirst() >= 30.0 && tempi.getFirst() <= 300.0)
+        tempo = tempi.getFirst();
+
+    auto first = std::make_unique<MidiList> (lists.getFirst()->parent.createCopy());
+    first->name = lists.getFirst()->name;
+    first->channel = lists.getFirst()->channel;
+    return first;
+}
+
+bool readMidiFile (const juce::File& file, juce::OwnedArray<MidiList>& lists, juce::Array<double>& positions,
+                   juce::Array<double>& tempi, juce::Array<int>& numerators, juce::Array<int>& denominators)
+{
+    juce::FileInputStream stream (file);
+
+    if (!stream.openedOk())
+        return false;
+
+    juce::MidiFile midiFile;
+
+    if (!midiFile.readFrom (stream, true))
+        return false;
+
+    juce::MidiMessageSequence changes;
+    midiFile.findAllTempoEvents (changes);
+    midiFile.findAllTimeSigEvents (changes);
+    changes.sort();
+
+    const int format = midiFile.getTimeFormat();
+    int ticksPerQuarter = format > 0 ? format : ((((format >> 8) & 0x7f) * (format & 0xff)) & 0x7fff);
+
+    if (ticksPerQuarter <= 0)
+        ticksPerQuarter = 960; // a malformed SMPTE format: keep the times finite
+
+    const double scale = 1.0 / ticksPerQuarter;
+
+    positions.clearQuick();
+    tempi.clearQuick();
+    numerators.clearQuick();
+    denominators.clearQuick();
+
+    double secondsPerQuarter = 0.5;
+    int numerator = 4, denominator = 4;
+
+    for (int i = 0; i < changes.getNumEvents();)
+    {
+        const double time = changes.getEventTime (i);
+
+        for (; i < changes.getNumEvents() && changes.getEventTime (i) == time; ++i)
+        {
+            const auto& message = changes.getEventPointer (i)->message;
+
+            if (message.isTempoMetaEvent())
+                secondsPerQuarter = message.getTempoSecondsPerQuarterNote();
+            else if (message.isTimeSignatureMetaEvent())
+                message.getTimeSignatureInfo (numerator, denominator);
+        }
+
+        positions.add (time * scale);
+        tempi.add (secondsPerQuarter > 0.0 && denominator > 0 ? 240.0 / (denominator * secondsPerQuarter) : 120.0);
+        numerators.add (numerator);
+        denominators.add (denominator);
+    }
+
+    for (int t = 0; t < midiFile.getNumTracks(); ++t)
+    {
+        juce::MidiMessageSequence track (*midiFile.getTrack (t));
+
+        for (int i = 0; i < track.getNumEvents(); ++i)
+        {
+            auto& message = track.getEventPointer (i)->message;
+            message.setTimeStamp (message.getTimeStamp() * scale);
+        }
+
+        for (int c = 1; c <= 16; ++c)
+        {
+            juce::MidiMessageSequence events;
+            track.extractMidiChannelMessages (c, events, true);
+
+            if (events.getNumEvents() == 0)
+                continue;
+
+            events.sort();
+            events.updateMatchedPairs();
+
+            auto list = std::make_unique<MidiList>();
+            list->channel = c;
+            list->readTrack (events);
+
+            if (list->size() > 0)
+                lists.add (list.release());
+        }
+    }
+
+    return true;
+}
 } // namespace brc

@@ -2,12 +2,19 @@
 
 #include "core/ObjectList.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <optional>
 
 #include <cstdint>
 
 namespace brc
 {
+struct ChordInfo;
+struct RootNoteExtractionResult;
+
 /**
     One "MIDI_NOTE" node, read once when the object is made: later edits of the node do not
     reach it. Note number and velocity are clamped to 0..127, lengths of 0 or less read as 0,
@@ -66,7 +73,46 @@ public:
         "note_mute" is not written) and returns the new note, the last of the list. Allocates. */
     MidiNote* addNote (int noteNumber, double startBeat, double lengthBeats, int velocity);
 
+    /** Fills the list from one channel's events, times in quarter notes (note-offs matched):
+        a track-name meta event sets the name, an event of channel 10 names the list "Drums",
+        every note-on of the list's channel becomes a note (length: its note-off's time minus its
+        start). A list left without a name is called "channel" and its channel number. */
+    void readTrack (const juce::MidiMessageSequence& events);
+
+    /** The palette import's entry: the first track and channel of the file that holds notes, as
+        a new list; the tempo is set to the file's first tempo when that lies in 30..300 bpm (and
+        left alone otherwise). Null when the file cannot be read or holds no notes. */
+    static std::unique_ptr<MidiList> fromMidiFile (const juce::File& file, std::optional<double>& tempo);
+
+    juce::String name;   ///< track name, "Drums", or "channel N"
+    int channel = 1;     ///< MIDI channel 1..16 the notes came from
+    /** Sorts the note array by start beat (the tree keeps its order) and returns it. */
+    juce::Array<MidiNote*>& getSortedNotes();
+
+    // Chord groupings of the notes (chord detection and the MIDI imports); they work on a sorted
+    // copy and leave the list alone. Defined with chord detection, in MidiListChords.cpp.
+
+    /** Notes starting close together, by a tolerance 0 to 1. */
+    juce::Array<ChordInfo> extractChordsFuzzy (float tolerance) const;
+
+    /** Chord sheets: notes at or below MIDI 24 are roots; overlapping roots give a message. */
+    RootNoteExtractionResult extractChordsByRootNotes() const;
+
+    /** Runs of notes that start before the run's first note has ended. */
+    juce::Array<ChordInfo> extractChordsByOverlap() const;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiList)
 };
+/**
+    Reads a Standard MIDI File into one MIDI list per track and channel that holds notes (note
+    times in quarter notes, whatever the file's ticks per quarter note) and the file's tempo and
+    time-signature changes: one entry per distinct timestamp, its position (quarter notes), tempo
+    (240 / (denominator * seconds per quarter note)), numerator and denominator. False, and every
+    output untouched, when the file cannot be opened or is no MIDI file.
+
+    Any thread (chord detection reads on its workers); allocates; the caller owns the lists.
+*/
+bool readMidiFile (const juce::File& file, juce::OwnedArray<MidiList>& lists, juce::Array<double>& positions,
+                   juce::Array<double>& tempi, juce::Array<int>& numerators, juce::Array<int>& denominators);
 } // namespace brc

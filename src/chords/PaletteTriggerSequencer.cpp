@@ -129,6 +129,7 @@ void PaletteTriggerSequencer::timerCallback()
         }
 
         manager.sendMessage (makeMessage (messageIds::PalettePreviewEnded), MessageBroadcaster::sendPosted);
+        queued.reset();
         enterReleasePhase();
         return;
     }

@@ -69,6 +69,9 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
         reverseKey.store (pitch);
         reverseOn.store (true);
         flat.reverse.store (true);
+        strum.reverse.store (true);
+        arp.reverse.store (true);
+        playlist.reverse.store (true);
         reverseClearRequested.store (true);
     }
     else if (kind == 4)
@@ -76,6 +79,9 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
         keyRampKey.store (pitch);
         keyRampOn.store (true);
         flat.keyRamp.store (true);
+        strum.keyRamp.store (true);
+        arp.keyRamp.store (true);
+        playlist.keyRamp.store (true);
     }
 
     notifications.notify (ChordNotifications::Type::performanceActivated, pitch, kind);
@@ -88,12 +94,18 @@ void TransformerPlayer::deactivatePerformanceTransformer (int kind, int pitch)
         reverseOn.store (false);
         reverseKey.store (-1);
         flat.reverse.store (false);
+        strum.reverse.store (false);
+        arp.reverse.store (false);
+        playlist.reverse.store (false);
     }
     else if (kind == 4)
     {
         keyRampOn.store (false);
         keyRampKey.store (-1);
         flat.keyRamp.store (false);
+        strum.keyRamp.store (false);
+        arp.keyRamp.store (false);
+        playlist.keyRamp.store (false);
     }
 
     notifications.notify (ChordNotifications::Type::performanceDeactivated, pitch, kind);
@@ -144,7 +156,7 @@ TransformerConfig* TransformerPlayer::currentConfig() noexcept
     return appliedKey == -1 ? nullptr : configList.findByBlackKey (appliedKey, 0, 0);
 }
 
-void TransformerPlayer::configure (int blackKey, bool) noexcept
+void TransformerPlayer::configure (int blackKey, bool forceReload) noexcept
 {
     auto* config = configList.findByBlackKey (blackKey, 0, 0);
 
@@ -153,8 +165,29 @@ void TransformerPlayer::configure (int blackKey, bool) noexcept
 
     activeType = config->type.get();
     activeTypeShared.store (activeType);
-    flat.pitchBend = pitchBend.load();
-    flat.modWheel = modWheel.load();
+    flat.pitchBend = strum.pitchBend = arp.pitchBend = playlist.pitchBend = pitchBend.load();
+    flat.modWheel = strum.modWheel = arp.modWheel = playlist.modWheel = modWheel.load();
+    playlist.scaleRoot = scaleRoot.load();
+    playlist.scaleMask = scaleMask.load();
+
+    if (activeType == 0)
+        strumConfigKey = blackKey;
+
+    if (activeType == 2)
+        playlistConfigKey = blackKey;
+
+    if (activeType == 1)
+    {
+        arpConfigKey = blackKey;
+        arp.configure (config, forceReload);
+    }
+}
+
+void TransformerPlayer::clearStrumFlags (const PitchList& pitches, int type) noexcept
+{
+    if (type == 0)
+        for (const int pitch : pitches)
+            strum.clearNoteFlag (pitch);
 }
 
 void TransformerPlayer::collectChordPitches (PitchList& list) const noexcept
@@ -217,6 +250,9 @@ void TransformerPlayer::endActive (EventBuffer*) noexcept
     for (const bool mark : flushMarks)
         if (mark)
             flushRequested.store (true);
+
+    if (activeType == 1)
+        arp.configure (nullptr, true); // the arpeggio ends its notes at the next block
 
     for (auto& queue : pitchQueues)
         queue.clear();
@@ -309,19 +345,23 @@ void TransformerPlayer::flushNotes (EventBuffer& out) noexcept
     for (auto& queue : pitchQueues)
         queue.clear();
 
+    strum.clearNoteFlags();
+
+    if (auto* config = playlistConfigKey == -1 ? nullptr : configList.findByBlackKey (playlistConfigKey, 0, 0))
+        if (const int grooveMode = config->grooveMode.get(); grooveMode != 1 && grooveMode != 3)
+            config->grooveCursor.store (0);
+
     keyboardState.allNotesOff (0);
 }
 
-void TransformerPlayer::render (bool press, int type, int mode, float beat, int velocity) noexcept
+void TransformerPlayer::render (bool press, int type, int mode, float beat, int velocity, EventBuffer& out) noexcept
 {
     const int t = transposition.load();
 
     if (mode == 2)
     {
-        // Played as recorded: the preview's own timing comes with the playlist renderer; until
-        // then the notes start together.
         if (press)
-            flat.renderFlat (storedChord, beat, pitchQueues, sounding, true, velocity, t);
+            playlist.renderChordAsRecorded (storedChord, beat, pitchQueues, sounding, velocity, t);
 
         return;
     }
@@ -335,8 +375,28 @@ void TransformerPlayer::render (bool press, int type, int mode, float beat, int 
     switch (type)
     {
         case 0:
+            strum.renderStrummedChord (storedChord,
+                                       strumConfigKey == -1 ? nullptr : configList.findByBlackKey (strumConfigKey, 0, 0),
+                                       beat, pitchQueues, sounding, press, velocity, t);
+
+            if (press)
+                playedNotes = strum.getPlayedNotes();
+            break;
         case 1:
+            arp.handleChord (storedChord, arpConfigKey == -1 ? nullptr : configList.findByBlackKey (arpConfigKey, 0, 0), beat,
+                             press, velocity, t, out);
+            break;
         case 2:
+            if (const auto* config = playlistConfigKey == -1 ? nullptr : configList.findByBlackKey (playlistConfigKey, 0, 0);
+                config != nullptr && press)
+            {
+                if (config->grooveMode.get() != 0)
+                    playlist.renderWithGroove (storedChord, config, playlistGrooves.acquire(), beat, pitchQueues, sounding,
+                                               velocity, t);
+                else
+                    playlist.renderRecorded (storedChord, config, beat, pitchQueues, sounding, velocity, t);
+            }
+            break;
         case flatType:
             flat.renderFlat (storedChord, beat, pitchQueues, sounding, press, velocity, t);
             break;
@@ -357,6 +417,8 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
 
             for (const int pitch : pitches)
                 silence (out, pitch);
+
+            clearStrumFlags (pitches, storedType);
         }
 
         const int type = mode == 2 ? flatType : activeType;
@@ -369,7 +431,7 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
         playedNotes.clear();
         hasStoredChord = true;
 
-        render (true, type, mode, beat, velocity);
+        render (true, type, mode, beat, velocity, out);
 
         if (heldRelease.present)
         {
@@ -380,6 +442,7 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
                     flushRequested.store (true);
                 }
 
+            clearStrumFlags (heldRelease.pitches, heldRelease.type);
             heldRelease.present = false;
         }
 
@@ -391,6 +454,7 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
         for (const int pitch : heldRelease.pitches)
             silence (out, pitch);
 
+        clearStrumFlags (heldRelease.pitches, heldRelease.type);
         heldRelease.present = false;
         return;
     }
@@ -414,7 +478,7 @@ void TransformerPlayer::renderChord (const ChordNoteData& chord, int root, int k
 
     if (matched)
     {
-        render (false, storedType, mode, beat, velocity);
+        render (false, storedType, mode, beat, velocity, out);
         return;
     }
 
@@ -474,11 +538,17 @@ void TransformerPlayer::finishBlock (EventBuffer& out, float blockStartBeat, int
     if (rerenderRequested.exchange (false) && hasStoredChord)
     {
         storedType = activeType;
-        render (true, activeType, 0, blockStartBeat, storedVelocity);
+        render (true, activeType, 0, blockStartBeat, storedVelocity, out);
     }
 
-    flat.pitchBend = pitchBend.load();
-    flat.modWheel = modWheel.load();
+    flat.pitchBend = strum.pitchBend = arp.pitchBend = playlist.pitchBend = pitchBend.load();
+    flat.modWheel = strum.modWheel = arp.modWheel = playlist.modWheel = modWheel.load();
+    playlist.scaleRoot = scaleRoot.load();
+    playlist.scaleMask = scaleMask.load();
+
+    // The arpeggiator runs every block, whatever the active type, so that a detached arpeggio
+    // ends its notes.
+    arp.process (out, pitchQueues, sounding, blockStartBeat, numSamples);
 
     // The flat, strum and playlist transformers share this drain. It runs in every block, also
     // while reverse or key ramp is the active type, so that nothing once queued is left behind.
@@ -490,5 +560,8 @@ void TransformerPlayer::setTiming (double newSampleRate, double newTempo) noexce
     sampleRate = newSampleRate;
     tempo = newTempo;
     flat.prepare (newSampleRate, newTempo);
+    strum.prepare (newSampleRate, newTempo);
+    arp.prepare (newSampleRate, newTempo);
+    playlist.prepare (newSampleRate, newTempo);
 }
 } // namespace brc

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "chords/BaseTransformer.h"
+#include "chords/ArpeggiatorTransformer.h"
+#include "chords/PlaylistTransformer.h"
+#include "chords/RealtimeHandOver.h"
+#include "chords/StrumTransformer.h"
 #include "chords/ChordNotifications.h"
 #include "chords/PlayedChord.h"
 #include "chords/PitchQueue.h"
@@ -32,8 +36,8 @@ class TransformerConfigList;
     The configuration in use is looked up again in the config list's published black-key table
     whenever it is needed, so it is always one the audio thread's table keeps alive.
 
-    Until the strum, arpeggiator and playlist renderers exist, chords of those types play flat;
-    reverse and key ramp render nothing of their own.
+    Reverse and key ramp render nothing of their own. The playlist's grooves are built on the
+    message thread and handed over whole (setPlaylistGrooves).
 */
 class TransformerPlayer
 {
@@ -93,6 +97,10 @@ public:
     /** Sample rate (Hz) and tempo (bpm) of the block, for every transformer. Audio thread. */
     void setTiming (double sampleRate, double tempo) noexcept;
 
+    /** The grooves the playlist plays from now on. Message thread; frees only what the audio
+        thread gave back. */
+    void setPlaylistGrooves (std::unique_ptr<PlaylistGrooves> grooves) { playlistGrooves.publish (std::move (grooves)); }
+
     /** Semitones added to every chord note (key transposition plus 12 per octave shift). */
     void setTransposition (int semitones) noexcept { transposition.store (semitones); }
     int getTransposition() const noexcept { return transposition.load(); }
@@ -143,10 +151,11 @@ private:
     TransformerConfig* currentConfig() noexcept;
     void endActive (EventBuffer* out) noexcept;
     void configure (int blackKey, bool forceReload) noexcept;
-    void render (bool press, int type, int mode, float beat, int velocity) noexcept;
+    void render (bool press, int type, int mode, float beat, int velocity, EventBuffer& out) noexcept;
     bool silence (EventBuffer& out, int pitch) noexcept;
     void collectChordPitches (PitchList& list) const noexcept;
     void markAllSoundingForFlush() noexcept;
+    void clearStrumFlags (const PitchList& pitches, int type) noexcept;
 
     TransformerConfigList& configList;
     BrcKeyboardState& keyboardState;
@@ -168,6 +177,13 @@ private:
 
     double sampleRate = 44100.0, tempo = 120.0;
     FlatTransformer flat;
+    StrumTransformer strum;
+    int strumConfigKey = -1; // the strum keeps the config it was last configured with
+    ArpeggiatorTransformer arp;
+    int arpConfigKey = -1;
+    PlaylistTransformer playlist;
+    int playlistConfigKey = -1;
+    RealtimeHandOver<PlaylistGrooves> playlistGrooves;
 
     PitchQueues pitchQueues {};
     SoundingFlags sounding {};

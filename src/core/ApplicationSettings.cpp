@@ -1,5 +1,6 @@
 #include "core/ApplicationSettings.h"
 
+#include "core/CheckedXml.h"
 #include "library/InstallFolder.h"
 
 #include <cmath>
@@ -39,12 +40,20 @@ ApplicationSettings::ApplicationSettings() :
 {
 }
 
-ApplicationSettings::ApplicationSettings (const juce::File& settingsFile, int millisecondsBeforeSaving) :
-    juce::PropertiesFile (settingsFile, makeOptions (millisecondsBeforeSaving)),
+ApplicationSettings::ApplicationSettings (const juce::File& fileToUse, int millisecondsBeforeSaving) :
+    // juce::PropertiesFile is given no file, so that it never reads one with its own unchecked
+    // parser; the file is read here, through the checked reader.
+    juce::PropertiesFile (juce::File(), makeOptions (millisecondsBeforeSaving)),
+    settingsFile (fileToUse),
     saveDelayMs (millisecondsBeforeSaving),
-    fileLock (settingsFile.getSiblingFile (settingsFile.getFileName() + ".lock"))
+    fileLock (fileToUse.getSiblingFile (fileToUse.getFileName() + ".lock"))
 {
     const juce::ScopedLock sl (getLock());
+    juce::StringPairArray stored (false);
+
+    if (readFile (settingsFile, stored))
+        getAllProperties() = stored;
+
     lastSynced = getAllProperties();
 }
 
@@ -111,7 +120,7 @@ bool ApplicationSettings::saveIfNeeded()
 
 bool ApplicationSettings::readFile (const juce::File& sourceFile, juce::StringPairArray& result)
 {
-    auto doc = juce::parseXMLIfTagMatches (sourceFile, fileTag);
+    auto doc = CheckedXml::parseFileIfTagMatches (sourceFile, fileTag);
 
     if (doc == nullptr)
         return false;
@@ -138,16 +147,19 @@ std::unique_ptr<juce::XmlElement> ApplicationSettings::createDocument (const juc
 
     for (int i = 0; i < values.size(); ++i)
     {
+        // Every value is a text and is written as one, also when it reads as XML: a text
+        // turned into a child element would come back re-formatted.
         auto* e = doc->createNewChildElement (valueTag);
         e->setAttribute (nameAttribute, values.getAllKeys()[i]);
-
-        if (auto child = juce::parseXML (values.getAllValues()[i]))
-            e->addChildElement (child.release());
-        else
-            e->setAttribute (valueAttribute, values.getAllValues()[i]);
+        e->setAttribute (valueAttribute, values.getAllValues()[i]);
     }
 
     return doc;
+}
+
+std::unique_ptr<juce::XmlElement> ApplicationSettings::getXmlValue (juce::StringRef keyName) const
+{
+    return CheckedXml::parse (getValue (keyName), "the setting \"" + juce::String (keyName) + "\"");
 }
 
 bool ApplicationSettings::save()
@@ -155,8 +167,7 @@ bool ApplicationSettings::save()
     const juce::ScopedLock sl (getLock());
     saveTimer.stopTimer();
 
-    const auto& settingsFile = getFile();
-    auto fail = [this, &settingsFile] (const juce::String& reason)
+    auto fail = [this] (const juce::String& reason)
     {
         ++failedAttempts;
         juce::Logger::writeToLog ("ApplicationSettings: could not write " + settingsFile.getFullPathName() + " (" + reason + "); the changes stay in memory and are written later");

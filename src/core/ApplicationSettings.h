@@ -15,8 +15,10 @@ namespace brc
     text. Code reaches it through PropertyStorage.
 
     The file is juce::PropertiesFile's XML form: root "PROPERTIES", one "VALUE" element per key
-    with the attribute "name" and either "val" (the text) or, when the text parses as XML, that
-    XML as the element's child.
+    with the attributes "name" and "val" (the text). Every value is written as its text, also a
+    text that reads as XML (such as a saved device setup), so it comes back unchanged; a file in
+    which a value is a child element instead (JUCE's own form) is read with that child as
+    single-line text. The file, and XML read from a value, go through CheckedXml.
 
     Several processes (the standalone and plug-ins in any number of hosts) share the file, so a
     write never simply replaces it with this process's view. Under a lock shared with the other
@@ -59,6 +61,13 @@ public:
         success. Thread: any; blocks on disk and on the other processes' lock. */
     bool save();
 
+    /** The settings file (juce::PropertiesFile itself is given none; see the constructor). */
+    const juce::File& getFile() const noexcept { return settingsFile; }
+
+    /** The stored text read as XML through CheckedXml; null when absent, refused or broken.
+        Thread: any; allocates. */
+    std::unique_ptr<juce::XmlElement> getXmlValue (juce::StringRef keyName) const;
+
     /** Number of successful writes so far (diagnostics). */
     int getNumWrites() const noexcept { return numWrites.load(); }
 
@@ -71,8 +80,9 @@ public:
     static constexpr const char* nameAttribute = "name";
     static constexpr const char* valueAttribute = "val";
 
-    /** Reads a settings file of this format into name/value pairs (XML values as single-line
-        text). False when the file is missing or is not such a document. */
+    /** Reads a settings file of this format into name/value pairs (child elements as
+        single-line text) through CheckedXml. False when the file is missing, refused or is not
+        such a document. */
     static bool readFile (const juce::File& sourceFile, juce::StringPairArray& result);
 
     /** The settings document for name/value pairs, in their order. */
@@ -99,6 +109,7 @@ private:
     void saveTimerFired();
     void scheduleRetry();
 
+    const juce::File settingsFile;
     const int saveDelayMs;
     CrossProcessLock fileLock;
     juce::StringPairArray lastSynced{ false };

@@ -38,6 +38,11 @@ bool CrossProcessLock::lockShared (int timeoutMs)
     return acquire (Mode::shared, timeoutMs);
 }
 
+bool CrossProcessLock::hasTimedOut (juce::uint32 startMs, juce::uint32 nowMs, juce::uint32 timeoutMs) noexcept
+{
+    return nowMs - startMs >= timeoutMs;
+}
+
 bool CrossProcessLock::acquire (Mode wanted, int timeoutMs)
 {
     if (mode == wanted)
@@ -59,7 +64,7 @@ bool CrossProcessLock::acquire (Mode wanted, int timeoutMs)
             return true;
         }
 
-        if (juce::Time::getMillisecondCounter() - start >= timeout)
+        if (hasTimedOut (start, juce::Time::getMillisecondCounter(), timeout))
             return false;
 
         juce::Thread::sleep (5);

@@ -49,6 +49,11 @@ public:
     Mode getMode() const noexcept { return mode; }
     const juce::File& getFile() const noexcept { return file; }
 
+    /** True when a wait that began at startMs has lasted timeoutMs by nowMs, readings of
+        juce::Time::getMillisecondCounter. The elapsed time is the unsigned difference, so a
+        wait across the counter's wrap (every 49.7 days) is measured like any other. */
+    static bool hasTimedOut (juce::uint32 startMs, juce::uint32 nowMs, juce::uint32 timeoutMs) noexcept;
+
 private:
     bool acquire (Mode wanted, int timeoutMs);
     bool tryOnce (Mode wanted);

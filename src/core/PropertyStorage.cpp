@@ -3,6 +3,7 @@
 #include "core/ApplicationSettings.h"
 
 #include <array>
+#include <cmath>
 
 namespace brc
 {
@@ -93,6 +94,29 @@ void PropertyStorage::setValue (int key, const juce::var& value)
         s->setValue (name, value);
 
     sendActionMessage (name);
+}
+
+int PropertyStorage::getIntValueInRange (int key, int defaultValue, int minimum, int maximum)
+{
+    const auto text = getValue (key, defaultValue).toString().trim();
+
+    if (text.isEmpty())
+        return defaultValue;
+
+    // Read as a double, which cannot overflow: the integer readers wrap on long digit runs.
+    const auto number = text.getDoubleValue();
+
+    if (! std::isfinite (number))
+        return defaultValue;
+
+    if (number < (double) minimum || number >= (double) maximum + 1.0)
+    {
+        const auto held = number < (double) minimum ? minimum : maximum;
+        juce::Logger::writeToLog ("PropertyStorage: \"" + getKeyName (key) + "\" of " + text.substring (0, 40) + " held to " + juce::String (held));
+        return held;
+    }
+
+    return juce::jlimit (minimum, maximum, (int) number);
 }
 
 bool PropertyStorage::containsKey (int key)

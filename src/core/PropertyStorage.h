@@ -82,6 +82,23 @@ public:
         changed. */
     virtual void setValue (int key, const juce::var& value);
 
+    /** The stored value as a whole number held to minimum..maximum (fractions cut towards
+        zero), or the default when nothing is stored or the text is no finite number. A stored
+        number outside the range is logged once per read. Values in stored files can be
+        anything, so every integer setting that feeds arithmetic is read this way. */
+    int getIntValueInRange (int key, int defaultValue, int minimum, int maximum);
+
+    /** The palette octaves the settings page offers, "C0" to "C6". */
+    static constexpr int lowestChordPaletteOctave = 0;
+    static constexpr int highestChordPaletteOctave = 6;
+    static constexpr int defaultChordPaletteOctave = 3;
+
+    /** "chordPaletteOctave" held to 0..6, default 3. */
+    int getChordPaletteOctave()
+    {
+        return getIntValueInRange (chordPaletteOctave, defaultChordPaletteOctave, lowestChordPaletteOctave, highestChordPaletteOctave);
+    }
+
     /** True when a value is stored under the key's name. */
     virtual bool containsKey (int key);
 

@@ -4,7 +4,6 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/standins/AudioPreviewManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/AudioVisualizerRenderProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/BlobConfig.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/standins/ChordExtraction.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/FilterResponseManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/InstrumentManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/SampleManager.cpp

@@ -48,6 +48,8 @@ AudioGraph::Group::~Group() = default;
 
 AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
 {
+    allInactiveStepsRepeatable = allInactiveStepsRepeatable && module->inactiveStepIsRepeatable();
+    inactiveStepDone = false;
     return modules.add (module.release());
 }
 
@@ -62,6 +64,8 @@ AudioModule* AudioGraph::Group::getModule (const juce::String& instanceName) con
 
 void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
 {
+    inactiveStepDone = false;
+
     for (auto* module : modules)
     {
         if (! module->isActive() || module->isDisabled())
@@ -73,8 +77,13 @@ void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& 
 
 void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float>& buffer)
 {
+    if (inactiveStepDone && allInactiveStepsRepeatable)
+        return;
+
     for (auto* module : modules)
         module->processInactive (numSamples, buffer);
+
+    inactiveStepDone = true;
 }
 
 //==============================================================================

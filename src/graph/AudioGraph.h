@@ -47,12 +47,20 @@ public:
             its own group with this. Audio thread; no lock, no allocation. */
         void process (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
-        /** processInactive on every module in order (a level that is skipped this sub-block). */
+        /** processInactive on every module in order (a level that is skipped this sub-block).
+            When every module's inactive step is repeatable, a group whose last step was this one
+            skips it: its outputs are clear already. Audio thread. */
         void processInactive (int numSamples, juce::AudioBuffer<float>& buffer);
+
+        /** Makes the next processInactive run in full (after something outside the render wrote
+            a module's outputs). Audio thread, or while the render lock is held. */
+        void forgetInactiveStep() noexcept { inactiveStepDone = false; }
 
     private:
         const juce::String name;
         juce::OwnedArray<AudioModule> modules;
+        bool allInactiveStepsRepeatable = true;
+        bool inactiveStepDone = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Group)
     };

@@ -81,36 +81,45 @@ void AudioModule::sumInputs (int numSamples) noexcept
             continue;
 
         auto& target = input->buffer;
+        bool written = false;
 
         for (int i = 0; i < numCables; ++i)
         {
             const auto* cable = input->cables.getUnchecked (i);
             const float g = cable->getGain();
-            const float* source = cable->source->buffer.getReadPointer (0);
+            const auto& source = cable->source->buffer;
 
-            if (i == 0)
+            // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
+            // nothing: most cables of a voice come from modules of the layer's other engines.
+            if (g == 0.0f || source.hasBeenCleared())
+                continue;
+
+            const float* from = source.getReadPointer (0);
+            auto* dest = target.getWritePointer (0);
+
+            if (! written)
             {
-                // Taking the write pointer drops the cleared mark; a silent first cable sets it
-                // again on a zeroed buffer, so the input never keeps last block's samples.
-                auto* dest = target.getWritePointer (0);
-
-                if (g == 0.0f)
-                    target.clear();
-                else if (g == 1.0f)
-                    juce::FloatVectorOperations::copy (dest, source, numSamples);
-                else
-                    juce::FloatVectorOperations::copyWithMultiply (dest, source, g, numSamples);
-            }
-            else if (g != 0.0f)
-            {
-                auto* dest = target.getWritePointer (0);
-
                 if (g == 1.0f)
-                    juce::FloatVectorOperations::add (dest, source, numSamples);
+                    juce::FloatVectorOperations::copy (dest, from, numSamples);
                 else
-                    juce::FloatVectorOperations::addWithMultiply (dest, source, g, numSamples);
+                    juce::FloatVectorOperations::copyWithMultiply (dest, from, g, numSamples);
+
+                written = true;
+            }
+            else if (g == 1.0f)
+            {
+                juce::FloatVectorOperations::add (dest, from, numSamples);
+            }
+            else
+            {
+                juce::FloatVectorOperations::addWithMultiply (dest, from, g, numSamples);
             }
         }
+
+        // Nothing sounded: the input is zeroed (unless it already was) and carries the mark, so it
+        // never keeps last block's samples.
+        if (! written)
+            target.clear();
     }
 }
 

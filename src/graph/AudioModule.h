@@ -80,6 +80,13 @@ public:
     /** The step of an inactive or disabled module: clears its outputs. */
     virtual void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) = 0;
 
+    /** True when a second processInactive right after the first changes nothing: the outputs
+        are clear already and no meter or other state moves. A group whose modules all answer
+        true runs its inactive step once and skips it while it stays inactive. Base: false, so
+        a module that says nothing is always called. Any thread; constant for the module's
+        life. */
+    virtual bool inactiveStepIsRepeatable() const noexcept { return false; }
+
     /** Resets per-voice state when a voice starts. Base: nothing. */
     virtual void voiceReset() {}
 
@@ -89,11 +96,13 @@ public:
     /** The address of a named live value, or null. Base: null. Message thread. */
     virtual float* valuePointer (const juce::String& name);
 
-    /** Fills every input that has cables from them: the first cable overwrites the input with
-        its source times its gain (a gain of exactly 0 clears the input and sets its cleared
-        mark, exactly 1 copies without multiplying), each further cable adds (gain 0 adds
-        nothing). Inputs without cables keep their samples and mark. Audio thread; no lock, no
-        allocation. */
+    /** Fills every input that has cables from them: the input becomes the sum of each cable's
+        source times its gain (exactly 1 copies or adds without multiplying). Cables of gain 0
+        and cables whose source carries the cleared mark add nothing; when nothing is added the
+        input is cleared and carries the mark itself. Inputs without cables keep their samples
+        and mark. A module therefore writes its outputs through getWritePointer (which drops
+        the mark) or clears them, never through a pointer kept from an earlier block. Audio
+        thread; no lock, no allocation. */
     void sumInputs (int numSamples) noexcept;
 
     /** Creates an input named moduleId + "-" + portName, appends and returns it. Construction

@@ -1,5 +1,6 @@
 #include "library/FileManager.h"
 
+#include "core/CheckedXml.h"
 #include "core/Identifiers.h"
 #include "library/InstallFolder.h"
 
@@ -86,15 +87,34 @@ bool FileManager::isPlainFolderName (const juce::String& name)
         if (c == '/' || c == '\\' || c < 32 || c == 127)
             return false;
 
+    // JUCE expands a leading '~' to a home folder; "C:" and "C:x" leave the folder on Windows.
+    if (name[0] == '~' || (juce::CharacterFunctions::isLetter (name[0]) && name[1] == ':'))
+        return false;
+
     return true;
+}
+
+juce::File FileManager::childFolderNamed (const juce::File& parent, const juce::String& name)
+{
+    if (parent == juce::File() || ! isPlainFolderName (name))
+        return {};
+
+    const auto child = parent.getChildFile (name);
+
+    if (child.getParentDirectory() != parent)
+        return {};
+
+    return child;
 }
 
 juce::File FileManager::getPackFolder (const juce::String& packTitle) const
 {
-    if (! isPlainFolderName (packTitle))
-        return {};
+    const auto folder = childFolderNamed (getPresetsFolder(), packTitle);
 
-    return getPresetsFolder().getChildFile (packTitle);
+    if (folder == juce::File())
+        juce::Logger::writeToLog ("FileManager: refused the pack title \"" + packTitle + "\" as a folder name");
+
+    return folder;
 }
 
 std::vector<juce::File> FileManager::getPackFolders() const
@@ -146,7 +166,7 @@ std::map<juce::String, juce::File> FileManager::collectInstrumentFilesByUuid() c
         if (! file.existsAsFile())
             continue;
 
-        if (auto xml = juce::parseXML (file))
+        if (auto xml = CheckedXml::parseFile (file))
         {
             const auto uuid = xml->getStringAttribute ("uuid");
 

@@ -61,14 +61,21 @@ public:
     juce::File getSamplesFolder() const;
 
     /** data folder / "Presets" / packTitle; not created. A title that is not a single plain
-        folder name (empty, "." or "..", or holding a path separator) gives an empty
-        juce::File, so that pack operations fed by a damaged or hostile pack.xml can never act
-        on a folder outside "Presets". */
+        folder name (see isPlainFolderName), or whose folder does not resolve to a direct child
+        of "Presets", gives an empty juce::File and a log line, so that pack operations fed by a
+        damaged or hostile pack.xml can never act on a folder outside "Presets". */
     juce::File getPackFolder (const juce::String& packTitle) const;
 
     /** True when name can be used as one folder name below a standard folder: not empty after
-        trimming, not "." or "..", and free of '/', '\\' and control characters. */
+        trimming, not "." or "..", free of '/', '\\' and control characters, not starting with
+        '~' (which JUCE reads as a home folder: "~" is the user's, "~root" root's) and not a
+        drive-letter form such as "C:" or "C:x" (absolute or drive-relative on Windows). */
     static bool isPlainFolderName (const juce::String& name);
+
+    /** The child of parent named name, or an empty juce::File when name is not a plain folder
+        name or the child does not resolve to a direct child of parent. Used for every folder
+        whose name comes from stored data. */
+    static juce::File childFolderNamed (const juce::File& parent, const juce::String& name);
 
     /** Every folder at any depth below data folder / "Presets" (links followed, cycles not),
         sorted by folder name alone in natural order with case ignored; folders of equal name

@@ -10,8 +10,22 @@ InstrumentMapping::SampleData::SampleData (Sample::Ptr sampleToPlay)
     if (sample != nullptr)
     {
         audio = &sample->getAudio();
-        keyRange = rangeFromBounds (sample->loNote.get(), sample->hiNote.get());
-        velocityRange = rangeFromBounds (sample->loVel.get(), sample->hiVel.get());
+
+        const int bounds[] { sample->loNote.get(), sample->hiNote.get(), sample->loVel.get(), sample->hiVel.get() };
+
+        for (auto bound : bounds)
+        {
+            if (bound < 0 || bound > 127)
+            {
+                juce::Logger::writeToLog ("InstrumentMapping: the note and velocity bounds " + juce::String (bounds[0]) + ".." + juce::String (bounds[1])
+                                          + " / " + juce::String (bounds[2]) + ".." + juce::String (bounds[3]) + " of "
+                                          + sample->state.getProperty ("path").toString() + " are held to 0..127");
+                break;
+            }
+        }
+
+        keyRange = rangeFromBounds (bounds[0], bounds[1]);
+        velocityRange = rangeFromBounds (bounds[2], bounds[3]);
     }
 }
 
@@ -62,6 +76,10 @@ InstrumentMapping::SampleData* InstrumentMapping::addSample (int groupIndex, Sam
 juce::Range<int> InstrumentMapping::rangeFromBounds (int lo, int hi) noexcept
 {
     // The file's bounds are inclusive; a lower bound above the upper one collapses onto it.
+    // Stored values can be anything: both are held to MIDI numbers first, so "hi + 1" cannot
+    // overflow.
+    lo = juce::jlimit (0, 127, lo);
+    hi = juce::jlimit (0, 127, hi);
     return { juce::jmin (lo, hi), hi + 1 };
 }
 

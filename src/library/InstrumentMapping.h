@@ -19,7 +19,8 @@ namespace brc
 
     Ranges are half-open: note n matches when start <= n < end. A sample's inclusive "loNote" /
     "hiNote" (and "loVel" / "hiVel") become [min (lo, hi), hi + 1), so when lo > hi only hi
-    matches.
+    matches. Bounds outside 0..127 (a damaged or hostile file) are held to 0..127 first, and
+    logged.
 
     Threads. Building (the constructor, addGroup, addSample) on one non-audio thread before the
     hand-over. getNextRoundRobinIndex and getSampleForMidi on the audio thread: no lock, no

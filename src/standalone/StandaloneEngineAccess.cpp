@@ -57,7 +57,7 @@ bool StandaloneEngineAccess::queueComputerKeyboardNote (juce::AudioProcessor* pr
 int StandaloneEngineAccess::getChordPaletteOctave (juce::AudioProcessor* processor)
 {
     if (auto* storage = getPropertyStorage (processor))
-        return (int) storage->getValue (brc::PropertyStorage::chordPaletteOctave, defaultChordPaletteOctave);
+        return storage->getChordPaletteOctave();
 
     return defaultChordPaletteOctave;
 }

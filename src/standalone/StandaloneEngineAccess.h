@@ -33,8 +33,8 @@ struct StandaloneEngineAccess
         canPlayNotes is false, in which case nothing is queued. */
     static bool queueComputerKeyboardNote (juce::AudioProcessor* processor, int noteNumber, bool isNoteOn);
 
-    /** The octave of the chord palette (application setting "chordPaletteOctave"), default 3
-        when there is no store or no value. */
+    /** The octave of the chord palette (application setting "chordPaletteOctave", held to
+        0..6), default 3 when there is no store or no value. */
     static int getChordPaletteOctave (juce::AudioProcessor* processor);
 
     static constexpr int noteOnKind = 22;

@@ -1,5 +1,7 @@
 #include "standalone/StandaloneFilterApp.h"
 
+#include "core/CheckedXml.h"
+
 #if JUCE_LINUX || JUCE_BSD
  #include <csignal>
  #include <fcntl.h>
@@ -87,7 +89,11 @@ class StandaloneFilterApp::QuitSignalWatcher
 //==============================================================================
 StandaloneFilterApp::StandaloneFilterApp()
 {
-    appProperties.setStorageParameters (getSettingsFileOptions());
+    // juce::PropertiesFile reads the file with JUCE's own parser: a file the checked reader
+    // refuses is set aside first, and the application starts with fresh settings.
+    const auto options = getSettingsFileOptions();
+    brc::CheckedXml::setAsideIfRefused (options.getDefaultFile());
+    appProperties.setStorageParameters (options);
 }
 
 StandaloneFilterApp::~StandaloneFilterApp() = default;

@@ -1,5 +1,6 @@
 #include "standalone/StandalonePluginHolder.h"
 
+#include "core/CheckedXml.h"
 #include "core/Colours.h"
 #include "standalone/StandaloneEngineAccess.h"
 #include "ui/toolkit/AudioMidiSettingsLAF.h"
@@ -205,7 +206,7 @@ void StandalonePluginHolder::setupAudioDevices (bool enableAudioInput, const juc
     std::unique_ptr<juce::XmlElement> savedState;
 
     if (settings != nullptr)
-        savedState = settings->getXmlValue ("audioSetup");
+        savedState = brc::CheckedXml::parse (settings->getValue ("audioSetup"), "the saved audio setup");
 
     const auto inputs = getNumInputChannels();
     const auto outputs = getNumOutputChannels();

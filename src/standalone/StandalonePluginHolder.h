@@ -2,6 +2,8 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "standalone/StandaloneDeviceManager.h"
+
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -111,7 +113,7 @@ public:
     //==============================================================================
     juce::OptionalScopedPointer<juce::PropertySet> settings;
     std::unique_ptr<juce::AudioProcessor> processor;
-    juce::AudioDeviceManager deviceManager;
+    StandaloneDeviceManager deviceManager;
     juce::AudioProcessorPlayer player { false };
     juce::Array<PluginInOuts> channelConfiguration;
 

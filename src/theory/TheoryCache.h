@@ -66,6 +66,13 @@ public:
         entries.emplace (std::move (keyText), value);
     }
 
+    /** Drops every record (tests that need a known starting point). */
+    void clear()
+    {
+        const std::unique_lock<std::shared_mutex> guard (lock);
+        entries.clear();
+    }
+
     /** The number of records held now (diagnostics and tests). */
     std::size_t size() const
     {

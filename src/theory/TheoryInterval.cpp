@@ -316,4 +316,9 @@ std::size_t intervalCacheSize()
 {
     return intervalCache().size();
 }
+
+void clearIntervalCache()
+{
+    intervalCache().clear();
+}
 } // namespace brc::theory

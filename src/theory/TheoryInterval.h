@@ -99,4 +99,7 @@ std::string alterationToQuality (int kind, int alteration);
 
 /** The number of interval records cached now (diagnostics and tests). Any thread. */
 std::size_t intervalCacheSize();
+
+/** Drops every cached interval record (tests that need a known starting point). Any thread. */
+void clearIntervalCache();
 } // namespace brc::theory

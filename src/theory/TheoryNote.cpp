@@ -399,4 +399,9 @@ std::size_t noteCacheSize()
 {
     return noteCache().size();
 }
+
+void clearNoteCache()
+{
+    noteCache().clear();
+}
 } // namespace brc::theory

@@ -133,4 +133,7 @@ std::vector<std::string> noteNamesOfRange (const std::vector<std::string>& notes
 
 /** The number of note records cached now (diagnostics and tests). Any thread. */
 std::size_t noteCacheSize();
+
+/** Drops every cached note record (tests that need a known starting point). Any thread. */
+void clearNoteCache();
 } // namespace brc::theory

@@ -377,7 +377,8 @@ TEST_F (RoadFixture, ASoakOfKeysOctavesAndSwitchesLeavesNothingSounding)
         }
         else
         {
-            manager.activateTransformer (manager.paletteBaseNote() + (random() % 2 == 0 ? 1 : 3));
+            const int offsets[] = { 1, 3, 6 }; // playlist, strum, arpeggiator
+            manager.activateTransformer (manager.paletteBaseNote() + offsets[random() % 3]);
         }
 
         account (*manager.processBlock (in, rate, blockSize, 120.0));
@@ -423,12 +424,16 @@ TEST_F (RoadFixture, NoAllocationOnTheAudioThreadWithChordsPlaying)
 
         ScopedAllocationCount count;
 
+        const int transformerKeys[] = { 61, 63, 66 }; // playlist, strum, arpeggiator
+
         for (int i = 0; i < 200; ++i)
         {
+            const int transformerKey = transformerKeys[i % 3];
             block ({ note (14, 60 + (i % 7) * 2 - (i % 7 > 2 ? 1 : 0), 3) });
             block ({});
-            block ({ note (14, 61, 0) });
-            block ({ note (15, 60 + (i % 7) * 2 - (i % 7 > 2 ? 1 : 0), 10, 0), note (15, 61, 0, 0) });
+            block ({ note (14, transformerKey, 0) });
+            block ({});
+            block ({ note (15, 60 + (i % 7) * 2 - (i % 7 > 2 ? 1 : 0), 10, 0), note (15, transformerKey, 0, 0) });
             block ({ note (14, 68, 5) });
             block ({ note (15, 68, 5, 0) });
         }
@@ -536,4 +541,156 @@ TEST_F (RoadFixture, PreviewPlaysAChordEveryBar)
     EXPECT_EQ (pitchesOf (out, 20), (std::vector<int> { 62, 66, 69 }));
 
     ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewEnded) == 1; }, 4000));
+}
+
+TEST_F (RoadFixture, AStrumPlaysOverBlocksAndASwitchKeepsWhatStarted)
+{
+    // Strum without randomness: three notes 0.3 beat (7200 samples) apart.
+    auto* strumConfig = manager.getTransformerConfigs().findByType (0);
+    ASSERT_NE (strumConfig, nullptr);
+    strumConfig->state.setProperty (ids::tc_strum_randomness, 0.0, nullptr);
+    run ({ note (14, 63, 0) });
+    ASSERT_EQ (player.getActiveType(), 0);
+
+    std::vector<std::pair<int, long>> ons; // pitch, absolute sample
+    long blockStart = 0;
+
+    auto collect = [&] (const EventBuffer& out)
+    {
+        for (const auto& e : out)
+            if (e.kind == 20)
+                ons.emplace_back (e.data1, blockStart + e.getSamplePosition());
+
+        blockStart += blockSize;
+    };
+
+    collect (run ({ note (14, 60, 0) }));
+
+    for (int i = 0; i < 20; ++i) // past the second note (7200 samples), before the third (14400)
+        collect (run ({}));
+
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[0].first, 60);
+    EXPECT_EQ (ons[1].first, 64);
+    EXPECT_NEAR (static_cast<double> (ons[1].second - ons[0].second), 7200.0, 1.0);
+
+    // Switch to the arpeggiator: no note-offs now, the started notes keep sounding, the third
+    // never starts.
+    auto switched = run ({ note (14, 66, 0) });
+    EXPECT_TRUE (pitchesOf (switched, 21).empty());
+    EXPECT_TRUE (pitchesOf (switched, 2).empty());
+
+    for (int i = 0; i < 20; ++i)
+        collect (run ({}));
+
+    EXPECT_EQ (ons.size(), 2u) << "the third note was dropped at the switch";
+
+    // The held notes end with their key (the release covers every pitch of the strum, so the
+    // note that never started gets a harmless note-off too).
+    const auto offs = pitchesOf (run ({ note (15, 60, 0, 0) }), 21);
+    EXPECT_NE (std::find (offs.begin(), offs.end(), 60), offs.end());
+    EXPECT_NE (std::find (offs.begin(), offs.end(), 64), offs.end());
+}
+
+TEST_F (RoadFixture, TheChordMidiPlayerPlaysAClipAndReleasesOnStop)
+{
+    // One chord at 960 ticks per quarter: two notes from tick 0, lasting two beats (48000
+    // samples at 120 bpm and 48 kHz).
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, static_cast<juce::uint8> (90)), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 64, static_cast<juce::uint8> (90)), 480.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), 1920.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 64), 1920.0);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (track);
+
+    auto& midiPlayer = manager.getChordMidiPlayer();
+    midiPlayer.start (file, 120.0);
+
+    const auto first = run ({});
+    EXPECT_TRUE (midiPlayer.isPlaying());
+    EXPECT_EQ (pitchesOf (first, 26), std::vector<int> { 60 }) << "kind 26 passes the palette range as a plain note";
+    EXPECT_TRUE (pitchesOf (first, 20).empty()) << "never read as a palette key";
+
+    // Tick 480 is half a beat: sample 12000, in block 23 (12000 / 512).
+    int blockOfSecond = -1;
+
+    for (int b = 1; b < 30 && blockOfSecond < 0; ++b)
+        if (!pitchesOf (run ({}), 26).empty())
+            blockOfSecond = b;
+
+    EXPECT_EQ (blockOfSecond, 12000 / blockSize);
+
+    midiPlayer.stop();
+    const auto released = run ({});
+    EXPECT_FALSE (midiPlayer.isPlaying());
+    auto offs = pitchesOf (released, 27);
+    std::sort (offs.begin(), offs.end());
+    EXPECT_EQ (offs, (std::vector<int> { 60, 64 }));
+
+    for (const auto& e : released)
+    {
+        if (e.kind == 27)
+        {
+            EXPECT_EQ (e.channel, 1);
+        }
+    }
+
+    EXPECT_TRUE (pitchesOf (run ({}), 27).empty()) << "released once";
+}
+
+TEST_F (RoadFixture, ThePlaylistPlaysTheChordsOwnRhythmAndItsGrooves)
+{
+    // Slot 0 gets a rhythm: onsets 0, 0.5 and 1 beat.
+    auto notes = manager.getPalette().parent.getChild (0).getChildWithName (ids::NOTE_LIST);
+    notes.getChild (1).setProperty (ids::start_time_in_beats, 0.5, nullptr);
+    notes.getChild (2).setProperty (ids::start_time_in_beats, 1.0, nullptr);
+    manager.getPalette().rebuildChordsCache();
+
+    manager.refreshActiveTransformer();
+    EXPECT_EQ (manager.getGrooves().size(), 1) << "one groove: the only chord with an onset above 0";
+
+    run ({ note (14, 61, 0) });
+    ASSERT_EQ (player.getActiveType(), 2);
+
+    std::vector<std::pair<int, long>> ons;
+    long blockStart = 0;
+
+    for (int b = 0; b < 60; ++b)
+    {
+        const auto out = run (b == 0 ? std::initializer_list<MidiEvent> { note (14, 60, 0) } : std::initializer_list<MidiEvent> {});
+
+        for (const auto& e : out)
+            if (e.kind == 20)
+                ons.emplace_back (e.data1, blockStart + e.getSamplePosition());
+
+        blockStart += blockSize;
+    }
+
+    ASSERT_EQ (ons.size(), 3u);
+    EXPECT_EQ (ons[1].second - ons[0].second, 12000);
+    EXPECT_EQ (ons[2].second - ons[0].second, 24000);
+    run ({ note (15, 60, 0, 0) });
+}
+
+TEST_F (RoadFixture, StoppingAPreviewAnnouncesItEvenWhenIdle)
+{
+    manager.stopPalettePreview();
+    ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewStopped) == 1; }));
+
+    auto preview = std::make_unique<ChordPalette> (nullptr, manager.getChordStyles(), juce::ValueTree (ids::CHORD_PALETTE_LIST));
+    preview->parent.appendChild (oldChordNode ("C", { 60, 64, 67 }), nullptr);
+    preview->parent.appendChild (oldChordNode ("", {}), nullptr);
+    preview->parent.appendChild (oldChordNode ("E", { 64, 68, 71 }), nullptr);
+    preview->parent.appendChild (oldChordNode ("F", { 65, 69, 72 }), nullptr);
+    manager.previewPalette (std::move (preview));
+
+    EXPECT_EQ (manager.getPreviewSequencer().getTriggerNotes(), (std::vector<int> { 60, 64, 65 })) << "C, E and F";
+    EXPECT_TRUE (manager.getPreviewSequencer().isPlaying());
+
+    manager.stopPalettePreview();
+    EXPECT_FALSE (manager.getPreviewSequencer().isPlaying());
+    EXPECT_TRUE (manager.getPreviewSequencer().isReleasing());
+    ASSERT_TRUE (pumpUntil ([this] { return manager.getPreviewPalette() == nullptr; }, 2000)) << "withdrawn after the stop phase";
 }

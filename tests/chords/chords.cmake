@@ -1,9 +1,13 @@
 orvelle_add_test(chords
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ArpeggiatorTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordCacheConcurrencyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordItemTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordListsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordPaletteTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MidiFileTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PlaylistTransformerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/StrumTransformerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TransformerConfigTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/VoicingTransformsTest.cpp
     ALLOCATION_COUNTING)

@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <type_traits>
 
 namespace
 {
@@ -40,7 +42,24 @@ class AtomicCachedValue : public testing::Test
 };
 
 using AtomicTypes = testing::Types<float, int, bool>;
-TYPED_TEST_SUITE (AtomicCachedValue, AtomicTypes);
+
+/** Names the typed cases after their types (and gives the suite macro the name generator it
+    takes, so no variadic argument is left empty). */
+struct AtomicTypeNames
+{
+    template <typename T>
+    static std::string GetName (int)
+    {
+        if constexpr (std::is_same_v<T, float>)
+            return "float";
+        else if constexpr (std::is_same_v<T, int>)
+            return "int";
+        else
+            return "bool";
+    }
+};
+
+TYPED_TEST_SUITE (AtomicCachedValue, AtomicTypes, AtomicTypeNames);
 
 TYPED_TEST (AtomicCachedValue, FollowsTheBoundPropertyAndFallsBackToTheDefault)
 {
@@ -123,7 +142,8 @@ TEST (MutexWrapper, SelfAndCrossAssignmentDoNotDeadlock)
 {
     brc::MutexWrapper<juce::Colour> a (juce::Colour (0xff112233)), b (juce::Colour (0xff445566));
 
-    a = a;
+    auto& same = a;
+    a = same;
     EXPECT_EQ (a.get(), juce::Colour (0xff112233));
 
     // Two threads assigning the two wrappers to each other: a fixed lock order per assignment

@@ -41,8 +41,8 @@ double rms (const std::vector<float>& signal, size_t begin, size_t end)
 double noteFrequency (int note) { return 440.0 * std::pow (2.0, (note - 69) / 12.0); }
 
 /** The amplitude at the output of a held oscillator note of layer 1 with the parameter
-    defaults, worked out from the documented stages rather than from the modules: a unit sine
-    from the oscillator; the filter, open, passes it at unity gain into its drive stage (drive
+    defaults, worked out stage by stage from each module's definition rather than by running
+    the modules: a unit sine from the oscillator; the filter, open, passes it at unity gain into its drive stage (drive
     0.5: gain 10^(((0.7 d + 0.3) 48 - 24) / 20), then y = d T(x) + (1 - d) x scaled by 1 - d/2,
     T the rational tanh), of which the fundamental is taken; the amplitude envelope at its
     sustain 0.5; the master crossfader at its centre (sin (pi/4)) with channel A at -6 dB; the
@@ -215,7 +215,9 @@ class EngineTone : public testing::TestWithParam<ToneCase>
 
 TEST_P (EngineTone, ANoteSoundsAtItsPitchThroughTheEmptyEffectChains)
 {
-    const auto [note, blockSize] = GetParam();
+    // Plain variables, not a structured binding: C++17 lets no lambda capture one.
+    const int note = GetParam().note;
+    const int blockSize = GetParam().blockSize;
     ShippedEngine e;
     e.initPatch();
 

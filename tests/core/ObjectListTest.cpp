@@ -120,7 +120,7 @@ struct ReceivedMessage
     bool objectFoundInList;
 };
 
-class RecordingListener : public brc::MessageListener
+class RecordingListener final : public brc::MessageListener
 {
 public:
     explicit RecordingListener (TestList& l) :

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+
 namespace
 {
 constexpr double rate = 48000.0;
@@ -182,8 +185,52 @@ TEST (OfflineRender, BadInputGivesAnErrorAndNoSound)
         EXPECT_FALSE (orvelle::render::render (brokenPreset, oneNote()).ok()) << text;
     }
 
-    auto badBlock = probeRender();
-    badBlock.blockSize = 0;
-    EXPECT_FALSE (orvelle::render::render (badBlock, oneNote()).ok());
 }
+
+struct BadOptionCase
+{
+    const char* label;
+    std::function<void (orvelle::render::RenderOptions&)> change;
+    double midiSeconds;
+    const char* error;
+};
+
+void PrintTo (const BadOptionCase& c, std::ostream* os) { *os << c.label; }
+
+class OfflineRenderOptions : public testing::TestWithParam<BadOptionCase> {};
+
+// Numbers that once reached the buffer sizes unchecked: a NaN or infinite rate, a tail of
+// 10^12 seconds.
+TEST_P (OfflineRenderOptions, OutOfRangeNumbersAreRefusedWithAMessage)
+{
+    const auto& c = GetParam();
+    auto options = probeRender();
+    c.change (options);
+
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), c.midiSeconds);
+
+    EXPECT_EQ (orvelle::render::checkOptions (options, c.midiSeconds), c.error);
+    const auto result = orvelle::render::render (options, sequence);
+    EXPECT_EQ (result.error, c.error);
+    EXPECT_EQ (result.audio.getNumSamples(), 0);
+}
+
+constexpr auto inf = std::numeric_limits<double>::infinity();
+constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P (Options, OfflineRenderOptions,
+                          testing::Values (
+                              BadOptionCase{ "rateNaN", [] (auto& o) { o.sampleRate = nan; }, 0.0, "--rate must be a number from 8000 to 768000" },
+                              BadOptionCase{ "rateInfinite", [] (auto& o) { o.sampleRate = inf; }, 0.0, "--rate must be a number from 8000 to 768000" },
+                              BadOptionCase{ "rateZero", [] (auto& o) { o.sampleRate = 0.0; }, 0.0, "--rate must be a number from 8000 to 768000" },
+                              BadOptionCase{ "blockZero", [] (auto& o) { o.blockSize = 0; }, 0.0, "--block must be a whole number from 1 to 16384" },
+                              BadOptionCase{ "blockHuge", [] (auto& o) { o.blockSize = 1 << 30; }, 0.0, "--block must be a whole number from 1 to 16384" },
+                              BadOptionCase{ "threeChannels", [] (auto& o) { o.numOutputChannels = 3; }, 0.0, "the channel count must be 1 or 2" },
+                              BadOptionCase{ "bpmNaN", [] (auto& o) { o.bpm = nan; }, 0.0, "--bpm must be a number from 1 to 999" },
+                              BadOptionCase{ "tailHuge", [] (auto& o) { o.tailSeconds = 1.0e12; }, 0.0, "--tail must be a number of seconds from 0 to 3600" },
+                              BadOptionCase{ "tailNegative", [] (auto& o) { o.tailSeconds = -1.0; }, 0.0, "--tail must be a number of seconds from 0 to 3600" },
+                              BadOptionCase{ "tailNaN", [] (auto& o) { o.tailSeconds = nan; }, 0.0, "--tail must be a number of seconds from 0 to 3600" },
+                              BadOptionCase{ "midiTooLong", [] (auto& o) { o.tailSeconds = 1.0; }, 3600.0, "the MIDI and the tail together must be at most an hour long" }),
+                          [] (const auto& p) { return std::string (p.param.label); });
 } // namespace

@@ -584,7 +584,7 @@ TEST (WaveTable, PeriodicShapesInTheirLayout)
 {
     constexpr double twoPi = juce::MathConstants<double>::twoPi;
     const std::pair<const char*, std::function<double (double)>> shapes[] = {
-        { "sine_dat", [twoPi] (double p)
+        { "sine_dat", [] (double p)
           { return std::sin (twoPi * p); } },
         { "triangle_dat", [] (double p)
           { return p < 0.25 ? 4 * p : (p < 0.75 ? 2 - 4 * p : 4 * p - 4); } },

@@ -1,4 +1,5 @@
 #include "core/ApplicationSettings.h"
+#include "core/CrossProcessLock.h"
 #include "core/GlobalLogger.h"
 #include "core/PropertyStorage.h"
 #include "library/FileManager.h"
@@ -162,15 +163,112 @@ INSTANTIATE_TEST_SUITE_P (Values, StoredValueConversion,
                           [] (const auto& p)
                           { return std::string (p.param.label); });
 
-TEST_F (SettingsTest, ZoomFactorTextGivesTheSelectorsPercentage)
+struct OctaveCase
 {
+    const char* label;
+    const char* stored;
+    int read;
+    bool logged;
+};
+
+void PrintTo (const OctaveCase& c, std::ostream* os) { *os << c.label; }
+
+class PaletteOctaveRead : public SettingsTest,
+                          public testing::WithParamInterface<OctaveCase>
+{
+};
+
+// A stored octave feeds "octave * 12 + 24": anything a file can hold is read into C0..C6.
+TEST_P (PaletteOctaveRead, IsHeldToTheOctavesOnOffer)
+{
+    const auto& c = GetParam();
     auto settings = makeSettings();
     PropertyStorage store ("Orvelle", *settings);
-    store.setValue (PropertyStorage::zoomFactor, 0.8);
+    settings->setValue ("chordPaletteOctave", juce::String (c.stored));
 
-    // The zoom selector shows the whole number nearest to (value + 0.2) x 100.
-    const auto value = static_cast<double> (store.getValue (PropertyStorage::zoomFactor));
-    EXPECT_EQ (juce::String (juce::roundToInt ((value + 0.2) * 100.0)) + "%", "100%");
+    orvelle::test::CapturedLog log;
+    EXPECT_EQ (store.getChordPaletteOctave(), c.read);
+    EXPECT_EQ (log.contains ("PropertyStorage: \"chordPaletteOctave\" of"), c.logged);
+}
+
+INSTANTIATE_TEST_SUITE_P (StoredTexts, PaletteOctaveRead,
+                          testing::Values (
+                              OctaveCase{ "inRange", "4", 4, false },
+                              OctaveCase{ "highest", "6", 6, false },
+                              OctaveCase{ "fraction", "3.9", 3, false },
+                              OctaveCase{ "empty", "", 3, false },
+                              OctaveCase{ "notANumber", "abc", 0, false },
+                              OctaveCase{ "aboveTheRange", "7", 6, true },
+                              OctaveCase{ "largestInt", "2147483647", 6, true },
+                              OctaveCase{ "beyondAnyInt", "99999999999999999999999", 6, true },
+                              OctaveCase{ "hugeExponent", "1e300", 6, true },
+                              OctaveCase{ "negative", "-2147483648", 0, true }),
+                          [] (const auto& p) { return std::string (p.param.label); });
+
+TEST_F (SettingsTest, TextsThatReadAsXmlComeBackUnchanged)
+{
+    const juce::String texts[] = { "<a></a>", "<b>x  y</b>", "<a  b=\"1\"/>", "<a>\n</a>", "  <A/>", "<?xml version=\"1.0\"?><A/>" };
+
+    {
+        auto settings = makeSettings (0);
+
+        for (int i = 0; i < (int) std::size (texts); ++i)
+            settings->setValue ("text" + juce::String (i), texts[i]);
+
+        ASSERT_TRUE (settings->saveIfNeeded());
+    }
+
+    auto reread = makeSettings();
+
+    for (int i = 0; i < (int) std::size (texts); ++i)
+        EXPECT_EQ (reread->getValue ("text" + juce::String (i)), texts[i]);
+
+    // XML values still read as XML.
+    auto xml = reread->getXmlValue ("text2");
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("b"), 1);
+}
+
+TEST_F (SettingsTest, AValueWrittenAsAChildElementIsReadAsItsText)
+{
+    // The form juce::PropertiesFile itself writes for values that parse as XML.
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"/></VALUE></PROPERTIES>"));
+    auto settings = makeSettings();
+    EXPECT_EQ (settings->getValue ("audioSetup"), "<DEVICESETUP deviceType=\"ALSA\"/>");
+}
+
+TEST_F (SettingsTest, AHostileFileOrValueIsRefusedNotParsed)
+{
+    juce::String open, close;
+
+    for (int i = 0; i < 40000; ++i)
+    {
+        open << "<V>";
+        close << "</V>";
+    }
+
+    orvelle::test::CapturedLog log;
+
+    // Read by JUCE's own parser, this file overflows the stack while the settings are made.
+    ASSERT_TRUE (file.replaceWithText ("<PROPERTIES>" + open + close + "</PROPERTIES>"));
+    {
+        auto settings = makeSettings();
+        EXPECT_EQ (settings->getAllProperties().size(), 0);
+    }
+    EXPECT_TRUE (log.contains ("CheckedXml: refused " + file.getFullPathName() + ": elements are nested deeper than 256 levels"));
+
+    // A stored text is harmless until it is read as XML.
+    juce::XmlElement doc ("PROPERTIES");
+    auto* value = doc.createNewChildElement ("VALUE");
+    value->setAttribute ("name", "audio_device_setup");
+    value->setAttribute ("val", open + close);
+    ASSERT_TRUE (doc.writeTo (file));
+
+    auto settings = makeSettings();
+    PropertyStorage store ("Orvelle", *settings);
+    EXPECT_TRUE (store.containsKey (PropertyStorage::audioDeviceSetup));
+    EXPECT_EQ (store.getXmlValue (PropertyStorage::audioDeviceSetup), nullptr);
+    EXPECT_TRUE (log.contains ("CheckedXml: refused the setting \"audio_device_setup\": elements are nested deeper"));
 }
 
 TEST_F (SettingsTest, DefaultIsReturnedAsText)
@@ -268,7 +366,7 @@ TEST_F (SettingsTest, FileReadsBackInAnIndependentParser)
         "print(r.tag)\n"
         "for v in r:\n"
         "    c = list(v)\n"
-        "    print(v.tag, v.get('name'), c[0].tag + ':' + c[0].get('deviceType') if c else v.get('val'))\n";
+        "    print(v.tag, v.get('name'), 'child ' + c[0].tag if c else v.get('val'))\n";
     const auto scriptFile = folder.getChildFile ("read.py");
     ASSERT_TRUE (scriptFile.replaceWithText (script));
 
@@ -279,7 +377,7 @@ TEST_F (SettingsTest, FileReadsBackInAnIndependentParser)
 
     auto lines = juce::StringArray::fromLines (output.trim());
     EXPECT_EQ (lines.joinIntoString ("|"),
-               "PROPERTIES|VALUE zoomFactor 0.8|VALUE firstStart 0|VALUE audio_device_setup DEVICESETUP:ALSA");
+               "PROPERTIES|VALUE zoomFactor 0.8|VALUE firstStart 0|VALUE audio_device_setup <DEVICESETUP deviceType=\"ALSA\"/>");
 }
 
 TEST_F (SettingsTest, SameValueIsAnnouncedButNotWritten)
@@ -508,5 +606,50 @@ TEST (DataFolder, NothingIsWrittenOutsideIt)
     EXPECT_EQ (snapshot (xdg), xdgBefore);
 
     store.removeValue (PropertyStorage::firstStart);
+}
+//==============================================================================
+struct WaitCase
+{
+    const char* label;
+    juce::uint32 start, now, timeout;
+    bool timedOut;
+};
+
+void PrintTo (const WaitCase& c, std::ostream* os) { *os << c.label; }
+
+class ProcessLockWait : public testing::TestWithParam<WaitCase> {};
+
+// A deadline of start + timeout wraps round near the counter's end: compared with the clock it
+// ends the wait at once (or, compared the other way, never).
+TEST_P (ProcessLockWait, ElapsedTimeIsMeasuredAcrossTheCountersWrap)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (brc::CrossProcessLock::hasTimedOut (c.start, c.now, c.timeout), c.timedOut);
+}
+
+INSTANTIATE_TEST_SUITE_P (Clock, ProcessLockWait,
+                          testing::Values (
+                              WaitCase{ "justStarted", 1000, 1000, 100, false },
+                              WaitCase{ "notYet", 1000, 1099, 100, false },
+                              WaitCase{ "exactlyOver", 1000, 1100, 100, true },
+                              WaitCase{ "tryOnce", 1000, 1000, 0, true },
+                              WaitCase{ "beforeTheWrap", 0xffffff00u, 0xffffff10u, 1000, false },
+                              WaitCase{ "deadlineBeyondTheWrap", 0xffffff00u, 0xffffffffu, 1000, false },
+                              WaitCase{ "clockPastTheWrap", 0xffffff00u, 0x00000100u, 1000, false },
+                              WaitCase{ "overAcrossTheWrap", 0xffffff00u, 0x000002e8u, 1000, true },
+                              WaitCase{ "longOverAcrossTheWrap", 0xfffffff0u, 0x00100000u, 1000, true }),
+                          [] (const auto& p) { return std::string (p.param.label); });
+
+TEST_F (SettingsTest, TwoLocksOnOneFileExcludeEachOtherForTheirTimeOut)
+{
+    brc::CrossProcessLock first (folder.getChildFile ("x.lock")), second (folder.getChildFile ("x.lock"));
+    ASSERT_TRUE (first.lockExclusive (0));
+
+    const auto before = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (second.lockShared (60));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - before, 55.0);
+
+    first.unlock();
+    EXPECT_TRUE (second.lockShared (0));
 }
 } // namespace

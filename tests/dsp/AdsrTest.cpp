@@ -323,4 +323,52 @@ TEST_F (AdsrFixture, NonCodesOnTheGateChangeNothing)
         EXPECT_EQ (value, 0.5f);
     EXPECT_EQ (adsr->getStage(), brc::ADSR::sustain);
 }
+
+/** Whole blocks whose gate holds one code take a shortcut; it must give exactly what the same
+    gates give one sample at a time, from every stage: attack and decay (which the shortcut
+    leaves alone), sustain, a long release into the tail, the tail's countdown and idle, with a
+    fast release and with an envelope amount of 0 too. */
+TEST_F (AdsrFixture, WholeBlocksMatchSampleBySampleRendering)
+{
+    struct Case
+    {
+        const char* name;
+        float level;
+        float release;
+    };
+
+    for (const auto& c : { Case { "plain", 0.8f, 0.1f }, Case { "long release", 1.0f, 0.9f },
+                           Case { "amount 0", 0.0f, 0.1f }, Case { "instant release", 1.0f, 0.001f } })
+    {
+        SCOPED_TRACE (c.name);
+        setTimes (0.02f, 0.05f, 0.4f, c.release);
+        set ("Level", c.level);
+
+        // 64-sample blocks of the same gate code: a start, a hold through attack, decay and
+        // sustain, a release and 4.3 s to the end of the tail. The length is a whole number of blocks.
+        const auto codes = gates ({ { 3, 1 }, { 2, 64 * 200 - 1 }, { 1, 1 }, { 0, 64 * 3000 - 1 } });
+
+        adsr->voiceReset();
+        renderBySample (codes);
+        const auto bySample = output;
+        const auto stagesBySample = stages;
+
+        adsr->voiceReset();
+        source.signals[0] = codes;
+        source.position = 0;
+
+        for (size_t start = 0; start < codes.size(); start += 64)
+        {
+            renderer.renderBlock (64);
+            const auto& port = adsr->getOutput ("adsr_out")->buffer;
+
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (port.getSample (0, i), bySample[start + (size_t) i]) << "sample " << start + (size_t) i;
+
+            ASSERT_EQ (adsr->getStage(), stagesBySample[start + 63]) << "block at " << start;
+        }
+
+        EXPECT_EQ (adsr->getStage(), brc::ADSR::idle);
+    }
+}
 } // namespace

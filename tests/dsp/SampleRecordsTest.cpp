@@ -4,6 +4,8 @@
 
 #include "core/Identifiers.h"
 
+#include <limits>
+
 namespace
 {
 using namespace orvelle::samplertest;
@@ -178,7 +180,13 @@ struct RangeCase
 
 TEST (InstrumentMappingRecord, InclusiveBoundsBecomeHalfOpenRanges)
 {
-    const RangeCase cases[] = { { 0, 127, 0, 128 }, { 60, 60, 60, 61 }, { 70, 50, 50, 51 }, { 36, 48, 36, 49 } };
+    constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+
+    // The last rows are bounds a damaged or hostile mapping file can hold: they are held to
+    // MIDI numbers (an unchecked "hi + 1" of the largest int overflows).
+    const RangeCase cases[] = { { 0, 127, 0, 128 }, { 60, 60, 60, 61 }, { 70, 50, 50, 51 }, { 36, 48, 36, 49 },
+                                { 0, most, 0, 128 }, { most, most, 127, 128 }, { least, -5, 0, 1 }, { -10, 60, 0, 61 },
+                                { 200, 300, 127, 128 } };
 
     for (const auto& c : cases)
     {
@@ -207,6 +215,21 @@ struct TwoGroupMapping
     brc::InstrumentMapping::SampleData* low = nullptr;
     brc::InstrumentMapping::SampleData* high = nullptr;
 };
+
+TEST (InstrumentMappingRecord, StoredBoundsOutsideMidiNumbersAreHeldAndLogged)
+{
+    LogCapture log;
+    brc::InstrumentMapping::Ptr mapping = new brc::InstrumentMapping ("Hostile", "instance-2");
+    mapping->addGroup();
+    auto* wide = mapping->addSample (0, rampSample (100, 1, { { ids::loNote, 100 }, { ids::hiNote, std::numeric_limits<int>::max() },
+                                                              { ids::hiVel, std::numeric_limits<int>::max() } }));
+    ASSERT_NE (wide, nullptr);
+
+    EXPECT_EQ (mapping->getSampleForMidi (127, 127, 0), wide);
+    EXPECT_EQ (mapping->getSampleForMidi (100, 1, 0), wide);
+    EXPECT_EQ (mapping->getSampleForMidi (99, 100, 0), nullptr);
+    EXPECT_TRUE (log.contains ("are held to 0..127"));
+}
 
 TEST (InstrumentMappingRecord, LookupTakesTheFirstMatchOfTheGroup)
 {

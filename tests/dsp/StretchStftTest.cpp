@@ -75,15 +75,6 @@ TEST (StretchStftSizes, TheFftSizeIsFourCTimesMNearTheBlock)
         ASSERT_EQ (n % 4, 0);
 
         // n = 4 c m with c a power of two and m in 1..6 or 8.
-        int rest = n / 4;
-        int c = 1;
-
-        while (rest % 2 == 0 && rest > 8)
-        {
-            rest /= 2;
-            c *= 2;
-        }
-
         bool found = false;
 
         for (int m : { 1, 2, 3, 4, 5, 6, 8 })

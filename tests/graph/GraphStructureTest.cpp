@@ -192,6 +192,62 @@ TEST (GraphStructure, LevelProcessGivesEveryModuleOfTheGraphOneCall)
     }
 }
 
+/** An idle group runs its inactive step once and then skips it, but only when every module says
+    a repeat changes nothing; any processing in between arms it again. */
+TEST (GraphStructure, RepeatedInactiveStepsAreSkippedOnlyWhenEveryModuleAllowsIt)
+{
+    class Step : public brc::AudioModule
+    {
+    public:
+        Step (const juce::String& id, bool repeatable, int& calls)
+            : AudioModule ([&id] { brc::ModuleInfo i; i.id = id; return i; }()), canRepeat (repeatable), inactiveCalls (calls)
+        {
+            initialise();
+        }
+        void createPorts() override {}
+        void processBlock (EventBuffer&, juce::AudioBuffer<float>&, int) override {}
+        void processInactive (int, juce::AudioBuffer<float>&) override { ++inactiveCalls; }
+        bool inactiveStepIsRepeatable() const noexcept override { return canRepeat; }
+
+    private:
+        const bool canRepeat;
+        int& inactiveCalls;
+    };
+
+    struct Case
+    {
+        std::vector<bool> repeatable;
+        int callsPerModuleAfterThreeIdleSteps;
+    };
+
+    for (const auto& c : { Case { { true, true }, 1 }, Case { { true, false }, 3 }, Case { {}, 0 } })
+    {
+        brc::AudioGraph::Group group ("Voice0");
+        std::vector<int> calls (c.repeatable.size(), 0);
+
+        for (size_t m = 0; m < c.repeatable.size(); ++m)
+            group.addModule (std::make_unique<Step> ("Synth-Voice0-Step" + juce::String ((int) m), c.repeatable[m], calls[m]));
+
+        juce::AudioBuffer<float> work (4, 64);
+        EventBuffer events;
+
+        for (int i = 0; i < 3; ++i)
+            group.processInactive (64, work);
+
+        for (auto n : calls)
+            EXPECT_EQ (n, c.callsPerModuleAfterThreeIdleSteps);
+
+        // A processed block, or a request from outside, makes the next inactive step run again.
+        group.process (events, work, 64);
+        group.processInactive (64, work);
+        group.forgetInactiveStep();
+        group.processInactive (64, work);
+
+        for (auto n : calls)
+            EXPECT_EQ (n, c.callsPerModuleAfterThreeIdleSteps + 2);
+    }
+}
+
 TEST (GraphStructure, TempoAndPrepareReachEveryModule)
 {
     StandInGraph g ({}, false);

@@ -99,6 +99,7 @@ const SumCase sumCases[] = {
     { "OneThenNaN", { 1.0f, nan }, 64 },
     { "ShortBlock", { 1.0f, 0.5f }, 17 },
     { "ClearedSourceGainOne", { 1.0f }, 64, true },
+    { "ClearedSourcesMixedGains", { 0.5f, 1.0f, -2.0f }, 64, true },
 };
 
 void PrintTo (const SumCase& c, std::ostream* os) { *os << c.name; }
@@ -133,7 +134,7 @@ TEST_P (SumInputs, IsTheGainWeightedSumOfTheSources)
     target.sumInputs (c.numSamples);
 
     // The independent expectation: the sum of g * x over every cable whose gain is not exactly 0.
-    bool allGainsZero = true;
+    bool nothingAdded = true;
     for (int i = 0; i < 64; ++i)
     {
         double expected = 0.0;
@@ -151,13 +152,15 @@ TEST_P (SumInputs, IsTheGainWeightedSumOfTheSources)
             EXPECT_NEAR (actual, expected, 1.0e-6) << "sample " << i;
     }
 
+    // Nothing reaches the input when every cable has gain 0 or a silent (marked) source: the
+    // input then carries the mark itself.
     for (auto g : c.gains)
-        allGainsZero = allGainsZero && g == 0.0f;
+        nothingAdded = nothingAdded && (g == 0.0f || c.sourcesCleared);
 
     if (c.gains.empty())
         EXPECT_FALSE (in.buffer.hasBeenCleared()) << "an input without cables keeps its mark";
     else
-        EXPECT_EQ (in.buffer.hasBeenCleared(), allGainsZero);
+        EXPECT_EQ (in.buffer.hasBeenCleared(), nothingAdded);
 }
 
 INSTANTIATE_TEST_SUITE_P (ModuleBase, SumInputs, testing::ValuesIn (sumCases),

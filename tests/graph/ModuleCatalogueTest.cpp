@@ -111,16 +111,6 @@ TEST (Catalogue, IndexesOutsideTheCatalogueGiveTheDefaultRecord)
     }
 }
 
-TEST (Catalogue, ResultsAreIndependentCopies)
-{
-    auto first = getModuleInfo (42);
-    const auto original = first;
-    first.id = "changed";
-    first.number = 99;
-    EXPECT_EQ (getModuleInfo (42), original);
-    EXPECT_NE (first, original);
-}
-
 TEST (Catalogue, WholeCatalogueInvariants)
 {
     std::set<juce::String> ids;

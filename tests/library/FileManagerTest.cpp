@@ -191,17 +191,22 @@ class PackFolderTitle : public FileManagerTest,
 TEST_P (PackFolderTitle, StaysInsideThePresetsFolder)
 {
     const auto& c = GetParam();
+    orvelle::test::CapturedLog log;
     const auto folder = files().getPackFolder (juce::String::fromUTF8 (c.title));
+    EXPECT_EQ (brc::FileManager::isPlainFolderName (juce::String::fromUTF8 (c.title)), c.accepted);
 
     if (c.accepted)
     {
         EXPECT_EQ (folder, dataFolder.getChildFile ("Presets").getChildFile (juce::String::fromUTF8 (c.title)));
+        EXPECT_EQ (folder.getParentDirectory(), dataFolder.getChildFile ("Presets"));
         EXPECT_FALSE (folder.exists());
+        EXPECT_FALSE (log.contains ("FileManager: refused"));
     }
     else
     {
         // An empty file: deleting, moving or listing it touches nothing.
         EXPECT_EQ (folder, juce::File());
+        EXPECT_TRUE (log.contains ("FileManager: refused the pack title \"" + juce::String::fromUTF8 (c.title) + "\""));
     }
 }
 
@@ -216,7 +221,15 @@ INSTANTIATE_TEST_SUITE_P (Titles, PackFolderTitle,
                               PackTitleCase{ "climbsOut", "../Chords", false },
                               PackTitleCase{ "subFolder", "a/b", false },
                               PackTitleCase{ "backslash", "a\\b", false },
-                              PackTitleCase{ "controlCharacter", "a\nb", false }),
+                              PackTitleCase{ "controlCharacter", "a\nb", false },
+                              // JUCE reads a leading '~' as a home folder: "~" the user's, "~root" root's.
+                              PackTitleCase{ "homeFolder", "~", false },
+                              PackTitleCase{ "othersHomeFolder", "~root", false },
+                              PackTitleCase{ "tildeInside", "Pack~1", true },
+                              // Absolute or drive-relative on Windows.
+                              PackTitleCase{ "driveRelative", "C:x", false },
+                              PackTitleCase{ "driveOnly", "c:", false },
+                              PackTitleCase{ "colonLater", "Vol: 1", true }),
                           [] (const auto& p)
                           { return std::string (p.param.label); });
 
@@ -261,6 +274,12 @@ TEST_F (FileManagerTest, InstrumentFilesByUuid)
     write (instruments.getChildFile ("NoUuid/mapping.xml"), "<INSTRUMENT name=\"x\"/>");
     write (instruments.getChildFile ("EmptyUuid/mapping.xml"), "<INSTRUMENT uuid=\"\"/>");
     write (instruments.getChildFile ("Broken/mapping.xml"), "this is not xml <<<");
+
+    // Nested far deeper than any mapping: JUCE's recursive parser would overflow the stack.
+    const auto hostile = instruments.getChildFile ("Hostile/mapping.xml");
+    write (hostile, "<INSTRUMENT uuid=\"hostile\">" + juce::String::repeatedString ("<G>", 40000)
+                        + juce::String::repeatedString ("</G>", 40000) + "</INSTRUMENT>");
+    orvelle::test::CapturedLog log;
     write (instruments.getChildFile ("Other/Name.xml"), "<INSTRUMENT uuid=\"other\"/>");
     write (instruments.getChildFile ("mapping.xml"), "<INSTRUMENT uuid=\"top\"/>");          // not in a folder below
     ASSERT_TRUE (instruments.getChildFile ("Folder/mapping.xml").createDirectory().wasOk()); // a folder, not a file
@@ -274,6 +293,7 @@ TEST_F (FileManagerTest, InstrumentFilesByUuid)
 
     // Ordered by text with case: capitals sort before small letters.
     EXPECT_EQ (keys, (std::vector<juce::String>{ "B", "a", "hidden" }));
+    EXPECT_TRUE (log.contains ("CheckedXml: refused " + hostile.getFullPathName() + ": elements are nested deeper than 256 levels"));
     EXPECT_EQ (byUuid.at ("B"), instruments.getChildFile ("Keys/Piano/mapping.xml"));
     EXPECT_EQ (byUuid.at ("hidden"), instruments.getChildFile (".hidden/mapping.xml"));
 }

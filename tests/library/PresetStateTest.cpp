@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -184,15 +186,27 @@ TEST_F (PresetStateTest, ASwitchFromAnotherThreadHappensLaterOnTheMessageThread)
 
 TEST (PresetManagerLifetime, APostedSwitchForADeletedManagerIsDropped)
 {
-    {
-        brc::PresetManager doomed;
-        std::thread worker ([&]
-                            { doomed.updatePresetState (makePreset ("F")); });
-        worker.join();
-    }
+    // The manager lives in storage of the test's own, which is scribbled over once the manager
+    // is gone: a posted switch that still reached it would follow garbage pointers and crash
+    // (and AddressSanitizer reports the same switch on a heap manager as a use after free).
+    alignas (brc::PresetManager) static unsigned char storage[sizeof (brc::PresetManager)];
+    auto* doomed = new (storage) brc::PresetManager();
 
-    orvelle::test::pumpMessages (30); // must not touch the freed manager
-    SUCCEED();
+    std::thread worker ([&]
+                        { doomed->updatePresetState (makePreset ("F")); });
+    worker.join();
+
+    doomed->~PresetManager();
+    std::memset (storage, 0xa5, sizeof (storage));
+
+    orvelle::test::pumpMessages (30);
+
+    auto heapManager = std::make_unique<brc::PresetManager>();
+    std::thread heapWorker ([&]
+                            { heapManager->updatePresetState (makePreset ("G")); });
+    heapWorker.join();
+    heapManager.reset();
+    orvelle::test::pumpMessages (30);
 }
 
 //==============================================================================

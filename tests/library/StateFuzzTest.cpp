@@ -144,4 +144,32 @@ TEST (DamagedInput, MutatedPresetFilesNeverCrashAndARefusalChangesNothing)
 
     EXPECT_GT (refused, 200);
 }
+
+TEST (DamagedInput, HostilePresetFilesAreRefusedBeforeTheyAreParsed)
+{
+    ScopedDataFolder data;
+    brc::PresetManager presets;
+    presets.updatePresetState (richPreset());
+    const auto live = presets.getPresetState();
+
+    // 40,000 nested elements overflow JUCE's recursive parser; a declared entity would expand
+    // into markup of the sender's making.
+    const std::pair<juce::String, juce::String> files[] {
+        { "<PRESET name=\"Deep\">" + juce::String::repeatedString ("<A>", 40000) + juce::String::repeatedString ("</A>", 40000) + "</PRESET>",
+          "elements are nested deeper than 256 levels" },
+        { "<!DOCTYPE PRESET [<!ENTITY e \"<PARAMS/>\">]><PRESET name=\"Entity\">&e;</PRESET>",
+          "it holds a document type or entity declaration" },
+    };
+
+    for (const auto& [text, reason] : files)
+    {
+        const auto file = data.get().getChildFile ("Hostile.preset");
+        ASSERT_TRUE (file.replaceWithText (text));
+
+        orvelle::test::CapturedLog log;
+        EXPECT_FALSE (presets.loadPresetSync (file)) << reason;
+        EXPECT_EQ (presets.getPresetState(), live);
+        EXPECT_TRUE (log.contains ("CheckedXml: refused " + file.getFullPathName() + ": " + reason)) << reason;
+    }
+}
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 namespace
@@ -150,13 +151,34 @@ TEST_F (ParameterManagerTest, AParkedHostChangeNeverReachesADeletedManager)
 
 TEST_F (ParameterManagerTest, HostIndexesOutsideTheListAreIgnored)
 {
-    manager->parameterValueChanged (5000, 0.5f);
-    manager->parameterValueChanged (-1, 0.5f);
+    const auto& params = processor.getParameters();
+    std::vector<float> before;
 
-    std::thread other ([&] { manager->parameterValueChanged (5000, 0.5f); });
+    for (auto* p : params)
+        before.push_back (p->getValue());
+
+    // Just past the end, far past it and negative. Unchecked, the far ones read and write
+    // gigabytes away from the lists (a crash); the near ones are reported under
+    // AddressSanitizer.
+    const int numParams = params.size();
+    const int indexes[] { numParams, numParams + 1, 5000, 1 << 28, std::numeric_limits<int>::max(), -1,
+                          std::numeric_limits<int>::min() };
+
+    for (int index : indexes)
+        manager->parameterValueChanged (index, 0.75f);
+
+    std::thread other ([&]
+                       {
+                           for (int index : indexes)
+                               manager->parameterValueChanged (index, 0.75f);
+                       });
     other.join();
     manager->applyParkedHostChanges();
-    SUCCEED();
+
+    for (int i = 0; i < numParams; ++i)
+        ASSERT_EQ (params[i]->getValue(), before[(size_t) i]) << i;
+
+    EXPECT_TRUE (host.changes.empty());
 }
 
 //==============================================================================

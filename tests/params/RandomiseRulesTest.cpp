@@ -76,12 +76,12 @@ INSTANTIATE_TEST_SUITE_P (
         RandomisableCase { "Synth-AnalogOscillator1-Octave", true }),
     // Names from the id: the default would print the pointer's bytes, which change from run to run
     // and so never match the name the test was listed under.
-    [] (const testing::TestParamInfo<RandomisableCase>& info)
+    [] (const testing::TestParamInfo<RandomisableCase>& testCase)
     {
         std::string name;
-        for (const char* c = info.param.id; *c != 0; ++c)
+        for (const char* c = testCase.param.id; *c != 0; ++c)
             name += std::isalnum (static_cast<unsigned char> (*c)) ? *c : '_';
-        return name + "_" + std::to_string (info.index);
+        return name + "_" + std::to_string (testCase.index);
     });
 
 //==============================================================================

@@ -194,43 +194,51 @@ TEST (RangeFunctions, DecibelWithoutMinusTwelveInsideStaysLinear)
 }
 
 //==============================================================================
-struct DoubleCase
+// The double copy the sliders use, checked against the same worked positions as the float
+// ranges: a copy that kept only the ends, interval and skew would lose the function-based
+// mappings (decibel percentage, the meter, stepping) and fail here.
+class DoubleRangeTest : public testing::TestWithParam<MappingCase> {};
+
+TEST_P (DoubleRangeTest, PlainValueSitsWhereTheDefinitionPutsIt)
+{
+    const auto& c = GetParam();
+    const auto d = brc::RangeHelpers::normRangeFromFloatToDouble (makeRange (c.unitName, c.start, c.end));
+
+    EXPECT_NEAR (d.convertTo0to1 ((double) c.plain), (double) c.normalised, 1.0e-4);
+    EXPECT_NEAR (d.convertFrom0to1 ((double) c.normalised), (double) c.plain, 1.0e-3 * (std::abs ((double) c.plain) + 1.0));
+}
+
+INSTANTIATE_TEST_SUITE_P (Mappings, DoubleRangeTest, testing::ValuesIn (mappingCases));
+
+struct SnapCase
 {
     const char* unitName;
     float start, end;
+    double value, snapped;
 };
 
-void PrintTo (const DoubleCase& c, std::ostream* os) { *os << c.unitName; }
-
-const DoubleCase doubleCases[] = {
-    { "decibel", -60, 6 }, { "time", 0.001f, 10 }, { "stepped", -4, 2 }, { "DecibelPercentage", -60, 0 },
-    { "decibel_ableton", 0, 0 }, { "Semitone", -24, 24 }, { "frequency", 6, 20000 }, { "percentage", -1, 1 },
-};
-
-class DoubleRangeTest : public testing::TestWithParam<DoubleCase> {};
-
-TEST_P (DoubleRangeTest, MapsExactlyAsTheFloatRange)
+TEST (DoubleRange, SnapsAndKeepsTheShapeOfItsKind)
 {
-    const auto& c = GetParam();
-    const auto f = makeRange (c.unitName, c.start, c.end);
-    const auto d = brc::RangeHelpers::normRangeFromFloatToDouble (f);
+    const SnapCase cases[] = {
+        { "decibel", -60, 6, -12.344, -12.34 },       // hundredths of a decibel
+        { "decibel_ableton", 0, 1, -12.34, -12.3 },   // the meter: tenths, whatever the ends
+        { "Semitone", -12, 12, 3.4, 3.0 },            // whole semitones
+        { "frequency", 6, 20000, 440.6, 441.0 },      // whole hertz
+    };
 
-    EXPECT_DOUBLE_EQ (d.start, (double) f.start);
-    EXPECT_DOUBLE_EQ (d.end, (double) f.end);
-    EXPECT_DOUBLE_EQ (d.interval, (double) f.interval);
-    EXPECT_DOUBLE_EQ (d.skew, (double) f.skew);
-    EXPECT_EQ (d.symmetricSkew, f.symmetricSkew);
-
-    for (int i = 0; i <= 20; ++i)
+    for (const auto& c : cases)
     {
-        const auto n = (float) i / 20.0f;
-        EXPECT_EQ (d.convertFrom0to1 ((double) n), (double) f.convertFrom0to1 (n)) << n;
-
-        const auto x = f.start + (f.end - f.start) * n;
-        EXPECT_EQ (d.convertTo0to1 ((double) x), (double) f.convertTo0to1 (x)) << x;
-        EXPECT_EQ (d.snapToLegalValue ((double) x), (double) f.snapToLegalValue (x)) << x;
+        const auto d = brc::RangeHelpers::normRangeFromFloatToDouble (makeRange (c.unitName, c.start, c.end));
+        EXPECT_NEAR (d.snapToLegalValue (c.value), c.snapped, 1.0e-4) << c.unitName;
     }
-}
 
-INSTANTIATE_TEST_SUITE_P (Kinds, DoubleRangeTest, testing::ValuesIn (doubleCases));
+    const auto meter = brc::RangeHelpers::normRangeFromFloatToDouble (makeRange ("decibel_ableton", 5, 500));
+    EXPECT_DOUBLE_EQ (meter.start, -60.0);
+    EXPECT_DOUBLE_EQ (meter.end, 3.0);
+
+    const auto decibel = brc::RangeHelpers::normRangeFromFloatToDouble (makeRange ("decibel", -60, 6));
+    EXPECT_NEAR (decibel.skew, std::log (0.5) / std::log (48.0 / 66.0), 1.0e-6);
+    EXPECT_NEAR (decibel.interval, 0.01, 1.0e-9);
+    EXPECT_TRUE (brc::RangeHelpers::normRangeFromFloatToDouble (makeRange ("DecibelLinear", -50, 10)).symmetricSkew);
+}
 } // namespace

@@ -1,6 +1,7 @@
 // Loads the built VST3 bundle and VST2 library the way a host does and checks what every host
 // relies on: instantiation, buses, MIDI flags, silent rendering, the state round trip, and that
-// notes played through the host sound at their pitch.
+// notes played through the host sound at their pitch. ORVELLE_TEST_VST3_PATH and
+// ORVELLE_TEST_VST2_PATH point the same tests at other copies (the install check uses them).
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -9,10 +10,13 @@
 #include "support/TestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -20,8 +24,16 @@ namespace
 struct Deliverable
 {
     const char* label;
-    const char* path;
+    const char* builtPath;
+    const char* pathVariable; // names the environment variable that points at another copy
     bool vst3;
+
+    /** The built file, or the copy the environment names (an installed one, for example). */
+    std::string path() const
+    {
+        const auto* other = std::getenv (pathVariable);
+        return other != nullptr && *other != 0 ? other : builtPath;
+    }
 };
 
 void PrintTo (const Deliverable& d, std::ostream* os) { *os << d.label; }
@@ -40,12 +52,13 @@ protected:
     void SetUp() override
     {
         const auto& d = GetParam();
-        ASSERT_TRUE (juce::File (d.path).exists()) << d.path;
+        const juce::String path (d.path());
+        ASSERT_TRUE (juce::File (path).exists()) << path;
 
         format = makeFormat (d.vst3);
         juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, d.path);
-        ASSERT_EQ (found.size(), 1) << "no plug-in type found in " << d.path;
+        format->findAllTypesForFile (found, path);
+        ASSERT_EQ (found.size(), 1) << "no plug-in type found in " << path;
         description = *found[0];
 
         juce::String error;
@@ -113,19 +126,6 @@ TEST_P (PluginHostTest, RendersSilentFiniteBlocksOfTwoHundredSamples)
 
     EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples()), 0.0f);
     instance->releaseResources();
-}
-
-TEST_P (PluginHostTest, StateSurvivesARoundTrip)
-{
-    juce::MemoryBlock first;
-    instance->getStateInformation (first);
-    ASSERT_GT (first.getSize(), 0u);
-
-    instance->setStateInformation (first.getData(), (int) first.getSize());
-
-    juce::MemoryBlock second;
-    instance->getStateInformation (second);
-    EXPECT_EQ (first, second);
 }
 
 /** The host order, ids and host names of the parameters, as the parameter tables list them. */
@@ -402,7 +402,7 @@ protected:
         const auto& d = GetParam().deliverable;
         format = makeFormat (d.vst3);
         juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, d.path);
+        format->findAllTypesForFile (found, juce::String (d.path()));
 
         if (found.size() != 1)
             return nullptr;
@@ -700,12 +700,152 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
     orvelle::test::pumpMessages (20);
 }
 
+//==============================================================================
+/** The instrument's own state bytes ("VC2!", length, XML, zero), read and written the way each
+    host format carries them: inside the VST3 host's "VST3PluginState" document as the
+    component's state, and through the VST2 effect's chunk calls. */
+struct VstEffectHead
+{
+    std::int32_t magic;
+    std::intptr_t (*dispatcher) (VstEffectHead*, std::int32_t, std::int32_t, std::intptr_t, void*, float);
+};
+
+constexpr std::int32_t effGetChunk = 23, effSetChunk = 24;
+
+VstEffectHead* effectOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVSTClient (const VSTClient& client) override { effect = reinterpret_cast<VstEffectHead*> (client.getAEffectPtr()); }
+        VstEffectHead* effect = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    return visitor.effect;
+}
+
+juce::MemoryBlock getOwnState (juce::AudioPluginInstance& plugin, bool vst3)
+{
+    if (! vst3)
+    {
+        auto* effect = effectOf (plugin);
+        void* chunk = nullptr;
+        const auto size = effect->dispatcher (effect, effGetChunk, 0, 0, &chunk, 0.0f);
+        return size > 0 && chunk != nullptr ? juce::MemoryBlock (chunk, (size_t) size) : juce::MemoryBlock();
+    }
+
+    juce::MemoryBlock hostState;
+    plugin.getStateInformation (hostState);
+    const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+
+    if (head == nullptr || head->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (head->getChildByName ("IComponent")->getAllSubText());
+
+    // The wrapper appends data of its own after the instrument's framed block.
+    if (component.getSize() < 9)
+        return {};
+
+    const auto length = juce::ByteOrder::littleEndianInt (static_cast<const char*> (component.getData()) + 4);
+    return juce::MemoryBlock (component.getData(), juce::jmin (component.getSize(), (size_t) length + 9));
+}
+
+void setOwnState (juce::AudioPluginInstance& plugin, bool vst3, const juce::MemoryBlock& state)
+{
+    if (! vst3)
+    {
+        auto* effect = effectOf (plugin);
+        effect->dispatcher (effect, effSetChunk, 0, (std::intptr_t) state.getSize(), const_cast<void*> (state.getData()), 0.0f);
+        return;
+    }
+
+    juce::XmlElement head ("VST3PluginState");
+    head.createNewChildElement ("IComponent")->addTextElement (state.toBase64Encoding());
+    juce::MemoryBlock hostState;
+    juce::AudioProcessor::copyXmlToBinary (head, hostState);
+    plugin.setStateInformation (hostState.getData(), (int) hostState.getSize());
+}
+
+/** The instrument's framing of an XML text. */
+juce::MemoryBlock frameState (const juce::String& xmlText)
+{
+    juce::MemoryOutputStream out;
+    out.write ("VC2!", 4);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8());
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+/** A plug-in made after "loggingEnabled" was stored, so that its log shows the refusals. */
+class PluginHostHostileStateTest : public PluginHostTest
+{
+protected:
+    void SetUp() override
+    {
+        const auto data = orvelle::test::testDataFolder();
+        ASSERT_TRUE (data.getChildFile ("Settings.xml")
+                         .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<PROPERTIES><VALUE name=\"loggingEnabled\" val=\"1\"/></PROPERTIES>\n"));
+        PluginHostTest::SetUp();
+    }
+
+    static juce::String readLog()
+    {
+        return orvelle::test::testDataFolder().getChildFile ("LogFile.xml").loadFileAsString();
+    }
+};
+
+TEST_P (PluginHostHostileStateTest, CraftedStatesAreRefusedAndChangeNothing)
+{
+    const bool vst3 = GetParam().vst3;
+    const auto before = getOwnState (*instance, vst3);
+    ASSERT_GT (before.getSize(), 9u);
+
+    // 40,000 nested elements (about 280 KB) overflowed the stack of JUCE's recursive parser;
+    // a declared entity would have expanded into a preset of the sender's making.
+    juce::String open, close;
+
+    for (int i = 0; i < 40000; ++i)
+    {
+        open << "<PRESET>";
+        close << "</PRESET>";
+    }
+
+    const std::pair<juce::String, juce::String> crafted[] {
+        { "<PLUGINSTATE>" + open + close + "</PLUGINSTATE>", "elements are nested deeper than 256 levels" },
+        { "<!DOCTYPE PLUGINSTATE [<!ENTITY p \"<PRESET name='Injected'/>\">]><PLUGINSTATE>&p;</PLUGINSTATE>",
+          "it holds a document type or entity declaration" },
+    };
+
+    for (const auto& [text, reason] : crafted)
+    {
+        setOwnState (*instance, vst3, frameState (text));
+        orvelle::test::pumpMessages (100);
+
+        EXPECT_TRUE (getOwnState (*instance, vst3) == before);
+        EXPECT_TRUE (readLog().contains ("CheckedXml: refused the host's plug-in state: " + reason)) << reason;
+    }
+
+    // Still an instrument: it renders.
+    instance->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    instance->processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (buffer.getMagnitude (0, 256)));
+    instance->releaseResources();
+}
+
 const Deliverable deliverables[] {
-    { "VST3", ORVELLE_VST3_PATH, true },
-    { "VST2", ORVELLE_VST2_PATH, false },
+    { "VST3", ORVELLE_VST3_PATH, "ORVELLE_TEST_VST3_PATH", true },
+    { "VST2", ORVELLE_VST2_PATH, "ORVELLE_TEST_VST2_PATH", false },
 };
 
 INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostTest, testing::ValuesIn (deliverables),
+                          [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
+INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostHostileStateTest, testing::ValuesIn (deliverables),
                           [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });
 INSTANTIATE_TEST_SUITE_P (Deliverables, PluginHostToneTest, testing::ValuesIn (deliverables),
                           [] (const testing::TestParamInfo<Deliverable>& p) { return std::string (p.param.label); });

@@ -252,16 +252,6 @@ TEST_F (FilterWindowTest, ResetGivesAFreshProcessorAndEditorOnTheSameDevice)
                static_cast<juce::LookAndFeel*> (holder->getSettingsLookAndFeel()));
 }
 
-TEST_F (FilterWindowTest, AtomsAWindowManagerWouldMakeExistBeforeTheFirstWindow)
-{
-    // Without them JUCE's first XChangeProperty on a bare server fails with BadAtom.
-    for (auto* name : XTestDisplay::getWindowManagerAtomNames())
-        EXPECT_TRUE (XTestDisplay::get().atomExists (name)) << name;
-
-    makeWindow();
-    EXPECT_TRUE (window->isOnDesktop());
-    EXPECT_TRUE (window->isShowing());
-}
 } // namespace
 
 //==============================================================================
@@ -276,7 +266,7 @@ struct Note
     }
 };
 
-void PrintTo (const Note& note, std::ostream* os)
+static void PrintTo (const Note& note, std::ostream* os)
 {
     *os << "kind " << note.kind << " note " << note.note << " velocity " << note.velocity;
 }

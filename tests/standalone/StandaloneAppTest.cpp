@@ -224,6 +224,24 @@ TEST_F (StandaloneAppTest, SettingsDialogOpensFromTheMenuAndTheProgramKeepsRunni
     closeAndWait (app, window);
 }
 
+TEST_F (StandaloneAppTest, StartsWithoutJackMessagesWhenNoJackServerRuns)
+{
+    // The program looks for devices of every type at start; with no JACK server (as on this
+    // test machine, and for most users, who play through ALSA) libjack must not fill the
+    // terminal with its connection failures. (Were a server running, its open would succeed
+    // silently and the check would still hold.)
+    LaunchedStandalone app (home);
+    const auto window = launch (app);
+    ASSERT_NE (window, 0u);
+
+    orvelle::test::pumpMessages (500);
+    closeAndWait (app, window);
+
+    const auto output = app.readOutput().toStdString();
+    const auto jack = findJackLines (output);
+    EXPECT_TRUE (jack.empty()) << "JACK messages on a start without JACK:\n" << output;
+}
+
 TEST (StandaloneSettingsFile, LivesInTheUsersConfigurationFolder)
 {
     // The test process's home is a temporary folder, so this also shows that the program's

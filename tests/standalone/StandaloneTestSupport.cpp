@@ -191,11 +191,6 @@ int XTestDisplay::getNumErrors() const noexcept { return numXErrors.load(); }
 int XTestDisplay::getLastErrorCode() const noexcept { return lastXErrorCode.load(); }
 int XTestDisplay::getLastErrorRequest() const noexcept { return lastXErrorRequest.load(); }
 
-bool XTestDisplay::atomExists (const char* name) const
-{
-    return impl->display != nullptr && XInternAtom (impl->display, name, True) != None;
-}
-
 std::vector<unsigned long> XTestDisplay::findMappedWindowsOfProcess (int pid) const
 {
     std::vector<unsigned long> result;
@@ -520,6 +515,17 @@ juce::File LaunchedStandalone::getSettingsFile() const
 juce::String LaunchedStandalone::readOutput() const
 {
     return home.getChildFile ("output.log").loadFileAsString();
+}
+
+std::vector<std::string> findJackLines (const std::string& output)
+{
+    std::vector<std::string> lines;
+
+    for (const auto& line : juce::StringArray::fromLines (juce::String (output)))
+        if (line.containsIgnoreCase ("jack") && line != "Unable to connect to JACK server")
+            lines.push_back (line.toStdString());
+
+    return lines;
 }
 
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name)

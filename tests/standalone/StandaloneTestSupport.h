@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace standalonetest
@@ -46,9 +47,6 @@ public:
 
     /** The names of the atoms interned for JUCE before it connected. */
     static const std::vector<const char*>& getWindowManagerAtomNames();
-
-    /** True when the atom exists on the server (looked up without creating it). */
-    bool atomExists (const char* name) const;
 
     /** Top-level windows (children of the root) whose _NET_WM_PID is pid and that are mapped. */
     std::vector<unsigned long> findMappedWindowsOfProcess (int pid) const;
@@ -122,6 +120,11 @@ juce::File saveScreenshot (const juce::Image& image, const juce::String& name);
 
 /** The number of distinct colours in the image (capped at limit). */
 int countDistinctColours (const juce::Image& image, int limit = 64);
+
+/** The lines of a program's output that speak of JACK (any case). A debug build of JUCE writes
+    one line of its own when it finds no JACK server ("Unable to connect to JACK server"); that
+    line is JUCE's, not libjack's, and is left out. */
+std::vector<std::string> findJackLines (const std::string& output);
 
 /** Runs xdotool with the arguments and waits for it (pumping the message loop, so that the
     process's own windows can answer). True when it ran and returned 0. */

@@ -10,6 +10,7 @@ orvelle_add_test(standalone
         ${CMAKE_CURRENT_LIST_DIR}/PluginHolderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FilterWindowTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StandaloneAppTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/StandaloneDeviceManagerTest.cpp
     DEPENDS Orvelle_Standalone
     ALLOCATION_COUNTING
     DEFINITIONS

@@ -53,6 +53,13 @@ ScopedAllocationCount::Pause::Pause() : wasCounting (countingAllocations) { coun
 ScopedAllocationCount::Pause::~Pause() { countingAllocations = wasCounting; }
 } // namespace orvelle::test
 
+// <new> declares the sized deletes only where the compiler uses them (Clang without
+// -fsized-deallocation does not); they are replaced here all the same.
+#if ! defined(__cpp_sized_deallocation)
+void operator delete (void* p, std::size_t) noexcept;
+void operator delete[] (void* p, std::size_t) noexcept;
+#endif
+
 void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void operator delete (void* p) noexcept { std::free (p); }

@@ -36,4 +36,36 @@ juce::File makeFreshFolder (const juce::String& prefix)
     folder.createDirectory();
     return folder;
 }
+CapturedLog::CapturedLog() : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+CapturedLog::~CapturedLog()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+void CapturedLog::logMessage (const juce::String& message)
+{
+    const juce::ScopedLock sl (lock);
+    lines.add (message);
+}
+
+bool CapturedLog::contains (const juce::String& text) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (const auto& line : lines)
+        if (line.contains (text))
+            return true;
+
+    return false;
+}
+
+juce::StringArray CapturedLog::getLines() const
+{
+    const juce::ScopedLock sl (lock);
+    return lines;
+}
 } // namespace orvelle::test

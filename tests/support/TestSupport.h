@@ -17,4 +17,26 @@ juce::File testDataFolder();
 
 /** A fresh, empty sub-folder of the test data folder. */
 juce::File makeFreshFolder (const juce::String& prefix);
+
+/** Collects the lines written through juce::Logger while it exists, from any thread, and puts
+    the previous logger back when it goes. */
+class CapturedLog : public juce::Logger
+{
+public:
+    CapturedLog();
+    ~CapturedLog() override;
+
+    void logMessage (const juce::String& message) override;
+
+    /** True when a line written so far contains the text. */
+    bool contains (const juce::String& text) const;
+
+    /** The lines written so far. */
+    juce::StringArray getLines() const;
+
+private:
+    juce::Logger* const previous;
+    juce::CriticalSection lock;
+    juce::StringArray lines;
+};
 } // namespace orvelle::test

@@ -172,19 +172,19 @@ TEST (TheoryChordSymbols, EveryTypeOnEveryTonicSpellsItsIntervals)
             }
 
             // A chord tone given as bass comes first and the other tones follow in order.
-            for (std::size_t degree = 1; degree < chord.notes.size(); ++degree)
+            for (std::size_t position = 1; position < chord.notes.size(); ++position)
             {
-                const auto& bass = chord.notes[degree];
+                const auto& bass = chord.notes[position];
 
-                if (std::stoi (type.set.intervals[degree]) > 7)
+                if (std::stoi (type.set.intervals[position]) > 7)
                     continue; // a bass between pitch classes is always within the octave
 
                 const auto inverted = buildChord (symbol, tonic, bass);
-                ASSERT_EQ (inverted.rootDegree, static_cast<int> (degree) + 1) << bass;
+                ASSERT_EQ (inverted.rootDegree, static_cast<int> (position) + 1) << bass;
                 ASSERT_EQ (inverted.notes.size(), chord.notes.size());
 
                 for (std::size_t i = 0; i < chord.notes.size(); ++i)
-                    EXPECT_EQ (inverted.notes[i], chord.notes[(i + degree) % chord.notes.size()]);
+                    EXPECT_EQ (inverted.notes[i], chord.notes[(i + position) % chord.notes.size()]);
             }
         }
     }

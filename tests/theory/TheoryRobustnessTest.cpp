@@ -259,11 +259,12 @@ TEST (TheoryRobustness, LongListsOfNotesAreHandledWithoutHarm)
 
 TEST (TheoryRobustness, FailedParsesAreNeverCached)
 {
+    // Other tests of the process may have filled the caches; a full cache drops a record for
+    // each one it stores, which would hide stored failures from the sizes.
+    clearNoteCache();
+    clearIntervalCache();
     const auto notesBefore = noteCacheSize();
     const auto intervalsBefore = intervalCacheSize();
-
-    if (notesBefore + 2000 >= noteCacheCapacity || intervalsBefore + 2000 >= intervalCacheCapacity)
-        GTEST_SKIP() << "the caches are already nearly full in this process";
 
     for (int i = 0; i < 1000; ++i)
     {

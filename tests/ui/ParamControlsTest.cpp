@@ -430,6 +430,11 @@ TEST_F (ParamControls, SwitchesAndCombosFollowTheirParameterBothWays)
     EXPECT_NEAR (selected->getValue(), 2.0f / 3.0f, 1.0e-5f);
     selected->setValueAndStore (selected->convertFrom0to1 (1.0f), brc::ParamChangeSource::control);
     EXPECT_EQ (combo.comboBox.getSelectedItemIndex(), 3);
+
+    // Greyed out with its section: text and arrow turn control.
+    combo.alpha = 1.0f;
+    combo.onAlphaChanged();
+    EXPECT_EQ (combo.comboBox.findColour (juce::ComboBox::textColourId), Palette::control);
 }
 
 TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
@@ -471,6 +476,29 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
     brc::ParamComboBox combo (engine(), "Modulation-Modulation0-Trigger1-Mode");
     EXPECT_EQ (combo.comboBox.getSelectedItemIndex(), 1);
     mode->setValueAndStore (mode->convertFrom0to1 (0.0f), brc::ParamChangeSource::storedValueChange);
+}
+
+TEST_F (ParamControls, SwitchCountsOnlyExactlyOneAsOnAndSnapsWhenShown)
+{
+    auto* on = engine().getParam ("Synth-Engines1-On");
+    on->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
+
+    brc::ToggleButtonSwitch toggle (engine(), "Synth-Engines1-On", "Layer", 0);
+    toggle.setBounds (0, 0, 60, 40);
+    on->setValueWithSource (1.0f, brc::ParamChangeSource::macro);
+    EXPECT_TRUE (toggle.getToggleState());
+    EXPECT_EQ (toggle.toggle.position, 1.0f); // the knob snaps
+
+    // Caption row above a 17-pixel track, 40 wide.
+    const auto f = toggle.font.getHeight();
+    EXPECT_EQ (toggle.switchArea, juce::Rectangle<float> (0.0f, (40.0f - (f + 20.0f)) / 2.0f + f + 3.0f, 40.0f, 17.0f));
+
+    // A hidden switch whose state changed snaps when shown again.
+    toggle.setVisible (false);
+    toggle.setToggleState (false, juce::dontSendNotification);
+    toggle.setVisible (true);
+    EXPECT_EQ (toggle.toggle.position, 0.0f);
+    on->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
 }
 
 //==============================================================================

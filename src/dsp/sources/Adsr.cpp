@@ -22,6 +22,7 @@ float curveMultiplier (double logRatio, float timeSeconds, double sampleRate) no
 
     return (float) std::exp (-logRatio / (double) samples);
 }
+
 } // namespace
 
 ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)
@@ -109,11 +110,9 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
     const auto outputLevel = levelParam.get();
     juce::ignoreUnused (zeroResetParam.get(), adOnParam.get());
 
-    adsrOut->buffer.clear();
     updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
 
     const auto* gate = triggerIn->buffer.getReadPointer (0);
-    auto* out = adsrOut->buffer.getWritePointer (0);
 
     auto e = envelopeValue.load (std::memory_order_relaxed);
     auto stage = stageValue.load (std::memory_order_relaxed);
@@ -121,66 +120,110 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
     auto fast = fastRelease.load (std::memory_order_relaxed);
     const auto tailLength = (int) (sampleRate * 3.0);
 
-    for (int i = 0; i < n; ++i)
+    // Most blocks hold one gate code throughout, and in most stages the envelope then either
+    // stands still or sits at 0 counting its tail down: those blocks need no per-sample work.
+    // The shortcuts give exactly what the loop below gives for the same block.
+    const bool steadyGate = n > 0 && (triggerIn->buffer.hasBeenCleared() || holdsOneValue (gate, n));
+
+    const int steadyCode = steadyGate ? gateCodeOf (gate[0]) : -2;
+    const bool standsStill = steadyCode == -1 || (steadyCode == 2 && stage != attack && stage != decay);
+    const float settledValue = fast ? fastMul * 0.0f + fastAdd : releaseMul * 0.0f + releaseAdd;
+    const bool restsAtZero = steadyCode == 0 && e == 0.0f && settledValue < 1.0e-4f;
+
+    if (standsStill || restsAtZero)
     {
-        switch (gateCodeOf (gate[i]))
+        if (steadyCode == 2 && stage == sustain)
+            e = sustainLevel;
+
+        if (restsAtZero)
         {
-            case 3:
-                // A retriggered note restarts its attack from where the envelope is.
-                fast = false;
-                stage = attack;
-                e = e < 0.0f ? 0.0f : juce::jmin (e, 0.9999f);
-                break;
-
-            case 2:
-                if (stage == attack)
-                {
-                    e = e * attackMul + attackAdd;
-
-                    if (e >= 1.0f)
-                    {
-                        e = 1.0f;
-                        stage = decay;
-                    }
-                }
-                else if (stage == decay)
-                {
-                    e = (sustainLevel - 0.02f) * (1.0f - decayMul) + decayMul * e;
-
-                    if (sustainLevel >= e)
-                        stage = sustain;
-                }
-                else if (stage == sustain)
-                {
-                    e = sustainLevel;
-                }
-                break;
-
-            case 1:
-                countdown = tailLength;
-                stage = release;
-                break;
-
-            case 0:
-                e = fast ? fastMul * e + fastAdd : releaseMul * e + releaseAdd;
-
-                if (e < 1.0e-4f)
-                {
-                    e = 0.0f;
-                    countdown = juce::jmax (0, countdown - 1);
-                    stage = countdown > 0 ? tail : idle;
-                }
-                break;
-
-            default:
-                break;
+            e = 0.0f;
+            countdown = juce::jmax (0, countdown - n);
+            stage = countdown > 0 ? tail : idle;
         }
 
-        out[i] = e * outputLevel;
+        // Silence keeps the cleared mark, so that the inputs this envelope feeds skip it.
+        const float level = e * outputLevel;
+
+        if (level == 0.0f || n < Node::maxBlockSize)
+            adsrOut->buffer.clear();
+
+        if (level != 0.0f)
+            juce::FloatVectorOperations::fill (adsrOut->buffer.getWritePointer (0), level, n);
+    }
+    else
+    {
+        // Samples past a short block stay 0.
+        if (n < Node::maxBlockSize)
+            adsrOut->buffer.clear();
+
+        auto* out = adsrOut->buffer.getWritePointer (0);
+
+        for (int i = 0; i < n; ++i)
+        {
+            switch (gateCodeOf (gate[i]))
+            {
+                case 3:
+                    // A retriggered note restarts its attack from where the envelope is.
+                    fast = false;
+                    stage = attack;
+                    e = e < 0.0f ? 0.0f : juce::jmin (e, 0.9999f);
+                    break;
+
+                case 2:
+                    if (stage == attack)
+                    {
+                        e = e * attackMul + attackAdd;
+
+                        if (e >= 1.0f)
+                        {
+                            e = 1.0f;
+                            stage = decay;
+                        }
+                    }
+                    else if (stage == decay)
+                    {
+                        e = (sustainLevel - 0.02f) * (1.0f - decayMul) + decayMul * e;
+
+                        if (sustainLevel >= e)
+                            stage = sustain;
+                    }
+                    else if (stage == sustain)
+                    {
+                        e = sustainLevel;
+                    }
+                    break;
+
+                case 1:
+                    countdown = tailLength;
+                    stage = release;
+                    break;
+
+                case 0:
+                    e = fast ? fastMul * e + fastAdd : releaseMul * e + releaseAdd;
+
+                    if (e < 1.0e-4f)
+                    {
+                        e = 0.0f;
+                        countdown = juce::jmax (0, countdown - 1);
+                        stage = countdown > 0 ? tail : idle;
+                    }
+                    break;
+
+                default:
+                    break;
+            }
+
+            out[i] = e * outputLevel;
+        }
+
+        // An envelope of amount 0 (a pitch envelope switched off) is silence whatever its stage.
+        if (outputLevel == 0.0f)
+            adsrOut->buffer.clear();
     }
 
-    envelopeValue.exchange (e, std::memory_order_relaxed);
-    stageValue.exchange (stage, std::memory_order_relaxed);
+    envelopeValue.store (e, std::memory_order_relaxed);
+    stageValue.store (stage, std::memory_order_relaxed);
     tailCountdown.store (countdown, std::memory_order_relaxed);
 
     // The voice may have cleared or set the flag between blocks; only a note start changes it
@@ -191,7 +234,7 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
 
 void ADSR::processInactive (int, juce::AudioBuffer<float>&)
 {
-    envelopeValue.exchange (0.0f, std::memory_order_relaxed);
+    envelopeValue.store (0.0f, std::memory_order_relaxed);
     adsrOut->buffer.clear();
 }
 

@@ -56,6 +56,9 @@ public:
     /** e = 0 and "adsr_out" cleared; the stage is kept. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& levelBuffer) override;
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
     /** Forgets the played note: idle, e = 0, no tail, fast release off. */
     void voiceReset() override;
 

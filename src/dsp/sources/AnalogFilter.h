@@ -49,6 +49,9 @@ public:
     /** Clears "out0" and "out1". */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
     /** The cutoff range in Hz at the current sample rate. */
     static constexpr float minimumCutoff = 6.0f;
     static constexpr float maximumCutoff = 12428.848f;

@@ -60,7 +60,8 @@ void AnalogOscillator::reset()
 
 bool AnalogOscillator::isActive()
 {
-    return on.getNormalised() == 1.0f && AudioModule::isActive();
+    // A switch's plain value is its normalised one (0 or 1): read without the range conversion.
+    return on.get() == 1.0f && AudioModule::isActive();
 }
 
 void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)

@@ -55,6 +55,9 @@ public:
     /** Clears "out0" and "out1"; the scope outputs keep what they hold. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
     /** The C of octaves -4 to 3 (Hz), indexed by octave + 4. */
     static constexpr std::array<double, 8> octaveBaseFrequencies { 16.35, 32.7, 65.41, 130.81, 261.63, 523.2511, 1046.502, 2093.005 };
 

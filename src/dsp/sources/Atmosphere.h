@@ -31,6 +31,9 @@ public:
     /** Nothing: the outputs hold silence already. */
     void processInactive (int, juce::AudioBuffer<float>&) override {}
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
 private:
     ModuleParam<FloatParam> tune, vol;
     ModuleParam<BoolParam> keyfollow, useDetectedPitch, sustainMode, snapOn, loopFwdRev, bypass, warp;

@@ -139,8 +139,8 @@ void Crossfader::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
     for (size_t c = 0; c < 4; ++c)
     {
         const auto& in = channelInputs[c]->buffer;
-        meters[c].exchange (portPeak (in, in.getNumSamples()) * k[c], std::memory_order_relaxed);
-        meters[c + 4].exchange (portRms (in) * k[c], std::memory_order_relaxed);
+        meters[c].store (portPeak (in, in.getNumSamples()) * k[c], std::memory_order_relaxed);
+        meters[c + 4].store (portRms (in) * k[c], std::memory_order_relaxed);
     }
 
     for (size_t m = 0; m < meters.size(); ++m)

@@ -174,6 +174,28 @@ void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, in
 
     bend.setTarget (pitchWheel * (1.0f / 48.0f) * bendRange.get());
 
+    // Between note events, with the glide done and the bend at rest, every output holds one
+    // value for the whole block: written as fills, and silence as a cleared port.
+    if (! pendingStart && ! pendingEnd && glideProgress == 1.0f && ! bend.isSmoothing() && n == Node::maxBlockSize)
+    {
+        const auto bendValue = bend.getNextValue();
+        lastFollow = (glideBase + glideProgress * glideDistance) + bendValue;
+
+        const auto fillPort = [n] (Output& port, float value)
+        {
+            if (value == 0.0f)
+                port.buffer.clear();
+            else
+                juce::FloatVectorOperations::fill (port.buffer.getWritePointer (0), value, n);
+        };
+
+        fillPort (*triggerOut, gate.load (std::memory_order_relaxed) ? 2.0f : 0.0f);
+        fillPort (*followOut, tune + lastFollow + fine);
+        fillPort (*midiNoteOut, (float) currentNote.load (std::memory_order_relaxed));
+        fillPort (*velocityOut, velocityGain);
+        return;
+    }
+
     auto* trigger = triggerOut->buffer.getWritePointer (0);
     auto* follow = followOut->buffer.getWritePointer (0);
     auto* velocityGains = velocityOut->buffer.getWritePointer (0);

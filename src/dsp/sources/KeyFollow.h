@@ -47,6 +47,9 @@ public:
     /** Nothing: the key follow renders whenever the graph asks, it has no enable parameter. */
     void processInactive (int, juce::AudioBuffer<float>&) override {}
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
     /** Forgets the note: no held notes, no current note, gate off, nothing pending. */
     void voiceReset() override;
 

@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+ #include <xmmintrin.h>
+#endif
+
 namespace brcdsp
 {
 namespace
@@ -12,6 +17,39 @@ namespace
         const double highest = LadderFilterProcessor::maximumCutoffRatio * sampleRate;
         const double fc = std::isnan (cutoff) ? 0.0 : juce::jlimit (0.0, highest, cutoff);
         return std::tan (2.0 * juce::MathConstants<double>::pi * fc / (2.0 * sampleRate));
+    }
+    // Linear forms over (x, s0, s1, s2, s3), for building the state-space rows.
+    using Row = std::array<double, 5>;
+
+    Row unit (size_t index) noexcept
+    {
+        Row r {};
+        r[index] = 1.0;
+        return r;
+    }
+
+    Row plus (const Row& a, const Row& b) noexcept
+    {
+        Row r {};
+        for (size_t i = 0; i < r.size(); ++i)
+            r[i] = a[i] + b[i];
+        return r;
+    }
+
+    Row minus (const Row& a, const Row& b) noexcept
+    {
+        Row r {};
+        for (size_t i = 0; i < r.size(); ++i)
+            r[i] = a[i] - b[i];
+        return r;
+    }
+
+    Row times (const Row& a, double c) noexcept
+    {
+        Row r {};
+        for (size_t i = 0; i < r.size(); ++i)
+            r[i] = a[i] * c;
+        return r;
     }
 } // namespace
 
@@ -77,12 +115,14 @@ void LadderFilterProcessor::reset() noexcept
     {
         ladder.sampleRate = currentSampleRate;
         ladder.s.fill (0.0);
+        ladder.steadyValid = false;
     }
 
     for (auto& ladder : highPass)
     {
         ladder.sampleRate = currentSampleRate;
         ladder.s.fill (0.0);
+        ladder.steadyValid = false;
     }
 }
 
@@ -113,6 +153,23 @@ inline float LadderFilterProcessor::LowPassLadder::processSample (float x) noexc
     return static_cast<float> ((1.0 + k) * y);
 }
 
+LadderFilterProcessor::StateSpace LadderFilterProcessor::LowPassLadder::makeStateSpace() const noexcept
+{
+    StateSpace m;
+    const Row sigma = times (plus (plus (plus (times (unit (1), G3), times (unit (2), G2)), times (unit (3), G)), unit (4)), inverseOnePlusG);
+    Row y = times (minus (unit (0), times (sigma, k)), inverseLoop);
+
+    for (size_t j = 0; j < 4; ++j)
+    {
+        const Row v = times (minus (y, unit (j + 1)), G);
+        y = plus (unit (j + 1), v);
+        m.next[j] = plus (y, v);
+    }
+
+    m.out = times (y, 1.0 + k);
+    return m;
+}
+
 void LadderFilterProcessor::HighPassLadder::setCoefficients (double cutoff, double feedback) noexcept
 {
     g = prewarpedGain (cutoff, sampleRate);
@@ -138,6 +195,90 @@ inline float LadderFilterProcessor::HighPassLadder::processSample (float x) noex
     return static_cast<float> ((1.0 + k) * y);
 }
 
+LadderFilterProcessor::StateSpace LadderFilterProcessor::HighPassLadder::makeStateSpace() const noexcept
+{
+    StateSpace m;
+    const Row sigma = times (plus (plus (plus (times (unit (1), H4), times (unit (2), H3)), times (unit (3), H2)), times (unit (4), H)), -1.0);
+    Row y = times (minus (unit (0), times (sigma, k)), inverseLoop);
+
+    for (size_t j = 0; j < 4; ++j)
+    {
+        y = times (minus (y, unit (j + 1)), H);
+        m.next[j] = plus (unit (j + 1), times (y, 2.0 * g));
+    }
+
+    m.out = times (y, 1.0 + k);
+    return m;
+}
+
+template <typename Ladder>
+void LadderFilterProcessor::runSteadyPair (Ladder& left, Ladder& right, const StateSpace& m, float* l, float* r,
+                                           int numSamples) noexcept
+{
+#if defined(__SSE2__)
+    // Lane 0 the left channel, lane 1 the right.
+    __m128d state[4];
+
+    for (size_t j = 0; j < 4; ++j)
+        state[j] = _mm_set_pd (right.s[j], left.s[j]);
+
+    __m128d w[5][5];
+
+    for (size_t row = 0; row < 5; ++row)
+        for (size_t c = 0; c < 5; ++c)
+            w[row][c] = _mm_set1_pd (row < 4 ? m.next[row][c] : m.out[c]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d x = _mm_set_pd ((double) r[i], (double) l[i]);
+        __m128d result[5];
+
+        for (size_t row = 0; row < 5; ++row)
+        {
+            const auto& c = w[row];
+            result[row] = _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (c[0], x), _mm_mul_pd (c[1], state[0])),
+                                                  _mm_add_pd (_mm_mul_pd (c[2], state[1]), _mm_mul_pd (c[3], state[2]))),
+                                      _mm_mul_pd (c[4], state[3]));
+        }
+
+        for (size_t j = 0; j < 4; ++j)
+            state[j] = result[j];
+
+        l[i] = static_cast<float> (_mm_cvtsd_f64 (result[4]));
+        r[i] = static_cast<float> (_mm_cvtsd_f64 (_mm_unpackhi_pd (result[4], result[4])));
+    }
+
+    for (size_t j = 0; j < 4; ++j)
+    {
+        left.s[j] = _mm_cvtsd_f64 (state[j]);
+        right.s[j] = _mm_cvtsd_f64 (_mm_unpackhi_pd (state[j], state[j]));
+    }
+#else
+    for (auto* ladder : { &left, &right })
+    {
+        float* samples = ladder == &left ? l : r;
+        auto& s = ladder->s;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double x = samples[i];
+            std::array<double, 5> result;
+
+            for (size_t row = 0; row < 5; ++row)
+            {
+                const auto& c = row < 4 ? m.next[row] : m.out;
+                result[row] = ((c[0] * x + c[1] * s[0]) + (c[2] * s[1] + c[3] * s[2])) + c[4] * s[3];
+            }
+
+            for (size_t j = 0; j < 4; ++j)
+                s[j] = result[j];
+
+            samples[i] = static_cast<float> (result[4]);
+        }
+    }
+#endif
+}
+
 template <typename Ladder>
 void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                                         int numChannelsToRun, int numSamples, const RampedValue& cutoff,
@@ -148,12 +289,37 @@ void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
     const bool steady = ! cutoff.isSmoothing() && ! feedback.isSmoothing();
 
     if (steady)
-        for (int c = 0; c < numChannelsToRun; ++c)
-            ladders[static_cast<size_t> (c)].setCoefficients (static_cast<double> (cutoff.getCurrentValue()),
-                                                              static_cast<double> (feedback.getCurrentValue()));
+    {
+        const auto fc = static_cast<double> (cutoff.getCurrentValue());
+        const auto fb = static_cast<double> (feedback.getCurrentValue());
+        auto& first = ladders[0];
+
+        // The same values give the same coefficients: they are made again only when one moved.
+        if (! (first.steadyValid && first.steadyCutoff == fc && first.steadyFeedback == fb))
+        {
+            for (auto& ladder : ladders)
+                ladder.setCoefficients (fc, fb);
+
+            first.steadySpace = first.makeStateSpace();
+            first.steadyCutoff = fc;
+            first.steadyFeedback = fb;
+            first.steadyValid = true;
+        }
+    }
+    else
+    {
+        for (auto& ladder : ladders)
+            ladder.steadyValid = false;
+    }
 
     const float* cutoffs = cutoff.getSmoothedBuffer();
     const float* feedbacks = feedback.getSmoothedBuffer();
+
+    if (numChannelsToRun == 2 && steady)
+    {
+        runSteadyPair (ladders[0], ladders[1], ladders[0].steadySpace, channels[0], channels[1], numSamples);
+        return;
+    }
 
     if (numChannelsToRun == 2)
     {
@@ -206,10 +372,37 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
             return;
         }
 
-        for (int i = 0; i < numSamples; ++i)
+        const float outputScale = 1.0f - 0.5f * d;
+        const float dry = 1.0f - d;
+        int i = 0;
+
+#if defined(__SSE2__)
+        // Four samples at a time, each with the very operations of the scalar loop below.
+        const __m128 gain = _mm_set1_ps (g), drive = _mm_set1_ps (d), dryGain = _mm_set1_ps (dry), scale = _mm_set1_ps (outputScale);
+        const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+        const __m128 a = _mm_set1_ps (0.82122666f), b = _mm_set1_ps (0.89322984f), c = _mm_set1_ps (2.4555075f);
+        const __m128 e = _mm_set1_ps (0.8146427f), f = _mm_set1_ps (2.4450665f);
+
+        for (; i + 4 <= numSamples; i += 4)
+        {
+            const __m128 x = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
+            const __m128 ax = _mm_and_ps (x, signMask);
+            const __m128 x2 = _mm_mul_ps (x, x);
+            const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
+                                                                            _mm_mul_ps (c, ax)),
+                                                                 c));
+            const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_and_ps (_mm_add_ps (x, _mm_mul_ps (_mm_mul_ps (e, x), ax)), signMask),
+                                                               _mm_add_ps (x2, f)),
+                                                    f);
+            const __m128 clipped = _mm_div_ps (numerator, denominator);
+            _mm_storeu_ps (samples + i, _mm_mul_ps (scale, _mm_add_ps (_mm_mul_ps (drive, clipped), _mm_mul_ps (dryGain, x))));
+        }
+#endif
+
+        for (; i < numSamples; ++i)
         {
             const float x = samples[i] * g;
-            samples[i] = (1.0f - 0.5f * d) * (d * softClip (x) + (1.0f - d) * x);
+            samples[i] = outputScale * (d * softClip (x) + dry * x);
         }
 
         return;

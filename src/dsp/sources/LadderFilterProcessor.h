@@ -87,6 +87,17 @@ public:
     const RampedValue& getHighPassCutoffStream() const noexcept { return highPassCutoff; }
 
 private:
+    /** One steady ladder as a linear map, per sample, of (x, s0, s1, s2, s3) to the four new
+        stage states and the output: the same arithmetic as processSample, regrouped so that
+        the five results are independent sums (the serial chain through the four stages
+        becomes one product per result). */
+    struct StateSpace
+    {
+        using Row = std::array<double, 5>;
+        std::array<Row, 4> next {};
+        Row out {};
+    };
+
     struct LowPassLadder
     {
         double sampleRate = 48000.0, k = 0.0, g = 0.0, G = 0.0, G2 = 0.0, G3 = 0.0, G4 = 0.0;
@@ -101,6 +112,13 @@ private:
             inverseLoop = other.inverseLoop;
         }
         float processSample (float x) noexcept;
+        StateSpace makeStateSpace() const noexcept;
+
+        // The coefficients and state-space map of the last steady block, reused while the
+        // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
+        bool steadyValid = false;
+        double steadyCutoff = 0.0, steadyFeedback = 0.0;
+        StateSpace steadySpace;
     };
 
     struct HighPassLadder
@@ -116,7 +134,19 @@ private:
             inverseLoop = other.inverseLoop;
         }
         float processSample (float x) noexcept;
+        StateSpace makeStateSpace() const noexcept;
+
+        // The coefficients and state-space map of the last steady block, reused while the
+        // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
+        bool steadyValid = false;
+        double steadyCutoff = 0.0, steadyFeedback = 0.0;
+        StateSpace steadySpace;
     };
+
+    /** Both channels through one steady ladder pair (equal coefficients), in the state-space
+        form, the two channels side by side. */
+    template <typename Ladder>
+    static void runSteadyPair (Ladder& left, Ladder& right, const StateSpace& m, float* l, float* r, int numSamples) noexcept;
 
     template <typename Ladder>
     static void runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,

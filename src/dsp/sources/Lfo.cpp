@@ -18,8 +18,20 @@ float cyclesPerBarOfText (const juce::String& text)
     return 1.0f; // "full bar" and anything else
 }
 
+/** The general case of wrapTablePosition, kept out of the per-sample loop. */
+float wrapFarTablePosition (float x) noexcept
+{
+    auto wrapped = std::fmod (x, 256.0f);
+
+    if (wrapped < 0.0f)
+        wrapped += 256.0f;
+
+    // fmod of a negative value just below a multiple can round up to 256 itself.
+    return wrapped < 256.0f ? wrapped : 0.0f;
+}
+
 /** x wrapped into [0, 256); the wave index of a position. */
-float wrapTablePosition (float x) noexcept
+inline float wrapTablePosition (float x) noexcept
 {
     // The common cases first; both give exactly what fmod gives.
     if (x >= 0.0f && x < 256.0f)
@@ -28,13 +40,7 @@ float wrapTablePosition (float x) noexcept
     if (x >= 256.0f && x < 512.0f)
         return x - 256.0f;
 
-    auto wrapped = std::fmod (x, 256.0f);
-
-    if (wrapped < 0.0f)
-        wrapped += 256.0f;
-
-    // fmod of a negative value just below a multiple can round up to 256 itself.
-    return wrapped < 256.0f ? wrapped : 0.0f;
+    return wrapFarTablePosition (x);
 }
 } // namespace
 

@@ -4,6 +4,12 @@
 #include "params/RangeHelpers.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
 #include <limits>
 
 namespace brcdsp
@@ -152,7 +158,7 @@ void applyMeterBallistics (std::atomic<float>& meter, brcdsp::LinearSmoother& sm
         smoother.getNextValue();
     }
 
-    meter.exchange (smoother.getCurrentValue(), std::memory_order_relaxed);
+    meter.store (smoother.getCurrentValue(), std::memory_order_relaxed);
 }
 
 void applyInactiveMeterBallistics (std::atomic<float>& meter, brcdsp::LinearSmoother& smoother) noexcept
@@ -203,24 +209,41 @@ float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noex
     return peak;
 }
 
-float firstSample (const Node& port) noexcept
+bool holdsOneValue (const float* samples, int numSamples) noexcept
 {
-    return port.buffer.getSample (0, 0);
+    if (numSamples <= 1)
+        return true;
+
+    std::uint32_t first = 0;
+    std::memcpy (&first, samples, sizeof (first));
+    int i = 1;
+
+#if defined(__SSE2__)
+    const __m128i pattern = _mm_set1_epi32 ((int) first);
+    __m128i differences = _mm_setzero_si128();
+
+    for (; i + 4 <= numSamples; i += 4)
+        differences = _mm_or_si128 (differences, _mm_xor_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + i)), pattern));
+
+    if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (differences, _mm_setzero_si128())) != 0xffff)
+        return false;
+#endif
+
+    std::uint32_t rest = 0;
+
+    for (; i < numSamples; ++i)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        rest |= bits ^ first;
+    }
+
+    return rest == 0;
 }
 
 int clampBlockLength (int numSamples) noexcept
 {
     return juce::jlimit (0, Node::maxBlockSize, numSamples);
-}
-
-int gateCodeOf (float sample) noexcept
-{
-    // Truncation toward zero, done on the range check first so that no out-of-range or NaN
-    // value is ever converted to int.
-    if (! (sample > -1.0f && sample < 4.0f))
-        return -1;
-
-    return static_cast<int> (sample);
 }
 
 //==============================================================================

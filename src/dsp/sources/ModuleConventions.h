@@ -119,15 +119,31 @@ float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noex
 
 /** The first sample of a port: what a block-rate modulation input carries for the whole
     block. Audio thread; no allocation. */
-float firstSample (const Node& port) noexcept;
+inline float firstSample (const Node& port) noexcept
+{
+    return port.buffer.getSample (0, 0);
+}
+
+/** True when each of the first numSamples samples has the bit pattern of the first one (so a
+    block of one gate code, or of one value, is told apart from any change). Audio thread. */
+bool holdsOneValue (const float* samples, int numSamples) noexcept;
 
 /** The sub-block length a module renders: numSamples limited to 0 .. 64. */
 int clampBlockLength (int numSamples) noexcept;
 
 /** A gate code (3 note start, 2 held, 1 note end, 0 no note) from a port sample, truncated
     toward zero; -1 for values that are no code at all (below 0 after truncation, 4 or more,
-    not a number), which leave a gate-driven module unchanged. */
-int gateCodeOf (float sample) noexcept;
+    not a number), which leave a gate-driven module unchanged. Inline: envelopes and LFOs call it
+    for every sample. */
+inline int gateCodeOf (float sample) noexcept
+{
+    // Truncation toward zero, done on the range check first so that no out-of-range or NaN
+    // value is ever converted to int.
+    if (! (sample > -1.0f && sample < 4.0f))
+        return -1;
+
+    return static_cast<int> (sample);
+}
 
 //==============================================================================
 /** The defaults a module falls back on when one of its parameters is missing. */

@@ -214,9 +214,10 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
     else if (sinePhase > twoPi || sinePhase < 0.0f)
         sinePhase -= twoPi * std::floor (sinePhase / twoPi);
 
-    // The frequency (one power) is recomputed only when the pitch modulation moves.
+    // The frequency (one power) and the recursion's factor 2 cos (omega) are recomputed only
+    // when the pitch modulation moves.
     float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
-    float f = 0.0f;
+    float omega = 0.0f, twoCosOmega = 0.0f;
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -226,11 +227,11 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
         if (pitchMod[k] != lastPitchMod)
         {
             lastPitchMod = pitchMod[k];
-            f = frequencyAt (lastPitchMod, frequency);
+            omega = frequencyAt (lastPitchMod, frequency) * twoPi * inverseSampleRate;
+            twoCosOmega = 2.0f * std::cos (omega);
         }
 
-        const float omega = f * twoPi * inverseSampleRate;
-        output[k] = 2.0f * std::cos (omega) * std::sin (sinePhase - omega) - std::sin (sinePhase - 2.0f * omega);
+        output[k] = twoCosOmega * std::sin (sinePhase - omega) - std::sin (sinePhase - 2.0f * omega);
         sinePhase += omega;
     }
 

@@ -65,6 +65,9 @@ public:
         render buffer and both outputs are cleared. Audio thread. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& levelBuffer) override;
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
     /** Installs the mapping (null removes it), stops the playing note and clears the outputs,
         under the mapping lock. Installing the installed mapping again also stops the note.
         A non-audio thread; blocks on the lock; writes the log. The replaced mapping is released

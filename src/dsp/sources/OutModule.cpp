@@ -71,7 +71,7 @@ void OutModule::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSa
 
     for (size_t m = 0; m < meters.size(); ++m)
     {
-        meters[m].exchange (measured[m], std::memory_order_relaxed);
+        meters[m].store (measured[m], std::memory_order_relaxed);
         applyMeterBallistics (meters[m], meterSmoothers[m]);
     }
 }

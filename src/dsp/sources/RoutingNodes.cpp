@@ -185,8 +185,8 @@ void OutNode::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
     out0->buffer.copyFrom (0, 0, in0->buffer, 0, 0, Node::maxBlockSize);
     out1->buffer.copyFrom (0, 0, in1->buffer, 0, 0, Node::maxBlockSize);
 
-    rmsOut0.exchange (portRms (out0->buffer), std::memory_order_relaxed);
-    rmsOut1.exchange (portRms (out1->buffer), std::memory_order_relaxed);
+    rmsOut0.store (portRms (out0->buffer), std::memory_order_relaxed);
+    rmsOut1.store (portRms (out1->buffer), std::memory_order_relaxed);
     applyMeterBallistics (rmsOut0, rmsSmoother0);
     applyMeterBallistics (rmsOut1, rmsSmoother1);
 }

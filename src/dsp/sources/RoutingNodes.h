@@ -29,6 +29,9 @@ public:
     /** Clears the four outputs. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
 protected:
     explicit FourChannelNode (const ModuleInfo& record);
 
@@ -101,6 +104,9 @@ public:
     /** Nothing: the voice buffer simply gets no contribution. */
     void processInactive (int, juce::AudioBuffer<float>&) override {}
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
 private:
     Input* in0 = nullptr;
     Input* in1 = nullptr;
@@ -160,6 +166,9 @@ public:
     void prepare (double newSampleRate, int newBlockSize) override;
     void processBlock (EventBuffer& events, juce::AudioBuffer<float>& levelBuffer, int numSamples) override;
     void processInactive (int, juce::AudioBuffer<float>&) override {}
+
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
 
     /** The layer's switches, for the code that chooses voices and layers. Null when missing. */
     BoolParam* getOnParam() const noexcept { return on.getParam(); }

@@ -84,6 +84,9 @@ public:
         cleared and the note stops. Audio thread. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& levelBuffer) override;
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
     /** The layer's amplitude envelope (an brc::ADSR, else ignored); null means level 1 for a
         cut-off note. Message thread. */
     void setAmpEnvelope (AudioModule* envelope) override;

@@ -34,6 +34,9 @@ public:
     /** After a rendered block: clears "in0", "in1", "out0", "out1" once. Audio thread. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& voiceBuffer) override;
 
+    /** Clearing outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
 private:
     ModuleParam<FloatParam> pan;
 

@@ -1,15 +1,27 @@
 #include "library/presets/ContentXml.h"
 
+#include "core/CheckedXml.h"
+
 namespace brc::content
 {
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, const juce::String& what)
 {
     // JUCE's parser accepts a document cut off inside its last tag ("<PRESET name=\"x\""), so
     // a document must at least end where a tag ends.
     if (! text.trimEnd().endsWithChar ('>'))
         return nullptr;
 
-    juce::XmlDocument document (text);
+    // Nesting, size and declarations are checked before JUCE's recursive parser sees the text.
+    if (const auto problem = CheckedXml::findProblem (text); problem.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("CheckedXml: refused " + what + ": " + problem);
+        return nullptr;
+    }
+
+    // JUCE 7.0.5's parser steps one character past an unfinished character reference ("&#x" at
+    // the end) and so past the text's terminating zero; a few blanks after the text keep that
+    // step inside the buffer. The parse error it sets still refuses the document.
+    juce::XmlDocument document (text + "        ");
     auto element = document.getDocumentElement();
 
     // JUCE's parser hands back what it read of a truncated document; outside input that does
@@ -25,7 +37,14 @@ std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file)
     if (! file.existsAsFile())
         return nullptr;
 
-    return parseOutsideXml (file.loadFileAsString());
+    if (file.getSize() > (juce::int64) CheckedXml::Limits().maxBytes)
+    {
+        juce::Logger::writeToLog ("CheckedXml: refused " + file.getFullPathName() + ": it is larger than "
+                                  + juce::String ((juce::int64) CheckedXml::Limits().maxBytes) + " bytes");
+        return nullptr;
+    }
+
+    return parseOutsideXml (file.loadFileAsString(), file.getFullPathName());
 }
 
 bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target)

@@ -8,12 +8,15 @@
 namespace brc::content
 {
 /** Parses XML that came from outside the program (preset files, the host's state, pack files):
-    the one place the content library turns such text into elements. Returns null for text that
-    is not a well-formed document. Any thread; allocates. */
-std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text);
+    the one place the content library turns such text into elements. The text goes through
+    brc::CheckedXml's check first (nesting, size, declarations; a refusal is logged naming
+    `what`). Returns null for text that is refused or is not a well-formed document. Any thread;
+    allocates. */
+std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, const juce::String& what = "an outside document");
 
-/** As parseOutsideXml, for the whole content of a file; null when the file cannot be read or
-    does not parse. Any thread; reads the file. */
+/** As parseOutsideXml, for the whole content of a file (refused unread when larger than
+    CheckedXml's size limit); null when the file cannot be read, is refused or does not parse.
+    Any thread; reads the file. */
 std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file);
 
 /** Writes the tree as XML in JUCE's default text format to a temporary file beside the target

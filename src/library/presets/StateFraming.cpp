@@ -37,6 +37,7 @@ std::unique_ptr<juce::XmlElement> readFramedXml (const void* data, int sizeInByt
         return nullptr;
 
     const auto textSize = juce::jmin ((size_t) length, (size_t) sizeInBytes - 8);
-    return parseOutsideXml (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) textSize));
+    return parseOutsideXml (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) textSize),
+                            "the host's plug-in state");
 }
 } // namespace brc::content

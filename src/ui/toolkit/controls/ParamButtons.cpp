@@ -42,15 +42,15 @@ void openMenu (std::unique_ptr<ParamPopMenu>& menu, Engine& engine, AudioParam* 
 
 //==============================================================================
 ToggleButtonSwitch::ToggleButtonSwitch (Engine& e, const juce::String& name, int switchStyle)
-    : juce::Button (name), offColour (Palette::background), knobColour (Palette::background),
-      textColour (Palette::textDim), engine (e), style (switchStyle), font (getFont (33))
+    : juce::Button (name), knobOnColour (Palette::background), knobOffColour (Palette::background),
+      trackOffColour (Palette::textDim), engine (e), style (switchStyle), font (getFont (33))
 {
     setUp();
 }
 
 ToggleButtonSwitch::ToggleButtonSwitch (Engine& e, const juce::String& id, const juce::String& name, int switchStyle)
-    : juce::Button (name), offColour (Palette::background), knobColour (Palette::background),
-      textColour (Palette::textDim), engine (e), style (switchStyle), font (getFont (33)), paramId (id)
+    : juce::Button (name), knobOnColour (Palette::background), knobOffColour (Palette::background),
+      trackOffColour (Palette::textDim), engine (e), style (switchStyle), font (getFont (33)), paramId (id)
 {
     auto* found = e.getParam (id);
     param = isBoolParam (found) ? found : nullptr;
@@ -65,12 +65,15 @@ void ToggleButtonSwitch::setUp()
 
     if (param != nullptr)
     {
-        state = param->getValue() >= 0.5f;
+        state = param->getValue() == 1.0f;
         setToggleState (state, juce::dontSendNotification);
         bridge = std::make_unique<ParamUiBridge> (param, [this] (float v, int)
         {
-            setToggleState (v >= 0.5f, juce::dontSendNotification);
-            followToggleState();
+            // Only exactly 1 counts as on; the knob snaps.
+            state = param->convertTo0to1 (v) == 1.0f;
+            setToggleState (state, juce::dontSendNotification);
+            toggle.snap (state);
+            repaint();
         });
     }
     else
@@ -139,30 +142,86 @@ void ToggleButtonSwitch::advanceAnimation()
     repaint();
 }
 
+void ToggleButtonSwitch::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Button::mouseEnter (e);
+    showHelpTextFor (*this, juce::String (helpText.data(), helpText.size()));
+}
+
+void ToggleButtonSwitch::mouseExit (const juce::MouseEvent& e)
+{
+    juce::Button::mouseExit (e);
+    hideHelpTextFor (*this, juce::String (helpText.data(), helpText.size()));
+}
+
+void ToggleButtonSwitch::visibilityChanged()
+{
+    if (! isVisible())
+        return;
+
+    const bool on = getToggleState();
+
+    if (on && toggle.position < 0.5f)
+        toggle.snap (true);
+    else if (! on && toggle.position > 0.5f)
+        toggle.snap (false);
+
+    state = on;
+    repaint();
+}
+
+void ToggleButtonSwitch::resized()
+{
+    const auto f = font.getHeight();
+    const auto W = (float) getWidth(), H = (float) getHeight();
+
+    if (showCaption && style == 0)
+    {
+        const auto top = (H - (f + 3.0f + 17.0f)) / 2.0f;
+        captionArea = { 0.0f, top, W, f };
+        switchArea = { 0.0f, top + f + 3.0f, W, 17.0f };
+    }
+    else if (showCaption && style == 1)
+    {
+        const auto top = (H - (f + 9.0f + 20.0f)) / 2.0f - 3.0f;
+        captionArea = { 0.0f, top, W, f };
+        switchArea = { 0.0f, top + f + 9.0f, W, 20.0f };
+    }
+    else if (style == 0)
+        switchArea = getLocalBounds().toFloat().withSizeKeepingCentre (30.0f, 17.0f);
+    else if (style == 1)
+        switchArea = getLocalBounds().toFloat().withSizeKeepingCentre (36.0f, 20.0f);
+
+    if (switchWidth > 0)
+        switchArea.setWidth ((float) switchWidth);
+}
+
 void ToggleButtonSwitch::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
-    auto b = getLocalBounds().toFloat();
-    const auto h = juce::jmin (b.getHeight(), 20.0f);
-    const auto track = b.removeFromRight (juce::jmin (b.getWidth(), (float) switchWidth)).withSizeKeepingCentre (
-        juce::jmin ((float) switchWidth, b.getWidth() + (float) switchWidth), h);
-    const auto t = toggle.eased();
+    if (style == 2)
+        return;
 
-    g.setColour (fade (offColour.interpolatedWith (onColour, t)));
-    g.fillRoundedRectangle (track, h / 2.0f);
+    auto area = switchArea;
 
-    const auto knob = h - 4.0f;
-    const auto x = track.getX() + 2.0f + t * (track.getWidth() - knob - 4.0f);
-    g.setColour (highlighted ? knobColour.brighter (0.2f) : knobColour);
-    g.fillEllipse (x, track.getY() + 2.0f, knob, knob);
-
-    const auto caption = title.isNotEmpty() ? title : getButtonText();
-
-    if (caption.isNotEmpty())
+    if (showCaption)
     {
-        g.setColour (fade (textColour));
+        const auto c = fade (fade (highlighted ? Palette::text : Palette::textDim));
+        g.setColour (c);
         g.setFont (font);
-        g.drawText (caption, b.withTrimmedRight (8.0f), juce::Justification::centredLeft, true);
+        g.drawText (captionText.isNotEmpty() ? captionText : getButtonText(), captionArea, juce::Justification::topLeft, true);
     }
+    else
+    {
+        area = area.withTrimmedTop (5.0f).withTrimmedBottom (5.0f);
+    }
+
+    const auto t = toggle.position;
+    const auto h = area.getHeight();
+    g.setColour (trackOffColour.interpolatedWith (trackOnColour, t).interpolatedWith (Palette::control, alpha));
+    g.fillRoundedRectangle (area, h / 2.0f);
+    g.setColour (knobOffColour.interpolatedWith (knobOnColour, t).interpolatedWith (Palette::control.darker (0.4f), alpha));
+    g.fillEllipse (area.getX() + 2.0f + (area.getWidth() - h) * t, area.getY() + 2.0f, juce::jmax (0.0f, h - 4.0f),
+                   juce::jmax (0.0f, h - 4.0f));
 }
 
 //==============================================================================
@@ -318,6 +377,20 @@ ParamComboBox::~ParamComboBox()
 {
     bridge = nullptr;
     comboBox.setLookAndFeel (nullptr);
+}
+
+void ParamComboBox::onAlphaChanged()
+{
+    const auto c = fade (baseTextColour);
+    comboBox.setColour (juce::ComboBox::textColourId, c);
+    comboBox.setColour (juce::ComboBox::arrowColourId, c);
+    look.alpha = alpha;
+
+    if (look.arrow != nullptr)
+        look.arrow->setColour (c);
+
+    comboBox.repaint();
+    repaint();
 }
 
 void ParamComboBox::parameterChanged (float plainValue)

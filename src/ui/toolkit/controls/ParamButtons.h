@@ -39,14 +39,23 @@ public:
     void clicked() override;
     void buttonStateChanged() override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void visibilityChanged() override;
     void advanceAnimation() override;
+    void resized() override;
     void paintButton (juce::Graphics&, bool highlighted, bool down) override;
     void onAlphaChanged() override { repaint(); }
 
-    juce::String title;
-    juce::Colour onColour { 0xff8ae2da };
-    juce::Colour offColour, knobColour, textColour;
+    void setLabelText (const juce::String& caption) { captionText = caption; repaint(); }
+
+    bool showCaption = true;
+    juce::String captionText;
+    juce::Colour trackOnColour { 0xff8ae2da };
+    juce::Colour knobOnColour, knobOffColour, trackOffColour;
     int switchWidth = 40;
+    std::string_view helpText;
+    juce::Rectangle<float> captionArea, switchArea;
     Engine& engine;
     bool state = false;
     int style;
@@ -135,6 +144,11 @@ public:
     ~ParamComboBox() override;
 
     bool isBound() const noexcept { return param != nullptr; }
+
+    /** The text and arrow colour blended towards control by the fade amount. */
+    void onAlphaChanged() override;
+
+    juce::Colour baseTextColour { 0xfff1f1f1 };
 
 private:
     void parameterChanged (float plainValue);

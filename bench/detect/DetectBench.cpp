@@ -1,0 +1,197 @@
+#include "detect/MidiChordExtractor.h"
+#include "detect/chords/LongNoteChords.h"
+#include "detect/chords/NoteCleanup.h"
+#include "detect/transcription/NoteConverter.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <random>
+
+/*  Chord detection runs on its worker thread. These measure the MIDI run on a song-sized file
+    (ten minutes at 120 bpm, about 20,000 notes: block chords, a bass, a sixteenth-note figure and
+    a melody) with its real-time factor, and the note stages of the audio path on three minutes of
+    posteriorgram frames. Log lines are formatted as in the program and then dropped. */
+
+namespace
+{
+constexpr double songSeconds = 600.0;
+constexpr double songBpm = 120.0;
+
+juce::File makeSongFile()
+{
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getChildFile ("orvelle-bench-song-" + juce::Uuid().toString() + ".mid");
+    const int ppq = 960;
+    juce::MidiMessageSequence track;
+    auto add = [&] (int note, double startBeat, double lengthBeats, int velocity) {
+        track.addEvent (juce::MidiMessage::noteOn (1, note, static_cast<juce::uint8> (velocity)), startBeat * ppq);
+        track.addEvent (juce::MidiMessage::noteOff (1, note), (startBeat + lengthBeats) * ppq - 1);
+    };
+
+    const int progression[4][3] { { 48, 52, 55 }, { 57, 60, 64 }, { 53, 57, 60 }, { 55, 59, 62 } };
+    std::mt19937 random (7);
+    const int beats = static_cast<int> (songSeconds * songBpm / 60.0);
+    for (int bar = 0; bar < beats / 2; ++bar)
+    {
+        const auto& chord = progression[bar % 4];
+        const double start = bar * 2.0;
+        for (auto n : chord)
+            add (n, start, 2.0, 80);
+        add (chord[0] - 12, start, 2.0, 90);
+        for (int s = 0; s < 16; ++s)
+            add (chord[s % 3] + 12, start + s * 0.125, 0.125, 60);
+        for (int m = 0; m < 13; ++m)
+            add (72 + static_cast<int> (random() % 12), start + m * 0.15, 0.15, 70);
+    }
+    track.updateMatchedPairs();
+
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (ppq);
+    juce::MidiMessageSequence tempo;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);
+    midi.addTrack (tempo);
+    midi.addTrack (track);
+    juce::FileOutputStream out (file);
+    midi.writeTo (out, 1);
+    return file;
+}
+
+void BM_MidiRunOnTenMinuteSong (benchmark::State& state)
+{
+    const auto file = makeSongFile();
+    size_t notes = 0;
+    for (auto _ : state)
+    {
+        auto outcome = brc::MidiChordExtractor::extract (
+            file, [] (float, const juce::String&) {}, [] { return false; });
+        notes = outcome.notes != nullptr ? static_cast<size_t> (outcome.notes->size()) : 0;
+        benchmark::DoNotOptimize (outcome);
+    }
+    file.deleteFile();
+    state.counters["notes"] = static_cast<double> (notes);
+    state.counters["xRealTime"] = benchmark::Counter (songSeconds * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_MidiRunOnTenMinuteSong)->Unit (benchmark::kMillisecond);
+
+/** Three minutes of frames with a chord every second and a few notes ringing in between. */
+struct Posteriorgrams
+{
+    brc::Posteriorgram frames, onsets, contour;
+};
+
+Posteriorgrams makeThreeMinutes()
+{
+    const int n = static_cast<int> (180.0 * brc::transcriptionFrameRate);
+    Posteriorgrams p;
+    p.frames.assign (static_cast<size_t> (n), std::vector<float> (88, 0.02f));
+    p.onsets.assign (static_cast<size_t> (n), std::vector<float> (88, 0.01f));
+    p.contour.assign (static_cast<size_t> (n), std::vector<float> (264, 0.01f));
+    std::mt19937 random (3);
+    const int chordFrames = static_cast<int> (brc::transcriptionFrameRate);
+    for (int start = 0; start + chordFrames < n; start += chordFrames)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            const int bin = 15 + static_cast<int> (random() % 50);
+            for (int f = start; f < start + chordFrames - 5; ++f)
+            {
+                p.frames[static_cast<size_t> (f)][static_cast<size_t> (bin)] = 0.7f;
+                p.contour[static_cast<size_t> (f)][static_cast<size_t> (3 * bin)] = 0.8f;
+            }
+            p.onsets[static_cast<size_t> (start)][static_cast<size_t> (bin)] = 0.95f;
+        }
+    }
+    return p;
+}
+
+void BM_NoteStagesOnThreeMinutes (benchmark::State& state)
+{
+    const auto p = makeThreeMinutes();
+    brc::NoteConversionParams params;
+    params.onsetThreshold = 0.85f;
+    params.frameThreshold = 0.15f;
+    params.minNoteLengthMs = 100.0f;
+    params.energyToleranceMs = 70.0f;
+    params.pitchBendMode = 2;
+    brc::NoteOptions options;
+    options.ghostAmplitudeRatio = 0.5f;
+    options.peakWindowFrames = 10;
+    options.snapToleranceMs = 200.0f;
+
+    size_t notes = 0;
+    for (auto _ : state)
+    {
+        const auto raw = brc::NoteConverter::convert (p.frames, p.onsets, p.contour, params);
+        const auto filtered = brc::NoteCleanup::applyOnsetClustering (options, raw, p.onsets);
+        const auto chords = brc::extractChordsFromLongNotes ({}, raw, 120.0);
+        notes = filtered.size();
+        benchmark::DoNotOptimize (chords);
+    }
+    state.counters["notes"] = static_cast<double> (notes);
+    state.counters["xRealTime"] = benchmark::Counter (180.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_NoteStagesOnThreeMinutes)->Unit (benchmark::kMillisecond);
+} // namespace
+
+#include "detect/audio/Mp3File.h"
+#include "detect/audio/StreamResampler.h"
+
+#include <cstring>
+
+namespace
+{
+/*  The audio path's resampling of three minutes of stereo (to 44.1 kHz for separation, to
+    22.05 kHz for transcription), and the MP3 frame level over a three-minute stream of frames:
+    finding, chain-testing and checking every frame (the sample decoding is not built). */
+
+void resampleThreeMinutes (benchmark::State& state, double from, double to)
+{
+    const int n = static_cast<int> (180.0 * from);
+    juce::AudioBuffer<float> source (2, n);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-0.5f, 0.5f);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i)
+            source.setSample (c, i, noise (random));
+
+    juce::AudioBuffer<float> destination;
+    for (auto _ : state)
+    {
+        brc::resampleBuffer (source, destination, from, to);
+        benchmark::DoNotOptimize (destination.getReadPointer (0));
+    }
+    state.counters["xRealTime"] = benchmark::Counter (180.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["samplesPerSecond"] = benchmark::Counter (2.0 * n * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_Resample48To44k1 (benchmark::State& state) { resampleThreeMinutes (state, 48000.0, 44100.0); }
+void BM_Resample44k1To22k05 (benchmark::State& state) { resampleThreeMinutes (state, 44100.0, 22050.0); }
+void BM_Resample22k05To44k1 (benchmark::State& state) { resampleThreeMinutes (state, 22050.0, 44100.0); }
+BENCHMARK (BM_Resample48To44k1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Resample44k1To22k05)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Resample22k05To44k1)->Unit (benchmark::kMillisecond);
+
+void BM_Mp3FrameLevelThreeMinutes (benchmark::State& state)
+{
+    // MPEG-1 Layer III, 128 kbit/s at 44.1 kHz: 417-byte frames with zero side information.
+    std::vector<std::uint8_t> frame (417, 0);
+    frame[0] = 0xFF;
+    frame[1] = 0xFB;
+    frame[2] = 0x90;
+    const int frames = static_cast<int> (180.0 * 44100.0 / 1152.0);
+    std::vector<std::uint8_t> stream;
+    for (int i = 0; i < frames; ++i)
+        stream.insert (stream.end(), frame.begin(), frame.end());
+
+    auto decoder = std::make_unique<brc::Mp3Decoder>();
+    for (auto _ : state)
+    {
+        std::memset (decoder.get(), 0, sizeof (brc::Mp3Decoder));
+        brc::DecodedMp3 out;
+        benchmark::DoNotOptimize (brc::Mp3File::decodeMemory (*decoder, stream.data(), stream.size(), out));
+    }
+    state.counters["xRealTime"] = benchmark::Counter (180.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_Mp3FrameLevelThreeMinutes)->Unit (benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,1 @@
+orvelle_add_bench(detect SOURCES ${CMAKE_CURRENT_LIST_DIR}/DetectBench.cpp)

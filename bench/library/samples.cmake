@@ -1,0 +1,2 @@
+orvelle_add_bench(library_samples
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleStoreBench.cpp)

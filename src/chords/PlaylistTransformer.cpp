@@ -1,0 +1,272 @@
+#include "chords/PlaylistTransformer.h"
+
+#include "chords/TransformerConfig.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brc
+{
+namespace
+{
+float modulated (float value, int source, float amount, float k, float mw, float pb, float span) noexcept
+{
+    const float x = source == 1 ? k : (source == 2 ? mw : (pb + 1.0f) / 2.0f);
+
+    if (source >= 1 && source <= 3)
+        return (1.0f - amount) * value + amount * (span * x - span / 2.0f);
+
+    return value;
+}
+
+int noteVelocityOf (const PlayedChord& chord, int i, int keyVelocity) noexcept
+{
+    const int stored = chord.velocities[static_cast<size_t> (i)];
+    return juce::jlimit (0, 127, stored + keyVelocity - 100);
+}
+} // namespace
+
+int PlaylistTransformer::moveByScaleDegrees (int note, int degrees, int key, int mask) noexcept
+{
+    if (mask == 0 || degrees == 0)
+        return note;
+
+    // The note's degree: the scale note at or below it.
+    int scaleNote = note;
+
+    for (int i = 0; i < 12; ++i, --scaleNote)
+        if ((mask >> ((((scaleNote - key) % 12) + 12) % 12) & 1) != 0)
+            break;
+
+    int result = scaleNote;
+    const int direction = degrees > 0 ? 1 : -1;
+
+    for (int moved = 0; moved != degrees;)
+    {
+        result += direction;
+
+        if ((mask >> ((((result - key) % 12) + 12) % 12) & 1) != 0)
+            moved += direction;
+    }
+
+    return result;
+}
+
+float PlaylistTransformer::timeMultiplier (const TransformerConfig* config, int velocity, float modWheel,
+                                           float pitchBend) noexcept
+{
+    if (config == nullptr)
+        return 1.0f;
+
+    const float m = config->grooveTimeMultiplier.get();
+    const int source = config->grooveTimeMultiplierModSource.get();
+    const float a = config->grooveTimeMultiplierModAmount.get();
+
+    if (source == 0 || a == 0.0f)
+        return m;
+
+    const auto steps = [] (float x) { return x < 0.33f ? 0.5f : (x < 0.67f ? 1.0f : 2.0f); };
+
+    switch (source)
+    {
+        case 1: return steps (static_cast<float> (velocity) / 127.0f);
+        case 2: return steps (modWheel);
+        case 3: return juce::jlimit (0.25f, 4.0f, m - a * (pitchBend + 1.0f) / 2.0f);
+        default: return m;
+    }
+}
+
+int PlaylistTransformer::prepareChordNotesForPlayback (const PlayedChord& chord, const TransformerConfig* config,
+                                                       int transposition, int velocity,
+                                                       std::array<int, PlayedChord::capacity>& notes) const noexcept
+{
+    const int n = chord.count;
+
+    for (int i = 0; i < n; ++i)
+        notes[static_cast<size_t> (i)] = chord.notes[static_cast<size_t> (i)] + transposition;
+
+    if (config == nullptr)
+        return n;
+
+    const float k = static_cast<float> (velocity) / 127.0f;
+    const float degreesValue = modulated (static_cast<float> (config->grooveTranspose.get()), config->grooveTransposeModSource.get(),
+                                          config->grooveTransposeModAmount.get(), k, modWheel, pitchBend, 14.0f);
+    const int degrees = juce::jlimit (-7, 7, static_cast<int> (std::lround (degreesValue)));
+
+    if (degrees != 0)
+        for (int i = 0; i < n; ++i)
+            notes[static_cast<size_t> (i)] = moveByScaleDegrees (notes[static_cast<size_t> (i)], degrees, scaleRoot, scaleMask);
+
+    const float voicingValue = modulated (static_cast<float> (config->grooveVoicing.get()), config->grooveVoicingModSource.get(),
+                                          config->grooveVoicingModAmount.get(), k, modWheel, pitchBend, 6.0f);
+    const int voicing = juce::jlimit (-3, 3, static_cast<int> (std::lround (voicingValue)));
+
+    if (voicing != 0 && n >= 2)
+    {
+        std::stable_sort (notes.begin(), notes.begin() + n);
+        const int m = n - 1;
+
+        if (voicing > 0)
+        {
+            for (int j = 0; j < voicing; ++j)
+            {
+                notes[static_cast<size_t> (m - 1 - (j % m))] += 12;
+
+                if (j == 0)
+                    notes[static_cast<size_t> (m)] += 12;
+            }
+        }
+        else
+        {
+            for (int j = 0; j < -voicing; ++j)
+                notes[static_cast<size_t> (m - 1 - (j % m))] -= 12;
+        }
+    }
+
+    return n;
+}
+
+void PlaylistTransformer::schedule (int pitch, float onBeat, float lengthBeats, int noteVelocity, PitchQueues& queues,
+                                    SoundingFlags& sounding) noexcept
+{
+    if (pitch < 0 || pitch > 127)
+        return;
+
+    auto& queue = queues[static_cast<size_t> (pitch)];
+    queue.pushOn (onBeat, static_cast<std::uint8_t> (noteVelocity));
+    queue.pushOff (onBeat + lengthBeats);
+    sounding[static_cast<size_t> (pitch)] = true;
+}
+
+void PlaylistTransformer::renderRecorded (const PlayedChord& chord, const TransformerConfig* config, float beat,
+                                          PitchQueues& queues, SoundingFlags& sounding, int velocity,
+                                          int transposition) noexcept
+{
+    const int n = chord.count;
+
+    if (n == 0)
+        return;
+
+    double base = chord.starts[0];
+
+    for (int i = 1; i < n; ++i)
+        base = juce::jmin (base, chord.starts[static_cast<size_t> (i)]);
+
+    base = juce::jmax (0.0, base);
+
+    std::array<int, PlayedChord::capacity> notes {};
+    prepareChordNotesForPlayback (chord, config, transposition, velocity, notes);
+
+    if (reverse.load())
+        std::reverse (notes.begin(), notes.begin() + n);
+
+    const float a = timeMultiplier (config, velocity, modWheel, pitchBend);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        const float onset = static_cast<float> ((chord.starts[index] - base) / a);
+        const double length = chord.lengths[index] > 0.0 ? chord.lengths[index] : 1.0;
+        schedule (notes[index], beat + onset, static_cast<float> (length / a), noteVelocityOf (chord, i, velocity), queues,
+                  sounding);
+    }
+}
+
+void PlaylistTransformer::renderWithGroove (const PlayedChord& chord, const TransformerConfig* config,
+                                            const PlaylistGrooves* grooves, float beat, PitchQueues& queues,
+                                            SoundingFlags& sounding, int velocity, int transposition) noexcept
+{
+    const int n = chord.count;
+
+    if (n == 0)
+        return;
+
+    const std::vector<float>* groove = nullptr;
+
+    if (grooves != nullptr && config != nullptr && !grooves->times.empty())
+    {
+        const auto count = static_cast<int> (grooves->times.size());
+        int g = 0;
+
+        switch (config->grooveMode.get())
+        {
+            case 1:
+            {
+                auto& cursor = const_cast<TransformerConfig*> (config)->grooveCursor;
+                g = static_cast<int> (cursor.load() % count);
+                cursor.store ((g + 1) % count);
+                break;
+            }
+            case 2: g = juce::jlimit (0, count - 1, grooves->selected); break;
+            case 3:
+                g = random.nextInt (count);
+                const_cast<TransformerConfig*> (config)->grooveCursor.store (g);
+                break;
+            default: break;
+        }
+
+        groove = &grooves->times[static_cast<size_t> (g)];
+
+        if (groove->empty())
+            groove = nullptr; // a groove without times plays the chord's own timing
+    }
+
+    double base = 0.0;
+
+    if (groove != nullptr)
+    {
+        base = *std::min_element (groove->begin(), groove->end());
+    }
+    else
+    {
+        base = chord.starts[0];
+
+        for (int i = 1; i < n; ++i)
+            base = juce::jmin (base, chord.starts[static_cast<size_t> (i)]);
+    }
+
+    base = juce::jmax (0.0, base);
+
+    std::array<int, PlayedChord::capacity> notes {};
+    prepareChordNotesForPlayback (chord, config, transposition, velocity, notes);
+
+    if (reverse.load())
+        std::reverse (notes.begin(), notes.begin() + n);
+
+    const float a = timeMultiplier (config, velocity, modWheel, pitchBend);
+
+    for (int j = 0; j < n; ++j)
+    {
+        const auto index = static_cast<size_t> (j);
+        const double t = groove != nullptr ? (*groove)[index % groove->size()] : chord.starts[index];
+        const float onset = static_cast<float> ((t - base) / a);
+        const double length = chord.lengths[index] > 0.0 ? chord.lengths[index] : 1.0;
+        schedule (notes[index], beat + onset, static_cast<float> (length / a), noteVelocityOf (chord, j, velocity), queues,
+                  sounding);
+    }
+}
+
+void PlaylistTransformer::renderChordAsRecorded (const PlayedChord& chord, float beat, PitchQueues& queues,
+                                                 SoundingFlags& sounding, int velocity, int transposition) noexcept
+{
+    const int n = chord.count;
+
+    if (n == 0)
+        return;
+
+    double base = chord.starts[0];
+
+    for (int i = 1; i < n; ++i)
+        base = juce::jmin (base, chord.starts[static_cast<size_t> (i)]);
+
+    base = juce::jmax (0.0, base);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto index = static_cast<size_t> (i);
+        const double length = chord.lengths[index] > 0.0 ? chord.lengths[index] : 1.0;
+        schedule (chord.notes[index] + transposition, beat + static_cast<float> (chord.starts[index] - base),
+                  static_cast<float> (length), noteVelocityOf (chord, i, velocity), queues, sounding);
+    }
+}
+} // namespace brc

@@ -1,0 +1,221 @@
+#include "detect/chords/OnsetRegionChords.h"
+
+#include "detect/DetectedChord.h"
+#include "detect/chords/NoteCleanup.h"
+
+#include <algorithm>
+#include <map>
+
+namespace brc
+{
+namespace
+{
+constexpr double onsetTolerance = 0.15;
+constexpr double shortestRegion = 0.25;
+constexpr double sampleStep = 0.125;
+constexpr int lowestPitch = 48;
+constexpr int highestPitch = 84;
+constexpr int smallestChord = 3;
+constexpr double confidenceThreshold = 0.25;
+constexpr double startSlack = 0.1;
+constexpr int defaultVelocity = 80;
+constexpr double mergeGap = 0.1;
+
+/** juce::String compares character by character, as the tally's order needs. */
+struct TextOrder
+{
+    bool operator() (const juce::String& a, const juce::String& b) const { return a.compare (b) < 0; }
+};
+} // namespace
+
+std::vector<double> OnsetRegionChords::detectOnsets (const DetectionNotes& notes, double tolerance)
+{
+    std::vector<double> starts;
+    starts.reserve (notes.size());
+    for (const auto& n : notes)
+        starts.push_back (n.startBeat);
+    std::sort (starts.begin(), starts.end());
+
+    std::vector<double> onsets;
+    if (starts.empty())
+        return onsets;
+
+    double first = starts.front(), sum = 0.0;
+    int size = 0;
+    for (auto s : starts)
+    {
+        if (size > 0 && s - first > tolerance)
+        {
+            onsets.push_back (sum / size);
+            first = s;
+            sum = 0.0;
+            size = 0;
+        }
+        sum += s;
+        ++size;
+    }
+    onsets.push_back (sum / size);
+    return onsets;
+}
+
+juce::Array<int> OnsetRegionChords::lowestPitchPerPitchClass (const juce::Array<int>& pitches)
+{
+    auto sorted = pitches;
+    sorted.sort();
+    juce::Array<int> out;
+    bool seen[12] {};
+    for (auto p : sorted)
+    {
+        const int pc = ((p % 12) + 12) % 12;
+        if (! seen[pc])
+        {
+            seen[pc] = true;
+            out.add (p);
+        }
+    }
+    return out;
+}
+
+void OnsetRegionChords::mergeDuplicateMidiChords (juce::Array<ChordInfo>& chords, double maxGap)
+{
+    if (chords.size() < 2)
+        return;
+    std::stable_sort (chords.begin(), chords.end(),
+                      [] (const ChordInfo& a, const ChordInfo& b) { return a.startBeat < b.startBeat; });
+
+    juce::Array<ChordInfo> result;
+    for (int i = 0; i < chords.size();)
+    {
+        auto current = chords.getReference (i);
+        int j = i + 1;
+        while (j < chords.size() && chords.getReference (j).pitchList == current.pitchList
+               && chords.getReference (j).startBeat - current.endBeat <= maxGap)
+        {
+            current.endBeat = chords.getReference (j).endBeat;
+            ++j;
+        }
+        result.add (std::move (current));
+        i = j;
+    }
+    chords = std::move (result);
+}
+
+juce::Array<ChordInfo> OnsetRegionChords::extractChordsHybrid (DetectionNotes& notes, double bpm)
+{
+    juce::Logger::writeToLog ("=== extractChordsHybrid (MIDI) START ===");
+    juce::Logger::writeToLog ("BPM: " + juce::String (bpm));
+
+    sortByStartBeat (notes);
+    if (notes.empty())
+    {
+        juce::Logger::writeToLog ("No notes in MIDI list");
+        return {};
+    }
+    juce::Logger::writeToLog ("Total notes: " + juce::String (static_cast<int> (notes.size())));
+
+    const auto onsets = detectOnsets (notes, onsetTolerance);
+    juce::Logger::writeToLog ("Detected onsets: " + juce::String (static_cast<int> (onsets.size())));
+
+    // Only the notes in the sampled range can vote; keep them apart once, in note order.
+    std::vector<const DetectionNote*> voters;
+    for (const auto& n : notes)
+        if (n.noteNumber >= lowestPitch && n.noteNumber <= highestPitch)
+            voters.push_back (&n);
+
+    // Notes sorted by start sound at t only when start <= t; the scan start moves forward with
+    // the regions, past notes that have ended before the region (they cannot sound again).
+    const double longestVoter = [&voters] {
+        double m = 0.0;
+        for (const auto* n : voters)
+            m = std::max (m, n->lengthInBeats);
+        return m;
+    }();
+
+    juce::Array<ChordInfo> chords;
+    const double lastEnd = notes.back().endBeat();
+    size_t firstVoter = 0;
+    juce::Array<int> sounding;
+
+    for (size_t i = 0; i < onsets.size(); ++i)
+    {
+        const double e = onsets[i];
+        const double f = i + 1 < onsets.size() ? onsets[i + 1] : lastEnd;
+        if (f - e < shortestRegion)
+            continue;
+
+        juce::Logger::writeToLog ("Region " + juce::String (static_cast<int> (i)) + ": [" + juce::String (e, 2) + " - "
+                                  + juce::String (f, 2) + "]");
+
+        while (firstVoter < voters.size() && voters[firstVoter]->startBeat + longestVoter < e)
+            ++firstVoter;
+
+        std::map<juce::String, int, TextOrder> tally;
+        int qualifying = 0;
+        for (int step = 0;; ++step)
+        {
+            const double t = e + step * sampleStep;
+            if (! (t < f))
+                break;
+            sounding.clearQuick();
+            for (size_t v = firstVoter; v < voters.size() && voters[v]->startBeat <= t; ++v)
+                if (t < voters[v]->endBeat())
+                    sounding.add (voters[v]->noteNumber);
+            const auto reduced = lowestPitchPerPitchClass (sounding);
+            if (reduced.size() >= smallestChord)
+            {
+                ++tally[pitchSetKey (reduced)];
+                ++qualifying;
+            }
+        }
+        if (qualifying == 0)
+            continue;
+
+        auto winner = tally.begin();
+        for (auto it = tally.begin(); it != tally.end(); ++it)
+            if (it->second > winner->second)
+                winner = it;
+        const double confidence = static_cast<double> (winner->second) / qualifying;
+        juce::Logger::writeToLog ("  Best chord: " + winner->first + " (confidence: " + juce::String (confidence * 100.0, 1) + "%)");
+        if (confidence < confidenceThreshold)
+        {
+            juce::Logger::writeToLog ("  Skipped - low confidence");
+            continue;
+        }
+
+        ChordInfo info;
+        info.pitchList = winner->first;
+        info.startBeat = e;
+        info.endBeat = f;
+        juce::StringArray numbers;
+        numbers.addTokens (winner->first, ", ", {});
+        numbers.removeEmptyStrings();
+        for (const auto& text : numbers)
+        {
+            const int p = text.getIntValue();
+            const DetectionNote* found = nullptr;
+            auto it = std::lower_bound (notes.begin(), notes.end(), e - startSlack,
+                                        [] (const DetectionNote& n, double beat) { return n.startBeat < beat; });
+            for (; it != notes.end() && it->startBeat < f; ++it)
+            {
+                if (it->noteNumber == p)
+                {
+                    found = &*it;
+                    break;
+                }
+            }
+            info.noteStarts.add (found != nullptr ? found->startBeat : e);
+            info.noteEnds.add (found != nullptr ? found->endBeat() : f);
+            info.velocities.add (found != nullptr ? found->velocity : defaultVelocity);
+        }
+        if (! numbers.isEmpty())
+            info.rootPitch = numbers[0].getIntValue();
+        chords.add (std::move (info));
+    }
+
+    juce::Logger::writeToLog ("Extracted " + juce::String (chords.size()) + " chords before merging");
+    mergeDuplicateMidiChords (chords, mergeGap);
+    juce::Logger::writeToLog ("Final chord count: " + juce::String (chords.size()));
+    juce::Logger::writeToLog ("=== extractChordsHybrid (MIDI) END ===");
+    return chords;
+}
+} // namespace brc

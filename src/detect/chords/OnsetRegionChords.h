@@ -1,0 +1,36 @@
+// Chord extraction from a MIDI note list by onset regions.
+
+#pragma once
+
+#include "detect/DetectionTypes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace brc
+{
+/**
+    Cuts a note list (beats) into regions between note onsets, samples each region every eighth
+    of a beat, votes for the most frequent set of sounding pitch classes (MIDI 48 to 84, lowest
+    note per class, at least three classes) and keeps the winner when it has at least a quarter
+    of the votes; equal neighbouring chords are joined. The records carry absolute note starts
+    and ends. Thread: the extractor's worker thread (any). Allocates; logs.
+*/
+struct OnsetRegionChords
+{
+    /** Sorts notes by start beat in place. bpm only reaches the log. */
+    static juce::Array<ChordInfo> extractChordsHybrid (DetectionNotes& notes, double bpm);
+
+    /** Means of the onset clusters: a start joins a cluster when it lies at most tolerance
+        beats after the cluster's first start. Ascending. */
+    static std::vector<double> detectOnsets (const DetectionNotes& notes, double tolerance);
+
+    /** Ascending, keeping only the lowest note of each pitch class. */
+    static juce::Array<int> lowestPitchPerPitchClass (const juce::Array<int>& pitches);
+
+    /** Sorts by start beat and joins neighbours with the same pitch text whose gap is at most
+        maxGap beats; a joined chord keeps the first one's fields but the end. */
+    static void mergeDuplicateMidiChords (juce::Array<ChordInfo>& chords, double maxGap);
+};
+} // namespace brc

@@ -1,0 +1,24 @@
+# Chord detection: the front and its workers, the MIDI run, and the note and chord stages.
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/AudioChordExtractor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChordExtraction.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChordExtractorThread.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DetectedChord.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiChordExtractor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiFileNotes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiListNotes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chords/DetectedNotesExport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chords/KeyDetection.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chords/LongNoteChords.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chords/NoteCleanup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chords/NoteListChords.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chords/OnsetRegionChords.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/chords/ShortNoteValidation.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/transcription/NoteConverter.cpp)
+
+# Audio loading, resampling and the MP3 file and frame levels.
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/audio/AudioFileLoading.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3File.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Frame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/StreamResampler.cpp)

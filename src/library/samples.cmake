@@ -1,0 +1,8 @@
+# The SQL record layer and the sample store over "Samples.db".
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/sql/SqlValue.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sql/SqlField.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sql/SqlDatabase.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/samples/PersistentStore.cpp)
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/samples/PitchDetector.cpp)

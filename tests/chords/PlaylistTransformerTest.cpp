@@ -1,0 +1,143 @@
+#include "ChordTestSupport.h"
+
+#include "chords/PlaylistTransformer.h"
+#include "chords/TransformerConfig.h"
+
+#include <gtest/gtest.h>
+
+using namespace brc;
+
+namespace
+{
+struct PlaylistFixture : ::testing::Test
+{
+    juce::ValueTree tree = makeTree (ids::TRANSFORMER_CONFIG, ids::tc_type, 2);
+    TransformerConfig config { tree, nullptr };
+    PlaylistTransformer playlist;
+    PitchQueues queues {};
+    SoundingFlags sounding {};
+
+    /** Notes 60 64 67 at onsets 1.0 1.5 2.0, lengths 1 1 0, velocities 90 100 110. */
+    static PlayedChord recordedChord()
+    {
+        ChordNoteData data;
+        data.chord.notes = { 60, 64, 67 };
+        data.chord.noteStarts = { 1.0, 1.5, 2.0 };
+        data.chord.noteLengths = { 1.0, 1.0, 0.0 };
+        data.chord.velocities = { 90, 100, 110 };
+        PlayedChord chord;
+        chord.assign (data);
+        return chord;
+    }
+
+    float on (int pitch) const { return queues[static_cast<size_t> (pitch)].ons[0].beat; }
+    float off (int pitch) const { return queues[static_cast<size_t> (pitch)].offs[0]; }
+    int velocity (int pitch) const { return queues[static_cast<size_t> (pitch)].ons[0].velocity; }
+};
+} // namespace
+
+TEST_F (PlaylistFixture, RecordedTimingVelocitiesAndLengths)
+{
+    playlist.renderRecorded (recordedChord(), &config, 4.0f, queues, sounding, 100, 0);
+
+    EXPECT_FLOAT_EQ (on (60), 4.0f);
+    EXPECT_FLOAT_EQ (on (64), 4.5f);
+    EXPECT_FLOAT_EQ (on (67), 5.0f);
+    EXPECT_FLOAT_EQ (off (60), 5.0f);
+    EXPECT_FLOAT_EQ (off (64), 5.5f);
+    EXPECT_FLOAT_EQ (off (67), 6.0f) << "a zero length plays one beat";
+    EXPECT_EQ (velocity (60), 90);
+    EXPECT_EQ (velocity (67), 110);
+    EXPECT_TRUE (sounding[64]);
+
+    for (const auto& [key, expected] : { std::pair { 127, std::array<int, 3> { 117, 127, 127 } },
+                                         std::pair { 1, std::array<int, 3> { 0, 1, 11 } } })
+    {
+        queues = {};
+        playlist.renderRecorded (recordedChord(), &config, 0.0f, queues, sounding, key, 0);
+        EXPECT_EQ (velocity (60), expected[0]) << key;
+        EXPECT_EQ (velocity (64), expected[1]) << key;
+        EXPECT_EQ (velocity (67), expected[2]) << key;
+    }
+}
+
+TEST_F (PlaylistFixture, TimeMultipliers)
+{
+    tree.setProperty (ids::tc_groove_time_multiplier, 2.0, nullptr);
+    playlist.renderRecorded (recordedChord(), &config, 0.0f, queues, sounding, 100, 0);
+    EXPECT_FLOAT_EQ (on (64), 0.25f);
+    EXPECT_FLOAT_EQ (on (67), 0.5f);
+    EXPECT_FLOAT_EQ (off (60), 0.5f) << "lengths halve too";
+
+    tree.setProperty (ids::tc_groove_time_multiplier_mod_source, 1, nullptr);
+    tree.setProperty (ids::tc_groove_time_multiplier_mod_amount, 0.5, nullptr);
+    EXPECT_FLOAT_EQ (PlaylistTransformer::timeMultiplier (&config, 30, 0.0f, 0.0f), 0.5f) << "soft keys: half time";
+    EXPECT_FLOAT_EQ (PlaylistTransformer::timeMultiplier (&config, 127, 0.0f, 0.0f), 2.0f);
+    EXPECT_FLOAT_EQ (PlaylistTransformer::timeMultiplier (nullptr, 30, 0.0f, 0.0f), 1.0f);
+}
+
+TEST_F (PlaylistFixture, GroovesCycleAndRepeatTheirTimes)
+{
+    tree.setProperty (ids::tc_groove_mode, 1, nullptr);
+    PlaylistGrooves grooves;
+    grooves.times = { { 0.5f, 1.0f }, { 0.0f, 0.25f }, { 0.0f, 0.75f } };
+
+    ChordNoteData data;
+    data.chord.notes = { 48, 52, 55, 59 };
+    PlayedChord fourNotes;
+    fourNotes.assign (data);
+
+    playlist.renderWithGroove (fourNotes, &config, &grooves, 0.0f, queues, sounding, 100, 0);
+    // The first groove, relative to its smallest time, repeated: 0, 0.5, 0, 0.5.
+    EXPECT_FLOAT_EQ (on (48), 0.0f);
+    EXPECT_FLOAT_EQ (on (52), 0.5f);
+    EXPECT_FLOAT_EQ (on (55), 0.0f);
+    EXPECT_FLOAT_EQ (on (59), 0.5f);
+
+    for (const float second : { 0.25f, 0.75f, 0.5f })
+    {
+        queues = {};
+        playlist.renderWithGroove (fourNotes, &config, &grooves, 0.0f, queues, sounding, 100, 0);
+        EXPECT_FLOAT_EQ (on (52), second) << "grooves 1, 2, then 0 again";
+    }
+
+    tree.setProperty (ids::tc_groove_mode, 2, nullptr);
+    grooves.selected = 2;
+    queues = {};
+    playlist.renderWithGroove (fourNotes, &config, &grooves, 0.0f, queues, sounding, 100, 0);
+    EXPECT_FLOAT_EQ (on (52), 0.75f) << "fixed: the selected groove";
+}
+
+TEST_F (PlaylistFixture, ReverseAndScaleDegrees)
+{
+    playlist.reverse.store (true);
+    playlist.renderRecorded (recordedChord(), &config, 0.0f, queues, sounding, 100, 0);
+    EXPECT_FLOAT_EQ (on (67), 0.0f) << "the last note takes the first onset";
+    EXPECT_FLOAT_EQ (on (60), 1.0f);
+    playlist.reverse.store (false);
+
+    // C major from C: two degrees up from C, E, G are E, G, B.
+    EXPECT_EQ (PlaylistTransformer::moveByScaleDegrees (60, 2, 0, 0xAB5), 64);
+    EXPECT_EQ (PlaylistTransformer::moveByScaleDegrees (67, 2, 0, 0xAB5), 71);
+    EXPECT_EQ (PlaylistTransformer::moveByScaleDegrees (60, -1, 0, 0xAB5), 59);
+    EXPECT_EQ (PlaylistTransformer::moveByScaleDegrees (60, 7, 0, 0xAB5), 72) << "seven degrees: an octave";
+    EXPECT_EQ (PlaylistTransformer::moveByScaleDegrees (61, 0, 0, 0xAB5), 61);
+    EXPECT_EQ (PlaylistTransformer::moveByScaleDegrees (61, 5, 0, 0), 61);
+
+    tree.setProperty (ids::tc_groove_transpose, 2, nullptr);
+    tree.setProperty (ids::tc_groove_transpose_mod_source, 1, nullptr);
+    tree.setProperty (ids::tc_groove_transpose_mod_amount, 1.0, nullptr);
+    std::array<int, PlayedChord::capacity> notes {};
+    playlist.prepareChordNotesForPlayback (recordedChord(), &config, 0, 127, notes);
+    EXPECT_EQ (notes[0], 72) << "velocity 127: seven degrees up";
+    playlist.prepareChordNotesForPlayback (recordedChord(), &config, 0, 0, notes);
+    EXPECT_EQ (notes[0], 48) << "velocity 0: seven degrees down";
+}
+
+TEST_F (PlaylistFixture, AsRecordedIgnoresTheConfig)
+{
+    tree.setProperty (ids::tc_groove_time_multiplier, 4.0, nullptr);
+    playlist.renderChordAsRecorded (recordedChord(), 0.0f, queues, sounding, 100, 2);
+    EXPECT_FLOAT_EQ (on (66), 0.5f) << "transposed by 2, own timing";
+    EXPECT_FLOAT_EQ (off (69), 2.0f);
+}

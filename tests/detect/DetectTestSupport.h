@@ -1,0 +1,77 @@
+// Helpers of the chord-detection tests: a logger that keeps the lines, and note makers.
+
+#pragma once
+
+#include "detect/DetectionTypes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <mutex>
+
+namespace orvelle::test::detect
+{
+/** Installed as JUCE's logger for its lifetime; keeps every line (any thread). */
+class CapturingLogger : public juce::Logger
+{
+public:
+    CapturingLogger() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~CapturingLogger() override { juce::Logger::setCurrentLogger (previous); }
+
+    juce::StringArray lines() const
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return captured;
+    }
+
+    bool contains (const juce::String& line) const { return lines().contains (line); }
+
+    bool containsPrefix (const juce::String& prefix) const
+    {
+        for (const auto& l : lines())
+            if (l.startsWith (prefix))
+                return true;
+        return false;
+    }
+
+    void clear()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        captured.clear();
+    }
+
+protected:
+    void logMessage (const juce::String& message) override
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        captured.add (message);
+    }
+
+private:
+    juce::Logger* previous;
+    mutable std::mutex mutex;
+    juce::StringArray captured;
+};
+
+inline brc::DetectionNote note (int number, double start, double length, int velocity = 100)
+{
+    brc::DetectionNote n;
+    n.noteNumber = number;
+    n.startBeat = start;
+    n.lengthInBeats = length;
+    n.velocity = velocity;
+    return n;
+}
+
+/** A transcribed note in seconds (frames follow from the times at 86.13 frames per second). */
+inline brc::NoteEvent event (int pitch, double start, double end, double amplitude)
+{
+    brc::NoteEvent e;
+    e.pitch = pitch;
+    e.startTime = start;
+    e.endTime = end;
+    e.startFrame = static_cast<int> (start * brc::transcriptionFrameRate);
+    e.endFrame = static_cast<int> (end * brc::transcriptionFrameRate);
+    e.amplitude = amplitude;
+    return e;
+}
+} // namespace orvelle::test::detect

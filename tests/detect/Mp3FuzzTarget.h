@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace orvelle::test::detect
+{
+/** Feeds one input to every entry of the MP3 decoder that takes outside bytes. */
+void fuzzMp3Input (const std::uint8_t* data, std::size_t size);
+} // namespace orvelle::test::detect

@@ -1,0 +1,169 @@
+// The SQL record layer and the sample store: values bound as parameters, the three tables of a
+// fresh database, Debian's sqlite3 tool as a peer in both directions, and damaged databases.
+
+#include "LibraryFixtures.h"
+
+#include "library/samples/PersistentStore.h"
+#include "library/sql/SqlDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace orvelle::librarytest;
+
+/** Runs Debian's sqlite3 tool on the file; its standard output. */
+juce::String sqliteTool (const juce::File& db, const juce::String& sql)
+{
+    juce::ChildProcess tool;
+
+    if (! tool.start (juce::StringArray { "sqlite3", "-separator", "|", "-nullvalue", "<null>", db.getFullPathName(), sql }))
+        return "<no sqlite3>";
+
+    auto out = tool.readAllProcessOutput();
+    tool.waitForProcessToFinish (10000);
+    return out.trim();
+}
+
+class SampleStore : public testing::Test
+{
+protected:
+    void TearDown() override { brc::PersistentStore::deleteInstance(); }
+
+    brc::PersistentStore& store() { return *brc::PersistentStore::getInstance(); }
+    juce::File dbFile() const { return data.get().getChildFile ("Samples.db"); }
+
+    static brc::SampleDescriptor sample (const juce::String& uuid, const juce::String& name, const juce::String& tag = "Drums")
+    {
+        brc::SampleDescriptor d;
+        d.uuid = uuid;
+        d.name = name;
+        d.localPath = "/" + tag + "/" + name;
+        d.primaryTag = tag;
+        return d;
+    }
+
+    ScopedDataFolder data;
+};
+
+TEST_F (SampleStore, AFreshDatabaseGetsItsTablesWithTheStatedColumns)
+{
+    EXPECT_TRUE (store().getAllSamples().isEmpty());
+    EXPECT_EQ (store().getTagNames(), juce::StringArray ({ "Imported" }));
+
+    EXPECT_EQ (sqliteTool (dbFile(), "select group_concat(name, ',') from pragma_table_info('samples')"),
+               "_ID,local_path,hash,uuid,midiNote,bpm,name,tags,type,detectedPitch,primaryTag,source,original_path,is_favorite");
+    EXPECT_EQ (sqliteTool (dbFile(), "select group_concat(type || ':' || \"notnull\" || ':' || pk, ',') from pragma_table_info('samples')"),
+               "INTEGER:0:1,TEXT:1:0,TEXT:1:0,TEXT:0:0,TEXT:0:0,TEXT:0:0,TEXT:0:0,TEXT:0:0,TEXT:0:0,REAL:0:0,TEXT:0:0,TEXT:0:0,TEXT:0:0,INTEGER:0:0");
+    EXPECT_EQ (sqliteTool (dbFile(), "select sql from sqlite_master where name = 'recent_samples'"),
+               "CREATE TABLE recent_samples (_ID INTEGER PRIMARY KEY, uuid TEXT NOT NULL, name TEXT NOT NULL, primaryTag TEXT, midiNote TEXT, lastUsed INTEGER NOT NULL)");
+    EXPECT_EQ (sqliteTool (dbFile(), "select sql from sqlite_master where name = 'tags'"),
+               "CREATE TABLE tags (_ID INTEGER PRIMARY KEY, name TEXT NOT NULL)");
+}
+
+TEST_F (SampleStore, RowsTravelBothWaysBetweenTheStoreAndSqliteTool)
+{
+    auto d = sample ("aaaa", "kick.wav");
+    d.bpm = 93.5;
+    d.detectedPitch = 55.25;
+    d.isFavorite = true;
+    ASSERT_TRUE (store().addSample (d));
+
+    EXPECT_EQ (sqliteTool (dbFile(), "select local_path, hash, uuid, midiNote, bpm, name, primaryTag, source, original_path, is_favorite, detectedPitch from samples"),
+               "/Drums/kick.wav||aaaa||93.50000000|kick.wav|Drums|user||1|55.25");
+
+    // A row the tool writes, with NULL cells, reads back with empty texts and zero numbers.
+    sqliteTool (dbFile(), "insert into samples (local_path, hash, uuid, name, primaryTag) values ('/Bass/sub.wav', '', 'bbbb', 'sub.wav', 'Bass')");
+    const auto all = store().getAllSamples();
+    ASSERT_EQ (all.size(), 2);
+    EXPECT_EQ (all[0].uuid, "bbbb"); // ordered by primary tag: Bass before Drums
+    EXPECT_EQ (all[0].tags, "");
+    EXPECT_EQ (all[0].source, "");
+    EXPECT_EQ (all[0].bpm, 0.0);
+    EXPECT_EQ (all[1].bpm, 93.5);
+    EXPECT_TRUE (all[1].isFavorite);
+    EXPECT_GT (all[1].id, 0);
+}
+
+TEST_F (SampleStore, TextHoldingQuotesAndSqlIsStoredAndFoundVerbatim)
+{
+    const juce::String hostile[] { "it's", "x'); DROP TABLE samples; --", "a\"b;c", "Robert'); DELETE FROM tags; --", "ünï ☃" };
+
+    for (int i = 0; i < 5; ++i)
+    {
+        auto d = sample ("u" + juce::String (i), hostile[i], hostile[(i + 1) % 5]);
+        ASSERT_TRUE (store().addSample (d)) << hostile[i];
+    }
+
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto found = store().findSampleWithUuid ("u" + juce::String (i));
+        ASSERT_TRUE (found.has_value());
+        EXPECT_EQ (found->name, hostile[i]);
+        EXPECT_EQ (found->primaryTag, hostile[(i + 1) % 5]);
+    }
+
+    EXPECT_EQ (store().getAllSamples().size(), 5);
+    EXPECT_EQ (store().getTagNames().size(), 6); // "Imported" and the five
+    EXPECT_TRUE (store().containsSampleWithUuid ("u2"));
+    EXPECT_FALSE (store().containsSampleWithUuid ("u2' or '1'='1"));
+    EXPECT_TRUE (store().deleteSample (sample ("u9' or '1'='1", "x")));
+    EXPECT_EQ (store().getAllSamples().size(), 5);
+}
+
+TEST_F (SampleStore, UpdatesDeletesAndTagsReportWhatHappened)
+{
+    ASSERT_TRUE (store().addSample (sample ("aaaa", "kick.wav")));
+    EXPECT_FALSE (store().updateSample (sample ("zzzz", "none.wav")));
+    EXPECT_TRUE (store().deleteSample (sample ("zzzz", "none.wav")));
+
+    auto renamed = sample ("aaaa", "Kick Hard.wav", "Kicks");
+    EXPECT_TRUE (store().updateSample (renamed));
+    ASSERT_EQ (store().getAllSamples().size(), 1);
+    EXPECT_EQ (store().getAllSamples()[0].name, "Kick Hard.wav");
+
+    EXPECT_FALSE (store().addTag ("Drums")); // added with the sample already
+    EXPECT_TRUE (store().addTag ("drums"));  // another tag: letter case counts
+    EXPECT_EQ (store().getAllTags(), juce::StringArray ({ "Drums", "Imported", "drums" }));
+
+    EXPECT_TRUE (store().deleteSample (renamed));
+    EXPECT_TRUE (store().getAllSamples().isEmpty());
+}
+
+TEST_F (SampleStore, ADamagedOrUnwritableDatabaseGivesEmptyResultsAndFalse)
+{
+    dbFile().replaceWithText (juce::String::repeatedString ("this is not a database ", 200));
+
+    EXPECT_TRUE (store().getAllSamples().isEmpty());
+    EXPECT_FALSE (store().addSample (sample ("aaaa", "kick.wav")));
+    EXPECT_FALSE (store().containsSampleWithUuid ("aaaa"));
+    EXPECT_TRUE (store().getAllTags().isEmpty());
+    EXPECT_FALSE (store().addTag ("x"));
+
+    // The file is left as it was: nothing overwrote the user's data.
+    EXPECT_TRUE (dbFile().loadFileAsString().startsWith ("this is not a database"));
+}
+
+TEST (SqlLayer, DefinitionsAndValuesAsTheStoreWritesThem)
+{
+    EXPECT_EQ (brc::SqlField::key().getDefinition(), "_ID INTEGER PRIMARY KEY");
+    EXPECT_EQ (brc::SqlField ("name", brc::SqlFieldType::text, brc::SqlField::notNull).getDefinition(), "name TEXT NOT NULL");
+    EXPECT_EQ (brc::SqlField ("flag", brc::SqlFieldType::boolean).getDefinition(), "flag INTEGER");
+    EXPECT_EQ (brc::SqlField ("bare", brc::SqlFieldType::undefined).getDefinition(), "bare");
+
+    brc::SqlValue v;
+    EXPECT_TRUE (v.isNull());
+    v.setDouble (120.0);
+    EXPECT_EQ (v.asText(), "120.00000000");
+    v.setBool (true);
+    EXPECT_TRUE (v.asBool());
+    v.setText ("true");
+    EXPECT_FALSE (v.asBool()); // only "1" reads as true
+    v.setText ("12abc");
+    EXPECT_EQ (v.asInteger(), 12);
+
+    const brc::SqlFieldSet fields ({ brc::SqlField::key(), brc::SqlField ("a", brc::SqlFieldType::text), brc::SqlField ("a", brc::SqlFieldType::real) });
+    EXPECT_EQ (fields.getByName ("a")->getIndex(), 2); // the later of two equal names
+    EXPECT_EQ (fields.getColumnList(), "_ID, a, a");
+}
+} // namespace
