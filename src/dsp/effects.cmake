@@ -15,3 +15,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/BandCompressor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Eq.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressor.cpp)
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Delay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Chorus.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Lazer.cpp)

@@ -62,6 +62,9 @@ public:
     float getDelay() const noexcept { return delay; }
     int getMaximumDelayInSamples() const noexcept { return maxDelay; }
 
+    /** Bytes held by the stored samples. */
+    size_t getMemoryInBytes() const noexcept { return line.getMemoryInBytes(); }
+
     float process (float x) noexcept
     {
         line.pushSample (0, lowPass (pre, x));

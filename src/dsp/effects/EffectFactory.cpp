@@ -1,4 +1,7 @@
 #include "dsp/ModuleFactory.h"
+#include "dsp/effects/Chorus.h"
+#include "dsp/effects/Delay.h"
+#include "dsp/effects/Lazer.h"
 #include "dsp/effects/Eq.h"
 #include "dsp/effects/Limiter.h"
 #include "dsp/effects/OTTCompressor.h"
@@ -23,6 +26,15 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "Shimmer")
         return std::make_unique<Shimmer> (record, context);
+
+    if (record.type == "Delay")
+        return std::make_unique<Delay> (record, context);
+
+    if (record.type == "Chorus")
+        return std::make_unique<Chorus> (record, context);
+
+    if (record.type == "Lazer")
+        return std::make_unique<Lazer> (record, context);
 
     return nullptr;
 }

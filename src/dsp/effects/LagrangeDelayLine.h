@@ -89,6 +89,9 @@ public:
 
     int getNumChannels() const noexcept { return (int) writePos.size(); }
 
+    /** Bytes held by the stored samples. */
+    size_t getMemoryInBytes() const noexcept { return buffer.capacity() * sizeof (SampleType); }
+
 private:
     SampleType clampDelay (SampleType d) const noexcept
     {

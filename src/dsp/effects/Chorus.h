@@ -1,0 +1,165 @@
+#pragma once
+
+#include "dsp/ModuleFactory.h"
+#include "dsp/effects/BucketBrigadeDelay.h"
+#include "dsp/effects/LagrangeDelayLine.h"
+#include "dsp/effects/StateVariableFilter.h"
+#include "dsp/sources/ModuleConventions.h"
+#include "graph/AudioModule.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace brcdsp
+{
+/** The coupled-form ("magic circle") sine: with e = 2 sin (pi f / fs), per sample the output
+    is s2, then s1 += e s2 and s2 -= e s1 (the new s1). Its period is exactly fs / f samples.
+    Audio thread; no allocation. */
+class CoupledSineOscillator
+{
+public:
+    void setState (float newS1, float newS2) noexcept { s1 = newS1; s2 = newS2; }
+    void setFrequency (float hz, double sampleRate) noexcept
+    {
+        e = 2.0f * (float) std::sin (juce::MathConstants<double>::pi * (double) hz / sampleRate);
+    }
+
+    float next() noexcept
+    {
+        const float out = s2;
+        s1 += e * s2;
+        s2 -= e * s1;
+        return out;
+    }
+
+    float s1 = 0.0f, s2 = 1.0f;
+
+private:
+    float e = 0.0f;
+};
+
+/** The triangle as the differentiated parabola p |p| - p of a phase p in [-1, 1) that advances
+    by 2 f / fs per sample: +1 at p = -1, -1 at p = 0. A start phase is wrapped into [-1, 1)
+    first. Audio thread; no allocation. */
+class ParabolicTriangleOscillator
+{
+public:
+    void setPhase (double p) noexcept
+    {
+        while (p >= 1.0)
+            p -= 2.0;
+        while (p < -1.0)
+            p += 2.0;
+        phase = p;
+        previous = parabola (p);
+    }
+
+    /** The next value at rate hz (> 0; 0 holds the phase and gives 0). Computed in double
+        precision: the parabola's small differences would carry float rounding noise. */
+    float next (float hz, double sampleRate) noexcept
+    {
+        const double step = 2.0 * (double) hz / sampleRate;
+        phase += step;
+        if (phase >= 1.0)
+            phase -= 2.0;
+        const double q = parabola (phase);
+        const double out = step > 0.0 ? (q - previous) / step : 0.0;
+        previous = q;
+        return (float) out;
+    }
+
+    double getPhase() const noexcept { return phase; }
+
+private:
+    static double parabola (double p) noexcept { return p * std::abs (p) - p; }
+    double phase = -1.0, previous = 0.0;
+};
+} // namespace brcdsp
+
+namespace brc
+{
+/**
+    The insert chorus ("InsertFx-InsertFx0-Chorus1"..): one stereo stream in one of four modes,
+    "Clean" (a modulated delay with two sine LFOs per side, a soft saturator and feedback) and
+    " Juno I", " Juno II", " Juno III" (a bucket-brigade line per side with a fixed or
+    knob-set triangle or sine sweep). Both end in a 12 kHz low-pass; the feedback passes a 60 Hz
+    high-pass and is subtracted at the input. sin3dB dry/wet mix.
+
+    Sweeps: Clean 0.05 .. 1.95 x (h + g) with h = 0.6 ms and g = 0.2 ms times the depth; Juno I
+    3.25 +- 1.75 ms at 0.6 Hz (triangle, sides opposite); Juno II 3.25 +- 0.35 ms at 8 Hz (sine,
+    sides together); Juno III 3.25 +- 1.75 x depth ms at 0.05 .. 15 Hz with feedback.
+
+    "juno_on" stays a host parameter (presets store it) but does nothing: the mode alone picks
+    the bucket-brigade sound.
+
+    Threads: constructed on the message thread; prepare allocates; processing on the audio
+    thread without allocation, locks or logging.
+*/
+class Chorus final : public AudioModule
+{
+public:
+    Chorus (const ModuleInfo& record, const ModuleContext& context);
+    ~Chorus() override;
+
+    void createPorts() override;
+    void prepare (double newSampleRate, int newBlockSize) override;
+
+    /** Clears the delay lines and applies the current mode's rate bounds. */
+    void reset() override;
+    void processBlock (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples) override;
+
+    /** Keeps the LFOs running and follows a mode change; clears the outputs. */
+    void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
+
+    /** Bytes held by the lines and buffers after prepare (benchmarks). */
+    size_t getMemoryInBytes() const noexcept;
+
+    /** The rates (Hz) of the last generated LFO block: c (first sine, triangle) and d. */
+    float getRateC() const noexcept { return rateC; }
+    float getRateD() const noexcept { return rateD; }
+
+private:
+    struct Side
+    {
+        brcdsp::LagrangeDelayLine<float> line;
+        brcdsp::StateVariableFilter unitLowPass;
+        brcdsp::BucketBrigadeDelay<1024> bbd;
+        brcdsp::CoupledSineOscillator sineC, sineD;
+        brcdsp::ParabolicTriangleOscillator triangle;
+        std::vector<float> lfoC, lfoD, lfoTri;
+        juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> depth1, depth2, fbGain;
+        float feedbackState = 0.0f;
+    };
+
+    void generateLfos (int n, float x) noexcept;
+    void applyModeSettings (int mode) noexcept;
+    void clearDelays() noexcept;
+    void followModeChange() noexcept;
+    void processClean (float* const* x, int n, float depthEff) noexcept;
+    void processJuno (float* const* x, int n, int mode) noexcept;
+
+    ModuleParam<FloatParam> amount, rate, depth, fb, drywet;
+    ModuleParam<BoolParam> junoOn, on;
+    ModuleParam<ChoiceParam> mode;
+
+    juce::dsp::DryWetMixer<float> mixer;
+    std::array<Side, 2> sides;
+    brcdsp::StateVariableFilter outputLowPass, feedbackHighPass;
+
+    float cMin = 0.005f, cMax = 5.0f, dMin = 0.5f, dMax = 40.0f;
+    float rateC = 0.0f, rateD = 0.0f;
+    int lastMode = 0;
+
+    Input* in0 = nullptr;
+    Input* in1 = nullptr;
+    Input* amountModIn = nullptr;
+    Input* drywetModIn = nullptr;
+    Output* out0 = nullptr;
+    Output* out1 = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Chorus)
+};
+} // namespace brc
