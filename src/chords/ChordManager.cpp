@@ -9,6 +9,7 @@
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
 #include "core/TransformerPlaybackControl.h"
+#include "library/FileManager.h"
 #include "library/PresetManager.h"
 
 namespace brc
@@ -720,5 +721,184 @@ void ChordManager::stopPalettePreview()
         chordMidiPlayer.stop();
 
     sendMessage (makeMessage (messageIds::PalettePreviewStopped), MessageBroadcaster::sendPosted);
+}
+} // namespace brc
+
+//==============================================================================
+namespace brc
+{
+juce::File ChordManager::getChordsFolder() const
+{
+    if (chordsFolderOverride != juce::File())
+        return chordsFolderOverride;
+
+    return FileManager::getInstance()->getChordsFolder();
+}
+
+void ChordManager::setPaletteFilePath (const juce::String& path)
+{
+    managerTree.setProperty (ids::chord_palette_file_path, path, nullptr);
+}
+
+juce::String ChordManager::getCurrentPalettePath()
+{
+    palettePath.forceUpdateOfCachedValue();
+    return palettePath.get();
+}
+
+bool ChordManager::writePaletteFile (const juce::File& file)
+{
+    const auto paletteNode = managerTree.getChildWithName (ids::CHORD_PALETTE_LIST);
+    const auto chordsFolder = getChordsFolder();
+
+    if (! paletteNode.isValid() || ! file.isAChildOf (chordsFolder))
+        return false;
+
+    if (! writePaletteTree (paletteNode, file))
+    {
+        juce::Logger::writeToLog ("ChordManager::writePaletteFile: Could not write " + file.getFullPathName());
+        return false;
+    }
+
+    setPaletteFilePath (relativePalettePath (chordsFolder, file));
+    dirtTracker->resetSnapshot();
+    return true;
+}
+
+bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const juce::String& group)
+{
+    if (name.trim().isEmpty())
+        return false;
+
+    auto paletteNode = managerTree.getChildWithName (ids::CHORD_PALETTE_LIST);
+
+    if (! paletteNode.isValid())
+        return false;
+
+    const auto chordsFolder = getChordsFolder();
+    const juce::String myChords ("My Chords");
+    const bool intoMyChords = group.isEmpty() || group == myChords;
+
+    // The group becomes one folder name under the Chords folder, never a path.
+    if (! intoMyChords && (! FileManager::isPlainFolderName (group) || group != group.trim()))
+    {
+        juce::Logger::writeToLog ("ChordManager::saveCurrentPaletteWithName - Refused group name: " + group);
+        return false;
+    }
+
+    const auto folder = chordsFolder.getChildFile (intoMyChords ? myChords : group);
+
+    auto stem = makeSafeFileName (name);
+
+    if (stem.isEmpty())
+        stem = "palette";
+
+    const auto current = getCurrentPalettePath();
+    const auto linkedFile = current.isNotEmpty() ? resolvePalettePath (chordsFolder, current) : juce::File();
+    const auto target = choosePaletteFile (folder, stem, linkedFile);
+
+    paletteNode.setProperty (ids::chord_palette_name, name, nullptr);
+
+    if (! writePaletteFile (target))
+        return false;
+
+    listPalettes();
+
+    auto* message = makeMessage (messageIds::PaletteSaved);
+    message->tree.setProperty (ids::messageValue, group + "/" + target.getFileName(), nullptr);
+    sendMessage (message, MessageBroadcaster::sendPosted);
+    return true;
+}
+
+bool ChordManager::loadPaletteFromPath (const juce::String& path)
+{
+    if (path.isEmpty())
+    {
+        juce::Logger::writeToLog ("ChordManager::loadPaletteFromPath: Empty path provided");
+        return false;
+    }
+
+    const auto file = resolvePalettePath (getChordsFolder(), path);
+
+    if (file == juce::File())
+        return false;
+
+    juce::String error;
+    const auto tree = readPaletteFile (file, error);
+
+    if (! tree.isValid())
+    {
+        juce::Logger::writeToLog ("ChordManager::loadPaletteFromPath: " + error);
+        return false;
+    }
+
+    palette->rebuildFromTree (tree);
+    rebuildGroovesFromPalette();
+    setPaletteFilePath (path);
+
+    auto& presets = engine.getPresetManager();
+
+    if (auto extras = presets.getPresetExtras())
+    {
+        const bool restoring = presets.isRestoringHostState() || presets.isPresetLoading();
+
+        if (extras->getChordLock() && restoring)
+        {
+            juce::Logger::writeToLog ("ChordManager: Skipping Playlist transformer update - chord lock ON during preset restoration/loading");
+        }
+        else if (auto* playlist = transformerConfigs->findByType (2))
+        {
+            playlist->selectedPaletteRelativePath = path;
+            juce::Logger::writeToLog ("ChordManager: Updated Playlist transformer palette path to: " + path);
+        }
+
+        extras->setCurrentPalettePath (path);
+        extras->setIsInlinePalette (false);
+        juce::Logger::writeToLog ("ChordManager: Saved file-based palette path: " + path);
+
+        if (! extras->getLock())
+            extras->setSessionKeyName (tree.getProperty (ids::chord_palette_key, "C").toString());
+    }
+
+    refreshKeys();
+    refreshPlaylistGrooves();
+    dirtTracker->resetSnapshot();
+    return true;
+}
+
+std::map<juce::String, std::vector<PaletteEntry>> ChordManager::listPalettes()
+{
+    paletteGrooveTimes.clear();
+    return listPaletteFolders (getChordsFolder(), &paletteGrooveTimes);
+}
+
+bool ChordManager::unlinkPalette()
+{
+    const auto oldPath = getCurrentPalettePath();
+
+    if (oldPath.isEmpty())
+        return false;
+
+    setPaletteFilePath ({});
+
+    if (auto* playlist = transformerConfigs->findByType (2))
+        juce::Logger::writeToLog ("ChordManager: Playlist transformer preserving origin path: "
+                                  + playlist->selectedPaletteRelativePath.get());
+
+    if (auto extras = engine.getPresetManager().getPresetExtras())
+    {
+        extras->setCurrentPalettePath ({});
+
+        if (! extras->getIsInlinePalette() || ! extras->getState().hasProperty (ids::isInlinePalette))
+            extras->setIsInlinePalette (true);
+
+        juce::Logger::writeToLog ("ChordManager: Palette unlinked, marked as inline");
+    }
+
+    auto* message = makeMessage (messageIds::PaletteUnlinked);
+    message->tree.setProperty (ids::messageValue, oldPath, nullptr);
+    sendMessage (message, MessageBroadcaster::sendPosted);
+    juce::Logger::writeToLog ("ChordManager: Palette unlinked: " + oldPath);
+    return true;
 }
 } // namespace brc
