@@ -3,6 +3,7 @@
 #include "chords/ChordTrees.h"
 #include "chords/PaletteTriggerSequencer.h"
 #include "chords/Scale.h"
+#include "chords/ScaleModeNames.h"
 #include "chords/TransformerEvents.h"
 #include "core/BrcKeyboardState.h"
 #include "core/Engine.h"
@@ -856,11 +857,18 @@ bool ChordManager::loadPaletteFromPath (const juce::String& path)
         extras->setIsInlinePalette (false);
         juce::Logger::writeToLog ("ChordManager: Saved file-based palette path: " + path);
 
-        if (! extras->getLock())
-            extras->setSessionKeyName (tree.getProperty (ids::chord_palette_key, "C").toString());
     }
 
     refreshKeys();
+
+    if (! presets.getLock())
+    {
+        presets.setSessionKey (getPaletteKeyRoot());
+        presets.setSessionScale (getPaletteScaleMode());
+        refreshKeys();
+    }
+
+    player->setTransposition (getKeyTransposition());
     refreshPlaylistGrooves();
     dirtTracker->resetSnapshot();
     return true;
@@ -900,5 +908,29 @@ bool ChordManager::unlinkPalette()
     sendMessage (message, MessageBroadcaster::sendPosted);
     juce::Logger::writeToLog ("ChordManager: Palette unlinked: " + oldPath);
     return true;
+}
+} // namespace brc
+
+namespace brc
+{
+void ChordManager::setPaletteKey (int pitchClass)
+{
+    palette->setPaletteKey (pitchClass);
+    refreshKeys();
+    player->setTransposition (getKeyTransposition());
+    stopPalettePreview();
+}
+
+void ChordManager::setPaletteName (const juce::String& name)
+{
+    auto node = managerTree.getChildWithName (ids::CHORD_PALETTE_LIST);
+
+    if (node.isValid())
+        node.setProperty (ids::chord_palette_name, name, nullptr);
+}
+
+int ChordManager::getPaletteScaleMode() const
+{
+    return scaleModeFromName (managerTree.getChildWithName (ids::CHORD_PALETTE_LIST)[ids::chord_palette_mode].toString());
 }
 } // namespace brc

@@ -104,6 +104,16 @@ public:
     /** Pitch class of the palette's "chord_palette_key". Message thread. */
     int getPaletteKeyRoot() const;
 
+    /** The palette's key (0..11; anything else "C"): rebuilds the chord cache, refreshes the
+        keys, hands the new transposition to the player and stops the palette preview. */
+    void setPaletteKey (int pitchClass);
+
+    /** "chord_palette_name" of the current palette, without undo. */
+    void setPaletteName (const juce::String& name);
+
+    /** scaleModeFromName of the palette's "chord_palette_mode" (1 when it names no mode). */
+    int getPaletteScaleMode() const;
+
     /** Session key minus palette key, folded into -5..+6. Any thread. */
     int getKeyTransposition() const noexcept;
 

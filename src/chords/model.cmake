@@ -14,6 +14,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/MidiListChords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NoteItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaletteDirtTracker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScaleModeNames.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SfzOpcodes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TimeItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerConfig.cpp

@@ -7,6 +7,7 @@
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
 #include "chords/PaletteFiles.h"
+#include "chords/ScaleModeNames.h"
 #include "core/Engine.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
@@ -341,5 +342,67 @@ TEST_F (PaletteFilesFixture, UnlinkMakesThePaletteInline)
     EXPECT_TRUE (chords.getChildFile ("Pack/linked.palette").existsAsFile());
     ASSERT_TRUE (pumpUntil ([this] { return posted.contains ("PaletteUnlinked=Pack/linked.palette"); }));
     EXPECT_FALSE (manager.unlinkPalette());
+}
+TEST_F (PaletteFilesFixture, KeyTranspositionIsTheSmallestMoveForEveryKeyPair)
+{
+    auto& presets = rig.engine().getPresetManager();
+
+    for (int session = 0; session < 12; ++session)
+    {
+        for (int paletteKey = 0; paletteKey < 12; ++paletteKey)
+        {
+            presets.setSessionKey (session);
+            manager.setPaletteKey (paletteKey);
+            const int t = manager.getKeyTransposition();
+
+            // From pitch-class arithmetic: the palette key moved by t lands on the session key,
+            // by at most a tritone, and a tritone goes up.
+            EXPECT_EQ (((paletteKey + t) % 12 + 12) % 12, session) << session << " " << paletteKey;
+            EXPECT_GE (t, -5) << session << " " << paletteKey;
+            EXPECT_LE (t, 6) << session << " " << paletteKey;
+            EXPECT_EQ (manager.getTransformerPlayer().getTransposition(), t);
+            EXPECT_EQ (paletteNode()[ids::chord_palette_key].toString(), pitchClassName (paletteKey));
+        }
+    }
+
+    manager.setPaletteKey (13);
+    EXPECT_EQ (paletteNode()[ids::chord_palette_key].toString(), "C");
+}
+
+TEST (ScaleModeNames, NamesAndNumbersRoundTrip)
+{
+    for (int mode = 1; mode <= 11; ++mode)
+        EXPECT_EQ (scaleModeFromName (scaleModeName (mode)), mode);
+
+    EXPECT_EQ (scaleModeName (0), "");
+    EXPECT_EQ (scaleModeName (12), "");
+    EXPECT_EQ (scaleModeFromName (""), 1);
+    EXPECT_EQ (scaleModeFromName ("Maj"), 1);
+    EXPECT_EQ (scaleModeFromName ("Melodic Minor"), 10);
+    EXPECT_EQ (scaleModeFromName ("melodic minor"), 1);
+    EXPECT_EQ (pitchClassName (61), "C#");
+    EXPECT_EQ (pitchClassName (-1), "B");
+}
+
+TEST_F (PaletteFilesFixture, LoadingSetsTheSessionKeyOnlyWhileTheKeyLockIsOff)
+{
+    auto& presets = rig.engine().getPresetManager();
+    fillPalette ({ 62 });
+    manager.setPaletteKey (2);
+    paletteNode().setProperty (ids::chord_palette_mode, "Dorian", nullptr);
+    ASSERT_TRUE (manager.saveCurrentPaletteWithName ("In D", ""));
+
+    for (const bool locked : { true, false })
+    {
+        presets.setKeyLock (locked);
+        presets.setSessionKey (0);
+        presets.setSessionScale (1);
+        manager.setPaletteKey (0);
+        ASSERT_TRUE (manager.loadPaletteFromPath ("My Chords/in-d.palette"));
+        EXPECT_EQ (presets.getSessionKeyRoot(), locked ? 0 : 2) << locked;
+        EXPECT_EQ (presets.getSessionScale(), locked ? 1 : 4) << locked;
+        EXPECT_EQ (manager.getKeyTransposition(), locked ? -2 : 0) << locked;
+        EXPECT_EQ (manager.getTransformerPlayer().getTransposition(), locked ? -2 : 0) << locked;
+    }
 }
 } // namespace
