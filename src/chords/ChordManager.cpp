@@ -1,5 +1,7 @@
 #include "chords/ChordManager.h"
 
+#include "chords/ChordItem.h"
+#include "chords/ChordNoteLists.h"
 #include "chords/ChordTrees.h"
 #include "chords/PaletteTriggerSequencer.h"
 #include "chords/Scale.h"
@@ -11,6 +13,7 @@
 #include "core/PropertyStorage.h"
 #include "core/TransformerPlaybackControl.h"
 #include "library/FileManager.h"
+#include "theory/TheoryVoicings.h"
 #include "library/PresetManager.h"
 
 namespace brc
@@ -799,6 +802,7 @@ bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const j
     const auto target = choosePaletteFile (folder, stem, linkedFile);
 
     paletteNode.setProperty (ids::chord_palette_name, name, nullptr);
+    moveIntoSessionKey();
 
     if (! writePaletteFile (target))
         return false;
@@ -932,5 +936,59 @@ void ChordManager::setPaletteName (const juce::String& name)
 int ChordManager::getPaletteScaleMode() const
 {
     return scaleModeFromName (managerTree.getChildWithName (ids::CHORD_PALETTE_LIST)[ids::chord_palette_mode].toString());
+}
+} // namespace brc
+
+namespace brc
+{
+void ChordManager::moveIntoSessionKey()
+{
+    auto& presets = engine.getPresetManager();
+    auto* undo = &presets.getUndoManager();
+    refreshKeys();
+    const int t = getKeyTransposition();
+
+    if (t != 0)
+    {
+        auto shift = [&] (juce::ValueTree noteList)
+        {
+            for (auto n : noteList)
+                if (n.hasType (ids::NOTE) && static_cast<int> (n[ids::midi]) >= 0)
+                    n.setProperty (ids::midi, static_cast<int> (n[ids::midi]) + t, undo);
+        };
+
+        for (auto* item : palette->getObjects())
+        {
+            shift (item->state.getChildWithName (ids::NOTE_LIST));
+            shift (item->state.getChildWithName (ids::TRANSFORMED_NOTE_LIST));
+
+            for (auto entry : item->state.getChildWithName (ids::VOICINGS_LIST))
+                shift (entry.getChildWithName (ids::NOTE_LIST));
+
+            auto notes = collectNoteListMidi (item->state.getChildWithName (ids::NOTE_LIST));
+
+            if (notes.isEmpty())
+                continue;
+
+            notes.sort();
+            auto symbol = detectChordSymbol (notes);
+
+            if (symbol.isEmpty())
+                symbol = pitchClassName (notes.getFirst());
+
+            juce::Logger::writeToLog ("ChordManager::saveCurrentPaletteWithName - Re-detected symbol for item '"
+                                      + item->chordName.get() + "' after transposition: " + symbol);
+            item->chordName = symbol;
+            item->generateAndStoreVoicings (theory::defaultVoicingDictionary());
+        }
+
+        palette->rebuildChordsCache();
+    }
+
+    palette->setPaletteKey (sessionKey.load());
+    managerTree.getChildWithName (ids::CHORD_PALETTE_LIST)
+        .setProperty (ids::chord_palette_mode, scaleModeName (presets.getSessionScale()), nullptr);
+    refreshKeys();
+    player->setTransposition (getKeyTransposition());
 }
 } // namespace brc

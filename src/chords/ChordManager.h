@@ -163,9 +163,10 @@ public:
         write fails or the file lies outside the Chords folder. */
     bool writePaletteFile (const juce::File& file);
 
-    /** Names the palette, writes it to group's folder ("My Chords" when empty) as
+    /** Names the palette, moves its chords by the key transposition into the session key (the
+        palette's key and mode become the session's), writes it to group's folder ("My Chords" when empty) as
         makeSafeFileName (name) + ".palette" (a free "-2", "-3" ... name when another palette
-        already has that file), refreshes nothing else and posts "PaletteSaved" with
+        already has that file) and posts "PaletteSaved" with
         group + "/" + file name. False for an empty name or a failed write (nothing posted). */
     bool saveCurrentPaletteWithName (const juce::String& name, const juce::String& group);
 
@@ -227,6 +228,7 @@ private:
     void timerCallback() override;
 
     void bindTrees();
+    void moveIntoSessionKey();
     void storeActiveType (int type);
     void readPaletteOctave();
     bool isBlackKeyInRange (int pitch) const noexcept;

@@ -388,9 +388,11 @@ TEST_F (PaletteFilesFixture, LoadingSetsTheSessionKeyOnlyWhileTheKeyLockIsOff)
 {
     auto& presets = rig.engine().getPresetManager();
     fillPalette ({ 62 });
+    presets.setSessionKey (2);
+    presets.setSessionScale (4);
     manager.setPaletteKey (2);
-    paletteNode().setProperty (ids::chord_palette_mode, "Dorian", nullptr);
     ASSERT_TRUE (manager.saveCurrentPaletteWithName ("In D", ""));
+    ASSERT_EQ (paletteNode()[ids::chord_palette_mode].toString(), "Dorian");
 
     for (const bool locked : { true, false })
     {
@@ -404,5 +406,56 @@ TEST_F (PaletteFilesFixture, LoadingSetsTheSessionKeyOnlyWhileTheKeyLockIsOff)
         EXPECT_EQ (manager.getKeyTransposition(), locked ? -2 : 0) << locked;
         EXPECT_EQ (manager.getTransformerPlayer().getTransposition(), locked ? -2 : 0) << locked;
     }
+}
+TEST_F (PaletteFilesFixture, SaveAsMovesThePaletteIntoTheSessionKey)
+{
+    auto& presets = rig.engine().getPresetManager();
+
+    struct Case
+    {
+        int sessionKey;
+        juce::Array<int> firstNotes;
+        const char* firstName;
+        const char* key;
+    };
+
+    // D major and E minor written in D; saved while the session is in C they move down a tone.
+    const Case cases[] = {
+        { 0, { 60, 62 }, "CM", "C" }, // re-detected in the chord library's own symbols
+        { 2, { 62, 64 }, "D", "D" },
+    };
+
+    for (const auto& c : cases)
+    {
+        manager.getPalette().clear();
+        Chord dMajor;
+        dMajor.notes = { 62, 66, 69 };
+        dMajor.root = 62;
+        dMajor.name = "D";
+        Chord eMinor;
+        eMinor.notes = { 64, 67, 71 };
+        eMinor.root = 64;
+        eMinor.name = "Em";
+        ChordItem::createFromChord (manager.getPalette(), dMajor, 120.0f);
+        ChordItem::createFromChord (manager.getPalette(), eMinor, 120.0f);
+        manager.setPaletteKey (2);
+        presets.setSessionKey (c.sessionKey);
+        presets.setSessionScale (1);
+
+        ASSERT_TRUE (manager.saveCurrentPaletteWithName ("Moved", ""));
+        EXPECT_EQ (firstNotes(), c.firstNotes) << c.sessionKey;
+        EXPECT_EQ (paletteNode().getChild (0)[ids::chord_name].toString(), c.firstName) << c.sessionKey;
+        EXPECT_EQ (paletteNode()[ids::chord_palette_key].toString(), c.key);
+        EXPECT_EQ (manager.getKeyTransposition(), 0);
+
+        // The file holds the moved notes.
+        juce::String error;
+        const auto saved = readPaletteFile (chords.getChildFile ("My Chords/moved.palette"), error);
+        ASSERT_TRUE (saved.isValid()) << error;
+        EXPECT_EQ (static_cast<int> (saved.getChild (0).getChildWithName (ids::NOTE_LIST).getChild (0)[ids::midi]),
+                   c.firstNotes[0]);
+    }
+
+    EXPECT_EQ (paletteNode().getChild (1)[ids::chord_name].toString(), "Em");
 }
 } // namespace
