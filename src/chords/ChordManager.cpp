@@ -1,14 +1,19 @@
 #include "chords/ChordManager.h"
 
+#include "chords/ChordItem.h"
+#include "chords/ChordNoteLists.h"
 #include "chords/ChordTrees.h"
 #include "chords/PaletteTriggerSequencer.h"
 #include "chords/Scale.h"
+#include "chords/ScaleModeNames.h"
 #include "chords/TransformerEvents.h"
 #include "core/BrcKeyboardState.h"
 #include "core/Engine.h"
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
 #include "core/TransformerPlaybackControl.h"
+#include "library/FileManager.h"
+#include "theory/TheoryVoicings.h"
 #include "library/PresetManager.h"
 
 namespace brc
@@ -720,5 +725,270 @@ void ChordManager::stopPalettePreview()
         chordMidiPlayer.stop();
 
     sendMessage (makeMessage (messageIds::PalettePreviewStopped), MessageBroadcaster::sendPosted);
+}
+} // namespace brc
+
+//==============================================================================
+namespace brc
+{
+juce::File ChordManager::getChordsFolder() const
+{
+    if (chordsFolderOverride != juce::File())
+        return chordsFolderOverride;
+
+    return FileManager::getInstance()->getChordsFolder();
+}
+
+void ChordManager::setPaletteFilePath (const juce::String& path)
+{
+    managerTree.setProperty (ids::chord_palette_file_path, path, nullptr);
+}
+
+juce::String ChordManager::getCurrentPalettePath()
+{
+    palettePath.forceUpdateOfCachedValue();
+    return palettePath.get();
+}
+
+bool ChordManager::writePaletteFile (const juce::File& file)
+{
+    const auto paletteNode = managerTree.getChildWithName (ids::CHORD_PALETTE_LIST);
+    const auto chordsFolder = getChordsFolder();
+
+    if (! paletteNode.isValid() || ! file.isAChildOf (chordsFolder))
+        return false;
+
+    if (! writePaletteTree (paletteNode, file))
+    {
+        juce::Logger::writeToLog ("ChordManager::writePaletteFile: Could not write " + file.getFullPathName());
+        return false;
+    }
+
+    setPaletteFilePath (relativePalettePath (chordsFolder, file));
+    dirtTracker->resetSnapshot();
+    return true;
+}
+
+bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const juce::String& group)
+{
+    if (name.trim().isEmpty())
+        return false;
+
+    auto paletteNode = managerTree.getChildWithName (ids::CHORD_PALETTE_LIST);
+
+    if (! paletteNode.isValid())
+        return false;
+
+    const auto chordsFolder = getChordsFolder();
+    const juce::String myChords ("My Chords");
+    const bool intoMyChords = group.isEmpty() || group == myChords;
+
+    // The group becomes one folder name under the Chords folder, never a path.
+    if (! intoMyChords && (! FileManager::isPlainFolderName (group) || group != group.trim()))
+    {
+        juce::Logger::writeToLog ("ChordManager::saveCurrentPaletteWithName - Refused group name: " + group);
+        return false;
+    }
+
+    const auto folder = chordsFolder.getChildFile (intoMyChords ? myChords : group);
+
+    auto stem = makeSafeFileName (name);
+
+    if (stem.isEmpty())
+        stem = "palette";
+
+    const auto current = getCurrentPalettePath();
+    const auto linkedFile = current.isNotEmpty() ? resolvePalettePath (chordsFolder, current) : juce::File();
+    const auto target = choosePaletteFile (folder, stem, linkedFile);
+
+    paletteNode.setProperty (ids::chord_palette_name, name, nullptr);
+    moveIntoSessionKey();
+
+    if (! writePaletteFile (target))
+        return false;
+
+    listPalettes();
+
+    auto* message = makeMessage (messageIds::PaletteSaved);
+    message->tree.setProperty (ids::messageValue, group + "/" + target.getFileName(), nullptr);
+    sendMessage (message, MessageBroadcaster::sendPosted);
+    return true;
+}
+
+bool ChordManager::loadPaletteFromPath (const juce::String& path)
+{
+    if (path.isEmpty())
+    {
+        juce::Logger::writeToLog ("ChordManager::loadPaletteFromPath: Empty path provided");
+        return false;
+    }
+
+    const auto file = resolvePalettePath (getChordsFolder(), path);
+
+    if (file == juce::File())
+        return false;
+
+    juce::String error;
+    const auto tree = readPaletteFile (file, error);
+
+    if (! tree.isValid())
+    {
+        juce::Logger::writeToLog ("ChordManager::loadPaletteFromPath: " + error);
+        return false;
+    }
+
+    palette->rebuildFromTree (tree);
+    rebuildGroovesFromPalette();
+    setPaletteFilePath (path);
+
+    auto& presets = engine.getPresetManager();
+
+    if (auto extras = presets.getPresetExtras())
+    {
+        const bool restoring = presets.isRestoringHostState() || presets.isPresetLoading();
+
+        if (extras->getChordLock() && restoring)
+        {
+            juce::Logger::writeToLog ("ChordManager: Skipping Playlist transformer update - chord lock ON during preset restoration/loading");
+        }
+        else if (auto* playlist = transformerConfigs->findByType (2))
+        {
+            playlist->selectedPaletteRelativePath = path;
+            juce::Logger::writeToLog ("ChordManager: Updated Playlist transformer palette path to: " + path);
+        }
+
+        extras->setCurrentPalettePath (path);
+        extras->setIsInlinePalette (false);
+        juce::Logger::writeToLog ("ChordManager: Saved file-based palette path: " + path);
+
+    }
+
+    refreshKeys();
+
+    if (! presets.getLock())
+    {
+        presets.setSessionKey (getPaletteKeyRoot());
+        presets.setSessionScale (getPaletteScaleMode());
+        refreshKeys();
+    }
+
+    player->setTransposition (getKeyTransposition());
+    refreshPlaylistGrooves();
+    dirtTracker->resetSnapshot();
+    return true;
+}
+
+std::map<juce::String, std::vector<PaletteEntry>> ChordManager::listPalettes()
+{
+    paletteGrooveTimes.clear();
+    return listPaletteFolders (getChordsFolder(), &paletteGrooveTimes);
+}
+
+bool ChordManager::unlinkPalette()
+{
+    const auto oldPath = getCurrentPalettePath();
+
+    if (oldPath.isEmpty())
+        return false;
+
+    setPaletteFilePath ({});
+
+    if (auto* playlist = transformerConfigs->findByType (2))
+        juce::Logger::writeToLog ("ChordManager: Playlist transformer preserving origin path: "
+                                  + playlist->selectedPaletteRelativePath.get());
+
+    if (auto extras = engine.getPresetManager().getPresetExtras())
+    {
+        extras->setCurrentPalettePath ({});
+
+        if (! extras->getIsInlinePalette() || ! extras->getState().hasProperty (ids::isInlinePalette))
+            extras->setIsInlinePalette (true);
+
+        juce::Logger::writeToLog ("ChordManager: Palette unlinked, marked as inline");
+    }
+
+    auto* message = makeMessage (messageIds::PaletteUnlinked);
+    message->tree.setProperty (ids::messageValue, oldPath, nullptr);
+    sendMessage (message, MessageBroadcaster::sendPosted);
+    juce::Logger::writeToLog ("ChordManager: Palette unlinked: " + oldPath);
+    return true;
+}
+} // namespace brc
+
+namespace brc
+{
+void ChordManager::setPaletteKey (int pitchClass)
+{
+    palette->setPaletteKey (pitchClass);
+    refreshKeys();
+    player->setTransposition (getKeyTransposition());
+    stopPalettePreview();
+}
+
+void ChordManager::setPaletteName (const juce::String& name)
+{
+    auto node = managerTree.getChildWithName (ids::CHORD_PALETTE_LIST);
+
+    if (node.isValid())
+        node.setProperty (ids::chord_palette_name, name, nullptr);
+}
+
+int ChordManager::getPaletteScaleMode() const
+{
+    return scaleModeFromName (managerTree.getChildWithName (ids::CHORD_PALETTE_LIST)[ids::chord_palette_mode].toString());
+}
+} // namespace brc
+
+namespace brc
+{
+void ChordManager::moveIntoSessionKey()
+{
+    auto& presets = engine.getPresetManager();
+    auto* undo = &presets.getUndoManager();
+    refreshKeys();
+    const int t = getKeyTransposition();
+
+    if (t != 0)
+    {
+        auto shift = [&] (juce::ValueTree noteList)
+        {
+            for (auto n : noteList)
+                if (n.hasType (ids::NOTE) && static_cast<int> (n[ids::midi]) >= 0)
+                    n.setProperty (ids::midi, static_cast<int> (n[ids::midi]) + t, undo);
+        };
+
+        for (auto* item : palette->getObjects())
+        {
+            shift (item->state.getChildWithName (ids::NOTE_LIST));
+            shift (item->state.getChildWithName (ids::TRANSFORMED_NOTE_LIST));
+
+            for (auto entry : item->state.getChildWithName (ids::VOICINGS_LIST))
+                shift (entry.getChildWithName (ids::NOTE_LIST));
+
+            auto notes = collectNoteListMidi (item->state.getChildWithName (ids::NOTE_LIST));
+
+            if (notes.isEmpty())
+                continue;
+
+            notes.sort();
+            auto symbol = detectChordSymbol (notes);
+
+            if (symbol.isEmpty())
+                symbol = pitchClassName (notes.getFirst());
+
+            juce::Logger::writeToLog ("ChordManager::saveCurrentPaletteWithName - Re-detected symbol for item '"
+                                      + item->chordName.get() + "' after transposition: " + symbol);
+            item->chordName = symbol;
+            item->generateAndStoreVoicings (theory::defaultVoicingDictionary());
+        }
+
+        palette->rebuildChordsCache();
+    }
+
+    palette->setPaletteKey (sessionKey.load());
+    managerTree.getChildWithName (ids::CHORD_PALETTE_LIST)
+        .setProperty (ids::chord_palette_mode, scaleModeName (presets.getSessionScale()), nullptr);
+    refreshKeys();
+    player->setTransposition (getKeyTransposition());
 }
 } // namespace brc

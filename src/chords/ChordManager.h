@@ -5,6 +5,7 @@
 #include "chords/ChordNotifications.h"
 #include "chords/ChordPalette.h"
 #include "chords/ChordStyleLoader.h"
+#include "chords/PaletteFiles.h"
 #include "chords/PaletteDirtTracker.h"
 #include "chords/TransformerConfigList.h"
 #include "chords/TransformerPlayer.h"
@@ -103,6 +104,16 @@ public:
     /** Pitch class of the palette's "chord_palette_key". Message thread. */
     int getPaletteKeyRoot() const;
 
+    /** The palette's key (0..11; anything else "C"): rebuilds the chord cache, refreshes the
+        keys, hands the new transposition to the player and stops the palette preview. */
+    void setPaletteKey (int pitchClass);
+
+    /** "chord_palette_name" of the current palette, without undo. */
+    void setPaletteName (const juce::String& name);
+
+    /** scaleModeFromName of the palette's "chord_palette_mode" (1 when it names no mode). */
+    int getPaletteScaleMode() const;
+
     /** Session key minus palette key, folded into -5..+6. Any thread. */
     int getKeyTransposition() const noexcept;
 
@@ -146,6 +157,39 @@ public:
     bool isBlockTicketOpen (std::uint64_t ticket) const noexcept { return blocksFinished.load() < ticket; }
 
     //==============================================================================
+    /** Palette files under the data folder's "Chords" folder (message thread; read or write
+        files). writePaletteFile writes the current palette to the file (through a temporary
+        file and a rename) and links the palette to it; false, with the old file whole, when the
+        write fails or the file lies outside the Chords folder. */
+    bool writePaletteFile (const juce::File& file);
+
+    /** Names the palette, moves its chords by the key transposition into the session key (the
+        palette's key and mode become the session's), writes it to group's folder ("My Chords" when empty) as
+        makeSafeFileName (name) + ".palette" (a free "-2", "-3" ... name when another palette
+        already has that file) and posts "PaletteSaved" with
+        group + "/" + file name. False for an empty name or a failed write (nothing posted). */
+    bool saveCurrentPaletteWithName (const juce::String& name, const juce::String& group);
+
+    /** Loads the palette file at path relative to the Chords folder into the current palette.
+        Absolute paths, ".." components and files outside the folder are refused (logged), as
+        are damaged files; a refusal changes nothing. */
+    bool loadPaletteFromPath (const juce::String& path);
+
+    /** The palette files per group, groups in text order. */
+    std::map<juce::String, std::vector<PaletteEntry>> listPalettes();
+
+    /** Removes the palette's file link (the palette becomes inline); false when none. */
+    bool unlinkPalette();
+
+    /** "chord_palette_file_path" of the manager tree, without undo. */
+    void setPaletteFilePath (const juce::String& path);
+    juce::String getCurrentPalettePath();
+
+    /** The data folder's "Chords" folder (tests may point it elsewhere). */
+    juce::File getChordsFolder() const;
+    void setChordsFolderForTesting (const juce::File& folder) { chordsFolderOverride = folder; }
+
+    //==============================================================================
     /** While a palette chord key is held, the chord's transposed root (for the mono voice); -1
         otherwise. Any thread. Tests may set it. */
     int getCurrentChordNote() const noexcept { return soundingChordRoot.load(); }
@@ -184,6 +228,7 @@ private:
     void timerCallback() override;
 
     void bindTrees();
+    void moveIntoSessionKey();
     void storeActiveType (int type);
     void readPaletteOctave();
     bool isBlackKeyInRange (int pitch) const noexcept;
@@ -225,6 +270,8 @@ private:
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<std::uint64_t> blocksStarted { 0 }, blocksFinished { 0 };
     bool prepared = false;
+    juce::File chordsFolderOverride;
+    std::vector<std::vector<double>> paletteGrooveTimes;
     double freeRunningBeat = 0.0;
     EventBuffer outputEvents;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

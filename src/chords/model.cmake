@@ -10,9 +10,12 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ChordStyleLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordTrees.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiList.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiFileName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiListChords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NoteItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaletteDirtTracker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScaleModeNames.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SfzOpcodes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TimeItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerConfig.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerConfigList.cpp

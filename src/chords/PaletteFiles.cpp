@@ -1,0 +1,186 @@
+#include "chords/PaletteFiles.h"
+
+#include "core/Identifiers.h"
+#include "library/presets/ContentXml.h"
+
+namespace brc
+{
+juce::String makeSafeFileName (const juce::String& name)
+{
+    return name.toLowerCase().replace (" ", "-").retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789-_");
+}
+
+juce::File resolvePalettePath (const juce::File& chordsFolder, const juce::String& path)
+{
+    auto refuse = [&] (const juce::String& why)
+    {
+        juce::Logger::writeToLog ("Palette path refused (" + why + "): " + path);
+        return juce::File();
+    };
+
+    if (path.trim().isEmpty())
+        return refuse ("empty");
+
+    if (juce::File::isAbsolutePath (path) || path.startsWithChar ('/') || path.startsWithChar ('\\')
+        || path.containsChar (':') || path.startsWithChar ('~'))
+        return refuse ("absolute");
+
+    auto parts = juce::StringArray::fromTokens (path, "/\\", "");
+
+    for (const auto& part : parts)
+        if (part.trim() == "..")
+            return refuse ("parent folder");
+
+    const auto file = chordsFolder.getChildFile (parts.joinIntoString ("/"));
+    const auto realFolder = chordsFolder.getLinkedTarget();
+    const auto realFile = file.getLinkedTarget();
+
+    if (! file.isAChildOf (chordsFolder)
+        || (realFile.exists() && ! realFile.isAChildOf (realFolder) && ! realFile.isAChildOf (chordsFolder)))
+        return refuse ("outside the Chords folder");
+
+    return file;
+}
+
+juce::String relativePalettePath (const juce::File& chordsFolder, const juce::File& file)
+{
+    if (! file.isAChildOf (chordsFolder))
+        return {};
+
+    return file.getRelativePathFrom (chordsFolder).replaceCharacter ('\\', '/');
+}
+
+bool writePaletteTree (const juce::ValueTree& palette, const juce::File& target)
+{
+    if (! palette.isValid() || ! palette.hasType (ids::CHORD_PALETTE_LIST))
+        return false;
+
+    if (! target.getParentDirectory().isDirectory() && ! target.getParentDirectory().createDirectory())
+        return false;
+
+    return content::writeValueTreeToFile (palette, target);
+}
+
+juce::ValueTree readPaletteFile (const juce::File& file, juce::String& error)
+{
+    if (! file.existsAsFile())
+    {
+        error = "File not found: " + file.getFullPathName();
+        return {};
+    }
+
+    auto xml = content::parseOutsideXmlFile (file);
+
+    if (xml == nullptr)
+    {
+        error = "Error parsing XML for palette: " + file.getFullPathName();
+        return {};
+    }
+
+    if (! xml->hasTagName (ids::CHORD_PALETTE_LIST.toString()))
+    {
+        error = "Not a palette (root " + xml->getTagName() + "): " + file.getFullPathName();
+        return {};
+    }
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        error = "Invalid ValueTree from XML";
+
+    return tree;
+}
+
+namespace
+{
+juce::Array<juce::File> filesInNaturalOrder (const juce::File& folder, const juce::String& pattern)
+{
+    auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
+
+    std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
+               { return a.getFileName().compareNatural (b.getFileName()) < 0; });
+
+    return files;
+}
+} // namespace
+
+std::vector<PaletteEntry> scanPaletteFolder (const juce::File& folder, const juce::File& chordsFolder,
+                                             const juce::String& group, std::vector<std::vector<double>>* startTimes)
+{
+    std::vector<PaletteEntry> entries;
+
+    for (const auto* pattern : { "*.palette", "*.xml" })
+    {
+        for (const auto& file : filesInNaturalOrder (folder, pattern))
+        {
+            juce::String error;
+            const auto tree = readPaletteFile (file, error);
+
+            if (! tree.isValid())
+                continue;
+
+            PaletteEntry entry;
+            entry.name = tree[ids::chord_palette_name].toString();
+
+            if (entry.name.isEmpty())
+                entry.name = file.getFileNameWithoutExtension();
+
+            entry.relativePath = relativePalettePath (chordsFolder, file);
+            entry.group = group;
+
+            for (const auto& item : tree)
+            {
+                if (! item.hasType (ids::CHORD_ITEM))
+                    continue;
+
+                ++entry.numChords;
+
+                if (startTimes != nullptr)
+                {
+                    std::vector<double> times;
+
+                    for (const auto& n : item.getChildWithName (ids::NOTE_LIST))
+                        times.push_back (static_cast<double> (n[ids::start_time_in_beats]));
+
+                    startTimes->push_back (std::move (times));
+                }
+            }
+
+            entries.push_back (std::move (entry));
+        }
+    }
+
+    return entries;
+}
+
+std::map<juce::String, std::vector<PaletteEntry>> listPaletteFolders (const juce::File& chordsFolder,
+                                                                      std::vector<std::vector<double>>* startTimes)
+{
+    std::map<juce::String, std::vector<PaletteEntry>> groups;
+
+    if (! chordsFolder.isDirectory())
+    {
+        juce::Logger::writeToLog ("Chords folder does not exist: " + chordsFolder.getFullPathName());
+        return groups;
+    }
+
+    const juce::String myChords ("My Chords");
+    groups[myChords] = scanPaletteFolder (chordsFolder.getChildFile (myChords), chordsFolder, myChords, startTimes);
+
+    for (const auto& sub : chordsFolder.findChildFiles (juce::File::findDirectories, false, "*"))
+        if (sub.getFileName() != myChords)
+            groups[sub.getFileName()] = scanPaletteFolder (sub, chordsFolder, sub.getFileName(), startTimes);
+
+    return groups;
+}
+
+juce::File choosePaletteFile (const juce::File& folder, const juce::String& stem, const juce::File& keep)
+{
+    auto candidate = folder.getChildFile (stem + ".palette");
+
+    for (int n = 2; candidate.exists() && candidate != keep; ++n)
+        candidate = folder.getChildFile (stem + "-" + juce::String (n) + ".palette");
+
+    return candidate;
+}
+} // namespace brc
