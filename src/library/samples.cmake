@@ -5,4 +5,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sql/SqlDatabase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/samples/PersistentStore.cpp)
 target_sources(orvelle_system PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/samples/PitchDetector.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/samples/PitchDetector.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SampleManager.cpp)
