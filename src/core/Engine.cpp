@@ -6,7 +6,7 @@
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
 #include "core/SettingsManager.h"
-#include "core/standins/AudioPreviewManager.h"
+#include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "core/standins/FilterResponseManager.h"
 #include "core/standins/InstrumentManager.h"
@@ -259,6 +259,7 @@ void Engine::cacheKeyParameters()
 //==============================================================================
 void Engine::prepare (double sampleRate, int blockSize)
 {
+    audioPreviewManager->setDeviceSampleRate (sampleRate);
     resetAllVoices();
 
     const int n = juce::jlimit (1, maxSubBlock, blockSize);
