@@ -1,2 +1,3 @@
 orvelle_add_bench(library_samples
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleStoreBench.cpp)
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/SampleStoreBench.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/SampleImportBench.cpp)

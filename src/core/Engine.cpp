@@ -6,12 +6,12 @@
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
 #include "core/SettingsManager.h"
-#include "core/standins/AudioPreviewManager.h"
+#include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "core/standins/FilterResponseManager.h"
 #include "core/standins/InstrumentManager.h"
 #include "library/packs/PresetPack.h"
-#include "core/standins/SampleManager.h"
+#include "library/SampleManager.h"
 #include "core/standins/SimplerManager.h"
 #include "core/standins/VisualizerPrograms.h"
 #include "detect/ChordExtraction.h"
@@ -61,7 +61,10 @@ Engine::~Engine()
     stopListeningToAllParams();
 
     if (presetManager != nullptr)
+    {
         presetManager->removePresetStateListener (this);
+        presetManager->setSampleLibrary (nullptr);
+    }
 
     getVoiceCountValue().removeListener (this);
     getVoiceModeValue().removeListener (this);
@@ -97,6 +100,7 @@ void Engine::init (PluginProcessor& processorToUse)
     parameterManager = std::make_unique<ParameterManager> (processorToUse, *presetManager);
     nodeManager = std::make_unique<NodeManager> (graph, processorToUse.getCallbackLock(), *presetManager);
     sampleManager = std::make_unique<SampleManager> (*this);
+    presetManager->setSampleLibrary (sampleManager.get());
 
     chordManager = std::make_unique<ChordManager> (presetTree, *this);
     const bool momentary = static_cast<bool> (instanceSettings.getProperty (ids::transformerMomentaryMode, false));
@@ -255,6 +259,7 @@ void Engine::cacheKeyParameters()
 //==============================================================================
 void Engine::prepare (double sampleRate, int blockSize)
 {
+    audioPreviewManager->setDeviceSampleRate (sampleRate);
     resetAllVoices();
 
     const int n = juce::jlimit (1, maxSubBlock, blockSize);

@@ -2,7 +2,7 @@
 
 #include "core/Identifiers.h"
 #include "core/PropertyStorage.h"
-#include "core/standins/AudioPreviewManager.h"
+#include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "library/PresetManager.h"
 

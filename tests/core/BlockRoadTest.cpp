@@ -5,7 +5,7 @@
 #include "EngineTestRig.h"
 
 #include "core/Identifiers.h"
-#include "core/standins/AudioPreviewManager.h"
+#include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "core/standins/VisualizerPrograms.h"
 #include "support/TestSupport.h"
@@ -354,7 +354,7 @@ TEST_F (BlockRoad, AnAudioPreviewIsMixedInAfterTheFades)
         preview.setSample (0, i, 0.3f);
 
     auto& previews = rig.engine().getAudioPreviewManager();
-    previews.startPreview (preview);
+    previews.startPreview (new brc::AudioPreview ("p", preview, 0, 100, previews.getDeviceSampleRate(), 1.0f));
 
     auto out = block (64);
     EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.3f); // the instrument is silent while loading

@@ -84,3 +84,64 @@ TEST (PitchDetector, TheCorrelationIsTheCircularSumOfProducts)
     }
 }
 } // namespace
+
+// Zero-crossing markers: where the first channel changes sign, the last two samples excluded.
+#include "library/samples/AudioAnalyzer.h"
+
+namespace
+{
+struct CrossingCase
+{
+    const char* label;
+    std::vector<float> samples;
+    std::vector<std::pair<int, int>> expected; // (index, kind)
+};
+
+TEST (ZeroCrossings, MarkersFallWhereTheSignChanges)
+{
+    const CrossingCase cases[] = {
+        { "starts at zero and rises: no marker at 0", { 0.0f, 0.5f, 1.0f, 0.5f, 0.0f }, {} },
+        { "negative to zero is rising", { -1.0f, 0.0f, 0.0f, 0.0f }, { { 0, 1 } } },
+        { "zero to negative is falling", { 1.0f, 0.0f, -1.0f, -1.0f, 1.0f, 1.0f }, { { 1, 0 }, { 3, 1 } } },
+        { "the last pair is not examined", { 1.0f, 1.0f, 1.0f, -1.0f }, {} },
+        { "too short", { -1.0f, 1.0f }, {} },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        juce::AudioBuffer<float> b (1, (int) c.samples.size());
+        for (size_t i = 0; i < c.samples.size(); ++i)
+            b.setSample (0, (int) i, c.samples[i]);
+
+        brc::ZeroCrossings z;
+        brc::AudioAnalyzer::findZeroCrossings (b, z);
+        ASSERT_EQ (z.markers.size(), c.expected.size());
+
+        for (size_t k = 0; k < c.expected.size(); ++k)
+        {
+            EXPECT_EQ (z.markers[k].samplePosition, (float) c.expected[k].first);
+            EXPECT_EQ (z.markers[k].kind, c.expected[k].second);
+            EXPECT_FLOAT_EQ (z.positions[k], (float) c.expected[k].first / (float) c.samples.size());
+        }
+    }
+}
+
+TEST (ZeroCrossings, ASineCrossesTwicePerPeriod)
+{
+    // 100 Hz at 8000 Hz, phase-shifted so that no sample is exactly zero: 80 samples a period.
+    juce::AudioBuffer<float> b (1, 804);
+    for (int i = 0; i < 804; ++i)
+        b.setSample (0, i, (float) std::sin (juce::MathConstants<double>::twoPi * (i + 0.5) / 80.0));
+
+    brc::ZeroCrossings z;
+    brc::AudioAnalyzer::findZeroCrossings (b, z);
+    ASSERT_EQ (z.markers.size(), 20u);
+
+    for (size_t k = 0; k < z.markers.size(); ++k)
+    {
+        EXPECT_EQ (z.markers[k].samplePosition, 39.0f + 40.0f * (float) k);
+        EXPECT_EQ (z.markers[k].kind, k % 2 == 0 ? 0 : 1);
+    }
+}
+} // namespace

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "core/Message.h"
+#include "library/PresetManager.h"
+#include "library/Sample.h"
+#include "library/samples/SampleDescriptor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace brc
+{
+class Engine;
+
+/** One primary tag of the sample library and copies of its samples, in library order. */
+class TagWithSamples : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<TagWithSamples>;
+
+    explicit TagWithSamples (const juce::String& tagName) : name (tagName) {}
+    ~TagWithSamples() override = default;
+
+    juce::String name;
+    juce::OwnedArray<SampleDescriptor> samples;
+};
+
+/**
+    The instance's view of the sample library: a copy of every row of "Samples.db" (the
+    available samples), the same samples grouped by primary tag, the import of audio files into
+    "Samples/<primary tag>/" and the registration of samples delivered by packs. After every
+    re-read of the database it announces "AvailableSamplesUpdated".
+
+    Import never overwrites a file: a second file of the same name in one tag is stored as
+    "name (2).ext" (the next free number), and its localPath names that copy. A file that no
+    reader accepts, or a WAV file whose data is shorter than its header states, is refused with
+    a log line. A copy that fails registers nothing. Deleting a sample deletes its file only
+    when that file lies inside the samples folder: a sample used in place keeps the user's file.
+
+    Threads: every operation runs on the message thread and blocks it (file copies, decoding of
+    up to 60 seconds of audio per file).
+*/
+class SampleManager : public MessageBroadcaster,
+                      public PresetManager::SampleLibrary
+{
+public:
+    /** Builds the members and reads the library. Message thread; allocates. */
+    SampleManager();
+    explicit SampleManager (Engine& engine);
+    ~SampleManager() override;
+
+    /** Re-reads the database, rebuilds the tags, announces "AvailableSamplesUpdated". */
+    void refreshAvailableSamples() override;
+
+    const juce::Array<SampleDescriptor>& getAvailableSamples() const noexcept { return availableSamples; }
+    const juce::ReferenceCountedArray<TagWithSamples>& getTags() const noexcept { return tags; }
+
+    /** The first available sample of that uuid (exact), or null; valid until the next refresh. */
+    SampleDescriptor* findSampleDescriptor (const juce::String& uuid);
+    bool containsSample (const juce::String& uuid) const;
+
+    /** originalPath when set, else the samples folder's path followed by localPath. */
+    juce::File getSampleFile (const SampleDescriptor& descriptor) const override;
+
+    /** Imports each file (directories skipped) under the tag, then refreshes once. */
+    juce::ReferenceCountedArray<Sample> importFiles (const juce::Array<juce::File>& files, const juce::String& primaryTag);
+
+    /** One file; null when it could not be read, copied or registered. Does not refresh. */
+    Sample::Ptr importSampleFromFile (const juce::File& file, const juce::String& primaryTag);
+
+    /** The descriptor of the last successful import (its row as written). */
+    const SampleDescriptor& getLastImportedDescriptor() const noexcept { return lastImported; }
+
+    /** Registers a sample delivered by a pack: its file is sourceFolder's child named like the
+        last part of the descriptor's localPath. A known uuid whose file exists is skipped (true);
+        with its file missing the file is restored. */
+    bool addSampleToDatabase (SampleDescriptor descriptor, const juce::File& sourceFolder, const juce::String& primaryTag);
+
+    /** Removes the row; deletes the file only when asked and when it lies inside the samples folder. */
+    void deleteSample (SampleDescriptor descriptor, bool deleteFile);
+
+    /** Writes a changed descriptor; refreshes when the row was there. */
+    bool updateSampleDescriptor (SampleDescriptor descriptor);
+
+    // PresetManager::SampleLibrary
+    std::optional<SampleDescriptor> findSample (const juce::String& uuid) const override;
+    bool addPackSample (const SampleDescriptor& descriptor, const juce::File& sourceFile, const juce::String& packTitle) override;
+
+    /** Whether a WAV file holds at least the data its header states (other files: true). */
+    static bool isCompleteWavFile (const juce::File& file);
+
+    /** Longest audio decoded from one file, in seconds. */
+    static constexpr double maxSecondsPerFile = 60.0;
+
+private:
+    juce::File getSamplesFolder() const;
+    static juce::File freeTarget (const juce::File& folder, const juce::String& fileName);
+
+    juce::ThreadPool pool;
+    juce::CriticalSection loadLock;
+    juce::AudioFormatManager formatManager;
+    juce::Array<SampleDescriptor> availableSamples;
+    juce::ReferenceCountedArray<TagWithSamples> tags;
+    SampleDescriptor lastImported;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleManager)
+};
+} // namespace brc

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "core/Message.h"
+#include "library/previews/AudioPreview.h"
+
+#include <atomic>
+#include <functional>
+
+namespace brc
+{
+class Engine;
+
+/**
+    Plays one audio preview at a time on top of the instrument's output. Starting another
+    replaces it; "PresetPreviewStart" and "PresetPreviewStop" (messageValue: the preview's id)
+    are posted to the listeners registered for posted delivery.
+
+    A preview plays at its own sample rate on any device rate: it is resampled to the device
+    rate (setDeviceSampleRate) before it becomes current.
+
+    Threads: startPreview, stopPreview and the queries run on the message thread and wait for the
+    preview lock. renderNextBlock runs on the audio thread and only tries the lock (busy: nothing
+    is mixed in for that block). isPreviewPlaying reads one atomic flag, never the preview
+    pointer. A preview that ends on the audio thread stops sounding at once; it is released and
+    its stop message posted on the message thread, so the audio thread neither frees nor
+    allocates. Files are decoded on the manager's pool.
+*/
+class AudioPreviewManager : public MessageBroadcaster,
+                            private juce::AsyncUpdater
+{
+public:
+    AudioPreviewManager();
+    explicit AudioPreviewManager (Engine& engine);
+    ~AudioPreviewManager() override;
+
+    /** The device rate previews are played at (Hz). Message thread, before playback. */
+    void setDeviceSampleRate (double rate) noexcept { deviceRate.store (rate); }
+    double getDeviceSampleRate() const noexcept { return deviceRate.load(); }
+
+    /** Makes the preview current (resampled to the device rate); null stops. Message thread. */
+    void startPreview (AudioPreview::Ptr preview);
+
+    /** Stops and releases the current preview, if any. Message thread. */
+    void stopPreview();
+
+    /** A current preview exists and has not finished. Any thread; one atomic read. */
+    bool isPreviewPlaying() const noexcept { return playing.load(); }
+
+    /** Mixes the current preview into the output. Audio thread; try-lock; no allocation. */
+    void renderNextBlock (juce::AudioBuffer<float>& output, int numSamples) noexcept;
+
+    AudioPreview::Ptr getCurrentPreview() const;
+
+    /** Whether the current preview has that id. Message thread. */
+    bool isPreviewOf (const juce::String& id) const;
+    void stopPreviewOf (const juce::String& id);
+
+    /** Decodes up to 20 seconds of the file on the pool and starts it; false at once when the
+        file does not exist. Message thread. */
+    bool playPreviewFromFile (const juce::File& file, const juce::String& id, float gain);
+
+    /** Decodes the file with gain 1 and hands the preview (null when unreadable, on the pool
+        thread then) to the callback on the message thread without starting it. */
+    bool getAudioPreview (const juce::File& file, const juce::String& id, std::function<void (AudioPreview::Ptr)> callback);
+
+    static constexpr double maxPreviewSeconds = 20.0;
+
+private:
+    void handleAsyncUpdate() override;
+    void post (const char* messageId, const juce::String& id);
+    /** Runs fn on the message thread and waits for it (in slices, giving up at shutdown). */
+    void runOnMessageThreadAndWait (std::function<void()> fn);
+    bool addLoadJob (const juce::File& file, const juce::String& id, float gain, std::function<void (AudioPreview::Ptr)> done);
+
+    AudioPreview::Ptr current;
+    juce::CriticalSection previewLock;
+    juce::CriticalSection loadLock;
+    std::atomic<bool> playing { false };
+    std::atomic<double> deviceRate { 44100.0 };
+    std::atomic<bool> shuttingDown { false };
+    juce::ThreadPool pool;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPreviewManager)
+};
+} // namespace brc
