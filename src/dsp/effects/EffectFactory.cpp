@@ -1,4 +1,5 @@
 #include "dsp/ModuleFactory.h"
+#include "dsp/effects/Crusher.h"
 #include "dsp/effects/Eq.h"
 #include "dsp/effects/Limiter.h"
 #include "dsp/effects/OTTCompressor.h"
@@ -15,6 +16,9 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "OTTCompressor")
         return std::make_unique<OTTCompressor> (record, context);
+
+    if (record.type == "Crusher")
+        return std::make_unique<Crusher> (record, context);
 
     return nullptr;
 }
