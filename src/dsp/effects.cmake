@@ -15,4 +15,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/BandCompressor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Eq.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressor.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/Crusher.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Crusher.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesign.cpp)

@@ -11,4 +11,5 @@ orvelle_add_test(dsp_effects ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/effects/BandCompressorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/EqTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressorTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/CrusherTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/CrusherTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesignTest.cpp)

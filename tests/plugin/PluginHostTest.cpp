@@ -414,7 +414,7 @@ protected:
         const auto& d = GetParam().deliverable;
         format = makeFormat (d.vst3);
         juce::OwnedArray<juce::PluginDescription> found;
-        format->findAllTypesForFile (found, d.path);
+        format->findAllTypesForFile (found, juce::String (d.path()));
 
         if (found.size() != 1)
             return nullptr;
