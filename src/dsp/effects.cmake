@@ -14,7 +14,9 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Limiter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/BandCompressor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Eq.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressor.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Crusher.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesign.cpp)
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Delay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Chorus.cpp

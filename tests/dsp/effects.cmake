@@ -15,4 +15,6 @@ orvelle_add_test(dsp_effects ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/effects/ReverbTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/DelayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/ChorusTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/LazerTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/LazerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/CrusherTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesignTest.cpp)

@@ -1,5 +1,6 @@
 #include "dsp/ModuleFactory.h"
 #include "dsp/effects/Chorus.h"
+#include "dsp/effects/Crusher.h"
 #include "dsp/effects/Delay.h"
 #include "dsp/effects/Lazer.h"
 #include "dsp/effects/Eq.h"
@@ -35,6 +36,9 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "Lazer")
         return std::make_unique<Lazer> (record, context);
+
+    if (record.type == "Crusher")
+        return std::make_unique<Crusher> (record, context);
 
     return nullptr;
 }
