@@ -23,11 +23,26 @@ export ORVELLE_WERROR=ON
 run_ctest() {
     local dir="$1"; shift
     (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --output-on-failure --no-tests=error --parallel "$(nproc)" "$@")
+        ctest --output-on-failure --no-tests=error --parallel "${CTEST_JOBS:-$(nproc)}" "$@")
+}
+
+# An AddressSanitizer test process can take about 2 GB, so that pass runs as many at a time as
+# a third of the available memory in GB allows (at least one, at most one per core).
+asan_jobs() {
+    local available_gb
+    available_gb=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
+    local jobs=$(( available_gb / 3 ))
+    [ "$jobs" -lt 1 ] && jobs=1
+    [ "$jobs" -gt "$(nproc)" ] && jobs="$(nproc)"
+    echo "$jobs"
 }
 
 ./scripts/build.sh
-run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
+if [ "${ORVELLE_SANITIZE:-}" = address ]; then
+    CTEST_JOBS="$(asan_jobs)" run_ctest "${BUILD_DIR:-build-address}" "$@"
+else
+    run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
+fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== ThreadSanitizer pass =="
@@ -43,7 +58,7 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# 
     ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh \
         test_library_presets test_core_model test_core_settings test_params test_theory test_library_files
     ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        run_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files)\.'
+        CTEST_JOBS="$(asan_jobs)" run_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files)\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" != 1 ] && [ $# -eq 0 ]; then
