@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace brc;
 using namespace orvelle::test;
 
@@ -137,19 +139,19 @@ TEST (MidiLists, AddNoteStoresNonNegativeLengths)
 TEST (MidiLists, BuiltAndUsedOnAWorkerThread)
 {
     // Chord detection fills its lists on worker threads and hands them over complete.
+    // A joined std::thread: JUCE 7.0.5's self-deleting launched thread destroys its own lock
+    // while the launching thread may still hold it, which ThreadSanitizer reports.
     std::unique_ptr<MidiList> handedOver;
-    juce::WaitableEvent done;
-    juce::Thread::launch ([&handedOver, &done] {
+    std::thread worker ([&handedOver] {
         auto list = std::make_unique<MidiList>();
 
         for (int i = 0; i < 100; ++i)
             list->addNote (40 + i % 40, i * 0.5, 0.5, 100);
 
         handedOver = std::move (list);
-        done.signal();
     });
+    worker.join();
 
-    ASSERT_TRUE (done.wait (10000));
     ASSERT_NE (handedOver, nullptr);
     EXPECT_EQ (handedOver->size(), 100);
     EXPECT_EQ (handedOver->getObjects()[99]->noteNumber, 40 + 99 % 40);
