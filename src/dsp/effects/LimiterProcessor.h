@@ -13,14 +13,15 @@ namespace brcdsp
     gain is already down when the peak reaches the output.
 
     Threads: none shared. prepare allocates; the rest runs on the audio thread without
-    allocation, for blocks of at most the spec's maximum block size.
+    allocation, for blocks of at most the prepared maximum block size.
 */
 class GainReductionDelay
 {
 public:
     void setDelayTime (float seconds) noexcept { delayTime = juce::jmax (0.0f, seconds); }
 
-    /** Stores the spec, makes D, sizes the ring to D + maximum block size, clears it. */
+    /** Stores the processing set-up (rate, block size, channels), makes D, sizes the ring to
+        D + maximum block size, clears it. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     void reset() noexcept { ring.clear(); }
@@ -68,7 +69,7 @@ public:
 
     LimiterProcessor();
 
-    /** The look-ahead in seconds for both delays (each prepared again with its stored spec). */
+    /** The look-ahead in seconds for both delays (each prepared again with its stored set-up). */
     void setLookAhead (float seconds);
 
     /** Rate in Hz: delays prepared for {fs, 1024, 2}, the threshold smoother ramp of

@@ -29,14 +29,14 @@ public:
     ~RingDelay() override = default;
 
     /** Seconds > 0 set the time and clear the bypass; anything else sets 0 and bypasses. Then
-        prepares again with the stored spec (which clears the ring). */
+        prepares again with the stored set-up (which clears the ring). */
     void setDelayTime (float seconds);
 
-    /** Stores the spec, makes the delay in samples, sizes the ring to channels x (delay +
+    /** Stores the processing set-up, makes the delay in samples, sizes the ring to channels x (delay +
         maximum block size), clears it and restarts at its beginning. */
     void prepare (const juce::dsp::ProcessSpec& spec) override;
 
-    /** Delays the block in place (its first min (block channels, spec channels) channels). */
+    /** Delays the block in place (its first min (block channels, prepared channels) channels). */
     void process (const juce::dsp::ProcessContextReplacing<float>& context) override;
 
     /** Clears the ring; the write position and the delay stay. */

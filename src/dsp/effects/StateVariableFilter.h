@@ -23,7 +23,7 @@ class StateVariableFilter
 public:
     StateVariableFilter();
 
-    /** Sample rate from the spec; state for the spec's channels, zeroed; coefficients remade. */
+    /** Sample rate from the set-up; state for its channels, zeroed; coefficients remade. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 
     /** Zeroes the state of every channel; the coefficients stay. */
