@@ -5,6 +5,7 @@ orvelle_add_test(chords
         ${CMAKE_CURRENT_LIST_DIR}/ChordItemTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordListsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordPaletteTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ChordStyleTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FileNameAndOpcodeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MidiFileTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlaylistTransformerTest.cpp
