@@ -160,11 +160,11 @@ int classifyChordSymbol (const juce::String& symbol)
 
     if (lower.contains ("sus"))
         return 3;
-    if (lower.contains ("dim") || suffix.contains (juce::CharPointer_UTF8 ("Â°"))
-        || suffix.contains (juce::CharPointer_UTF8 ("Ã¸")) || lower.contains ("m7b5"))
+    if (lower.contains ("dim") || suffix.contains (juce::CharPointer_UTF8 ("\xc2\xb0"))
+        || suffix.contains (juce::CharPointer_UTF8 ("\xc3\xb8")) || lower.contains ("m7b5"))
         return 4;
 
-    const bool startsMaj = lower.startsWith ("maj") || suffix.startsWith (juce::CharPointer_UTF8 ("Î"))
+    const bool startsMaj = lower.startsWith ("maj") || suffix.startsWith (juce::CharPointer_UTF8 ("\xce\x94"))
                            || (suffix.startsWith ("M") && !lower.startsWith ("min"))
                            || (lower.startsWith ("ma") && (suffix.length() == 2 || juce::CharacterFunctions::isDigit (suffix[2])));
     if (startsMaj)

@@ -155,7 +155,7 @@ TEST (DetectedChord, IntervalsAndRecipeClasses)
         int expected;
     };
     const std::vector<Case> cases {
-        { "  Gsus4 ", 3 }, { "C7sus4", 3 }, { "Bm7b5", 4 }, { "Cdim7", 4 }, { "B\xc3\xb8", 4 }, { "C\xc2\xb07", 4 },
+        { "  Gsus4 ", 3 }, { "C7sus4", 3 }, { "Bm7b5", 4 }, { "Cdim7", 4 }, { "B\xc3\xb8", 4 }, { "C\xc2\xb0" "7", 4 },
         { "Ebmaj9", 1 }, { "Cmaj7", 1 }, { "CM", 1 }, { "EbM", 1 }, { "CM7", 1 }, { "Cma7", 1 }, { "C", 1 },
         { "C6", 1 }, { "Cadd9", 1 }, { "C/E", 1 }, { "F#", 1 },
         { "A13", 2 }, { "C7", 2 }, { "Bb9", 2 }, { "G7/B", 2 },
