@@ -344,18 +344,7 @@ void ChordItem::applyStyleVariation (int seed, const std::vector<NotePattern>& p
     }
 
     if (events.empty())
-    {
-        std::vector<ChordNoteEvent> own;
-
-        for (const auto& note : source)
-            if (note.hasType (ids::NOTE))
-                own.push_back ({ static_cast<int> (note.getProperty (ids::midi, 0)),
-                                 static_cast<int> (note.getProperty (ids::velocity, 100)),
-                                 static_cast<double> (note.getProperty (ids::start_time_in_beats, 0.0)),
-                                 static_cast<double> (note.getProperty (ids::duration_in_beats, 0.25)) });
-
-        events = applyNotePattern (extractNotePattern (own), pitches, true);
-    }
+        events = applyNotePattern (extractNotePattern (readNoteEvents (source)), pitches, true);
 
     if (auto transformed = state.getChildWithName (ids::TRANSFORMED_NOTE_LIST); transformed.isValid())
         state.removeChild (transformed, undoManager);

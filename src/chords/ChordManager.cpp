@@ -191,7 +191,7 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
                     config->state.copyPropertiesAndChildrenFrom (kept->second, nullptr);
             }
         }
-        else if (playlist != nullptr && !playlist->state.hasProperty (ids::tc_selected_palette_relative_path))
+        else if (!restoring && playlist != nullptr && !playlist->state.hasProperty (ids::tc_selected_palette_relative_path))
         {
             playlist->selectedPaletteRelativePath = palettePath.get();
         }
@@ -199,7 +199,9 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
 
     choosePalette (paletteNode, keptPath, keepPlaying);
 
-    if (extras != nullptr)
+    // The session key and scale follow the palette (or are normalised under the key lock) on a
+    // preset switch; a host restore brings them with the state as they were saved.
+    if (extras != nullptr && !restoring)
     {
         // Rewritten through the mode number, so that an unknown scale name becomes "Major".
         if (presets.getLock())
@@ -213,6 +215,10 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
             presets.setSessionScale (getPaletteScaleMode());
         }
 
+    }
+
+    if (extras != nullptr)
+    {
         presets.rebuildScaleTables();
 
         // A host restore brings back the transformer that was on.
@@ -254,9 +260,17 @@ void ChordManager::choosePalette (const juce::ValueTree& paletteNode, const juce
     palette->rebindToTree (paletteNode);
     dirtTracker->setPalette (paletteNode);
 
+    // A host restore brings the grooves with the state; rebuilding them would change what the
+    // host saved (their uuids).
+    auto rebuildGrooves = [this, restoring]
+    {
+        if (!restoring)
+            rebuildGroovesFromPalette();
+    };
+
     if (extras == nullptr)
     {
-        rebuildGroovesFromPalette();
+        rebuildGrooves();
         finishPaletteChoice();
         return;
     }
@@ -317,7 +331,7 @@ void ChordManager::choosePalette (const juce::ValueTree& paletteNode, const juce
         if (chordLock && restoring && playlistPath.isNotEmpty() && loadPaletteFromPath (playlistPath))
             return finishPaletteChoice();
 
-        rebuildGroovesFromPalette();
+        rebuildGrooves();
         setPaletteFilePath ({});
         return finishPaletteChoice();
     }
@@ -326,7 +340,7 @@ void ChordManager::choosePalette (const juce::ValueTree& paletteNode, const juce
     {
         if (!chordLock && !empty)
         {
-            rebuildGroovesFromPalette();
+            rebuildGrooves();
             return finishPaletteChoice();
         }
 
@@ -342,7 +356,7 @@ void ChordManager::choosePalette (const juce::ValueTree& paletteNode, const juce
     if (empty && loadPaletteFromPath (path))
         return finishPaletteChoice();
 
-    rebuildGroovesFromPalette();
+    rebuildGrooves();
     setPaletteFilePath (path);
     finishPaletteChoice();
 }
@@ -383,7 +397,8 @@ bool ChordManager::loadInlinePalette()
 
     auto& presets = engine.getPresetManager();
 
-    if (auto extras = presets.getPresetExtras())
+    // A host restore brings the extras and the playlist's palette path with the state.
+    if (auto extras = presets.isRestoringHostState() ? nullptr : presets.getPresetExtras())
     {
         if (extras->getChordLock())
         {
@@ -405,7 +420,7 @@ bool ChordManager::loadInlinePalette()
     bindStateValues();
     refreshKeys();
 
-    if (presets.getPresetExtras() != nullptr && !presets.getLock())
+    if (presets.getPresetExtras() != nullptr && !presets.getLock() && !presets.isRestoringHostState())
         followPaletteKey();
 
     dirtTracker->resetSnapshot();
@@ -1300,20 +1315,6 @@ void ChordManager::randomizeChordRhythms (std::optional<juce::int64> seed)
     if (palette->size() == 0)
         return;
 
-    auto eventsOf = [] (const juce::ValueTree& noteList)
-    {
-        std::vector<ChordNoteEvent> events;
-
-        for (const auto& n : noteList)
-            if (n.hasType (ids::NOTE))
-                events.push_back ({ static_cast<int> (n.getProperty (ids::midi, 0)),
-                                    static_cast<int> (n.getProperty (ids::velocity, 100)),
-                                    static_cast<double> (n.getProperty (ids::start_time_in_beats, 0.0)),
-                                    static_cast<double> (n.getProperty (ids::duration_in_beats, 0.25)) });
-
-        return events;
-    };
-
     std::vector<NotePattern> patterns;
 
     auto addPatternsOf = [&] (const juce::ValueTree& paletteTree)
@@ -1325,7 +1326,7 @@ void ChordManager::randomizeChordRhythms (std::optional<juce::int64> seed)
             if (!item.hasType (ids::CHORD_ITEM) || !noteList.isValid())
                 continue;
 
-            const auto events = eventsOf (noteList);
+            const auto events = readNoteEvents (noteList);
 
             if (std::none_of (events.begin(), events.end(), [] (const ChordNoteEvent& e) { return e.startBeats > 1.0e-6; }))
                 continue;

@@ -25,18 +25,6 @@ using orvelle::enginetest::EngineRig;
 
 namespace
 {
-juce::StringArray listTree (const juce::File& folder)
-{
-    juce::StringArray lines;
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
-        lines.add (f.getRelativePathFrom (folder) + " " + juce::String (f.getSize()) + " "
-                   + juce::String (f.getLastModificationTime().toMilliseconds()));
-
-    lines.sort (false);
-    return lines;
-}
-
 // A palette tree of major triads on these roots; each chord's notes start at onset * index.
 juce::ValueTree paletteOf (std::initializer_list<int> roots, const juce::String& key = "C", double onset = 0.0)
 {
