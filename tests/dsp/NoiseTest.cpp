@@ -1,6 +1,7 @@
 // The noise insert: its recordings, the looped player (exact with a ramp recording), and the
 // module's gating, balance, mix curve, ramps and stability.
 
+#include "dsp/effects/EffectMixCurve.h"
 #include "dsp/sources/Noise.h"
 #include "dsp/sources/NoiseRecordingPlayer.h"
 #include "dsp/sources/NoiseRecordings.h"
@@ -204,7 +205,7 @@ TEST (NoiseMixCurve, PassesThroughItsPointsAndClampsOutside)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (Noise::mixCurve (c.x), c.expected, 1e-5f) << c.x;
+        EXPECT_NEAR (brc::effectMixCurve (c.x), c.expected, 1e-5f) << c.x;
 }
 
 //==============================================================================

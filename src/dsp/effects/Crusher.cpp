@@ -1,6 +1,6 @@
 #include "dsp/effects/Crusher.h"
 
-#include "dsp/sources/Noise.h"
+#include "dsp/effects/EffectMixCurve.h"
 
 #include <cmath>
 
@@ -232,8 +232,8 @@ void Crusher::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
 
     const float m0 = mixSmoother.getCurrentValue();
     const float m1 = mixSmoother.getNextValue();
-    const float dry0 = Noise::mixCurve (1.0f - m0), dry1 = Noise::mixCurve (1.0f - m1);
-    const float wet0 = Noise::mixCurve (m0), wet1 = Noise::mixCurve (m1);
+    const float dry0 = effectMixCurve (1.0f - m0), dry1 = effectMixCurve (1.0f - m1);
+    const float wet0 = effectMixCurve (m0), wet1 = effectMixCurve (m1);
     const float count = (float) juce::jmax (1, n);
 
     for (int ch = 0; ch < 2; ++ch)

@@ -1,6 +1,6 @@
 #include "dsp/effects/Shimmer.h"
 
-#include "dsp/sources/Noise.h"
+#include "dsp/effects/EffectMixCurve.h"
 
 #include <cmath>
 
@@ -164,8 +164,8 @@ void Shimmer::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
         auto& mix = stream == 0 ? mixA : mixB;
         const float x0 = mix.getCurrentValue();
         const float x1 = mix.getNextValue();
-        const float dry0 = Noise::mixCurve (1.0f - x0), dry1 = Noise::mixCurve (1.0f - x1);
-        const float wet0 = Noise::mixCurve (x0), wet1 = Noise::mixCurve (x1);
+        const float dry0 = effectMixCurve (1.0f - x0), dry1 = effectMixCurve (1.0f - x1);
+        const float wet0 = effectMixCurve (x0), wet1 = effectMixCurve (x1);
         const float dryStep = (dry1 - dry0) / (float) n, wetStep = (wet1 - wet0) / (float) n;
 
         for (int side = 0; side < 2; ++side)

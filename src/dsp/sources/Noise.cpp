@@ -1,16 +1,12 @@
 #include "dsp/sources/Noise.h"
 
+#include "dsp/effects/EffectMixCurve.h"
 #include "graph/AudioCable.h"
 
 #include <cmath>
 
 namespace brc
 {
-namespace
-{
-    constexpr std::array<float, 13> mixCurvePoints { 0.0f, 0.05f, 0.1f, 0.2f, 0.5f, 0.8f, 0.999f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
-} // namespace
-
 Noise::Noise (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
@@ -41,20 +37,6 @@ void Noise::createPorts()
     drywetModIn = addInput ("drywetModIn");
     out0 = addOutput ("out0");
     out1 = addOutput ("out1");
-}
-
-float Noise::mixCurve (float x) noexcept
-{
-    if (std::isnan (x) || x < 0.0f)
-        return 0.0f;
-
-    if (x >= 1.0f)
-        return 1.0f;
-
-    const float scaled = x * 12.0f;
-    const auto index = juce::jmin (11, static_cast<int> (scaled));
-    const float frac = scaled - static_cast<float> (index);
-    return mixCurvePoints[static_cast<size_t> (index)] * (1.0f - frac) + mixCurvePoints[static_cast<size_t> (index + 1)] * frac;
 }
 
 void Noise::prepare (double newSampleRate, int newBlockSize)
@@ -147,8 +129,8 @@ void Noise::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSample
 
     const float d0 = drywetSmoother.getCurrentValue();
     const float d1 = drywetSmoother.getNextValue();
-    const float wetStart = mixCurve (d0), wetEnd = mixCurve (d1);
-    const float dryStart = mixCurve (1.0f - d0), dryEnd = mixCurve (1.0f - d1);
+    const float wetStart = effectMixCurve (d0), wetEnd = effectMixCurve (d1);
+    const float dryStart = effectMixCurve (1.0f - d0), dryEnd = effectMixCurve (1.0f - d1);
     const float wetStep = (wetEnd - wetStart) / static_cast<float> (juce::jmax (1, n));
     const float dryStep = (dryEnd - dryStart) / static_cast<float> (juce::jmax (1, n));
 

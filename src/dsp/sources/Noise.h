@@ -51,10 +51,6 @@ public:
     /** Clears "out0" and "out1". */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
-    /** The mix curve C at x: 13 points over 0 .. 1, linear between them; 1 at and above 1, 0
-        below 0 or for a value that is not a number. */
-    static float mixCurve (float x) noexcept;
-
     NoiseRecordingPlayer& getPlayer() noexcept { return player; }
 
     /** The envelope follower's current value (0 to 1 with voice envelopes). */
