@@ -37,12 +37,7 @@ void Chorus::createPorts()
     if (! inputs.isEmpty())
         return;
 
-    in0 = addInput ("in0");
-    in1 = addInput ("in1");
-    amountModIn = addInput ("amountModIn");
-    drywetModIn = addInput ("drywetModIn");
-    out0 = addOutput ("out0");
-    out1 = addOutput ("out1");
+    addStereoAmountPorts (*this);
 }
 
 void Chorus::applyModeSettings (int m) noexcept

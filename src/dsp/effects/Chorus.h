@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
+#include "dsp/effects/EffectModuleParts.h"
 #include "dsp/effects/BucketBrigadeDelay.h"
 #include "dsp/effects/LagrangeDelayLine.h"
 #include "dsp/effects/StateVariableFilter.h"
@@ -98,7 +99,7 @@ namespace brc
     Threads: constructed on the message thread; prepare allocates; processing on the audio
     thread without allocation, locks or logging.
 */
-class Chorus final : public AudioModule
+class Chorus final : public AudioModule, private StereoAmountPorts
 {
 public:
     Chorus (const ModuleInfo& record, const ModuleContext& context);
@@ -153,12 +154,6 @@ private:
     float rateC = 0.0f, rateD = 0.0f;
     int lastMode = 0;
 
-    Input* in0 = nullptr;
-    Input* in1 = nullptr;
-    Input* amountModIn = nullptr;
-    Input* drywetModIn = nullptr;
-    Output* out0 = nullptr;
-    Output* out1 = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Chorus)
 };

@@ -26,12 +26,7 @@ void Lazer::createPorts()
     if (! inputs.isEmpty())
         return;
 
-    in0 = addInput ("in0");
-    in1 = addInput ("in1");
-    amountModIn = addInput ("amountModIn");
-    drywetModIn = addInput ("drywetModIn");
-    out0 = addOutput ("out0");
-    out1 = addOutput ("out1");
+    addStereoAmountPorts (*this);
 }
 
 void Lazer::prepare (double newSampleRate, int newBlockSize)

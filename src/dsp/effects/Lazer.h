@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
+#include "dsp/effects/EffectModuleParts.h"
 #include "dsp/effects/FirstOrderFilter.h"
 #include "dsp/effects/SmoothedBufferValue.h"
 #include "dsp/sources/ModuleConventions.h"
@@ -114,7 +115,7 @@ namespace brc
     Threads: constructed on the message thread; prepare allocates; processing on the audio
     thread without allocation for sub-blocks up to the prepared size.
 */
-class Lazer final : public AudioModule
+class Lazer final : public AudioModule, private StereoAmountPorts
 {
 public:
     Lazer (const ModuleInfo& record, const ModuleContext& context);
@@ -144,12 +145,6 @@ private:
     float feedbackTarget = 0.0f;
     int state = 0;
 
-    Input* in0 = nullptr;
-    Input* in1 = nullptr;
-    Input* amountModIn = nullptr;
-    Input* drywetModIn = nullptr;
-    Output* out0 = nullptr;
-    Output* out1 = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lazer)
 };

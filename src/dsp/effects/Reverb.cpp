@@ -7,14 +7,7 @@ namespace brc
 Reverb::Reverb (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
-    room.resolve (info, context, "room");
-    decay.resolve (info, context, "decay");
-    early.resolve (info, context, "early");
-    detune.resolve (info, context, "detune");
-    low.resolve (info, context, "low");
-    high.resolve (info, context, "high");
-    lowdamp.resolve (info, context, "lowdamp");
-    highdamp.resolve (info, context, "highdamp");
+    resolveRoomParams (info, context);
     drywetA.resolve (info, context, "drywetA");
     drywetB.resolve (info, context, "drywetB");
     outGain.resolve (info, context, "outGain");
@@ -31,16 +24,14 @@ void Reverb::createPorts()
     if (! inputs.isEmpty())
         return;
 
-    for (int k = 0; k < 4; ++k)
-        ins[k] = addInput ("in" + juce::String (k));
+    addStreamInputs (*this);
 
     decayModIn = addInput ("decayModIn");
     drywetAModIn = addInput ("drywetAModIn");
     drywetBModIn = addInput ("drywetBModIn");
     outGainModIn = addInput ("outGainModIn");
 
-    for (int k = 0; k < 4; ++k)
-        outs[k] = addOutput ("out" + juce::String (k));
+    addStreamOutputs (*this);
 }
 
 void Reverb::prepare (double newSampleRate, int newBlockSize)
@@ -63,16 +54,7 @@ void Reverb::prepare (double newSampleRate, int newBlockSize)
 
 void Reverb::writeEngine (brcdsp::ReverbEngine& engine, float decaySeconds) noexcept
 {
-    engine.dry.value = 0.0;
-    engine.wet.value = 1.0;
-    engine.roomMs.value = (double) room.get() * 1000.0;
-    engine.decay.value = (double) decaySeconds;
-    engine.early.value = (double) early.get() * 0.01;
-    engine.detune.value = (double) detune.get();
-    engine.lowCutHz.value = (double) low.get();
-    engine.lowDamp.value = lowDampExponent;
-    engine.highCutHz.value = (double) high.get();
-    engine.highDamp.value = (double) highdamp.get();
+    writeRoom (engine, decaySeconds, lowDampExponent, (double) highdamp.get());
 }
 
 void Reverb::reset()
@@ -151,20 +133,6 @@ void Reverb::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
 
 void Reverb::processInactive (int numSamples, juce::AudioBuffer<float>&)
 {
-    const int n = clampBlockLength (numSamples);
-
-    // Clearing a clear buffer does nothing, so only the first inactive block changes the outputs.
-    for (auto* out : outs)
-        out->buffer.clear (0, n);
-
-    if (activeLastBlock)
-    {
-        activeLastBlock = false;
-
-        for (auto* in : ins)
-            in->buffer.clear();
-        for (auto* out : outs)
-            out->buffer.clear();
-    }
+    clearInactiveStreams (clampBlockLength (numSamples));
 }
 } // namespace brc

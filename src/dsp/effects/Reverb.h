@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
+#include "dsp/effects/EffectModuleParts.h"
 #include "dsp/effects/ReverbEngine.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "graph/AudioModule.h"
@@ -19,7 +20,7 @@ namespace brc
     Threads: constructed on the message thread; prepare while no block runs (sizes every buffer);
     processing on the audio thread without allocation.
 */
-class Reverb final : public AudioModule
+class Reverb final : public AudioModule, private ReverbRoomParams, private MasterStreamPorts
 {
 public:
     Reverb (const ModuleInfo& record, const ModuleContext& context);
@@ -47,20 +48,17 @@ public:
 private:
     void writeEngine (brcdsp::ReverbEngine& engine, float decaySeconds) noexcept;
 
-    ModuleParam<FloatParam> room, decay, early, detune, low, high, lowdamp, highdamp, drywetA, drywetB, outGain;
+    ModuleParam<FloatParam> drywetA, drywetB, outGain;
     ModuleParam<BoolParam> on;
 
     brcdsp::ReverbEngine engineA, engineB;
     juce::AudioBuffer<float> workA, workB;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixA, mixB, outSmoother, decaySmoother;
-    bool activeLastBlock = false;
 
-    Input* ins[4] {};
     Input* decayModIn = nullptr;
     Input* drywetAModIn = nullptr;
     Input* drywetBModIn = nullptr;
     Input* outGainModIn = nullptr;
-    Output* outs[4] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reverb)
 };

@@ -9,14 +9,7 @@ namespace brc
 Shimmer::Shimmer (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
-    room.resolve (info, context, "room");
-    decay.resolve (info, context, "decay");
-    early.resolve (info, context, "early");
-    detune.resolve (info, context, "detune");
-    low.resolve (info, context, "low");
-    high.resolve (info, context, "high");
-    lowdamp.resolve (info, context, "lowdamp");
-    highdamp.resolve (info, context, "highdamp");
+    resolveRoomParams (info, context);
     pitch.resolve (info, context, "pitch");
     grainRand.resolve (info, context, "grainRand");
     feedback.resolve (info, context, "feedback");
@@ -40,8 +33,7 @@ void Shimmer::createPorts()
     if (! inputs.isEmpty())
         return;
 
-    for (int k = 0; k < 4; ++k)
-        ins[k] = addInput ("in" + juce::String (k));
+    addStreamInputs (*this);
 
     decayModIn = addInput ("decayModIn");
     pitchModIn = addInput ("pitchModIn");
@@ -50,8 +42,7 @@ void Shimmer::createPorts()
     drywetBModIn = addInput ("drywetBModIn");
     outGainModIn = addInput ("outGainModIn");
 
-    for (int k = 0; k < 4; ++k)
-        outs[k] = addOutput ("out" + juce::String (k));
+    addStreamOutputs (*this);
 }
 
 void Shimmer::prepare (double newSampleRate, int newBlockSize)
@@ -77,16 +68,7 @@ void Shimmer::prepare (double newSampleRate, int newBlockSize)
 
 void Shimmer::writeEngine (brcdsp::ReverbEngine& engine, float decaySeconds, int semitones, float grainSeconds) noexcept
 {
-    engine.dry.value = 0.0;
-    engine.wet.value = 1.0;
-    engine.roomMs.value = (double) room.get() * 1000.0;
-    engine.decay.value = (double) decaySeconds;
-    engine.early.value = (double) early.get() * 0.01;
-    engine.detune.value = (double) detune.get();
-    engine.lowCutHz.value = (double) low.get();
-    engine.lowDamp.value = lowDampExponent;
-    engine.highCutHz.value = (double) high.get();
-    engine.highDamp.value = highDampExponent;
+    writeRoom (engine, decaySeconds, lowDampExponent, highDampExponent);
     engine.shimmerInput.value = (double) input.get();
     engine.shimmerFeedback.value = (double) feedback.get();
     engine.shimmerToneHz.value = (double) tone.get();
@@ -190,20 +172,6 @@ void Shimmer::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
 
 void Shimmer::processInactive (int numSamples, juce::AudioBuffer<float>&)
 {
-    const int n = clampBlockLength (numSamples);
-
-    // Clearing a clear buffer does nothing, so only the first inactive block changes the outputs.
-    for (auto* out : outs)
-        out->buffer.clear (0, n);
-
-    if (activeLastBlock)
-    {
-        activeLastBlock = false;
-
-        for (auto* in : ins)
-            in->buffer.clear();
-        for (auto* out : outs)
-            out->buffer.clear();
-    }
+    clearInactiveStreams (clampBlockLength (numSamples));
 }
 } // namespace brc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
+#include "dsp/effects/EffectModuleParts.h"
 #include "dsp/effects/ReverbEngine.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "graph/AudioModule.h"
@@ -18,7 +19,7 @@ namespace brc
     Threads: constructed on the message thread; prepare while no block runs (sizes every buffer);
     processing on the audio thread without allocation.
 */
-class Shimmer final : public AudioModule
+class Shimmer final : public AudioModule, private ReverbRoomParams, private MasterStreamPorts
 {
 public:
     Shimmer (const ModuleInfo& record, const ModuleContext& context);
@@ -48,7 +49,6 @@ private:
     void writeEngine (brcdsp::ReverbEngine& engine, float decaySeconds, int semitones, float grainSeconds) noexcept;
     float pitchTarget (float normalised) const noexcept;
 
-    ModuleParam<FloatParam> room, decay, early, detune, low, high, lowdamp, highdamp;
     ModuleParam<IntParam> pitch;
     ModuleParam<FloatParam> grainRand, feedback, input, tone, delayMs;
     ModuleParam<BoolParam> direction;
@@ -58,16 +58,13 @@ private:
     brcdsp::ReverbEngine engineA, engineB;
     juce::AudioBuffer<float> workA, workB;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixA, mixB, outSmoother, pitchSmoother, decaySmoother;
-    bool activeLastBlock = false;
 
-    Input* ins[4] {};
     Input* decayModIn = nullptr;
     Input* pitchModIn = nullptr;
     Input* delayMsModIn = nullptr;
     Input* drywetAModIn = nullptr;
     Input* drywetBModIn = nullptr;
     Input* outGainModIn = nullptr;
-    Output* outs[4] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Shimmer)
 };

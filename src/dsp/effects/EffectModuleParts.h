@@ -1,0 +1,57 @@
+#pragma once
+
+#include "dsp/ModuleFactory.h"
+#include "dsp/effects/ReverbEngine.h"
+#include "dsp/sources/ModuleConventions.h"
+#include "graph/AudioModule.h"
+
+/*  Parts that several effect modules share. A module takes a part as a private base, so the
+    part's members read as the module's own.
+
+    Threads: resolve and the port set-up run on the message thread while the module is built;
+    everything else on the audio thread, without allocation. */
+namespace brc
+{
+/** The room settings the reverb engine takes from both the reverb and the shimmer modules. */
+struct ReverbRoomParams
+{
+    ModuleParam<FloatParam> room, decay, early, detune, low, high, lowdamp, highdamp;
+
+    void resolveRoomParams (const ModuleInfo& info, const ModuleContext& context);
+
+    /** The engine fully wet with these room settings, the decay in seconds and the two damping
+        exponents. */
+    void writeRoom (brcdsp::ReverbEngine& engine, float decaySeconds, double lowDampExponent,
+                    double highDampExponent) const noexcept;
+};
+
+/** The master chain's two stereo streams (A on ports 0 and 1, B on 2 and 3). */
+struct MasterStreamPorts
+{
+    Input* ins[4] {};
+    Output* outs[4] {};
+    bool activeLastBlock = false;
+
+    /** "in0".."in3" and "out0".."out3"; each called once from createPorts. */
+    void addStreamInputs (AudioModule& module);
+    void addStreamOutputs (AudioModule& module);
+
+    /** Clears the outputs' first n samples; the first inactive block after an active one
+        clears every port whole. */
+    void clearInactiveStreams (int n) noexcept;
+};
+
+/** The ports of a stereo insert whose amount and mix are modulated: "in0", "in1",
+    "amountModIn", "drywetModIn", "out0", "out1", in this order. */
+struct StereoAmountPorts
+{
+    Input* in0 = nullptr;
+    Input* in1 = nullptr;
+    Input* amountModIn = nullptr;
+    Input* drywetModIn = nullptr;
+    Output* out0 = nullptr;
+    Output* out1 = nullptr;
+
+    void addStereoAmountPorts (AudioModule& module);
+};
+} // namespace brc
