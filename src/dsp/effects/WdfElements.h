@@ -96,22 +96,12 @@ private:
     T value;
 };
 
-/** A capacitor by the bilinear transform: b[n] = a[n - 1], port resistance 1 / (2 fs C). */
+/** What the capacitive elements share: the capacitance and the sample rate, whose changes
+    recompute the port resistance and tell the parent. */
 template <typename T>
-class Capacitor final : public BaseWDF<T>
+class CapacitiveWDF : public BaseWDF<T>
 {
 public:
-    explicit Capacitor (T capacitance, T sampleRate = T (48000)) : value (capacitance), fs (sampleRate) { calcImpedance(); }
-
-    void prepare (T sampleRate) noexcept
-    {
-        fs = sampleRate;
-        this->propagateImpedanceChange();
-        reset();
-    }
-
-    void reset() noexcept { z = 0; }
-
     void setCapacitanceValue (T capacitance) noexcept
     {
         if (capacitance == value)
@@ -123,7 +113,37 @@ public:
 
     T getCapacitanceValue() const noexcept { return value; }
 
-    void calcImpedance() noexcept override { this->setPortResistance (T (1) / (T (2) * fs * value)); }
+protected:
+    CapacitiveWDF (T capacitance, T sampleRate) noexcept : value (capacitance), fs (sampleRate) {}
+
+    void setSampleRate (T sampleRate) noexcept
+    {
+        fs = sampleRate;
+        this->propagateImpedanceChange();
+    }
+
+    T value, fs;
+};
+
+/** A capacitor by the bilinear transform: b[n] = a[n - 1], port resistance 1 / (2 fs C). */
+template <typename T>
+class Capacitor final : public CapacitiveWDF<T>
+{
+public:
+    explicit Capacitor (T capacitance, T sampleRate = T (48000)) : CapacitiveWDF<T> (capacitance, sampleRate)
+    {
+        calcImpedance();
+    }
+
+    void prepare (T sampleRate) noexcept
+    {
+        this->setSampleRate (sampleRate);
+        reset();
+    }
+
+    void reset() noexcept { z = 0; }
+
+    void calcImpedance() noexcept override { this->setPortResistance (T (1) / (T (2) * this->fs * this->value)); }
 
     void incident (T x) noexcept
     {
@@ -134,45 +154,32 @@ public:
     T reflected() noexcept { return this->b = z; }
 
     T z = 0; ///< the state: the previous incident wave
-
-private:
-    T value, fs;
 };
 
 /** A capacitor by the alpha transform s = (1 + alpha) fs (1 - z^-1) / (1 + alpha z^-1):
     b[n] = (1 + alpha) / 2 a[n - 1] + (1 - alpha) / 2 b[n - 1], port resistance
     1 / ((1 + alpha) fs C). alpha = 1 is the bilinear capacitor. */
 template <typename T>
-class CapacitorAlpha final : public BaseWDF<T>
+class CapacitorAlpha final : public CapacitiveWDF<T>
 {
 public:
     CapacitorAlpha (T capacitance, T sampleRate = T (48000), T alphaValue = T (1))
-        : value (capacitance), fs (sampleRate), alpha (alphaValue)
+        : CapacitiveWDF<T> (capacitance, sampleRate), alpha (alphaValue)
     {
         calcImpedance();
     }
 
     void prepare (T sampleRate) noexcept
     {
-        fs = sampleRate;
-        this->propagateImpedanceChange();
+        this->setSampleRate (sampleRate);
         reset();
     }
 
     void reset() noexcept { z = bPrevious = 0; }
 
-    void setCapacitanceValue (T capacitance) noexcept
-    {
-        if (capacitance == value)
-            return;
-
-        value = capacitance;
-        this->propagateImpedanceChange();
-    }
-
     void calcImpedance() noexcept override
     {
-        this->setPortResistance (T (1) / ((T (1) + alpha) * fs * value));
+        this->setPortResistance (T (1) / ((T (1) + alpha) * this->fs * this->value));
         bCoefficient = (T (1) - alpha) / T (2);
         aCoefficient = (T (1) + alpha) / T (2);
     }
@@ -192,7 +199,7 @@ public:
     T z = 0, bPrevious = 0;
 
 private:
-    T value, fs, alpha;
+    T alpha;
     T aCoefficient = 1, bCoefficient = 0;
 };
 
@@ -259,36 +266,26 @@ private:
 /** A voltage source in series with a capacitor (bilinear), port resistance 1 / (2 fs C):
     b = Vs + z, where the state z is the capacitor's own previous incident wave a - Vs. */
 template <typename T>
-class CapacitiveVoltageSource final : public BaseWDF<T>
+class CapacitiveVoltageSource final : public CapacitiveWDF<T>
 {
 public:
-    explicit CapacitiveVoltageSource (T capacitance, T sampleRate = T (48000)) : value (capacitance), fs (sampleRate)
+    explicit CapacitiveVoltageSource (T capacitance, T sampleRate = T (48000)) : CapacitiveWDF<T> (capacitance, sampleRate)
     {
         calcImpedance();
     }
 
     void prepare (T sampleRate) noexcept
     {
-        fs = sampleRate;
-        this->propagateImpedanceChange();
+        this->setSampleRate (sampleRate);
         reset();
     }
 
     void reset() noexcept { z = 0; }
 
-    void setCapacitanceValue (T capacitance) noexcept
-    {
-        if (capacitance == value)
-            return;
-
-        value = capacitance;
-        this->propagateImpedanceChange();
-    }
-
     void setVoltage (T volts) noexcept { vs = volts; }
     T getVoltage() const noexcept { return vs; }
 
-    void calcImpedance() noexcept override { this->setPortResistance (T (1) / (T (2) * fs * value)); }
+    void calcImpedance() noexcept override { this->setPortResistance (T (1) / (T (2) * this->fs * this->value)); }
 
     void incident (T x) noexcept
     {
@@ -301,146 +298,111 @@ public:
     T z = 0;
 
 private:
-    T value, fs;
     T vs = 0;
+};
+
+/** What the two resistor-capacitor elements share: their values, the sample rate and the
+    one-pole recursion b[n] = ca a[n - 1] + cb b[n - 1], whose coefficients (and the port
+    resistance) the element's calcImpedance sets. */
+template <typename T>
+class ResistorCapacitorPair : public BaseWDF<T>
+{
+public:
+    void prepare (T sampleRate) noexcept
+    {
+        fs = sampleRate;
+        this->propagateImpedanceChange();
+        reset();
+    }
+
+    void reset() noexcept { z = bPrevious = 0; }
+
+    void setResistanceValue (T resistance) noexcept
+    {
+        if (resistance == resistanceValue)
+            return;
+
+        resistanceValue = resistance;
+        this->propagateImpedanceChange();
+    }
+
+    void setCapacitanceValue (T capacitance) noexcept
+    {
+        if (capacitance == capacitanceValue)
+            return;
+
+        capacitanceValue = capacitance;
+        this->propagateImpedanceChange();
+    }
+
+    T getResistanceValue() const noexcept { return resistanceValue; }
+
+    void incident (T x) noexcept
+    {
+        this->a = x;
+        z = x;
+    }
+
+    T reflected() noexcept
+    {
+        bPrevious = aCoefficient * z + bCoefficient * bPrevious;
+        return this->b = bPrevious;
+    }
+
+    T z = 0, bPrevious = 0;
+
+protected:
+    ResistorCapacitorPair (T resistance, T capacitance, T sampleRate) noexcept
+        : resistanceValue (resistance), capacitanceValue (capacitance), fs (sampleRate)
+    {
+    }
+
+    T resistanceValue, capacitanceValue, fs;
+    T aCoefficient = 0, bCoefficient = 0;
 };
 
 /** A resistor in series with a capacitor as one element: port resistance R + 1 / (2 fs C),
     b[n] = (Rc a[n - 1] + R b[n - 1]) / (R + Rc) with Rc = 1 / (2 fs C). */
 template <typename T>
-class ResistorCapacitorSeries final : public BaseWDF<T>
+class ResistorCapacitorSeries final : public ResistorCapacitorPair<T>
 {
 public:
     ResistorCapacitorSeries (T resistance, T capacitance, T sampleRate = T (48000))
-        : resistanceValue (resistance), capacitanceValue (capacitance), fs (sampleRate)
+        : ResistorCapacitorPair<T> (resistance, capacitance, sampleRate)
     {
         calcImpedance();
     }
 
-    void prepare (T sampleRate) noexcept
-    {
-        fs = sampleRate;
-        this->propagateImpedanceChange();
-        reset();
-    }
-
-    void reset() noexcept { z = bPrevious = 0; }
-
-    void setResistanceValue (T resistance) noexcept
-    {
-        if (resistance == resistanceValue)
-            return;
-
-        resistanceValue = resistance;
-        this->propagateImpedanceChange();
-    }
-
-    void setCapacitanceValue (T capacitance) noexcept
-    {
-        if (capacitance == capacitanceValue)
-            return;
-
-        capacitanceValue = capacitance;
-        this->propagateImpedanceChange();
-    }
-
-    T getResistanceValue() const noexcept { return resistanceValue; }
-
     void calcImpedance() noexcept override
     {
-        const T rc = T (1) / (T (2) * fs * capacitanceValue);
-        this->setPortResistance (resistanceValue + rc);
-        aCoefficient = rc / this->R;
-        bCoefficient = resistanceValue / this->R;
+        const T rc = T (1) / (T (2) * this->fs * this->capacitanceValue);
+        this->setPortResistance (this->resistanceValue + rc);
+        this->aCoefficient = rc / this->R;
+        this->bCoefficient = this->resistanceValue / this->R;
     }
-
-    void incident (T x) noexcept
-    {
-        this->a = x;
-        z = x;
-    }
-
-    T reflected() noexcept
-    {
-        bPrevious = aCoefficient * z + bCoefficient * bPrevious;
-        return this->b = bPrevious;
-    }
-
-    T z = 0, bPrevious = 0;
-
-private:
-    T resistanceValue, capacitanceValue, fs;
-    T aCoefficient = 0, bCoefficient = 0;
 };
 
 /** A resistor in parallel with a capacitor as one element: port conductance G + 2 fs C,
     b[n] = (Gc a[n - 1] - G b[n - 1]) / (G + Gc) with Gc = 2 fs C. */
 template <typename T>
-class ResistorCapacitorParallel final : public BaseWDF<T>
+class ResistorCapacitorParallel final : public ResistorCapacitorPair<T>
 {
 public:
     ResistorCapacitorParallel (T resistance, T capacitance, T sampleRate = T (48000))
-        : resistanceValue (resistance), capacitanceValue (capacitance), fs (sampleRate)
+        : ResistorCapacitorPair<T> (resistance, capacitance, sampleRate)
     {
         calcImpedance();
     }
 
-    void prepare (T sampleRate) noexcept
-    {
-        fs = sampleRate;
-        this->propagateImpedanceChange();
-        reset();
-    }
-
-    void reset() noexcept { z = bPrevious = 0; }
-
-    void setResistanceValue (T resistance) noexcept
-    {
-        if (resistance == resistanceValue)
-            return;
-
-        resistanceValue = resistance;
-        this->propagateImpedanceChange();
-    }
-
-    void setCapacitanceValue (T capacitance) noexcept
-    {
-        if (capacitance == capacitanceValue)
-            return;
-
-        capacitanceValue = capacitance;
-        this->propagateImpedanceChange();
-    }
-
-    T getResistanceValue() const noexcept { return resistanceValue; }
-
     void calcImpedance() noexcept override
     {
-        const T gr = T (1) / resistanceValue;
-        const T gc = T (2) * fs * capacitanceValue;
+        const T gr = T (1) / this->resistanceValue;
+        const T gc = T (2) * this->fs * this->capacitanceValue;
         const T g = gr + gc;
         this->R = T (1) / g;
         this->G = g;
-        aCoefficient = gc / g;
-        bCoefficient = -gr / g;
+        this->aCoefficient = gc / g;
+        this->bCoefficient = -gr / g;
     }
-
-    void incident (T x) noexcept
-    {
-        this->a = x;
-        z = x;
-    }
-
-    T reflected() noexcept
-    {
-        bPrevious = aCoefficient * z + bCoefficient * bPrevious;
-        return this->b = bPrevious;
-    }
-
-    T z = 0, bPrevious = 0;
-
-private:
-    T resistanceValue, capacitanceValue, fs;
-    T aCoefficient = 0, bCoefficient = 0;
 };
 } // namespace brcdsp::wdf
