@@ -59,8 +59,15 @@ public:
     bool isFreezeTriggerOn() const noexcept { return freezeTrigger; }
     float getDivisionPhase() const noexcept { return divisionPhase; }
 
-    /** The bytes the module holds for its engines (blocks and engine objects). */
+    /** The bytes of the engines' four memory blocks. */
     static constexpr int engineMemoryBytes = 2 * (brcdsp::GrainEngine::largeBlockBytes + brcdsp::GrainEngine::smallBlockBytes);
+
+    /** The bytes the module holds for its engines: the four blocks and the two engine objects
+        (work areas, tail stores, spectral scratch). Any thread. */
+    size_t getMemoryInBytes() const noexcept
+    {
+        return (size_t) engineMemoryBytes + 2 * sizeof (brcdsp::GrainEngine);
+    }
 
 private:
     void runPair (int pair, int n, bool trigger) noexcept;

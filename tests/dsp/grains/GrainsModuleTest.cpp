@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <thread>
 
 namespace
@@ -200,29 +201,38 @@ TEST (GrainsModule, InactiveClearsTheOutputs)
 TEST (GrainsConcurrent, TwoInstancesRenderAtOnceOnTwoThreads)
 {
     // Each module owns its freeze trigger and its random generator: two instances rendering at
-    // the same time on two threads give what each gives alone.
-    const auto settings = std::map<juce::String, float> { { "density", 0.9f }, { "freeze", 1.0f }, { "spectralMode", 0.0f } };
-    const auto alone = render (settings, 9600);
+    // the same time on two threads give what each gives alone. One holds its freeze modulation
+    // up (frozen), the other down (not frozen); random grains draw on every frame.
+    const int length = 9600;
+    const std::map<juce::String, float> settings { { "density", 0.9f }, { "freeze", 1.0f }, { "size", 0.1f } };
+    auto inputsUp = fourInputs (length), inputsDown = fourInputs (length);
+    inputsUp["freezeModIn"] = Signal ((size_t) length, 1.0f);
+    inputsDown["freezeModIn"] = Signal ((size_t) length, -1.0f);
 
-    EffectRig a (grainsId), b (grainsId);
-    for (auto* rig : { &a, &b })
-    {
+    const auto make = [&] {
+        auto rig = std::make_unique<EffectRig> (grainsId);
         rig->set ("on", 1.0f);
         for (const auto& [key, value] : settings)
             rig->set (key, value);
         rig->prepare (rate);
-    }
+        return rig;
+    };
 
-    const auto inputs = fourInputs (9600);
-    std::map<juce::String, Signal> outA, outB;
-    std::thread first ([&] { outA = a.run (inputs, 9600); });
-    std::thread second ([&] { outB = b.run ({ { "in0", inputs.at ("in0") }, { "in1", inputs.at ("in1") },
-                                               { "in2", inputs.at ("in2") }, { "in3", inputs.at ("in3") },
-                                               { "freezeModIn", Signal (9600, -1.0f) } }, 9600); });
+    auto aloneUp = make(), aloneDown = make();
+    const auto expectedUp = aloneUp->run (inputsUp, length);
+    const auto expectedDown = aloneDown->run (inputsDown, length);
+    ASSERT_NE (expectedUp.at ("out2"), expectedDown.at ("out2"));
+
+    auto up = make(), down = make();
+    std::map<juce::String, Signal> outUp, outDown;
+    std::thread first ([&] { outUp = up->run (inputsUp, length); });
+    std::thread second ([&] { outDown = down->run (inputsDown, length); });
     first.join();
     second.join();
 
-    EXPECT_EQ (outA.at ("out2"), alone.at ("out2"));
-    EXPECT_TRUE (a.as<Grains>().isFreezeTriggerOn() == false && b.as<Grains>().isFreezeTriggerOn() == false);
+    EXPECT_EQ (outUp.at ("out2"), expectedUp.at ("out2"));
+    EXPECT_EQ (outDown.at ("out2"), expectedDown.at ("out2"));
+    EXPECT_TRUE (up->as<Grains>().isFreezeTriggerOn());
+    EXPECT_FALSE (down->as<Grains>().isFreezeTriggerOn());
 }
 } // namespace
