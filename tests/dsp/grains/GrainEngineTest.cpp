@@ -365,6 +365,26 @@ TEST (GrainStretch, WindowSizeGlidesInThirtySecondsInStepsOfFour)
     EXPECT_GE (4096 - sizes.back(), 0);
 }
 
+TEST (GrainStretch, APitchJumpReachesItsRatioOverTwoWindows)
+{
+    EngineRig rig;
+    rig.engine.setMode (GrainEngine::stretch);
+    rig.engine.settings().size = 0.0f; // short windows
+    std::vector<float> ratios;
+    rig.run (sine (3000, 0.01), sine (3000, 0.01), 32, [&] (int start) {
+        if (start == 32 * 4)
+            rig.engine.settings().pitch = 24.0f;
+        const float r = rig.engine.stretchPlayer().ratio;
+        if (ratios.empty() || ratios.back() != r)
+            ratios.push_back (r);
+    });
+
+    ASSERT_GE (ratios.size(), 3u);
+    EXPECT_FLOAT_EQ (ratios[0], 1.0f);
+    EXPECT_FLOAT_EQ (ratios[1], pitchRatio (12.0f)) << "12 semitones per window";
+    EXPECT_FLOAT_EQ (ratios[2], pitchRatio (24.0f));
+}
+
 //==============================================================================
 TEST (GrainLoop, NotFrozenAtPositionZeroIsTheInputDelayedAFewSamples)
 {
@@ -428,6 +448,22 @@ TEST (GrainLoop, TriggersLockTheLoopLengthOnlyWhenFarEnoughApart)
             EXPECT_EQ (player.syncLength, c.interval);
         }
     }
+}
+
+TEST (GrainLoop, FreezingAtSizeZeroLoopsAHundredthOfTheHistory)
+{
+    std::vector<std::int16_t> storage (GrainEngine::historySize + 8, 0), tail (256, 0);
+    HistoryBuffer h;
+    h.attach (storage.data(), GrainEngine::historySize, tail.data());
+    LoopPlayer player;
+    GrainEngineSettings s;
+    s.freeze = true;
+    s.size = 0.0f;
+    float out[64];
+    for (int block = 0; block < 100; ++block)
+        player.play (s, h, h, out, 32);
+    EXPECT_FLOAT_EQ (player.duration, 0.01f * (float) (GrainEngine::historySize - 64));
+    EXPECT_FALSE (player.locked);
 }
 
 //==============================================================================
@@ -499,6 +535,13 @@ TEST (GrainPostStages, DiffuserPitchShifterAndReverbAtTheirNeutralSettings)
     reverb.process (r.data(), 640);
     EXPECT_EQ (r, frames);
     EXPECT_NE (std::count (reverbLine.begin(), reverbLine.end(), (std::int16_t) 0), 16384);
+
+    // A signal far above 8 saturates the 16-bit tank, and with amount 0 still passes unchanged.
+    std::vector<float> loud (64, 40.0f);
+    const auto loudCopy = loud;
+    reverb.process (loud.data(), 32);
+    EXPECT_EQ (loud, loudCopy);
+    EXPECT_NE (std::count (reverbLine.begin(), reverbLine.end(), (std::int16_t) 32767), 0);
 }
 
 TEST (GrainPostStages, SlowSineOscillatorRunsAtItsRateWithinHalfAnAmplitude)

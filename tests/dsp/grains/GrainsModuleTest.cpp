@@ -74,6 +74,41 @@ TEST (GrainsModule, HalfMixGivesBothGainsOfTheCurve)
         EXPECT_NEAR (out.at ("out0")[(size_t) i], 0.999f * inputs.at ("in0")[(size_t) i], 1.5e-3f) << i;
 }
 
+TEST (GrainsModule, AnOutputGainChangeTakesHalfASecondOfBlocks)
+{
+    // floor (0.5 x 48000 / 64) = 375 steps in decibels, one per block. A twin at 0 dB renders
+    // the same processed signal (each has its own generator), so their ratio is the gain.
+    EffectRig rig (grainsId), twin (grainsId);
+    for (auto* r : { &rig, &twin })
+    {
+        r->set ("on", 1.0f);
+        r->set ("drywetA", 1.0f);
+        r->set ("density", 0.9f);
+        r->prepare (rate);
+        r->run (fourInputs (6400), 6400);
+    }
+    rig.set ("outGain", -60.0f);
+
+    for (int block = 0; block < 380; ++block)
+    {
+        const auto inputs = fourInputs (64);
+        const auto out = rig.run (inputs, 64), reference = twin.run (inputs, 64);
+        double cross = 0.0, energy = 0.0;
+        for (int i = 0; i < 64; ++i)
+        {
+            cross += (double) out.at ("out0")[(size_t) i] * reference.at ("out0")[(size_t) i];
+            energy += (double) reference.at ("out0")[(size_t) i] * reference.at ("out0")[(size_t) i];
+        }
+        if (energy < 1e-8)
+            continue;
+
+        const double ratio = cross / energy;
+        const auto gainAt = [] (int step) { return std::pow (10.0, -60.0 * std::min (step, 375) / 375.0 / 20.0); };
+        const double expected = 0.5 * (gainAt (block) + gainAt (block + 1)); // a linear ramp across the block
+        ASSERT_NEAR (ratio, expected, expected * 0.01) << "block " << block;
+    }
+}
+
 TEST (GrainsModule, TempoDivisionTriggersEveryBarFraction)
 {
     // "1/4" at 120 bpm and 48 kHz: a bar of 96000 samples, a trigger every 24000; the phase
