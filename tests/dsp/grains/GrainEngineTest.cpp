@@ -777,6 +777,40 @@ TEST (GrainSpectral, ToneComesThroughAfterTheRingDelay)
         ASSERT_EQ (out[(size_t) (2 * i)], 0.0f) << i;
 }
 
+TEST (GrainSpectral, FreezeKeepsTheCapturedSpectrumSounding)
+{
+    // A tone, then silence with freeze on: the store and the phase steps of the moment of
+    // freezing keep resynthesising the tone; without freeze the silence empties it.
+    for (bool frozen : { true, false })
+    {
+        EngineRig rig;
+        rig.engine.setMode (GrainEngine::spectral);
+        auto& s = rig.engine.settings();
+        s.density = 0.5f;
+        s.size = 0.5f;
+        s.texture = 0.5f;
+        auto left = sine (60000, 0.02, 0.2f);
+        for (size_t i = 20000; i < left.size(); ++i)
+            left[i] = 0.0f;
+        const auto out = rig.run (left, left, 32, [&] (int start) { rig.engine.settings().freeze = frozen && start >= 20000; });
+
+        double late = 0.0;
+        for (int i = 50000; i < 60000; ++i)
+            late += (double) out[(size_t) (2 * i)] * out[(size_t) (2 * i)];
+        late = std::sqrt (late / 10000.0);
+
+        if (frozen)
+        {
+            EXPECT_GT (late, 0.02) << "the frozen spectrum still sounds";
+            EXPECT_NEAR (crossingFrequency (out, 0, 50000, 60000), 0.02, 0.001);
+        }
+        else
+        {
+            EXPECT_LT (late, 1e-3) << "unfrozen, silence empties the store";
+        }
+    }
+}
+
 //==============================================================================
 TEST (GrainEngineModes, GranularToLoopingKeepsTheRecordingAndSpectralWipesIt)
 {

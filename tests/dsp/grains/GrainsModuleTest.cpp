@@ -155,7 +155,7 @@ TEST (GrainsModule, GranularGrainsStartOnlyOnTriggersWhileADivisionRuns)
     EXPECT_EQ (starts, 4);
 }
 
-TEST (GrainsModule, FreezeModulationHasHysteresisAndAHalfFreezeIsOff)
+TEST (GrainsModule, FreezeModulationHasHysteresis)
 {
     EffectRig rig (grainsId);
     rig.set ("on", 1.0f);
