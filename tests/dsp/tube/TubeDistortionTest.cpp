@@ -141,6 +141,18 @@ TEST (TubeDistortion, EveryTypeStaysFiniteAtEveryDriveAndRate)
                 }
 }
 
+TEST (TubeDistortion, ASilentInputPortGivesASilentChannel)
+{
+    // Only "in0" is fed; "in1" carries the cleared mark, and the warmed-up circuits rest.
+    for (int type = 0; type < 4; ++type)
+    {
+        auto rig = makeRig ({ { "type", (float) type }, { "drive", 10.0f } });
+        auto out = rig->run ({ { "in0", noise (4800, 21, 0.8f) } }, 4800);
+        EXPECT_GT (rms (out["out0"]), 1.0e-2) << "type " << type;
+        EXPECT_LT (peak (out["out1"]), 1.0e-3) << "type " << type;
+    }
+}
+
 TEST (TubeDistortion, NonFiniteInputIsTakenAsSilence)
 {
     for (int type = 0; type < 4; ++type)
