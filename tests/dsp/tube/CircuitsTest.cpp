@@ -1,7 +1,8 @@
 // The four circuit stages: the Fizz circuit's soft clip, its reference run from the resting
 // operating point, its one-sample input delay, its element settings and the chunk schedule of
 // the stage; the Fizz and Screamer circuits' small-signal gains against the linear circuits
-// solved in the test; the diode clipper's clipping level against the Shockley equation; the
+// solved in the test; the screamer's clipping against the circuit solved sample by sample with
+// the exact diode pair; the diode clipper's clipping level against the Shockley equation; the
 // fast Wright omega against the function solved in double precision; the stages' gain laws and
 // their prepare starting each from the same state; the tone stack against its analogue network.
 
@@ -336,6 +337,105 @@ TEST (ScreamerCircuit, SmallSignalGainFollowsTheLinearCircuit)
         const double measured = amplitudeAt (out, 1000.0, 48000.0, 4800, 9600) / 1.0e-4;
         const double expected = screamerLinearGain (2.0 * pi * 1000.0, 51000.0 + 500000.0 * pot);
         EXPECT_NEAR (measured / expected, 1.0, 0.02) << "drive " << drive << ": " << measured << " vs " << expected;
+    }
+}
+
+// The screamer circuit simulated independently: nodal equations with trapezoidal companion models
+// of the four capacitors (the bilinear transform the wave digital filter stands for) and the
+// exact diode pair, i = 2 Is sinh (v / Vt), solved by Newton's method every sample. Returns the
+// op-amp output (the voltage across the load).
+Signal simulateScreamer (const Signal& input, double rate, double feedbackResistance, double is, double vt)
+{
+    const double t2 = 2.0 * rate; // 2 / T
+    const double gIn = t2 * 1.0e-6, gLeg = t2 * 4.7e-8, gFb = t2 * 5.1e-11;
+    const double rIn = 10000.0, rLeg = 4700.0, rLoad = 1.0e6, rOpAmp = 1.0e9, gain = 100.0, rOut = 0.1;
+    double hIn = 0.0, hLeg = 0.0, hFb = 0.0; // companion history currents
+    std::vector<double> x (5, 0.0);          // vP, vM, vX, vO, J
+    Signal out;
+
+    for (float sample : input)
+    {
+        const double e = sample;
+
+        for (int iteration = 0; iteration < 50; ++iteration)
+        {
+            const double vP = x[0], vM = x[1], vX = x[2], vO = x[3], j = x[4];
+            const double vd = vO - vM;
+            const double id = 2.0 * is * std::sinh (vd / vt);
+            const double gd = 2.0 * is / vt * std::cosh (vd / vt);
+
+            // Currents leaving each node (capacitor currents by their companions).
+            const double iIn = gIn * (e - vP) - hIn;      // into P from the source
+            const double iFb = gFb * (vO - vM) - hFb;     // O to M through 51 pF
+            const double iLeg = gLeg * vX - hLeg;         // X to ground through 47 nF
+            const double ifb = (vO - vM) / feedbackResistance + iFb + id;
+            std::vector<double> f {
+                -iIn + vP / rIn + (vP - vM) / rOpAmp,
+                (vM - vP) / rOpAmp + (vM - vX) / rLeg - ifb,
+                (vX - vM) / rLeg + iLeg,
+                ifb + vO / rLoad - j,
+                vO - gain * (vP - vM) - rOut * j,
+            };
+            const double gf = 1.0 / feedbackResistance + gFb + gd;
+            std::vector<std::vector<double>> jac {
+                { gIn + 1.0 / rIn + 1.0 / rOpAmp, -1.0 / rOpAmp, 0.0, 0.0, 0.0 },
+                { -1.0 / rOpAmp, 1.0 / rOpAmp + 1.0 / rLeg + gf, -1.0 / rLeg, -gf, 0.0 },
+                { 0.0, -1.0 / rLeg, 1.0 / rLeg + gLeg, 0.0, 0.0 },
+                { 0.0, -gf, 0.0, gf + 1.0 / rLoad, -1.0 },
+                { -gain, gain, 0.0, 1.0, -rOut },
+            };
+
+            for (auto& v : f)
+                v = -v;
+
+            const auto dx = solveLinear (jac, f);
+            double change = 0.0;
+
+            for (size_t k = 0; k < 5; ++k)
+            {
+                x[k] += dx[k];
+                change = std::max (change, std::abs (dx[k]));
+            }
+
+            if (change < 1.0e-12)
+                break;
+        }
+
+        const double vP = x[0], vM = x[1], vX = x[2], vO = x[3];
+        const double iIn = gIn * (e - vP) - hIn, iFb = gFb * (vO - vM) - hFb, iLeg = gLeg * vX - hLeg;
+        hIn = gIn * (e - vP) + iIn;
+        hFb = gFb * (vO - vM) + iFb;
+        hLeg = gLeg * vX + iLeg;
+        out.push_back ((float) vO);
+    }
+
+    return out;
+}
+
+TEST (ScreamerCircuit, ClipsLikeTheCircuitSolvedSampleBySample)
+{
+    // Moderate drive (the diodes shape a 23-fold gain) and high drive (they are the feedback).
+    for (const float drive : { 0.3f, 2.0f })
+    {
+        const float pot = ScreamerStage::potForDrive (drive);
+        TubeScreamerWDF circuit;
+        circuit.prepare (48000.0, pot, 1.0f, 2.52e-9f);
+        const auto input = orvelle::fxtest::sine (4800, 200.0, 48000.0, 0.5f);
+        Signal wdf;
+
+        for (float x : input)
+            wdf.push_back (circuit.processSample (x));
+
+        const auto reference = simulateScreamer (input, 48000.0, 51000.0 + 500000.0 * pot, 2.52e-9, 0.02585);
+        const double level = orvelle::fxtest::peak (reference);
+        EXPECT_GT (level, 0.3) << drive;
+        double worst = 0.0;
+
+        for (size_t i = 0; i < input.size(); ++i)
+            worst = std::max (worst, std::abs ((double) wdf[i] - (double) reference[i]));
+
+        // Single precision and the explicit diode-pair reflection leave about 1e-5 V.
+        EXPECT_LT (worst, 1.0e-4 * level) << "drive " << drive << ", peak " << level;
     }
 }
 
