@@ -17,6 +17,9 @@ TubeDistortion::TubeDistortion (const ModuleInfo& record, const ModuleContext& c
     setEnableParam (on.getParam());
 
     initialise();
+
+    // Everything is sized here, for the longest sub-block, so that a prepare allocates nothing.
+    prepare (sampleRate, Node::maxBlockSize);
 }
 
 TubeDistortion::~TubeDistortion() = default;

@@ -24,11 +24,12 @@ namespace brc
     selected. Inputs that are not finite enter as 0; a stage whose circuit state goes non-finite
     anyway is set back to its starting point and that block's wet signal is silent.
 
-    Threads: constructed on the message thread. prepare runs where the processor is prepared (the
-    host's preparing thread, before audio starts, never inside the audio callback): it sizes the
-    buffers, prepares the mixer and runs the stages' warm-ups on silence (Screamer 10000 samples,
-    Fizz 12000, Dirty Tube 5000). reset and processing run on the audio thread; processing never
-    allocates or locks.
+    Threads: constructed on the message thread, where every buffer is sized for the longest
+    sub-block (the constructor prepares once at 44100 Hz). prepare runs where the processor is
+    prepared (the host's preparing thread, before audio starts, never inside the audio callback):
+    it allocates nothing for blocks up to 64 samples and runs the stages' warm-ups on silence
+    (Screamer 10000 samples, Fizz 12000, Dirty Tube 5000), about 5 ms at 48 kHz. reset and
+    processing run on the audio thread; processing never allocates or locks.
 */
 class TubeDistortion final : public AudioModule
 {

@@ -6,6 +6,7 @@
 #include "dsp/tube/TubeDistortion.h"
 
 #include "../effects/EffectHarness.h"
+#include "support/AllocationCounting.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,19 @@ TEST (TubeDistortion, NonFiniteInputIsTakenAsSilence)
 
         EXPECT_GT (rms (out["out0"], 2400), 1.0e-3) << "type " << type; // still sounding
     }
+}
+
+TEST (TubeDistortion, PrepareAllocatesNothingAfterConstruction)
+{
+    EffectRig rig (tubeId);
+
+    for (const double rate : { 48000.0, 192000.0, 44100.0 })
+        for (const int block : { 64, 32 })
+        {
+            orvelle::test::ScopedAllocationCount count;
+            rig.module().prepare (rate, block);
+            EXPECT_EQ (count.count(), 0) << rate << " Hz, block " << block;
+        }
 }
 
 TEST (TubeDistortion, SilentWhenOffAndAllocationFreeWhileModulated)
