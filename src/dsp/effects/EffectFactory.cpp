@@ -9,6 +9,7 @@
 #include "dsp/effects/Reverb.h"
 #include "dsp/effects/Shimmer.h"
 #include "dsp/grains/Grains.h"
+#include "dsp/tube/TubeDistortion.h"
 
 namespace brc
 {
@@ -43,6 +44,9 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "Crusher")
         return std::make_unique<Crusher> (record, context);
+
+    if (record.type == "TubeDistortion")
+        return std::make_unique<TubeDistortion> (record, context);
 
     return nullptr;
 }
