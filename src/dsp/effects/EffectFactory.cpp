@@ -8,6 +8,7 @@
 #include "dsp/effects/OTTCompressor.h"
 #include "dsp/effects/Reverb.h"
 #include "dsp/effects/Shimmer.h"
+#include "dsp/effects/Waveshaper.h"
 
 namespace brc
 {
@@ -39,6 +40,9 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "Crusher")
         return std::make_unique<Crusher> (record, context);
+
+    if (record.type == "Waveshaper")
+        return std::make_unique<Waveshaper> (record, context);
 
     return nullptr;
 }
