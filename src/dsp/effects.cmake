@@ -18,7 +18,10 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Crusher.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesign.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/EllipticLowpass.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/Waveshaper.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Waveshaper.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/TapeHysteresis.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/TapeStages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/TapeDrive.cpp)
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Delay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Chorus.cpp

@@ -8,6 +8,7 @@
 #include "dsp/effects/OTTCompressor.h"
 #include "dsp/effects/Reverb.h"
 #include "dsp/effects/Shimmer.h"
+#include "dsp/effects/TapeDrive.h"
 #include "dsp/effects/Waveshaper.h"
 
 namespace brc
@@ -40,6 +41,9 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "Crusher")
         return std::make_unique<Crusher> (record, context);
+
+    if (record.type == "TapeDrive")
+        return std::make_unique<TapeDrive> (record, context);
 
     if (record.type == "Waveshaper")
         return std::make_unique<Waveshaper> (record, context);
