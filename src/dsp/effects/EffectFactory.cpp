@@ -9,6 +9,7 @@
 #include "dsp/effects/Reverb.h"
 #include "dsp/effects/Shimmer.h"
 #include "dsp/effects/TapeDrive.h"
+#include "dsp/effects/Vintage.h"
 #include "dsp/effects/Waveshaper.h"
 
 namespace brc
@@ -44,6 +45,9 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "TapeDrive")
         return std::make_unique<TapeDrive> (record, context);
+
+    if (record.type == "Vintage")
+        return std::make_unique<Vintage> (record, context);
 
     if (record.type == "Waveshaper")
         return std::make_unique<Waveshaper> (record, context);
