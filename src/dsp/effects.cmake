@@ -23,7 +23,8 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/TapeStages.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/TapeDrive.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/EnvelopeGate.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/Vintage.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Vintage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/EffectFactoryPresets.cpp)
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Delay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Chorus.cpp
