@@ -14,7 +14,8 @@ namespace brc
 {
 /**
     The insert "Vintage": the stereo signal through one of ten embedded impulse responses
-    (non-uniform partitioned convolution, head 256 samples), a level compensation of
+    (non-uniform partitioned convolution without latency: a head of 4096 samples in 64-sample
+    partitions, the tail in 4096-sample partitions), a level compensation of
     20 log10 (sqrt (96000 / rate)) dB for responses recorded at 96 kHz, an optional envelope
     gate, an asymmetric soft saturation scaled by "amount", and a linear dry/wet mix.
 
@@ -90,7 +91,7 @@ private:
     ModuleParam<BoolParam> gateon, on;
     ModuleParam<FloatParam> drywet;
 
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 256 } };
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 } };
     std::array<Response, 10> responses {};
     Response custom;
     std::atomic<const Response*> pending { nullptr };
