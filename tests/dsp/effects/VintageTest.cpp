@@ -13,6 +13,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -164,6 +165,45 @@ TEST (Vintage, EveryNamedResponseLoadsWithoutAllocatingOnTheAudioThread)
         EXPECT_EQ (stats.allocations, 0) << name;
         ASSERT_TRUE (waitForResponse (rig, near)) << name << " " << rig.as<Vintage>().getCurrentResponseSize() << " " << expected;
     }
+}
+
+TEST (Vintage, TypeChangesFromAnotherThreadWhileBlocksRun)
+{
+    // The host may automate "type" from any thread: the changes only leave requests, the
+    // audio thread hands the last one over, and the response it names ends up running.
+    EffectRig rig (vintageId);
+    rig.set ("on", 1.0f);
+    rig.set ("drywet", 1.0f);
+    rig.prepare (48000.0);
+    auto* typeParam = rig.param ("type");
+    std::atomic<bool> done { false };
+
+    std::thread automation ([&] {
+        for (int k = 0; k < 40; ++k)
+        {
+            typeParam->setValueWithSource (typeParam->convertTo0to1 ((float) (k % 9 + 1)), brc::ParamChangeSource::host);
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+        }
+
+        typeParam->setValueWithSource (typeParam->convertTo0to1 (8.0f), brc::ParamChangeSource::host);
+        done = true;
+    });
+
+    const auto x = noise (64, 9, 0.5f);
+
+    while (! done)
+    {
+        const auto out = rig.run ({ { "in0", x }, { "in1", x } }, 64);
+
+        for (float v : out.at ("out0"))
+            ASSERT_TRUE (std::isfinite (v));
+    }
+
+    automation.join();
+
+    // "Rainger": 0.31 s at 96 kHz, resampled to 48 kHz.
+    const int expected = (brc::ImpulseResponses::find ("Rainger").size - 44) / 12;
+    ASSERT_TRUE (waitForResponse (rig, [expected] (int size) { return size <= expected + 2 && size > expected * 7 / 10; }));
 }
 
 TEST (Vintage, GateOpensHoldsAndReleases)
