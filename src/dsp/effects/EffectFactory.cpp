@@ -10,6 +10,9 @@
 #include "dsp/effects/Shimmer.h"
 #include "dsp/grains/Grains.h"
 #include "dsp/tube/TubeDistortion.h"
+#include "dsp/effects/TapeDrive.h"
+#include "dsp/effects/Vintage.h"
+#include "dsp/effects/Waveshaper.h"
 
 namespace brc
 {
@@ -47,6 +50,14 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "TubeDistortion")
         return std::make_unique<TubeDistortion> (record, context);
+    if (record.type == "TapeDrive")
+        return std::make_unique<TapeDrive> (record, context);
+
+    if (record.type == "Vintage")
+        return std::make_unique<Vintage> (record, context);
+
+    if (record.type == "Waveshaper")
+        return std::make_unique<Waveshaper> (record, context);
 
     return nullptr;
 }
