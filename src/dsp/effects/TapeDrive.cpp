@@ -1,6 +1,6 @@
 #include "dsp/effects/TapeDrive.h"
 
-#include "dsp/sources/Noise.h"
+#include "dsp/effects/EffectMixCurve.h"
 
 #include <cmath>
 
@@ -191,7 +191,7 @@ void TapeDrive::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSa
         filters[f].process (y, y, n, f < 2 ? lowHz : highHz, false);
     }
 
-    const float wet = Noise::mixCurve (mix), dry = Noise::mixCurve (1.0f - mix);
+    const float wet = effectMixCurve (mix), dry = effectMixCurve (1.0f - mix);
 
     for (int c = 0; c < 2; ++c)
     {

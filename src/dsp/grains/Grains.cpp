@@ -1,6 +1,6 @@
 #include "dsp/grains/Grains.h"
 
-#include "dsp/sources/Noise.h"
+#include "dsp/effects/EffectMixCurve.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,8 +262,8 @@ void Grains::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
         auto& mix = pair == 0 ? mixA : mixB;
         const float m0 = mix.getCurrentValue();
         const float m1 = mix.getNextValue();
-        const float dry0 = Noise::mixCurve (1.0f - m0), dry1 = Noise::mixCurve (1.0f - m1);
-        const float wet0 = Noise::mixCurve (m0), wet1 = Noise::mixCurve (m1);
+        const float dry0 = effectMixCurve (1.0f - m0), dry1 = effectMixCurve (1.0f - m1);
+        const float wet0 = effectMixCurve (m0), wet1 = effectMixCurve (m1);
 
         for (int side = 0; side < 2; ++side)
         {

@@ -4,7 +4,7 @@
 // threads (also run under ThreadSanitizer: they share no state).
 
 #include "dsp/grains/Grains.h"
-#include "dsp/sources/Noise.h"
+#include "dsp/effects/EffectMixCurve.h"
 
 #include "EffectHarness.h"
 
@@ -65,7 +65,7 @@ TEST (GrainsModule, DryWetPerPairAndTheOutputGainOnTheProcessedSignalOnly)
 
 TEST (GrainsModule, HalfMixGivesBothGainsOfTheCurve)
 {
-    EXPECT_FLOAT_EQ (brc::Noise::mixCurve (0.5f), 0.999f);
+    EXPECT_FLOAT_EQ (brc::effectMixCurve (0.5f), 0.999f);
 
     // With the output gain at its floor the processed signal is 0.001 of itself: out ~ 0.999 in.
     const auto out = render ({ { "drywetA", 0.5f }, { "outGain", -60.0f } }, 4800);
