@@ -653,7 +653,17 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
     const auto shaped = withCableAndPalette (first, GetParam().deliverable.vst3);
     ASSERT_GT (shaped.getSize(), first.getSize());
     source->setStateInformation (shaped.getData(), (int) shaped.getSize());
-    orvelle::test::pumpMessages (60);
+
+    // The restored tree is bound on the message thread; wait for it rather than for a fixed
+    // time, which a loaded machine can overrun.
+    const auto stateOf = [vst3 = GetParam().deliverable.vst3] (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock block;
+        instance.getStateInformation (block);
+        return ourTree (block, vst3);
+    };
+    const auto shapedTree = ourTree (shaped, GetParam().deliverable.vst3);
+    orvelle::test::pumpUntil ([&] { return stateOf (*source).isEquivalentTo (shapedTree); }, 5000);
 
     juce::MemoryBlock saved;
     source->getStateInformation (saved);
@@ -664,7 +674,12 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
     auto target = load();
     ASSERT_NE (target, nullptr);
     target->setStateInformation (saved.getData(), (int) saved.getSize());
-    orvelle::test::pumpMessages (60);
+    orvelle::test::pumpUntil ([&]
+    {
+        return stateOf (*target).isEquivalentTo (savedTree)
+            && differences (values (*target), values (*source), *target).isEmpty();
+    }, 5000);
+    orvelle::test::pumpMessages (20);
 
     juce::MemoryBlock restored;
     target->getStateInformation (restored);
