@@ -9,8 +9,8 @@
 #include "chords/ChordManager.h"
 #include "dsp/effects/FXManager.h"
 #include "core/standins/FilterResponseManager.h"
-#include "core/standins/InstrumentManager.h"
-#include "core/standins/SimplerManager.h"
+#include "library/SimplerManager.h"
+#include "library/instruments/InstrumentManager.h"
 #include "graph/NodeManager.h"
 #include "support/TestSupport.h"
 
@@ -114,18 +114,20 @@ TEST (EngineInit, HandsEverySamplePlayerToItsManager)
     {
         auto* manager = engine.getSimplerManager (c.name);
         ASSERT_NE (manager, nullptr) << c.name;
-        ASSERT_EQ (manager->getSamplers().size(), 33) << c.name;
+        ASSERT_EQ (manager->getSamplers().size(), 33u) << c.name;
 
         for (int v = 0; v <= 32; ++v)
-            EXPECT_EQ (manager->getSamplers()[v]->getId(), "Synth-Voice" + juce::String (v) + "-" + c.instance);
+            EXPECT_EQ (manager->getSamplers()[(size_t) v]->getId(), "Synth-Voice" + juce::String (v) + "-" + c.instance);
     }
 
     for (const auto& c : { Case { "Instrument-A", "MultiSampler1" }, Case { "Instrument-B", "MultiSampler2" } })
     {
         auto* manager = engine.getInstrumentManager (c.name);
         ASSERT_NE (manager, nullptr) << c.name;
-        ASSERT_EQ (manager->getSamplers().size(), 33) << c.name;
-        EXPECT_EQ (manager->getSamplers()[0]->getId(), juce::String ("Synth-Voice0-") + c.instance);
+        ASSERT_EQ (manager->getMultiSamplers().size(), 33u) << c.name;
+
+        for (int v = 0; v <= 32; ++v)
+            EXPECT_EQ (manager->getMultiSamplers()[(size_t) v]->getId(), "Synth-Voice" + juce::String (v) + "-" + c.instance);
     }
 
     for (const auto* other : { "Simpler-C", "simpler-a", "", "Instrument-A" })
