@@ -37,8 +37,10 @@ InstrumentMapping::SampleData::~SampleData()
 
 void InstrumentMapping::SampleData::readRanges()
 {
-    const auto key = rangeFromBounds (sample->loNote.get(), sample->hiNote.get());
-    const auto vel = rangeFromBounds (sample->loVel.get(), sample->hiVel.get());
+    // Read from the tree: the cached values may not have heard of the change yet.
+    const auto& tree = sample->state;
+    const auto key = rangeFromBounds ((int) tree.getProperty (ids::loNote, 0), (int) tree.getProperty (ids::hiNote, 127));
+    const auto vel = rangeFromBounds ((int) tree.getProperty (ids::loVel, 0), (int) tree.getProperty (ids::hiVel, 127));
     keyStart.store (key.getStart(), std::memory_order_relaxed);
     keyEnd.store (key.getEnd(), std::memory_order_relaxed);
     velStart.store (vel.getStart(), std::memory_order_relaxed);
