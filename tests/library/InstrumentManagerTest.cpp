@@ -183,6 +183,34 @@ TEST_F (Instruments, AFixtureInstrumentPlaysTheRightSampleForEachKeyAndVelocity)
     }
 }
 
+TEST_F (Instruments, RangeAndGroupEditsTakeEffectLive)
+{
+    writeInstrument ("Keys", "Piano", pianoUuid, pianoZones);
+    auto& m = make();
+    m.loadInstrumentWithUuid (pianoUuid);
+    idle();
+    auto installed = module->getMapping();
+    ASSERT_NE (installed, nullptr);
+
+    const auto level = [this] (int note, int velocity) { return rms (play (note, velocity).left, 256, 2304); };
+    const double gain40 = (40.0 * 40.0 * 123.0 / 16129.0 + 4.0) / 127.0 / std::sqrt (2.0);
+
+    // Note 65 at velocity 40 is the soft zone's; widening the low zone (listed first) to 70
+    // hands it to the low zone at once, without a reload.
+    EXPECT_NEAR (level (65, 40), 0.2 * gain40, 0.02 * gain40);
+    m.getCurrentInstrument()->getGroupArray()[0]->getSampleArray()[0]->state.setProperty ("hiNote", 70, nullptr);
+    EXPECT_NEAR (level (65, 40), 0.5 * gain40, 0.05 * gain40);
+    EXPECT_EQ (module->getMapping(), installed);
+
+    // A new group joins the round robin; while it has no zones the note falls back and sounds.
+    m.addGroup();
+    idle();
+    ASSERT_NE (module->getMapping(), nullptr);
+    EXPECT_EQ (module->getMapping()->getNumGroups(), 2);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT (level (69, 100), 0.1) << i;
+}
+
 TEST_F (Instruments, TheLoadingStateIsReleasedOnEveryRoad)
 {
     writeInstrument ("Keys", "Piano", pianoUuid, pianoZones);

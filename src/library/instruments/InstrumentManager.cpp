@@ -742,3 +742,14 @@ void InstrumentManager::copySamplesFromInstrument (const Instrument& destination
                 log ("InstrumentManager::copySamplesFromInstrument unable to open file " + file.getFullPathName());
 }
 } // namespace brc
+
+#include "library/instruments/InstrumentLibraryLink.h"
+
+namespace brc
+{
+void InstrumentLibraryLink::refreshInstruments()
+{
+    first.refreshInstruments();
+    second.refreshInstruments();
+}
+} // namespace brc
