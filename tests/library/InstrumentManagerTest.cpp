@@ -246,6 +246,61 @@ TEST_F (Instruments, TheLoadingStateIsReleasedOnEveryRoad)
     EXPECT_EQ (module->getMapping(), installed);
 }
 
+TEST_F (Instruments, ATimedOutLoadInstallsNothingAndEndsTheLoadingState)
+{
+    // A minute of audio is still being decoded when a wait of no time at all ends.
+    writeInstrument ("Keys", "Slow", pianoUuid, { { { "long.wav", 220.0, 0.5f, 57, 0, 127, 0, 127 } } });
+    juce::AudioBuffer<float> minute (2, 44100 * 60);
+    minute.clear();
+    orvelle::librarytest::writeAudio (brc::FileManager::getInstance()->getInstrumentsFolder().getChildFile ("Keys/Slow/Samples/long.wav"),
+                                      minute, 44100.0);
+    auto& m = make();
+    m.setLoadTimeoutMs (0);
+
+    LogCapture log;
+    m.loadInstrumentWithUuid (pianoUuid);
+    idle();
+
+    EXPECT_TRUE (log.contains ("Timed out waiting for samples to load"));
+    EXPECT_FALSE (m.isInstrumentLoading());
+    EXPECT_FALSE (m.isMappingLoading());
+    EXPECT_EQ (module->getMapping(), nullptr);
+    EXPECT_EQ (actions.count ("InstrumentManager::instrumentLoadFinished"), 1);
+
+    // The next request is accepted and, with time enough, installs.
+    m.setLoadTimeoutMs (60000);
+    m.refreshInstruments();
+    idle();
+    EXPECT_NE (module->getMapping(), nullptr);
+}
+
+TEST_F (Instruments, GroupChangesAnnounceAnUpdateAndSamplesCopyBetweenInstruments)
+{
+    writeInstrument ("Keys", "Piano", pianoUuid, pianoZones);
+    writeInstrument ("Keys", "Empty", juce::Uuid().toString(), {});
+    auto& m = make();
+    m.loadInstrumentWithUuid (pianoUuid);
+    idle();
+
+    const auto updates = actions.count ("InstrumentManager update");
+    m.addGroup();
+    idle();
+    EXPECT_GT (actions.count ("InstrumentManager update"), updates);
+
+    // Audio files directly in "Samples" are copied; other files and subfolders are not.
+    auto piano = m.getCurrentInstrument();
+    auto empty = m.getInstrumentList()[0] == piano ? m.getInstrumentList()[1] : m.getInstrumentList()[0];
+    piano->getFolder().getChildFile ("Samples/notes.txt").replaceWithText ("x");
+    orvelle::librarytest::writeSine (piano->getFolder().getChildFile ("Samples/deep/inner.wav"), 440.0);
+    m.copySamplesFromInstrument (*empty, *piano);
+
+    const auto target = empty->getFolder().getChildFile ("Samples");
+    for (const char* f : { "low.wav", "soft.wav", "loud.wav" })
+        EXPECT_TRUE (target.getChildFile (f).existsAsFile()) << f;
+    EXPECT_FALSE (target.getChildFile ("notes.txt").exists());
+    EXPECT_FALSE (target.getChildFile ("deep").exists());
+}
+
 TEST_F (Instruments, PresetsSelectTheirInstrumentByUuid)
 {
     writeInstrument ("Keys", "Piano", pianoUuid, pianoZones);

@@ -259,6 +259,7 @@ void InstrumentManager::loadInstrumentMapping (Instrument::Ptr instrument)
         [] (int, int) {},
         [this, generation] (const juce::String& reason) { loadEnded (generation, reason); });
 
+    loader->setTimeoutMs (loadTimeoutMs);
     pool.addJob (loader, true);
 }
 

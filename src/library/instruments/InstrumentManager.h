@@ -97,6 +97,9 @@ public:
     virtual bool isInstrumentLoading() const noexcept { return instrumentLoading.load(); }
     virtual bool isMappingLoading() const noexcept { return mappingIsLoading.load(); }
 
+    /** How long a mapping load waits for its samples (ms, 60 s by default). Message thread. */
+    void setLoadTimeoutMs (int ms) noexcept { loadTimeoutMs = ms; }
+
     /** Waits (serving the message loop) until no mapping load runs and none is pending. Tests. */
     bool waitUntilIdle (int timeoutMs);
 
@@ -171,6 +174,7 @@ private:
     std::atomic<bool> mappingIsLoading { false };
     std::atomic<int> loadGeneration { 0 };
     std::atomic<int> pendingCalls { 0 };
+    int loadTimeoutMs = 60000;
     juce::UndoManager undoManager { 30000, 30 };
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
     juce::ThreadPool pool;
