@@ -204,6 +204,11 @@ TEST_F (Instruments, RangeAndGroupEditsTakeEffectLive)
 
     // A new group joins the round robin; while it has no zones the note falls back and sounds.
     m.addGroup();
+
+    // The group's announcement arrives through posted messages; the rebuilt mapping follows.
+    for (int i = 0; i < 500 && (module->getMapping() == nullptr || module->getMapping()->getNumGroups() != 2); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
     idle();
     ASSERT_NE (module->getMapping(), nullptr);
     EXPECT_EQ (module->getMapping()->getNumGroups(), 2);

@@ -384,15 +384,19 @@ bool InstrumentManager::waitUntilIdle (int timeoutMs)
     const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     auto* mm = juce::MessageManager::getInstance();
 
-    while (pool.getNumJobs() > 0 || pendingCalls.load() > 0 || mappingIsLoading.load())
+    // Idle means idle for 50 ms of served messages: a posted group change may start a load.
+    int quietRounds = 0;
+
+    while (quietRounds < 10)
     {
         if (juce::Time::getMillisecondCounter() > until)
             return false;
 
         mm->runDispatchLoopUntil (5);
+        const bool busy = pool.getNumJobs() > 0 || pendingCalls.load() > 0 || mappingIsLoading.load();
+        quietRounds = busy ? 0 : quietRounds + 1;
     }
 
-    mm->runDispatchLoopUntil (5);
     return true;
 }
 
