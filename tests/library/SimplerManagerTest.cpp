@@ -200,4 +200,25 @@ TEST_F (Simpler, AMissingFileIsReported)
     EXPECT_EQ (manager->getSampleStatus(), brc::SamplerInterface::statusMissing);
     EXPECT_EQ (manager->getMissingSampleDescriptor().uuid, uuids[0]);
 }
+TEST_F (Simpler, ALibraryRefreshSetsAnUnsetRootNoteFromThePitch)
+{
+    manager->setSample (uuids[0]); // 220 Hz
+    settle();
+    auto* sample = manager->getSamples()[0];
+
+    struct Case
+    {
+        int before, after;
+    };
+
+    // 0 means unset: it follows the detected pitch (MIDI numbering, 220 Hz is 57); a set note stays.
+    for (const auto& c : { Case { 0, 57 }, Case { 64, 64 } })
+    {
+        sample->state.setProperty ("rootNote", c.before, nullptr);
+        samples->refreshAvailableSamples();
+        EXPECT_EQ (sample->getRootNote(), c.after) << c.before;
+    }
+
+    EXPECT_EQ (sample->file, samples->getSampleFile (*samples->findSampleDescriptor (uuids[0])));
+}
 } // namespace
