@@ -49,9 +49,9 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# 
     echo "== ThreadSanitizer pass =="
     ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
         test_core_model test_graph test_theory test_core_engine test_chords test_chords_road test_chords_render \
-        test_ui_toolkit test_dsp_effects test_dsp_grains
+        test_ui_toolkit test_dsp_effects test_dsp_grains test_library_instruments test_library_samples
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords|chords_road|chords_render|ui_toolkit\.(ParamControls|SafeAsyncCalls|EnvelopeControl)|dsp_effects\.OTTCompressor|dsp_grains\.GrainsConcurrent)\.'
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords|chords_road|chords_render|ui_toolkit\.(ParamControls|SafeAsyncCalls|EnvelopeControl)|dsp_effects\.OTTCompressor|dsp_grains\.GrainsConcurrent|library_instruments|library_samples\.(SampleLoading|PreviewLoadJob|PresetPreviews|AudioPreviews))\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
