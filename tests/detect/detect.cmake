@@ -24,6 +24,7 @@ orvelle_add_test(detect
         ${CMAKE_CURRENT_LIST_DIR}/ChordExtractionFrontTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DetectedChordTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DetectedNotesExportTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FeatureModelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyDetectionTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LongNoteChordsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MidiChordRunTest.cpp
