@@ -29,6 +29,8 @@ orvelle_add_test(detect
         ${CMAKE_CURRENT_LIST_DIR}/LongNoteChordsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MidiChordRunTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MidiListChordsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/NetworkLayersTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/NetworkWeightsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Mp3ContainerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Mp3FuzzTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Mp3FuzzTarget.cpp
