@@ -21,6 +21,7 @@ add_custom_target(detect_mp3_fixtures DEPENDS "${ORVELLE_MP3_FIXTURE_DIR}/manife
 orvelle_add_test(detect
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/AudioLoadingTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/AudioRunTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordExtractionFrontTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DetectedChordTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DetectedNotesExportTest.cpp
@@ -37,6 +38,8 @@ orvelle_add_test(detect
         ${CMAKE_CURRENT_LIST_DIR}/NoteCleanupTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteConverterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteListChordsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SeparationTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TranscriptionTest.cpp
     DEPENDS detect_midi_fixtures detect_mp3_fixtures
     DEFINITIONS ORVELLE_MIDI_FIXTURES="${ORVELLE_MIDI_FIXTURE_DIR}" ORVELLE_MP3_FIXTURES="${ORVELLE_MP3_FIXTURE_DIR}")
 
