@@ -33,7 +33,7 @@ mkdir -p "$dir/lib" "$dir/include" || give_up "cannot create $dir"
 
 if [ ! -f "$dir/lib/libonnxruntime.so.1" ]; then
     command -v npm >/dev/null 2>&1 || give_up "npm is not installed"
-    (cd "$work" && timeout 600 npm pack --silent "onnxruntime-node@$runtime_version" >/dev/null 2>"$work/npm.log") \
+    (cd "$work" && timeout 600 npm pack --loglevel=error "onnxruntime-node@$runtime_version" >/dev/null 2>"$work/npm.log") \
         || give_up "npm pack onnxruntime-node@$runtime_version failed: $(tail -1 "$work/npm.log")"
     tar -xzf "$work/onnxruntime-node-$runtime_version.tgz" -C "$work" \
         package/bin/napi-v6/linux/x64/libonnxruntime.so.1 || give_up "the npm package has no linux x64 runtime"
