@@ -202,7 +202,7 @@ private:
                                                         std::tuple{ "cnn_onset_1_model.json", "onsetFeature", std::size_t (254506) },
                                                         std::tuple{ "cnn_onset_2_model.json", "onset", std::size_t (22616) } })
             add (fileName, toBytes (makeNetworkDocument (network, bytes, seedFor (fileName))), "JSON network weights",
-                 "synthetic: the network's layer geometry with small seeded weights, not trained values");
+                 "designed: the network's layer geometry with hand-set weights that pick spectral peaks, not trained values");
 
         // The two inference models are ONNX files of our own design, written by
         // resources/models/make_detection_models.py and committed beside it.
