@@ -44,7 +44,12 @@ fi
 if [ ! -f "$dir/include/onnxruntime_c_api.h" ]; then
     apt_dir="$work/apt"
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/etc/sources.list.d" "$apt_dir/etc/preferences.d"
-    echo "deb http://deb.debian.org/debian trixie main" >"$apt_dir/etc/sources.list"
+    # The system's own Debian archive (the one its release comes from), asked for trixie.
+    release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+    mirror="$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' 2>/dev/null \
+        | awk -v r="$release" '$2 == r { print $1; exit }')"
+    [ -n "$mirror" ] || give_up "no Debian archive for the release \"$release\" in the system's package sources"
+    echo "deb $mirror trixie main" >"$apt_dir/etc/sources.list"
     apt_options=(
         -o "Dir::Etc::SourceList=$apt_dir/etc/sources.list"
         -o "Dir::Etc::SourceParts=$apt_dir/etc/sources.list.d"
