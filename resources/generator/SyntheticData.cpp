@@ -163,12 +163,57 @@ std::string makeNetworkDocument (const std::string& network, std::size_t totalBy
     int inBins = 0, inChannels = 0;
     const auto layers = networkGeometry (network, inBins, inChannels);
 
-    Random random (seed);
-    auto weight = [&random]
+    // Designed values (not trained): every weight 0 except the few below, indexed
+    // [layer][time offset][kernel position][input channel][output channel]; bias per layer and
+    // output channel. Features: channel 1 is the spectrum, channel 0 the octave below; note k
+    // sits at contour bin 3k. Contour: a spectral peak (the bin minus half of each neighbour
+    // two bins away, less 0.3) that has no strong octave below it. Note: the contour at the
+    // note's three bins. Onset feature: the rise of the spectrum over four frames. Onset: that
+    // rise, a little of the note.
+    struct Tap
+    {
+        int layer, t, k, ci, co;
+        double value;
+    };
+    std::vector<Tap> taps;
+    std::vector<std::vector<double>> biases;
+    if (network == "contour")
+    {
+        taps = { { 0, 1, 19, 1, 0, 1.0 }, { 0, 1, 17, 1, 0, -0.5 }, { 0, 1, 21, 1, 0, -0.5 }, { 0, 1, 19, 0, 1, 1.0 },
+                 { 1, 2, 2, 0, 0, 40.0 }, { 1, 2, 2, 1, 0, -12.0 } };
+        biases = { { -0.3, 0, 0, 0, 0, 0, 0, 0 }, { -3.0 } };
+    }
+    else if (network == "note")
+    {
+        taps = { { 0, 3, 2, 0, 0, 1.0 }, { 0, 3, 1, 0, 0, 0.5 }, { 0, 3, 3, 0, 0, 0.5 }, { 1, 3, 1, 0, 0, 8.0 } };
+        biases = { std::vector<double> (32, 0.0), { -3.0 } };
+        biases[0][0] = -0.3;
+    }
+    else if (network == "onsetFeature")
+    {
+        taps = { { 0, 4, 2, 1, 0, 1.0 }, { 0, 0, 2, 1, 0, -1.0 } };
+        biases = { std::vector<double> (32, 0.0) };
+        biases[0][0] = -0.05;
+    }
+    else
+    {
+        taps = { { 0, 1, 1, 1, 0, 25.0 }, { 0, 1, 1, 0, 0, 2.0 } };
+        biases = { { -6.0 } };
+    }
+    (void) seed;
+
+    auto format = [] (double v)
     {
         char buffer[32];
-        std::snprintf (buffer, sizeof (buffer), "%.6f", 0.1 * random.bipolar());
+        std::snprintf (buffer, sizeof (buffer), "%.6f", v);
         return std::string (buffer);
+    };
+    auto weightAt = [&taps, &format] (int layer, int t, int k, int ci, int co)
+    {
+        for (const auto& tap : taps)
+            if (tap.layer == layer && tap.t == t && tap.k == k && tap.ci == ci && tap.co == co)
+                return format (tap.value);
+        return format (0.0);
     };
 
     const std::string nl = "\r\n";
@@ -207,7 +252,7 @@ std::string makeNetworkDocument (const std::string& network, std::size_t totalBy
                     json += (ci > 0 ? ", [" : "[");
 
                     for (int co = 0; co < g.channelsOut; ++co)
-                        json += (co > 0 ? ", " : "") + weight();
+                        json += (co > 0 ? ", " : "") + weightAt (static_cast<int> (l), t, k, ci, co);
 
                     json += "]";
                 }
@@ -221,7 +266,7 @@ std::string makeNetworkDocument (const std::string& network, std::size_t totalBy
         json += "]," + nl + "        [";
 
         for (int co = 0; co < g.channelsOut; ++co)
-            json += (co > 0 ? ", " : "") + weight();
+            json += (co > 0 ? ", " : "") + format (biases[l][static_cast<size_t> (co)]);
 
         json += "]" + nl + "      ]" + nl;
         json += std::string ("    }") + (l + 1 < layers.size() ? "," : "") + nl;
@@ -234,21 +279,6 @@ std::string makeNetworkDocument (const std::string& network, std::size_t totalBy
 
     json.resize (totalBytes - nl.size(), ' ');
     return json + nl;
-}
-
-Bytes makeFeatureModelPlaceholder (std::size_t totalBytes)
-{
-    Bytes b;
-    appendLE32 (b, 16); // where a flat buffer keeps the offset of its root table
-    appendText (b, "ORTM");
-    appendZeros (b, 8);
-    appendText (b, "Orvelle stand-in: this is not a runnable onnxruntime model; the trained feature model is not shipped with this build.");
-
-    if (b.size() > totalBytes)
-        throw std::runtime_error ("feature model placeholder too small");
-
-    b.resize (totalBytes, 0);
-    return b;
 }
 
 Bytes makeCubeMap (bool radiance, int mipLevels)
