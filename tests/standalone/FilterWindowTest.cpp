@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P (SavedPositions, WindowPositionTest,
                                              PositionCase { "onlyX", 120, {}, PositionCase::centred },
                                              PositionCase { "onlyY", {}, 90, PositionCase::centred },
                                              PositionCase { "xIsTheUnsetValue", -100, 90, PositionCase::centred },
-                                             PositionCase { "both", 120, 90, PositionCase::exact },
+                                             PositionCase { "both", 20, 30, PositionCase::exact },
                                              PositionCase { "farRightAndBelow", 20000, 20000, PositionCase::keptOnScreen },
                                              PositionCase { "farLeftAndAbove", -5000, -5000, PositionCase::keptOnScreen }),
                           [] (const auto& paramInfo) { return std::string (paramInfo.param.label); });

@@ -305,3 +305,25 @@ TEST_F (EditorWindow, OnA1040PixelScreenAStoredZoomOfTwoFitsTheScreen)
     EXPECT_EQ (ed.getWidth(), 1484);
     EXPECT_NEAR ((double) settings().getValue (PropertyStorage::zoomFactor), 1484.0 / 1520.0, 1e-6);
 }
+
+TEST_F (EditorWindow, ClosingOneEditorLeavesTheLookOfAnother)
+{
+    auto& first = openEditor();
+    PluginProcessor other (false, brc::EngineOptions {});
+    std::unique_ptr<juce::AudioProcessorEditor> second (other.createEditorIfNeeded());
+    ASSERT_NE (dynamic_cast<PluginEditor*> (second.get()), nullptr);
+
+    auto* shared = brc::ScopedSharedDefaultLook::getSharedLook();
+    ASSERT_NE (shared, nullptr);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
+    juce::ignoreUnused (first);
+
+    closeEditor();
+    EXPECT_EQ (brc::ScopedSharedDefaultLook::getSharedLook(), shared);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
+
+    other.editorBeingDeleted (second.get());
+    second = nullptr;
+    EXPECT_EQ (brc::ScopedSharedDefaultLook::getSharedLook(), nullptr);
+    EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
+}
