@@ -140,7 +140,7 @@ private:
             const auto frames = framesForFileSize (format, bytes);
             const auto ir = makeImpulseResponse (name, frames, format.sampleRate, seedFor (fileName));
             add (fileName, encodeAudioFile (ir, format, bytes), "WAV, stereo, 24-bit PCM, 96000 Hz",
-                 "synthetic: decaying decorrelated stereo noise");
+                 "synthetic: decaying decorrelated stereo noise shaped to its name");
         }
     }
 

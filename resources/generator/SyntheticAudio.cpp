@@ -260,44 +260,176 @@ Bytes encodeAudioFile (const StereoAudio& audio, const AudioFileFormat& f, std::
     return b;
 }
 
+namespace
+{
+/** What sets one response apart: its level contour, colour and structure. */
+struct ResponseCharacter
+{
+    double predelay = 0.004;      // seconds of silence before the first sound
+    double attack = 0.002;        // seconds of the onset ramp
+    double brightness = 9000.0;   // low-pass cut-off (Hz) at the start; the tail darkens from it
+    double darkening = 0.08;      // the cut-off's factor at the end
+    double density = 1.0;         // share of samples that carry noise (below 1: sparse, grainy)
+    double holdShare = 0.0;       // gated: share of the length held before the cut
+    double swell = 0.0;           // seconds of a slow swell before the decay
+    double breathing = 0.0;       // depth of a slow level modulation
+    double echoSeconds[2] {};     // discrete repeats per channel (0: none)
+    double echoFeedback = 0.0;    // level of each repeat relative to the one before
+    int earlyReflections = 0;     // discrete taps in the first 60 ms
+};
+
+ResponseCharacter characterOf (const std::string& name)
+{
+    ResponseCharacter c;
+
+    if (name == "Ambience")
+    {
+        c.brightness = 8000.0;
+        c.earlyReflections = 12;
+    }
+    else if (name == "Ambiverb")
+    {
+        c.predelay = 0.01;
+        c.brightness = 10000.0;
+        c.earlyReflections = 8;
+    }
+    else if (name == "Breath")
+    {
+        c.attack = 0.02;
+        c.swell = 0.25;
+        c.breathing = 0.35;
+        c.brightness = 5000.0;
+        c.darkening = 0.15;
+    }
+    else if (name == "Gated Reverb")
+    {
+        c.holdShare = 0.7;
+        c.brightness = 12000.0;
+        c.darkening = 0.5;
+    }
+    else if (name == "Digital Hall")
+    {
+        c.predelay = 0.02;
+        c.brightness = 16000.0;
+        c.earlyReflections = 6;
+    }
+    else if (name == "Plate")
+    {
+        c.predelay = 0.001;
+        c.attack = 0.0005;
+        c.brightness = 17000.0;
+        c.darkening = 0.2;
+    }
+    else if (name == "Soft Plate")
+    {
+        c.predelay = 0.001;
+        c.attack = 0.003;
+        c.brightness = 7000.0;
+        c.darkening = 0.15;
+    }
+    else if (name == "Tascam")
+    {
+        // A small tape machine's slap: a few darker repeats.
+        c.predelay = 0.012;
+        c.brightness = 6000.0;
+        c.echoSeconds[0] = 0.071;
+        c.echoSeconds[1] = 0.083;
+        c.echoFeedback = 0.55;
+    }
+    else if (name == "Rainger")
+    {
+        // Short and grainy: sparse impulses, like rain on a roof.
+        c.predelay = 0.002;
+        c.brightness = 14000.0;
+        c.density = 0.02;
+    }
+    else if (name == "Tunnel")
+    {
+        // Long and dark with a flutter of repeats off the walls.
+        c.predelay = 0.03;
+        c.attack = 0.01;
+        c.brightness = 4000.0;
+        c.darkening = 0.1;
+        c.echoSeconds[0] = 0.113;
+        c.echoSeconds[1] = 0.131;
+        c.echoFeedback = 0.6;
+    }
+
+    return c;
+}
+} // namespace
+
 StereoAudio makeImpulseResponse (const std::string& name, std::size_t frames, int sampleRate, std::uint64_t seed)
 {
     StereoAudio ir;
-    ir.left.resize (frames);
-    ir.right.resize (frames);
-
+    std::vector<float>* channels[2] = { &ir.left, &ir.right };
+    const auto character = characterOf (name);
     const double length = static_cast<double> (frames) / sampleRate;
-    const bool gated = name == "Gated Reverb";
-    const bool bright = name.find ("Plate") != std::string::npos || name == "Digital Hall";
-    const double predelay = name == "Tunnel" ? 0.03 : (name == "Tascam" ? 0.012 : 0.004);
+    const double predelay = character.predelay;
 
-    Random rl (seed), rr (seed ^ 0x5bd1e995u);
-    OnePole lpL, lpR;
-
-    for (std::size_t i = 0; i < frames; ++i)
+    for (int c = 0; c < 2; ++c)
     {
-        const double t = static_cast<double> (i) / sampleRate;
-        double envelope = 0.0;
+        auto& out = *channels[c];
+        out.assign (frames, 0.0f);
+        Random random (c == 0 ? seed : seed ^ 0x5bd1e995u);
+        OnePole lowpass;
 
-        if (t >= predelay)
+        for (std::size_t i = 0; i < frames; ++i)
         {
-            const double u = (t - predelay) / std::max (1e-3, length - predelay);
-            const double attack = std::min (1.0, (t - predelay) / 0.002);
+            const double t = static_cast<double> (i) / sampleRate;
 
-            if (gated)
-                envelope = attack * (u < 0.7 ? std::exp (-1.2 * u) : std::exp (-1.2 * 0.7) * std::exp (-80.0 * (u - 0.7)));
+            if (t < predelay)
+                continue;
+
+            const double u = (t - predelay) / std::max (1e-3, length - predelay);
+            double envelope = std::min (1.0, (t - predelay) / character.attack);
+
+            if (character.holdShare > 0.0)
+                envelope *= u < character.holdShare ? std::exp (-1.2 * u)
+                                                    : std::exp (-1.2 * character.holdShare) * std::exp (-80.0 * (u - character.holdShare));
             else
-                envelope = attack * std::exp (-6.907755 * u); // -60 dB at the end
+                envelope *= std::exp (-6.907755 * u); // -60 dB at the end
+
+            if (character.swell > 0.0)
+                envelope *= 0.3 + 0.7 * std::min (1.0, (t - predelay) / character.swell);
+
+            if (character.breathing > 0.0)
+                envelope *= 1.0 - character.breathing * 0.5 * (1.0 - std::cos (twoPi * 0.7 * t));
+
+            // The tail darkens as it decays, as real rooms lose their highs first.
+            const double progress = static_cast<double> (i) / static_cast<double> (frames);
+            lowpass.setCutoff (character.brightness * std::pow (character.darkening, progress) + 300.0, sampleRate);
+
+            double excitation = random.bipolar();
+
+            if (character.density < 1.0)
+                excitation = random.unit() < character.density ? (excitation < 0.0 ? -1.0 : 1.0) / std::sqrt (character.density) : 0.0;
+
+            out[i] = static_cast<float> (lowpass.lowpass (excitation) * envelope);
         }
 
-        // The tail darkens as it decays, as real rooms lose their highs first.
-        const double progress = static_cast<double> (i) / static_cast<double> (frames);
-        const double cutoff = (bright ? 16000.0 : 9000.0) * std::pow (0.08, progress) + 300.0;
-        lpL.setCutoff (cutoff, sampleRate);
-        lpR.setCutoff (cutoff, sampleRate);
+        // Early reflections: single taps of falling level in the first 60 ms.
+        for (int k = 0; k < character.earlyReflections; ++k)
+        {
+            const double at = predelay + 0.003 + 0.057 * random.unit();
+            const auto index = static_cast<std::size_t> (at * sampleRate);
 
-        ir.left[i] = static_cast<float> (lpL.lowpass (rl.bipolar()) * envelope);
-        ir.right[i] = static_cast<float> (lpR.lowpass (rr.bipolar()) * envelope);
+            if (index < frames)
+                out[index] += static_cast<float> ((random.unit() < 0.5 ? -1.0 : 1.0) * (0.9 - 0.6 * k / std::max (1, character.earlyReflections)));
+        }
+
+        // Discrete repeats: the response so far, delayed and fed back.
+        if (character.echoSeconds[c] > 0.0)
+        {
+            const auto delay = static_cast<std::size_t> (character.echoSeconds[c] * sampleRate);
+
+            for (std::size_t i = delay; i < frames; ++i)
+                out[i] += static_cast<float> (character.echoFeedback) * out[i - delay];
+
+            // The repeats keep the overall decay: the envelope is applied again over them.
+            for (std::size_t i = 0; i < frames; ++i)
+                out[i] *= static_cast<float> (std::exp (-3.0 * static_cast<double> (i) / static_cast<double> (frames)));
+        }
     }
 
     normalise (ir, 0.5);

@@ -37,8 +37,12 @@ std::size_t framesForFileSize (const AudioFileFormat& format, std::size_t totalB
     chunk) file of exactly totalBytes; the padding chunk takes up the bytes the samples leave. */
 Bytes encodeAudioFile (const StereoAudio& audio, const AudioFileFormat& format, std::size_t totalBytes);
 
-/** Decaying, decorrelated stereo noise of the given number of frames, shaped by the response's
-    name ("Gated Reverb" is held and then cut, the plates are brighter, and so on). */
+/** A synthetic impulse response of the given number of frames: decaying, decorrelated stereo
+    noise given the character its name suggests: "Ambience" and "Ambiverb" rooms with early
+    reflections, "Breath" a slow breathing swell, "Gated Reverb" held and then cut, "Digital
+    Hall" bright and late, "Plate" dense and bright, "Soft Plate" dense and dark, "Tascam" a
+    tape slap of darker repeats, "Rainger" short and grainy, "Tunnel" long and dark with
+    repeats off the walls. */
 StereoAudio makeImpulseResponse (const std::string& name, std::size_t frames, int sampleRate, std::uint64_t seed);
 
 /** One of the noise kinds: "white", "hiss", "hum", "air", "crackle", "cleanVinyl",

@@ -6,6 +6,7 @@
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
 #include "core/SettingsManager.h"
+#include "dsp/effects/EffectFactoryPresets.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "core/standins/FilterResponseManager.h"
@@ -559,6 +560,26 @@ InstrumentManager* Engine::getInstrumentManager (const juce::String& name) const
 AudioParam* Engine::getParam (const juce::String& parameterId) const
 {
     return parameterManager != nullptr ? parameterManager->getParam (parameterId) : nullptr;
+}
+
+bool Engine::applyEffectPreset (const ModuleInfo& module, const juce::String& presetName)
+{
+    if (graph.findModule (module.id) == nullptr)
+        return false;
+
+    for (const auto& preset : getEffectFactoryPresets (module.type))
+    {
+        if (preset.name != presetName)
+            continue;
+
+        for (const auto& [key, value] : preset.values)
+            if (auto* param = getParam (module.id + "-" + key))
+                param->setValueWithSource (param->convertTo0to1 (value), ParamChangeSource::effectPreset);
+
+        return true;
+    }
+
+    return false;
 }
 
 juce::UndoManager& Engine::getUndoManager()

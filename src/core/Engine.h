@@ -181,6 +181,13 @@ public:
     void randomizeEnvelopes (float amount, int layer);
     void randomizeEffects (float amount);
 
+    /** Writes the factory preset of that name (getEffectFactoryPresets of the module's type)
+        into the module's parameters, as a program change (source 7, told to the host); keys the
+        module has no parameter for are skipped, every other parameter keeps its value. False,
+        changing nothing, when the type has no such preset or the graph has no such module.
+        Message thread. */
+    bool applyEffectPreset (const ModuleInfo& module, const juce::String& presetName);
+
     //==============================================================================
     /** The layer and Monopoly switches, the engine selectors and the crossfader gains (see the
         class comment). Message thread. */

@@ -16,7 +16,15 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Eq.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Crusher.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesign.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesign.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/EllipticLowpass.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Waveshaper.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/TapeHysteresis.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/TapeStages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/TapeDrive.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/EnvelopeGate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/Vintage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/EffectFactoryPresets.cpp)
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Delay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Chorus.cpp

@@ -1,5 +1,7 @@
 #include "params/FXManagerEffects.h"
 
+#include "core/Engine.h"
+#include "dsp/effects/EffectFactoryPresets.h"
 #include "dsp/effects/FXManager.h"
 
 namespace brc
@@ -72,15 +74,22 @@ void FXManagerEffects::sendFXRebuilt (int chain)
         list->sendFXRebuilt();
 }
 
-juce::StringArray FXManagerEffects::getFactoryPresetNames (const juce::String&)
+juce::StringArray FXManagerEffects::getFactoryPresetNames (const juce::String& type)
 {
-    // Becomes: the preset names of getEffectFactoryPresets (type), in table order.
-    return {};
+    juce::StringArray names;
+
+    for (const auto& preset : getEffectFactoryPresets (type))
+        names.add (preset.name);
+
+    return names;
 }
 
-bool FXManagerEffects::applyEffectPreset (int, int, const juce::String&)
+bool FXManagerEffects::applyEffectPreset (int chain, int slot, const juce::String& presetName)
 {
-    // Becomes: Engine::applyEffectPreset (the slot's module record, presetName).
+    if (auto* list = fxManager.getFXList (chain))
+        if (auto* fx = list->getObject (slot))
+            return engine.applyEffectPreset (fx->getModuleInfo(), presetName);
+
     return false;
 }
 } // namespace brc

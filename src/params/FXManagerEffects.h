@@ -11,8 +11,8 @@ class FXManager;
     The randomiser's view of the engine's effect manager: the three chains of brc::FXManager in
     its fixed order, with their ids and effect types, and the chain operations the dice uses.
 
-    Appending refuses a fourth slot. The factory presets of the effects are not built yet: no
-    type has preset names and applying one reports false.
+    Appending refuses a fourth slot. Preset names and their application are the effects'
+    factory presets (getEffectFactoryPresets, Engine::applyEffectPreset).
 
     Thread: message thread. The engine and its effect manager must outlive this object.
 */

@@ -884,3 +884,59 @@ TEST (Typefaces, EightDistinctHandlesThatStayTheSame)
     EXPECT_EQ (EmbeddedTypefaces::getAccent (1)->getName(), EmbeddedTypefaces::getBook (0)->getName());
 }
 } // namespace
+
+TEST (ImpulseResponse, CarriesTheCharacterOfItsName)
+{
+    const auto load = [] (const char* name)
+    {
+        const auto response = brc::ImpulseResponses::find (name);
+        auto reader = openReader ({ response.data, response.size });
+        return readAll (*reader);
+    };
+
+    constexpr double rate = 96000.0;
+    const auto rmsDb = [] (const juce::AudioBuffer<float>& b, double from, double to)
+    {
+        const int start = (int) (from * rate), count = (int) ((to - from) * rate);
+        return juce::Decibels::gainToDecibels (b.getRMSLevel (0, start, count) + b.getRMSLevel (1, start, count));
+    };
+
+    // A swell that builds for a quarter of a second.
+    const auto breath = load ("Breath");
+    EXPECT_GT (rmsDb (breath, 0.15, 0.25), rmsDb (breath, 0.005, 0.03) + 3.0f);
+
+    // Held, then cut: a gentle slope before 70 % of the length, a cliff after it.
+    const auto gated = load ("Gated Reverb");
+    const double g = gated.getNumSamples() / rate;
+    EXPECT_LT (rmsDb (gated, 0.1 * g, 0.2 * g) - rmsDb (gated, 0.55 * g, 0.65 * g), 10.0f);
+    EXPECT_GT (rmsDb (gated, 0.55 * g, 0.65 * g) - rmsDb (gated, 0.8 * g, 0.9 * g), 40.0f);
+
+    // The tunnel's walls: the left channel repeats itself after 113 ms.
+    const auto tunnel = load ("Tunnel");
+    const int lag = (int) (0.113 * rate), span = (int) (2.0 * rate);
+    double product = 0.0, energy = 0.0;
+
+    for (int i = 0; i < span; ++i)
+    {
+        product += (double) tunnel.getSample (0, i) * tunnel.getSample (0, i + lag);
+        energy += (double) tunnel.getSample (0, i) * tunnel.getSample (0, i);
+    }
+
+    EXPECT_GT (product / energy, 0.2);
+
+    // The plate is brighter than the soft plate: more of its energy is in sample-to-sample change.
+    const auto brightness = [] (const juce::AudioBuffer<float>& b)
+    {
+        double change = 0.0, total = 0.0;
+
+        for (int i = 1; i < (int) (0.5 * rate); ++i)
+        {
+            change += juce::square ((double) b.getSample (0, i) - b.getSample (0, i - 1));
+            total += juce::square ((double) b.getSample (0, i));
+        }
+
+        return change / total;
+    };
+
+    EXPECT_GT (brightness (load ("Plate")), 1.5 * brightness (load ("Soft Plate")));
+}

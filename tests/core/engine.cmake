@@ -3,6 +3,7 @@ orvelle_add_test(core_engine
         ${CMAKE_CURRENT_LIST_DIR}/AudioThreadAllocationTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BlockRoadTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EffectChainStateTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EffectPresetsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineConcurrencyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineInitTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineModulesTest.cpp

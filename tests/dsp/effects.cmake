@@ -17,4 +17,7 @@ orvelle_add_test(dsp_effects ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/effects/ChorusTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/LazerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/CrusherTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesignTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesignTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/WaveshaperTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/TapeDriveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/VintageTest.cpp)

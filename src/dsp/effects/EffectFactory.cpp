@@ -8,6 +8,11 @@
 #include "dsp/effects/OTTCompressor.h"
 #include "dsp/effects/Reverb.h"
 #include "dsp/effects/Shimmer.h"
+#include "dsp/grains/Grains.h"
+#include "dsp/tube/TubeDistortion.h"
+#include "dsp/effects/TapeDrive.h"
+#include "dsp/effects/Vintage.h"
+#include "dsp/effects/Waveshaper.h"
 
 namespace brc
 {
@@ -37,8 +42,22 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
     if (record.type == "Lazer")
         return std::make_unique<Lazer> (record, context);
 
+    if (record.type == "Grains")
+        return std::make_unique<Grains> (record, context);
+
     if (record.type == "Crusher")
         return std::make_unique<Crusher> (record, context);
+
+    if (record.type == "TubeDistortion")
+        return std::make_unique<TubeDistortion> (record, context);
+    if (record.type == "TapeDrive")
+        return std::make_unique<TapeDrive> (record, context);
+
+    if (record.type == "Vintage")
+        return std::make_unique<Vintage> (record, context);
+
+    if (record.type == "Waveshaper")
+        return std::make_unique<Waveshaper> (record, context);
 
     return nullptr;
 }

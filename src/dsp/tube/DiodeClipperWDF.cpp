@@ -1,0 +1,135 @@
+#include "dsp/tube/DiodeClipperWDF.h"
+
+#include "dsp/tube/DiodeTable.h"
+
+#include <cmath>
+
+namespace brcdsp::tube
+{
+namespace
+{
+constexpr float capacitance = 4.7e-8f;
+
+float sourceResistance (float cutoffHz) noexcept
+{
+    return 1.0f / (juce::MathConstants<float>::twoPi * cutoffHz * capacitance);
+}
+} // namespace
+
+void DiodeClipperWDF::prepare (double sampleRate, float cutoffHz, float diodeCount, float saturationCurrent) noexcept
+{
+    c.prepare ((float) sampleRate);
+    c.a = 0.0f; // the output reads the previous incident wave
+
+    const int steps = (int) std::floor (0.01 * sampleRate);
+    cutoffSmoother.reset (steps);
+    diodeCountSmoother.reset (steps);
+    is = saturationCurrent;
+    cutoffSmoother.setCurrentAndTargetValue (cutoffHz);
+    diodeCountSmoother.setCurrentAndTargetValue (diodeCount);
+    applyCutoff (cutoffHz);
+    applyDiodeCount (diodeCount);
+}
+
+void DiodeClipperWDF::applyCutoff (float hz) noexcept { vs.setResistanceValue (sourceResistance (hz)); }
+
+void DiodeClipperWDF::applyDiodeCount (float count) noexcept { diode.setDiodeParameters (is, diodeThermalVoltage (count)); }
+
+float DiodeClipperWDF::processSample (float x) noexcept
+{
+    vs.setVoltage (x);
+    const float up = p.reflected();
+    const float output = wdf::voltage (c);
+    diode.incident (up);
+    p.incident (diode.reflected());
+    return output;
+}
+
+void DiodeClipperWDF::process (float* data, int numSamples) noexcept
+{
+    if (cutoffSmoother.isSmoothing() || diodeCountSmoother.isSmoothing())
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            if (cutoffSmoother.isSmoothing())
+                applyCutoff (cutoffSmoother.getNextValue());
+
+            if (diodeCountSmoother.isSmoothing())
+                applyDiodeCount (diodeCountSmoother.getNextValue());
+
+            data[n] = processSample (data[n]);
+        }
+
+        return;
+    }
+
+    applyCutoff (cutoffSmoother.getCurrentValue());
+    applyDiodeCount (diodeCountSmoother.getCurrentValue());
+
+    for (int n = 0; n < numSamples; ++n)
+        data[n] = processSample (data[n]);
+}
+
+bool DiodeClipperWDF::isFinite() const noexcept
+{
+    return std::isfinite (c.z) && std::isfinite (c.b) && std::isfinite (p.b) && std::isfinite (diode.b);
+}
+
+//==============================================================================
+DiodeStage::Gains DiodeStage::gainsForDrive (float h) noexcept
+{
+    const float u = 9.5f * h + 0.5f;
+    const float v = u < 1.0f ? 1.0f / u : 1.0f / std::sqrt (u);
+    return { u, -v };
+}
+
+void DiodeStage::prepare (double sampleRate, int blockSize)
+{
+    preparedRate = sampleRate;
+
+    for (auto& circuit : circuits)
+        circuit.prepare (sampleRate, cutoff, diodeCount, diodeSaturationCurrent ((int) diodeType));
+
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 };
+    const auto gains = gainsForDrive (drive);
+    preGain.setGainLinear (gains.pre);
+    postGain.setGainLinear (gains.post);
+
+    // The gains start at the present drive's values, whatever was heard before.
+    for (auto* gain : { &preGain, &postGain })
+    {
+        gain->prepare (spec);
+        gain->setRampDurationSeconds (0.01);
+    }
+}
+
+void DiodeStage::recover() noexcept
+{
+    for (auto& circuit : circuits)
+        circuit.prepare (preparedRate, cutoff, diodeCount, diodeSaturationCurrent ((int) diodeType));
+}
+
+void DiodeStage::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto gains = gainsForDrive (drive);
+    preGain.setGainLinear (gains.pre);
+    postGain.setGainLinear (gains.post);
+
+    auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, 2).getSubBlock (0, (size_t) numSamples);
+    preGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        auto& circuit = circuits[(size_t) ch];
+        circuit.setSaturationCurrent (diodeSaturationCurrent ((int) diodeType));
+        circuit.setCutoffTarget (cutoff);
+        circuit.setDiodeCountTarget (diodeCount);
+        circuit.process (buffer.getWritePointer (ch), numSamples);
+    }
+
+    postGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+} // namespace brcdsp::tube
