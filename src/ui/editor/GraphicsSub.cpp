@@ -173,6 +173,20 @@ void GraphicsSub::followSettings()
         resized();
 }
 
+void GraphicsSub::visibilityChanged()
+{
+    // Another instance's editor writes through its own store, whose messages do not reach
+    // this one: read the settings again whenever the page comes into view.
+    if (isVisible())
+        refreshFromSettings();
+}
+
+void GraphicsSub::refreshFromSettings()
+{
+    followSettings();
+    zoomList->updateFromSettings();
+}
+
 void GraphicsSub::actionListenerCallback (const juce::String& message)
 {
     if (message == PropertyStorage::getKeyName (PropertyStorage::soundDesignEnabled)

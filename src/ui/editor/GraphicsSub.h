@@ -46,6 +46,11 @@ public:
     ~GraphicsSub() override;
 
     void resized() override;
+    void visibilityChanged() override;
+
+    /** Reads the page's settings again (another instance's editor writes through its own
+        store, whose messages do not reach this page). */
+    void refreshFromSettings();
 
     Engine& engine;
     EditorInterface& editor;

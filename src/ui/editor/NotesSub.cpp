@@ -102,6 +102,13 @@ void NotesSub::followSettings()
         midiOutSwitch.setToggleState (midi, juce::dontSendNotification);
 }
 
+void NotesSub::visibilityChanged()
+{
+    // Settings written by another instance's editor show when the page comes into view.
+    if (isVisible())
+        followSettings();
+}
+
 void NotesSub::actionListenerCallback (const juce::String& message)
 {
     if (message == PropertyStorage::getKeyName (PropertyStorage::chordPaletteOctave)

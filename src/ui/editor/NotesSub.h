@@ -26,6 +26,10 @@ public:
     ~NotesSub() override;
 
     void resized() override;
+    void visibilityChanged() override;
+
+    /** Reads the application settings again (see GraphicsSub::refreshFromSettings). */
+    void refreshFromSettings() { followSettings(); }
 
     Engine& engine;
     CaptionedComboBox octaveControl;

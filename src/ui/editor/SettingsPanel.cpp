@@ -150,6 +150,16 @@ void SettingsPanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
 }
 
+void SettingsPanel::visibilityChanged()
+{
+    // Opening the page shows what other instances may have written meanwhile.
+    if (isVisible())
+    {
+        tabs.settingsPage->interfacePage->refreshFromSettings();
+        tabs.settingsPage->notePage->refreshFromSettings();
+    }
+}
+
 void SettingsPanel::resized()
 {
     tabs.setBounds (48, 48, juce::jmax (0, getWidth() - 96), juce::jmax (0, getHeight() - 96));

@@ -87,6 +87,7 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void visibilityChanged() override;
 
     SettingsTabs tabs;
     Engine& engine;

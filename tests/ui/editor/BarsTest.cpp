@@ -192,7 +192,8 @@ TEST_F (Bars, SwitchingTipsOffAnywhereClearsTheSentence)
     help.showHelpText ("Pick filter type", false);
     ASSERT_TRUE (help.getLabel().isVisible());
 
-    // Another help bar (a second editor's) switches tips off through the setting.
+    // The help menu switches tips off through the setting (the menu of this bar or of a
+    // dialog's own bar in the same editor).
     brc::HelpMenu::handleResult (5, settings());
     settle();
     EXPECT_FALSE (help.areTipsEnabled());

@@ -244,3 +244,35 @@ TEST_F (SettingsPages, AboutPageKeepsThePictureSquareAndCollapsesTheTextWhenNarr
     EXPECT_EQ (about.imageArea, juce::Rectangle<int> (32, 32, 236, 636));
     EXPECT_EQ (about.textArea.getWidth(), 0);
 }
+
+TEST_F (SettingsPages, PagesReadTheirSettingsAgainWhenTheyComeIntoView)
+{
+    // Another instance writes through its own store: no message reaches these pages.
+    PluginProcessor other (false, brc::EngineOptions {});
+    auto& otherSettings = other.getEngine().getPropertyStorage();
+    general().menu->buttons[1]->triggerClick();
+    settle (10);
+    ASSERT_FALSE (graphics().isVisible());
+
+    otherSettings.setValue (PropertyStorage::soundDesignEnabled, true);
+    otherSettings.setValue (PropertyStorage::outputTransformerMidi, true);
+    settle();
+    EXPECT_FALSE (graphics().designerSwitch.getToggleState());
+
+    general().menu->buttons[0]->triggerClick();
+    settle (10);
+    EXPECT_TRUE (graphics().designerSwitch.getToggleState());
+    EXPECT_TRUE (graphics().factoryButton->isVisible());
+
+    general().menu->buttons[1]->triggerClick();
+    settle (10);
+    EXPECT_TRUE (notes().midiOutSwitch.getToggleState());
+
+    // Coming back to the settings page from another page reads them too.
+    window().setPanel (PanelID::about);
+    settle();
+    otherSettings.setValue (PropertyStorage::outputTransformerMidi, false);
+    window().setPanel (PanelID::settings);
+    settle();
+    EXPECT_FALSE (notes().midiOutSwitch.getToggleState());
+}
