@@ -236,21 +236,6 @@ std::string makeNetworkDocument (const std::string& network, std::size_t totalBy
     return json + nl;
 }
 
-Bytes makeFeatureModelPlaceholder (std::size_t totalBytes)
-{
-    Bytes b;
-    appendLE32 (b, 16); // where a flat buffer keeps the offset of its root table
-    appendText (b, "ORTM");
-    appendZeros (b, 8);
-    appendText (b, "Orvelle stand-in: this is not a runnable onnxruntime model; the trained feature model is not shipped with this build.");
-
-    if (b.size() > totalBytes)
-        throw std::runtime_error ("feature model placeholder too small");
-
-    b.resize (totalBytes, 0);
-    return b;
-}
-
 Bytes makeCubeMap (bool radiance, int mipLevels)
 {
     constexpr int size = 128;

@@ -1,0 +1,183 @@
+// The audio run end to end through the front: a synthesised progression as WAV (and as MP3,
+// which this build cannot decode), progress, the two note files, cancel and a broken model.
+
+#include "detect/ChordExtraction.h"
+#include "detect/onnx/OnnxRuntime.h"
+#include "detect/separation/DemucsONNX.h"
+
+#include "DetectTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+using namespace brc;
+using orvelle::test::pumpMessages;
+using orvelle::test::pumpUntil;
+
+namespace
+{
+#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
+    if (! OnnxRuntime::isAvailable())                                                                    \
+    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
+
+struct Listener : ChordExtractionListener
+{
+    int results = 0;
+    bool hadNotes = false, chordsHadValue = false;
+    juce::String error;
+    std::vector<ExtractionProgress> progress;
+
+    void extractionFinished (std::unique_ptr<std::optional<juce::Array<Chord>>> chords, std::unique_ptr<DetectedNoteList> notes,
+                             DetectedKey, const juce::String& errorText) override
+    {
+        ++results;
+        chordsHadValue = chords != nullptr && chords->has_value();
+        hadNotes = notes != nullptr;
+        error = errorText;
+    }
+    void progressChanged (ExtractionProgress p) override { progress.push_back (p); }
+};
+
+struct Folder
+{
+    juce::TemporaryFile temporary;
+    Folder() { temporary.getFile().createDirectory(); }
+    ~Folder() { temporary.getFile().deleteRecursively(); }
+    juce::File file (const juce::String& name) const { return temporary.getFile().getChildFile (name); }
+};
+
+/** C, F, G, A minor, two seconds each, as decaying piano-like tones with three harmonics,
+    written as a 16-bit stereo WAV at 44100 Hz. */
+juce::File writeProgression (const juce::File& file)
+{
+    const std::vector<std::vector<int>> chords { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 62, 67, 71 }, { 57, 60, 64, 69 } };
+    constexpr double rate = 44100.0;
+    const int perChord = static_cast<int> (2.0 * rate);
+    juce::AudioBuffer<float> audio (2, perChord * static_cast<int> (chords.size()));
+    audio.clear();
+
+    for (size_t c = 0; c < chords.size(); ++c)
+        for (int pitch : chords[c])
+        {
+            const double hz = 440.0 * std::pow (2.0, (pitch - 69) / 12.0);
+            for (int i = 0; i < perChord; ++i)
+            {
+                const double t = i / rate;
+                const double envelope = std::exp (-1.5 * t) * std::min (1.0, t * 200.0);
+                double v = 0.0;
+                for (int h = 1; h <= 3; ++h)
+                    v += std::sin (2.0 * juce::MathConstants<double>::pi * hz * h * t) / h;
+                const int n = static_cast<int> (c) * perChord + i;
+                audio.addSample (0, n, static_cast<float> (0.08 * envelope * v));
+                audio.addSample (1, n, static_cast<float> (0.07 * envelope * v));
+            }
+        }
+
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+bool isMidiFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    return in.openedOk() && midi.readFrom (in) && midi.getNumTracks() == 2;
+}
+} // namespace
+
+TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto wav = writeProgression (folder.file ("Progression_90.wav"));
+    orvelle::test::detect::CapturingLogger log;
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (wav, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 120000));
+    pumpMessages (20);
+
+    EXPECT_EQ (listener.error, "");
+    EXPECT_TRUE (listener.hadNotes);
+    EXPECT_TRUE (log.contains ("Detected BPM from filename: 90"));
+    EXPECT_TRUE (log.contains ("Demucs processing complete. Output buffer size: 441000")); // 8 s in two chunks
+    EXPECT_TRUE (log.contains ("=== AudioChordExtractor::run END ==="));
+
+    // The stages in their order, values within 0..1, the end at 1.
+    juce::StringArray stages;
+    for (const auto& p : listener.progress)
+    {
+        EXPECT_GE (p.value, 0.0f);
+        EXPECT_LE (p.value, 1.0f);
+        if (stages.isEmpty() || stages[stages.size() - 1] != p.stage)
+            stages.add (p.stage);
+    }
+    EXPECT_EQ (stages, juce::StringArray ({ "Loading", "Loading audio file", "Resampling", "Cleaning audio", "Get Key",
+                                            "Resampling", "Transcribing", "Processing Notes", "Done" }));
+    ASSERT_FALSE (listener.progress.empty());
+    EXPECT_EQ (listener.progress.back().value, 1.0f);
+
+    EXPECT_TRUE (isMidiFile (folder.file ("Progression_90_raw.mid")));
+    EXPECT_TRUE (isMidiFile (folder.file ("Progression_90_filtered.mid")));
+}
+
+TEST (AudioRun, AnMp3EndsWithAClearErrorAndWritesNothing)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto wav = writeProgression (folder.file ("source.wav"));
+    const auto mp3 = folder.file ("Progression.mp3");
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "128", wav.getFullPathName(), mp3.getFullPathName() }));
+    lame.waitForProcessToFinish (60000);
+    ASSERT_TRUE (mp3.existsAsFile());
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (mp3, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
+    EXPECT_EQ (listener.error, "Could not load audio file.");
+    EXPECT_FALSE (listener.hadNotes);
+    EXPECT_FALSE (folder.file ("Progression_raw.mid").exists());
+}
+
+TEST (AudioRun, ACancelStopsTheRunWithoutAResultOrNoteFiles)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto wav = writeProgression (folder.file ("Cancelled.wav"));
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    bool cancelled = false;
+    front.startAudioChordExtraction (wav, &listener);
+    front.cancelChordExtraction ([&cancelled] { cancelled = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return cancelled && ! front.hasWorkers(); }, 30000));
+    pumpMessages (200);
+
+    EXPECT_EQ (listener.results, 0);
+    EXPECT_FALSE (folder.file ("Cancelled_raw.mid").exists());
+    EXPECT_FALSE (folder.file ("Cancelled_filtered.mid").exists());
+}
+
+TEST (AudioRun, AnUnusableSeparationModelIsTheRunsError)
+{
+    Folder folder;
+    const auto wav = writeProgression (folder.file ("Song.wav"));
+    const auto model = DemucsONNX::getDefaultModelFile();
+    ASSERT_TRUE (model.getParentDirectory().createDirectory());
+    ASSERT_TRUE (model.replaceWithText ("damaged"));
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (wav, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
+    EXPECT_TRUE (listener.error.startsWith ("Runtime error: The separation model ")) << listener.error;
+    EXPECT_FALSE (folder.file ("Song_raw.mid").exists());
+    model.deleteFile();
+}
