@@ -135,6 +135,16 @@ DOCUMENT_FILES = {
 }
 
 
+# The embedded resources keep these sizes: a document is padded with spaces before its last line
+# end to its size (JSON ignores the spaces).
+DOCUMENT_BYTES = {
+    "contour": 346123,
+    "note": 115828,
+    "onset_1": 254506,
+    "onset_2": 22616,
+}
+
+
 def _number(x):
     return "%.9g" % x
 
@@ -166,8 +176,23 @@ def _write_value(value, indent, out):
         out.append(json.dumps(value))
 
 
-def document_text(document):
+def document_text(document, size=None):
     out = []
     _write_value(document, 0, out)
-    out.append("\r\n")
-    return "".join(out)
+    text = "".join(out)
+    if size is not None:
+        if len(text) + 2 > size:
+            raise ValueError("the document takes %d bytes, more than its %d" % (len(text) + 2, size))
+        text += " " * (size - len(text) - 2)
+    return text + "\r\n"
+
+
+def write_documents(net, folder):
+    """The four documents into folder, each through a temporary file and a rename."""
+    import os
+    os.makedirs(folder, exist_ok=True)
+    for name, document in net.documents().items():
+        path = os.path.join(folder, DOCUMENT_FILES[name])
+        with open(path + ".partial", "w", encoding="utf-8", newline="") as f:
+            f.write(document_text(document, DOCUMENT_BYTES[name]))
+        os.replace(path + ".partial", path)

@@ -21,6 +21,7 @@ import torch
 import torch.nn.functional as F
 
 import data
+import evaluate
 import model
 import notes
 
@@ -86,10 +87,11 @@ def calibrate(net, pieces):
     onset_bias = net.nets["onset_2"][0].bias
     best = (validation_f1(net, pieces), 0.0, 0.0)
     log("validation F1 before calibration: %.3f" % best[0])
+    grids = {"note": (-3.0, -2.5, -2.0, -1.5, -1.0, -0.5, 0.5, 1.0), "onset": (-2.0, -1.5, -1.0, -0.5, 0.5, 1.0, 1.5, 2.0)}
     for which, bias in (("note", note_bias), ("onset", onset_bias)):
         base = bias.detach().clone()
         chosen = 0.0
-        for delta in (-1.5, -1.0, -0.5, 0.5, 1.0, 1.5):
+        for delta in grids[which]:
             with torch.no_grad():
                 bias.copy_(base + delta)
             score = validation_f1(net, pieces)
@@ -100,16 +102,6 @@ def calibrate(net, pieces):
             bias.copy_(base + chosen)
         log("%s bias offset %+.1f" % (which, chosen))
     log("validation F1 after calibration: %.3f" % best[0])
-
-
-def write_documents(net, folder):
-    os.makedirs(folder, exist_ok=True)
-    for name, document in net.documents().items():
-        path = os.path.join(folder, model.DOCUMENT_FILES[name])
-        temporary = path + ".partial"
-        with open(temporary, "w", encoding="utf-8", newline="") as f:
-            f.write(model.document_text(document))
-        os.replace(temporary, path)
 
 
 def main():
@@ -124,6 +116,7 @@ def main():
     parser.add_argument("--threads", type=int, default=3)
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
+    parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -135,11 +128,13 @@ def main():
     files = data.split_files(args.data, "train")
     validation = [data.Piece(f) for f in files if data.seed_of(f) % 10 == 9]
     # The training pieces are kept only as half-precision streams: they take a few GB otherwise.
-    train_set = TrainingSet(f for f in files if data.seed_of(f) % 10 != 9)
+    train_set = TrainingSet(f for f in files if data.seed_of(f) % 10 != 9 and args.steps > 0)
     log("%d training pieces (%.0f s), %d validation pieces; features in %.0f s"
         % (len(train_set.streams), train_set.seconds, len(validation), time.time() - start))
 
     net = model.TranscriptionSet()
+    if args.start_from:
+        net = evaluate.load_weights(args.start_from)
     optimiser = torch.optim.Adam(net.parameters(), lr=args.lr)
     first = 0
     if args.checkpoint and os.path.exists(args.checkpoint):
@@ -166,7 +161,7 @@ def main():
             torch.save({"net": net.state_dict(), "optimiser": optimiser.state_dict(), "step": step + 1}, args.checkpoint)
 
     calibrate(net, validation)
-    write_documents(net, args.out)
+    model.write_documents(net, args.out)
     log("wrote the documents to %s in %.0f s" % (args.out, time.time() - start))
 
 
