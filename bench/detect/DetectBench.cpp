@@ -1,10 +1,15 @@
+#include "detect/AudioChordExtractor.h"
 #include "detect/MidiChordExtractor.h"
+#include "detect/onnx/OnnxRuntime.h"
+#include "detect/separation/DemucsONNX.h"
+#include "detect/transcription/BasicPitch.h"
 #include "detect/chords/LongNoteChords.h"
 #include "detect/chords/NoteCleanup.h"
 #include "detect/transcription/NoteConverter.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <random>
 
@@ -232,4 +237,89 @@ void BM_TranscriptionNetworksPerSecondOfAudio (benchmark::State& state)
     state.counters["msPerAudioSecond"] = benchmark::Counter (audioSeconds / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_TranscriptionNetworksPerSecondOfAudio)->Unit (benchmark::kMillisecond);
+namespace
+{
+constexpr double audioSeconds = 180.0;
+
+/** Three minutes of a four-chord progression (two seconds a chord, decaying tones with three
+    harmonics), 16-bit stereo WAV at 44100 Hz, named for 100 bpm. */
+juce::File makeAudioSong (const juce::File& folder)
+{
+    const int chords[4][4] { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 62, 67, 71 }, { 57, 60, 64, 69 } };
+    constexpr double rate = 44100.0;
+    const int perChord = static_cast<int> (2.0 * rate);
+    const int total = static_cast<int> (audioSeconds * rate);
+    juce::AudioBuffer<float> audio (2, total);
+    audio.clear();
+
+    for (int start = 0, c = 0; start < total; start += perChord, c = (c + 1) % 4)
+        for (int pitch : chords[c])
+        {
+            const double hz = 440.0 * std::pow (2.0, (pitch - 69) / 12.0);
+            for (int i = 0; i < perChord && start + i < total; ++i)
+            {
+                const double t = i / rate;
+                const double envelope = std::exp (-1.5 * t) * std::min (1.0, t * 200.0);
+                double v = 0.0;
+                for (int h = 1; h <= 3; ++h)
+                    v += std::sin (2.0 * juce::MathConstants<double>::pi * hz * h * t) / h;
+                audio.addSample (0, start + i, static_cast<float> (0.08 * envelope * v));
+                audio.addSample (1, start + i, static_cast<float> (0.07 * envelope * v));
+            }
+        }
+
+    const auto file = folder.getChildFile ("Song_100.wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, total);
+    return file;
+}
+
+/** The whole audio run on three minutes, on the calling thread, with each stage's time:
+    loading (decoding and both resamplings), separation, features, networks, notes (conversion
+    to events is inside networks; clean-up, exports and the note list here) and chords. */
+void BM_AudioRunOnThreeMinutes (benchmark::State& state)
+{
+    if (! brc::OnnxRuntime::isAvailable())
+    {
+        state.SkipWithError (("onnxruntime is not available: " + brc::OnnxRuntime::unavailableReason()).c_str());
+        return;
+    }
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("orvelle-bench-audio-" + juce::Uuid().toString());
+    folder.createDirectory();
+    const auto file = makeAudioSong (folder);
+    brc::AudioChordExtractor::StageTimes sum;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        folder.getChildFile ("Song_100_raw.mid").deleteFile();
+        folder.getChildFile ("Song_100_filtered.mid").deleteFile();
+        brc::AudioChordExtractor worker (file);
+        state.ResumeTiming();
+
+        worker.runHere();
+
+        const auto& t = worker.getStageTimes();
+        sum.loading += t.loading;
+        sum.separation += t.separation;
+        sum.features += t.features;
+        sum.networks += t.networks;
+        sum.notes += t.notes;
+        sum.chords += t.chords;
+    }
+
+    const auto n = static_cast<double> (state.iterations());
+    state.counters["loading_s"] = sum.loading / n;
+    state.counters["separation_s"] = sum.separation / n;
+    state.counters["features_s"] = sum.features / n;
+    state.counters["networks_s"] = sum.networks / n;
+    state.counters["notes_s"] = sum.notes / n;
+    state.counters["chords_s"] = sum.chords / n;
+    state.counters["xRealTime"] = benchmark::Counter (audioSeconds * n, benchmark::Counter::kIsRate);
+    folder.deleteRecursively();
+}
+BENCHMARK (BM_AudioRunOnThreeMinutes)->Unit (benchmark::kMillisecond)->Iterations (2);
 } // namespace

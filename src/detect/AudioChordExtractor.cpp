@@ -207,15 +207,23 @@ void AudioChordExtractor::runPipeline()
     started = juce::Time::getMillisecondCounterHiRes();
     double featuresDone = 0.0;
     bool firstFrame = true;
+    int lastPercent = -1;
     basicPitch->transcribe (transcriptionInput.getReadPointer (0), transcriptionInput.getNumSamples(),
-                            [this, &featuresDone, &firstFrame, &started] (float x)
+                            [this, &featuresDone, &firstFrame, &started, &lastPercent] (float x)
                             {
                                 if (firstFrame)
                                 {
                                     featuresDone = secondsSince (started);
                                     firstFrame = false;
                                 }
-                                notifyProgress (0.65f + 0.3f * x, "Transcribing");
+                                // One report per whole percent of the frames, not one per frame
+                                // (three minutes have 15,000 frames, each report a message).
+                                const auto percent = static_cast<int> (x * 100.0f);
+                                if (percent != lastPercent)
+                                {
+                                    lastPercent = percent;
+                                    notifyProgress (0.65f + 0.3f * x, "Transcribing");
+                                }
                             });
     const double transcriptionSeconds = secondsSince (started);
     stageTimes.features = featuresDone;

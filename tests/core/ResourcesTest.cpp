@@ -704,7 +704,7 @@ TEST (NetworkDocument, LayerGeometryOfEachNetwork)
 
 TEST (FeatureModel, CarriesTheCommittedModelFiles)
 {
-    for (const auto* [id, file] : { std::pair{ "features_model_ort", "features_model.ort" }, std::pair{ "mmi_220500_ort", "mmi_220500.ort" } })
+    for (const auto& [id, file] : { std::pair { "features_model_ort", "features_model.ort" }, std::pair { "mmi_220500_ort", "mmi_220500.ort" } })
     {
         const auto r = lookUp (id);
         juce::MemoryBlock committed;

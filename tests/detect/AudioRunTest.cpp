@@ -89,6 +89,18 @@ bool isMidiFile (const juce::File& file)
 }
 } // namespace
 
+TEST (AudioRun, TheTempoComesFromTheFirstFileNameTokenBetween60And200)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<double> bpm;
+    };
+    for (const auto& c : { Case { "My Song_92_Am.wav", 92.0 }, Case { "Track-2024-140bpm.mp3", 140.0 }, Case { "Loop_45.wav", std::nullopt },
+                           Case { "Take 100.wav", std::nullopt }, Case { "a_-_ 200-61.aif", 200.0 } })
+        EXPECT_EQ (ChordExtractorThread::tempoFromFileName (juce::File ("/tmp").getChildFile (c.name), "_-"), c.bpm) << c.name;
+}
+
 TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
 {
     ORVELLE_REQUIRE_RUNTIME();
@@ -124,6 +136,33 @@ TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
 
     EXPECT_TRUE (isMidiFile (folder.file ("Progression_90_raw.mid")));
     EXPECT_TRUE (isMidiFile (folder.file ("Progression_90_filtered.mid")));
+}
+
+TEST (AudioRun, AMonoFileAtAnotherRateIsMadeStereoAt44100First)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto file = folder.file ("Mono Take.wav");
+    {
+        juce::AudioBuffer<float> audio (1, 48000 * 3);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / 48000.0)));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    orvelle::test::detect::CapturingLogger log;
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (file, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
+
+    EXPECT_EQ (listener.error, "");
+    EXPECT_TRUE (log.contains ("Using BPM: 120"));
+    EXPECT_TRUE (log.contains ("Converting mono to stereo"));
+    EXPECT_TRUE (log.contains ("Demucs resampling complete. Buffer size: 132301")); // floor ((144000 + 2) / (48000 / 44100))
+    EXPECT_TRUE (log.contains ("Demucs processing complete. Output buffer size: 220500"));
+    EXPECT_TRUE (log.contains ("BasicPitch resampling complete. Buffer size: 110251"));
 }
 
 TEST (AudioRun, AnMp3EndsWithAClearErrorAndWritesNothing)

@@ -67,6 +67,37 @@ TEST (NetworkLayers, StreamingConv2DEqualsTheWholeSignalConvolutionShiftedByItsL
     expectStreamingEqualsNaive<Conv2D<88, 33, 1, 3, 3, 1>> (9);
 }
 
+TEST (NetworkLayers, FeatureConvolutionPadsSameAlongTheBins)
+{
+    // A single tap is the T = 1 case of the naive convolution; the geometries with uneven and
+    // strided padding: K 39 (19 each side), K 7 S 3 (2 each side), K 4 S 3 (1 left, 2 right).
+    auto check = [] (auto conv, LayerGeometry g, unsigned seed)
+    {
+        std::mt19937 rng (seed);
+        const auto w = randomWeights (g, rng);
+        std::vector<float> tapOrder (static_cast<size_t> (g.outChannels * g.kernelFeature * g.inChannels));
+        for (int co = 0; co < g.outChannels; ++co)
+            for (int k = 0; k < g.kernelFeature; ++k)
+                for (int ci = 0; ci < g.inChannels; ++ci)
+                    tapOrder[static_cast<size_t> ((co * g.kernelFeature + k) * g.inChannels + ci)]
+                        = w.kernel[static_cast<size_t> ((k * g.inChannels + ci) * g.outChannels + co)];
+        conv->setWeights (tapOrder.data());
+
+        auto noBias = w;
+        std::fill (noBias.bias.begin(), noBias.bias.end(), 0.0f);
+        const auto x = randomFrames (1, g.inBins * g.inChannels, rng);
+        const auto want = naiveConv2D (x, noBias)[0];
+        conv->forward (x[0].data());
+        for (size_t n = 0; n < want.size(); ++n)
+            ASSERT_NEAR (conv->getOutput()[n], want[n], 1e-4f) << "K " << g.kernelFeature << " value " << n;
+    };
+    check (std::make_unique<FeatureConv1D<264, 8, 8, 39, 1>>(), { 264, 8, 8, 1, 39, 1 }, 41);
+    check (std::make_unique<FeatureConv1D<264, 1, 32, 7, 3>>(), { 264, 1, 32, 1, 7, 3 }, 42);
+    check (std::make_unique<FeatureConv1D<10, 2, 3, 4, 3>>(), { 10, 2, 3, 1, 4, 3 }, 43);
+    static_assert (FeatureConv1D<264, 8, 8, 39, 1>::padLeft == 19 && FeatureConv1D<264, 8, 32, 5, 3>::padLeft == 1);
+    static_assert (FeatureConv1D<264, 1, 32, 7, 3>::padLeft == 2 && FeatureConv1D<88, 32, 1, 3, 1>::padLeft == 1);
+}
+
 TEST (NetworkLayers, ResetClearsTheTimeContextButKeepsTheWeights)
 {
     std::mt19937 rng (11);

@@ -118,6 +118,15 @@ public:
             taps[static_cast<size_t> (i)].setWeights (tapWeights.data());
         }
 
+        // The same values interleaved as [k][ci][tap][co], so that one pass over the input
+        // frame feeds all taps at once.
+        for (int i = 0; i < T; ++i)
+            for (int k = 0; k < K; ++k)
+                for (int ci = 0; ci < Cin; ++ci)
+                    for (int co = 0; co < Cout; ++co)
+                        fused[static_cast<size_t> (((k * Cin + ci) * T + i) * Cout + co)]
+                            = kernelValues[static_cast<size_t> (((i * K + k) * Cin + ci) * Cout + co)];
+
         std::copy (biasValues.begin(), biasValues.begin() + Cout, bias.begin());
     }
 
@@ -133,14 +142,37 @@ public:
 
     void forward (const float* x) noexcept
     {
+        // Tap i's output goes into ring slot (p + T - 1 - i) mod T. All taps read the same
+        // frame, so they are computed together (weights interleaved by tap).
+        constexpr int width = T * Cout;
+        std::array<float*, static_cast<size_t> (T)> slots {};
         for (int i = 0; i < T; ++i)
+            slots[static_cast<size_t> (i)] = ring[static_cast<size_t> ((position + T - 1 - i) % T)].data();
+
+        for (int f = 0; f < outBins; ++f)
         {
-            auto& tap = taps[static_cast<size_t> (i)];
-            tap.forward (x);
-            auto& slot = ring[static_cast<size_t> ((position + T - 1 - i) % T)];
-            const float* y = tap.getOutput();
-            for (int n = 0; n < outputSize; ++n)
-                slot[static_cast<size_t> (n)] += y[n];
+            std::array<float, static_cast<size_t> (width)> acc {};
+            const int first = f * S - Tap::padLeft;
+            const int kBegin = std::max (0, -first);
+            const int kEnd = std::min (K, Fin - first);
+
+            for (int k = kBegin; k < kEnd; ++k)
+            {
+                const float* in = x + (first + k) * Cin;
+                const float* w = fused.data() + k * Cin * width;
+
+                for (int ci = 0; ci < Cin; ++ci)
+                {
+                    const float v = in[ci];
+                    const float* wc = w + ci * width;
+                    for (int j = 0; j < width; ++j)
+                        acc[static_cast<size_t> (j)] += wc[j] * v;
+                }
+            }
+
+            for (int i = 0; i < T; ++i)
+                for (int co = 0; co < Cout; ++co)
+                    slots[static_cast<size_t> (i)][f * Cout + co] += acc[static_cast<size_t> (i * Cout + co)];
         }
 
         auto& current = ring[static_cast<size_t> (position)];
@@ -156,6 +188,7 @@ public:
 
 private:
     std::array<Tap, static_cast<size_t> (T)> taps {};
+    std::array<float, static_cast<size_t> (T * K * Cin * Cout)> fused {};
     std::array<std::array<float, static_cast<size_t> (outputSize)>, static_cast<size_t> (T)> ring {};
     int position = 0;
     std::array<float, static_cast<size_t> (Cout)> bias {};
