@@ -237,6 +237,8 @@ void BM_TranscriptionNetworksPerSecondOfAudio (benchmark::State& state)
     state.counters["msPerAudioSecond"] = benchmark::Counter (audioSeconds / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_TranscriptionNetworksPerSecondOfAudio)->Unit (benchmark::kMillisecond);
+} // namespace
+
 namespace
 {
 constexpr double audioSeconds = 180.0;
