@@ -82,13 +82,14 @@ def validation_f1(net, pieces):
 
 
 def calibrate(net, pieces):
-    """Shifts the note and onset output biases by the offsets of best validation F1."""
-    note_bias = net.nets["note"][1].bias
-    onset_bias = net.nets["onset_2"][0].bias
-    best = (validation_f1(net, pieces), 0.0, 0.0)
-    log("validation F1 before calibration: %.3f" % best[0])
-    grids = {"note": (-3.0, -2.5, -2.0, -1.5, -1.0, -0.5, 0.5, 1.0), "onset": (-2.0, -1.5, -1.0, -0.5, 0.5, 1.0, 1.5, 2.0)}
-    for which, bias in (("note", note_bias), ("onset", onset_bias)):
+    """Shifts the note and onset output biases by the offsets of best validation F1: the note
+    bias, then the onset bias, then the note bias once more (coordinate search)."""
+    biases = {"note": net.nets["note"][1].bias, "onset": net.nets["onset_2"][0].bias}
+    grids = {"note": [x / 2 for x in range(-6, 3) if x], "onset": [x / 2 for x in range(-4, 13) if x]}
+    best = validation_f1(net, pieces)
+    log("validation F1 before calibration: %.3f" % best)
+    for which in ("note", "onset", "note"):
+        bias = biases[which]
         base = bias.detach().clone()
         chosen = 0.0
         for delta in grids[which]:
@@ -96,12 +97,12 @@ def calibrate(net, pieces):
                 bias.copy_(base + delta)
             score = validation_f1(net, pieces)
             log("  %s bias %+.1f: F1 %.3f" % (which, delta, score))
-            if score > best[0] + 1e-4:
-                best, chosen = (score, 0, 0), delta
+            if score > best + 1e-4:
+                best, chosen = score, delta
         with torch.no_grad():
             bias.copy_(base + chosen)
         log("%s bias offset %+.1f" % (which, chosen))
-    log("validation F1 after calibration: %.3f" % best[0])
+    log("validation F1 after calibration: %.3f" % best)
 
 
 def main():
