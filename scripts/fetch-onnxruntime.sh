@@ -33,7 +33,7 @@ mkdir -p "$dir/lib" "$dir/include" || give_up "cannot create $dir"
 
 if [ ! -f "$dir/lib/libonnxruntime.so.1" ]; then
     command -v npm >/dev/null 2>&1 || give_up "npm is not installed"
-    (cd "$work" && timeout 600 npm pack --silent "onnxruntime-node@$runtime_version" >/dev/null 2>"$work/npm.log") \
+    (cd "$work" && timeout 600 npm pack --loglevel=error "onnxruntime-node@$runtime_version" >/dev/null 2>"$work/npm.log") \
         || give_up "npm pack onnxruntime-node@$runtime_version failed: $(tail -1 "$work/npm.log")"
     tar -xzf "$work/onnxruntime-node-$runtime_version.tgz" -C "$work" \
         package/bin/napi-v6/linux/x64/libonnxruntime.so.1 || give_up "the npm package has no linux x64 runtime"
@@ -44,7 +44,12 @@ fi
 if [ ! -f "$dir/include/onnxruntime_c_api.h" ]; then
     apt_dir="$work/apt"
     mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/etc/sources.list.d" "$apt_dir/etc/preferences.d"
-    echo "deb http://deb.debian.org/debian trixie main" >"$apt_dir/etc/sources.list"
+    # The system's own Debian archive (the one its release comes from), asked for trixie.
+    release="$(. /etc/os-release && echo "${VERSION_CODENAME:-}")"
+    mirror="$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' 2>/dev/null \
+        | awk -v r="$release" '$2 == r { print $1; exit }')"
+    [ -n "$mirror" ] || give_up "no Debian archive for the release \"$release\" in the system's package sources"
+    echo "deb $mirror trixie main" >"$apt_dir/etc/sources.list"
     apt_options=(
         -o "Dir::Etc::SourceList=$apt_dir/etc/sources.list"
         -o "Dir::Etc::SourceParts=$apt_dir/etc/sources.list.d"

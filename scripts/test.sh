@@ -6,7 +6,8 @@
 #
 # After the main run, the tests of the code that shares state between threads (object model and
 # message bus, graph and cables, theory caches, engine, chord cache, the controls' hand-over of
-# parameter changes, the multiband compressor's crossover hand-over) are built and run once more
+# parameter changes, the multiband compressor's crossover hand-over, two grains modules rendering
+# at once) are built and run once more
 # under ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass. Then the tests of lifetimes and of the readers of
 # outside input (object model, settings and the checked XML reader, parameters, theory parsers,
 # files, and the preset and plug-in state tests with their damaged state blocks and preset files)
@@ -48,9 +49,9 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# 
     echo "== ThreadSanitizer pass =="
     ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
         test_core_model test_graph test_theory test_core_engine test_chords test_chords_road test_chords_render \
-        test_ui_toolkit test_dsp_effects
+        test_ui_toolkit test_dsp_effects test_dsp_grains
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords|chords_road|chords_render|ui_toolkit\.(ParamControls|SafeAsyncCalls|EnvelopeControl)|dsp_effects\.OTTCompressor)\.'
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords|chords_road|chords_render|ui_toolkit\.(ParamControls|SafeAsyncCalls|EnvelopeControl)|dsp_effects\.OTTCompressor|dsp_grains\.GrainsConcurrent)\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then

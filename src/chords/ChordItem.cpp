@@ -4,6 +4,7 @@
 #include "chords/ChordPalette.h"
 #include "chords/ChordStyleLoader.h"
 #include "chords/ChordTrees.h"
+#include "chords/StyleVoicing.h"
 #include "chords/VoicingTransforms.h"
 #include "core/Identifiers.h"
 #include "theory/TheoryNote.h"
@@ -191,9 +192,11 @@ ChordNoteData ChordItem::transformedNotes() const
         case 2:
             return applyInversionVoicing (plain, appliedInversionAmount.get());
         case 3:
-            return applyRandomVoicing (plain, appliedRandomSeed.get());
+            return brc::applyRandomVoicing (plain, appliedRandomSeed.get());
+        case 1:
+            return applyVoicingStyle (state, plain, appliedStyleName.get(), appliedStyleVariationIndex.get(), styleLoader,
+                                      voiceFromTriad);
         default:
-            // Type 1: the style library holds no styles yet, so a style keeps the notes.
             return plain;
     }
 }
@@ -240,6 +243,114 @@ void ChordItem::clearAppliedStyle()
 {
     writeAppliedDefaults (state, undoManager);
     updateTransformedNotes();
+}
+
+void ChordItem::writeApplied (int type, const juce::String& styleName, int variation, int inversion, int seed)
+{
+    state.setProperty (ids::applied_transformation_type, type, undoManager);
+    state.setProperty (ids::applied_style_name, styleName, undoManager);
+    state.setProperty (ids::applied_style_variation_index, variation, undoManager);
+    state.setProperty (ids::applied_inversion_amount, inversion, undoManager);
+    state.setProperty (ids::applied_random_seed, seed, undoManager);
+    updateTransformedNotes();
+}
+
+void ChordItem::applyInversion (int amount)
+{
+    writeApplied (2, {}, 0, amount, 0);
+}
+
+void ChordItem::applyRandomVoicing (int seed)
+{
+    writeApplied (3, {}, 0, 0, seed);
+}
+
+void ChordItem::applyStyle (const juce::String& styleName, int variationIndex, bool fromTriad)
+{
+    voiceFromTriad = fromTriad;
+    writeApplied (1, styleName, variationIndex, 0, 0);
+}
+
+void ChordItem::applyStyle (const juce::String& styleName, bool fromTriad)
+{
+    const bool same = appliedTransformationType.get() == 1 && appliedStyleName.get() == styleName;
+    applyStyle (styleName, same ? appliedStyleVariationIndex.get() + 1 : 0, fromTriad);
+}
+
+void ChordItem::applyStyleVariation (int seed, const std::vector<NotePattern>& patterns)
+{
+    auto noteList = state.getChildWithName (ids::NOTE_LIST);
+
+    if (!noteList.isValid())
+        return;
+
+    auto source = state.getChildWithName (ids::ORIGINAL_NOTE_LIST);
+
+    if (!source.isValid())
+        source = noteList;
+
+    const auto numbers = collectChordNoteNumbers (source);
+
+    if (numbers.notes.isEmpty())
+        return;
+
+    juce::Random random (static_cast<juce::int64> (seed));
+    int steps = random.nextInt (juce::Range<int> (-3, 4));
+
+    if (steps == 0)
+        steps = random.nextBool() ? 1 : -1;
+
+    const auto inverted = brc::applyInversion (numbers.notes, steps, nullptr);
+    const std::vector<int> pitches (inverted.begin(), inverted.end());
+    std::vector<ChordNoteEvent> events;
+
+    if (!patterns.empty())
+    {
+        const auto distinct = static_cast<int> (sortAndRemoveDuplicates (pitches).size());
+        std::vector<double> weights;
+        double sum = 0.0;
+
+        for (const auto& pattern : patterns)
+        {
+            const int d = pattern.rowCount - distinct;
+            const double w = d == 0 ? 1.0 : d == 1 ? 0.5 : (d == 2 || d == -1) ? 1.0 / 3.0 : 0.0;
+            weights.push_back (w);
+            sum += w;
+        }
+
+        size_t chosen = patterns.size() - 1;
+
+        if (sum <= 0.0)
+        {
+            chosen = static_cast<size_t> (random.nextInt (static_cast<int> (patterns.size())));
+        }
+        else
+        {
+            double u = random.nextDouble() * sum;
+
+            for (size_t i = 0; i < patterns.size(); ++i)
+            {
+                u -= weights[i];
+
+                if (u <= 0.0)
+                {
+                    chosen = i;
+                    break;
+                }
+            }
+        }
+
+        events = applyNotePattern (patterns[chosen], pitches, true);
+    }
+
+    if (events.empty())
+        events = applyNotePattern (extractNotePattern (readNoteEvents (source)), pitches, true);
+
+    if (auto transformed = state.getChildWithName (ids::TRANSFORMED_NOTE_LIST); transformed.isValid())
+        state.removeChild (transformed, undoManager);
+
+    writeAppliedDefaults (state, undoManager);
+    writeNotesToNoteList (noteList, events, numbers.root, undoManager);
 }
 
 void ChordItem::setChord (const Chord& chord)

@@ -3,6 +3,7 @@
 #include "chords/Chord.h"
 #include "chords/NoteItem.h"
 #include "chords/VoicingEntry.h"
+#include "chords/VoicingTransforms.h"
 #include "theory/TheoryVoicings.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -75,6 +76,27 @@ public:
     /** Removes the applied transformation and the transformed notes. Undoable. */
     void clearAppliedStyle();
 
+    /** The three transformations. Each writes all five applied properties (the others to empty
+        text or 0) and rebuilds the transformed notes. Undoable. applyStyle with a variation
+        index sets the voice-from-triad choice first; the stepping form takes the next variation
+        (the current one + 1) when this style is already applied, else variation 0. */
+    void applyInversion (int amount);
+    void applyRandomVoicing (int seed);
+    void applyStyle (const juce::String& styleName, int variationIndex, bool voiceFromTriad);
+    void applyStyle (const juce::String& styleName, bool voiceFromTriad);
+
+    /** Whether the last applied style voices the palette's triads (true until a style is set;
+        not stored). */
+    bool isVoicingFromTriad() const noexcept { return voiceFromTriad; }
+
+    /** New notes from the chord as it was last set ("ORIGINAL_NOTE_LIST", else the notes): an
+        inversion of -3..3 steps (never 0) drawn from juce::Random with the seed, then a rhythm:
+        one of the patterns, chosen with the same generator and weighted by how closely its row
+        count matches the chord's note count, else the chord's own. Written into the note list;
+        the transformation is cleared. The same seed and patterns always give the same notes.
+        Undoable. */
+    void applyStyleVariation (int seed, const std::vector<NotePattern>& patterns);
+
     /** Replaces the chord, keeping the item's rhythm (onsets, velocities and lengths by pitch
         row) when it has notes; clears the transformation, refreshes the original notes, takes
         the chord's name and regenerates the voicings. A chord without notes changes nothing.
@@ -106,6 +128,9 @@ public:
     juce::UndoManager* undoManager;
 
 private:
+    bool voiceFromTriad = true;
+
+    void writeApplied (int type, const juce::String& styleName, int variation, int inversion, int seed);
     void rebuildTransformedNotes (juce::UndoManager* undo);
     ChordNoteData transformedNotes() const;
 

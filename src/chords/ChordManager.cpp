@@ -66,6 +66,7 @@ ChordManager::ChordManager (juce::ValueTree& tree, Engine& ownerEngine)
     engine.getPresetManager().addActionListener (this);
     engine.getPropertyStorage().addActionListener (this);
     refreshKeys();
+    refreshPaletteList();
     startTimer (10);
 }
 
@@ -88,32 +89,27 @@ void ChordManager::bindTrees()
     auto configNode = getOrCreateChild (managerTree, ids::TRANSFORMER_CONFIG_LIST);
     auto groovesNode = getOrCreateChild (managerTree, ids::CHORD_GROOVES_LIST);
 
-    if (palette == nullptr)
-    {
-        palette = std::make_unique<ChordPalette> (undo, chordStyles, paletteNode);
-        dirtTracker = std::make_unique<PaletteDirtTracker> (paletteNode);
-        transformerConfigs = std::make_unique<TransformerConfigList> (configNode);
-        grooves = std::make_unique<ChordGroovesList> (groovesNode, undo);
+    palette = std::make_unique<ChordPalette> (undo, chordStyles, paletteNode);
+    dirtTracker = std::make_unique<PaletteDirtTracker> (paletteNode);
+    transformerConfigs = std::make_unique<TransformerConfigList> (configNode);
+    grooves = std::make_unique<ChordGroovesList> (groovesNode, undo);
 
-        dirtTracker->onDirtChanged = [this] (bool dirty)
-        {
-            if (auto extras = engine.getPresetManager().getPresetExtras())
-                extras->getState().setProperty (ids::paletteHasUnsavedChanges, dirty, nullptr);
-        };
-    }
-    else
+    dirtTracker->onDirtChanged = [this] (bool dirty)
     {
-        palette->rebindToTree (paletteNode);
-        dirtTracker->setPalette (paletteNode);
-        transformerConfigs->parent = configNode;
-        grooves->parent = groovesNode;
-        grooves->listRebuilt();
-    }
+        if (auto extras = engine.getPresetManager().getPresetExtras())
+            extras->getState().setProperty (ids::paletteHasUnsavedChanges, dirty, nullptr);
+    };
 
     if (!TransformerConfigList::isValidStoredList (configNode))
         transformerConfigs->resetToDefaults();
 
     transformerConfigs->assignBlackKeyPitches (paletteBaseNote());
+    bindStateValues();
+}
+
+void ChordManager::bindStateValues()
+{
+    managerTree = getOrCreateChild (presetTree, ids::CHORD_MANAGER);
 
     if (!managerTree.hasProperty (ids::chord_palette_file_path))
         managerTree.setProperty (ids::chord_palette_file_path, juce::String(), nullptr);
@@ -124,21 +120,371 @@ void ChordManager::bindTrees()
     activeTransformerType.referTo (managerTree, ids::active_transformer_type, nullptr, -1);
 }
 
-void ChordManager::presetStateReplaced (juce::ValueTree&)
+void ChordManager::presetStateReplaced (juce::ValueTree& newState)
 {
-    bindTrees();
+    if (newState != presetTree)
+        return;
 
-    // A host restore brings back a palette that may differ from its file: the flag stored with
-    // the state says so and is kept. Any other preset starts clean.
-    auto extras = engine.getPresetManager().getPresetExtras();
+    auto& presets = engine.getPresetManager();
+    auto extras = presets.getPresetExtras();
+    const bool chordLock = extras != nullptr && extras->getChordLock();
+    const bool restoring = presets.isRestoringHostState();
 
-    if (engine.getPresetManager().isRestoringHostState() && extras != nullptr)
+    // Under the chord lock a preset switch keeps what plays: the palette, its grooves, its file
+    // link and the transformer settings by type. They are copied into the new preset's trees,
+    // so that what is saved with the preset is what the user hears.
+    const bool keepPlaying = chordLock && !restoring;
+    std::map<int, juce::ValueTree> keptConfigs;
+    juce::ValueTree keptPalette, keptGrooves;
+    juce::String keptPath;
+
+    if (keepPlaying)
+    {
+        for (auto* config : transformerConfigs->getObjects())
+            keptConfigs[config->type.get()] = config->state.createCopy();
+
+        keptPalette = palette->parent.createCopy();
+        keptGrooves = grooves->parent.createCopy();
+        keptPath = getCurrentPalettePath();
+    }
+
+    managerTree = getOrCreateChild (presetTree, ids::CHORD_MANAGER);
+    auto paletteNode = getOrCreateChild (managerTree, ids::CHORD_PALETTE_LIST);
+    auto configNode = getOrCreateChild (managerTree, ids::TRANSFORMER_CONFIG_LIST);
+    auto groovesNode = getOrCreateChild (managerTree, ids::CHORD_GROOVES_LIST);
+
+    if (keepPlaying)
+    {
+        paletteNode.copyPropertiesAndChildrenFrom (keptPalette, nullptr);
+        groovesNode.copyPropertiesAndChildrenFrom (keptGrooves, nullptr);
+    }
+
+    transformerConfigs->parent = configNode;
+
+    if (!TransformerConfigList::isValidStoredList (configNode))
+        transformerConfigs->resetToDefaults();
+
+    transformerConfigs->assignBlackKeyPitches (paletteBaseNote());
+
+    grooves->parent = groovesNode;
+    grooves->listRebuilt();
+
+    player->setTransposition (getKeyTransposition());
+    bindStateValues();
+
+    if (extras != nullptr)
+    {
+        auto* playlist = transformerConfigs->findByType (2);
+
+        if (chordLock && restoring)
+        {
+            if (playlist != nullptr)
+                playlist->selectedPaletteRelativePath = extras->getCurrentPalettePath();
+        }
+        else if (keepPlaying)
+        {
+            for (auto* config : transformerConfigs->getObjects())
+            {
+                const auto kept = keptConfigs.find (config->type.get());
+
+                if (kept != keptConfigs.end())
+                    config->state.copyPropertiesAndChildrenFrom (kept->second, nullptr);
+            }
+        }
+        else if (!restoring && playlist != nullptr && !playlist->state.hasProperty (ids::tc_selected_palette_relative_path))
+        {
+            playlist->selectedPaletteRelativePath = palettePath.get();
+        }
+    }
+
+    choosePalette (paletteNode, keptPath, keepPlaying);
+
+    // The session key and scale follow the palette (or are normalised under the key lock) on a
+    // preset switch; a host restore brings them with the state as they were saved.
+    if (extras != nullptr && !restoring)
+    {
+        // Rewritten through the mode number, so that an unknown scale name becomes "Major".
+        if (presets.getLock())
+        {
+            presets.setSessionKey (presets.getSessionKeyRoot());
+            presets.setSessionScale (presets.getSessionScale());
+        }
+        else
+        {
+            presets.setSessionKey (getPaletteKeyRoot());
+            presets.setSessionScale (getPaletteScaleMode());
+        }
+
+    }
+
+    if (extras != nullptr)
+    {
+        presets.rebuildScaleTables();
+
+        // A host restore brings back the transformer that was on.
+        if (restoring)
+        {
+            const int type = extras->getActiveTransformerType();
+            auto* config = type >= 0 ? transformerConfigs->findByType (type) : nullptr;
+
+            if (config != nullptr)
+            {
+                player->activate (config->getBlackKeyPitch());
+                activeTransformerKey.store (config->getBlackKeyPitch());
+            }
+            else if (type == -1)
+            {
+                player->deactivate();
+                activeTransformerKey.store (-1);
+            }
+
+            prepared = true;
+        }
+    }
+
+    refreshKeys();
+    player->setTransposition (getKeyTransposition());
+    refreshPlaylistGrooves();
+
+    auto* message = makeMessage (messageIds::PresetLoaded);
+    message->tree.setProperty (ids::messageValue, isChordMode(), nullptr);
+    sendMessage (message, MessageBroadcaster::sendPosted);
+}
+
+void ChordManager::choosePalette (const juce::ValueTree& paletteNode, const juce::String& keptPath, bool keepPlaying)
+{
+    auto& presets = engine.getPresetManager();
+    auto extras = presets.getPresetExtras();
+    const bool restoring = presets.isRestoringHostState();
+
+    palette->rebindToTree (paletteNode);
+    dirtTracker->setPalette (paletteNode);
+
+    // A host restore brings the grooves with the state; rebuilding them would change what the
+    // host saved (their uuids).
+    auto rebuildGrooves = [this, restoring]
+    {
+        if (!restoring)
+            rebuildGroovesFromPalette();
+    };
+
+    if (extras == nullptr)
+    {
+        rebuildGrooves();
+        finishPaletteChoice();
+        return;
+    }
+
+    if (keepPlaying)
+    {
+        setPaletteFilePath (keptPath);
+        finishPaletteChoice();
+        return;
+    }
+
+    const bool chordLock = extras->getChordLock();
+    const auto chordsFolder = getChordsFolder();
+
+    // Stored paths are outside input: an absolute one inside the Chords folder becomes
+    // relative, and one that does not stay inside it is no link at all.
+    auto usablePath = [&chordsFolder] (juce::String path)
+    {
+        if (path.isNotEmpty() && juce::File::isAbsolutePath (path))
+            path = relativePalettePath (chordsFolder, juce::File (path));
+
+        if (path.isNotEmpty() && resolvePalettePath (chordsFolder, path) == juce::File())
+            path = {};
+
+        return path;
+    };
+
+    auto path = extras->getCurrentPalettePath();
+    bool isInline = extras->getIsInlinePalette();
+
+    if (const auto usable = usablePath (path); usable != path)
+    {
+        path = usable;
+        extras->setCurrentPalettePath (path);
+    }
+
+    if (!restoring)
+    {
+        // The extras describe the palette of the previous preset; a preset loaded without the
+        // chord lock brings its own palette and its own file link.
+        path = usablePath (palettePath.get());
+        isInline = path.isEmpty();
+        setPaletteFilePath (path);
+        extras->setCurrentPalettePath (path);
+        extras->setIsInlinePalette (isInline);
+    }
+
+    const bool empty = palette->size() == 0;
+
+    if (isInline)
+    {
+        const auto playlistPath = [this]
+        {
+            auto* playlist = transformerConfigs->findByType (2);
+            return playlist != nullptr ? playlist->selectedPaletteRelativePath.get() : juce::String();
+        }();
+
+        if (chordLock && restoring && playlistPath.isNotEmpty() && loadPaletteFromPath (playlistPath))
+            return finishPaletteChoice();
+
+        rebuildGrooves();
+        setPaletteFilePath ({});
+        return finishPaletteChoice();
+    }
+
+    if (path.isEmpty())
+    {
+        if (!chordLock && !empty)
+        {
+            rebuildGrooves();
+            return finishPaletteChoice();
+        }
+
+        const auto ownPath = usablePath (palettePath.get());
+
+        if (!chordLock && ownPath.isNotEmpty() && loadPaletteFromPath (ownPath))
+            return finishPaletteChoice();
+
+        loadInlinePalette();
+        return finishPaletteChoice();
+    }
+
+    if (empty && loadPaletteFromPath (path))
+        return finishPaletteChoice();
+
+    rebuildGrooves();
+    setPaletteFilePath (path);
+    finishPaletteChoice();
+}
+
+void ChordManager::finishPaletteChoice()
+{
+    bindStateValues();
+    refreshKeys();
+
+    auto& presets = engine.getPresetManager();
+    auto extras = presets.getPresetExtras();
+
+    if (extras != nullptr && presets.isRestoringHostState())
         dirtTracker->restoreDirtState (static_cast<bool> (extras->getState()[ids::paletteHasUnsavedChanges]));
     else
         dirtTracker->resetSnapshot();
+}
+
+bool ChordManager::loadInlinePalette()
+{
+    managerTree = getOrCreateChild (presetTree, ids::CHORD_MANAGER);
+    auto list = getOrCreateChild (managerTree, ids::CHORD_PALETTE_LIST);
+
+    if (!list.isValid())
+    {
+        juce::Logger::writeToLog ("ChordManager::loadInlinePalette: Invalid chord palette value tree");
+        return false;
+    }
+
+    if (palette->parent != list)
+    {
+        palette->rebindToTree (list);
+        dirtTracker->setPalette (list);
+    }
+
+    rebuildGroovesFromPalette();
+    setPaletteFilePath ({});
+
+    auto& presets = engine.getPresetManager();
+
+    // A host restore brings the extras and the playlist's palette path with the state.
+    if (auto extras = presets.isRestoringHostState() ? nullptr : presets.getPresetExtras())
+    {
+        if (extras->getChordLock())
+        {
+            juce::Logger::writeToLog ("ChordManager: Chord lock ON - not updating Playlist transformer palette path");
+        }
+        else
+        {
+            if (auto* playlist = transformerConfigs->findByType (2))
+                playlist->selectedPaletteRelativePath = juce::String();
+
+            juce::Logger::writeToLog ("ChordManager: Playlist transformer has no palette file origin (inline)");
+        }
+
+        extras->setCurrentPalettePath ({});
+        extras->setIsInlinePalette (true);
+        juce::Logger::writeToLog ("ChordManager: Loaded inline palette");
+    }
+
+    bindStateValues();
+    refreshKeys();
+
+    if (presets.getPresetExtras() != nullptr && !presets.getLock() && !presets.isRestoringHostState())
+        followPaletteKey();
+
+    dirtTracker->resetSnapshot();
+    return true;
+}
+
+void ChordManager::followPaletteKey()
+{
+    auto& presets = engine.getPresetManager();
+    presets.setSessionKey (getPaletteKeyRoot());
+    presets.setSessionScale (getPaletteScaleMode());
+    refreshKeys();
+}
+
+void ChordManager::replacePalette (const juce::ValueTree& paletteTree)
+{
+    if (!paletteTree.isValid())
+        return;
+
+    palette->rebuildFromTree (paletteTree);
+    rebuildGroovesFromPalette();
+    bindStateValues();
+    refreshKeys();
+}
+
+void ChordManager::addChordsToPalette (const juce::Array<Chord>& chords)
+{
+    palette->clear();
+
+    for (const auto& chord : chords)
+    {
+        ChordItem::createFromChord (*palette, chord, 120.0f);
+
+        if (std::any_of (chord.noteStarts.begin(), chord.noteStarts.end(), [] (double s) { return s > 0.0; }))
+            grooves->addGrooveFromTimes (chord.noteStarts);
+    }
+}
+
+bool ChordManager::isChordMode() const
+{
+    return static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true));
+}
+
+void ChordManager::presetSubtreeChanged (const juce::ValueTree& tree)
+{
+    for (auto t = tree; t.isValid(); t = t.getParent())
+        if (t.hasType (ids::CHORD_PALETTE_LIST))
+            return;
+
+    stopChordMidiRequested.store (true);
+}
+
+void ChordManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (property != ids::chord_palette_key || tree != palette->parent)
+        return;
 
     refreshKeys();
-    refreshPlaylistGrooves();
+    player->setTransposition (getKeyTransposition());
+    stopPalettePreview();
+
+    auto* message = makeMessage (messageIds::PaletteKeyChanged);
+    message->tree.setProperty (ids::messageValue, getPaletteKeyRoot(), nullptr);
+    sendMessage (message, MessageBroadcaster::sendPosted);
 }
 
 //==============================================================================
@@ -402,6 +748,9 @@ void ChordManager::prepareToPlay (int newSampleRate, int)
 
 EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSampleRate, int numSamples, double bpm)
 {
+    if (stopChordMidiRequested.exchange (false))
+        chordMidiPlayer.stop();
+
     if (!chordMode.load() && activePaletteKey.load() == -1 && activePreviewKey.load() == -1)
         return &blockEvents;
 
@@ -874,14 +1223,176 @@ bool ChordManager::loadPaletteFromPath (const juce::String& path)
 
     player->setTransposition (getKeyTransposition());
     refreshPlaylistGrooves();
+
+    {
+        const bool locked = presets.getPresetExtras() != nullptr && presets.getPresetExtras()->getChordLock()
+                            && (presets.isRestoringHostState() || presets.isPresetLoading());
+
+        if (locked)
+        {
+            juce::Logger::writeToLog ("ChordManager: Skipped auto time multiplier - chord lock ON during preset restoration/loading");
+        }
+        else
+        {
+            matchPlaylistTimeToTempo();
+            juce::Logger::writeToLog ("ChordManager: Applied auto time multiplier");
+        }
+    }
+
+    logLoadedPaletteState (path);
     dirtTracker->resetSnapshot();
     return true;
 }
 
 std::map<juce::String, std::vector<PaletteEntry>> ChordManager::listPalettes()
 {
-    paletteGrooveTimes.clear();
-    return listPaletteFolders (getChordsFolder(), &paletteGrooveTimes);
+    refreshPaletteList();
+    return paletteLibrary;
+}
+
+void ChordManager::refreshPaletteList()
+{
+    std::vector<PaletteRhythm> rhythms;
+    auto library = listPaletteFolders (getChordsFolder(), &rhythms);
+    paletteLibrary.swap (library);
+    paletteRhythms.swap (rhythms);
+}
+
+std::optional<PaletteEntry> ChordManager::findCurrentPaletteEntry() const
+{
+    const auto name = palette->parent[ids::chord_palette_name].toString();
+
+    if (name.isEmpty())
+        return std::nullopt;
+
+    for (const auto& [group, entries] : paletteLibrary)
+        for (const auto& entry : entries)
+            if (entry.name == name)
+                return entry;
+
+    return std::nullopt;
+}
+
+void ChordManager::appendPaletteEntriesForGroup (const juce::String& group, std::vector<PaletteEntry>& list) const
+{
+    const auto found = paletteLibrary.find (group);
+
+    if (found != paletteLibrary.end())
+        list.insert (list.end(), found->second.begin(), found->second.end());
+}
+
+void ChordManager::newChords()
+{
+    palette->clear();
+    unlinkPalette();
+    setPaletteName ("New Chords");
+}
+
+void ChordManager::matchPlaylistTimeToTempo()
+{
+    const double host = tempo.load() > 0.0 ? tempo.load() : 120.0;
+    double made = 120.0;
+
+    if (palette->size() > 0)
+    {
+        const auto first = palette->getObjects().getFirst()->tempo.get();
+        made = first > 0.0f ? static_cast<double> (first) : 120.0;
+    }
+
+    const double ratio = host / made;
+    const float multiplier = (ratio >= 1.5 && ratio <= 2.2) ? 0.5f : (ratio >= 0.45 && ratio <= 0.55) ? 2.0f : 1.0f;
+
+    for (auto* config : transformerConfigs->getObjects())
+        if (config->type.get() == 2
+            && (!config->state.hasProperty (ids::tc_groove_time_multiplier) || config->grooveTimeMultiplier.get() != multiplier))
+            config->state.setProperty (ids::tc_groove_time_multiplier, multiplier, nullptr);
+
+    player->reloadActiveConfig();
+}
+
+void ChordManager::randomizeChordRhythms (std::optional<juce::int64> seed)
+{
+    if (palette->size() == 0)
+        return;
+
+    std::vector<NotePattern> patterns;
+
+    auto addPatternsOf = [&] (const juce::ValueTree& paletteTree)
+    {
+        for (const auto& item : paletteTree)
+        {
+            const auto noteList = item.getChildWithName (ids::NOTE_LIST);
+
+            if (!item.hasType (ids::CHORD_ITEM) || !noteList.isValid())
+                continue;
+
+            const auto events = readNoteEvents (noteList);
+
+            if (std::none_of (events.begin(), events.end(), [] (const ChordNoteEvent& e) { return e.startBeats > 1.0e-6; }))
+                continue;
+
+            auto pattern = extractNotePattern (events);
+
+            if (pattern.rowCount >= 1 && !pattern.events.empty())
+                patterns.push_back (std::move (pattern));
+        }
+    };
+
+    const auto path = getCurrentPalettePath();
+
+    if (path.containsChar ('/'))
+    {
+        const auto group = path.upToFirstOccurrenceOf ("/", false, false);
+        const auto chordsFolder = getChordsFolder();
+        const auto folder = FileManager::childFolderNamed (chordsFolder, group);
+
+        if (FileManager::isPlainFolderName (group) && folder != juce::File() && folder.isDirectory())
+        {
+            auto files = folder.findChildFiles (juce::File::findFiles, false, "*.palette");
+            files.sort();
+
+            for (const auto& file : files)
+            {
+                juce::String error;
+                const auto tree = readPaletteFile (file, error);
+
+                if (tree.isValid())
+                    addPatternsOf (tree);
+            }
+        }
+    }
+
+    if (patterns.empty())
+        addPatternsOf (palette->parent);
+
+    juce::Random seeded (seed.value_or (0));
+    auto& random = seed.has_value() ? seeded : juce::Random::getSystemRandom();
+
+    for (auto* item : palette->getObjects())
+        item->applyStyleVariation (random.nextInt(), patterns);
+
+    palette->rebuildChordsCache();
+    refreshActiveTransformer();
+}
+
+void ChordManager::logLoadedPaletteState (const juce::String& path)
+{
+    juce::Logger::writeToLog ("=== AFTER loadPaletteFromPath COMPLETE STATE ===");
+    juce::Logger::writeToLog ("Loaded palette file: " + path);
+    juce::Logger::writeToLog ("Current palette path (getPaletteFilePath): " + getCurrentPalettePath());
+
+    if (auto extras = engine.getPresetManager().getPresetExtras())
+    {
+        juce::Logger::writeToLog ("PresetExtras currentPalettePath: " + extras->getCurrentPalettePath());
+        juce::Logger::writeToLog (juce::String ("PresetExtras isInlinePalette: ") + (extras->getIsInlinePalette() ? "YES" : "NO"));
+        juce::Logger::writeToLog (juce::String ("PresetExtras chordLock: ") + (extras->getChordLock() ? "ON" : "OFF"));
+
+        auto* playlist = transformerConfigs->findByType (2);
+        juce::Logger::writeToLog ("Playlist transformer selectedPaletteRelativePath: "
+                                  + (playlist != nullptr ? playlist->selectedPaletteRelativePath.get() : juce::String()));
+    }
+
+    juce::Logger::writeToLog ("=== END AFTER loadPaletteFromPath ===");
 }
 
 bool ChordManager::unlinkPalette()

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace brc
 {
@@ -175,8 +176,58 @@ public:
         are damaged files; a refusal changes nothing. */
     bool loadPaletteFromPath (const juce::String& path);
 
-    /** The palette files per group, groups in text order. */
+    /** Lists the palette files again (refreshPaletteList) and returns the library: the palette
+        files per group, groups in text order. */
     std::map<juce::String, std::vector<PaletteEntry>> listPalettes();
+
+    /** Replaces the palette library and the palette rhythms by a fresh listing of the Chords
+        folder (the rhythms are emptied first, so they never pile up). */
+    void refreshPaletteList();
+    const std::map<juce::String, std::vector<PaletteEntry>>& getPaletteLibrary() const noexcept { return paletteLibrary; }
+    const std::vector<PaletteRhythm>& getPaletteRhythms() const noexcept { return paletteRhythms; }
+
+    /** The first library entry (groups in order) named exactly as the current palette; nothing
+        for an unnamed palette or when none is. */
+    std::optional<PaletteEntry> findCurrentPaletteEntry() const;
+
+    /** Appends copies of the group's entries (nothing for an unknown group). */
+    void appendPaletteEntriesForGroup (const juce::String& group, std::vector<PaletteEntry>& list) const;
+
+    /** Empties the palette, unlinks it from its file and names it "New Chords". Undoable but the
+        name and the link. */
+    void newChords();
+
+    /** The playlist's time multiplier for a palette made at another tempo: host tempo over the
+        first chord's "tempo" (120 each when missing) of 1.5..2.2 gives 0.5, 0.45..0.55 gives 2,
+        anything else 1; written into every playlist config where it differs, then the active
+        transformer reloads. */
+    void matchPlaylistTimeToTempo();
+
+    /** Takes the preset's own palette ("CHORD_PALETTE_LIST" of the manager tree): no file link,
+        the preset extras marked inline, the session key following it unless the key lock is
+        on, a clean snapshot. False (logged) when the tree cannot be had. */
+    bool loadInlinePalette();
+
+    /** Copies a palette tree's content into the current palette (undoable), rebuilds the
+        grooves and refreshes the keys. An invalid tree changes nothing. */
+    void replacePalette (const juce::ValueTree& paletteTree);
+
+    /** Replaces the palette's chords by these (tempo 120); a chord with a note start above 0
+        also gets a groove of all its starts. Undoable. */
+    void addChordsToPalette (const juce::Array<Chord>& chords);
+
+    /** Every chord of the palette gets a new voicing and rhythm (ChordItem::applyStyleVariation)
+        with rhythms from the other palettes of the current palette file's group folder, else
+        from the palette's own chords. Seeds come from the seed's generator, or the system's
+        when none is given. Undoable. */
+    void randomizeChordRhythms (std::optional<juce::int64> seed = std::nullopt);
+
+    /** "chord_mode" of the instance settings, true when missing: palette keys on the keyboard. */
+    bool isChordMode() const;
+
+    /** True while a structural change outside the palette waits for the next block to stop the
+        chord MIDI player. Any thread. */
+    bool isChordMidiStopRequested() const noexcept { return stopChordMidiRequested.load(); }
 
     /** Removes the palette's file link (the palette becomes inline); false when none. */
     bool unlinkPalette();
@@ -188,6 +239,7 @@ public:
     /** The data folder's "Chords" folder (tests may point it elsewhere). */
     juce::File getChordsFolder() const;
     void setChordsFolderForTesting (const juce::File& folder) { chordsFolderOverride = folder; }
+    void setTempoForTesting (double bpm) noexcept { tempo.store (bpm); }
 
     //==============================================================================
     /** While a palette chord key is held, the chord's transposed root (for the mono voice); -1
@@ -224,10 +276,21 @@ public:
 private:
     void presetStateChanged (juce::ValueTree&) override {}
     void presetStateReplaced (juce::ValueTree& newState) override;
+    void presetSubtreeChanged (const juce::ValueTree& tree);
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&) override { presetSubtreeChanged (parent); }
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int) override { presetSubtreeChanged (parent); }
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int, int) override { presetSubtreeChanged (parent); }
+    void valueTreeParentChanged (juce::ValueTree& tree) override { presetSubtreeChanged (tree); }
     void actionListenerCallback (const juce::String& message) override;
     void timerCallback() override;
 
     void bindTrees();
+    void bindStateValues();
+    void choosePalette (const juce::ValueTree& paletteNode, const juce::String& keptPath, bool keepPlaying);
+    void finishPaletteChoice();
+    void followPaletteKey();
+    void logLoadedPaletteState (const juce::String& path);
     void moveIntoSessionKey();
     void storeActiveType (int type);
     void readPaletteOctave();
@@ -271,7 +334,9 @@ private:
     std::atomic<std::uint64_t> blocksStarted { 0 }, blocksFinished { 0 };
     bool prepared = false;
     juce::File chordsFolderOverride;
-    std::vector<std::vector<double>> paletteGrooveTimes;
+    std::map<juce::String, std::vector<PaletteEntry>> paletteLibrary;
+    std::vector<PaletteRhythm> paletteRhythms;
+    std::atomic<bool> stopChordMidiRequested { false };
     double freeRunningBeat = 0.0;
     EventBuffer outputEvents;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);

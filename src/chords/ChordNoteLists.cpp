@@ -159,6 +159,20 @@ void writeNotesToNoteList (juce::ValueTree noteList, const std::vector<ChordNote
         noteList.getChild (0).setProperty (ids::is_root, true, nullptr);
 }
 
+std::vector<ChordNoteEvent> readNoteEvents (const juce::ValueTree& noteList)
+{
+    std::vector<ChordNoteEvent> events;
+
+    for (const auto& n : noteList)
+        if (n.hasType (ids::NOTE))
+            events.push_back ({ static_cast<int> (n.getProperty (ids::midi, 0)),
+                                static_cast<int> (n.getProperty (ids::velocity, 100)),
+                                static_cast<double> (n.getProperty (ids::start_time_in_beats, 0.0)),
+                                static_cast<double> (n.getProperty (ids::duration_in_beats, 0.25)) });
+
+    return events;
+}
+
 std::vector<ChordNoteEvent> chordNoteEvents (const Chord& chord)
 {
     std::vector<ChordNoteEvent> events;

@@ -51,6 +51,10 @@ void appendNoteNode (juce::ValueTree& noteList, const ChordNote& note, juce::Und
 void writeNotesToNoteList (juce::ValueTree noteList, const std::vector<ChordNoteEvent>& events, int root,
                            juce::UndoManager* undoManager);
 
+/** The "NOTE" children of a note list as events: "midi" 0, "velocity" 100,
+    "start_time_in_beats" 0 and "duration_in_beats" 0.25 where a note lacks them. */
+std::vector<ChordNoteEvent> readNoteEvents (const juce::ValueTree& noteList);
+
 /** The notes of a chord as events: velocity 100, onset 0 and length 0.25 where the chord has
     no entry. Any thread. */
 std::vector<ChordNoteEvent> chordNoteEvents (const Chord& chord);

@@ -104,8 +104,90 @@ juce::Array<juce::File> filesInNaturalOrder (const juce::File& folder, const juc
 }
 } // namespace
 
+void collectPaletteNoteTimes (const juce::ValueTree& palette, const juce::String& name, std::vector<PaletteRhythm>& rhythms)
+{
+    if (! palette.hasType (ids::CHORD_PALETTE_LIST))
+        return;
+
+    PaletteRhythm rhythm;
+    rhythm.name = name;
+
+    for (const auto& item : palette)
+    {
+        if (! item.hasType (ids::CHORD_ITEM))
+            continue;
+
+        const auto noteList = item.getChildWithName (ids::NOTE_LIST);
+
+        if (! noteList.isValid())
+            continue;
+
+        std::vector<double> times;
+
+        for (const auto& n : noteList)
+            if (n.hasType (ids::NOTE) && n.hasProperty (ids::start_time_in_beats))
+                times.push_back (static_cast<double> (n[ids::start_time_in_beats]));
+
+        if (! times.empty())
+            rhythm.chordStarts.push_back (std::move (times));
+    }
+
+    if (! rhythm.chordStarts.empty())
+        rhythms.push_back (std::move (rhythm));
+}
+
+juce::String tidyPaletteName (const juce::String& name)
+{
+    const juce::String untitled ("Untitled Chords");
+
+    if (name.isEmpty())
+        return untitled;
+
+    auto text = name.replaceCharacter ('_', ' ').replaceCharacter ('-', ' ');
+
+    while (text.contains ("  "))
+        text = text.replace ("  ", " ");
+
+    text = text.trim();
+    juce::String result;
+    bool startOfWord = true;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+
+        if (juce::CharacterFunctions::isWhitespace (c))
+        {
+            result << juce::String::charToString (c);
+            startOfWord = true;
+            continue;
+        }
+
+        result << juce::String::charToString (startOfWord ? juce::CharacterFunctions::toUpperCase (c)
+                                                          : juce::CharacterFunctions::toLowerCase (c));
+        startOfWord = false;
+    }
+
+    result = result.trim();
+    return result.isEmpty() ? untitled : result;
+}
+
+void transposeNoteList (juce::ValueTree noteList, int offset, juce::UndoManager* undoManager)
+{
+    for (auto note : noteList)
+    {
+        if (! note.hasType (ids::NOTE))
+            continue;
+
+        const int midi = note.getProperty (ids::midi, -1);
+
+        if (midi >= 0)
+            note.setProperty (ids::midi, midi + offset, undoManager);
+    }
+}
+
 std::vector<PaletteEntry> scanPaletteFolder (const juce::File& folder, const juce::File& chordsFolder,
-                                             const juce::String& group, std::vector<std::vector<double>>* startTimes)
+                                             const juce::String& group, std::vector<PaletteRhythm>* rhythms)
 {
     std::vector<PaletteEntry> entries;
 
@@ -129,22 +211,11 @@ std::vector<PaletteEntry> scanPaletteFolder (const juce::File& folder, const juc
             entry.group = group;
 
             for (const auto& item : tree)
-            {
-                if (! item.hasType (ids::CHORD_ITEM))
-                    continue;
+                if (item.hasType (ids::CHORD_ITEM))
+                    ++entry.numChords;
 
-                ++entry.numChords;
-
-                if (startTimes != nullptr)
-                {
-                    std::vector<double> times;
-
-                    for (const auto& n : item.getChildWithName (ids::NOTE_LIST))
-                        times.push_back (static_cast<double> (n[ids::start_time_in_beats]));
-
-                    startTimes->push_back (std::move (times));
-                }
-            }
+            if (rhythms != nullptr)
+                collectPaletteNoteTimes (tree, entry.name, *rhythms);
 
             entries.push_back (std::move (entry));
         }
@@ -154,7 +225,7 @@ std::vector<PaletteEntry> scanPaletteFolder (const juce::File& folder, const juc
 }
 
 std::map<juce::String, std::vector<PaletteEntry>> listPaletteFolders (const juce::File& chordsFolder,
-                                                                      std::vector<std::vector<double>>* startTimes)
+                                                                      std::vector<PaletteRhythm>* rhythms)
 {
     std::map<juce::String, std::vector<PaletteEntry>> groups;
 
@@ -165,11 +236,11 @@ std::map<juce::String, std::vector<PaletteEntry>> listPaletteFolders (const juce
     }
 
     const juce::String myChords ("My Chords");
-    groups[myChords] = scanPaletteFolder (chordsFolder.getChildFile (myChords), chordsFolder, myChords, startTimes);
+    groups[myChords] = scanPaletteFolder (chordsFolder.getChildFile (myChords), chordsFolder, myChords, rhythms);
 
     for (const auto& sub : chordsFolder.findChildFiles (juce::File::findDirectories, false, "*"))
         if (sub.getFileName() != myChords)
-            groups[sub.getFileName()] = scanPaletteFolder (sub, chordsFolder, sub.getFileName(), startTimes);
+            groups[sub.getFileName()] = scanPaletteFolder (sub, chordsFolder, sub.getFileName(), rhythms);
 
     return groups;
 }

@@ -21,6 +21,27 @@ struct PaletteEntry
     juce::String group;        ///< the sub-folder's name
 };
 
+/** The note rhythm of one listed palette: per chord that has any, its notes' start beats. */
+struct PaletteRhythm
+{
+    juce::String name;
+    std::vector<std::vector<double>> chordStarts;
+};
+
+/** Appends the palette's rhythm to rhythms: per "CHORD_ITEM" with a "NOTE_LIST", the
+    "start_time_in_beats" of every "NOTE" that has one, in order; chords without such notes are
+    left out, and a palette without any adds nothing. Another root adds nothing. */
+void collectPaletteNoteTimes (const juce::ValueTree& palette, const juce::String& name, std::vector<PaletteRhythm>& rhythms);
+
+/** A palette name made presentable: "_" and "-" become spaces, runs of spaces one, trimmed,
+    each word capitalised and the rest lower-cased; "Untitled Chords" when nothing is left.
+    Any thread. */
+juce::String tidyPaletteName (const juce::String& name);
+
+/** Moves every "NOTE" child with a "midi" of 0 or more by offset semitones, through the undo
+    manager (may be null). Notes without a pitch (-1) stay. */
+void transposeNoteList (juce::ValueTree noteList, int offset, juce::UndoManager* undoManager);
+
 /** The file a stored palette path names, or File() when the path is refused: empty, absolute,
     containing a ".." component, or leading (also through links) outside chordsFolder. A refusal
     is logged. Paths from presets, packs and host state go through here. Message thread. */
@@ -39,16 +60,16 @@ bool writePaletteTree (const juce::ValueTree& palette, const juce::File& target)
 juce::ValueTree readPaletteFile (const juce::File& file, juce::String& error);
 
 /** The "*.palette" files of the folder in natural order of their names, then its "*.xml" files
-    likewise, keeping those whose root is CHORD_PALETTE_LIST. startTimes (when given) gets every
-    chord's note start times, in the listed order. Message thread; reads files. */
+    likewise, keeping those whose root is CHORD_PALETTE_LIST. rhythms (when given) gets each
+    listed palette's rhythm (collectPaletteNoteTimes), in the listed order. Message thread;
+    reads files. */
 std::vector<PaletteEntry> scanPaletteFolder (const juce::File& folder, const juce::File& chordsFolder,
-                                             const juce::String& group,
-                                             std::vector<std::vector<double>>* startTimes = nullptr);
+                                             const juce::String& group, std::vector<PaletteRhythm>* rhythms = nullptr);
 
 /** "My Chords" and every other direct sub-folder of chordsFolder, each under its name; the map
     orders the groups by plain text comparison. Empty when chordsFolder is not a folder. */
 std::map<juce::String, std::vector<PaletteEntry>> listPaletteFolders (const juce::File& chordsFolder,
-                                                                      std::vector<std::vector<double>>* startTimes = nullptr);
+                                                                      std::vector<PaletteRhythm>* rhythms = nullptr);
 
 /** folder / (stem + ".palette") unless that file exists and is not keep; then the first free
     stem + "-2", "-3" ... so an existing palette of another name is never overwritten. */

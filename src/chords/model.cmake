@@ -7,6 +7,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ChordItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordNoteLists.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordPalette.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChordStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordStyleLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordTrees.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiList.cpp
@@ -16,6 +17,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PaletteDirtTracker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ScaleModeNames.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SfzOpcodes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StyleVoicing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TimeItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerConfig.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TransformerConfigList.cpp

@@ -132,19 +132,59 @@ std::optional<int> detectChordRootPitch (const juce::Array<int>& midiPitches)
 
 int classifyChordSymbol (const juce::String& symbol)
 {
-    const auto s = symbol.trim().toLowerCase();
-    if (s.contains ("sus"))
-        return 3;
-    if (s.contains ("dim") || s.contains (juce::CharPointer_UTF8 ("\xc3\xb8")) || s.contains ("m7b5"))
-        return 4;
-    if ((s.contains ("7") || s.contains ("9") || s.contains ("13") || s.contains ("11"))
-        && ! s.contains ("maj") && ! s.contains ("ma"))
-        return 2;
-    if (s.contains ("maj"))
-        return 1;
-    if (! s.contains ("m"))
+    // The case of "m" and "M" carries the chord's quality ("CM7" is major, "Cm7" minor), so the
+    // symbol is split into tonic and suffix before anything is lower-cased.
+    auto text = symbol.trim();
+    if (text.containsChar ('/'))
+        text = text.upToFirstOccurrenceOf ("/", false, false);
+
+    if (text.isEmpty())
         return 5;
-    return 0;
+
+    int start = 0;
+    if (juce::String ("ABCDEFG").containsChar (text[0]))
+    {
+        start = 1;
+        while (start < text.length())
+        {
+            const auto c = text[start];
+            if (c == '#' || c == 'b' || c == 0x266f || c == 0x266d)
+                ++start;
+            else
+                break;
+        }
+    }
+
+    const auto suffix = text.substring (start);
+    const auto lower = suffix.toLowerCase();
+
+    if (lower.contains ("sus"))
+        return 3;
+    if (lower.contains ("dim") || suffix.contains (juce::CharPointer_UTF8 ("\xc2\xb0"))
+        || suffix.contains (juce::CharPointer_UTF8 ("\xc3\xb8")) || lower.contains ("m7b5"))
+        return 4;
+
+    const bool startsMaj = lower.startsWith ("maj") || suffix.startsWith (juce::CharPointer_UTF8 ("\xce\x94"))
+                           || (suffix.startsWith ("M") && !lower.startsWith ("min"))
+                           || (lower.startsWith ("ma") && (suffix.length() == 2 || juce::CharacterFunctions::isDigit (suffix[2])));
+    if (startsMaj)
+        return 1;
+
+    if (suffix.startsWith ("m") || suffix.startsWith ("-") || lower.startsWith ("min"))
+        return 0;
+
+    // Added tones ("add9") do not make a dominant chord.
+    auto extensions = lower;
+    for (const auto* added : { "add13", "add11", "add9", "add4", "add2" })
+        extensions = extensions.replace (added, "");
+
+    if (extensions.contains ("7") || extensions.contains ("9") || extensions.contains ("11") || extensions.contains ("13"))
+        return 2;
+
+    if (suffix.isEmpty() || lower.startsWith ("add") || lower.startsWith ("6") || lower.startsWith ("2"))
+        return 1;
+
+    return 5;
 }
 
 juce::Array<Chord> convertDetectedChords (const juce::Array<ChordInfo>& detected)

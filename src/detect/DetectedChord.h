@@ -32,7 +32,11 @@ juce::String detectChordSymbol (const std::vector<int>& midiPitches);
 std::optional<int> detectChordRootPitch (const juce::Array<int>& midiPitches);
 
 /** Which recipe list of a voicing style a symbol uses: 0 minor, 1 major, 2 dominant, 3 sus,
-    4 diminished, 5 other. Any thread. */
+    4 diminished, 5 other. The suffix after the tonic decides, case-sensitively for "m" and "M":
+    "sus" sus; "dim", the degree sign, the half-diminished sign or "m7b5" diminished; "maj",
+    "M", "ma" + number or the triangle major; "m", "min" or "-" minor; a 7, 9, 11 or 13 that is
+    not an added tone dominant; no suffix, "add..", "6" or "2" major; anything else (aug, 5, "?", an empty text) other.
+    Any thread. */
 int classifyChordSymbol (const juce::String& symbol);
 
 /** The pitches of a pitch text: pieces between commas, trimmed, read as leading base-10

@@ -48,6 +48,8 @@ void PresetManager::refreshPacks()
         {
             auto preset = readPresetFile (file);
             preset->setPack (pack->getTitle());
+            preset->preview = new PresetPreview (preset->getPreviewFile(), preset->getUuidString());
+            preset->preview->loadAverageValues();
             pack->getPresets().push_back (preset);
             allPresets.push_back (preset);
             allTags.insert (preset->getTag());

@@ -2,6 +2,11 @@
 
 #include "core/Identifiers.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <limits>
+
 namespace brc
 {
 namespace
@@ -53,6 +58,8 @@ Sample::Sample (juce::ValueTree stateToUse, juce::UndoManager* undoManager)
     : state (sampleTreeFrom (stateToUse))
 {
     writeMissingDefaults (state);
+    descriptor.uuid = state.getProperty ("sampleUuid").toString();
+    pathText = state.getProperty ("path").toString();
 
     pitch.referTo (state, ids::pitch, undoManager, 1.0f);
     start.referTo (state, ids::start, undoManager, 0.0f);
@@ -78,6 +85,9 @@ Sample::Sample (juce::ValueTree stateToUse, juce::UndoManager* undoManager)
 Sample::~Sample()
 {
     state.removeListener (this);
+
+    if (descriptor.localPath.isNotEmpty())
+        juce::Logger::writeToLog ("Releasing Sample! " + juce::File::createFileWithoutCheckingPath (descriptor.localPath).getFileName());
 }
 
 bool Sample::isSuitableType (const juce::ValueTree& tree) const
@@ -89,19 +99,24 @@ void Sample::setAudio (const juce::AudioBuffer<float>& source, double fileSample
 {
     const int channels = juce::jmin (source.getNumChannels(), 2);
     const int frames = channels > 0 ? source.getNumSamples() : 0;
-
-    audio.setSize (channels, frames + 4);
-    audio.clear();
+    juce::AudioBuffer<float> copy (channels, frames + 4);
+    copy.clear();
 
     for (int c = 0; c < channels; ++c)
-        audio.copyFrom (c, 0, source, c, 0, frames);
+        copy.copyFrom (c, 0, source, c, 0, frames);
 
-    numSamples.store (frames);
+    installAudio (std::move (copy), frames, fileSampleRate);
+}
+
+void Sample::installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate)
+{
+    audio = std::move (frames);
+    numSamples.store (decodedLength);
     sampleRate.store (fileSampleRate > 0.0 ? fileSampleRate : 44100.0);
     audioReversed = false;
 
     // New audio arrives in file order; a sample marked reversed plays it backwards with its
-    // markers as they are stored.
+    // markers as they are stored (mirroring the markers and then the audio would give the same).
     if (reversed.get())
     {
         reverseAudioInPlace();
@@ -109,7 +124,107 @@ void Sample::setAudio (const juce::AudioBuffer<float>& source, double fileSample
     }
 
     loopChanged.store (true);
-    loaded.store (frames > 0);
+    loaded.store (decodedLength > 0);
+}
+
+bool Sample::loadAudioData (const juce::String& name, juce::AudioFormatReader& reader, double maxSeconds, const juce::File& sourceFile)
+{
+    descriptor.name = name.isNotEmpty() ? name : sourceFile.getFileName();
+    descriptor.localPath = sourceFile.getFullPathName();
+    juce::Logger::writeToLog ("Sample::loadAudioData: " + sourceFile.getFullPathName());
+
+    bool ok = false;
+
+    if (reader.sampleRate > 0.0 && reader.lengthInSamples > 0 && reader.numChannels > 0)
+    {
+        const auto limit = (juce::int64) (reader.sampleRate * juce::jmax (0.0, maxSeconds));
+        const int frames = (int) juce::jmin (juce::jmin (limit, reader.lengthInSamples), (juce::int64) std::numeric_limits<int>::max() - 4);
+        const int channels = (int) juce::jmin (2u, reader.numChannels);
+        juce::AudioBuffer<float> buffer (channels, frames + 4);
+        buffer.clear();
+
+        // The reader fills frames past the file's end with silence, so the four extra samples are
+        // the file's own when it is longer, zeros otherwise.
+        if (frames > 0 && reader.read (&buffer, 0, frames + 4, 0, true, channels > 1))
+        {
+            installAudio (std::move (buffer), frames, reader.sampleRate);
+            ok = true;
+        }
+    }
+
+    if (! ok)
+    {
+        juce::Logger::writeToLog ("Sample::loadAudioData failed: " + sourceFile.getFullPathName());
+        loaded.store (false);
+    }
+
+    waveformView.zoomCoeff = 1.0f;
+    waveformView.startDrawPos = 0.0f;
+    waveformView.endDrawPos = ok ? (float) (getNumSamples() / getSampleRate()) : 0.0f;
+    waveformView.valid = true;
+    return ok;
+}
+
+void Sample::setRootNote (int note)
+{
+    if (! state.hasProperty (ids::rootNote) || getRootNote() != note)
+        rootNote.setValue (note, nullptr); // follows from analysis, not a user's edit: no undo step
+}
+
+int Sample::rootNoteForPitch (double hz) noexcept
+{
+    if (! (hz > 0.0) || ! std::isfinite (hz))
+        return 0;
+
+    const auto note = std::floor (12.0f * std::log2 ((float) hz / 440.0f) + 69.0f + 0.5f);
+    return juce::jlimit (0, 127, (int) note);
+}
+
+void Sample::setRootNoteFromDetectedPitch()
+{
+    setRootNote (rootNoteForPitch (descriptor.detectedPitch));
+}
+
+bool Sample::validatePaths() const
+{
+    const auto show = [] (const juce::String& s) { return s.isEmpty() ? juce::String ("Invalid (empty)") : s; };
+    const auto filePath = file == juce::File() ? juce::String() : file.getFullPathName();
+
+    juce::Logger::writeToLog ("Validating paths for sample:");
+    juce::Logger::writeToLog (" - Local Path: " + show (descriptor.localPath));
+    juce::Logger::writeToLog (" - Path to Sample: " + show (filePath));
+    juce::Logger::writeToLog (" - Path from JSON: " + show (pathText));
+
+    const bool valid = descriptor.localPath.isNotEmpty() || filePath.isNotEmpty() || pathText.isNotEmpty();
+    juce::Logger::writeToLog (valid ? "Validation result: Paths are valid." : "Validation result: All paths are invalid.");
+    return valid;
+}
+
+void Sample::logDetails() const
+{
+    const auto& d = descriptor;
+    const juce::String lines[] = {
+        "Sample Details:",
+        "----------------",
+        "ObjectID: " + getUuidString(),
+        "DB Row: " + juce::String (d.id),
+        "Name: " + (d.name.isNotEmpty() ? d.name : juce::String ("Unnamed")),
+        "Local Path: " + d.localPath,
+        "Original Path: " + d.originalPath,
+        "Hash: " + d.hash,
+        "UUID: " + d.uuid,
+        "MIDI Note: " + d.midiNote,
+        juce::String ("Is Favorite: ") + (d.isFavorite ? "Yes" : "No"),
+        "Primary Tag: " + d.primaryTag,
+        "Tags: " + d.tags,
+        "Detected Pitch: " + juce::String (d.detectedPitch, 2) + " Hz",
+        "Type: " + d.type,
+        "Source: " + d.source,
+        "BPM: " + juce::String (d.bpm, 2),
+    };
+
+    for (const auto& line : lines)
+        juce::Logger::writeToLog (line);
 }
 
 void Sample::reverseAudioInPlace() noexcept

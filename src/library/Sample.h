@@ -2,10 +2,17 @@
 
 #include "core/CachedValues.h"
 #include "core/Object.h"
+#include "library/samples/AudioAnalyzer.h"
+#include "library/samples/SampleDescriptor.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+
+namespace juce
+{
+class AudioFormatReader;
+}
 
 namespace brc
 {
@@ -57,6 +64,14 @@ public:
         Call before the sample is handed to a sampler. Message or loading thread; allocates. */
     void setAudio (const juce::AudioBuffer<float>& source, double fileSampleRate);
 
+    /** Decodes the file through the reader: at most maxSeconds at the file's own rate, at most
+        two channels, plus the four samples after the end; the descriptor's name becomes `name`
+        (the file's name when empty) and its localPath the file's full path. A sample marked
+        "reversed" ends with its audio reversed and its markers as stored. The waveform view is
+        reset to the whole sample. False, with a log line, when the reader has no audio. Call
+        before the sample is handed to a sampler. Message or loading thread; allocates. */
+    bool loadAudioData (const juce::String& name, juce::AudioFormatReader& reader, double maxSeconds, const juce::File& sourceFile);
+
     /** The decoded audio: getNumSamples() frames plus four extra; no channels until loaded. */
     const juce::AudioBuffer<float>& getAudio() const noexcept { return audio; }
 
@@ -77,6 +92,23 @@ public:
 
     /** Whether the audio currently holds the frames in reverse order. */
     bool isAudioReversed() const noexcept { return audioReversed; }
+
+    /** Writes "rootNote" (without undo: it follows from analysis) when it differs from the
+        cached value or the property is absent. Message thread. */
+    void setRootNote (int note);
+
+    /** The MIDI note nearest to the descriptor's detected pitch (Hz), 69 being 440 Hz, as the
+        samplers count notes; 0..127. */
+    static int rootNoteForPitch (double hz) noexcept;
+
+    /** setRootNote (rootNoteForPitch (descriptor.detectedPitch)). Message thread. */
+    void setRootNoteFromDetectedPitch();
+
+    /** Logs the sample's three paths; true when at least one of them is set. Any thread. */
+    bool validatePaths() const;
+
+    /** Logs the descriptor's fields, one line each. Any thread. */
+    void logDetails() const;
 
     //==============================================================================
     /** The loop cross-fade region, as the samplers read it. */
@@ -127,6 +159,26 @@ public:
     float getLoopCrossFadeAmount() const noexcept { return loopCrossFade.get(); }
 
     //==============================================================================
+    /** The library record; its uuid is the sample's "sampleUuid". Written while the sample is
+        not yet handed to any sampler, then on the message thread. */
+    SampleDescriptor descriptor;
+
+    /** The zero crossings of the first channel, ascending (AudioAnalyzer::findZeroCrossings). */
+    ZeroCrossings zeroCrossings;
+
+    /** The file to decode (set by whoever loads the sample) and the state's "path" as read at
+        construction ("" when absent): a path relative to an instrument's folder. */
+    juce::File file;
+    juce::String pathText;
+
+    /** The sample editor's waveform view: zoom, and the drawn range in seconds. */
+    struct WaveformView
+    {
+        float zoomCoeff = 1.0f, startDrawPos = 0.0f, endDrawPos = 0.0f;
+        bool valid = false;
+    };
+    WaveformView waveformView;
+
     /** The "SAMPLE" element. */
     juce::ValueTree state;
 
@@ -144,6 +196,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void reverseAudioInPlace() noexcept;
+    void installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate);
 
     juce::AudioBuffer<float> audio;
     std::atomic<int> numSamples { 0 };

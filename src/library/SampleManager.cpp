@@ -3,7 +3,9 @@
 #include "core/ApplicationSettings.h"
 #include "library/FileManager.h"
 #include "library/samples/PersistentStore.h"
-#include "library/samples/PitchDetector.h"
+#include "library/samples/AudioAnalyzer.h"
+#include "library/samples/SampleLoadJob.h"
+#include "library/SamplerInterface.h"
 
 #include <cmath>
 
@@ -19,15 +21,6 @@ void log (const juce::String& line)
 PersistentStore* store()
 {
     return PersistentStore::getInstance();
-}
-
-/** MIDI note nearest to a frequency (Hz); 60 when there is none. */
-int noteForFrequency (double hz)
-{
-    if (hz <= 0.0)
-        return 60;
-
-    return juce::jlimit (0, 127, juce::roundToInt (69.0 + 12.0 * std::log2 (hz / 440.0)));
 }
 
 uint32_t readLittle32 (const uint8_t* p)
@@ -50,9 +43,129 @@ SampleManager::SampleManager (Engine&)
 
 SampleManager::~SampleManager()
 {
+    // A load waiting for the message thread (which is destroying us) gives up its hand-over.
+    shuttingDown->store (true);
+    pool.removeAllJobs (true, 10000);
     tags.clear();
     availableSamples.clear();
-    pool.removeAllJobs (true, 10000);
+}
+
+bool SampleManager::populateMetadata (Sample& sample)
+{
+    sample.descriptor.detectedPitch = SampleLoadJob::detectPitchOf (sample);
+    sample.setRootNoteFromDetectedPitch();
+
+    if (sample.descriptor.uuid.isEmpty())
+        sample.descriptor.uuid = juce::Uuid().toString();
+
+    return true;
+}
+
+void SampleManager::loadSampleAudioThreaded (Sample::Ptr sample, SamplerInterface* sampler)
+{
+    if (sample == nullptr)
+        return;
+
+    bool detectPitch = false;
+
+    if (auto known = findSample (sample->descriptor.uuid))
+    {
+        sample->descriptor = *known;
+
+        if (sample->getRootNote() == 0)
+            sample->setRootNoteFromDetectedPitch();
+
+        sample->file = getSampleFile (*known);
+    }
+    else
+    {
+        log ("updateSampleDescriptor: Sample that isn't already imported found");
+        sample->logDetails();
+        sample->descriptor.uuid = juce::Uuid().toString();
+        detectPitch = true;
+    }
+
+    juce::Logger::writeToLog ("Validating Sample");
+    sample->logDetails();
+
+    if (sample->descriptor.uuid.isEmpty())
+    {
+        juce::Logger::writeToLog ("Sample::isValidToLoad: Empty Uuid");
+        sample->logDetails();
+        return;
+    }
+
+    if (! sample->validatePaths())
+        return;
+
+    pool.addJob (new SampleLoadJob (sample, sampler, detectPitch, true, {},
+                                    [this] (Sample::Ptr s, SamplerInterface* to, int pitchDetected) { handOver (s, to, pitchDetected); }),
+                 true);
+}
+
+void SampleManager::handOver (Sample::Ptr sample, SamplerInterface* sampler, int pitchDetected)
+{
+    const juce::ScopedLock sl (loadLock);
+
+    if (sample->getAudio().getNumSamples() == 0 || ! sample->isLoaded())
+    {
+        juce::Logger::writeToLog ("Missing Sample");
+        sample->logDetails();
+        return;
+    }
+
+    auto deliver = [sample, sampler, pitchDetected]
+    {
+        // The root note is written here, on the message thread, because the sample's tree may
+        // already belong to the preset's tree.
+        if (pitchDetected != 0)
+            sample->setRootNoteFromDetectedPitch();
+
+        if (sampler != nullptr)
+            sampler->sampleLoaded (sample);
+    };
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm == nullptr || shuttingDown->load())
+        return;
+
+    if (mm->isThisTheMessageThread())
+    {
+        deliver();
+        return;
+    }
+
+    auto done = std::make_shared<juce::WaitableEvent>();
+    auto stop = shuttingDown;
+    juce::MessageManager::callAsync ([deliver, done, stop]
+                                     {
+                                         if (! stop->load())
+                                             deliver();
+                                         done->signal();
+                                     });
+
+    while (! done->wait (50))
+        if (shuttingDown->load())
+            return; // the posted call finds the flag raised and delivers nothing
+}
+
+bool SampleManager::waitForLoads (int timeoutMs)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (pool.getNumJobs() > 0)
+    {
+        if (juce::Time::getMillisecondCounter() > until)
+            return false;
+
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+            mm->runDispatchLoopUntil (5);
+        else
+            juce::Thread::sleep (5);
+    }
+
+    return true;
 }
 
 juce::File SampleManager::getSamplesFolder() const
@@ -228,42 +341,24 @@ Sample::Ptr SampleManager::importSampleFromFile (const juce::File& file, const j
         return nullptr;
     }
 
-    const auto rate = reader->sampleRate > 0 ? reader->sampleRate : 44100.0;
-    const auto frames = (int) juce::jmin (reader->lengthInSamples, (juce::int64) (rate * maxSecondsPerFile));
-    const int channels = (int) juce::jmin (2u, reader->numChannels);
-    juce::AudioBuffer<float> audio (channels, frames);
+    juce::ValueTree tree ("SAMPLE");
+    Sample::Ptr sample (new Sample (tree));
 
-    if (! reader->read (&audio, 0, frames, 0, true, channels > 1))
+    if (! sample->loadAudioData (file.getFileName(), *reader, maxSecondsPerFile, file))
     {
         log ("Failed to create sample from file: " + file.getFullPathName());
         return nullptr;
     }
 
     reader.reset();
-
-    juce::ValueTree tree ("SAMPLE");
-    Sample::Ptr sample (new Sample (tree));
-    sample->setAudio (audio, rate);
     log ("Successfully created sample from file: " + file.getFileName());
 
-    SampleDescriptor d;
-    d.name = file.getFileName();
-    d.primaryTag = primaryTag;
-
-    const auto window = PitchDetector::windowFor (frames);
-    d.detectedPitch = 0.0;
-
-    if (window > 0)
-    {
-        PitchDetector detector ((int) rate, window);
-        d.detectedPitch = detector.detectPitch (audio.getReadPointer (0));
-    }
-
-    d.uuid = juce::Uuid().toString();
-    tree.setProperty ("name", d.name, nullptr);
-    tree.setProperty ("uuid", d.uuid, nullptr);
-    tree.setProperty ("detectedPitch", d.detectedPitch, nullptr);
-    tree.setProperty (ids::rootNote, noteForFrequency (d.detectedPitch), nullptr);
+    sample->descriptor.primaryTag = primaryTag;
+    populateMetadata (*sample);
+    AudioAnalyzer::findZeroCrossings (*sample);
+    auto& d = sample->descriptor;
+    d.localPath = {};
+    tree.setProperty ("sampleUuid", d.uuid, nullptr);
     log ("Populated metadata for sample: " + file.getFileName());
 
     const auto tagFolder = getSamplesFolder().getChildFile (primaryTag);
@@ -299,7 +394,7 @@ Sample::Ptr SampleManager::importSampleFromFile (const juce::File& file, const j
     }
 
     d.localPath = "/" + primaryTag + "/" + storedName;
-    tree.setProperty ("localPath", d.localPath, nullptr);
+    sample->file = getSampleFile (d);
     log ("Updated sample local path: " + d.localPath);
 
     auto* s = store();

@@ -10,6 +10,7 @@
 namespace brc
 {
 class Engine;
+class SamplerInterface;
 
 /** One primary tag of the sample library and copies of its samples, in library order. */
 class TagWithSamples : public juce::ReferenceCountedObject
@@ -37,7 +38,8 @@ public:
     when that file lies inside the samples folder: a sample used in place keeps the user's file.
 
     Threads: every operation runs on the message thread and blocks it (file copies, decoding of
-    up to 60 seconds of audio per file).
+    up to 60 seconds of audio per file), except loadSampleAudioThreaded, which decodes on the
+    manager's pool and hands the sample over on the message thread.
 */
 class SampleManager : public MessageBroadcaster,
                       public PresetManager::SampleLibrary
@@ -85,6 +87,21 @@ public:
     std::optional<SampleDescriptor> findSample (const juce::String& uuid) const override;
     bool addPackSample (const SampleDescriptor& descriptor, const juce::File& sourceFile, const juce::String& packTitle) override;
 
+    /** The import's analysis: detectedPitch from the audio's first channel (16.35 Hz when none
+        is found), the root note from it, a new uuid when the descriptor has none. Always true.
+        Any thread that may write the sample's tree; allocates. */
+    bool populateMetadata (Sample& sample);
+
+    /** Brings the sample's descriptor up to date from the library (a sample not in it gets a new
+        uuid and its pitch detected), then decodes its file on the manager's pool with its
+        zero-crossing markers. When audio was read, the sampler's sampleLoaded gets the sample on
+        the message thread (a sample without audio is logged as "Missing Sample" and the sampler
+        keeps what it had). Message thread; returns at once. */
+    void loadSampleAudioThreaded (Sample::Ptr sample, SamplerInterface* sampler);
+
+    /** Waits up to the time-out (ms) for the queued loads to end (tests and shutdown). */
+    bool waitForLoads (int timeoutMs);
+
     /** Whether a WAV file holds at least the data its header states (other files: true). */
     static bool isCompleteWavFile (const juce::File& file);
 
@@ -95,6 +112,9 @@ private:
     juce::File getSamplesFolder() const;
     static juce::File freeTarget (const juce::File& folder, const juce::String& fileName);
 
+    void handOver (Sample::Ptr sample, SamplerInterface* sampler, int pitchDetected);
+
+    std::shared_ptr<std::atomic<bool>> shuttingDown = std::make_shared<std::atomic<bool>> (false);
     juce::ThreadPool pool;
     juce::CriticalSection loadLock;
     juce::AudioFormatManager formatManager;

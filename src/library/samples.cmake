@@ -9,4 +9,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/samples/AudioAnalyzer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SampleManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/previews/AudioPreview.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/previews/AudioPreviewManager.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/previews/AudioPreviewManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/previews/AudioPreviewLoadJob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/previews/PresetPreview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/samples/SampleLoadJob.cpp)

@@ -118,6 +118,11 @@ void ParameterManager::parameterValueChanged (int parameterIndex, float newValue
 {
     if (juce::MessageManager::existsAndIsCurrentThread() && ! presetManager.isRestoringHostState())
     {
+        // This change is newer than one another thread parked before it: the timer must not put
+        // the older value back afterwards.
+        if (parameterIndex >= 0 && parameterIndex < numParked)
+            parked[(size_t) parameterIndex].pending.store (false, std::memory_order_release);
+
         applyHostChange (parameterIndex, newValue, true);
         return;
     }

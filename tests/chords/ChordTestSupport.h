@@ -29,6 +29,20 @@ public:
     juce::StringArray ids;
 };
 
+/** Every file and folder below the folder with its size and modification time, sorted: equal
+    before and after means nothing there was written. */
+inline juce::StringArray listTree (const juce::File& folder)
+{
+    juce::StringArray lines;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        lines.add (f.getRelativePathFrom (folder) + " " + juce::String (f.getSize()) + " "
+                   + juce::String (f.getLastModificationTime().toMilliseconds()));
+
+    lines.sort (false);
+    return lines;
+}
+
 /** A "NOTE" node as palette files hold it. */
 inline juce::ValueTree noteNode (int midi, int velocity = 100, double start = 0.0, double length = 0.25,
                                  bool isRoot = false)

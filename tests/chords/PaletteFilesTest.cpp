@@ -78,18 +78,6 @@ TEST (PalettePaths, OnlyPathsInsideTheChordsFolderResolve)
     EXPECT_EQ (resolvePalettePath (chords, "link.palette"), juce::File());
 }
 
-juce::StringArray listTree (const juce::File& folder)
-{
-    juce::StringArray lines;
-
-    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
-        lines.add (f.getRelativePathFrom (folder) + " " + juce::String (f.getSize()) + " "
-                   + juce::String (f.getLastModificationTime().toMilliseconds()));
-
-    lines.sort (false);
-    return lines;
-}
-
 struct PaletteFilesFixture : ::testing::Test
 {
     EngineRig rig;

@@ -5,6 +5,7 @@ orvelle_add_test(chords
         ${CMAKE_CURRENT_LIST_DIR}/ChordItemTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordListsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordPaletteTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ChordStyleTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FileNameAndOpcodeTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MidiFileTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlaylistTransformerTest.cpp
@@ -15,6 +16,7 @@ orvelle_add_test(chords
 
 orvelle_add_test(chords_road
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/ChordPresetBindingTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordRoadTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PaletteFilesTest.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp

@@ -26,6 +26,7 @@ struct Listener : ChordExtractionListener
     int results = 0;
     bool hadNotes = false, chordsHadValue = false;
     juce::String error;
+    juce::StringArray chordNames;
     std::vector<ExtractionProgress> progress;
 
     void extractionFinished (std::unique_ptr<std::optional<juce::Array<Chord>>> chords, std::unique_ptr<DetectedNoteList> notes,
@@ -33,6 +34,9 @@ struct Listener : ChordExtractionListener
     {
         ++results;
         chordsHadValue = chords != nullptr && chords->has_value();
+        if (chordsHadValue)
+            for (const auto& chord : **chords)
+                chordNames.add (chord.name);
         hadNotes = notes != nullptr;
         error = errorText;
     }
@@ -117,6 +121,21 @@ TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
     EXPECT_EQ (listener.error, "");
     EXPECT_TRUE (listener.hadNotes);
     EXPECT_TRUE (log.contains ("Detected BPM from filename: 90"));
+
+    // The four chords in order by their roots (neighbours of one root counted once: a chord
+    // whose notes start a little apart may come in two parts). The designed network weights
+    // take some third harmonics for notes (the fifth's octave), so a chord may carry an added
+    // ninth; the last one is minor.
+    juce::StringArray roots;
+    for (const auto& name : listener.chordNames)
+    {
+        const auto root = name.substring (0, name.length() > 1 && (name[1] == '#' || name[1] == 'b') ? 2 : 1);
+        if (roots.isEmpty() || roots[roots.size() - 1] != root)
+            roots.add (root);
+    }
+    EXPECT_EQ (roots, juce::StringArray ({ "C", "F", "G", "A" })) << listener.chordNames.joinIntoString (" ");
+    ASSERT_FALSE (listener.chordNames.isEmpty());
+    EXPECT_TRUE (listener.chordNames[listener.chordNames.size() - 1].startsWith ("Am")) << listener.chordNames.joinIntoString (" ");
     EXPECT_TRUE (log.contains ("Demucs processing complete. Output buffer size: 441000")); // 8 s in two chunks
     EXPECT_TRUE (log.contains ("=== AudioChordExtractor::run END ==="));
 

@@ -155,9 +155,12 @@ TEST (DetectedChord, IntervalsAndRecipeClasses)
         int expected;
     };
     const std::vector<Case> cases {
-        { "  Gsus4 ", 3 }, { "Bm7b5", 4 }, { "Cdim7", 4 }, { "B\xc3\xb8", 4 }, { "Ebmaj9", 1 }, { "Cmaj7", 1 },
-        { "A13", 2 }, { "Cadd9", 2 }, { "C7", 2 }, { "CM7", 2 }, { "C", 5 }, { "C6", 5 }, { "Caug", 5 },
-        { "Cm", 0 }, { "Cma7", 0 }, { "", 5 },
+        { "  Gsus4 ", 3 }, { "C7sus4", 3 }, { "Bm7b5", 4 }, { "Cdim7", 4 }, { "B\xc3\xb8", 4 }, { "C\xc2\xb0" "7", 4 },
+        { "Ebmaj9", 1 }, { "Cmaj7", 1 }, { "CM", 1 }, { "EbM", 1 }, { "CM7", 1 }, { "Cma7", 1 }, { "C", 1 },
+        { "C6", 1 }, { "Cadd9", 1 }, { "C/E", 1 }, { "F#", 1 },
+        { "A13", 2 }, { "C7", 2 }, { "Bb9", 2 }, { "G7/B", 2 },
+        { "Cm", 0 }, { "Cm7", 0 }, { "Ebm9", 0 }, { "Cmadd9", 0 }, { "C-7", 0 }, { "Cmin", 0 }, { "Cbm", 0 },
+        { "Caug", 5 }, { "C5", 5 }, { "?", 5 }, { "Unknown", 5 }, { "", 5 },
     };
     for (const auto& c : cases)
     {

@@ -127,6 +127,7 @@ TEST (FeatureModel, FramesAreCentredEvery256SamplesAndLogTheirSteps)
         EXPECT_LE (high, 1.0f);
 
         EXPECT_EQ (log.contains ("=== Initializing ONNX Runtime Session ==="), n == 2304);
+        EXPECT_EQ (log.contains ("MemoryInfo initialized"), n == 2304);
         EXPECT_TRUE (log.contains ("computeFeatures: Output frames: " + juce::String (frames)));
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -276,4 +277,228 @@ TEST (FftSizes, InvalidSizesAreRefused)
     mixed.inverse (in.data(), out.data());
     EXPECT_EQ (out, std::vector<Complex> (4));
 }
+//==============================================================================
+// Plans with the factors of two kept in the factor: the executors' radix-2 and radix-4 kinds.
+TEST (MixedRadixPlan, FactorsTwoAndFourRunTheirOwnKinds)
+{
+    using K = brcdsp::MixedRadixFft::StepKind;
+
+    struct Case
+    {
+        int inner, factor, firstKind, finalKind;
+    };
+
+    const Case cases[] = {
+        { 4, 2, K::deinterleave2, K::finalRadix2 },
+        { 2, 4, K::deinterleave4, K::finalRadix4 },
+        { 16, 4, K::deinterleave4, K::finalRadix4 },
+        { 1, 4, K::deinterleave4, K::finalRadix4 },
+        { 2, 6, K::transposeGeneric, K::finalRadixGeneric },
+        { 2, 9, K::transposeGeneric, K::finalRadixGeneric }, // 18 as the plan builder makes it
+        { 4, 5, K::deinterleave5, K::finalRadix5 },           // 20
+        { 4, 3, K::deinterleave3, K::finalRadix3 },           // 12
+    };
+
+    for (const auto& c : cases)
+    {
+        const int n = c.inner * c.factor;
+        brcdsp::MixedRadixFft fft;
+        ASSERT_TRUE (fft.setFactors (c.inner, c.factor));
+        EXPECT_EQ (fft.getPlan().front().kind, c.firstKind) << n;
+        EXPECT_EQ (fft.getPlan().back().kind, c.finalKind) << n;
+
+        const auto x = randomSignal (n, 900u + static_cast<unsigned> (n));
+        std::vector<Complex> inverse (static_cast<size_t> (n));
+        fft.inverse (x.data(), inverse.data());
+        EXPECT_LT (worstBinError (inverse, directDft (x, +1)), tolerance) << c.inner << " x " << c.factor;
+
+        SplitArrays in (x), out (static_cast<size_t> (n));
+        fft.forward (in.re.data(), in.im.data(), out.re.data(), out.im.data());
+        EXPECT_LT (worstBinError (out.toComplex(), directDft (x, -1)), tolerance) << c.inner << " x " << c.factor;
+    }
+
+    brcdsp::MixedRadixFft refused;
+    EXPECT_FALSE (refused.setFactors (3, 4)) << "the inner size is a power of two";
+    EXPECT_FALSE (refused.setFactors (4, 0));
+}
+
+TEST (MixedRadixPlan, UnknownStepKindsDoNothing)
+{
+    brcdsp::MixedRadixFft fft;
+    ASSERT_TRUE (fft.setSize (12));
+    const auto x = randomSignal (12, 5u);
+    std::vector<Complex> out (12, Complex (7.0f, 7.0f));
+    SplitArrays split (x), splitOut (12);
+
+    for (int kind : { -1, 14, 99 })
+    {
+        fft.runStep ({ kind, 0 }, x.data(), out.data());
+        fft.runSplitStep ({ kind, 0 }, split.re.data(), split.im.data(), splitOut.re.data(), splitOut.im.data());
+    }
+
+    EXPECT_EQ (out, std::vector<Complex> (12, Complex (7.0f, 7.0f)));
+    EXPECT_EQ (splitOut.re, std::vector<float> (12, 0.0f));
+}
+
+//==============================================================================
+// The three arithmetic kernels.
+TEST (FftKernels, SplitCombine4OfFourSamplesIsTheForwardFourPointTransform)
+{
+    brcdsp::PowerOfTwoFft fft;
+    ASSERT_TRUE (fft.setSize (4));
+    const float inRe[4] { 0, 1, 0, 0 }, inIm[4] {};
+    float outRe[4] {}, outIm[4] {};
+    fft.splitCombine4 (4, 1, inRe, inIm, outRe, outIm);
+
+    const Complex expected[4] { { 1, 0 }, { 0, -1 }, { -1, 0 }, { 0, 1 } };
+    for (int k = 0; k < 4; ++k)
+    {
+        EXPECT_NEAR (outRe[k], expected[k].real(), 1e-7f) << k;
+        EXPECT_NEAR (outIm[k], expected[k].imag(), 1e-7f) << k;
+    }
+}
+
+TEST (FftKernels, SplitCombine4BelowFourWritesNothing)
+{
+    brcdsp::PowerOfTwoFft fft;
+    ASSERT_TRUE (fft.setSize (8));
+    const float inRe[8] { 1, 2, 3, 4, 5, 6, 7, 8 }, inIm[8] { 1, 1, 1, 1, 1, 1, 1, 1 };
+
+    for (int size : { 1, 2, 3 })
+    {
+        float outRe[8], outIm[8];
+        std::fill (std::begin (outRe), std::end (outRe), 42.0f);
+        std::fill (std::begin (outIm), std::end (outIm), 42.0f);
+        fft.splitCombine4 (size, 1, inRe, inIm, outRe, outIm);
+        EXPECT_EQ (std::vector<float> (outRe, outRe + 8), std::vector<float> (8, 42.0f)) << size;
+        EXPECT_EQ (std::vector<float> (outIm, outIm + 8), std::vector<float> (8, 42.0f)) << size;
+    }
+}
+
+TEST (FftKernels, SplitCombine4StridedSetsEqualEachSetAlone)
+{
+    // The four-at-a-time road over the stride and the one-at-a-time road give the same bits:
+    // combine s interleaved sets at once, then each set alone with stride 1. The stage reads its
+    // twiddles at the step table size / N, so one object serves both calls with the same entries.
+    brcdsp::PowerOfTwoFft fft;
+    ASSERT_TRUE (fft.setSize (64));
+    const int N = 16;
+
+    for (int s : { 1, 2, 4, 5, 7, 16 })
+    {
+        const auto x = randomSignal (N * s, 40u + static_cast<unsigned> (s));
+        SplitArrays in (x), out (static_cast<size_t> (N * s));
+        fft.splitCombine4 (N, s, in.re.data(), in.im.data(), out.re.data(), out.im.data());
+
+        for (int j = 0; j < s; ++j)
+        {
+            SplitArrays set (static_cast<size_t> (N)), setOut (static_cast<size_t> (N));
+            for (int k = 0; k < N; ++k)
+            {
+                set.re[(size_t) k] = in.re[(size_t) (k * s + j)];
+                set.im[(size_t) k] = in.im[(size_t) (k * s + j)];
+            }
+
+            fft.splitCombine4 (N, 1, set.re.data(), set.im.data(), setOut.re.data(), setOut.im.data());
+
+            for (int k = 0; k < N; ++k)
+            {
+                EXPECT_EQ (out.re[(size_t) (k * s + j)], setOut.re[(size_t) k]) << "s " << s << " set " << j;
+                EXPECT_EQ (out.im[(size_t) (k * s + j)], setOut.im[(size_t) k]) << "s " << s << " set " << j;
+            }
+        }
+    }
+}
+
+TEST (FftKernels, SplitPassOfAnImpulseAtOneGivesTheRootsOfUnity)
+{
+    brcdsp::PowerOfTwoFft fft;
+    ASSERT_TRUE (fft.setSize (8));
+    const float inRe[8] { 0, 1, 0, 0, 0, 0, 0, 0 }, inIm[8] {};
+    float outRe[8], outIm[8];
+    fft.forward (inRe, inIm, outRe, outIm);
+
+    for (int k = 0; k < 8; ++k)
+    {
+        const auto expected = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * k / 8.0);
+        EXPECT_NEAR (outRe[k], expected.real(), 1e-6) << k;
+        EXPECT_NEAR (outIm[k], expected.imag(), 1e-6) << k;
+    }
+}
+
+TEST (FftKernels, TwiddleProductsAndTheirConjugates)
+{
+    struct Case
+    {
+        Complex a, b, split, interleaved;
+    };
+
+    const Case cases[] = {
+        { { 1, 0 }, { 0, 1 }, { 0, 1 }, { 0, -1 } },
+        { { 0, 1 }, { 0, 1 }, { -1, 0 }, { 1, 0 } },
+        { { 2, 3 }, { 4, -5 }, { 23, 2 }, { -7, 22 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        float outRe = 0, outIm = 0;
+        const float aRe = c.a.real(), aIm = c.a.imag(), bRe = c.b.real(), bIm = c.b.imag();
+        brcdsp::applySplitTwiddles (&outRe, &outIm, &aRe, &aIm, &bRe, &bIm, 1);
+        EXPECT_EQ (Complex (outRe, outIm), c.split);
+
+        Complex out;
+        brcdsp::applyTwiddles (&out, &c.a, &c.b, 1);
+        EXPECT_EQ (out, c.interleaved);
+    }
+}
+
+TEST (FftKernels, TwiddleCountsWriteExactlyThatManyValues)
+{
+    for (int count : { 0, 1, 2, 3, 4, 5, 9 })
+    {
+        const auto a = randomSignal (12, 1u), b = randomSignal (12, 2u);
+        SplitArrays sa (a), sb (b), out (12);
+        std::fill (out.re.begin(), out.re.end(), 42.0f);
+        std::fill (out.im.begin(), out.im.end(), 42.0f);
+        brcdsp::applySplitTwiddles (out.re.data(), out.im.data(), sa.re.data(), sa.im.data(), sb.re.data(), sb.im.data(), count);
+
+        std::vector<Complex> interleaved (12, Complex (42.0f, 42.0f));
+        brcdsp::applyTwiddles (interleaved.data(), a.data(), b.data(), count);
+
+        for (int k = 0; k < 12; ++k)
+        {
+            const bool written = k < count;
+            const auto splitValue = Complex (out.re[(size_t) k], out.im[(size_t) k]);
+            if (written)
+            {
+                EXPECT_NEAR (std::abs (splitValue - a[(size_t) k] * b[(size_t) k]), 0.0f, 1e-6f) << count << " " << k;
+                EXPECT_NEAR (std::abs (interleaved[(size_t) k] - a[(size_t) k] * std::conj (b[(size_t) k])), 0.0f, 1e-6f);
+            }
+            else
+            {
+                EXPECT_EQ (splitValue, Complex (42.0f, 42.0f)) << count << " " << k;
+                EXPECT_EQ (interleaved[(size_t) k], Complex (42.0f, 42.0f));
+            }
+        }
+    }
+}
+
+TEST (FftKernels, SplitTwiddlesInPlaceEqualThePackedRoadBitForBit)
+{
+    for (int count : { 4, 7, 64, 255 })
+    {
+        const auto a = randomSignal (count, 70u), b = randomSignal (count, 71u);
+        SplitArrays sa (a), sb (b), separate (static_cast<size_t> (count));
+        brcdsp::applySplitTwiddles (separate.re.data(), separate.im.data(), sa.re.data(), sa.im.data(), sb.re.data(),
+                                    sb.im.data(), count);
+
+        SplitArrays inPlace (a);
+        brcdsp::applySplitTwiddles (inPlace.re.data(), inPlace.im.data(), inPlace.re.data(), inPlace.im.data(),
+                                    sb.re.data(), sb.im.data(), count);
+
+        EXPECT_EQ (separate.re, inPlace.re) << count;
+        EXPECT_EQ (separate.im, inPlace.im) << count;
+    }
+}
 } // namespace
+

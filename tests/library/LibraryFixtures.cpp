@@ -2,6 +2,9 @@
 
 #include "core/Identifiers.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdlib>
 
 namespace orvelle::librarytest
@@ -100,5 +103,46 @@ int ActionLog::count (const juce::String& message) const
         n += m == message ? 1 : 0;
 
     return n;
+}
+
+juce::File writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate)
+{
+    std::unique_ptr<juce::AudioFormat> format;
+    const auto ext = file.getFileExtension().toLowerCase();
+
+    if (ext == ".wav")
+        format = std::make_unique<juce::WavAudioFormat>();
+    else if (ext == ".aiff" || ext == ".aif")
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else if (ext == ".flac")
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else
+        format = std::make_unique<juce::OggVorbisAudioFormat>();
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    auto* stream = new juce::FileOutputStream (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream, rate, (unsigned) audio.getNumChannels(),
+                                                                              ext == ".ogg" ? 32 : 16, {}, ext == ".ogg" ? 5 : 0));
+    EXPECT_NE (writer, nullptr) << file.getFullPathName();
+
+    if (writer == nullptr)
+        delete stream;
+    else
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+
+    return file;
+}
+
+juce::File writeSine (const juce::File& file, double hz, double rate, double seconds, int channels)
+{
+    const int frames = (int) (rate * seconds);
+    juce::AudioBuffer<float> audio (channels, frames);
+
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
+
+    return writeAudio (file, audio, rate);
 }
 } // namespace orvelle::librarytest

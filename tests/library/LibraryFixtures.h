@@ -2,6 +2,7 @@
 
 #include "library/PresetManager.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -51,4 +52,33 @@ struct ActionLog : public juce::ActionListener
     juce::ActionBroadcaster& broadcaster;
     juce::StringArray messages;
 };
+/** Collects every log line written while it lives. */
+struct LogCapture : public juce::Logger
+{
+    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
+    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        lines.add (message);
+    }
+    bool contains (const juce::String& text) const
+    {
+        const juce::ScopedLock sl (lock);
+        for (auto& l : lines)
+            if (l.contains (text))
+                return true;
+        return false;
+    }
+
+    juce::Logger* previous;
+    juce::CriticalSection lock;
+    juce::StringArray lines;
+};
+
+/** Writes the audio with JUCE's writer for the file's extension (WAV, AIFF, FLAC, Ogg; 16 bits). */
+juce::File writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate);
+
+/** A sine of `hz` at `rate` and amplitude 0.5, `seconds` long, on every channel. */
+juce::File writeSine (const juce::File& file, double hz, double rate = 44100.0, double seconds = 1.0, int channels = 1);
 } // namespace orvelle::librarytest

@@ -16,66 +16,11 @@ namespace
 {
 using namespace orvelle::librarytest;
 
-/** Collects every log line written while it lives. */
-struct LogCapture : public juce::Logger
-{
-    LogCapture() : previous (juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger (this); }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    bool contains (const juce::String& text) const
-    {
-        for (auto& l : lines)
-            if (l.contains (text))
-                return true;
-        return false;
-    }
-
-    juce::Logger* previous;
-    juce::StringArray lines;
-};
-
 struct MessageCount : public brc::MessageListener
 {
     void messageReceived (const brc::Message& m) override { if (m.is ("AvailableSamplesUpdated")) ++count; }
     int count = 0;
 };
-
-/** A sine of `hz` at `rate`, `seconds` long, written by JUCE's writer for the extension. */
-juce::File writeSine (const juce::File& file, double hz, double rate = 44100.0, double seconds = 1.0, int channels = 1)
-{
-    std::unique_ptr<juce::AudioFormat> format;
-    const auto ext = file.getFileExtension().toLowerCase();
-
-    if (ext == ".wav")
-        format = std::make_unique<juce::WavAudioFormat>();
-    else if (ext == ".aiff" || ext == ".aif")
-        format = std::make_unique<juce::AiffAudioFormat>();
-    else if (ext == ".flac")
-        format = std::make_unique<juce::FlacAudioFormat>();
-    else
-        format = std::make_unique<juce::OggVorbisAudioFormat>();
-
-    const int frames = (int) (rate * seconds);
-    juce::AudioBuffer<float> audio (channels, frames);
-
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            audio.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / rate));
-
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    auto* stream = new juce::FileOutputStream (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream, rate, (unsigned) channels,
-                                                                              ext == ".ogg" ? 32 : 16, {}, ext == ".ogg" ? 5 : 0));
-    EXPECT_NE (writer, nullptr) << file.getFullPathName();
-
-    if (writer == nullptr)
-        delete stream;
-    else
-        writer->writeFromAudioSampleBuffer (audio, 0, frames);
-
-    return file;
-}
 
 class SampleLibrary : public testing::Test
 {

@@ -4,4 +4,6 @@ orvelle_add_test(library_samples
         ${CMAKE_CURRENT_LIST_DIR}/PitchDetectorTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SampleManagerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/AudioPreviewTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SampleLoadingTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/PreviewFilesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryFixtures.cpp)

@@ -134,6 +134,34 @@ TEST_F (ParameterManagerTest, ManyChangesFromAnotherThreadLeaveTheLatestValue)
     EXPECT_FLOAT_EQ (level.get(), 3.0f);
 }
 
+TEST_F (ParameterManagerTest, AMessageThreadChangeAfterAParkedOneIsNotUndoneByTheTimer)
+{
+    // A worker thread parks a value, then the message thread sets a newer one (from the editor
+    // or from the host on its message thread); the parked, older value must not win later.
+    struct Case { const char* what; bool fromEditor; };
+    const Case cases[] { { "editor", true }, { "host on the message thread", false } };
+
+    for (const auto& c : cases)
+    {
+        auto& level = param ("MasterFx-MasterFx0-OutModule1-Level");
+
+        std::thread worker ([&] { hostMoves (level, 0.2f); });
+        worker.join();
+
+        if (c.fromEditor)
+            level.setValueAndStore (level.convertFrom0to1 (0.7f), sources::control);
+        else
+            hostMoves (level, 0.7f);
+
+        manager->applyParkedHostChanges();
+        orvelle::test::pumpMessages (30);
+
+        EXPECT_NEAR (level.getValue(), 0.7f, 1.0e-3f) << c.what;   // the range has steps
+        EXPECT_NEAR ((double) storedChild ("MasterFx-MasterFx0-OutModule1-Level").getProperty (ids::value),
+                     (double) level.convertFrom0to1 (0.7f), 1.0e-3) << c.what;
+    }
+}
+
 TEST_F (ParameterManagerTest, AParkedHostChangeNeverReachesADeletedManager)
 {
     auto& mix = param ("InsertFx-InsertFx0-Chorus1-Drywet");

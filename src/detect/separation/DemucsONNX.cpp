@@ -231,8 +231,12 @@ juce::AudioBuffer<float> DemucsONNX::processAudio (const juce::AudioBuffer<float
         };
 
         jobs.push_back (std::make_unique<ChunkTask> (i, std::move (chunk), *session, shouldExit, std::move (merge)));
-        pool.addJob (jobs.back().get(), false);
     }
+
+    // Only once every job exists: nothing can fail between the first job starting and the wait,
+    // which the jobs' references to this frame rely on.
+    for (auto& job : jobs)
+        pool.addJob (job.get(), false);
 
     open.waitForAll();
 

@@ -95,6 +95,13 @@ const float* Features::computeFeatures (const float* samples, std::size_t numSam
 {
     initFeatureSession();
 
+    if (! computedBefore)
+    {
+        // The session made its CPU memory description with it.
+        computedBefore = true;
+        log ("MemoryInfo initialized");
+    }
+
     log ("computeFeatures: Starting - input samples: " + juce::String (static_cast<juce::int64> (numSamples)));
     inputShape = { 1, static_cast<std::int64_t> (numSamples), 1 };
 

@@ -59,6 +59,7 @@ private:
     OnnxTensor outputs;
     std::array<std::int64_t, 3> inputShape { 1, 0, 1 };
     std::atomic<bool> initialised { false };
+    bool computedBefore = false;
     std::mutex initLock;
 };
 } // namespace brc

@@ -8,6 +8,7 @@
 #include "dsp/effects/OTTCompressor.h"
 #include "dsp/effects/Reverb.h"
 #include "dsp/effects/Shimmer.h"
+#include "dsp/grains/Grains.h"
 
 namespace brc
 {
@@ -36,6 +37,9 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "Lazer")
         return std::make_unique<Lazer> (record, context);
+
+    if (record.type == "Grains")
+        return std::make_unique<Grains> (record, context);
 
     if (record.type == "Crusher")
         return std::make_unique<Crusher> (record, context);

@@ -1,6 +1,14 @@
 #include "dsp/sources/MixedRadixFft.h"
 
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define BRC_FFT_PACKED 1
+#else
+ #define BRC_FFT_PACKED 0
+#endif
 
 namespace brcdsp
 {
@@ -47,23 +55,97 @@ namespace
 
 void applyTwiddles (Complex* destination, const Complex* source, const Complex* twiddles, int count) noexcept
 {
-    for (int k = 0; k < count; ++k)
+    int k = 0;
+
+    for (; k + 4 <= count; k += 4)
+    {
+        const auto a0 = mulConj (source[k], twiddles[k]);
+        const auto a1 = mulConj (source[k + 1], twiddles[k + 1]);
+        const auto a2 = mulConj (source[k + 2], twiddles[k + 2]);
+        const auto a3 = mulConj (source[k + 3], twiddles[k + 3]);
+        destination[k] = a0;
+        destination[k + 1] = a1;
+        destination[k + 2] = a2;
+        destination[k + 3] = a3;
+    }
+
+    for (; k < count; ++k)
         destination[k] = mulConj (source[k], twiddles[k]);
 }
+
+namespace
+{
+    inline void splitTwiddleOne (float* dRe, float* dIm, const float* aRe, const float* aIm, const float* bRe,
+                                 const float* bIm, int k) noexcept
+    {
+        const float re = aRe[k] * bRe[k] - aIm[k] * bIm[k];
+        const float im = aIm[k] * bRe[k] + aRe[k] * bIm[k];
+        dRe[k] = re;
+        dIm[k] = im;
+    }
+
+    bool overlaps (const float* a, const float* b, int count) noexcept
+    {
+        const auto x = reinterpret_cast<std::uintptr_t> (a), y = reinterpret_cast<std::uintptr_t> (b);
+        const auto bytes = static_cast<std::uintptr_t> (count) * sizeof (float);
+        return x < y + bytes && y < x + bytes;
+    }
+} // namespace
 
 void applySplitTwiddles (float* destinationRe, float* destinationIm, const float* sourceRe, const float* sourceIm,
                          const float* twiddlesRe, const float* twiddlesIm, int count) noexcept
 {
-    for (int k = 0; k < count; ++k)
+    int k = 0;
+
+    if (count >= 4)
     {
-        const float re = sourceRe[k] * twiddlesRe[k] - sourceIm[k] * twiddlesIm[k];
-        const float im = sourceRe[k] * twiddlesIm[k] + sourceIm[k] * twiddlesRe[k];
-        destinationRe[k] = re;
-        destinationIm[k] = im;
+        const bool separate = ! overlaps (destinationRe, destinationIm, count)
+                              && ! overlaps (destinationRe, sourceRe, count) && ! overlaps (destinationRe, sourceIm, count)
+                              && ! overlaps (destinationRe, twiddlesRe, count) && ! overlaps (destinationRe, twiddlesIm, count)
+                              && ! overlaps (destinationIm, sourceRe, count) && ! overlaps (destinationIm, sourceIm, count)
+                              && ! overlaps (destinationIm, twiddlesRe, count) && ! overlaps (destinationIm, twiddlesIm, count);
+
+       #if BRC_FFT_PACKED
+        if (separate)
+        {
+            for (; k + 4 <= count; k += 4)
+            {
+                const __m128 ar = _mm_loadu_ps (sourceRe + k), ai = _mm_loadu_ps (sourceIm + k);
+                const __m128 br = _mm_loadu_ps (twiddlesRe + k), bi = _mm_loadu_ps (twiddlesIm + k);
+                _mm_storeu_ps (destinationRe + k, _mm_sub_ps (_mm_mul_ps (ar, br), _mm_mul_ps (ai, bi)));
+                _mm_storeu_ps (destinationIm + k, _mm_add_ps (_mm_mul_ps (ai, br), _mm_mul_ps (ar, bi)));
+            }
+        }
+       #else
+        juce::ignoreUnused (separate);
+       #endif
+
+        for (; k + 4 <= count; k += 4)
+        {
+            splitTwiddleOne (destinationRe, destinationIm, sourceRe, sourceIm, twiddlesRe, twiddlesIm, k);
+            splitTwiddleOne (destinationRe, destinationIm, sourceRe, sourceIm, twiddlesRe, twiddlesIm, k + 1);
+            splitTwiddleOne (destinationRe, destinationIm, sourceRe, sourceIm, twiddlesRe, twiddlesIm, k + 2);
+            splitTwiddleOne (destinationRe, destinationIm, sourceRe, sourceIm, twiddlesRe, twiddlesIm, k + 3);
+        }
     }
+
+    for (; k < count; ++k)
+        splitTwiddleOne (destinationRe, destinationIm, sourceRe, sourceIm, twiddlesRe, twiddlesIm, k);
 }
 
 bool MixedRadixFft::setSize (int n)
+{
+    if (n < 1)
+    {
+        setFactors (0, 0);
+        return false;
+    }
+
+    const int powerOfTwo = n & -n; // the largest power of two dividing n
+    return setFactors (powerOfTwo, n / powerOfTwo);
+}
+
+bool MixedRadixFft::setFactors (int innerSize, int factor)
 {
     plan.clear();
     twiddles.clear();
@@ -73,16 +155,17 @@ bool MixedRadixFft::setSize (int n)
     pointTwiddles.clear();
     work.clear();
 
-    if (n < 1)
+    if (innerSize < 1 || factor < 1 || ! juce::isPowerOfTwo (innerSize) || innerSize > (1 << 24) / factor)
     {
         size = p = q = 0;
         inner.setSize (1);
         return false;
     }
 
+    const int n = innerSize * factor;
     size = n;
-    p = n & -n; // the largest power of two dividing n
-    q = n / p;
+    p = innerSize;
+    q = factor;
     inner.setSize (p);
     work.assign (static_cast<size_t> (n), Complex());
 
@@ -95,11 +178,12 @@ bool MixedRadixFft::setSize (int n)
     {
         for (int a = 0; a < p; ++a)
         {
-            // a * b stays below n, so the angle is exact enough in double before rounding.
-            const double angle = -2.0 * juce::MathConstants<double>::pi * static_cast<double> (a * b) / static_cast<double> (n);
+            // The angle in double, rounded to single; cosine and sine in single precision.
+            const auto angle = static_cast<float> (((static_cast<double> (a) * (-2.0 * juce::MathConstants<double>::pi))
+                                                    / static_cast<double> (p)) * static_cast<double> (b) / static_cast<double> (q));
             const auto index = static_cast<size_t> (a + p * (b - 1));
-            twiddlesRe[index] = static_cast<float> (std::cos (angle));
-            twiddlesIm[index] = static_cast<float> (std::sin (angle));
+            twiddlesRe[index] = std::cos (angle);
+            twiddlesIm[index] = std::sin (angle);
             twiddles[index] = Complex (twiddlesRe[index], twiddlesIm[index]);
         }
     }
@@ -110,8 +194,10 @@ bool MixedRadixFft::setSize (int n)
         return true;
     }
 
-    const int firstKind = q == 3 ? deinterleave3 : (q == 5 ? deinterleave5 : transposeGeneric);
-    const int finalKind = q == 3 ? finalRadix3 : (q == 5 ? finalRadix5 : finalRadixGeneric);
+    const int firstKind = q == 2 ? deinterleave2 : q == 3 ? deinterleave3 : q == 4 ? deinterleave4
+                        : q == 5 ? deinterleave5 : transposeGeneric;
+    const int finalKind = q == 2 ? finalRadix2 : q == 3 ? finalRadix3 : q == 4 ? finalRadix4
+                        : q == 5 ? finalRadix5 : finalRadixGeneric;
 
     plan.push_back ({ firstKind, 0 });
     plan.push_back ({ firstPlaneFft, 0 });
@@ -164,12 +250,16 @@ void MixedRadixFft::runStep (const PlanStep& step, const Complex* input, Complex
     switch (step.kind)
     {
         case directFft:         runInnerFft (input, output); break;
+        case deinterleave2:
+        case deinterleave4:
         case deinterleave3:
         case deinterleave5:
         case transposeGeneric:  deinterleave (input); break;
         case firstPlaneFft:     runInnerFft (work.data(), output); break;
         case planeFft:          runInnerFft (work.data() + step.offset, output + step.offset); break;
         case twiddle:           applyTwiddles (output + p, output + p, twiddles.data(), (q - 1) * p); break;
+        case finalRadix2:       finalPass2 (output); break;
+        case finalRadix4:       finalPass4 (output); break;
         case finalRadix3:       finalPass3 (output); break;
         case finalRadix5:       finalPass5 (output); break;
         case finalRadixGeneric: finalPassGeneric (output); break;
@@ -185,6 +275,8 @@ void MixedRadixFft::runSplitStep (const PlanStep& step, const float* inputRe, co
         case directFft:
             runSplitInnerFft (inputRe, inputIm, outputRe, outputIm);
             break;
+        case deinterleave2:
+        case deinterleave4:
         case deinterleave3:
         case deinterleave5:
         case transposeGeneric:
@@ -200,6 +292,12 @@ void MixedRadixFft::runSplitStep (const PlanStep& step, const float* inputRe, co
         case twiddle:
             applySplitTwiddles (outputRe + p, outputIm + p, outputRe + p, outputIm + p, twiddlesRe.data(),
                                 twiddlesIm.data(), (q - 1) * p);
+            break;
+        case finalRadix2:
+            splitFinalPass2 (outputRe, outputIm);
+            break;
+        case finalRadix4:
+            splitFinalPass4 (outputRe, outputIm);
             break;
         case finalRadix3:
             splitFinalPass3 (outputRe, outputIm);
@@ -234,6 +332,56 @@ void MixedRadixFft::splitDeinterleave (const float* inputRe, const float* inputI
             re[b * p + a] = inputRe[a * q + b];
             im[b * p + a] = inputIm[a * q + b];
         }
+    }
+}
+
+void MixedRadixFft::finalPass2 (Complex* output) const noexcept
+{
+    for (int a = 0; a < p; ++a)
+    {
+        const auto y0 = output[a], y1 = output[a + p];
+        output[a] = y0 + y1;
+        output[a + p] = y0 - y1;
+    }
+}
+
+void MixedRadixFft::splitFinalPass2 (float* outputRe, float* outputIm) const noexcept
+{
+    for (int a = 0; a < p; ++a)
+    {
+        const float r0 = outputRe[a], i0 = outputIm[a], r1 = outputRe[a + p], i1 = outputIm[a + p];
+        outputRe[a] = r0 + r1;     outputIm[a] = i0 + i1;
+        outputRe[a + p] = r0 - r1; outputIm[a + p] = i0 - i1;
+    }
+}
+
+// X0 = x0 + x1 + x2 + x3, X1 = (x0 - x2) + s i (x1 - x3), X2 = (x0 + x2) - (x1 + x3),
+// X3 = (x0 - x2) - s i (x1 - x3), with s = +1 for the inverse and -1 for the forward form.
+void MixedRadixFft::finalPass4 (Complex* output) const noexcept
+{
+    for (int a = 0; a < p; ++a)
+    {
+        const auto y0 = output[a], y1 = output[a + p], y2 = output[a + 2 * p], y3 = output[a + 3 * p];
+        const auto r = timesI (y1 - y3);
+        output[a] = y0 + y1 + y2 + y3;
+        output[a + p] = (y0 - y2) + r;
+        output[a + 2 * p] = (y0 + y2) - (y1 + y3);
+        output[a + 3 * p] = (y0 - y2) - r;
+    }
+}
+
+void MixedRadixFft::splitFinalPass4 (float* outputRe, float* outputIm) const noexcept
+{
+    for (int a = 0; a < p; ++a)
+    {
+        const Complex y0 (outputRe[a], outputIm[a]), y1 (outputRe[a + p], outputIm[a + p]);
+        const Complex y2 (outputRe[a + 2 * p], outputIm[a + 2 * p]), y3 (outputRe[a + 3 * p], outputIm[a + 3 * p]);
+        const auto r = timesI (y1 - y3);
+        const auto x0 = y0 + y1 + y2 + y3, x1 = (y0 - y2) - r, x2 = (y0 + y2) - (y1 + y3), x3 = (y0 - y2) + r;
+        outputRe[a] = x0.real();         outputIm[a] = x0.imag();
+        outputRe[a + p] = x1.real();     outputIm[a + p] = x1.imag();
+        outputRe[a + 2 * p] = x2.real(); outputIm[a + 2 * p] = x2.imag();
+        outputRe[a + 3 * p] = x3.real(); outputIm[a + 3 * p] = x3.imag();
     }
 }
 

@@ -30,18 +30,22 @@ class MixedRadixFft
 public:
     using Complex = std::complex<float>;
 
-    /** Plan step kinds. Kinds 1, 3, 9 and 11 (factors 2 and 4) are reserved and never planned,
-        since the odd factor q never contains them. */
+    /** Plan step kinds. setSize never plans kinds 1, 3, 9 and 11 (factors 2 and 4), since it
+        moves every factor of two into p; setFactors plans them, and the executors run all. */
     enum StepKind
     {
         directFft = 0,          ///< the power-of-two FFT from input to output (q = 1)
-        deinterleave3 = 2,      ///< work[b p + a] = input[a q + b], q = 3
+        deinterleave2 = 1,      ///< work[b p + a] = input[a q + b], q = 2
+        deinterleave3 = 2,      ///< the same, q = 3
+        deinterleave4 = 3,      ///< the same, q = 4
         deinterleave5 = 4,      ///< the same for q = 5
         transposeGeneric = 5,   ///< the same for any q
         firstPlaneFft = 6,      ///< the FFT of work plane 0 into output[0 .. p - 1]
         planeFft = 7,           ///< the FFT of the work plane at the step's offset into the output there
         twiddle = 8,            ///< output[b p + a] *= W[a + p (b - 1)] (conjugated when inverse), b >= 1
-        finalRadix3 = 10,       ///< the 3-point DFT across the planes, in place on the output
+        finalRadix2 = 9,        ///< the 2-point DFT across the planes, in place on the output
+        finalRadix3 = 10,       ///< the 3-point DFT across the planes
+        finalRadix4 = 11,       ///< the 4-point DFT across the planes
         finalRadix5 = 12,       ///< the 5-point DFT across the planes
         finalRadixGeneric = 13  ///< the q-point DFT across the planes
     };
@@ -57,6 +61,12 @@ public:
     /** Factors n, sets up the power-of-two FFT of size p, the twiddles, the scratch of a generic
         q and the plan. Answers false and leaves the object empty for n < 1. Allocates. */
     bool setSize (int n);
+
+    /** A plan of n = innerSize * factor with the given split: innerSize a power of two, factor
+        any whole number of at least 1 (factors 2 and 4 get their own deinterleave and final
+        kinds, other factors above 5 the generic ones). Answers false and leaves the object
+        empty for other arguments. Allocates. */
+    bool setFactors (int innerSize, int factor);
 
     int getSize() const noexcept { return size; }
     int getPowerOfTwoPart() const noexcept { return p; }
@@ -81,6 +91,10 @@ public:
 private:
     void deinterleave (const Complex* input) noexcept;
     void splitDeinterleave (const float* inputRe, const float* inputIm) noexcept;
+    void finalPass2 (Complex* output) const noexcept;
+    void splitFinalPass2 (float* outputRe, float* outputIm) const noexcept;
+    void finalPass4 (Complex* output) const noexcept;
+    void splitFinalPass4 (float* outputRe, float* outputIm) const noexcept;
     void finalPass3 (Complex* output) const noexcept;
     void splitFinalPass3 (float* outputRe, float* outputIm) const noexcept;
     void finalPass5 (Complex* output) const noexcept;
@@ -103,11 +117,17 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixedRadixFft)
 };
 
-/** destination[k] = source[k] * conj(W[k]) for k < count (interleaved; may be in place). */
+/** destination[k] = source[k] * conj(W[k]) for k < count (interleaved; may be in place). Every
+    input of element k is read before its output is written; a loop unrolled by four, then the
+    rest one at a time. Any thread; no allocation. */
 void applyTwiddles (std::complex<float>* destination, const std::complex<float>* source,
                     const std::complex<float>* twiddles, int count) noexcept;
 
-/** destination[k] = source[k] * W[k] for k < count (split arrays; may be in place). */
+/** destination[k] = source[k] * W[k] for k < count (split arrays; may be in place). When no
+    destination array overlaps another array over the count values, four values at a time with
+    packed single-precision arithmetic, else a scalar loop unrolled by four; the rest one at a
+    time. Both roads give the same bits (every product rounded before its sum, no fused
+    multiply-add). Any thread; no allocation. */
 void applySplitTwiddles (float* destinationRe, float* destinationIm, const float* sourceRe, const float* sourceIm,
                          const float* twiddlesRe, const float* twiddlesIm, int count) noexcept;
 } // namespace brcdsp

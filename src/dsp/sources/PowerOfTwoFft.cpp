@@ -7,11 +7,6 @@ namespace brcdsp
 namespace
 {
     // Plain products: std::complex's operator* goes through the library's NaN-careful routine.
-    inline PowerOfTwoFft::Complex mul (PowerOfTwoFft::Complex a, PowerOfTwoFft::Complex b) noexcept
-    {
-        return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
-    }
-
     inline PowerOfTwoFft::Complex mulConj (PowerOfTwoFft::Complex a, PowerOfTwoFft::Complex b) noexcept
     {
         return { a.real() * b.real() + a.imag() * b.imag(), a.imag() * b.real() - a.real() * b.imag() };
@@ -40,8 +35,10 @@ bool PowerOfTwoFft::setSize (int n)
 
     for (size_t j = 0; j < numTwiddles; ++j)
     {
-        const double angle = -2.0 * juce::MathConstants<double>::pi * static_cast<double> (j) / static_cast<double> (n);
-        twiddles[j] = Complex (static_cast<float> (std::cos (angle)), static_cast<float> (std::sin (angle)));
+        // The angle in double, rounded to single; cosine and sine in single precision.
+        const auto angle = static_cast<float> (-2.0 * juce::MathConstants<double>::pi * static_cast<double> (j)
+                                               / static_cast<double> (n));
+        twiddles[j] = Complex (std::cos (angle), std::sin (angle));
     }
 
     work.assign (static_cast<size_t> (n), Complex());
@@ -155,48 +152,67 @@ void PowerOfTwoFft::splitFftPass (int N, int stride, const float* inputRe, const
 void PowerOfTwoFft::splitCombine4 (int N, int stride, const float* srcRe, const float* srcIm, float* dstRe,
                                    float* dstIm) const noexcept
 {
-    const int m = N / 4;
-    const int r = size / N;
+    if (N <= 0)
+        return;
+
+    const int quarter = N / 4;
+    const int c = size / N; // equals the stride whenever N * stride is the transform size
     const int s = stride;
 
-    for (int i = 0; i < m; ++i)
+    // One set j of group i. Every product is rounded before it enters a sum, and the sums are
+    // formed as A, B, C, D first, so both loops below give the same bits.
+    const auto combineOne = [&] (int i, int j, Complex t1, Complex t2, Complex t3) noexcept {
+        const int k0 = (4 * i) * s + j;
+        const int k1 = k0 + s;
+        const int k2 = k1 + s;
+        const int k3 = k2 + s;
+
+        const float x0r = srcRe[k0], x0i = srcIm[k0];
+        const float x1r = srcRe[k1], x1i = srcIm[k1];
+        const float x2r = srcRe[k2], x2i = srcIm[k2];
+        const float x3r = srcRe[k3], x3i = srcIm[k3];
+
+        const float y1r = x1r * t1.real() - x1i * t1.imag(), y1i = x1i * t1.real() + x1r * t1.imag();
+        const float y2r = x2r * t2.real() - x2i * t2.imag(), y2i = x2i * t2.real() + x2r * t2.imag();
+        const float y3r = x3r * t3.real() - x3i * t3.imag(), y3i = x3i * t3.real() + x3r * t3.imag();
+
+        const float ar = x0r + y2r, ai = x0i + y2i;
+        const float br = x0r - y2r, bi = x0i - y2i;
+        const float cr = y1r + y3r, ci = y1i + y3i;
+        const float dr = y1r - y3r, di = y1i - y3i;
+
+        const int o0 = i * s + j;
+        const int o1 = (i + quarter) * s + j;
+        const int o2 = (i + 2 * quarter) * s + j;
+        const int o3 = (i + 3 * quarter) * s + j;
+
+        dstRe[o0] = ar + cr; dstIm[o0] = ai + ci;
+        dstRe[o1] = br + di; dstIm[o1] = bi - dr;
+        dstRe[o2] = ar - cr; dstIm[o2] = ai - ci;
+        dstRe[o3] = br - di; dstIm[o3] = bi + dr;
+    };
+
+    for (int i = 0; i < quarter; ++i)
     {
-        const auto w1 = twiddles[static_cast<size_t> (i * r)];
-        const auto w2 = twiddles[static_cast<size_t> (2 * i * r)];
-        const auto w3 = twiddles[static_cast<size_t> (3 * i * r)];
+        const auto t1 = twiddles[static_cast<size_t> (i * c)];
+        const auto t2 = twiddles[static_cast<size_t> (2 * i * c)];
+        const auto t3 = twiddles[static_cast<size_t> (3 * i * c)];
 
-        for (int t = 0; t < s; ++t)
+        int j = 0;
+
+        if (s >= 4)
         {
-            const int k0 = s * (4 * i) + t;
-            const int k1 = k0 + s;
-            const int k2 = k1 + s;
-            const int k3 = k2 + s;
-
-            const Complex x0 (srcRe[k0], srcIm[k0]);
-            const auto y1 = mul (Complex (srcRe[k1], srcIm[k1]), w1);
-            const auto y2 = mul (Complex (srcRe[k2], srcIm[k2]), w2);
-            const auto y3 = mul (Complex (srcRe[k3], srcIm[k3]), w3);
-
-            const auto sum02 = x0 + y2;
-            const auto diff02 = x0 - y2;
-            const auto sum13 = y1 + y3;
-            const auto rot13 = timesI (y1 - y3); // the forward stage subtracts it where the inverse adds
-
-            const auto a = sum02 + sum13;
-            const auto b = diff02 - rot13;
-            const auto c = sum02 - sum13;
-            const auto d = diff02 + rot13;
-
-            const int o0 = s * i + t;
-            const int o1 = s * (m + i) + t;
-            const int o2 = s * (2 * m + i) + t;
-            const int o3 = s * (3 * m + i) + t;
-
-            dstRe[o0] = a.real(); dstIm[o0] = a.imag();
-            dstRe[o1] = b.real(); dstIm[o1] = b.imag();
-            dstRe[o2] = c.real(); dstIm[o2] = c.imag();
-            dstRe[o3] = d.real(); dstIm[o3] = d.imag();
+            for (; j + 4 <= s; j += 4)
+            {
+                combineOne (i, j, t1, t2, t3);
+                combineOne (i, j + 1, t1, t2, t3);
+                combineOne (i, j + 2, t1, t2, t3);
+                combineOne (i, j + 3, t1, t2, t3);
+            }
         }
+
+        for (; j < s; ++j)
+            combineOne (i, j, t1, t2, t3);
     }
 }
 } // namespace brcdsp

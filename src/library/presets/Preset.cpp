@@ -73,7 +73,16 @@ juce::File Preset::getPreviewFile() const
     if (file == juce::File())
         return {};
 
-    return file.getParentDirectory().getChildFile ("Previews").getChildFile (name + ".mp3");
+    const auto previews = file.getParentDirectory().getChildFile ("Previews");
+    const auto mp3 = previews.getChildFile (name + ".mp3");
+
+    // MP3 is the shipped form; a pack may carry its previews in a lossless or Ogg form instead.
+    if (! mp3.existsAsFile())
+        for (auto* ext : { ".ogg", ".flac", ".wav" })
+            if (auto other = previews.getChildFile (name + ext); other.existsAsFile())
+                return other;
+
+    return mp3;
 }
 
 //==============================================================================

@@ -3,10 +3,10 @@
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "library/previews/PresetPreview.h"
+
 namespace brc
 {
-class PresetPreview;
-
 /**
     One preset: its "PRESET" tree (shared with whoever built the record, never copied) and the
     fields that mirror the tree's attributes ("name", "tag", "uuid", "favorite", "userPreset"),
@@ -54,8 +54,12 @@ public:
     bool isFavorite() const noexcept { return favorite; }
     bool isUserPreset() const noexcept { return userPreset; }
 
-    /** The preview audio file: the pack folder's "Previews" / name + ".mp3". */
+    /** The preview audio file: the pack folder's "Previews" / name + ".mp3"; when that does not
+        exist, the first of name + ".ogg", ".flac", ".wav" that does (else the ".mp3" name). */
     juce::File getPreviewFile() const;
+
+    /** The waveform summary of the preview, made and read by the catalogue scan; null before. */
+    PresetPreview::Ptr preview;
 
     /** The pack title of records that belong to no pack of the catalogue. */
     static const juce::String defaultPackTitle;

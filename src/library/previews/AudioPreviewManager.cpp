@@ -1,6 +1,7 @@
 #include "library/previews/AudioPreviewManager.h"
 
 #include "core/Identifiers.h"
+#include "library/previews/AudioPreviewLoadJob.h"
 
 namespace brc
 {
@@ -17,6 +18,7 @@ AudioPreviewManager::AudioPreviewManager (Engine&)
 AudioPreviewManager::~AudioPreviewManager()
 {
     shuttingDown.store (true);
+    gone->store (true);
     pool.removeAllJobs (true, 10000);
     cancelPendingUpdate();
     const juce::ScopedLock sl (previewLock);
@@ -108,7 +110,12 @@ void AudioPreviewManager::runOnMessageThreadAndWait (std::function<void()> fn)
     }
 
     auto done = std::make_shared<juce::WaitableEvent>();
-    juce::MessageManager::callAsync ([fn = std::move (fn), done] { fn(); done->signal(); });
+    juce::MessageManager::callAsync ([fn = std::move (fn), done, stop = gone]
+                                     {
+                                         if (! stop->load()) // an abandoned hand-over never reaches a destroyed manager
+                                             fn();
+                                         done->signal();
+                                     });
 
     while (! done->wait (50))
         if (shuttingDown.load())
@@ -121,20 +128,8 @@ bool AudioPreviewManager::addLoadJob (const juce::File& file, const juce::String
     if (! file.existsAsFile())
         return false;
 
-    pool.addJob ([file, id, gain, done = std::move (done)]
-                 {
-                     juce::AudioFormatManager formats;
-                     formats.registerBasicFormats();
-                     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-                     AudioPreview::Ptr preview;
-
-                     if (reader != nullptr)
-                         preview = new AudioPreview (id, *reader, maxPreviewSeconds, file, gain);
-                     else
-                         juce::Logger::writeToLog ("AudioPreviewManager: no reader for " + file.getFullPathName());
-
-                     done (preview);
-                 });
+    pool.addJob (new AudioPreviewLoadJob (*this, id, file, gain, [done = std::move (done)] (AudioPreview::Ptr p, juce::String) { done (p); }),
+                 true);
     return true;
 }
 
@@ -168,5 +163,100 @@ bool AudioPreviewManager::getAudioPreview (const juce::File& file, const juce::S
                            if (callback && ! shuttingDown.load())
                                runOnMessageThreadAndWait ([callback, preview] { callback (preview); });
                        });
+}
+
+bool AudioPreviewManager::playPresetPreview (Preset::Ptr preset, float gain)
+{
+    if (preset == nullptr)
+        return false;
+
+    const auto file = preset->getPreviewFile();
+    return file != juce::File() && playPreviewFromFile (file, preset->getUuidString(), gain);
+}
+
+bool AudioPreviewManager::playInstrumentPreview (const juce::File& file, const juce::String& id, float gain)
+{
+    return playPreviewFromFile (file, id, gain);
+}
+
+bool AudioPreviewManager::writeAverageValues (const juce::AudioBuffer<float>& audio, const juce::File& summaryFile)
+{
+    const int n = audio.getNumChannels() > 0 ? audio.getNumSamples() : 0;
+    const int step = n / summarySegments;
+    const float* data = n > 0 ? audio.getReadPointer (0) : nullptr;
+    juce::Array<juce::var> values;
+
+    for (int k = 0; k < summarySegments; ++k)
+    {
+        const int from = k * step;
+        const int to = k == summarySegments - 1 ? n : (k + 1) * step;
+        double sum = 0.0;
+
+        for (int i = from; i < to; ++i)
+            sum += std::abs ((double) data[i]);
+
+        values.add (to > from ? sum / (double) (to - from) : 0.0);
+    }
+
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("averageValues", values);
+    const auto text = juce::JSON::toString (juce::var (object), false, 15);
+
+    juce::TemporaryFile temp (summaryFile);
+
+    if (! temp.getFile().replaceWithText (text, false, false, "\n") || ! temp.overwriteTargetFileWithTemporary())
+    {
+        juce::Logger::writeToLog ("AudioPreviewManager: could not write " + summaryFile.getFullPathName());
+        return false;
+    }
+
+    return true;
+}
+
+int AudioPreviewManager::generatePreviewImages (const std::vector<Preset::Ptr>& presets)
+{
+    int queued = 0;
+
+    for (const auto& preset : presets)
+    {
+        const auto file = preset != nullptr ? preset->getPreviewFile() : juce::File();
+
+        if (file == juce::File() || ! file.existsAsFile())
+            continue;
+
+        pool.addJob (new AudioPreviewLoadJob (*this, preset->getUuidString(), file, 1.0f,
+                                              [this, file] (AudioPreview::Ptr preview, juce::String)
+                                              {
+                                                  const juce::ScopedLock sl (loadLock);
+
+                                                  if (preview == nullptr || ! preview->hasAudio() || shuttingDown.load())
+                                                      return;
+
+                                                  runOnMessageThreadAndWait ([preview, file]
+                                                                             { writeAverageValues (*preview->getBuffer(), file.withFileExtension (".json")); });
+                                              }),
+                     true);
+        ++queued;
+    }
+
+    return queued;
+}
+
+bool AudioPreviewManager::waitForJobs (int timeoutMs)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (pool.getNumJobs() > 0)
+    {
+        if (juce::Time::getMillisecondCounter() > until)
+            return false;
+
+        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
+            mm->runDispatchLoopUntil (5);
+        else
+            juce::Thread::sleep (5);
+    }
+
+    return true;
 }
 } // namespace brc

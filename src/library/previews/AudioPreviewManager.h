@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Message.h"
+#include "library/presets/Preset.h"
 #include "library/previews/AudioPreview.h"
 
 #include <atomic>
@@ -63,7 +64,30 @@ public:
         thread then) to the callback on the message thread without starting it. */
     bool getAudioPreview (const juce::File& file, const juce::String& id, std::function<void (AudioPreview::Ptr)> callback);
 
+    /** Plays the preset's preview file (Preset::getPreviewFile) with the preset's uuid as id;
+        false when the preset has none or the file does not exist. Message thread. */
+    bool playPresetPreview (Preset::Ptr preset, float gain);
+
+    /** Plays an instrument's preview file under the given id; false when it does not exist. */
+    bool playInstrumentPreview (const juce::File& file, const juce::String& id, float gain);
+
+    /** Writes the waveform summary of channel 0 of the audio: 60 segments of n / 60 samples
+        (the last one to the end), each the mean of |x|, as {"averageValues": [...]}; a segment
+        without samples gives 0. Replaces the file's content through a temporary file; false
+        when it could not be written. Any thread; allocates. */
+    static bool writeAverageValues (const juce::AudioBuffer<float>& audio, const juce::File& summaryFile);
+
+    /** Decodes every listed preset's preview file that exists on the pool and writes its
+        summary beside it (one at a time, on the message thread); nothing is played. Returns the
+        number of jobs queued. Message thread. */
+    int generatePreviewImages (const std::vector<Preset::Ptr>& presets);
+
+    /** Waits up to the time-out (ms) for the queued preview jobs to end, serving the message
+        loop when called on the message thread (tests, developer tools). */
+    bool waitForJobs (int timeoutMs);
+
     static constexpr double maxPreviewSeconds = 20.0;
+    static constexpr int summarySegments = 60;
 
 private:
     void handleAsyncUpdate() override;
@@ -78,6 +102,7 @@ private:
     std::atomic<bool> playing { false };
     std::atomic<double> deviceRate { 44100.0 };
     std::atomic<bool> shuttingDown { false };
+    std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>> (false); // outlives the manager for posted calls
     juce::ThreadPool pool;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPreviewManager)

@@ -1,5 +1,7 @@
 #include "library/samples/AudioAnalyzer.h"
 
+#include "library/Sample.h"
+
 namespace brc
 {
 void AudioAnalyzer::findZeroCrossings (const juce::AudioBuffer<float>& buffer, ZeroCrossings& result)
@@ -24,5 +26,10 @@ void AudioAnalyzer::findZeroCrossings (const juce::AudioBuffer<float>& buffer, Z
             result.markers.emplace_back ((float) i, fraction, up ? Marker::rising : Marker::falling);
         }
     }
+}
+
+void AudioAnalyzer::findZeroCrossings (Sample& sample)
+{
+    findZeroCrossings (sample.getAudio(), sample.zeroCrossings);
 }
 } // namespace brc

@@ -6,6 +6,8 @@
 
 namespace brc
 {
+class Sample;
+
 /** A place where a sample's first channel changes sign. */
 class Marker
 {
@@ -36,5 +38,9 @@ public:
         N < 3), for i = 0 .. N - 3 a rising marker at i when sample i < 0 <= sample i + 1, a
         falling one when sample i >= 0 > sample i + 1; position = i / N. */
     static void findZeroCrossings (const juce::AudioBuffer<float>& buffer, ZeroCrossings& result);
+
+    /** The same over the sample's audio (decoded length plus the four extra samples), appended
+        to its markers. Call while the sample is not yet handed to any sampler. */
+    static void findZeroCrossings (Sample& sample);
 };
 } // namespace brc

@@ -1,0 +1,44 @@
+#include "library/previews/AudioPreviewLoadJob.h"
+
+#include "library/previews/AudioPreviewManager.h"
+
+namespace brc
+{
+AudioPreviewLoadJob::AudioPreviewLoadJob (AudioPreviewManager& owner, const juce::String& previewId, const juce::File& fileToRead,
+                                          float previewGain, Completion done)
+    : juce::ThreadPoolJob ("Sample Loader"),
+      manager (owner),
+      id (previewId),
+      file (fileToRead),
+      completion (std::move (done)),
+      gain (previewGain)
+{
+    formats.registerBasicFormats();
+}
+
+AudioPreviewLoadJob::~AudioPreviewLoadJob() = default;
+
+AudioPreview::Ptr AudioPreviewLoadJob::createPreviewFromFile (const juce::File& fileToRead)
+{
+    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (fileToRead) })
+        return new AudioPreview (id, *reader, AudioPreviewManager::maxPreviewSeconds, fileToRead, gain);
+
+    juce::Logger::writeToLog ("AudioPreviewLoadJob::createPreviewFromFile FAILED: sampleFileFullPath=" + fileToRead.getFullPathName());
+    return nullptr;
+}
+
+juce::ThreadPoolJob::JobStatus AudioPreviewLoadJob::runJob()
+{
+    juce::ignoreUnused (manager);
+
+    if (shouldExit())
+        return jobHasFinished;
+
+    auto preview = createPreviewFromFile (file);
+
+    if (! shouldExit() && completion)
+        completion (preview, id);
+
+    return jobHasFinished;
+}
+} // namespace brc
