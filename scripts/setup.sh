@@ -19,6 +19,18 @@ packages=(
     fonts-inter fonts-dejavu-core fonts-noto-mono
 )
 
+# Optional: training the transcription networks (tools/training/README.md) runs by hand, never in
+# CI or the test command, and needs these as well. Install them with
+#   ./scripts/setup.sh --training
+# The plain call leaves them out.
+training_packages=(
+    python3-torch python3-numpy python3-mido python3-onnx
+    fluidsynth timgm6mb-soundfont musescore-general-soundfont
+)
+if [ "${1:-}" = "--training" ]; then
+    packages+=("${training_packages[@]}")
+fi
+
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -201,6 +201,44 @@ void BM_Mp3FrameLevelThreeMinutes (benchmark::State& state)
 BENCHMARK (BM_Mp3FrameLevelThreeMinutes)->Unit (benchmark::kMillisecond);
 } // namespace
 
+#include "detect/networks/CnnModelSet.h"
+
+namespace
+{
+/*  The four transcription networks with the shipped weights, 87 frames of 256 samples at 22050 Hz
+    (1.01 s of audio) per iteration; msPerAudioSecond is the networks' time per second of audio
+    and xRealTime how many seconds of audio they get through in one. The frames are noise in
+    the features' 0..1 range, which costs the same as music (the layers have no data-dependent
+    work). */
+void BM_TranscriptionNetworksPerSecondOfAudio (benchmark::State& state)
+{
+    constexpr double framesPerSecond = 22050.0 / 256.0;
+    constexpr int frames = 87;
+    auto set = std::make_unique<brc::CnnModelSet>();
+    set->loadEmbeddedWeights();
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    std::vector<float> input (static_cast<size_t> (frames * brc::CnnModelSet::featureBins * brc::CnnModelSet::featureChannels));
+    for (auto& v : input)
+        v = value (random);
+    std::vector<float> contour (brc::CnnModelSet::featureBins), note (brc::CnnModelSet::noteBins), onset (brc::CnnModelSet::noteBins);
+
+    set->reset();
+    for (auto _ : state)
+    {
+        for (int f = 0; f < frames; ++f)
+            set->runCnnFrame (input.data() + static_cast<size_t> (f) * brc::CnnModelSet::featureBins * brc::CnnModelSet::featureChannels,
+                              contour.data(), note.data(), onset.data());
+        benchmark::DoNotOptimize (onset.data());
+    }
+    const double audioSeconds = frames / framesPerSecond * static_cast<double> (state.iterations());
+    state.counters["xRealTime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["msPerAudioSecond"] = benchmark::Counter (audioSeconds / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_TranscriptionNetworksPerSecondOfAudio)->Unit (benchmark::kMillisecond);
+} // namespace
+
 namespace
 {
 constexpr double audioSeconds = 180.0;

@@ -197,12 +197,11 @@ private:
 
     void addModels()
     {
-        for (const auto& [fileName, network, bytes] : { std::tuple{ "cnn_contour_model.json", "contour", std::size_t (346123) },
-                                                        std::tuple{ "cnn_note_model.json", "note", std::size_t (115828) },
-                                                        std::tuple{ "cnn_onset_1_model.json", "onsetFeature", std::size_t (254506) },
-                                                        std::tuple{ "cnn_onset_2_model.json", "onset", std::size_t (22616) } })
-            add (fileName, toBytes (makeNetworkDocument (network, bytes, seedFor (fileName))), "JSON network weights",
-                 "designed: the network's layer geometry with hand-set weights that pick spectral peaks, not trained values");
+        // The transcription networks' weights, trained on audio rendered from generated MIDI by
+        // tools/training/train.py, which writes them into resources/models.
+        for (const auto* fileName : { "cnn_contour_model.json", "cnn_note_model.json", "cnn_onset_1_model.json", "cnn_onset_2_model.json" })
+            add (fileName, readFile (modelFolder + "/" + fileName), "JSON network weights",
+                 "trained: tools/training on General MIDI renders of generated pieces");
 
         // The two inference models are ONNX files of our own design, written by
         // resources/models/make_detection_models.py and committed beside it.

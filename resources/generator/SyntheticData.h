@@ -14,12 +14,6 @@ namespace orvelle::resources
     the last repeating the first) or "noise" (256 values, the last also followed by ",\r\n"). */
 std::string makeWaveTable (const std::string& shape, std::uint64_t seed);
 
-/** A network weight document (JSON with CRLF line ends) with the layer geometry of the named
-    network ("contour", "note", "onsetFeature", "onset") and designed (not trained) weights that
-    pick spectral peaks without a strong octave below as notes, padded with trailing white space
-    to exactly totalBytes. The seed is not used. */
-std::string makeNetworkDocument (const std::string& network, std::size_t totalBytes, std::uint64_t seed);
-
 /** A DDS cube map (DX10 header, R16G16B16A16_FLOAT, 128 x 128 per face, six faces, the given
     number of mip levels) of a smooth sky environment; radiance adds a sun whose spot widens
     with each mip level. */

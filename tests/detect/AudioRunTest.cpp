@@ -123,7 +123,7 @@ TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
     EXPECT_TRUE (log.contains ("Detected BPM from filename: 90"));
 
     // The four chords in order by their roots (neighbours of one root counted once: a chord
-    // whose notes start a little apart may come in two parts). The designed network weights
+    // whose notes start a little apart may come in two parts). The network weights
     // take some third harmonics for notes (the fifth's octave), so a chord may carry an added
     // ninth; the last one is minor.
     juce::StringArray roots;

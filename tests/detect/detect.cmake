@@ -39,9 +39,11 @@ orvelle_add_test(detect
         ${CMAKE_CURRENT_LIST_DIR}/NoteConverterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteListChordsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SeparationTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TrainedTranscriptionTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TranscriptionTest.cpp
     DEPENDS detect_midi_fixtures detect_mp3_fixtures
-    DEFINITIONS ORVELLE_MIDI_FIXTURES="${ORVELLE_MIDI_FIXTURE_DIR}" ORVELLE_MP3_FIXTURES="${ORVELLE_MP3_FIXTURE_DIR}")
+    DEFINITIONS ORVELLE_MIDI_FIXTURES="${ORVELLE_MIDI_FIXTURE_DIR}" ORVELLE_MP3_FIXTURES="${ORVELLE_MP3_FIXTURE_DIR}"
+        ORVELLE_DETECT_RENDERS="${CMAKE_CURRENT_LIST_DIR}/renders")
 
 # The same fuzz target under libFuzzer, for clang builds that ask for it:
 #   cmake -DORVELLE_MP3_LIBFUZZER=ON -DCMAKE_CXX_COMPILER=clang++ ...; ./tests/fuzz_mp3 -runs=1000000
