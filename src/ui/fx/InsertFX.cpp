@@ -1,0 +1,118 @@
+#include "ui/fx/InsertFX.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+
+namespace brc
+{
+namespace
+{
+    /** A rounded rectangle with only its bottom corners rounded. */
+    juce::Path bottomRounded (juce::Rectangle<float> r, float corner)
+    {
+        juce::Path p;
+        p.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), corner, corner, false, false, true, true);
+        return p;
+    }
+} // namespace
+
+InsertFX::InsertFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
+                    SwapCallback onSwap, Siblings& slotSiblings, const juce::Colour& c) :
+    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c, false,
+                  false)
+{
+    showSwapMenu();
+    createControls();
+    finishConstruction();
+}
+
+InsertFX::~InsertFX() = default;
+
+void InsertFX::showSwapMenu()
+{
+    fillSwapMenu ({ "Chorus", "Crush", "Distort", "Lazer", "Noise", "Shaper", "Tape", "Vintage" }, { "Noise", "Shaper" },
+                  [] (const juce::String& name) {
+                      if (name == "Tape") return 23.5f;
+                      if (name == "Distort") return 22.5f;
+                      if (name == "Chorus") return 23.0f;
+                      if (name == "Lazer") return 24.0f;
+                      if (name == "Vintage") return 25.5f;
+                      return 20.0f;
+                  });
+}
+
+void InsertFX::createControls()
+{
+    controls = std::make_unique<FXControls> (engine, editor, moduleInfo, colour);
+    addChildComponent (*controls);
+    controls->setAlpha (0.0f);
+
+    if (moduleInfo.id.isNotEmpty() && engine.getParam (moduleInfo.id + "-Amount") != nullptr)
+    {
+        amountSlider = std::make_unique<ParamSlider> (engine, editor, moduleInfo.id + "-Amount", colour);
+        amountSlider->setMacroDotPlacement (1, 8);
+        amountSlider->helpText = "Effect amount";
+        addAndMakeVisible (*amountSlider);
+        amountSlider->toBack();
+        addFadingComp (amountSlider.get());
+    }
+
+    if (moduleInfo.id.isNotEmpty() && engine.getParam (moduleInfo.id + "-Drywet") != nullptr)
+    {
+        drywetSlider = std::make_unique<ParamNumberSlider> (engine, editor, moduleInfo.id + "-Drywet", colour, 0);
+        drywetSlider->helpText = "Mix effect with dry sound";
+        addAndMakeVisible (*drywetSlider);
+        addFadingComp (drywetSlider.get());
+    }
+}
+
+void InsertFX::setFadedOut (bool on, bool animate)
+{
+    FXModuleBase::setFadedOut (on, animate);
+}
+
+void InsertFX::resized()
+{
+    constrainer.setMinimumOnscreenAmounts (getHeight(), getWidth(), getHeight(), getWidth());
+
+    const auto inner = getLocalBounds().toFloat().withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, (float) getWidth() - 24.0f));
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    column.items.add (juce::FlexItem().withHeight (32.0f));
+    column.items.add (juce::FlexItem().withHeight (132.0f));
+    column.items.add (juce::FlexItem().withFlex (1.0f));
+    column.items.add (juce::FlexItem().withHeight (52.0f));
+    column.performLayout (inner);
+
+    const auto first = column.items[0].currentBounds;
+    headerArea = first.withTrimmedTop (juce::jmin (8.0f, first.getHeight()));
+    layoutHeader (headerArea);
+    animationArea = column.items[1].currentBounds;
+    controlsArea = column.items[2].currentBounds;
+    masterRowArea = column.items[3].currentBounds.withTrimmedBottom (12.0f);
+
+    if (amountSlider != nullptr)
+        amountSlider->setBounds (controlsArea.toNearestInt());
+    if (drywetSlider != nullptr)
+        drywetSlider->setBounds (juce::Rectangle<float> (masterRowArea.getX(), masterRowArea.getY() + 2.0f, 58.0f,
+                                                         masterRowArea.getHeight()).toNearestInt());
+    if (controls != nullptr)
+        controls->setBounds (juce::Rectangle<float> (12.0f, masterRowArea.getBottom(), juce::jmax (0.0f, (float) getWidth() - 24.0f),
+                                                     juce::jmax (0.0f, animationArea.getHeight() + controlsArea.getHeight() - 8.0f))
+                                 .toNearestInt());
+
+    backgroundPath = bottomRounded ({ 0.0f, controlsArea.getY(), (float) getWidth(), controlsArea.getHeight() + 52.0f }, 16.0f);
+}
+
+void InsertFX::paint (juce::Graphics& g)
+{
+    if (! noBackground)
+    {
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
+    }
+
+    g.setColour (Palette::panel);
+    g.fillPath (backgroundPath);
+}
+} // namespace brc

@@ -1,0 +1,764 @@
+#include "UiTestSupport.h"
+
+#include "core/Colours.h"
+#include "core/PropertyStorage.h"
+#include "core/standins/EditorInterface.h"
+#include "dsp/effects/FXList.h"
+#include "dsp/effects/FXManager.h"
+#include "ui/fx/FXPanelInner.h"
+#include "ui/fx/InsertFX.h"
+#include "ui/fx/MasterFX.h"
+#include "ui/fx/MasterFXsTab.h"
+#include "ui/toolkit/popups/MenuItems.h"
+
+#include <thread>
+
+namespace
+{
+using namespace orvelle::uitest;
+namespace Palette = brc::Palette;
+
+const juce::String insert0 { "InsertFx-InsertFx0" };
+const juce::String master { "MasterFx-MasterFx0" };
+
+struct TestEditor : juce::Component, brc::EditorInterface
+{
+    TestEditor() { setSize (1000, 600); }
+    void showHelpText (const juce::String& text, bool) override { help = text; }
+    void hideHelpText (bool) override { help = {}; }
+    juce::String help;
+};
+
+/** Records what a header tells its slot. */
+struct HeaderRecorder : brc::FXOnReplaceComponent::Listener
+{
+    void onStateChanged (bool isOn) override { states.push_back (isOn); }
+    void changeButtonClicked (bool) override { ++nameClicks; }
+    std::vector<bool> states;
+    int nameClicks = 0;
+};
+
+/** Records the sources of a parameter's changes. */
+struct SourceRecorder : brc::AudioParam::Listener
+{
+    explicit SourceRecorder (brc::AudioParam& p) { p.addListener (this); }
+    ~SourceRecorder() override { stopListeningToAllParams(); }
+    void audioParamChanged (const juce::String&, int, float, int source) override
+    {
+        const juce::ScopedLock sl (lock);
+        sources.push_back (source);
+    }
+    juce::CriticalSection lock;
+    std::vector<int> sources;
+};
+
+/** One menu item as the user sees it: id, shown text, tick. */
+struct ShownItem
+{
+    int id;
+    juce::String text;
+    bool ticked;
+};
+
+std::vector<ShownItem> shownItems (const juce::PopupMenu& menu)
+{
+    std::vector<ShownItem> items;
+    juce::PopupMenu::MenuItemIterator it (menu);
+    while (it.next())
+    {
+        const auto& item = it.getItem();
+        auto text = item.text;
+        if (auto* icon = dynamic_cast<brc::AdjustableIconItem*> (item.customComponent.get()))
+            text = icon->text;
+        items.push_back ({ item.itemID, text, item.isTicked });
+    }
+    return items;
+}
+
+juce::StringArray texts (const std::vector<ShownItem>& items, bool skipFirst)
+{
+    juce::StringArray result;
+    for (size_t i = skipFirst ? 1 : 0; i < items.size(); ++i)
+        result.add (items[i].text);
+    return result;
+}
+
+class FxPanels : public EngineSuite
+{
+protected:
+    static constexpr int panelWidth = 3 * 300 + 16; // cells of 300 px, 8 px gaps
+    static constexpr int panelHeight = 500;
+
+    void SetUp() override
+    {
+        ignoreXErrors();
+        for (int chain = 0; chain < brc::FXManager::numChains; ++chain)
+        {
+            auto* list = engine().getFXManager().getFXList (chain);
+            while (! list->getFXs().empty())
+                list->removeFx (0);
+        }
+        settle();
+        engine().getUndoManager().clearUndoHistory();
+    }
+
+    void TearDown() override { juce::PopupMenu::dismissAllActiveMenus(); }
+
+    static brc::FXList& chain (const juce::String& id) { return *engine().getFXManager().getFXList (id); }
+
+    static juce::String names (const juce::String& id)
+    {
+        juce::StringArray result;
+        for (auto& fx : chain (id).getFXs())
+            result.add (fx->getFxName());
+        return result.joinIntoString (",");
+    }
+
+    /** Lets the lists resync and every posted message arrive. */
+    static void settle()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            for (int c = 0; c < brc::FXManager::numChains; ++c)
+                engine().getFXManager().getFXList (c)->flushPendingResync();
+            orvelle::test::pumpMessages (15);
+        }
+    }
+
+    /** Adds effects as the user would, one transaction each, then lets the panels follow. */
+    static void add (const juce::String& id, std::initializer_list<const char*> types)
+    {
+        for (const auto* type : types)
+        {
+            engine().getUndoManager().beginNewTransaction();
+            chain (id).insertFx (type, -1);
+        }
+        settle();
+        engine().getUndoManager().clearUndoHistory();
+    }
+
+    template <typename T>
+    std::unique_ptr<brc::FXPanelInner<T>> makePanel (const juce::String& id, juce::Colour colour)
+    {
+        auto panel = std::make_unique<brc::FXPanelInner<T>> (engine(), editor, id, colour);
+        panel->setBounds (0, 0, panelWidth, panelHeight);
+        settle();
+        return panel;
+    }
+
+    /** A synthetic mouse event on the component at a point given in the panel's coordinates. */
+    static juce::MouseEvent eventAt (juce::Component& target, juce::Component& panel, juce::Point<int> panelPoint,
+                                     juce::Point<int> downAt, bool dragged)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto t = juce::Time::getCurrentTime();
+        const auto pos = target.getLocalPoint (&panel, panelPoint).toFloat();
+        const auto down = target.getLocalPoint (&panel, downAt).toFloat();
+        return { source, pos, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0, 0, 0, 0, &target,
+                 &target, t, down, t, 1, dragged };
+    }
+
+    /** Drags slot `index` by its handle through the given horizontal offsets, then releases. */
+    static void dragSlot (juce::Component& panel, brc::FXModuleBase& slot, std::initializer_list<int> offsets)
+    {
+        auto& handle = slot.dragButton;
+        const auto start = panel.getLocalPoint (&handle, handle.getLocalBounds().getCentre());
+        slot.mouseDown (eventAt (handle, panel, start, start, false));
+        for (const int dx : offsets)
+            slot.mouseDrag (eventAt (handle, panel, start + juce::Point<int> (dx, 0), start, true));
+        const auto end = start + juce::Point<int> (offsets.size() > 0 ? *(offsets.end() - 1) : 0, 0);
+        slot.mouseUp (eventAt (handle, panel, end, start, true));
+    }
+
+    /** Waits for the desktop's animations (the 200 ms slide of a passed slot) to end. */
+    static void waitForAnimations (juce::Component& panel)
+    {
+        orvelle::test::pumpUntil ([&panel] {
+            for (auto* child : panel.getChildren())
+                if (juce::Desktop::getInstance().getAnimator().isAnimating (child))
+                    return false;
+            return true;
+        }, 2000);
+    }
+
+    TestEditor editor;
+};
+
+//==============================================================================
+TEST_F (FxPanels, ChainPanelMirrorsItsListAndMovesTheAddCell)
+{
+    auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    const auto& slots = panel->getSlots();
+    auto& addCell = panel->getAddMenu();
+
+    struct Step
+    {
+        const char* added;
+        juce::String expectedNames;
+    };
+    const Step steps[] = { { nullptr, "" }, { "Chorus", "Chorus" }, { "Lazer", "Chorus,Lazer" },
+                           { "Noise", "Chorus,Lazer,Noise" } };
+
+    for (const auto& step : steps)
+    {
+        if (step.added != nullptr)
+            add (insert0, { step.added });
+
+        SCOPED_TRACE (step.expectedNames);
+        const int n = (int) slots.size();
+        ASSERT_EQ (names (insert0), step.expectedNames);
+        ASSERT_EQ (n, (int) chain (insert0).getFXs().size());
+
+        for (int i = 0; i < n; ++i)
+        {
+            EXPECT_EQ (slots[(size_t) i]->getFX(), chain (insert0).getFXs()[(size_t) i].get());
+            EXPECT_EQ (slots[(size_t) i]->getBounds(), juce::Rectangle<int> (i * 308, 0, 300, panelHeight));
+            EXPECT_EQ (slots[(size_t) i]->dragEnabled, n >= 2);
+            EXPECT_TRUE (slots[(size_t) i]->isVisible());
+        }
+
+        if (n < 3)
+        {
+            EXPECT_TRUE (addCell.isVisible());
+            EXPECT_EQ (addCell.getBounds(), juce::Rectangle<int> (n * 308, 0, 300, panelHeight));
+        }
+        else
+        {
+            // Full: the cell lies under the first slot, out of reach.
+            EXPECT_EQ (addCell.getBounds(), slots[0]->getBounds());
+            EXPECT_LT (panel->getIndexOfChildComponent (&addCell), panel->getIndexOfChildComponent (slots[0].get()));
+        }
+    }
+
+    // Resizing lays out again without new slots; a preset change makes them all anew.
+    auto* first = slots[0].get();
+    first->getProperties().set ("made before", true);
+    panel->setBounds (0, 0, 616, 300);
+    EXPECT_EQ (slots[0].get(), first);
+    EXPECT_EQ (slots[1]->getBounds(), juce::Rectangle<int> (208, 0, 200, 300));
+
+    chain (insert0).sendFXPresetChanged();
+    settle();
+    ASSERT_EQ (slots.size(), 3u);
+    for (auto& slot : slots)
+        EXPECT_FALSE (slot->getProperties().contains ("made before"));
+}
+
+TEST_F (FxPanels, AddMenuListsTheChainKindsEffectsInOrder)
+{
+    struct Case
+    {
+        const juce::String& chainId;
+        juce::StringArray shown;
+    };
+    const Case cases[] = {
+        { master, { "Delay", "EQ", "Grains", "OTT", "Reverb", "Shimmer" } },
+        { insert0, { "Chorus", "Crush", "Distort", "Lazer", "Noise", "Shaper", "Tape", "Vintage" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chainId);
+        brc::FXMenu menu (engine(), &chain (c.chainId), Palette::tan);
+        menu.buildMenu();
+        const auto items = shownItems (menu.getMenu());
+        EXPECT_EQ (texts (items, false), c.shown);
+        for (size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ (items[i].id, (int) i + 1);
+
+        // Every item adds its own type; building twice gives the same table.
+        const auto types = menu.getItemTypes();
+        menu.buildMenu();
+        EXPECT_EQ (menu.getItemTypes(), types);
+        EXPECT_EQ (types.size(), (size_t) c.shown.size());
+    }
+}
+
+TEST_F (FxPanels, AddMenuChoiceAppendsOneUndoableEffect)
+{
+    auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    auto& addCell = panel->getAddMenu();
+    add (insert0, { "Lazer" });
+
+    addCell.buildMenu();
+    int chorusId = 0;
+    for (const auto& [id, type] : addCell.getItemTypes())
+        if (type == "Chorus")
+            chorusId = id;
+    ASSERT_NE (chorusId, 0);
+
+    addCell.handleMenuResult (0); // dismissed
+    settle();
+    EXPECT_EQ (names (insert0), "Lazer");
+
+    addCell.handleMenuResult (chorusId);
+    settle();
+    EXPECT_EQ (names (insert0), "Lazer,Chorus");
+    ASSERT_EQ (panel->getSlots().size(), 2u);
+    EXPECT_EQ (panel->getSlots()[1]->moduleInfo.id, "InsertFx-InsertFx0-Chorus2");
+    EXPECT_TRUE (panel->getSlots()[1]->isEffectOn());
+    EXPECT_EQ (addCell.getBounds().getX(), 616);
+
+    auto& undo = engine().getUndoManager();
+    EXPECT_EQ (undo.getUndoDescription(), "Add effect");
+    ASSERT_TRUE (undo.undo());
+    settle();
+    EXPECT_EQ (names (insert0), "Lazer");
+    EXPECT_EQ (panel->getSlots().size(), 1u);
+    ASSERT_TRUE (undo.redo());
+    settle();
+    EXPECT_EQ (names (insert0), "Lazer,Chorus");
+    EXPECT_EQ (panel->getSlots().size(), 2u);
+}
+
+TEST_F (FxPanels, AddCellTakesTheMouseOnlyInItsMiddleAndDismissingAddsNothing)
+{
+    brc::FXMenu cell (engine(), &chain (insert0), Palette::teal);
+    cell.setBounds (0, 0, 300, 500);
+
+    struct Probe
+    {
+        int x, y;
+        bool hits;
+    };
+    const Probe probes[] = { { 150, 250, true }, { 100, 200, true }, { 199, 299, true }, { 99, 250, false },
+                             { 200, 250, false }, { 150, 199, false }, { 150, 300, false }, { 5, 5, false } };
+    for (const auto& p : probes)
+        EXPECT_EQ (cell.hitTest (p.x, p.y), p.hits) << p.x << "," << p.y;
+
+    // Where the menu opens: up by 130 z for inserts, right 90 z and up 265 z for the master.
+    const juce::Rectangle<int> screen (400, 500, 300, 500);
+    cell.buildMenu();
+    EXPECT_EQ (cell.getMenuTargetArea (screen, 0.8), screen.translated (0, -104));
+    brc::FXMenu masterCell (engine(), &chain (master), Palette::tan);
+    masterCell.buildMenu();
+    EXPECT_EQ (masterCell.getMenuTargetArea (screen, 0.8), screen.translated (72, -212));
+
+    // A real click opens the menu; dismissing it adds nothing and clears the open flag.
+    TestEditor window;
+    window.addAndMakeVisible (cell);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    click (cell, { 150.0f, 250.0f });
+    EXPECT_TRUE (cell.isMenuOpen());
+    orvelle::test::pumpMessages (30);
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&cell] { return ! cell.isMenuOpen(); }, 2000));
+    settle();
+    EXPECT_EQ (names (insert0), "");
+    window.removeFromDesktop();
+}
+
+//==============================================================================
+TEST_F (FxPanels, PowerClickSwitchesTheEffectInOneUndoStepAndTheSlotDims)
+{
+    add (insert0, { "Chorus", "Lazer" });
+    auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    auto* onParam = chain (insert0).getFXs()[0]->getOnParameter();
+    ASSERT_NE (onParam, nullptr);
+    ASSERT_EQ (onParam->get(), 1.0f);
+    EXPECT_EQ (panel->getSlots()[0]->alpha, 0.0f);
+
+    panel->getSlots()[0]->header->powerButton.triggerClick();
+    settle();
+    EXPECT_EQ (onParam->get(), 0.0f);
+    EXPECT_TRUE (engine().getUndoManager().canUndo());
+
+    // Whether or not the slot was made anew meanwhile, it shows the effect off: dimmed, button
+    // off, the name in the off colour.
+    auto& slot = *panel->getSlots()[0];
+    orvelle::test::pumpUntil ([&slot] { return slot.alpha == 1.0f; }, 2000);
+    EXPECT_EQ (slot.alpha, 1.0f);
+    EXPECT_FALSE (slot.header->powerButton.getToggleState());
+    EXPECT_EQ (slot.header->labelButton->getOnPosition(), 0.0f);
+    EXPECT_EQ (names (insert0), "Chorus,Lazer");
+
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    settle();
+    EXPECT_EQ (onParam->get(), 1.0f);
+    auto& again = *panel->getSlots()[0];
+    orvelle::test::pumpUntil ([&again] { return again.alpha == 0.0f; }, 2000);
+    EXPECT_EQ (again.alpha, 0.0f);
+    EXPECT_TRUE (again.header->powerButton.getToggleState());
+    EXPECT_EQ (again.header->labelButton->getOnPosition(), 1.0f);
+}
+
+TEST_F (FxPanels, HostAutomationOfTheOnSwitchIsFollowedOnTheMessageThreadWithoutWritingBack)
+{
+    add (insert0, { "Chorus" });
+    auto fx = chain (insert0).getFXs()[0];
+    auto* onParam = fx->getOnParameter();
+    ASSERT_NE (onParam, nullptr);
+
+    brc::FXOnReplaceComponent header (engine(), fx, insert0, Palette::teal);
+    HeaderRecorder recorder;
+    header.addListener (&recorder);
+    SourceRecorder sources (*onParam);
+    ASSERT_TRUE (header.powerButton.getToggleState());
+
+    std::thread host ([onParam] { onParam->setValueNotifyingHost (0.0f); });
+    host.join();
+    EXPECT_TRUE (header.powerButton.getToggleState()); // nothing happens off the message thread
+
+    orvelle::test::pumpUntil ([&header] { return ! header.powerButton.getToggleState(); }, 2000);
+    EXPECT_FALSE (header.powerButton.getToggleState());
+    EXPECT_EQ (recorder.states, std::vector<bool> { false });
+    EXPECT_EQ (header.labelButton->getOnPosition(), 0.0f);
+
+    settle();
+    {
+        const juce::ScopedLock sl (sources.lock);
+        for (const int s : sources.sources)
+            EXPECT_NE (s, brc::ParamChangeSource::control) << "the header wrote the switch back";
+    }
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+
+    // An editor write (source 1) is the header's own: it is not echoed into the button.
+    onParam->setValueAndStore (1.0f, brc::ParamChangeSource::control);
+    header.flushPendingChange();
+    EXPECT_FALSE (header.powerButton.getToggleState());
+    header.removeListener (&recorder);
+}
+
+TEST_F (FxPanels, HeaderWithoutOnParameterShowsOffAndWritesNothing)
+{
+    brc::FX::Ptr unbound (new brc::FX (brc::createFxState ("Chorus")));
+    brc::FXOnReplaceComponent header (engine(), unbound, insert0, Palette::teal);
+    HeaderRecorder recorder;
+    header.addListener (&recorder);
+    EXPECT_FALSE (header.powerButton.getToggleState());
+
+    header.powerButton.triggerClick();
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (recorder.states, std::vector<bool> { true });
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+
+    header.labelButton->triggerClick();
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (recorder.nameClicks, 1);
+    header.removeListener (&recorder);
+}
+
+TEST_F (FxPanels, EngineOnSwitchClickIsAnUndoStepAndHostChangesAreNot)
+{
+    add (insert0, { "Chorus" });
+    auto* onParam = chain (insert0).getFXs()[0]->getOnParameter();
+    brc::ModuleOnParamComponent header (engine(), onParam, nullptr, Palette::teal);
+    header.setBounds (0, 0, 200, 40);
+    EXPECT_EQ (header.powerButton.getBounds(), juce::Rectangle<int> (0, 8, 24, 24));
+    ASSERT_TRUE (header.powerButton.getToggleState());
+
+    header.powerButton.triggerClick();
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (onParam->get(), 0.0f);
+    EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "ModuleOnParam buttonClicked");
+    settle();
+    engine().getUndoManager().clearUndoHistory();
+
+    std::thread host ([onParam] { onParam->setValueNotifyingHost (1.0f); });
+    host.join();
+    orvelle::test::pumpUntil ([&header] { return header.powerButton.getToggleState(); }, 2000);
+    EXPECT_TRUE (header.powerButton.getToggleState());
+    settle();
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+
+    // Neither parameter: off, inert.
+    brc::ModuleOnParamComponent bare (engine(), nullptr, nullptr, Palette::teal);
+    EXPECT_FALSE (bare.powerButton.getToggleState());
+    bare.powerButton.triggerClick();
+    orvelle::test::pumpMessages (20);
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+}
+
+TEST_F (FxPanels, HeaderLayoutCutsLongNamesAndCentresANarrowPowerSquare)
+{
+    add (insert0, { "Chorus" });
+    brc::FXOnReplaceComponent header (engine(), chain (insert0).getFXs()[0], insert0, Palette::teal);
+    auto& label = *header.labelButton;
+
+    label.setButtonText ("Chorus");
+    header.setBounds (0, 0, 300, 24);
+    EXPECT_EQ (header.powerButton.getBounds(), juce::Rectangle<int> (0, 0, 24, 24));
+    EXPECT_EQ (label.getX(), 24);
+    EXPECT_EQ (label.getWidth(), brc::FXOnReplaceComponent::getLabelWidth (label));
+    EXPECT_FLOAT_EQ (label.getChevronBox().getWidth(), 12.0f);
+
+    label.setButtonText ("A very long effect name that cannot fit");
+    header.setBounds (0, 0, 120, 24);
+    EXPECT_EQ (label.getWidth(), 96);
+    EXPECT_FLOAT_EQ (label.getTextBox().getWidth(), 80.0f); // the text takes all, the caret nothing
+    EXPECT_FLOAT_EQ (label.getChevronBox().getWidth(), 0.0f);
+
+    header.setBounds (0, 0, 16, 24);
+    EXPECT_EQ (header.powerButton.getBounds(), juce::Rectangle<int> (-4, 0, 24, 24));
+}
+
+//==============================================================================
+TEST_F (FxPanels, RemoveButtonRemovesTheSlotsEffect)
+{
+    add (insert0, { "Chorus", "Lazer", "Noise" });
+    auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+
+    panel->getSlots()[0]->removeButton.triggerClick();
+    settle();
+    EXPECT_EQ (names (insert0), "Lazer,Noise");
+    ASSERT_EQ (panel->getSlots().size(), 2u);
+    EXPECT_EQ (panel->getSlots()[0]->moduleInfo.id, "InsertFx-InsertFx0-Lazer1");
+    EXPECT_TRUE (panel->getAddMenu().isVisible());
+
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    settle();
+    EXPECT_EQ (names (insert0), "Chorus,Lazer,Noise");
+    EXPECT_EQ (panel->getSlots().size(), 3u);
+}
+
+TEST_F (FxPanels, SwapMenusOfferThePositionsTypesAndReplace)
+{
+    add (insert0, { "Chorus", "Noise" });
+    add (master, { "Reverb", "Delay" });
+    auto inserts = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    auto masters = makePanel<brc::MasterFX> (master, Palette::tan);
+
+    struct Case
+    {
+        brc::FXModuleBase* slot;
+        juce::StringArray shown;
+        juce::String ticked; // the only item with a tick, or empty
+    };
+    const Case cases[] = {
+        { inserts->getSlots()[0].get(), { "Chorus", "Crush", "Distort", "Lazer", "Noise", "Shaper", "Tape", "Vintage" }, {} },
+        { inserts->getSlots()[1].get(), { "Chorus", "Crush", "Distort", "Lazer", "Noise", "Shaper", "Tape", "Vintage" }, "Noise" },
+        { masters->getSlots()[0].get(), { "Delay", "EQ", "Grains", "OTT", "Reverb", "Shimmer" }, "Reverb" },
+        { masters->getSlots()[1].get(), { "Delay", "EQ", "Grains", "OTT", "Reverb", "Shimmer" }, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.slot->moduleInfo.id);
+        const auto items = shownItems (c.slot->swapMenu);
+        ASSERT_FALSE (items.empty());
+        EXPECT_EQ (items[0].id, 1);
+        EXPECT_EQ (texts (items, true), c.shown);
+        for (size_t i = 1; i < items.size(); ++i)
+        {
+            EXPECT_EQ (items[i].id, (int) i + 1);
+            EXPECT_EQ (items[i].ticked, items[i].text == c.ticked) << items[i].text;
+            // Each item leads to the module of that type at the slot's own position.
+            const auto& module = c.slot->swapMenuModules.at (items[i].id);
+            EXPECT_TRUE (module.id.endsWith (juce::String (c.slot->getSlotIndex() + 1))) << module.id;
+        }
+    }
+
+    // Choosing "EQ" for the master's second slot puts the "Eq2" module there, in one step.
+    auto* second = masters->getSlots()[1].get();
+    second->handleSwapMenuResult (0);
+    settle();
+    EXPECT_EQ (names (master), "Reverb,Delay");
+    second->handleSwapMenuResult (3);
+    settle();
+    EXPECT_EQ (names (master), "Reverb,Eq");
+    EXPECT_EQ (masters->getSlots()[1]->moduleInfo.id, "MasterFx-MasterFx0-Eq2");
+    EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "Replace effect");
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    settle();
+    EXPECT_EQ (names (master), "Reverb,Delay");
+}
+
+TEST_F (FxPanels, DraggingASlotGivesTheChainTheOrderShown)
+{
+    struct Case
+    {
+        const char* what;
+        int slot;
+        std::vector<int> offsets; // successive drag positions, pixels right of the press
+        juce::String expected;
+    };
+    // Cells are 300 px wide with 8 px gaps: passing needs an overlap of 150 px, a move of 158.
+    const Case cases[] = {
+        { "released before passing", 0, { 100 }, "Chorus,Lazer,Noise" },
+        { "one pixel short of half", 0, { 157 }, "Chorus,Lazer,Noise" },
+        { "exactly half", 0, { 158 }, "Lazer,Chorus,Noise" },
+        { "across both others", 0, { 308, 616 }, "Lazer,Noise,Chorus" },
+        { "from the right to the left end", 2, { -308, -616 }, "Noise,Chorus,Lazer" },
+        { "over and back again", 0, { 308, 0 }, "Chorus,Lazer,Noise" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        SetUp();
+        add (insert0, { "Chorus", "Lazer", "Noise" });
+        auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+        auto& slot = *panel->getSlots()[(size_t) c.slot];
+        const auto home = slot.getBounds();
+
+        auto& handle = slot.dragButton;
+        const auto start = panel->getLocalPoint (&handle, handle.getLocalBounds().getCentre());
+        slot.mouseDown (eventAt (handle, *panel, start, start, false));
+        for (const int dx : c.offsets)
+        {
+            slot.mouseDrag (eventAt (handle, *panel, start + juce::Point<int> (dx, 0), start, true));
+            waitForAnimations (*panel);
+        }
+        slot.mouseUp (eventAt (handle, *panel, start + juce::Point<int> (c.offsets.back(), 0), start, true));
+        settle();
+
+        EXPECT_EQ (names (insert0), c.expected);
+        if (c.expected == "Chorus,Lazer,Noise")
+        {
+            EXPECT_FALSE (engine().getUndoManager().canUndo());
+            EXPECT_EQ (panel->getSlots()[(size_t) c.slot]->getBounds(), home);
+        }
+        else
+        {
+            // The panel shows the chain's order, and one undo step returns the old order.
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_EQ (panel->getSlots()[i]->getFX(), chain (insert0).getFXs()[i].get());
+            EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "Move effect");
+            ASSERT_TRUE (engine().getUndoManager().undo());
+            settle();
+            EXPECT_EQ (names (insert0), "Chorus,Lazer,Noise");
+        }
+    }
+}
+
+TEST_F (FxPanels, ASingleSlotCannotBeDragged)
+{
+    add (insert0, { "Chorus" });
+    auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    auto& slot = *panel->getSlots()[0];
+    EXPECT_FALSE (slot.dragEnabled);
+    const auto home = slot.getBounds();
+    auto& handle = slot.dragButton;
+    const auto start = panel->getLocalPoint (&handle, handle.getLocalBounds().getCentre());
+    slot.mouseDown (eventAt (handle, *panel, start, start, false));
+    slot.mouseDrag (eventAt (handle, *panel, start + juce::Point<int> (300, 0), start, true));
+    EXPECT_FALSE (slot.isDragging);
+    EXPECT_EQ (slot.getBounds(), home);
+}
+
+//==============================================================================
+TEST_F (FxPanels, SlotControlsMoveTheirParameters)
+{
+    add (insert0, { "Crusher" });
+    add (master, { "Delay" });
+    auto inserts = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    auto masters = makePanel<brc::MasterFX> (master, Palette::tan);
+
+    auto* insertSlot = dynamic_cast<brc::InsertFX*> (inserts->getSlots()[0].get());
+    ASSERT_NE (insertSlot, nullptr);
+    ASSERT_NE (insertSlot->amountSlider, nullptr);
+    ASSERT_NE (insertSlot->drywetSlider, nullptr);
+    auto* masterSlot = dynamic_cast<brc::MasterFX*> (masters->getSlots()[0].get());
+    ASSERT_NE (masterSlot, nullptr);
+    ASSERT_NE (masterSlot->drywetASlider, nullptr);
+    ASSERT_NE (masterSlot->outGainSlider, nullptr);
+
+    struct Case
+    {
+        juce::Component* control;
+        juce::String paramId;
+        juce::Point<float> from, to;
+    };
+    const auto& amount = *insertSlot->amountSlider;
+    const Case cases[] = {
+        { insertSlot->amountSlider.get(), "InsertFx-InsertFx0-Crusher1-Amount",
+          { 2.0f, (float) amount.getHeight() / 2.0f }, { (float) amount.getWidth() - 2.0f, (float) amount.getHeight() / 2.0f } },
+        { insertSlot->drywetSlider.get(), "InsertFx-InsertFx0-Crusher1-Drywet", { 20.0f, 20.0f }, { 20.0f, -60.0f } },
+        { masterSlot->drywetASlider.get(), "MasterFx-MasterFx0-Delay1-DrywetA", { 20.0f, 20.0f }, { 20.0f, -60.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.paramId);
+        auto* param = engine().getParam (c.paramId);
+        ASSERT_NE (param, nullptr);
+        param->setValueAndStore (param->getNormalisableRange().start, brc::ParamChangeSource::storedValueChange);
+        const auto before = param->get();
+
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto t = juce::Time::getCurrentTime();
+        const juce::ModifierKeys down (juce::ModifierKeys::leftButtonModifier);
+        auto& comp = *c.control;
+        comp.mouseDown ({ source, c.from, down, 1.0f, 0, 0, 0, 0, &comp, &comp, t, c.from, t, 1, false });
+        comp.mouseDrag ({ source, (c.from + c.to) / 2.0f, down, 1.0f, 0, 0, 0, 0, &comp, &comp, t, c.from, t, 1, false });
+        comp.mouseDrag ({ source, c.to, down, 1.0f, 0, 0, 0, 0, &comp, &comp, t, c.from, t, 1, true });
+        comp.mouseUp ({ source, c.to, {}, 1.0f, 0, 0, 0, 0, &comp, &comp, t, c.from, t, 1, true });
+        EXPECT_GT (param->get(), before);
+    }
+}
+
+TEST_F (FxPanels, MixTabLaysOutCrossfaderChainAndVolume)
+{
+    struct Case
+    {
+        int width;
+        juce::Rectangle<int> chain, volume;
+    };
+    const Case cases[] = {
+        { 1000, { 120, 0, 752, 300 }, { 880, 0, 120, 300 } },
+        { 248, { 120, 0, 0, 300 }, { 128, 0, 120, 300 } },
+        { 240, { 112, 0, 0, 300 }, { 120, 0, 120, 300 } },
+        { 200, { 72, 0, 0, 300 }, { 80, 0, 120, 300 } },
+    };
+
+    brc::MasterFXsTab tab (engine(), editor, std::make_unique<juce::Component>(), std::make_unique<juce::Component>());
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        tab.setBounds (0, 0, c.width, 300);
+        EXPECT_EQ (tab.getCrossfaderPanel()->getBounds(), juce::Rectangle<int> (0, 0, 112, 300));
+        EXPECT_EQ (tab.getMasterChainPanel().getBounds(), c.chain);
+        EXPECT_EQ (tab.getVolumePanel()->getBounds(), c.volume);
+    }
+}
+
+TEST_F (FxPanels, PanelsRenderAndScreenshotsAreWritten)
+{
+    add (insert0, { "Chorus", "Crusher" });
+    add (master, { "Reverb", "Eq", "OTTCompressor" });
+    chain (insert0).getFXs()[1]->setOn (false);
+    settle();
+
+    auto inserts = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    auto masters = makePanel<brc::MasterFX> (master, Palette::tan);
+    settle();
+    orvelle::test::pumpMessages (200); // let the fades settle
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fx-screenshots");
+    folder.createDirectory();
+
+    const auto insertImage = renderComponent (*inserts, panelWidth, panelHeight);
+    const auto masterImage = renderComponent (*masters, panelWidth, panelHeight);
+
+    for (const auto& [name, image] : { std::pair { "insert-chain.png", insertImage }, std::pair { "master-chain.png", masterImage } })
+    {
+        juce::FileOutputStream out (folder.getChildFile (name));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (image, out));
+    }
+
+    // Slots stand on the dark slot colour with the panel colour below; the free third cell shows
+    // the add cell's ink and nothing of a slot.
+    EXPECT_GT (countNear (insertImage, { 20, 60, 260, 100 }, Palette::background, 2), 1000);
+    EXPECT_GT (countNear (insertImage, { 20, 300, 260, 100 }, Palette::panel, 2), 1000);
+    EXPECT_EQ (countNear (insertImage, { 626, 20, 280, 120 }, Palette::background, 2), 0);
+    EXPECT_GT (countNotNear (insertImage, { 716, 200, 100, 100 }, juce::Colours::black, 24), 30);
+
+    // The switched-off slot's name is drawn in the off colour, the lit one's in the chain colour.
+    auto& lit = *inserts->getSlots()[0]->header->labelButton;
+    auto& off = *inserts->getSlots()[1]->header->labelButton;
+    EXPECT_EQ (lit.getCurrentColour(), Palette::teal);
+    EXPECT_EQ (off.getCurrentColour(), Palette::control);
+    const auto litBox = inserts->getLocalArea (&lit, lit.getTextBox().toNearestInt());
+    const auto offBox = inserts->getLocalArea (&off, off.getTextBox().toNearestInt());
+    EXPECT_GT (countNear (insertImage, litBox, Palette::teal, 40), 5);
+    EXPECT_EQ (countNear (insertImage, offBox, Palette::teal, 40), 0);
+
+    // A full master chain: three slots, no free cell.
+    EXPECT_EQ (masters->getSlots().size(), 3u);
+    EXPECT_GT (countNear (masterImage, { 636, 60, 260, 100 }, Palette::background, 2), 1000);
+}
+} // namespace
