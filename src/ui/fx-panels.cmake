@@ -1,6 +1,7 @@
 # The effect panels: chain panels, the add-effect cell, slot frames and headers, the insert and
 # master slots and the mix tab.
 target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/fx/FXComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/FXControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/FXIcons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/FXMenu.cpp

@@ -5,6 +5,7 @@
 #include "core/standins/EditorInterface.h"
 #include "dsp/effects/FXList.h"
 #include "dsp/effects/FXManager.h"
+#include "ui/fx/FXComboBox.h"
 #include "ui/fx/FXPanelInner.h"
 #include "ui/fx/InsertFX.h"
 #include "ui/fx/MasterFX.h"
@@ -760,5 +761,125 @@ TEST_F (FxPanels, PanelsRenderAndScreenshotsAreWritten)
     // A full master chain: three slots, no free cell.
     EXPECT_EQ (masters->getSlots().size(), 3u);
     EXPECT_GT (countNear (masterImage, { 636, 60, 260, 100 }, Palette::background, 2), 1000);
+}
+//==============================================================================
+TEST_F (FxPanels, ChoiceBoxWritesAndFollowsItsParameter)
+{
+    add (insert0, { "Chorus" });
+    const juce::String typeId = "InsertFx-InsertFx0-Chorus1-Mode";
+    auto* param = dynamic_cast<brc::ChoiceParam*> (engine().getParam (typeId));
+    ASSERT_NE (param, nullptr);
+    ASSERT_GE (param->getChoices().size(), 3);
+
+    brc::FXComboBox box (engine(), typeId);
+    box.ignoreUiChanges = false;
+    ASSERT_EQ (box.getNumItems(), param->getChoices().size());
+    EXPECT_EQ (box.getItemText (0), param->getChoices()[0]);
+    EXPECT_EQ (box.getSelectedId(), param->getIndex() + 1);
+    EXPECT_GT (box.getIdealWidth(), 29);
+
+    // Choosing writes the index with the editor's source, as one undo step.
+    const int before = box.getSelectedItemIndex();
+    const int chosen = before == 2 ? 3 : 2;
+    engine().getUndoManager().beginNewTransaction();
+    box.setSelectedItemIndex (chosen, juce::sendNotificationSync);
+    EXPECT_EQ (param->getIndex(), chosen);
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    EXPECT_EQ (param->getIndex(), before);
+    EXPECT_EQ (box.getSelectedItemIndex(), before);
+
+    // Changes made elsewhere are followed without writing back, also from another thread.
+    SourceRecorder sources (*param);
+    param->setValueAndStore (1.0f, brc::ParamChangeSource::storedValueChange);
+    EXPECT_EQ (box.getSelectedItemIndex(), 1);
+    std::thread host ([param] { param->setValueNotifyingHost (param->convertTo0to1 (2.0f)); });
+    host.join();
+    orvelle::test::pumpUntil ([&box] { return box.getSelectedItemIndex() == 2; }, 2000);
+    EXPECT_EQ (box.getSelectedItemIndex(), 2);
+    {
+        const juce::ScopedLock sl (sources.lock);
+        for (const int s : sources.sources)
+            EXPECT_NE (s, brc::ParamChangeSource::control);
+    }
+
+    // With ignoreUiChanges set, the editor's own writes are not followed.
+    brc::FXComboBox stubborn (engine(), typeId);
+    EXPECT_TRUE (stubborn.ignoreUiChanges);
+    param->setValueAndStore (0.0f, brc::ParamChangeSource::control);
+    EXPECT_EQ (stubborn.getSelectedItemIndex(), 2);
+    EXPECT_EQ (box.getSelectedItemIndex(), 0);
+}
+
+TEST_F (FxPanels, ChoiceBoxWithoutAChoiceParameterIsInert)
+{
+    add (insert0, { "Crusher" });
+    for (const auto* id : { "InsertFx-InsertFx0-Crusher1-Nothing", "InsertFx-InsertFx0-Crusher1-Amount", "" })
+    {
+        SCOPED_TRACE (id);
+        brc::FXComboBox box (engine(), id);
+        EXPECT_EQ (box.getParameter(), nullptr);
+        EXPECT_EQ (box.getNumItems(), 0);
+        EXPECT_EQ (box.getIdealWidth(), 29);
+        box.comboBoxChanged (&box);
+        box.audioParamChanged (id, 0, 1.0f, 2);
+        const auto image = renderComponent (box, 120, 40);
+        EXPECT_FALSE (image.isNull());
+    }
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+}
+
+TEST_F (FxPanels, ControlsSplitTheirAreaByTheBackgroundOffset)
+{
+    struct Case
+    {
+        int offset;
+        juce::Rectangle<float> topStrip, gridArea;
+    };
+    const Case cases[] = {
+        { 0, { 0, 0, 280, 0 }, { 0, 0, 280, 500 } },
+        { -52, { 0, 0, 280, 52 }, { 0, 52, 280, 448 } },
+        { -432, { 0, 0, 280, 432 }, { 0, 432, 280, 68 } },
+        { -600, { 0, 0, 280, 600 }, { 0, 600, 280, 0 } },
+    };
+    for (const auto& c : cases)
+    {
+        brc::FXControls controls (engine(), editor, {}, Palette::tan);
+        controls.backgroundOffset = c.offset;
+        controls.setBounds (0, 0, 280, 500);
+        EXPECT_EQ (controls.topStrip, c.topStrip) << c.offset;
+        EXPECT_EQ (controls.gridArea, c.gridArea) << c.offset;
+    }
+}
+
+TEST_F (FxPanels, InsertSlotsCarryTheirTypeBox)
+{
+    add (insert0, { "Crusher", "Lazer", "Chorus" });
+    chain (insert0).getFXs()[2]->setOn (false);
+    settle();
+    auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+
+    struct Case
+    {
+        size_t slot;
+        const char* boundTo; // null: no box
+    };
+    const Case cases[] = { { 0, "InsertFx-InsertFx0-Crusher1-Type" }, { 1, nullptr }, { 2, "InsertFx-InsertFx0-Chorus3-Mode" } };
+    for (const auto& c : cases)
+    {
+        auto& slot = dynamic_cast<brc::InsertFX&> (*panel->getSlots()[c.slot]);
+        SCOPED_TRACE (slot.moduleInfo.id);
+        if (c.boundTo == nullptr)
+        {
+            EXPECT_EQ (slot.typeBox, nullptr);
+            continue;
+        }
+        ASSERT_NE (slot.typeBox, nullptr);
+        ASSERT_NE (slot.typeBox->getParameter(), nullptr);
+        EXPECT_EQ (slot.typeBox->getParameter()->getParameterID(), c.boundTo);
+        EXPECT_EQ (slot.typeBox->getBounds().getBottom(), juce::roundToInt (slot.animationArea.getBottom()) - 4);
+        EXPECT_NEAR (slot.typeBox->getBounds().getCentreX(), slot.animationArea.getCentreX(), 1.0);
+        // A slot made while its effect is off shows its box dimmed at once.
+        EXPECT_EQ (slot.typeBox->alpha, slot.isEffectOn() ? 0.0f : 1.0f);
+    }
 }
 } // namespace

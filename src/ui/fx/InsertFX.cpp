@@ -19,14 +19,36 @@ namespace
 InsertFX::InsertFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
                     SwapCallback onSwap, Siblings& slotSiblings, const juce::Colour& c) :
     FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c, false,
-                  false)
+                  false),
+    popupLookAndFeel (&e.getPropertyStorage())
 {
+    popupLookAndFeel.setHighlightedTextColour (colour);
     showSwapMenu();
     createControls();
     finishConstruction();
 }
 
-InsertFX::~InsertFX() = default;
+InsertFX::~InsertFX()
+{
+    if (typeBox != nullptr)
+        typeBox->setLookAndFeel (nullptr);
+}
+
+InsertFX::TypeBoxSpec InsertFX::getTypeBoxSpec (const juce::String& type)
+{
+    static constexpr std::pair<const char*, TypeBoxSpec> specs[] = {
+        { "Crusher", { "Type", "Pick bit-crush algorithm" } },
+        { "Waveshaper", { "Shape", "Pick shaping type" } },
+        { "Noise", { "Noise_type", "Pick noise type" } },
+        { "TubeDistortion", { "Type", "Pick distortion type" } },
+        { "Chorus", { "Mode", "Pick chorus flavor" } },
+        { "Vintage", { "Type", "Pick distortion type" } },
+    };
+    for (const auto& [name, spec] : specs)
+        if (type == name)
+            return spec;
+    return { "", "" };
+}
 
 void InsertFX::showSwapMenu()
 {
@@ -46,6 +68,18 @@ void InsertFX::createControls()
     controls = std::make_unique<FXControls> (engine, editor, moduleInfo, colour);
     addChildComponent (*controls);
     controls->setAlpha (0.0f);
+
+    if (const auto spec = getTypeBoxSpec (moduleInfo.type); *spec.key != 0 && moduleInfo.id.isNotEmpty())
+    {
+        typeBox = std::make_unique<FXComboBox> (engine, moduleInfo.id + "-" + spec.key);
+        typeBox->helpText = spec.helpText;
+        typeBox->ignoreUiChanges = false;
+        typeBox->accentColour = colour;
+        typeBox->setLookAndFeel (&popupLookAndFeel);
+        addAndMakeVisible (*typeBox);
+        typeBox->toBack();
+        addFadingComp (typeBox.get());
+    }
 
     if (moduleInfo.id.isNotEmpty() && engine.getParam (moduleInfo.id + "-Amount") != nullptr)
     {
@@ -96,6 +130,13 @@ void InsertFX::resized()
     if (drywetSlider != nullptr)
         drywetSlider->setBounds (juce::Rectangle<float> (masterRowArea.getX(), masterRowArea.getY() + 2.0f, 58.0f,
                                                          masterRowArea.getHeight()).toNearestInt());
+    if (typeBox != nullptr)
+    {
+        const int w = typeBox->getIdealWidth();
+        typeBox->setBounds (juce::roundToInt (animationArea.getCentreX() - (float) w / 2.0f),
+                            juce::roundToInt (animationArea.getBottom() - 36.0f), w, 32);
+    }
+
     if (controls != nullptr)
         controls->setBounds (juce::Rectangle<float> (12.0f, masterRowArea.getBottom(), juce::jmax (0.0f, (float) getWidth() - 24.0f),
                                                      juce::jmax (0.0f, animationArea.getHeight() + controlsArea.getHeight() - 8.0f))

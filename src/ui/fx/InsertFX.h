@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/fx/FXComboBox.h"
 #include "ui/fx/FXModuleBase.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 
@@ -8,7 +9,8 @@ namespace brc
 /**
     The slot of an insert chain: header, the effect's band (its animation and type box when it
     has them), the large "Amount" slider and the small "Drywet" field every insert effect has,
-    on a two-tone background. The swap menu offers the insert types of the slot's position.
+    on a two-tone background. The type box (for six of the eight types) picks the effect's type or
+    mode. The swap menu offers the insert types of the slot's position.
 
     Message thread only.
 */
@@ -25,7 +27,18 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    /** The effect's type or mode box and its help text, by effect type ("Crusher" gives "Type");
+        an empty key for types without one. */
+    struct TypeBoxSpec
+    {
+        const char* key;
+        const char* helpText;
+    };
+    static TypeBoxSpec getTypeBoxSpec (const juce::String& type);
+
     std::unique_ptr<ParamSlider> amountSlider;
     std::unique_ptr<ParamNumberSlider> drywetSlider;
+    std::unique_ptr<FXComboBox> typeBox;
+    BRCPopupLNF popupLookAndFeel;
 };
 } // namespace brc

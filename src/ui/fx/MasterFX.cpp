@@ -31,6 +31,7 @@ void MasterFX::createControls()
         backgroundOffset = 0.0f;
 
     controls = std::make_unique<FXControls> (engine, editor, moduleInfo, colour);
+    controls->backgroundOffset = (int) backgroundOffset;
     addAndMakeVisible (*controls);
 
     struct Send
