@@ -7,6 +7,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/fx/FXMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/FXModuleBase.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/FXOnReplaceComponent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fx/InsertControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/InsertFX.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/MasterFX.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/MasterFXsTab.cpp

@@ -7,6 +7,7 @@
 #include "dsp/effects/FXManager.h"
 #include "ui/fx/FXComboBox.h"
 #include "ui/fx/FXPanelInner.h"
+#include "ui/fx/InsertControls.h"
 #include "ui/fx/InsertFX.h"
 #include "ui/fx/MasterFX.h"
 #include "ui/fx/MasterFXsTab.h"
@@ -881,5 +882,152 @@ TEST_F (FxPanels, InsertSlotsCarryTheirTypeBox)
         // A slot made while its effect is off shows its box dimmed at once.
         EXPECT_EQ (slot.typeBox->alpha, slot.isEffectOn() ? 0.0f : 1.0f);
     }
+}
+//==============================================================================
+TEST_F (FxPanels, InsertPanelsBindTheirEffectsControls)
+{
+    struct Case
+    {
+        const char* type;
+        juce::StringArray keys;
+        const char* boxKey; // empty: none
+    };
+    const Case cases[] = {
+        { "Chorus", { "Rate", "Depth", "Fb", "Mode" }, "Mode" },
+        { "Crusher", { "Decimation", "Bitmode", "Type", "High", "Low" }, "Type" },
+        { "Noise", { "Balance", "High", "Low", "Noise_type" }, "Noise_type" },
+        { "TapeDrive", { "Drive", "Noise", "Wobble", "High", "Low" }, "" },
+        { "TubeDistortion", { "Drive", "Type", "Blend", "Mids" }, "Type" },
+        { "Waveshaper", { "Gain", "Shape", "Low", "High" }, "Shape" },
+        { "Lazer", { "Shift", "Feedback", "Spread" }, "" },
+        { "Vintage", { "Type", "Threshold", "Release", "Gateon" }, "Type" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        SetUp();
+        add (insert0, { c.type });
+        auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+        auto& slot = dynamic_cast<brc::InsertFX&> (*panel->getSlots()[0]);
+        auto* controls = dynamic_cast<brc::InsertEffectCtrls*> (slot.controls.get());
+        ASSERT_NE (controls, nullptr);
+
+        for (const auto& key : c.keys)
+        {
+            SCOPED_TRACE (key);
+            ASSERT_NE (engine().getParam (slot.moduleInfo.id + "-" + key), nullptr) << "the module lacks the parameter";
+            auto* control = controls->getControl (key);
+            ASSERT_NE (control, nullptr);
+            EXPECT_TRUE (control->isVisible());
+        }
+
+        if (*c.boxKey != 0)
+        {
+            ASSERT_NE (controls->getBox(), nullptr);
+            EXPECT_EQ (controls->getBox()->getParameter()->getParameterID(), slot.moduleInfo.id + "-" + c.boxKey);
+        }
+        else
+        {
+            EXPECT_EQ (controls->getBox(), nullptr);
+        }
+
+        // Shown, every control lies inside the panel (the re-centred box may overhang its row
+        // by a few pixels) and none overlaps another.
+        slot.setExtraControlsVisible (true, false);
+        const auto area = controls->getLocalBounds();
+        std::vector<juce::Rectangle<int>> placed;
+        for (const auto& key : c.keys)
+        {
+            const auto b = controls->getControl (key)->getBounds();
+            const bool isBox = key == juce::String (c.boxKey);
+            EXPECT_TRUE (area.contains (isBox ? b.reduced (0, 6) : b)) << key << " " << b.toString();
+            EXPECT_FALSE (b.isEmpty()) << key;
+            for (const auto& other : placed)
+                EXPECT_FALSE (b.intersects (other)) << key << " " << b.toString() << " / " << other.toString();
+            placed.push_back (b);
+        }
+    }
+}
+
+TEST_F (FxPanels, AdvancedControlsToggleShowsThePanelOverTheAmountSlider)
+{
+    add (insert0, { "Crusher" });
+    auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    auto& slot = dynamic_cast<brc::InsertFX&> (*panel->getSlots()[0]);
+    ASSERT_EQ (slot.getHeight(), 500);
+    ASSERT_NE (slot.controls, nullptr);
+
+    // New: hidden in the bottom row, Amount shown.
+    EXPECT_FALSE (slot.areExtraControlsVisible());
+    EXPECT_FALSE (slot.controls->isVisible());
+    EXPECT_TRUE (slot.amountSlider->isVisible());
+    EXPECT_EQ (slot.extraControlsButton.getY(), 456);
+
+    slot.extraControlsButton.triggerClick();
+    orvelle::test::pumpUntil ([&slot] { return slot.areExtraControlsVisible(); }, 1000);
+    waitForAnimations (slot);
+    EXPECT_TRUE (slot.areExtraControlsVisible());
+    EXPECT_EQ (slot.extraControlsBackground.getBounds(), juce::Rectangle<int> (0, 40, 300, 460));
+    EXPECT_EQ (slot.controls->getY(), 80);
+    EXPECT_EQ (slot.extraControlsButton.getBounds(), juce::Rectangle<int> (256, 52, 32, 32));
+    EXPECT_TRUE (slot.controls->isVisible());
+    EXPECT_FLOAT_EQ (slot.controls->getAlpha(), 1.0f);
+    EXPECT_FALSE (slot.amountSlider->isVisible());
+
+    slot.extraControlsButton.triggerClick();
+    orvelle::test::pumpUntil ([&slot] { return ! slot.areExtraControlsVisible(); }, 1000);
+    waitForAnimations (slot);
+    EXPECT_EQ (slot.extraControlsBackground.getY(), 448);
+    EXPECT_EQ (slot.extraControlsButton.getY(), 456);
+    EXPECT_TRUE (slot.amountSlider->isVisible());
+    orvelle::test::pumpUntil ([&slot] { return ! slot.controls->isVisible(); }, 1000);
+    EXPECT_FALSE (slot.controls->isVisible());
+    EXPECT_FALSE (slot.extraControlsBackground.isVisible());
+}
+
+TEST_F (FxPanels, ChorusModeDimsItsControlsAndTheAmountSlider)
+{
+    add (insert0, { "Chorus" });
+    auto* mode = dynamic_cast<brc::ChoiceParam*> (engine().getParam ("InsertFx-InsertFx0-Chorus1-Mode"));
+    ASSERT_NE (mode, nullptr);
+    mode->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
+    auto panel = makePanel<brc::InsertFX> (insert0, Palette::teal);
+    auto& slot = dynamic_cast<brc::InsertFX&> (*panel->getSlots()[0]);
+    auto& chorus = dynamic_cast<brc::ChorusCtrls&> (*slot.controls);
+    auto* rate = dynamic_cast<brc::FadingComp*> (chorus.getControl ("Rate"));
+    ASSERT_NE (rate, nullptr);
+
+    auto settleFades = [] { orvelle::test::pumpMessages (250); };
+    struct Step
+    {
+        float modeIndex;
+        bool effectOn;
+        float rateDim, amountDim;
+    };
+    const Step steps[] = {
+        { 0.0f, true, 0.0f, 0.0f },  // clean: everything lit
+        { 1.0f, true, 1.0f, 1.0f },  // a fixed flavour dims rate and amount
+        { 1.0f, false, 1.0f, 1.0f }, // off and on again: they stay dimmed
+        { 1.0f, true, 1.0f, 1.0f },
+        { 3.0f, true, 0.0f, 0.0f },  // adjustable again
+        { 3.0f, false, 1.0f, 1.0f }, // and now they follow the slot's fade
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.modeIndex) + (step.effectOn ? " on" : " off"));
+        mode->setValueAndStore (step.modeIndex, brc::ParamChangeSource::storedValueChange);
+        slot.setFadedOut (step.effectOn, true);
+        settleFades();
+        EXPECT_FLOAT_EQ (rate->alpha, step.rateDim);
+        EXPECT_FLOAT_EQ (slot.amountSlider->alpha, step.amountDim);
+    }
+
+    // A slot made on a chorus in a fixed flavour starts with Amount dimmed.
+    mode->setValueAndStore (2.0f, brc::ParamChangeSource::storedValueChange);
+    chain (insert0).sendFXRebuilt();
+    settle();
+    auto& fresh = dynamic_cast<brc::InsertFX&> (*panel->getSlots()[0]);
+    EXPECT_FLOAT_EQ (fresh.amountSlider->alpha, 1.0f);
 }
 } // namespace

@@ -90,6 +90,18 @@ std::unique_ptr<juce::Drawable> createCaretDown()
     return stroked (p, 1.5f);
 }
 
+std::unique_ptr<juce::Drawable> createSliders()
+{
+    juce::Path p;
+    p.startNewSubPath (3.0f, 8.0f);
+    p.lineTo (21.0f, 8.0f);
+    p.startNewSubPath (3.0f, 16.0f);
+    p.lineTo (21.0f, 16.0f);
+    p.addEllipse (13.0f, 5.5f, 5.0f, 5.0f);
+    p.addEllipse (6.0f, 13.5f, 5.0f, 5.0f);
+    return stroked (p, 1.6f);
+}
+
 std::unique_ptr<juce::Drawable> createEffectIcon (const juce::String& type)
 {
     struct Shape

@@ -13,6 +13,7 @@ std::unique_ptr<juce::Drawable> createPower();
 std::unique_ptr<juce::Drawable> createGrip();
 std::unique_ptr<juce::Drawable> createCross();
 std::unique_ptr<juce::Drawable> createCaretDown();
+std::unique_ptr<juce::Drawable> createSliders();
 
 /** The menu icon of an effect type ("Chorus", "Reverb", ...); a plain circle for other types. */
 std::unique_ptr<juce::Drawable> createEffectIcon (const juce::String& type);

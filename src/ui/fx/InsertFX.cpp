@@ -2,6 +2,8 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "ui/fx/FXIcons.h"
+#include "ui/fx/InsertControls.h"
 
 namespace brc
 {
@@ -20,12 +22,44 @@ InsertFX::InsertFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr s
                     SwapCallback onSwap, Siblings& slotSiblings, const juce::Colour& c) :
     FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c, false,
                   false),
+    extraControlsButton (e, ""),
     popupLookAndFeel (&e.getPropertyStorage())
 {
+    addAndMakeVisible (extraControlsBackground);
     popupLookAndFeel.setHighlightedTextColour (colour);
     showSwapMenu();
     createControls();
+
+    extraControlsButton.buttonStyle = 3;
+    extraControlsButton.setPadding (0.0f, 0.0f);
+    extraControlsButton.pillShape = true;
+    extraControlsButton.setClickingTogglesState (true);
+    extraControlsButton.mainColour = Palette::text;
+    extraControlsButton.secondColour = Palette::textDim;
+    const auto onIcon = FXIcons::createCaretDown();
+    const auto offIcon = FXIcons::createSliders();
+    extraControlsButton.setIcons (onIcon.get(), 9, offIcon.get(), 7);
+    extraControlsButton.helpText = "Show or hide advanced controls";
+    extraControlsButton.onClick = [this] { setExtraControlsVisible (! extraControlsVisible, true); };
+    addAndMakeVisible (extraControlsButton);
+    addFadingComp (&extraControlsButton);
+
+    if (controls != nullptr)
+        controls->onAmountEnabledChanged = [this] (bool enabled, bool animate) {
+            if (amountSlider == nullptr || ! amountFollowsMode)
+                return;
+            amountEnabled = enabled;
+            if (enabled && isEffectOn())
+                amountSlider->fadeOut (animate);
+            else
+                amountSlider->fadeIn (animate);
+        };
+
     finishConstruction();
+
+    // The chorus's mode rule holds from the start: a fixed flavour dims Amount at once.
+    if (auto* chorus = dynamic_cast<ChorusCtrls*> (controls.get()))
+        chorus->reportAmountEnabled (false);
 }
 
 InsertFX::~InsertFX()
@@ -65,9 +99,13 @@ void InsertFX::showSwapMenu()
 
 void InsertFX::createControls()
 {
-    controls = std::make_unique<FXControls> (engine, editor, moduleInfo, colour);
-    addChildComponent (*controls);
-    controls->setAlpha (0.0f);
+    controls = InsertEffectCtrls::create (engine, editor, moduleInfo, colour);
+    amountFollowsMode = moduleInfo.type == "Chorus";
+    if (controls != nullptr)
+    {
+        addChildComponent (*controls);
+        controls->setAlpha (0.0f);
+    }
 
     if (const auto spec = getTypeBoxSpec (moduleInfo.type); *spec.key != 0 && moduleInfo.id.isNotEmpty())
     {
@@ -88,7 +126,8 @@ void InsertFX::createControls()
         amountSlider->helpText = "Effect amount";
         addAndMakeVisible (*amountSlider);
         amountSlider->toBack();
-        addFadingComp (amountSlider.get());
+        if (! amountFollowsMode)
+            addFadingComp (amountSlider.get());
     }
 
     if (moduleInfo.id.isNotEmpty() && engine.getParam (moduleInfo.id + "-Drywet") != nullptr)
@@ -103,6 +142,91 @@ void InsertFX::createControls()
 void InsertFX::setFadedOut (bool on, bool animate)
 {
     FXModuleBase::setFadedOut (on, animate);
+
+    if (amountFollowsMode && amountSlider != nullptr)
+    {
+        if (on && amountEnabled)
+            amountSlider->fadeOut (animate);
+        else
+            amountSlider->fadeIn (animate);
+    }
+}
+
+void InsertFX::setExtraControlsVisible (bool show, bool animate)
+{
+    extraControlsVisible = show;
+    const float panelTop = show ? headerArea.getBottom() + 8.0f : masterRowArea.getY();
+    extraPanelArea = { 0.0f, panelTop, (float) getWidth(), juce::jmax (0.0f, (float) getHeight() - panelTop) };
+
+    const auto buttonBounds = juce::Rectangle<float> (extraPanelArea.getRight() - 12.0f - 32.0f,
+                                                      extraPanelArea.getY() + (show ? 12.0f : 8.0f), 32.0f, 32.0f)
+                                  .toNearestInt();
+    const auto panelBounds = juce::Rectangle<float> (extraPanelArea.getX() + 12.0f, extraPanelArea.getY() + masterRowArea.getHeight(),
+                                                     juce::jmax (0.0f, extraPanelArea.getWidth() - 24.0f),
+                                                     juce::jmax (0.0f, animationArea.getHeight() + controlsArea.getHeight() - 8.0f))
+                                 .toNearestInt();
+    const auto backgroundBounds = extraPanelArea.toNearestInt();
+
+    if (extraControlsButton.getToggleState() != show)
+        extraControlsButton.setToggleState (show, juce::dontSendNotification);
+
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    if (animate)
+    {
+        animator.animateComponent (&extraControlsButton, buttonBounds, 1.0f, 200, false, 0.0, 1.0);
+        extraControlsBackground.setVisible (true);
+        animator.animateComponent (&extraControlsBackground, backgroundBounds, show ? 1.0f : 0.0f, 200, false, 0.0, 1.0);
+        if (controls != nullptr)
+        {
+            controls->setVisible (true);
+            animator.animateComponent (controls.get(), panelBounds, show ? 1.0f : 0.0f, 200, false, 0.0, 1.0);
+        }
+        if (amountSlider != nullptr)
+        {
+            if (show)
+                animator.fadeOut (amountSlider.get(), 200);
+            else
+                animator.fadeIn (amountSlider.get(), 200);
+        }
+
+        // A hidden panel must not take clicks meant for the controls under it.
+        if (! show)
+        {
+            juce::Component::SafePointer<InsertFX> safe (this);
+            juce::Timer::callAfterDelay (220, [safe] {
+                if (safe != nullptr && ! safe->extraControlsVisible)
+                {
+                    safe->extraControlsBackground.setVisible (false);
+                    if (safe->controls != nullptr)
+                        safe->controls->setVisible (false);
+                }
+            });
+        }
+    }
+    else
+    {
+        extraControlsButton.setBounds (buttonBounds);
+        extraControlsBackground.setBounds (backgroundBounds);
+        extraControlsBackground.setVisible (show);
+        extraControlsBackground.setAlpha (show ? 1.0f : 0.0f);
+        if (controls != nullptr)
+        {
+            controls->setBounds (panelBounds);
+            controls->setVisible (show);
+            controls->setAlpha (show ? 1.0f : 0.0f);
+        }
+        if (amountSlider != nullptr)
+        {
+            amountSlider->setVisible (! show);
+            amountSlider->setAlpha (1.0f);
+        }
+    }
+}
+
+void InsertFX::ExtraControlsPanelBackground::paint (juce::Graphics& g)
+{
+    g.setColour (Palette::panel);
+    g.fillPath (bottomRounded (getLocalBounds().toFloat(), 16.0f));
 }
 
 void InsertFX::resized()
@@ -137,10 +261,7 @@ void InsertFX::resized()
                             juce::roundToInt (animationArea.getBottom() - 36.0f), w, 32);
     }
 
-    if (controls != nullptr)
-        controls->setBounds (juce::Rectangle<float> (12.0f, masterRowArea.getBottom(), juce::jmax (0.0f, (float) getWidth() - 24.0f),
-                                                     juce::jmax (0.0f, animationArea.getHeight() + controlsArea.getHeight() - 8.0f))
-                                 .toNearestInt());
+    setExtraControlsVisible (extraControlsVisible, false);
 
     backgroundPath = bottomRounded ({ 0.0f, controlsArea.getY(), (float) getWidth(), controlsArea.getHeight() + 52.0f }, 16.0f);
 }

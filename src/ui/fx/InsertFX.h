@@ -22,6 +22,11 @@ public:
     ~InsertFX() override;
 
     void setFadedOut (bool on, bool animate) override;
+
+    /** Shows the advanced controls over the Amount slider (from just under the header to the
+        bottom) or moves them back down into the bottom row, hidden; 200 ms when animated. */
+    void setExtraControlsVisible (bool show, bool animate);
+    bool areExtraControlsVisible() const noexcept { return extraControlsVisible; }
     void showSwapMenu() override;
     void createControls() override;
     void paint (juce::Graphics&) override;
@@ -39,6 +44,19 @@ public:
     std::unique_ptr<ParamSlider> amountSlider;
     std::unique_ptr<ParamNumberSlider> drywetSlider;
     std::unique_ptr<FXComboBox> typeBox;
+    RoundedButton extraControlsButton;
+
+    /** The panel-coloured ground behind the advanced controls. */
+    struct ExtraControlsPanelBackground : juce::Component
+    {
+        ExtraControlsPanelBackground() { setInterceptsMouseClicks (false, false); }
+        void paint (juce::Graphics&) override;
+    };
+    ExtraControlsPanelBackground extraControlsBackground;
+    juce::Rectangle<float> extraPanelArea;
+    bool extraControlsVisible = false;
+    bool amountEnabled = true;
+    bool amountFollowsMode = false;
     BRCPopupLNF popupLookAndFeel;
 };
 } // namespace brc
