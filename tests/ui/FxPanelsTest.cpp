@@ -1030,4 +1030,28 @@ TEST_F (FxPanels, ChorusModeDimsItsControlsAndTheAmountSlider)
     auto& fresh = dynamic_cast<brc::InsertFX&> (*panel->getSlots()[0]);
     EXPECT_FLOAT_EQ (fresh.amountSlider->alpha, 1.0f);
 }
+TEST_F (FxPanels, AdvancedPanelsScreenshots)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fx-screenshots");
+    folder.createDirectory();
+    const char* const groups[][3] = { { "Chorus", "Crusher", "Noise" }, { "TapeDrive", "TubeDistortion", "Waveshaper" },
+                                      { "Lazer", "Vintage", "Chorus" } };
+    int n = 0;
+    for (const auto& group : groups)
+    {
+        SetUp();
+        add (insert0, { group[0], group[1], group[2] });
+        auto panel = makePanel<brc::InsertFX> (insert0, Palette::orange);
+        for (auto& slot : panel->getSlots())
+            dynamic_cast<brc::InsertFX&> (*slot).setExtraControlsVisible (true, false);
+        const auto image = renderComponent (*panel, panelWidth, panelHeight);
+        juce::FileOutputStream out (folder.getChildFile ("insert-advanced-" + juce::String (++n) + ".png"));
+        out.setPosition (0);
+        out.truncate();
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (png.writeImageToStream (image, out));
+        // The advanced panel covers the slot from under the header in the panel colour.
+        EXPECT_GT (countNear (image, { 10, 300, 40, 20 }, Palette::panel, 2), 200);
+    }
+}
 } // namespace
