@@ -11,4 +11,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/fx/InsertFX.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/MasterFX.cpp
     ${CMAKE_CURRENT_LIST_DIR}/fx/MasterFXsTab.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/fx/ModuleLabelButton.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/fx/ModuleLabelButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/fx/SoundPanelCallbacks.cpp)

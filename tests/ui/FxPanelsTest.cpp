@@ -11,6 +11,7 @@
 #include "ui/fx/InsertFX.h"
 #include "ui/fx/MasterFX.h"
 #include "ui/fx/MasterFXsTab.h"
+#include "ui/fx/SoundPanelCallbacks.h"
 #include "ui/toolkit/popups/MenuItems.h"
 
 #include <thread>
@@ -1053,5 +1054,49 @@ TEST_F (FxPanels, AdvancedPanelsScreenshots)
         // The advanced panel covers the slot from under the header in the panel colour.
         EXPECT_GT (countNear (image, { 10, 300, 40, 20 }, Palette::panel, 2), 200);
     }
+}
+//==============================================================================
+TEST (SoundPanelCallbacks, GainTextFollowsItsFourRules)
+{
+    using brc::SoundPanelCallbacks::formatGainDb;
+    const juce::String minusInfinity = juce::String ("\t") + juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")) + " dB";
+    const std::pair<double, juce::String> cases[] = {
+        { 0.0, "0 dB" },     { 0.049, "0 dB" },   { -0.049, "0 dB" },    { 0.05, "0.1 dB" },  { 9.99, "10.0 dB" },
+        { -3.25, "-3.2 dB" }, { 10.2, "10 dB" },  { 10.5, "10 dB" },     { 11.5, "12 dB" },   { -59.96, "-60 dB" },
+        { -60.0, minusInfinity }, { -100.0, minusInfinity }, { 24.0, "24 dB" },
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ (formatGainDb (value), text) << value;
+}
+
+TEST (SoundPanelCallbacks, BlobAnglesGiveTheMacrosWithinTheirLimits)
+{
+    using brc::SoundPanelCallbacks::macrosForBlobAngles;
+    constexpr float pi8 = 0.3926991f, pi4 = 0.7853982f;
+    struct Case
+    {
+        float tilt, turn, a, b;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.0f, 0.5f, 0.5f }, { -pi8, -pi4, 1.0f, 0.0f }, { pi8, pi4, 0.0f, 1.0f },
+        { -1.0f, -2.0f, 1.0f, 0.0f }, { 3.0f, 5.0f, 0.0f, 1.0f }, { pi8 / 2.0f, -pi4 / 2.0f, 0.25f, 0.25f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto [a, b] = macrosForBlobAngles (c.tilt, c.turn);
+        EXPECT_NEAR (a, c.a, 1.0e-6f) << c.tilt;
+        EXPECT_NEAR (b, c.b, 1.0e-6f) << c.turn;
+    }
+}
+
+TEST (SoundPanelCallbacks, ModuleDisplayNames)
+{
+    using namespace brc::SoundPanelCallbacks;
+    const std::pair<const char*, const char*> cases[] = {
+        { "Crusher2", "Crush" }, { "Chorus1", "Chorus" }, { "TubeDistortion3", "Distort" },
+        { "MultiSampler1", "Instrument" }, { "crusher1", "crusher" },
+    };
+    for (const auto& [instance, shown] : cases)
+        EXPECT_EQ (displayNameForModule (moduleTypeOfInstance (instance)), shown) << instance;
 }
 } // namespace
