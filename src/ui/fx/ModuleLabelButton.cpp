@@ -121,10 +121,20 @@ void ModuleLabelButton::resized()
     background->setBounds (getLocalBounds());
 }
 
-void ModuleLabelButton::paintButton (juce::Graphics& g, bool, bool)
+void ModuleLabelButton::paintButton (juce::Graphics&, bool, bool)
+{
+    // The hover pill is a child; the text and caret go over it (paintOverChildren).
+    const auto pill = getCurrentColour().withAlpha (0.2f);
+    if (background->colour != pill)
+    {
+        background->colour = pill;
+        background->repaint();
+    }
+}
+
+void ModuleLabelButton::paintOverChildren (juce::Graphics& g)
 {
     const auto c = getCurrentColour();
-    background->colour = c.withAlpha (0.2f);
 
     g.setColour (c);
     g.setFont (getFont (textStyle));

@@ -61,6 +61,7 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void resized() override;
     void paintButton (juce::Graphics&, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void paintOverChildren (juce::Graphics&) override;
     void buttonClicked (juce::Button*) override { repaint(); }
     void advanceAnimation() override;
     void onAlphaChanged() override { repaint(); }
