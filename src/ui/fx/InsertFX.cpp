@@ -167,8 +167,13 @@ void InsertFX::setExtraControlsVisible (bool show, bool animate)
                                  .toNearestInt();
     const auto backgroundBounds = extraPanelArea.toNearestInt();
 
-    if (extraControlsButton.getToggleState() != show)
-        extraControlsButton.setToggleState (show, juce::dontSendNotification);
+    if (extraControlsButton.getToggleState() != show || ! animate)
+    {
+        if (animate)
+            extraControlsButton.setToggleState (show, juce::dontSendNotification);
+        else
+            extraControlsButton.setToggleStateInstantly (show, juce::dontSendNotification);
+    }
 
     auto& animator = juce::Desktop::getInstance().getAnimator();
     if (animate)
