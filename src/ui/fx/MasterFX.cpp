@@ -1,0 +1,113 @@
+#include "ui/fx/MasterFX.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+
+namespace brc
+{
+MasterFX::MasterFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
+                    SwapCallback onSwap, Siblings& slotSiblings, const juce::Colour& c) :
+    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c, false,
+                  false)
+{
+    showSwapMenu();
+    createControls();
+    finishConstruction();
+}
+
+MasterFX::~MasterFX() = default;
+
+void MasterFX::showSwapMenu()
+{
+    fillSwapMenu ({ "Delay", "EQ", "Grains", "OTT", "Reverb", "Shimmer" }, { "Reverb" },
+                  [] (const juce::String& name) { return name == "OTT" ? 23.0f : 20.0f; });
+}
+
+void MasterFX::createControls()
+{
+    if (moduleInfo.type == "OTTCompressor")
+        backgroundOffset = -432.0f;
+    else if (moduleInfo.type == "Eq")
+        backgroundOffset = 0.0f;
+
+    controls = std::make_unique<FXControls> (engine, editor, moduleInfo, colour);
+    controls->backgroundOffset = (int) backgroundOffset;
+    addAndMakeVisible (*controls);
+
+    struct Send
+    {
+        std::unique_ptr<ParamNumberSlider>& slider;
+        const char* key;
+        juce::Colour colour;
+        std::string_view help;
+    };
+    const Send sends[] = {
+        { drywetASlider, "DrywetA", Palette::teal, "How much of Engine A goes into this effect" },
+        { drywetBSlider, "DrywetB", Palette::orange, "How much of Engine B goes into this effect" },
+        { outGainSlider, "OutGain", colour, "Effect output volume" },
+    };
+
+    for (const auto& send : sends)
+    {
+        const auto id = moduleInfo.id + "-" + send.key;
+        if (moduleInfo.id.isEmpty() || engine.getParam (id) == nullptr)
+            continue;
+        send.slider = std::make_unique<ParamNumberSlider> (engine, editor, id, send.colour, 2);
+        send.slider->helpText = send.help;
+        addAndMakeVisible (*send.slider);
+        addFadingComp (send.slider.get());
+    }
+}
+
+void MasterFX::resized()
+{
+    constrainer.setMinimumOnscreenAmounts (getHeight(), getWidth(), getHeight(), getWidth());
+
+    const auto inner = getLocalBounds().toFloat().withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, (float) getWidth() - 24.0f));
+    const bool hasBand = moduleInfo.type != "OTTCompressor";
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    column.items.add (juce::FlexItem().withHeight (32.0f));
+    column.items.add (juce::FlexItem().withHeight (hasBand ? 204.0f : 0.0f));
+    column.items.add (juce::FlexItem().withFlex (1.0f));
+    column.items.add (juce::FlexItem().withHeight (66.0f));
+    column.performLayout (inner);
+
+    const auto first = column.items[0].currentBounds;
+    headerArea = first.withTrimmedTop (juce::jmin (8.0f, first.getHeight()));
+    layoutHeader (headerArea);
+    animationArea = column.items[1].currentBounds;
+    controlsArea = column.items[2].currentBounds;
+    masterRowArea = column.items[3].currentBounds;
+
+    if (controls != nullptr)
+        controls->setBounds (controlsArea.toNearestInt());
+
+    juce::FlexBox row;
+    row.flexDirection = juce::FlexBox::Direction::row;
+    auto item = [] (ParamNumberSlider* s) { return s != nullptr ? juce::FlexItem (*s).withWidth (76.0f) : juce::FlexItem().withWidth (76.0f); };
+    row.items.add (item (drywetASlider.get()));
+    row.items.add (item (drywetBSlider.get()));
+    row.items.add (juce::FlexItem().withFlex (1.0f));
+    row.items.add (item (outGainSlider.get()));
+    row.performLayout (masterRowArea.withHeight (juce::jmax (0.0f, masterRowArea.getHeight() - 12.0f)));
+
+    const int n = (int) (backgroundOffset + controlsArea.getHeight() + masterRowArea.getHeight());
+    backgroundPath.clear();
+    if (n > 0)
+        backgroundPath.addRoundedRectangle (0.0f, (float) (getHeight() - n), (float) getWidth(), (float) n, 16.0f, 16.0f, false,
+                                            false, true, true);
+}
+
+void MasterFX::paint (juce::Graphics& g)
+{
+    if (! noBackground)
+    {
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
+    }
+
+    g.setColour (Palette::panel);
+    g.fillPath (backgroundPath);
+}
+} // namespace brc
