@@ -2,9 +2,9 @@
 
 #include "core/Colours.h"
 #include "core/PropertyStorage.h"
-#include "core/standins/EditorInterface.h"
 #include "dsp/effects/FXList.h"
 #include "dsp/effects/FXManager.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/fx/FXComboBox.h"
 #include "ui/fx/FXPanelInner.h"
 #include "ui/fx/InsertControls.h"
@@ -24,10 +24,10 @@ namespace Palette = brc::Palette;
 const juce::String insert0 { "InsertFx-InsertFx0" };
 const juce::String master { "MasterFx-MasterFx0" };
 
-struct TestEditor : juce::Component, brc::EditorInterface
+struct TestEditor : juce::Component, brc::DetachedEditorInterface
 {
     TestEditor() { setSize (1000, 600); }
-    void showHelpText (const juce::String& text, bool) override { help = text; }
+    void showHelpText (std::string_view text, bool) override { help = juce::String (std::string (text)); }
     void hideHelpText (bool) override { help = {}; }
     juce::String help;
 };
