@@ -1,14 +1,15 @@
-#include "core/standins/VisualizerPrograms.h"
+#include "ui/visual/VisualizerPrograms.h"
+
 
 namespace brc
 {
 VisualizerPrograms::VisualizerPrograms (Engine& ownerEngine)
     : engine (ownerEngine)
 {
-    juce::ignoreUnused (engine);
-
     for (auto& program : oscilloscopes)
-        program = std::make_unique<AudioVisualizerRenderProgram>();
+        program = std::make_unique<OscilloscopeRenderProgram> (fifoSize.load(), 44100.0, defaultLineColour);
+
+    juce::ignoreUnused (engine);
 }
 
 VisualizerPrograms::~VisualizerPrograms() = default;
