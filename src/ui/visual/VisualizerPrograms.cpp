@@ -1,5 +1,7 @@
 #include "ui/visual/VisualizerPrograms.h"
 
+#include "ui/visual/BlobRenderProgram.h"
+
 
 namespace brc
 {
@@ -9,7 +11,7 @@ VisualizerPrograms::VisualizerPrograms (Engine& ownerEngine)
     for (auto& program : oscilloscopes)
         program = std::make_unique<OscilloscopeRenderProgram> (fifoSize.load(), 44100.0, defaultLineColour);
 
-    juce::ignoreUnused (engine);
+    blob = std::make_unique<BlobRenderProgram> (engine);
 }
 
 VisualizerPrograms::~VisualizerPrograms() = default;

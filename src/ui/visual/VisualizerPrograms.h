@@ -8,6 +8,7 @@
 
 namespace brc
 {
+class BlobRenderProgram;
 class Engine;
 
 /**
@@ -29,6 +30,8 @@ public:
     /** Oscilloscope 0 (A) or 1 (B). */
     OscilloscopeRenderProgram& getOscilloscope (int index) noexcept { return *oscilloscopes[index == 0 ? 0u : 1u]; }
 
+    BlobRenderProgram& getBlobProgram() noexcept { return *blob; }
+
     int getFifoSize() const noexcept { return fifoSize.load(); }
 
 private:
@@ -36,6 +39,7 @@ private:
     const juce::Colour defaultLineColour { 0xff0000ff };
     std::atomic<int> fifoSize { defaultFifoSize };
     std::array<std::unique_ptr<OscilloscopeRenderProgram>, numOscilloscopes> oscilloscopes;
+    std::unique_ptr<BlobRenderProgram> blob;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VisualizerPrograms)
 };
