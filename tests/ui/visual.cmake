@@ -10,6 +10,7 @@ orvelle_add_test(ui_visual
         ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeTraceTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeRenderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BlobConfigTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/BlobRendererTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/BlobRendererTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/BlobViewTest.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_visual PRIVATE X11::X11)

@@ -14,8 +14,10 @@ ColourChangeButton& makeColour (std::vector<std::unique_ptr<ColourChangeButton>>
                                 const char* property)
 {
     list.push_back (std::make_unique<ColourChangeButton> (label));
-    list.back()->getColourValue() = section[property].toString();
-    return *list.back();
+    auto& button = *list.back();
+    button.getColourValue() = section[property].toString();
+    button.valueChanged (button.getColourValue()); // shown at once, not after the value's async update
+    return button;
 }
 } // namespace
 

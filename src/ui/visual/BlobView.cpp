@@ -113,6 +113,8 @@ void BlobView::viewResized()
         settingsViewport.setBounds (getLocalBounds().removeFromRight (juce::jmin (getWidth(), 330)));
     }
 
+    // Twice: the first size brings up the vertical scroll bar, which narrows the visible width.
+    settingsPanel->setSize (settingsViewport.getMaximumVisibleWidth(), 1700);
     settingsPanel->setSize (settingsViewport.getMaximumVisibleWidth(), 1700);
 
     dragArea = { (getWidth() - 624) / 2, (getHeight() - 624) / 2, 624, 624 };
