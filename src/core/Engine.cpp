@@ -15,7 +15,7 @@
 #include "library/packs/PresetPack.h"
 #include "library/SampleManager.h"
 #include "library/SimplerManager.h"
-#include "core/standins/VisualizerPrograms.h"
+#include "ui/visual/VisualizerPrograms.h"
 #include "detect/ChordExtraction.h"
 #include "dsp/effects/FXManager.h"
 #include "graph/DefaultWiring.h"
@@ -277,7 +277,7 @@ void Engine::prepare (double sampleRate, int blockSize)
     for (int i = 0; i < VisualizerPrograms::numOscilloscopes; ++i)
     {
         auto& scope = visualizerPrograms->getOscilloscope (i);
-        const std::lock_guard<std::mutex> lock (scope.getMutex());
+        const std::lock_guard<std::mutex> lock (scope.getProgramLock());
         scope.setSampleRate (sampleRate);
         scope.resetFifo();
         scope.prepare();
@@ -349,6 +349,9 @@ void Engine::pushScopes (int numSamples, bool anyVoiceSounded) noexcept
 
     if (newest == nullptr)
         return;
+
+    if (const int note = newest->getCurrentNoteNumber(); note >= 0 && note <= 127)
+        currentVoiceNote.store (note, std::memory_order_relaxed);
 
     std::array<const float*, SynthVoice::numScopeTaps> taps {};
 

@@ -123,6 +123,10 @@ public:
     ChordManager& getChordManager() noexcept { return *chordManager; }
     SampleManager& getSampleManager() noexcept { return *sampleManager; }
     VisualizerPrograms& getVisualizerPrograms() noexcept { return *visualizerPrograms; }
+
+    /** The MIDI note (0..127) of the newest voice that sounded in a render, -1 until one did.
+        Written by the audio thread; any thread reads it. */
+    int getCurrentVoiceNote() const noexcept { return currentVoiceNote.load (std::memory_order_relaxed); }
     SettingsManager& getSettingsManager() noexcept { return *settingsManager; }
     FXManager& getFXManager() noexcept { return *fxManager; }
     MacroManager& getMacroManager() noexcept { return *macroManager; }
@@ -240,6 +244,7 @@ private:
     std::unique_ptr<MacroManager> macroManager;
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<VisualizerPrograms> visualizerPrograms;
+    std::atomic<int> currentVoiceNote { -1 };
     std::unique_ptr<SynthHandle> synthHandle;
     std::unique_ptr<SimplerManager> simplerManagerA, simplerManagerB;
     std::unique_ptr<InstrumentManager> instrumentManagerA, instrumentManagerB;

@@ -2,7 +2,7 @@
 // a pack's presets use; import and export.
 
 #include "core/Identifiers.h"
-#include "core/standins/BlobConfig.h"
+#include "ui/visual/BlobConfig.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
 #include "library/presets/ContentXml.h"

@@ -17,5 +17,4 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/SideNavBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/TopBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/VoiceSub.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor/standins/MacroParts.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor/standins/OpenGLContextManager.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/editor/standins/MacroParts.cpp)

@@ -7,7 +7,7 @@
 #include "core/Identifiers.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
-#include "core/standins/VisualizerPrograms.h"
+#include "ui/visual/VisualizerPrograms.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "params/ParameterManager.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/standins/MacroParts.h"
-#include "ui/editor/standins/OpenGLContextManager.h"
+#include "ui/visual/ContextManager.h"
 
 namespace brc
 {
@@ -56,9 +56,11 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     mainWindow = std::make_unique<MainWindow> (engine, *this);
 
     if (openGLAllowed)
+        contextManager = OpenGLUtil::ContextManager::createIfAllowed (true);
+
+    if (contextManager != nullptr)
     {
-        contextManager = std::make_unique<OpenGLUtil::ContextManager>();
-        contextManager->attachTo (mainWindow.get());
+        contextManager->attachTo (*mainWindow);
         openGLEnabled = true;
     }
 

@@ -6,7 +6,7 @@
 #include "core/PluginProcessor.h"
 #include "library/SampleManager.h"
 #include "ui/editor/standins/MacroParts.h"
-#include "ui/editor/standins/OpenGLContextManager.h"
+#include "ui/visual/ContextManager.h"
 
 #include <atomic>
 #include <thread>

@@ -1,0 +1,153 @@
+#include "ui/visual/BlobView.h"
+
+#include "core/Engine.h"
+#include "ui/editor/EditorInterface.h"
+#include "library/PresetManager.h"
+#include "ui/visual/BlobConfig.h"
+#include "ui/visual/BlobControlLayout.h"
+#include "ui/visual/BlobRenderProgram.h"
+
+namespace brc
+{
+BlobView::BlobView (Engine& ownerEngine, EditorInterface& ownerEditor)
+    : engine (ownerEngine),
+      editor (ownerEditor),
+      liveConfig (BlobConfig::createDefault()),
+      lookFiles (ownerEngine, liveConfig)
+{
+    settingsPanel = std::make_unique<BlobControlLayout> (engine, liveConfig);
+
+    if (auto* window = editor.getMainWindow())
+        window->addChildComponent (settingsViewport);
+
+    settingsViewport.setAlwaysOnTop (true);
+    settingsViewport.setViewedComponent (settingsPanel.get(), false);
+    settingsViewport.setScrollBarsShown (true, false);
+
+    engine.getPresetManager().addPresetStateListener (this);
+    setWantsKeyboardFocus (true);
+    lookFiles.applyLoadedPresetLook();
+    startTimerHz (40);
+}
+
+BlobView::~BlobView()
+{
+    engine.getPresetManager().removePresetStateListener (this);
+
+    if (auto* parent = settingsViewport.getParentComponent())
+        parent->removeChildComponent (&settingsViewport);
+
+    settingsViewport.setViewedComponent (nullptr, false);
+
+    if (blobProgram != nullptr)
+        liveConfig.removeListener (blobProgram);
+}
+
+void BlobView::setBlobProgram (BlobRenderProgram* program)
+{
+    if (blobProgram != nullptr)
+    {
+        removeProgram (blobProgram);
+        liveConfig.removeListener (blobProgram);
+    }
+
+    blobProgram = program;
+
+    if (program == nullptr)
+        return;
+
+    addProgram (program);
+    program->setConfigTree (liveConfig);
+    liveConfig.addListener (program);
+    program->bindConfig();
+    updateCameraRotation();
+
+    if (rotationChanged)
+        rotationChanged (pitch, yaw);
+}
+
+void BlobView::setRotation (float newPitch, float newYaw)
+{
+    if (blobProgram == nullptr)
+        return;
+
+    pitch = juce::jlimit (-maxPitch, maxPitch, newPitch);
+    yaw = juce::jlimit (-maxYaw, maxYaw, newYaw);
+    updateCameraRotation();
+}
+
+OpenGLUtil::Matrix4 BlobView::getCameraRotation() const
+{
+    using namespace OpenGLUtil;
+    return multiply (rotate (identityMatrix(), pitch, { 1.0f, 0.0f, 0.0f }), rotate (identityMatrix(), yaw, { 0.0f, 1.0f, 0.0f }));
+}
+
+void BlobView::updateCameraRotation()
+{
+    if (blobProgram != nullptr)
+        blobProgram->setRotation (getCameraRotation());
+
+    repaint();
+}
+
+void BlobView::presetStateReplaced (juce::ValueTree&)
+{
+    lookFiles.applyLoadedPresetLook();
+    updateCameraRotation();
+}
+
+void BlobView::timerCallback()
+{
+    repaint();
+}
+
+void BlobView::viewResized()
+{
+    if (auto* window = editor.getMainWindow())
+    {
+        const auto strip = getLocalBounds().removeFromRight (juce::jmin (getWidth(), 330));
+        settingsViewport.setBounds (window->getLocalArea (this, strip));
+    }
+    else
+    {
+        settingsViewport.setBounds (getLocalBounds().removeFromRight (juce::jmin (getWidth(), 330)));
+    }
+
+    // Twice: the first size brings up the vertical scroll bar, which narrows the visible width.
+    settingsPanel->setSize (settingsViewport.getMaximumVisibleWidth(), 1700);
+    settingsPanel->setSize (settingsViewport.getMaximumVisibleWidth(), 1700);
+
+    dragArea = { (getWidth() - 624) / 2, (getHeight() - 624) / 2, 624, 624 };
+    yawPerPixel = (juce::MathConstants<float>::halfPi / (float) juce::jmax (getWidth(), 1)) * 4.0f;
+    pitchPerPixel = (juce::MathConstants<float>::pi / 4.0f / (float) juce::jmax (getHeight(), 1)) * 3.0f;
+}
+
+void BlobView::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (dragArea.contains (e.getPosition()) ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void BlobView::mouseDown (const juce::MouseEvent& e)
+{
+    lastMouse = e.getPosition();
+}
+
+void BlobView::mouseDrag (const juce::MouseEvent& e)
+{
+    const auto p = e.getPosition();
+    yaw = juce::jlimit (-maxYaw, maxYaw, yaw + (float) (p.x - lastMouse.x) * yawPerPixel);
+    pitch = juce::jlimit (-maxPitch, maxPitch, pitch + (float) (p.y - lastMouse.y) * pitchPerPixel);
+    updateCameraRotation();
+
+    if (rotationChanged)
+        rotationChanged (pitch, yaw);
+
+    lastMouse = p;
+}
+
+void BlobView::mouseUp (const juce::MouseEvent&)
+{
+    if (rotationChanged)
+        rotationChanged (pitch, yaw);
+}
+} // namespace brc

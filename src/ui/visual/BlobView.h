@@ -1,0 +1,89 @@
+#pragma once
+
+#include "core/StateListeners.h"
+#include "ui/visual/BlobLookFiles.h"
+#include "ui/visual/Matrix4.h"
+#include "ui/visual/RenderView.h"
+
+#include <functional>
+#include <memory>
+
+namespace brc
+{
+class BlobControlLayout;
+class BlobRenderProgram;
+class EditorInterface;
+class Engine;
+
+/**
+    The "Blob" page's view of the blob. It owns the live look that the engine's blob program is
+    bound to, applies the loaded preset's pack look on every preset load, turns drags into a
+    clamped pitch (about x, within +-pi/8) and yaw (about y, within +-pi/4), reports them to its
+    owner, and repaints at 40 Hz so that the GL context keeps animating. Its settings panel
+    lives in a scrolling viewport in the main window's right-hand strip, added hidden.
+
+    Without OpenGL the owner sets no program and registers nothing; drags still move the
+    angles, and the timer runs harmlessly.
+
+    Threads: message thread; the rotation reaches the GL thread through the program's lock.
+*/
+class BlobView : public OpenGLUtil::RenderView,
+                 private juce::Timer,
+                 private PresetStateListener
+{
+public:
+    BlobView (Engine& engine, EditorInterface& editor);
+    ~BlobView() override;
+
+    /** Shows the program (null: none), binds it to the live look and sends it the rotation. */
+    void setBlobProgram (BlobRenderProgram* program);
+    BlobRenderProgram* getBlobProgram() const noexcept { return blobProgram; }
+
+    /** Clamped angles; ignored while no program is shown. Radians. */
+    void setRotation (float newPitch, float newYaw);
+
+    float getPitch() const noexcept { return pitch; }
+    float getYaw() const noexcept { return yaw; }
+
+    /** The camera rotation: rotation about x by pitch times rotation about y by yaw. */
+    OpenGLUtil::Matrix4 getCameraRotation() const;
+
+    /** Called with (pitch, yaw) during and at the end of a drag. */
+    std::function<void (float, float)> rotationChanged;
+
+    juce::ValueTree& getLiveConfig() noexcept { return liveConfig; }
+    BlobControlLayout& getSettingsPanel() noexcept { return *settingsPanel; }
+    juce::Viewport& getSettingsViewport() noexcept { return settingsViewport; }
+    juce::Rectangle<int> getDragArea() const noexcept { return dragArea; }
+    float getYawPerPixel() const noexcept { return yawPerPixel; }
+    float getPitchPerPixel() const noexcept { return pitchPerPixel; }
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    static constexpr float maxPitch = 0.3926991f, maxYaw = 0.7853982f;
+
+private:
+    void viewResized() override;
+    void timerCallback() override;
+    void presetStateChanged (juce::ValueTree&) override {}
+    void presetStateReplaced (juce::ValueTree&) override;
+    void updateCameraRotation();
+
+    Engine& engine;
+    EditorInterface& editor;
+    juce::ValueTree liveConfig;
+    float pitch = 0.0f, yaw = 0.0f;
+    float yawPerPixel = 0.005f, pitchPerPixel = 0.005f;
+    juce::Point<int> lastMouse;
+    BlobLookFiles lookFiles;
+    std::unique_ptr<BlobControlLayout> settingsPanel;
+    juce::Viewport settingsViewport;
+    BlobRenderProgram* blobProgram = nullptr;
+    juce::Rectangle<int> dragArea;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlobView)
+};
+} // namespace brc

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace brc::OpenGLUtil
+{
+class RenderView;
+
+/**
+    The editor's one OpenGL context and its only renderer. The context is attached to the
+    editor's main window, which it composites; every registered RenderView gets its rectangle of
+    the window drawn in each frame, with viewport and scissor set to it. Frames are made only when
+    something in the window repaints (no continuous repainting). One-off jobs queued here run at
+    the start of the next frame, on the GL thread.
+
+    Ownership: the editor owns the manager and destroys it before its main window; views are not
+    owned and stay registered (and alive) until the manager is gone.
+
+    Threads: construction, attachTo, startThreadedRendering, addRenderView, queueJob and the
+    destructor on the message thread; the three renderer callbacks and the jobs on the GL thread,
+    with the views lock held.
+*/
+class ContextManager : public juce::OpenGLRenderer
+{
+public:
+    ContextManager();
+    ~ContextManager() override;
+
+    /** Whether an editor may create a manager: its OpenGL setting is on and OpenGL was not
+        forced off for the process. Any thread. */
+    static bool isOpenGLAllowed (bool openGLSettingOn) noexcept;
+
+    /** Forces OpenGL off for the whole process (or allows it again), whatever the editors'
+        settings say; the environment variable ORVELLE_DISABLE_OPENGL=1 does the same at start.
+        Editors built afterwards create no manager and their panels take their no-GL branches.
+        Any thread. */
+    static void setOpenGLForcedOff (bool forcedOff) noexcept;
+
+    /** A manager when isOpenGLAllowed, else null. Message thread; allocates. */
+    static std::unique_ptr<ContextManager> createIfAllowed (bool openGLSettingOn);
+
+    /** Attaches the context to the component (the main window). Message thread. */
+    void attachTo (juce::Component& component);
+
+    /** Keeps continuous repainting off and queues the job that reads the driver strings at the
+        first frame. Message thread. */
+    void startThreadedRendering();
+
+    /** Registers a view (once); its programs get this manager's context. Message thread. */
+    void addRenderView (RenderView* view);
+
+    /** Queues a job for the start of the next frame (GL thread, views lock held). Any thread but
+        the GL thread inside a frame; allocates. */
+    void queueJob (std::function<void (juce::OpenGLContext&)> job);
+
+    /** The text of glGetString (name), empty when the entry point is missing or gives null. GL
+        thread, with a context current. */
+    static juce::String getGLString (GLenum name);
+
+    /** The driver strings read at the first frame (empty before). Any thread; takes infoLock. */
+    struct DriverInfo
+    {
+        juce::String version, shadingLanguageVersion, renderer, vendor;
+    };
+    DriverInfo getDriverInfo() const;
+
+    juce::OpenGLContext& getContext() noexcept { return context; }
+    juce::Component* getAttachedComponent() const noexcept { return attachedComponent.load(); }
+    double getLastRenderScale() const noexcept { return lastRenderScale.load(); }
+    bool isContextAlive() const noexcept { return contextAlive.load(); }
+    int getNumRenderViews() const;
+
+    void newOpenGLContextCreated() override;
+    void renderOpenGL() override;
+    void openGLContextClosing() override;
+
+private:
+    juce::OpenGLContext context;
+    std::atomic<bool> contextAlive { false };
+    std::atomic<double> lastRenderScale { 1.0 };
+    std::atomic<juce::Component*> attachedComponent { nullptr };
+
+    mutable std::mutex viewsLock;
+    std::vector<RenderView*> views;
+    std::vector<std::function<void (juce::OpenGLContext&)>> jobs;
+
+    mutable std::mutex infoLock;
+    DriverInfo info;
+
+    static std::atomic<bool> forcedOff;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContextManager)
+};
+} // namespace brc::OpenGLUtil

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/visual/AudioVisualizerRenderProgram.h"
+#include "ui/visual/OscilloscopeTrace.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace brc
+{
+/**
+    The oscilloscope: channel 0 of the FIFO is drawn, channel 1 triggers. Each frame reads what
+    the audio thread wrote, folds it into the trace (OscilloscopeTrace) and draws the 256 values
+    of the window as a glowing line computed per pixel in the fragment shader, over the
+    background colour.
+
+    Threads: the colour setters on the message thread (under the colour lock); the drawing on the
+    GL thread under the program lock; pushAudio on the audio thread.
+*/
+class OscilloscopeRenderProgram : public AudioVisualizerRenderProgram
+{
+public:
+    OscilloscopeRenderProgram (int fifoCapacity, double initialSampleRate, juce::Colour initialLineColour);
+    ~OscilloscopeRenderProgram() override;
+
+    /** Points of 9 x (sample rate / 44100, rounded) samples. Program lock held. */
+    void prepare() override;
+
+    bool compileShaders (juce::OpenGLShaderProgram& program) override;
+    void createResources() override;
+    void releaseResources() override;
+    void draw() override;
+    void setViewport (juce::Rectangle<float> glViewport) override;
+
+    /** Message thread (any thread); takes the colour lock. */
+    void setBackgroundColour (juce::Colour colour);
+    void setLineColour (juce::Colour colour);
+    juce::Colour getBackgroundColour() const;
+    juce::Colour getLineColour() const;
+
+    /** Added to the viewport origin sent to the shader. GL thread (before drawing). */
+    void setOriginOffset (juce::Point<float> offset) noexcept { originOffset = offset; }
+
+    /** Reads the FIFO and folds the samples into the trace, as a frame does before drawing.
+        Program lock held (or no GL thread running); true when samples were read. */
+    bool updateFromAudio() noexcept;
+
+    /** The trace (window, rings). Program lock held. */
+    const OscilloscopeTrace& getTrace() const noexcept { return trace; }
+
+private:
+    std::vector<float> scratch0, scratch1;
+    OscilloscopeTrace trace;
+
+    mutable std::mutex colourLock;
+    juce::Colour backgroundColour { 0xff000000 };
+    juce::Colour lineColour;
+    std::atomic<bool> colourChanged { true };
+
+    OpenGLUtil::UniformHandle lineColourUniform { "lineColour" };
+    OpenGLUtil::UniformHandle resolutionUniform { "resolution" };
+    OpenGLUtil::UniformHandle originUniform { "origin" };
+    juce::Point<float> originOffset;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeRenderProgram)
+};
+} // namespace brc

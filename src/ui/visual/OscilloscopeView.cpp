@@ -1,0 +1,46 @@
+#include "ui/visual/OscilloscopeView.h"
+
+#include "core/Colours.h"
+#include "ui/visual/VisualizerPrograms.h"
+
+namespace brc
+{
+OscilloscopeView::OscilloscopeView (juce::Colour colour)
+    : panelColour (colour)
+{
+}
+
+OscilloscopeView::~OscilloscopeView() = default;
+
+void OscilloscopeView::setProgram (OscilloscopeRenderProgram* newProgram)
+{
+    if (program != nullptr)
+        removeProgram (program);
+
+    program = newProgram;
+
+    if (program != nullptr)
+        addProgram (program);
+}
+
+OscilloscopeRenderProgram& OscilloscopeView::programForModule (VisualizerPrograms& programs, const juce::String& moduleId)
+{
+    return programs.getOscilloscope (moduleId == "Synth-Engines1" ? 0 : 1);
+}
+
+void OscilloscopeView::onAlphaChanged()
+{
+    if (program != nullptr)
+        program->setLineColour (panelColour.interpolatedWith (Palette::control, alpha));
+}
+
+OscilloscopeCover::OscilloscopeCover()
+{
+    setOpaque (true);
+}
+
+void OscilloscopeCover::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
+}
+} // namespace brc

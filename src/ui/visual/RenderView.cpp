@@ -1,0 +1,142 @@
+#include "ui/visual/RenderView.h"
+
+#include "ui/visual/ContextManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace brc::OpenGLUtil
+{
+RenderView::RenderView()
+{
+    setOpaque (true);
+}
+
+RenderView::~RenderView()
+{
+    for (auto* program : programs)
+        if (program->getView() == this)
+            program->setView (nullptr);
+}
+
+void RenderView::addProgram (RenderProgram* program)
+{
+    if (program == nullptr || std::find (programs.begin(), programs.end(), program) != programs.end())
+        return;
+
+    program->setView (this);
+    programs.push_back (program);
+}
+
+void RenderView::removeProgram (RenderProgram* program)
+{
+    const auto it = std::find (programs.begin(), programs.end(), program);
+
+    if (it == programs.end())
+        return;
+
+    programs.erase (it);
+    program->setView (nullptr);
+}
+
+juce::Rectangle<float> RenderView::getComponentViewport() const
+{
+    const std::lock_guard<std::mutex> lock (boundsLock);
+    return componentViewport;
+}
+
+juce::Rectangle<float> RenderView::getGLViewport() const
+{
+    const std::lock_guard<std::mutex> lock (viewportLock);
+    return glViewport;
+}
+
+void RenderView::resized()
+{
+    auto* owner = getManager();
+    auto* attached = owner != nullptr ? owner->getAttachedComponent() : nullptr;
+
+    if (attached == nullptr)
+    {
+        viewResized();
+        return;
+    }
+
+    double s = 1.0;
+
+    if (attached->isTransformed())
+    {
+        const auto t = attached->getTransform();
+        s = std::sqrt (std::abs ((double) t.mat00 * t.mat11 - (double) t.mat01 * t.mat10));
+    }
+
+    const auto area = attached->getLocalArea (this, getLocalBounds());
+    const double h = attached->getHeight();
+
+    {
+        const std::lock_guard<std::mutex> lock (boundsLock);
+        componentViewport = { (float) (area.getX() * s), (float) ((h - area.getHeight() - area.getY()) * s - 1.0),
+                              (float) std::max (getWidth() * s, 0.0), (float) std::max (getHeight() * s + 2.0, 0.0) };
+    }
+
+    updateGLViewport();
+    viewResized();
+}
+
+void RenderView::updateGLViewport()
+{
+    const auto area = getComponentViewport();
+
+    if (auto* owner = getManager())
+    {
+        const double scale = owner->getLastRenderScale();
+        const std::lock_guard<std::mutex> lock (viewportLock);
+        glViewport = { (float) (area.getX() * scale), (float) (area.getY() * scale),
+                       (float) (area.getWidth() * scale), (float) (area.getHeight() * scale) };
+    }
+
+    viewportChanged.store (true);
+}
+
+void RenderView::visibilityChanged()
+{
+    visible.store (isVisible());
+}
+
+void RenderView::newOpenGLContextCreated()
+{
+    for (auto* program : programs)
+        program->newOpenGLContextCreated();
+}
+
+void RenderView::renderOpenGL()
+{
+    bool expected = true;
+    const bool changed = viewportChanged.compare_exchange_strong (expected, false);
+
+    preRender();
+
+    for (auto* program : programs)
+    {
+        auto* shader = program->getShader();
+
+        if (shader == nullptr)
+            continue;
+
+        shader->use();
+
+        if (changed)
+            program->setViewport (getGLViewport());
+
+        program->renderOpenGL();
+    }
+
+    postRender();
+}
+
+void RenderView::openGLContextClosing()
+{
+    for (auto* program : programs)
+        program->openGLContextClosing();
+}
+} // namespace brc::OpenGLUtil

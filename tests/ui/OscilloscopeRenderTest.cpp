@@ -1,0 +1,179 @@
+// The oscilloscope drawn by Mesa and read back: the background, the line colour and fade, and a
+// line that follows the sine it was fed; and the cover a panel shows without OpenGL.
+
+#include "GLHarness.h"
+#include "UiTestSupport.h"
+#include "core/Colours.h"
+#include "ui/visual/OscilloscopeView.h"
+#include "ui/visual/VisualizerPrograms.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using orvelle::gltest::GLWindow;
+using orvelle::uitest::isNear;
+
+constexpr int viewWidth = 400, viewHeight = 120;
+const juce::Colour background { 0xff202830 };
+const juce::Colour line { 0xff30e060 };
+
+/** Pushes a sine of the period on both channels (the trigger channel drives the window). */
+void pushSine (brc::OscilloscopeRenderProgram& scope, int numSamples, double period, float amplitude)
+{
+    std::vector<float> s ((size_t) numSamples);
+    static double phase = 0.0;
+
+    for (auto& v : s)
+    {
+        v = amplitude * (float) std::sin (6.283185307179586 * phase / period);
+        phase += 1.0;
+    }
+
+    for (int i = 0; i < numSamples; i += 64)
+        scope.pushAudio (s.data() + i, s.data() + i, std::min (64, numSamples - i));
+}
+
+/** How green-like a pixel is: the line colour against the background. */
+float lineAmount (juce::Colour c)
+{
+    return (c.getFloatGreen() - background.getFloatGreen()) / (line.getFloatGreen() - background.getFloatGreen());
+}
+
+struct PictureView : public orvelle::gltest::ReadbackView
+{
+};
+
+TEST (OscilloscopeRender, TheLineFollowsTheSineOverTheBackground)
+{
+    brc::OscilloscopeRenderProgram scope (20480, 44100.0, juce::Colours::blue);
+    {
+        const std::lock_guard<std::mutex> lock (scope.getProgramLock());
+        scope.prepare();
+    }
+    scope.setBackgroundColour (background);
+    scope.setLineColour (line);
+
+    PictureView view;
+    view.addProgram (&scope);
+    GLWindow gl (480, 200);
+    gl.addView (view, { 40, 30, viewWidth, viewHeight });
+
+    if (! gl.start())
+        GTEST_SKIP() << orvelle::gltest::noContextReason;
+
+    // 64 points per cycle: the 256-point window shows four cycles.
+    const double period = 9.0 * 64.0;
+    const float amplitude = 0.5f;
+
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        pushSine (scope, 4410, period, amplitude);
+        ASSERT_TRUE (gl.renderFrames (view, 1));
+    }
+
+    const auto picture = view.getPicture();
+    ASSERT_EQ (picture.getWidth(), viewWidth);
+    ASSERT_EQ (picture.getHeight(), viewHeight);
+
+    std::array<float, 256> window {};
+    {
+        const std::lock_guard<std::mutex> lock (scope.getProgramLock());
+        window = scope.getTrace().getWindow();
+    }
+
+    // Corners are far from the trace: pure background.
+    for (auto p : { juce::Point<int> (0, 0), { viewWidth - 1, 0 }, { 0, viewHeight - 1 }, { viewWidth - 1, viewHeight - 1 }, { 200, 2 } })
+        EXPECT_TRUE (isNear (picture.getPixelAt (p.x, p.y), background, 2)) << p.toString() << " " << picture.getPixelAt (p.x, p.y).toString();
+
+    // In each column the brightest row is where the shader puts the window's value: screen y
+    // = v (h/2 - 20) + h/2 over the GL rectangle (two rows taller than the view, one below).
+    const float glHeight = viewHeight + 2.0f;
+    int checked = 0;
+
+    for (int x = 8; x < viewWidth - 8; x += 13)
+    {
+        // Between two points the line is straight.
+        const float position = 255.0f * (x + 0.5f) / viewWidth;
+        const int i = (int) position;
+        const float v = window[(size_t) i] + (window[(size_t) i + 1] - window[(size_t) i]) * (position - (float) i);
+        const float y = v * (0.5f * glHeight - 20.0f) + 0.5f * glHeight;
+        const float expectedRow = viewHeight + 0.5f - y;
+
+        int bestRow = 0;
+        float best = -1.0f;
+
+        for (int row = 0; row < viewHeight; ++row)
+            if (const float a = lineAmount (picture.getPixelAt (x, row)); a > best)
+            {
+                best = a;
+                bestRow = row;
+            }
+
+        EXPECT_GT (best, 0.9f) << x;
+        EXPECT_NEAR ((float) bestRow, expectedRow, 2.5f) << x;
+        ++checked;
+    }
+
+    EXPECT_GT (checked, 25);
+
+    // The window itself is the sine: four cycles from a rising crossing.
+    EXPECT_NEAR (window[16], amplitude, 0.02f);
+    EXPECT_NEAR (window[64 + 48], -amplitude, 0.02f);
+
+    // No trace row comes nearer than 20 pixels to the edges, even for values beyond 1.
+    pushSine (scope, 9 * 1100, period, 4.0f);
+    ASSERT_TRUE (gl.renderFrames (view, 1));
+    const auto loud = view.getPicture();
+    EXPECT_EQ (orvelle::uitest::countNotNear (loud, { 0, 0, viewWidth, 17 }, background, 40), 0);
+    EXPECT_EQ (orvelle::uitest::countNotNear (loud, { 0, viewHeight - 17, viewWidth, 17 }, background, 40), 0);
+    EXPECT_GT (orvelle::uitest::countNear (loud, { 0, 18, viewWidth, 6 }, line, 40), 50);
+}
+
+TEST (OscilloscopeRender, FadingBlendsTheLineTowardsTheControlGrey)
+{
+    brc::OscilloscopeRenderProgram scope (20480, 44100.0, juce::Colours::blue);
+    brc::OscilloscopeView view (line);
+    view.setProgram (&scope);
+    EXPECT_EQ (view.getPrograms().size(), 1u);
+
+    view.alpha = 1.0f;
+    view.onAlphaChanged();
+    EXPECT_EQ (scope.getLineColour(), brc::Palette::control);
+
+    view.alpha = 0.0f;
+    view.onAlphaChanged();
+    EXPECT_EQ (scope.getLineColour(), line);
+
+    view.alpha = 0.5f;
+    view.onAlphaChanged();
+    EXPECT_EQ (scope.getLineColour(), line.interpolatedWith (brc::Palette::control, 0.5f));
+
+    // Another program replaces the first in the list.
+    brc::OscilloscopeRenderProgram other (20480, 44100.0, juce::Colours::blue);
+    view.setProgram (&other);
+    EXPECT_EQ (view.getPrograms(), std::vector<brc::OpenGLUtil::RenderProgram*> { &other });
+    EXPECT_EQ (scope.getView(), nullptr);
+}
+
+TEST (OscilloscopeRender, WithoutOpenGLThePanelsCoverPaintsTheBackground)
+{
+    brc::OscilloscopeCover cover;
+    const auto image = orvelle::uitest::renderComponent (cover, 200, 80, juce::Colours::red);
+    EXPECT_EQ (orvelle::uitest::countNotNear (image, image.getBounds(), brc::Palette::background, 1), 0);
+}
+
+class OscilloscopePrograms : public orvelle::uitest::EngineSuite
+{
+};
+
+TEST_F (OscilloscopePrograms, TheFirstSoundEngineGetsOscilloscopeA)
+{
+    auto& programs = engine().getVisualizerPrograms();
+    EXPECT_EQ (&brc::OscilloscopeView::programForModule (programs, "Synth-Engines1"), &programs.getOscilloscope (0));
+    EXPECT_EQ (&brc::OscilloscopeView::programForModule (programs, "Synth-Engines2"), &programs.getOscilloscope (1));
+    EXPECT_EQ (programs.getOscilloscope (0).getLineColour(), juce::Colour (0xff0000ff));
+}
+} // namespace

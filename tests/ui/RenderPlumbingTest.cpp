@@ -1,0 +1,303 @@
+// The OpenGL plumbing: matrix helpers, view and program lists, viewports, and real frames under
+// Mesa on the virtual display (jobs, compiling, hidden and empty views, failed links).
+
+#include "GLHarness.h"
+#include "UiTestSupport.h"
+#include "ui/visual/ContextManager.h"
+#include "ui/visual/Matrix4.h"
+#include "ui/visual/RenderView.h"
+#include "ui/visual/ShaderSources.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+using namespace brc::OpenGLUtil;
+using orvelle::gltest::GLWindow;
+using orvelle::gltest::ReadbackView;
+
+constexpr float pi = 3.14159265f;
+
+std::array<float, 4> apply (const Matrix4& m, std::array<float, 4> v)
+{
+    std::array<float, 4> r {};
+
+    for (int row = 0; row < 4; ++row)
+        for (int k = 0; k < 4; ++k)
+            r[(size_t) row] += at (m, row, k) * v[(size_t) k];
+
+    return r;
+}
+
+TEST (Matrix4, RotationsAreRightHandedAndComposeAfterTheMatrix)
+{
+    const auto z = apply (rotate (identityMatrix(), pi / 2, { 0, 0, 1 }), { 1, 0, 0, 0 });
+    EXPECT_NEAR (z[0], 0.0f, 1e-6f);
+    EXPECT_NEAR (z[1], 1.0f, 1e-6f);
+
+    const auto x = apply (rotate (identityMatrix(), pi / 2, { 2, 0, 0 }), { 0, 1, 0, 0 }); // axis normalised
+    EXPECT_NEAR (x[2], 1.0f, 1e-6f);
+
+    const auto y = apply (rotate (identityMatrix(), pi / 2, { 0, 1, 0 }), { 0, 0, 1, 0 });
+    EXPECT_NEAR (y[0], 1.0f, 1e-6f);
+
+    // rotate (M, ...) is M times the rotation, and keeps M's translation column.
+    const auto m = multiply (translation (1, 2, 3), rotate (identityMatrix(), 0.4f, { 1, 0, 0 }));
+    const auto a = rotate (m, -0.7f, { 0.3f, 1, 0.2f });
+    const auto b = multiply (m, rotate (identityMatrix(), -0.7f, { 0.3f, 1, 0.2f }));
+
+    for (size_t i = 0; i < 16; ++i)
+        EXPECT_NEAR (a[i], b[i], 1e-5f) << i;
+
+    EXPECT_EQ (rotate (m, 1.0f, { 0, 0, 0 }), m);
+}
+
+TEST (Matrix4, MultiplyIsTheOrdinaryProductInColumnOrder)
+{
+    Matrix4 a {}, b {};
+
+    for (size_t i = 0; i < 16; ++i)
+    {
+        a[i] = (float) i;
+        b[i] = (float) (i % 5) - 2.0f;
+    }
+
+    const auto c = multiply (a, b);
+
+    for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col)
+        {
+            float sum = 0;
+
+            for (int k = 0; k < 4; ++k)
+                sum += at (a, r, k) * at (b, k, col);
+
+            EXPECT_FLOAT_EQ (at (c, r, col), sum);
+        }
+
+    const auto p = perspective (pi / 2, 2.0f, 0.1f, 20.0f);
+    EXPECT_FLOAT_EQ (at (p, 0, 0), 0.5f);
+    EXPECT_FLOAT_EQ (at (p, 1, 1), 1.0f);
+    EXPECT_NEAR (at (p, 2, 2), -1.0100503f, 1e-6f);
+    EXPECT_FLOAT_EQ (at (p, 3, 2), -1.0f);
+    EXPECT_NEAR (at (p, 2, 3), -0.20100503f, 1e-6f);
+}
+
+//==============================================================================
+/** A program drawing a flat colour over its whole viewport; counts its calls. */
+class FlatProgram : public RenderProgram
+{
+public:
+    explicit FlatProgram (juce::Colour c, bool broken = false) : colour (c), brokenSource (broken) { registerUniform (colourUniform); }
+
+    bool compileShaders (juce::OpenGLShaderProgram& program) override
+    {
+        const juce::String fragment = brokenSource ? "#version 140\nvoid main() { this is not glsl }\n"
+                                                   : "#version 140\nuniform vec3 colour;\nout vec4 fragColour;\n"
+                                                     "void main() { fragColour = vec4 (colour, 1.0); }\n";
+        return program.addVertexShader (brc::ShaderSources::quadVertex()) && program.addFragmentShader (fragment);
+    }
+
+    void createResources() override { ++created; }
+    void releaseResources() override { ++released; }
+
+    void draw() override
+    {
+        ++draws;
+
+        if (auto* u = colourUniform.get())
+            u->set (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue());
+
+        juce::gl::glDrawArrays (juce::gl::GL_TRIANGLE_STRIP, 0, 4);
+    }
+
+    void setViewport (juce::Rectangle<float> area) override
+    {
+        ++viewports;
+        lastViewport = area;
+    }
+
+    juce::Colour colour;
+    bool brokenSource;
+    UniformHandle colourUniform { "colour" };
+    std::atomic<int> created { 0 }, released { 0 }, draws { 0 }, viewports { 0 };
+    juce::Rectangle<float> lastViewport;
+};
+
+class CountingView : public RenderView
+{
+public:
+    int resizes = 0;
+
+protected:
+    void viewResized() override { ++resizes; }
+};
+
+TEST (RenderLists, ProgramsAndViewsAreListedOnce)
+{
+    FlatProgram a (juce::Colours::red), b (juce::Colours::green);
+    CountingView view;
+    view.addProgram (&a);
+    view.addProgram (&a);
+    view.addProgram (&b);
+    ASSERT_EQ (view.getPrograms().size(), 2u);
+    EXPECT_EQ (a.getView(), &view);
+
+    FlatProgram unlisted (juce::Colours::blue);
+    view.removeProgram (&unlisted);
+    EXPECT_EQ (view.getPrograms().size(), 2u);
+
+    view.removeProgram (&a);
+    EXPECT_EQ (view.getPrograms(), std::vector<RenderProgram*> { &b });
+    EXPECT_EQ (a.getView(), nullptr);
+
+    juce::Component window;
+    window.setSize (300, 200);
+    ContextManager manager; // goes before the window and the view
+    manager.attachTo (window);
+    manager.addRenderView (&view);
+    manager.addRenderView (&view);
+    EXPECT_EQ (manager.getNumRenderViews(), 1);
+    EXPECT_EQ (view.getManager(), &manager);
+    EXPECT_EQ (b.getContext(), &manager.getContext());
+    EXPECT_EQ (a.getContext(), nullptr);
+}
+
+TEST (RenderLists, AViewWithoutAManagerOnlyRunsItsResizeHook)
+{
+    CountingView view;
+    view.setBounds (10, 20, 100, 50);
+    EXPECT_EQ (view.resizes, 1);
+    EXPECT_TRUE (view.getGLViewport().isEmpty());
+    EXPECT_TRUE (view.getComponentViewport().isEmpty());
+}
+
+TEST (RenderLists, TheViewportIsMeasuredFromTheWindowsBottomWithAPixelEachSide)
+{
+    juce::Component window, panel;
+    CountingView view;
+    window.setSize (400, 300);
+    ContextManager manager;
+    manager.attachTo (window);
+    window.addAndMakeVisible (panel);
+    panel.setBounds (30, 40, 200, 200);
+    panel.addAndMakeVisible (view);
+    manager.addRenderView (&view);
+    view.setBounds (10, 20, 120, 60);
+
+    // In the window: x 40, y 60; bottom edge 300 - 60 - 60 = 180.
+    EXPECT_EQ (view.getComponentViewport(), juce::Rectangle<float> (40.0f, 179.0f, 120.0f, 62.0f));
+    EXPECT_EQ (view.getGLViewport(), juce::Rectangle<float> (40.0f, 179.0f, 120.0f, 62.0f));
+
+    // A scaled window scales the rectangle: ((300 - 61 - 60) x 2 - 1).
+    window.setTransform (juce::AffineTransform::scale (2.0f));
+    view.setBounds (10, 20, 120, 61);
+    EXPECT_EQ (view.getComponentViewport(), juce::Rectangle<float> (80.0f, 357.0f, 240.0f, 124.0f));
+}
+
+TEST (RenderLists, OpenGLCanBeForcedOffForTheProcess)
+{
+    EXPECT_EQ (ContextManager::createIfAllowed (false), nullptr);
+    ContextManager::setOpenGLForcedOff (true);
+    EXPECT_FALSE (ContextManager::isOpenGLAllowed (true));
+    EXPECT_EQ (ContextManager::createIfAllowed (true), nullptr);
+    ContextManager::setOpenGLForcedOff (false);
+    EXPECT_NE (ContextManager::createIfAllowed (true), nullptr);
+}
+
+//==============================================================================
+TEST (RenderFrames, ViewsDrawTheirProgramsInsideTheirOwnRectangle)
+{
+    FlatProgram red (juce::Colour (0xffff0000)), broken (juce::Colours::white, true), green (juce::Colour (0xff00ff00));
+    ReadbackView left, right, hidden, empty;
+    left.addProgram (&red);
+    right.addProgram (&broken);
+    right.addProgram (&green);
+    FlatProgram hiddenProgram (juce::Colours::blue), emptyProgram (juce::Colours::blue);
+    hidden.addProgram (&hiddenProgram);
+    empty.addProgram (&emptyProgram);
+    GLWindow gl (320, 200); // made last: the manager goes before the views, as in the editor
+
+    std::atomic<int> jobsRun { 0 };
+    gl.getManager().queueJob ([&] (juce::OpenGLContext&) { ++jobsRun; });
+
+    gl.addView (left, { 0, 0, 100, 80 });
+    gl.addView (right, { 150, 50, 120, 100 });
+    gl.addView (hidden, { 0, 100, 50, 50 });
+    gl.addView (empty, { 60, 100, 0, 40 });
+    hidden.setVisible (false);
+
+    if (! gl.start())
+        GTEST_SKIP() << orvelle::gltest::noContextReason;
+
+    ASSERT_TRUE (gl.renderFrames (right, 2));
+    EXPECT_EQ (jobsRun.load(), 1); // a job runs once
+
+    // Programs registered before the context existed were compiled when it came.
+    EXPECT_TRUE (red.isLinked());
+    EXPECT_TRUE (green.isLinked());
+    EXPECT_EQ (red.created.load(), 1);
+
+    // A failed link is never drawn; the view's other program still is.
+    EXPECT_FALSE (broken.isLinked());
+    EXPECT_EQ (broken.draws.load(), 0);
+    EXPECT_GT (green.draws.load(), 0);
+
+    // Hidden and empty views are skipped before anything of theirs runs.
+    EXPECT_EQ (hiddenProgram.draws.load(), 0);
+    EXPECT_EQ (hidden.preRenders.load(), 0);
+    EXPECT_EQ (empty.preRenders.load(), 0);
+
+    // Each view's picture is its own program's colour, edge to edge.
+    const auto l = left.getPicture(), r = right.getPicture();
+    ASSERT_EQ (l.getBounds(), juce::Rectangle<int> (0, 0, 100, 80));
+    EXPECT_EQ (orvelle::uitest::countNotNear (l, l.getBounds(), juce::Colour (0xffff0000), 2), 0);
+    EXPECT_EQ (orvelle::uitest::countNotNear (r, r.getBounds(), juce::Colour (0xff00ff00), 2), 0);
+
+    // The first frame handed every program its viewport once; further frames do not.
+    EXPECT_EQ (red.viewports.load(), 1);
+    EXPECT_EQ (red.lastViewport, juce::Rectangle<float> (0.0f, 119.0f, 100.0f, 82.0f));
+
+    // A resize between frames: exactly one more.
+    left.setBounds (0, 0, 90, 70);
+    ASSERT_TRUE (gl.renderFrames (left, 2));
+    EXPECT_EQ (red.viewports.load(), 2);
+    EXPECT_EQ (red.lastViewport, juce::Rectangle<float> (0.0f, 129.0f, 90.0f, 72.0f));
+
+    // Showing the hidden view draws it.
+    hidden.setVisible (true);
+    ASSERT_TRUE (gl.renderFrames (hidden, 1));
+    EXPECT_GT (hiddenProgram.draws.load(), 0);
+
+    const auto info = gl.getManager().getDriverInfo();
+    EXPECT_TRUE (info.version.isNotEmpty());
+    EXPECT_TRUE (info.shadingLanguageVersion.isNotEmpty());
+    EXPECT_TRUE (info.renderer.isNotEmpty());
+    EXPECT_TRUE (info.vendor.isNotEmpty());
+}
+
+TEST (RenderFrames, ClosingTheContextReleasesAndANewOneLinksAgain)
+{
+    FlatProgram red (juce::Colour (0xffff0000));
+
+    for (int editor = 0; editor < 2; ++editor)
+    {
+        ReadbackView view;
+        view.addProgram (&red);
+        GLWindow gl (200, 120);
+        gl.addView (view, { 10, 10, 80, 60 });
+
+        if (! gl.start())
+            GTEST_SKIP() << orvelle::gltest::noContextReason;
+
+        ASSERT_TRUE (gl.renderFrames (view, 1));
+        EXPECT_TRUE (red.isLinked());
+        EXPECT_EQ (red.created.load(), editor + 1);
+    }
+
+    EXPECT_FALSE (red.isLinked());
+    EXPECT_EQ (red.released.load(), 2);
+}
+} // namespace
