@@ -8,7 +8,7 @@
 #include "core/SettingsManager.h"
 #include "chords/ChordManager.h"
 #include "dsp/effects/FXManager.h"
-#include "core/standins/FilterResponseManager.h"
+#include "ui/visual/FilterResponseManager.h"
 #include "core/standins/InstrumentManager.h"
 #include "core/standins/SimplerManager.h"
 #include "graph/NodeManager.h"

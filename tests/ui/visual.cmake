@@ -1,0 +1,11 @@
+# The displays: curves rendered into images and measured against closed-form filter responses,
+# handles driven with synthetic mouse events, against the real engine. Needs an X display.
+orvelle_add_test(ui_visual
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FilterResponseManagerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FilterVisualizerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MasterEQDisplayTest.cpp)
+find_package(X11 REQUIRED)
+target_link_libraries(test_ui_visual PRIVATE X11::X11)
