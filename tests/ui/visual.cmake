@@ -4,6 +4,7 @@ orvelle_add_test(ui_visual
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EnvelopeNoteFeedbackTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FilterResponseTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FilterResponseManagerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FilterVisualizerTest.cpp
