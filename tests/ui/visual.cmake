@@ -9,6 +9,7 @@ orvelle_add_test(ui_visual
         ${CMAKE_CURRENT_LIST_DIR}/FilterResponseManagerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FilterVisualizerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MasterEQDisplayTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/WaveDisplayTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/WaveDisplayTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WaveformViewTest.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_visual PRIVATE X11::X11)
