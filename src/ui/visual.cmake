@@ -6,5 +6,6 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visual/FilterResponseManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/FilterVisualizer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/MasterEQDisplay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visual/PreviewWaveformView.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/WaveDisplay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/WaveformView.cpp)

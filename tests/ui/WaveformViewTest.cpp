@@ -192,3 +192,57 @@ TEST_F (WaveformViewFixture, WithoutASampleNothingIsDrawn)
     EXPECT_EQ (countNotNear (render(), { 0, 0, 400, 100 }, juce::Colours::black, 4), 0);
 }
 } // namespace
+
+#include "ui/visual/PreviewWaveformView.h"
+
+namespace
+{
+using namespace orvelle::uitest;
+
+TEST_F (EngineSuite, PreviewWaveformViewDrawsAtMostTwentySeconds)
+{
+    struct Case
+    {
+        float seconds;
+        int channels;
+        bool firstOnly;
+        float filledFraction;
+    };
+    constexpr double previewRate = 200.0;
+    for (auto c : { Case { 30.0f, 1, false, 2.0f / 3.0f }, Case { 10.0f, 1, false, 1.0f }, Case { 30.0f, 2, true, 2.0f / 3.0f },
+                    Case { 12.0f, 2, false, 1.0f } })
+    {
+        SCOPED_TRACE (juce::String (c.seconds) + " s, " + juce::String (c.channels) + " channels");
+        const int n = (int) (c.seconds * previewRate);
+        juce::AudioBuffer<float> audio (c.channels, n);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < n; ++i)
+                audio.setSample (ch, i, (i / 4) % 2 == 0 ? 0.8f : -0.8f);
+
+        brc::PreviewWaveformView view (engine(), juce::Colour (0xffff0000));
+        view.firstChannelOnly = c.firstOnly;
+        view.setBounds (0, 0, 300, 60);
+        view.setPreview (new brc::AudioPreview ("p", audio, 0, n, previewRate, 1.0f));
+        EXPECT_FLOAT_EQ (view.length, c.seconds);
+
+        const auto image = paintImage (300, 60, [&view] (juce::Graphics& g) { view.paint (g); });
+        const auto ink = inkBounds (image, juce::Colours::black, 40);
+        EXPECT_NEAR (ink.getRight(), 300.0f * c.filledFraction, 2.0f);
+
+        // The second channel, small and faint, above the first: only without firstChannelOnly.
+        const int topInk = countNotNear (image, { 0, 0, 300, 10 }, juce::Colours::black, 20);
+        if (c.channels == 2 && ! c.firstOnly)
+        {
+            EXPECT_GT (topInk, 0);
+            EXPECT_EQ (countNear (image, { 0, 0, 300, 11 }, juce::Colour (0xffff0000), 40), 0); // 0.3 alpha
+        }
+    }
+
+    brc::PreviewWaveformView empty (engine(), juce::Colour (0xffff0000));
+    empty.setBounds (0, 0, 300, 60);
+    empty.setPreview (nullptr);
+    EXPECT_EQ (countNotNear (paintImage (300, 60, [&empty] (juce::Graphics& g) { empty.paint (g); }), { 0, 0, 300, 60 },
+                             juce::Colours::black, 4),
+               0);
+}
+} // namespace
