@@ -304,4 +304,51 @@ TEST_F (FilterResponseFixture, HoverShowsTheHelpTextAndTheHandleOpensThePopup)
     EXPECT_FALSE (display->getPopup().isShown());
     ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getPopup().getParentComponent() == nullptr; }, 2000));
 }
+TEST_F (FilterResponseFixture, MacroDragsOfferTheRowsOfVisibleDisplaysOnly)
+{
+    const auto message = [] (const char* id, const juce::String& value = {})
+    {
+        juce::ValueTree tree ("MESSAGE");
+        tree.setProperty ("messageID", id, nullptr);
+        tree.setProperty ("messageValue", value, nullptr);
+        return brc::Message (tree);
+    };
+
+    // Not on screen: a macro drag leaves the popup alone.
+    display->messageReceived (message ("MacroDragStart"));
+    EXPECT_FALSE (display->getPopup().isShown());
+
+    editor.mainWindow.addToDesktop (0);
+    editor.mainWindow.setVisible (true);
+    ASSERT_TRUE (display->isShowing());
+
+    // A macro knob mapped to neither parameter changes nothing.
+    display->messageReceived (message ("MacroKnobHovered", "Z"));
+    EXPECT_FALSE (display->getPopup().isShown());
+
+    display->messageReceived (message ("MacroDragStart"));
+    EXPECT_TRUE (display->getPopup().isShown());
+    display->messageReceived (message ("MacroDragEnd"));
+    EXPECT_FALSE (display->getPopup().isShown());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getPopup().getParentComponent() == nullptr; }, 2000));
+
+    // Anything else is ignored.
+    display->messageReceived (message ("SomethingElse"));
+    EXPECT_FALSE (display->getPopup().isShown());
+    editor.mainWindow.removeFromDesktop();
+}
+
+TEST_F (FilterResponseFixture, BandPassSwitchesSidesExactlyAtTheCutoff)
+{
+    setFilter (1, 1000.0f, 0.6f);
+    auto curve = display->getCurve();
+    const double below = 999.999, above = 1000.0;
+    const auto closed = [] (double f) { return std::pow (10.0, modelDb (1, 1000.0, 0.6, f) / 20.0); };
+    EXPECT_NEAR (curve.magnitudeAt (below), closed (below), closed (below) * 1.0e-3);
+    EXPECT_NEAR (curve.magnitudeAt (above), closed (above), closed (above) * 1.0e-3);
+    // The two sides differ in Q, so the switch is a step, and both sit near the peak.
+    EXPECT_GT (std::abs (curve.magnitudeAt (below) - curve.magnitudeAt (above)), 1.0e-3);
+    EXPECT_GT (20.0 * std::log10 (curve.magnitudeAt (below)), 0.0);
+    EXPECT_GT (20.0 * std::log10 (curve.magnitudeAt (above)), 0.0);
+}
 } // namespace
