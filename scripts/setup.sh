@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Orvelle needs.
-# Idempotent: when everything is present it prints nothing and exits at once.
+# Idempotent: when everything is present it prints nothing and exits at once. It also fetches the
+# inference runtime of chord detection into a cache folder (scripts/fetch-onnxruntime.sh).
 set -euo pipefail
 
 packages=(
@@ -12,11 +13,23 @@ packages=(
     libgl-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libsqlite3-dev nlohmann-json3-dev libstb-dev
-    python3-mido python3-sympy lame mpg123
+    python3-mido python3-sympy lame mpg123 python3-onnx python3-numpy
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils desktop-file-utils
     fonts-inter fonts-dejavu-core fonts-noto-mono
 )
+
+# Optional: training the transcription networks (tools/training/README.md) runs by hand, never in
+# CI or the test command, and needs these as well. Install them with
+#   ./scripts/setup.sh --training
+# The plain call leaves them out.
+training_packages=(
+    python3-torch python3-numpy python3-mido python3-onnx
+    fluidsynth timgm6mb-soundfont musescore-general-soundfont
+)
+if [ "${1:-}" = "--training" ]; then
+    packages+=("${training_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +38,14 @@ for p in "${packages[@]}"; do
     fi
 done
 
-[ ${#missing[@]} -eq 0 ] && exit 0
+# The inference runtime of chord detection comes from the npm registry and a private trixie list
+# (never installed into the system); see the script.
+fetch_runtime() { "$(dirname "$0")/fetch-onnxruntime.sh"; }
+
+if [ ${#missing[@]} -eq 0 ]; then
+    fetch_runtime
+    exit 0
+fi
 
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
@@ -37,3 +57,5 @@ echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+
+fetch_runtime

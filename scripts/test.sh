@@ -10,7 +10,8 @@
 # at once) are built and run once more
 # under ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass. Then the tests of lifetimes and of the readers of
 # outside input (object model, settings and the checked XML reader, parameters, theory parsers,
-# files, and the preset and plug-in state tests with their damaged state blocks and preset files)
+# files, the preset and plug-in state tests with their damaged state blocks and preset files, and
+# the editor opened and closed while audio renders)
 # are built and run under AddressSanitizer with UndefinedBehaviorSanitizer, in build-address
 # (ORVELLE_SKIP_ASAN=1 skips it). Last, a Release tree is configured from a clean folder and a part
 # of it built and tested (scripts/check-release-build.sh); ORVELLE_SKIP_RELEASE_CHECK=1 skips that.
@@ -49,17 +50,18 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# 
     echo "== ThreadSanitizer pass =="
     ORVELLE_SANITIZE=thread BUILD_DIR=build-thread ./scripts/build.sh \
         test_core_model test_graph test_theory test_core_engine test_chords test_chords_road test_chords_render \
-        test_ui_toolkit test_dsp_effects test_dsp_grains
+        test_ui_toolkit test_dsp_effects test_dsp_grains test_library_instruments test_library_samples
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords|chords_road|chords_render|ui_toolkit\.(ParamControls|SafeAsyncCalls|EnvelopeControl)|dsp_effects\.OTTCompressor|dsp_grains\.GrainsConcurrent)\.'
+        run_ctest build-thread -R '^(core_model|graph|theory|core_engine|chords|chords_road|chords_render|ui_toolkit\.(ParamControls|SafeAsyncCalls|EnvelopeControl)|dsp_effects\.OTTCompressor|dsp_grains\.GrainsConcurrent|library_instruments|library_samples\.(SampleLoading|PreviewLoadJob|PresetPreviews|AudioPreviews))\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== AddressSanitizer and UndefinedBehaviorSanitizer pass =="
     ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh \
-        test_library_presets test_core_model test_core_settings test_params test_theory test_library_files
+        test_library_presets test_core_model test_core_settings test_params test_theory test_library_files \
+        test_ui_editor
     ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
-        CTEST_JOBS="$(asan_jobs)" run_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files)\.'
+        CTEST_JOBS="$(asan_jobs)" run_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files|ui_editor\.(EditorWindow|MainWindowTest))\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" != 1 ] && [ $# -eq 0 ]; then

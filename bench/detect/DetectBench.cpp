@@ -1,10 +1,15 @@
+#include "detect/AudioChordExtractor.h"
 #include "detect/MidiChordExtractor.h"
+#include "detect/onnx/OnnxRuntime.h"
+#include "detect/separation/DemucsONNX.h"
+#include "detect/transcription/BasicPitch.h"
 #include "detect/chords/LongNoteChords.h"
 #include "detect/chords/NoteCleanup.h"
 #include "detect/transcription/NoteConverter.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <random>
 
@@ -194,4 +199,129 @@ void BM_Mp3FrameLevelThreeMinutes (benchmark::State& state)
     state.counters["xRealTime"] = benchmark::Counter (180.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK (BM_Mp3FrameLevelThreeMinutes)->Unit (benchmark::kMillisecond);
+} // namespace
+
+#include "detect/networks/CnnModelSet.h"
+
+namespace
+{
+/*  The four transcription networks with the shipped weights, 87 frames of 256 samples at 22050 Hz
+    (1.01 s of audio) per iteration; msPerAudioSecond is the networks' time per second of audio
+    and xRealTime how many seconds of audio they get through in one. The frames are noise in
+    the features' 0..1 range, which costs the same as music (the layers have no data-dependent
+    work). */
+void BM_TranscriptionNetworksPerSecondOfAudio (benchmark::State& state)
+{
+    constexpr double framesPerSecond = 22050.0 / 256.0;
+    constexpr int frames = 87;
+    auto set = std::make_unique<brc::CnnModelSet>();
+    set->loadEmbeddedWeights();
+
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    std::vector<float> input (static_cast<size_t> (frames * brc::CnnModelSet::featureBins * brc::CnnModelSet::featureChannels));
+    for (auto& v : input)
+        v = value (random);
+    std::vector<float> contour (brc::CnnModelSet::featureBins), note (brc::CnnModelSet::noteBins), onset (brc::CnnModelSet::noteBins);
+
+    set->reset();
+    for (auto _ : state)
+    {
+        for (int f = 0; f < frames; ++f)
+            set->runCnnFrame (input.data() + static_cast<size_t> (f) * brc::CnnModelSet::featureBins * brc::CnnModelSet::featureChannels,
+                              contour.data(), note.data(), onset.data());
+        benchmark::DoNotOptimize (onset.data());
+    }
+    const double audioSeconds = frames / framesPerSecond * static_cast<double> (state.iterations());
+    state.counters["xRealTime"] = benchmark::Counter (audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["msPerAudioSecond"] = benchmark::Counter (audioSeconds / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_TranscriptionNetworksPerSecondOfAudio)->Unit (benchmark::kMillisecond);
+} // namespace
+
+namespace
+{
+constexpr double audioSeconds = 180.0;
+
+/** Three minutes of a four-chord progression (two seconds a chord, decaying tones with three
+    harmonics), 16-bit stereo WAV at 44100 Hz, named for 100 bpm. */
+juce::File makeAudioSong (const juce::File& folder)
+{
+    const int chords[4][4] { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 62, 67, 71 }, { 57, 60, 64, 69 } };
+    constexpr double rate = 44100.0;
+    const int perChord = static_cast<int> (2.0 * rate);
+    const int total = static_cast<int> (audioSeconds * rate);
+    juce::AudioBuffer<float> audio (2, total);
+    audio.clear();
+
+    for (int start = 0, c = 0; start < total; start += perChord, c = (c + 1) % 4)
+        for (int pitch : chords[c])
+        {
+            const double hz = 440.0 * std::pow (2.0, (pitch - 69) / 12.0);
+            for (int i = 0; i < perChord && start + i < total; ++i)
+            {
+                const double t = i / rate;
+                const double envelope = std::exp (-1.5 * t) * std::min (1.0, t * 200.0);
+                double v = 0.0;
+                for (int h = 1; h <= 3; ++h)
+                    v += std::sin (2.0 * juce::MathConstants<double>::pi * hz * h * t) / h;
+                audio.addSample (0, start + i, static_cast<float> (0.08 * envelope * v));
+                audio.addSample (1, start + i, static_cast<float> (0.07 * envelope * v));
+            }
+        }
+
+    const auto file = folder.getChildFile ("Song_100.wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, total);
+    return file;
+}
+
+/** The whole audio run on three minutes, on the calling thread, with each stage's time:
+    loading (decoding and both resamplings), separation, features, networks, notes (conversion
+    to events is inside networks; clean-up, exports and the note list here) and chords. */
+void BM_AudioRunOnThreeMinutes (benchmark::State& state)
+{
+    if (! brc::OnnxRuntime::isAvailable())
+    {
+        state.SkipWithError (("onnxruntime is not available: " + brc::OnnxRuntime::unavailableReason()).c_str());
+        return;
+    }
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("orvelle-bench-audio-" + juce::Uuid().toString());
+    folder.createDirectory();
+    const auto file = makeAudioSong (folder);
+    brc::AudioChordExtractor::StageTimes sum;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        folder.getChildFile ("Song_100_raw.mid").deleteFile();
+        folder.getChildFile ("Song_100_filtered.mid").deleteFile();
+        brc::AudioChordExtractor worker (file);
+        state.ResumeTiming();
+
+        worker.runHere();
+
+        const auto& t = worker.getStageTimes();
+        sum.loading += t.loading;
+        sum.separation += t.separation;
+        sum.features += t.features;
+        sum.networks += t.networks;
+        sum.notes += t.notes;
+        sum.chords += t.chords;
+    }
+
+    const auto n = static_cast<double> (state.iterations());
+    state.counters["loading_s"] = sum.loading / n;
+    state.counters["separation_s"] = sum.separation / n;
+    state.counters["features_s"] = sum.features / n;
+    state.counters["networks_s"] = sum.networks / n;
+    state.counters["notes_s"] = sum.notes / n;
+    state.counters["chords_s"] = sum.chords / n;
+    state.counters["xRealTime"] = benchmark::Counter (audioSeconds * n, benchmark::Counter::kIsRate);
+    folder.deleteRecursively();
+}
+BENCHMARK (BM_AudioRunOnThreeMinutes)->Unit (benchmark::kMillisecond)->Iterations (2);
 } // namespace

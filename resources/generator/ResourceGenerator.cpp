@@ -3,7 +3,7 @@
 // them. The fonts are free fonts copied from the system; the shaders come from resources/shaders;
 // everything else is synthesised here from fixed seeds, so every run gives the same bytes.
 //
-// Usage: orvelle_resource_generator --out <folder> --shaders <folder> --chunks <n>
+// Usage: orvelle_resource_generator --out <folder> --shaders <folder> --models <folder> --chunks <n>
 //            [--style strings|arrays] --font <file name>=<path> ...
 
 #include "BinaryDataWriter.h"
@@ -72,8 +72,8 @@ std::string jsonEscape (const std::string& text)
 class Catalogue
 {
 public:
-    Catalogue (std::map<std::string, std::string> fontPathsToUse, std::string shaderFolderToUse) :
-        fontPaths (std::move (fontPathsToUse)), shaderFolder (std::move (shaderFolderToUse))
+    Catalogue (std::map<std::string, std::string> fontPathsToUse, std::string shaderFolderToUse, std::string modelFolderToUse) :
+        fontPaths (std::move (fontPathsToUse)), shaderFolder (std::move (shaderFolderToUse)), modelFolder (std::move (modelFolderToUse))
     {
     }
 
@@ -197,15 +197,18 @@ private:
 
     void addModels()
     {
-        for (const auto& [fileName, network, bytes] : { std::tuple{ "cnn_contour_model.json", "contour", std::size_t (346123) },
-                                                        std::tuple{ "cnn_note_model.json", "note", std::size_t (115828) },
-                                                        std::tuple{ "cnn_onset_1_model.json", "onsetFeature", std::size_t (254506) },
-                                                        std::tuple{ "cnn_onset_2_model.json", "onset", std::size_t (22616) } })
-            add (fileName, toBytes (makeNetworkDocument (network, bytes, seedFor (fileName))), "JSON network weights",
-                 "synthetic: the network's layer geometry with small seeded weights, not trained values");
+        // The transcription networks' weights, trained on audio rendered from generated MIDI by
+        // tools/training/train.py, which writes them into resources/models.
+        for (const auto* fileName : { "cnn_contour_model.json", "cnn_note_model.json", "cnn_onset_1_model.json", "cnn_onset_2_model.json" })
+            add (fileName, readFile (modelFolder + "/" + fileName), "JSON network weights",
+                 "trained: tools/training on General MIDI renders of generated pieces");
 
-        add ("features_model.ort", makeFeatureModelPlaceholder (175264), "onnxruntime model placeholder",
-             "placeholder: carries the \"ORTM\" identifier only; not a runnable model");
+        // The two inference models are ONNX files of our own design, written by
+        // resources/models/make_detection_models.py and committed beside it.
+        add ("features_model.ort", readFile (modelFolder + "/features_model.ort"), "ONNX model (opset 17)",
+             "designed: windowed complex-exponential front end at 36 bins per octave, log scaling and harmonic stacking");
+        add ("mmi_220500.ort", readFile (modelFolder + "/mmi_220500.ort"), "ONNX model (opset 17)",
+             "designed: separation stand-in that passes the mix through to every stem");
     }
 
     void addShaders()
@@ -430,6 +433,7 @@ private:
 
     std::map<std::string, std::string> fontPaths;
     std::string shaderFolder;
+    std::string modelFolder;
     std::set<std::string> taken;
     std::vector<Produced> produced;
 };
@@ -461,7 +465,7 @@ int main (int argc, char** argv)
 
     try
     {
-        std::string out, shaders, stamp;
+        std::string out, shaders, models, stamp;
         int chunks = 8;
         auto style = SourceStyle::stringLiterals;
         std::map<std::string, std::string> fonts;
@@ -474,6 +478,8 @@ int main (int argc, char** argv)
                 out = value;
             else if (option == "--shaders")
                 shaders = value;
+            else if (option == "--models")
+                models = value;
             else if (option == "--chunks")
                 chunks = std::stoi (value);
             else if (option == "--stamp")
@@ -493,10 +499,10 @@ int main (int argc, char** argv)
                 throw std::runtime_error ("unknown option " + option);
         }
 
-        if (out.empty() || shaders.empty() || chunks < 1)
-            throw std::runtime_error ("usage: --out <folder> --shaders <folder> --chunks <n> [--style strings|arrays] [--stamp <file>] --font <name>=<path>...");
+        if (out.empty() || shaders.empty() || models.empty() || chunks < 1)
+            throw std::runtime_error ("usage: --out <folder> --shaders <folder> --models <folder> --chunks <n> [--style strings|arrays] [--stamp <file>] --font <name>=<path>...");
 
-        Catalogue catalogue (fonts, shaders);
+        Catalogue catalogue (fonts, shaders, models);
         const auto produced = catalogue.build();
 
         std::vector<Entry> entries;

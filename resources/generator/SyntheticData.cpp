@@ -18,32 +18,6 @@ std::string formatRightAligned (double value, int width, int decimals)
     return buffer;
 }
 
-struct LayerGeometry
-{
-    const char* activation;
-    int bins, channelsOut, channelsIn, binsIn, kernelTime, kernelFeature, stride;
-};
-
-std::vector<LayerGeometry> networkGeometry (const std::string& network, int& inBins, int& inChannels)
-{
-    inBins = network == "onset" ? 88 : 264;
-    inChannels = network == "note" ? 1 : (network == "onset" ? 33 : 8);
-
-    if (network == "contour")
-        return { { "relu", 264, 8, 8, 264, 3, 39, 1 }, { "sigmoid", 264, 1, 8, 264, 5, 5, 1 } };
-
-    if (network == "note")
-        return { { "relu", 88, 32, 1, 264, 7, 7, 3 }, { "sigmoid", 88, 1, 32, 88, 7, 3, 1 } };
-
-    if (network == "onsetFeature")
-        return { { "relu", 88, 32, 8, 264, 5, 5, 3 } };
-
-    if (network == "onset")
-        return { { "sigmoid", 88, 1, 33, 88, 3, 3, 1 } };
-
-    throw std::runtime_error ("unknown network " + network);
-}
-
 std::uint16_t toHalf (float value)
 {
     std::uint32_t bits = 0;
@@ -156,99 +130,6 @@ std::string makeWaveTable (const std::string& shape, std::uint64_t seed)
     }
 
     return text;
-}
-
-std::string makeNetworkDocument (const std::string& network, std::size_t totalBytes, std::uint64_t seed)
-{
-    int inBins = 0, inChannels = 0;
-    const auto layers = networkGeometry (network, inBins, inChannels);
-
-    Random random (seed);
-    auto weight = [&random]
-    {
-        char buffer[32];
-        std::snprintf (buffer, sizeof (buffer), "%.6f", 0.1 * random.bipolar());
-        return std::string (buffer);
-    };
-
-    const std::string nl = "\r\n";
-    std::string json = "{" + nl;
-    json += "  \"in_shape\": [1, null, " + std::to_string (inBins) + ", " + std::to_string (inChannels) + "]," + nl;
-    json += "  \"layers\": [" + nl;
-
-    for (std::size_t l = 0; l < layers.size(); ++l)
-    {
-        const auto& g = layers[l];
-        json += "    {" + nl;
-        json += "      \"type\": \"conv2d\"," + nl;
-        json += "      \"activation\": \"" + std::string (g.activation) + "\"," + nl;
-        json += "      \"shape\": [1, null, " + std::to_string (g.bins) + ", " + std::to_string (g.channelsOut) + "]," + nl;
-        json += "      \"num_filters_in\": " + std::to_string (g.channelsIn) + "," + nl;
-        json += "      \"num_features_in\": " + std::to_string (g.binsIn) + "," + nl;
-        json += "      \"num_filters_out\": " + std::to_string (g.channelsOut) + "," + nl;
-        json += "      \"kernel_size_time\": " + std::to_string (g.kernelTime) + "," + nl;
-        json += "      \"kernel_size_feature\": " + std::to_string (g.kernelFeature) + "," + nl;
-        json += "      \"dilation\": 1," + nl;
-        json += "      \"strides\": " + std::to_string (g.stride) + "," + nl;
-        json += "      \"padding\": \"same\"," + nl;
-        json += "      \"weights\": [" + nl + "        [";
-
-        // Kernel nested as [time][kernel position][input channel][output channel].
-        for (int t = 0; t < g.kernelTime; ++t)
-        {
-            json += (t > 0 ? "," + nl + "         [" : "[");
-
-            for (int k = 0; k < g.kernelFeature; ++k)
-            {
-                json += (k > 0 ? ", [" : "[");
-
-                for (int ci = 0; ci < g.channelsIn; ++ci)
-                {
-                    json += (ci > 0 ? ", [" : "[");
-
-                    for (int co = 0; co < g.channelsOut; ++co)
-                        json += (co > 0 ? ", " : "") + weight();
-
-                    json += "]";
-                }
-
-                json += "]";
-            }
-
-            json += "]";
-        }
-
-        json += "]," + nl + "        [";
-
-        for (int co = 0; co < g.channelsOut; ++co)
-            json += (co > 0 ? ", " : "") + weight();
-
-        json += "]" + nl + "      ]" + nl;
-        json += std::string ("    }") + (l + 1 < layers.size() ? "," : "") + nl;
-    }
-
-    json += "  ]" + nl + "}";
-
-    if (json.size() + nl.size() > totalBytes)
-        throw std::runtime_error ("network document larger than its recorded size");
-
-    json.resize (totalBytes - nl.size(), ' ');
-    return json + nl;
-}
-
-Bytes makeFeatureModelPlaceholder (std::size_t totalBytes)
-{
-    Bytes b;
-    appendLE32 (b, 16); // where a flat buffer keeps the offset of its root table
-    appendText (b, "ORTM");
-    appendZeros (b, 8);
-    appendText (b, "Orvelle stand-in: this is not a runnable onnxruntime model; the trained feature model is not shipped with this build.");
-
-    if (b.size() > totalBytes)
-        throw std::runtime_error ("feature model placeholder too small");
-
-    b.resize (totalBytes, 0);
-    return b;
 }
 
 Bytes makeCubeMap (bool radiance, int mipLevels)

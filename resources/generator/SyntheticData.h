@@ -14,15 +14,6 @@ namespace orvelle::resources
     the last repeating the first) or "noise" (256 values, the last also followed by ",\r\n"). */
 std::string makeWaveTable (const std::string& shape, std::uint64_t seed);
 
-/** A network weight document (JSON with CRLF line ends) with the layer geometry of the named
-    network ("contour", "note", "onsetFeature", "onset") and small seeded weights, padded with
-    trailing white space to exactly totalBytes. */
-std::string makeNetworkDocument (const std::string& network, std::size_t totalBytes, std::uint64_t seed);
-
-/** A placeholder of exactly totalBytes for the feature model: the flat-buffer file identifier
-    "ORTM" in its place, a notice that it is not a runnable model, zeros after it. */
-Bytes makeFeatureModelPlaceholder (std::size_t totalBytes);
-
 /** A DDS cube map (DX10 header, R16G16B16A16_FLOAT, 128 x 128 per face, six faces, the given
     number of mip levels) of a smooth sky environment; radiance adds a sun whose spot widens
     with each mip level. */

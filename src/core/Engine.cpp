@@ -10,10 +10,11 @@
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "ui/visual/FilterResponseManager.h"
-#include "core/standins/InstrumentManager.h"
+#include "library/instruments/InstrumentLibraryLink.h"
+#include "library/instruments/InstrumentManager.h"
 #include "library/packs/PresetPack.h"
 #include "library/SampleManager.h"
-#include "core/standins/SimplerManager.h"
+#include "library/SimplerManager.h"
 #include "core/standins/VisualizerPrograms.h"
 #include "detect/ChordExtraction.h"
 #include "dsp/effects/FXManager.h"
@@ -65,6 +66,7 @@ Engine::~Engine()
     {
         presetManager->removePresetStateListener (this);
         presetManager->setSampleLibrary (nullptr);
+        presetManager->setInstrumentLibrary (nullptr);
     }
 
     getVoiceCountValue().removeListener (this);
@@ -122,6 +124,8 @@ void Engine::init (PluginProcessor& processorToUse)
     simplerManagerB = std::make_unique<SimplerManager> (*this, ids::SIMPLERB, presetTree);
     instrumentManagerA = std::make_unique<InstrumentManager> (*this, ids::INSTRUMENTA, presetTree);
     instrumentManagerB = std::make_unique<InstrumentManager> (*this, ids::INSTRUMENTB, presetTree);
+    instrumentLibrary = std::make_unique<InstrumentLibraryLink> (*instrumentManagerA, *instrumentManagerB);
+    presetManager->setInstrumentLibrary (instrumentLibrary.get());
     settingsManager = std::make_unique<SettingsManager> (*presetManager);
 
     buildGraph();

@@ -28,6 +28,7 @@ class FXManager;
 class FXManagerEffects;
 class FilterResponseManager;
 class InstrumentManager;
+class InstrumentLibraryLink;
 class MacroManager;
 class ModManager;
 class NodeManager;
@@ -242,6 +243,7 @@ private:
     std::unique_ptr<SynthHandle> synthHandle;
     std::unique_ptr<SimplerManager> simplerManagerA, simplerManagerB;
     std::unique_ptr<InstrumentManager> instrumentManagerA, instrumentManagerB;
+    std::unique_ptr<InstrumentLibraryLink> instrumentLibrary; // what pack export and import see of both
     std::array<std::unique_ptr<FilterResponseManager>, 3> eqResponseManagers;
     std::unique_ptr<SettingsManager> settingsManager;
     std::unique_ptr<FXManager> fxManager;

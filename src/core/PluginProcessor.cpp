@@ -5,6 +5,7 @@
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "library/PresetManager.h"
+#include "ui/editor/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,23 +24,6 @@ constexpr int subBlockSize = 64;
 // The gain a preset switch's fade-in adds per block: full level 20 blocks after the load.
 constexpr float fadeInStep = 0.05f;
 
-/** Placeholder until the editor exists. */
-class PlaceholderEditor : public juce::AudioProcessorEditor
-{
-public:
-    explicit PlaceholderEditor (juce::AudioProcessor& p) : juce::AudioProcessorEditor (p)
-    {
-        setSize (760, 512);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xff16161c));
-        g.setColour (juce::Colours::white);
-        g.setFont (28.0f);
-        g.drawText ("Orvelle", getLocalBounds(), juce::Justification::centred);
-    }
-};
 } // namespace
 
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses (bool standaloneInstance)
@@ -350,7 +334,7 @@ bool PluginProcessor::hasEditor() const { return true; }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    auto* editor = new PlaceholderEditor (*this);
+    auto* editor = new brc::PluginEditor (*this);
     editorCreated = true;
 
     if (standalone && juce::TopLevelWindow::getNumTopLevelWindows() == 1)

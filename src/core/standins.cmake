@@ -3,6 +3,4 @@
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/standins/AudioVisualizerRenderProgram.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/BlobConfig.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/standins/InstrumentManager.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/standins/SimplerManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/standins/VisualizerPrograms.cpp)

@@ -1,9 +1,49 @@
 #include "detect/AudioChordExtractor.h"
 
+#include "detect/DetectedChord.h"
+#include "detect/MidiListNotes.h"
+#include "detect/audio/AudioFileLoading.h"
+#include "detect/audio/StreamResampler.h"
+#include "detect/chords/DetectedNotesExport.h"
+#include "detect/chords/KeyDetection.h"
+#include "detect/chords/NoteListChords.h"
+#include "detect/separation/DemucsONNX.h"
+#include "detect/transcription/BasicPitch.h"
+
+#include <iostream>
+#include <tuple>
+
 namespace brc
 {
+namespace
+{
+void log (const juce::String& line) { juce::Logger::writeToLog (line); }
+
+ChordExtractionParams runChordParams()
+{
+    ChordExtractionParams p;
+    p.useOnsetClustering = true;
+    p.mergeGap = 0.25;
+    p.longNoteThreshold = 0.25;
+    p.clusterTolerance = 0.15;
+    p.ghostAmplitudeThreshold = 0.25;
+    p.minNotesPerChord = 2;
+    p.spanningNoteMinOverlap = 0.1;
+    return p;
+}
+
+double secondsSince (double startMs) { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+} // namespace
+
 AudioChordExtractor::AudioChordExtractor (const juce::File& file)
-    : ChordExtractorThread (file, "An unknown error occurred during audio chord extraction.")
+    : AudioChordExtractor (file, std::make_unique<BasicPitch>(), std::make_unique<DemucsONNX>())
+{
+}
+
+AudioChordExtractor::AudioChordExtractor (const juce::File& file, std::unique_ptr<BasicPitch> transcription,
+                                          std::unique_ptr<DemucsONNX> separation)
+    : ChordExtractorThread (file, "An unknown error occurred during audio chord extraction."),
+      basicPitch (std::move (transcription)), demucs (std::move (separation)), chordParams (runChordParams())
 {
 }
 
@@ -15,19 +55,275 @@ AudioChordExtractor::~AudioChordExtractor()
 
 void AudioChordExtractor::run()
 {
-    juce::Logger::writeToLog ("=== AudioChordExtractor::run START ===");
-    juce::Logger::writeToLog ("File to extract: " + sourceFile.getFullPathName());
-
-    if (threadShouldExit())
+    try
     {
-        juce::Logger::writeToLog ("Thread exit requested during init");
+        runPipeline();
+        return;
+    }
+    catch (const OnnxError& e)
+    {
+        log ("=== EXCEPTION CAUGHT IN run() ===");
+        errorText = "ONNX Runtime error: " + juce::String (e.what());
+    }
+    catch (const std::runtime_error& e)
+    {
+        log ("=== EXCEPTION CAUGHT IN run() ===");
+        errorText = "Runtime error: " + juce::String (e.what());
+    }
+    catch (const std::exception& e)
+    {
+        log ("=== EXCEPTION CAUGHT IN run() ===");
+        errorText = "Exception: " + juce::String (e.what());
+    }
+    catch (...)
+    {
+        log ("=== EXCEPTION CAUGHT IN run() ===");
+        log ("ERROR: Unknown exception caught");
+        errorText = "Unknown error during chord extraction";
         triggerAsyncUpdate();
         return;
     }
 
-    errorText = notAvailableText();
-    juce::Logger::writeToLog ("ERROR: " + errorText);
+    log ("ERROR: " + errorText);
     triggerAsyncUpdate();
+}
+
+void AudioChordExtractor::runPipeline()
+{
+    stageTimes = {};
+    auto exitCheck = [this] (const char* text)
+    {
+        if (! threadShouldExit())
+            return false;
+        log (text);
+        triggerAsyncUpdate();
+        return true;
+    };
+
+    log ("=== AudioChordExtractor::run START ===");
+    log ("File to extract: " + sourceFile.getFullPathName());
+
+    double bpm = 120.0;
+    if (const auto named = tempoFromFileName (sourceFile, "_-"))
+    {
+        bpm = *named;
+        log ("Detected BPM from filename: " + juce::String (bpm));
+    }
+    log ("Using BPM: " + juce::String (bpm));
+
+    auto started = juce::Time::getMillisecondCounterHiRes();
+    if (! threadShouldExit())
+        notifyProgress (0.05f, "Loading");
+
+    log ("Loading Demucs model...");
+    demucs->loadModel();
+    log ("Demucs model loaded");
+    if (exitCheck ("Thread exit requested during init"))
+        return;
+
+    notifyProgress (0.1f, "Loading audio file");
+    std::cout << "AudioChordExtractor: START ..." << std::endl;
+    log ("Loading audio file...");
+
+    juce::AudioBuffer<float> audio;
+    double sampleRate = 0.0;
+    const bool loaded = AudioFileLoading::loadAudioForExtraction (sourceFile, audio, sampleRate);
+    log ("Audio file loaded. Success: " + juce::String (loaded ? 1 : 0) + ", Sample rate: " + juce::String (sampleRate)
+         + ", Channels: " + juce::String (audio.getNumChannels()) + ", Samples: " + juce::String (audio.getNumSamples()));
+    if (exitCheck ("Thread exit requested after audio load"))
+        return;
+
+    notifyProgress (0.15f, "Resampling");
+    if (exitCheck ("Thread exit requested - death trap 1"))
+        return;
+
+    if (! loaded)
+    {
+        log ("ERROR: Could not load audio file");
+        errorText = "Could not load audio file.";
+        triggerAsyncUpdate();
+        return;
+    }
+
+    if (audio.getNumChannels() == 1)
+    {
+        log ("Converting mono to stereo");
+        audio.setSize (2, audio.getNumSamples(), true, false, false);
+        audio.copyFrom (1, 0, audio, 0, 0, audio.getNumSamples());
+    }
+
+    log ("Resampling for Demucs...");
+    juce::AudioBuffer<float> separationInput;
+    resampleBuffer (audio, separationInput, sampleRate, 44100.0);
+    audio = {};
+    log ("Demucs resampling complete. Buffer size: " + juce::String (separationInput.getNumSamples()));
+    stageTimes.loading = secondsSince (started);
+    if (exitCheck ("Thread exit requested - death trap 2"))
+        return;
+
+    log ("Starting Demucs processing...");
+    started = juce::Time::getMillisecondCounterHiRes();
+    auto separated = demucs->processAudio (
+        separationInput, *this, [this] { return threadShouldExit(); },
+        [this] (float x) { notifyProgress (0.15f + 0.4f * x, "Cleaning audio"); });
+    separationInput = {};
+    stageTimes.separation = secondsSince (started);
+    log ("Demucs processing complete. Output buffer size: " + juce::String (separated.getNumSamples()));
+    if (exitCheck ("Thread exit requested - death trap 3"))
+        return;
+
+    notifyProgress (0.55f, "Get Key");
+    log ("Resampling for BasicPitch...");
+    notifyProgress (0.6f, "Resampling");
+    started = juce::Time::getMillisecondCounterHiRes();
+    juce::AudioBuffer<float> transcriptionInput;
+    resampleBuffer (separated, transcriptionInput, 44100.0, 22050.0);
+    separated = {};
+    stageTimes.loading += secondsSince (started);
+    log ("BasicPitch resampling complete. Buffer size: " + juce::String (transcriptionInput.getNumSamples()));
+    if (exitCheck ("Thread exit requested - death trap 4"))
+        return;
+
+    // Fewer than the networks' ten frames of lookahead cannot be transcribed.
+    if (transcriptionInput.getNumSamples() / 256 + 1 < CnnModelSet::lookahead)
+    {
+        log ("ERROR: " + tooShortText());
+        errorText = tooShortText();
+        triggerAsyncUpdate();
+        return;
+    }
+
+    log ("Setting BasicPitch parameters...");
+    auto& conversion = basicPitch->getConversionParams();
+    conversion.onsetThreshold = 1.0f - onsetSensitivity;
+    conversion.frameThreshold = 1.0f - frameSensitivity;
+    conversion.minNoteLengthMs = minimumNoteMs;
+    conversion.energyToleranceMs = 70.0f;
+    conversion.pitchBendMode = 2;
+    conversion.energyPass = true;
+    conversion.inferOnsets = true;
+
+    log ("Starting BasicPitch transcription...");
+    started = juce::Time::getMillisecondCounterHiRes();
+    double featuresDone = 0.0;
+    bool firstFrame = true;
+    int lastPercent = -1;
+    basicPitch->transcribe (transcriptionInput.getReadPointer (0), transcriptionInput.getNumSamples(),
+                            [this, &featuresDone, &firstFrame, &started, &lastPercent] (float x)
+                            {
+                                if (firstFrame)
+                                {
+                                    featuresDone = secondsSince (started);
+                                    firstFrame = false;
+                                }
+                                // One report per whole percent of the frames, not one per frame
+                                // (three minutes have 15,000 frames, each report a message).
+                                const auto percent = static_cast<int> (x * 100.0f);
+                                if (percent != lastPercent)
+                                {
+                                    lastPercent = percent;
+                                    notifyProgress (0.65f + 0.3f * x, "Transcribing");
+                                }
+                            });
+    const double transcriptionSeconds = secondsSince (started);
+    stageTimes.features = featuresDone;
+    stageTimes.networks = transcriptionSeconds - featuresDone;
+    log ("BasicPitch transcription complete");
+    if (exitCheck ("Thread exit requested - death trap 5"))
+        return;
+
+    started = juce::Time::getMillisecondCounterHiRes();
+    log ("Configuring NoteOptions...");
+    noteOptions.verbose = false;
+    noteOptions.keyRoot = 3;
+    noteOptions.scaleType = 0;
+    noteOptions.outOfScaleMode = 1;
+    noteOptions.minMidiNote = 21;
+    noteOptions.maxMidiNote = 108;
+    noteOptions.ghostAmplitudeRatio = 0.5f;
+    noteOptions.onsetPeakThreshold = 0.5f;
+    noteOptions.peakWindowFrames = 10;
+    noteOptions.snapToleranceMs = 200.0f;
+
+    log ("Getting raw notes from BasicPitch...");
+    const auto rawNotes = basicPitch->getNoteEvents();
+    log ("Raw notes count: " + juce::String (static_cast<int> (rawNotes.size())));
+
+    log ("Applying onset-based clustering...");
+    const auto filteredNotes = NoteCleanup::applyOnsetClustering (noteOptions, rawNotes, basicPitch->getOnsetPosteriorgram());
+    log ("Filtered notes count: " + juce::String (static_cast<int> (filteredNotes.size())));
+
+    const auto folder = sourceFile.getParentDirectory();
+    const auto stem = sourceFile.getFileNameWithoutExtension();
+    for (const auto& [events, suffix, label] : { std::tuple { &rawNotes, "_raw.mid", "Exported raw notes (" },
+                                                 std::tuple { &filteredNotes, "_filtered.mid", "Exported filtered notes (" } })
+    {
+        auto notes = DetectedNotesExport::notesFromEvents (*events, bpm);
+        const auto written = DetectedNotesExport::exportMidiToFile (notes, folder.getChildFile (stem + suffix), bpm);
+        log (label + juce::String (static_cast<int> (events->size())) + ") to: " + written.getFullPathName());
+    }
+
+    log ("Applying key/scale processing...");
+    const auto processedNotes = NoteCleanup::postProcessNotes (noteOptions, filteredNotes);
+    log ("Post-processed notes count: " + juce::String (static_cast<int> (processedNotes.size())));
+
+    log ("Creating MidiList...");
+    log ("Converting notes to beats (BPM: " + juce::String (bpm) + ")...");
+    DetectionNotes inBeats;
+    for (const auto& note : processedNotes)
+    {
+        DetectionNote n;
+        n.noteNumber = note.pitch;
+        n.startBeat = note.startTime * bpm / 60.0;
+        n.lengthInBeats = note.endTime * bpm / 60.0 - note.startTime * bpm / 60.0;
+        n.velocity = 64;
+        inBeats.push_back (n);
+    }
+    sortByStartBeat (inBeats);
+    auto noteList = MidiListNotes::makeList (inBeats);
+    log ("MidiList created with " + juce::String (noteList->getSortedNotes().size()) + " notes");
+
+    log ("Consolidating fragmented notes...");
+    NoteCleanup::consolidateFragmentedNotes (*noteList, 0.05);
+    log ("After consolidation: " + juce::String (noteList->getSortedNotes().size()) + " notes");
+    stageTimes.notes = secondsSince (started);
+
+    notifyProgress (0.97f, "Processing Notes");
+    if (exitCheck ("Thread exit requested before chord extraction"))
+        return;
+
+    started = juce::Time::getMillisecondCounterHiRes();
+    log ("Extracting chords (useOnsetClustering: " + juce::String (chordParams.useOnsetClustering ? "true" : "false") + ")...");
+    const auto detected = chordParams.useOnsetClustering
+                              ? extractChordsFromLongNotes (chordParams, rawNotes, bpm)
+                              : NoteListChords::extractChordsFuzzy (MidiListNotes::notesOf (*noteList), 0.25f);
+    log ("Chords extracted: " + juce::String (detected.size()));
+
+    log ("Processing chords...");
+    const auto converted = convertDetectedChords (detected);
+    log ("Processed chords: " + juce::String (converted.size()));
+    const auto unique = KeyDetection::getUniqueChords (converted);
+    log ("Stored " + juce::String (converted.size()) + " total chords, " + juce::String (unique.size()) + " unique chords");
+
+    std::optional<juce::Array<Chord>> chords;
+    if (! unique.isEmpty())
+        chords = unique;
+
+    log ("Detecting key signature...");
+    noteList->getSortedNotes();
+    const auto key = KeyDetection::detectKey (*noteList);
+    log ("Key detected: " + juce::String (key.tonic) + ", " + juce::String (key.mode));
+    stageTimes.chords = secondsSince (started);
+
+    setResult (std::move (chords), std::move (noteList), key);
+
+    if (exitCheck ("Thread exit requested at end"))
+        return;
+
+    notifyProgress (1.0f, "Done");
+    log ("Triggering async update - calling listener");
+    triggerAsyncUpdate();
+    log ("=== AudioChordExtractor::run END ===");
 }
 
 void AudioChordExtractor::handleAsyncUpdate()

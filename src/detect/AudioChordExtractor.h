@@ -3,40 +3,74 @@
 #pragma once
 
 #include "detect/ChordExtractorThread.h"
+#include "detect/chords/LongNoteChords.h"
+#include "detect/chords/NoteCleanup.h"
 
 #include <functional>
+#include <memory>
 
 namespace brc
 {
+class BasicPitch;
+class DemucsONNX;
+
 /**
-    The worker of an audio run. It differs from the MIDI worker in its cancellation: a cancel
-    that arrives while its thread runs leaves a callback in the worker, which runs on the
-    message thread (instead of any delivery) once the stopped run has triggered its update.
+    The worker of an audio run: decode, stereo at 44100 Hz, separation (one stereo stem kept),
+    22050 Hz, transcription of the left channel, note clean-up, the "_raw.mid" and
+    "_filtered.mid" exports next to the source, the note list in beats, chord grouping, naming,
+    unique chords and the key. Between the stages the run checks whether it was asked to exit.
+    Every exception of a stage becomes the run's error text.
 
-    The audio pipeline (decoding, separation, transcription) is not part of this build: the run
-    ends with an error text that says so, which the listener receives like any other failure.
+    Its cancellation differs from the MIDI worker's: a cancel that arrives while its thread runs
+    leaves a callback in the worker, which runs on the message thread (instead of any delivery)
+    once the stopped run has triggered its update.
 
+    Construction loads the network weights (and throws when they are malformed).
     Threads: see ChordExtractorThread; the cancellation callback is set, cleared and run on the
-    message thread only.
+    message thread only. The run executes on the worker thread, the separation's jobs on its
+    pool's threads.
 */
 class AudioChordExtractor : public ChordExtractorThread
 {
 public:
     explicit AudioChordExtractor (const juce::File& file);
+    /** With given stages (tests and benchmarks). */
+    AudioChordExtractor (const juce::File& file, std::unique_ptr<BasicPitch> transcription, std::unique_ptr<DemucsONNX> separation);
     ~AudioChordExtractor() override;
-
-    /** The text of a run while the audio pipeline is not available. */
-    static juce::String notAvailableText() { return "Chord detection from audio files is not available in this version."; }
 
     void setCancellationCallback (std::function<void()> callback) { cancellationCallback = std::move (callback); }
     void clearCancellationCallback() { cancellationCallback = nullptr; }
     bool hasCancellationCallback() const noexcept { return cancellationCallback != nullptr; }
+
+    /** The text of a run whose audio is too short for the transcription's lookahead. */
+    static juce::String tooShortText() { return "The audio file is too short to detect chords."; }
+
+    const ChordExtractionParams& getChordExtractionParams() const noexcept { return chordParams; }
+
+    /** Seconds spent in each stage of the last run (for the benchmarks). */
+    struct StageTimes
+    {
+        double loading = 0, separation = 0, features = 0, networks = 0, notes = 0, chords = 0;
+    };
+    const StageTimes& getStageTimes() const noexcept { return stageTimes; }
+
+    /** Runs the pipeline on the calling thread (the benchmarks time it this way). */
+    void runHere() { run(); }
 
 protected:
     void run() override;
     void handleAsyncUpdate() override;
 
 private:
+    void runPipeline();
+
+    std::unique_ptr<BasicPitch> basicPitch;
+    std::unique_ptr<DemucsONNX> demucs;
+    NoteOptions noteOptions;
+    const float frameSensitivity = 0.85f, onsetSensitivity = 0.15f, minimumNoteMs = 100.0f;
+    ChordExtractionParams chordParams;
+    StageTimes stageTimes;
+
     std::function<void()> cancellationCallback;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioChordExtractor)

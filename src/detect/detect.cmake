@@ -16,6 +16,16 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/chords/ShortNoteValidation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/transcription/NoteConverter.cpp)
 
+# Separation, the feature model, the transcription networks and their weights.
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/networks/CnnModelSet.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/networks/NetworkWeights.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/separation/DemucsONNX.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/transcription/BasicPitch.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/transcription/Features.cpp)
+# The per-frame convolutions are the run's hot loop; they are vectorised over output channels.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/networks/CnnModelSet.cpp APPEND PROPERTY COMPILE_OPTIONS -O3)
+
 # Audio loading, resampling and the MP3 file and frame levels.
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/audio/AudioFileLoading.cpp

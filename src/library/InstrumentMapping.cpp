@@ -1,5 +1,6 @@
 #include "library/InstrumentMapping.h"
 
+#include "core/Identifiers.h"
 #include "dsp/sources/SamplerAudioLog.h"
 
 namespace brc
@@ -24,9 +25,48 @@ InstrumentMapping::SampleData::SampleData (Sample::Ptr sampleToPlay)
             }
         }
 
-        keyRange = rangeFromBounds (bounds[0], bounds[1]);
-        velocityRange = rangeFromBounds (bounds[2], bounds[3]);
+        readRanges();
     }
+}
+
+InstrumentMapping::SampleData::~SampleData()
+{
+    if (attached && sample != nullptr)
+        sample->state.removeListener (this);
+}
+
+void InstrumentMapping::SampleData::readRanges()
+{
+    // Read from the tree: the cached values may not have heard of the change yet.
+    const auto& tree = sample->state;
+    const auto key = rangeFromBounds ((int) tree.getProperty (ids::loNote, 0), (int) tree.getProperty (ids::hiNote, 127));
+    const auto vel = rangeFromBounds ((int) tree.getProperty (ids::loVel, 0), (int) tree.getProperty (ids::hiVel, 127));
+    keyStart.store (key.getStart(), std::memory_order_relaxed);
+    keyEnd.store (key.getEnd(), std::memory_order_relaxed);
+    velStart.store (vel.getStart(), std::memory_order_relaxed);
+    velEnd.store (vel.getEnd(), std::memory_order_relaxed);
+}
+
+bool InstrumentMapping::SampleData::matches (int note, int velocity) const noexcept
+{
+    return getKeyRange().contains (note) && getVelocityRange().contains (velocity);
+}
+
+void InstrumentMapping::SampleData::attachRanges()
+{
+    if (attached || sample == nullptr)
+        return;
+
+    attached = true;
+    sample->state.addListener (this);
+    readRanges(); // an edit made between building and attaching counts too
+}
+
+void InstrumentMapping::SampleData::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == sample->state
+        && (property == ids::loNote || property == ids::hiNote || property == ids::loVel || property == ids::hiVel))
+        readRanges();
 }
 
 InstrumentMapping::InstrumentMapping (const juce::String& instrumentName, const juce::String& instanceIdText)
@@ -121,7 +161,7 @@ InstrumentMapping::SampleData* InstrumentMapping::getSampleForMidi (int note, in
         if (entry->sample == nullptr)
             continue;
 
-        if (entry->keyRange.contains (note) && entry->velocityRange.contains (velocity))
+        if (entry->matches (note, velocity))
             return entry.get();
     }
 
@@ -129,5 +169,64 @@ InstrumentMapping::SampleData* InstrumentMapping::getSampleForMidi (int note, in
                            SamplerAudioLog::Line() << "InstrumentMapping::getSampleForMidi - No match found for MIDI note: " << note
                                                    << ", velocity: " << velocity << " in instrument: " << name);
     return nullptr;
+}
+
+InstrumentMapping::SampleData* InstrumentMapping::findInGroup (int note, int velocity, int groupIndex) const noexcept
+{
+    if (! juce::isPositiveAndBelow (groupIndex, getNumGroups()))
+        return nullptr;
+
+    for (auto& entry : groups[(size_t) groupIndex])
+        if (entry != nullptr && entry->sample != nullptr && entry->matches (note, velocity))
+            return entry.get();
+
+    return nullptr;
+}
+
+InstrumentMapping::SampleData* InstrumentMapping::getSampleForNoteOn (int note, int velocity) noexcept
+{
+    const int group = getNextRoundRobinIndex();
+
+    if (group < 0)
+        return nullptr;
+
+    // A group without a zone for this note hands the note to the next group that has one, so
+    // no note of the instrument is silent while some group can play it.
+    const int n = getNumGroups();
+
+    for (int k = 0; k < n; ++k)
+        if (auto* entry = findInGroup (note, velocity, (group + k) % n))
+            return entry;
+
+    SamplerAudioLog::post (SamplerAudioLog::Topic::mappingLookup,
+                           SamplerAudioLog::Line() << "InstrumentMapping::getSampleForMidi - No match found for MIDI note: " << note
+                                                   << ", velocity: " << velocity << " in instrument: " << name);
+    return nullptr;
+}
+
+InstrumentMapping::Ptr InstrumentMapping::fromGroups (const juce::String& instrumentName, const juce::String& instanceIdText,
+                                                      const std::vector<juce::ReferenceCountedArray<Sample>>& groupSamples)
+{
+    Ptr mapping (new InstrumentMapping (instrumentName, instanceIdText));
+
+    for (const auto& samples : groupSamples)
+    {
+        const int g = mapping->addGroup();
+
+        for (auto* s : samples)
+            mapping->addSample (g, s);
+    }
+
+    juce::Logger::writeToLog ("InstrumentMapping created for instrument: " + instrumentName + " with "
+                              + juce::String (mapping->getNumGroups()) + " groups");
+    return mapping;
+}
+
+void InstrumentMapping::attachRanges()
+{
+    for (auto& group : groups)
+        for (auto& entry : group)
+            if (entry != nullptr)
+                entry->attachRanges();
 }
 } // namespace brc

@@ -34,16 +34,31 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<InstrumentMapping>;
 
     /** One playable sample of a group. */
-    struct SampleData
+    struct SampleData : private juce::ValueTree::Listener
     {
         /** Takes the ranges from the sample's current properties; the audio pointer is the
             sample's buffer. */
         explicit SampleData (Sample::Ptr sampleToPlay);
+        ~SampleData() override;
+
+        /** The ranges now (half-open). Any thread; atomic reads. */
+        juce::Range<int> getKeyRange() const noexcept { return { keyStart.load (std::memory_order_relaxed), keyEnd.load (std::memory_order_relaxed) }; }
+        juce::Range<int> getVelocityRange() const noexcept { return { velStart.load (std::memory_order_relaxed), velEnd.load (std::memory_order_relaxed) }; }
+        bool matches (int note, int velocity) const noexcept;
+
+        /** From now on the ranges follow the sample's "loNote"/"hiNote"/"loVel"/"hiVel" as they
+            are edited. Message thread (the thread that edits the tree). */
+        void attachRanges();
 
         const juce::AudioBuffer<float>* audio = nullptr; ///< the sample's audio (not owned)
-        juce::Range<int> keyRange;                       ///< half-open range of MIDI notes
-        juce::Range<int> velocityRange;                  ///< half-open range of velocities
         Sample::Ptr sample;                              ///< keeps the audio alive
+
+    private:
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override;
+        void readRanges();
+
+        std::atomic<int> keyStart { 0 }, keyEnd { 128 }, velStart { 0 }, velEnd { 128 };
+        bool attached = false;
 
         JUCE_DECLARE_NON_COPYABLE (SampleData)
     };
@@ -62,6 +77,29 @@ public:
         left out (answering null); so is an invalid group index. Building thread; allocates. */
     SampleData* addSample (int groupIndex, Sample::Ptr sample);
 
+    /** A mapping of the given groups' samples, in order; samples without audio are left out
+        (logged). Any non-audio thread; the ranges are attached later (attachRanges). */
+    static Ptr fromGroups (const juce::String& instrumentName, const juce::String& instanceIdText,
+                           const std::vector<juce::ReferenceCountedArray<Sample>>& groupSamples);
+
+    /** Makes every sample's ranges follow its tree. Message thread, before the hand-over. */
+    void attachRanges();
+
+    /** The sample for a note-on: the next round-robin group's match, or, when that group has
+        none for the note, the first later group (cyclically) that has one; null when no group
+        can play it. Advances the shared counter once. Audio thread; no lock, no allocation. */
+    SampleData* getSampleForNoteOn (int note, int velocity) noexcept;
+
+    /** Calls fn for every entry (any order of groups, in sample order). */
+    template <typename Fn>
+    void forEachEntry (Fn&& fn) const
+    {
+        for (auto& group : groups)
+            for (auto& entry : group)
+                if (entry != nullptr)
+                    fn (*entry);
+    }
+
     /** The inclusive-to-half-open range rule for one pair of properties. */
     static juce::Range<int> rangeFromBounds (int lo, int hi) noexcept;
 
@@ -73,6 +111,9 @@ public:
         warning) for an invalid group or no match. The pointer stays valid while the caller
         holds a reference to the mapping. Audio thread. */
     SampleData* getSampleForMidi (int note, int velocity, int groupIndex) noexcept;
+
+    /** The same without the miss warning (fallback searches). */
+    SampleData* findInGroup (int note, int velocity, int groupIndex) const noexcept;
 
     int getNumGroups() const noexcept { return (int) groups.size(); }
     int getNumSamplesInGroup (int groupIndex) const noexcept;

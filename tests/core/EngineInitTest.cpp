@@ -9,12 +9,15 @@
 #include "chords/ChordManager.h"
 #include "dsp/effects/FXManager.h"
 #include "ui/visual/FilterResponseManager.h"
-#include "core/standins/InstrumentManager.h"
-#include "core/standins/SimplerManager.h"
+#include "dsp/sources/MultiSampler.h"
+#include "library/FileManager.h"
+#include "library/SimplerManager.h"
+#include "library/instruments/InstrumentManager.h"
 #include "graph/NodeManager.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
@@ -114,18 +117,20 @@ TEST (EngineInit, HandsEverySamplePlayerToItsManager)
     {
         auto* manager = engine.getSimplerManager (c.name);
         ASSERT_NE (manager, nullptr) << c.name;
-        ASSERT_EQ (manager->getSamplers().size(), 33) << c.name;
+        ASSERT_EQ (manager->getSamplers().size(), 33u) << c.name;
 
         for (int v = 0; v <= 32; ++v)
-            EXPECT_EQ (manager->getSamplers()[v]->getId(), "Synth-Voice" + juce::String (v) + "-" + c.instance);
+            EXPECT_EQ (manager->getSamplers()[(size_t) v]->getId(), "Synth-Voice" + juce::String (v) + "-" + c.instance);
     }
 
     for (const auto& c : { Case { "Instrument-A", "MultiSampler1" }, Case { "Instrument-B", "MultiSampler2" } })
     {
         auto* manager = engine.getInstrumentManager (c.name);
         ASSERT_NE (manager, nullptr) << c.name;
-        ASSERT_EQ (manager->getSamplers().size(), 33) << c.name;
-        EXPECT_EQ (manager->getSamplers()[0]->getId(), juce::String ("Synth-Voice0-") + c.instance);
+        ASSERT_EQ (manager->getMultiSamplers().size(), 33u) << c.name;
+
+        for (int v = 0; v <= 32; ++v)
+            EXPECT_EQ (manager->getMultiSamplers()[(size_t) v]->getId(), "Synth-Voice" + juce::String (v) + "-" + c.instance);
     }
 
     for (const auto* other : { "Simpler-C", "simpler-a", "", "Instrument-A" })
@@ -133,6 +138,44 @@ TEST (EngineInit, HandsEverySamplePlayerToItsManager)
 
     for (const auto* other : { "Instrument-C", "instrument-b", "Simpler-A" })
         EXPECT_EQ (engine.getInstrumentManager (other), nullptr) << other;
+}
+
+TEST (EngineInit, EveryVoiceOfTheLayerGetsTheInstrumentTheMonoVoiceIncluded)
+{
+    // An instrument of one full-range sample.
+    const juce::String uuid ("a1b2c3d4e5f60718293a4b5c6d7e8f90");
+    const auto folder = brc::FileManager::getInstance()->getInstrumentsFolder().getChildFile ("Tests/Mono");
+    folder.getChildFile ("Samples").createDirectory();
+    {
+        juce::AudioBuffer<float> audio (1, 4410);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.5f * std::sin (0.0627f * (float) i));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (folder.getChildFile ("Samples/a.wav")), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    folder.getChildFile ("mapping.xml")
+        .replaceWithText ("<INSTRUMENT name=\"Mono\" uuid=\"" + uuid + "\"><GROUPS><GROUP><SAMPLE path=\"Samples/a.wav\"/></GROUP></GROUPS></INSTRUMENT>");
+
+    EngineRig rig (false, brc::EngineOptions {});
+    auto* manager = rig.engine().getInstrumentManager ("Instrument-A");
+    ASSERT_NE (manager, nullptr);
+    manager->refreshInstruments();
+    manager->loadInstrumentWithUuid (uuid);
+    ASSERT_TRUE (manager->waitUntilIdle (20000));
+
+    ASSERT_EQ (manager->getMultiSamplers().size(), 33u);
+
+    for (auto* module : manager->getMultiSamplers())
+    {
+        auto* multi = dynamic_cast<brc::MultiSampler*> (module);
+        ASSERT_NE (multi, nullptr) << module->getId();
+        EXPECT_NE (multi->getMapping(), nullptr) << module->getId();
+    }
+
+    folder.getParentDirectory().deleteRecursively();
 }
 
 TEST (EngineInit, ResolvesLiveValuesByName)

@@ -83,7 +83,8 @@ const std::vector<Expected>& expectedEntries()
             { "cnn_onset_1_model_json", "cnn_onset_1_model.json", 254506, Kind::json },
             { "cnn_onset_2_model_json", "cnn_onset_2_model.json", 22616, Kind::json },
             { "cnn_contour_model_json", "cnn_contour_model.json", 346123, Kind::json },
-            { "features_model_ort", "features_model.ort", 175264, Kind::ortModel },
+            { "features_model_ort", "features_model.ort", 0, Kind::ortModel },
+            { "mmi_220500_ort", "mmi_220500.ort", 0, Kind::ortModel },
             { "Quad_vertex_glsl", "Quad.vertex.glsl", 553, Kind::glsl },
             { "Oscilloscope_frag_sdf_line_glsl", "Oscilloscope.frag.sdf_line.glsl", 11604, Kind::glsl },
             { "Blob_Displace_vertex_glsl", "Blob_Displace.vertex.glsl", 9832, Kind::glsl },
@@ -701,11 +702,16 @@ TEST (NetworkDocument, LayerGeometryOfEachNetwork)
     }
 }
 
-TEST (FeatureModel, CarriesTheFlatBufferIdentifier)
+TEST (FeatureModel, CarriesTheCommittedModelFiles)
 {
-    const auto r = lookUp ("features_model_ort");
-    ASSERT_EQ (r.size, 175264);
-    EXPECT_EQ (std::string (r.data + 4, 4), "ORTM");
+    for (const auto& [id, file] : { std::pair { "features_model_ort", "features_model.ort" }, std::pair { "mmi_220500_ort", "mmi_220500.ort" } })
+    {
+        const auto r = lookUp (id);
+        juce::MemoryBlock committed;
+        ASSERT_TRUE (juce::File (ORVELLE_SOURCE_DIR).getChildFile ("resources/models").getChildFile (file).loadFileAsData (committed));
+        ASSERT_EQ (static_cast<size_t> (r.size), committed.getSize()) << id;
+        EXPECT_EQ (std::memcmp (r.data, committed.getData(), committed.getSize()), 0) << id;
+    }
 }
 
 TEST (Shader, DeclaresWhatTheRenderersSet)

@@ -161,7 +161,7 @@ TEST (ChordExtractionFront, FailedRunsDeliverTheirTextAndLeaveTheKeyAlone)
     const std::vector<Case> cases {
         { false, fixture ("truncated.mid"), "Error: Could not parse MIDI file data." },
         { false, fixture ("single_notes.mid"), "No valid chords were detected in the MIDI file." },
-        { true, fixture ("block_chords.mid"), AudioChordExtractor::notAvailableText() },
+        { true, fixture ("block_chords.mid"), "Could not load audio file." },
     };
     for (const auto& c : cases)
     {

@@ -21,21 +21,29 @@ add_custom_target(detect_mp3_fixtures DEPENDS "${ORVELLE_MP3_FIXTURE_DIR}/manife
 orvelle_add_test(detect
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/AudioLoadingTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/AudioRunTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordExtractionFrontTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DetectedChordTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/DetectedNotesExportTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FeatureModelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyDetectionTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LongNoteChordsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MidiChordRunTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MidiListChordsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/NetworkLayersTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/NetworkWeightsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Mp3ContainerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Mp3FuzzTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/Mp3FuzzTarget.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteCleanupTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteConverterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteListChordsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/SeparationTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TrainedTranscriptionTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/TranscriptionTest.cpp
     DEPENDS detect_midi_fixtures detect_mp3_fixtures
-    DEFINITIONS ORVELLE_MIDI_FIXTURES="${ORVELLE_MIDI_FIXTURE_DIR}" ORVELLE_MP3_FIXTURES="${ORVELLE_MP3_FIXTURE_DIR}")
+    DEFINITIONS ORVELLE_MIDI_FIXTURES="${ORVELLE_MIDI_FIXTURE_DIR}" ORVELLE_MP3_FIXTURES="${ORVELLE_MP3_FIXTURE_DIR}"
+        ORVELLE_DETECT_RENDERS="${CMAKE_CURRENT_LIST_DIR}/renders")
 
 # The same fuzz target under libFuzzer, for clang builds that ask for it:
 #   cmake -DORVELLE_MP3_LIBFUZZER=ON -DCMAKE_CXX_COMPILER=clang++ ...; ./tests/fuzz_mp3 -runs=1000000

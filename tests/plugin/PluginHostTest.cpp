@@ -9,8 +9,12 @@
 #include "dsp/OscillatorMeasurements.h"
 #include "support/TestSupport.h"
 
+#include <X11/Xlib.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <cstring>
 #include <functional>
 #include <cmath>
@@ -184,6 +188,77 @@ TEST_P (PluginHostTest, ShowsEveryParameterWithItsIdAndName)
         EXPECT_EQ (vst3Ids.size(), 919u);
     else
         EXPECT_EQ (params.size(), 919);
+}
+
+//==============================================================================
+// The editor as a host opens it: on the desktop, many times over, while the audio thread
+// renders notes. Hosts open and close editors at any time; nothing may crash or hang, and the
+// processor keeps rendering finite audio throughout.
+
+int ignoreXError (::Display*, XErrorEvent*)
+{
+    // A bare Xvfb has no window manager and answers some window properties with errors.
+    return 0;
+}
+
+TEST_P (PluginHostTest, OpensAndClosesItsEditorWhileAudioRenders)
+{
+    XSetErrorHandler (ignoreXError);
+    ASSERT_TRUE (instance->hasEditor());
+    instance->prepareToPlay (48000.0, 256);
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> finite { true };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+
+        while (running)
+        {
+            buffer.clear();
+            midi.clear();
+
+            if (blocks % 50 == 0)
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60 + blocks % 7, (juce::uint8) 100), 0);
+
+            instance->processBlock (buffer, midi);
+
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                        finite = false;
+
+            ++blocks;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+    });
+
+    for (int i = 0; i < 10; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "opening " << i;
+
+        // The plug-in's editor at its default zoom 0.8 (nothing else is stored here).
+        EXPECT_EQ (editor->getWidth(), 1216) << i;
+        EXPECT_EQ (editor->getHeight(), 819) << i;
+
+        juce::DocumentWindow window ("Host", juce::Colours::black, 0, true);
+        window.setContentNonOwned (editor.get(), true);
+        window.setVisible (true);
+        orvelle::test::pumpMessages (150);
+        window.clearContentComponent();
+        window.setVisible (false);
+        editor = nullptr;
+        orvelle::test::pumpMessages (20);
+    }
+
+    running = false;
+    audio.join();
+    instance->releaseResources();
+    EXPECT_GT (blocks.load(), 50);
+    EXPECT_TRUE (finite.load());
 }
 
 //==============================================================================
@@ -653,7 +728,17 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
     const auto shaped = withCableAndPalette (first, GetParam().deliverable.vst3);
     ASSERT_GT (shaped.getSize(), first.getSize());
     source->setStateInformation (shaped.getData(), (int) shaped.getSize());
-    orvelle::test::pumpMessages (60);
+
+    // The restored tree is bound on the message thread; wait for it rather than for a fixed
+    // time, which a loaded machine can overrun.
+    const auto stateOf = [vst3 = GetParam().deliverable.vst3] (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock block;
+        instance.getStateInformation (block);
+        return ourTree (block, vst3);
+    };
+    const auto shapedTree = ourTree (shaped, GetParam().deliverable.vst3);
+    orvelle::test::pumpUntil ([&] { return stateOf (*source).isEquivalentTo (shapedTree); }, 5000);
 
     juce::MemoryBlock saved;
     source->getStateInformation (saved);
@@ -664,7 +749,12 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
     auto target = load();
     ASSERT_NE (target, nullptr);
     target->setStateInformation (saved.getData(), (int) saved.getSize());
-    orvelle::test::pumpMessages (60);
+    orvelle::test::pumpUntil ([&]
+    {
+        return stateOf (*target).isEquivalentTo (savedTree)
+            && differences (values (*target), values (*source), *target).isEmpty();
+    }, 5000);
+    orvelle::test::pumpMessages (20);
 
     juce::MemoryBlock restored;
     target->getStateInformation (restored);

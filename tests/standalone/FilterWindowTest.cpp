@@ -5,6 +5,7 @@
 #include "core/PropertyStorage.h"
 #include "standalone/StandaloneFilterWindow.h"
 #include "support/TestSupport.h"
+#include "ui/editor/PluginEditor.h"
 #include "ui/toolkit/AudioMidiSettingsLAF.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P (SavedPositions, WindowPositionTest,
                                              PositionCase { "onlyX", 120, {}, PositionCase::centred },
                                              PositionCase { "onlyY", {}, 90, PositionCase::centred },
                                              PositionCase { "xIsTheUnsetValue", -100, 90, PositionCase::centred },
-                                             PositionCase { "both", 120, 90, PositionCase::exact },
+                                             PositionCase { "both", 20, 30, PositionCase::exact },
                                              PositionCase { "farRightAndBelow", 20000, 20000, PositionCase::keptOnScreen },
                                              PositionCase { "farLeftAndAbove", -5000, -5000, PositionCase::keptOnScreen }),
                           [] (const auto& paramInfo) { return std::string (paramInfo.param.label); });
@@ -138,6 +139,12 @@ TEST_F (FilterWindowTest, ShowsTheEditorUnderAnOptionsMenu)
     ASSERT_NE (content->getEditor(), nullptr);
     EXPECT_EQ (content->getEditor(), window->getAudioProcessor()->getActiveEditor());
     EXPECT_EQ (content->getEditor()->getParentComponent(), content);
+
+    // The product's editor, with its main window built.
+    auto* editor = dynamic_cast<brc::PluginEditor*> (content->getEditor());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_NE (editor->getMainWindow(), nullptr);
+    EXPECT_NE (editor->getMainWindow()->getTopBar(), nullptr);
     ASSERT_NE (window->getMenuBarComponent(), nullptr);
     EXPECT_EQ (window->getMenuBarComponent()->getHeight(), 20);
     EXPECT_FALSE (window->isResizable());
@@ -279,6 +286,9 @@ class KeyboardPlayingTest : public FilterWindowTest
 protected:
     void SetUp() override
     {
+        // Typed keys must reach the window within the test's short waits; the software OpenGL
+        // of a virtual display paints the whole editor on every repaint and would delay them.
+        brc::PluginEditor::setOpenGLAllowed (false);
         FilterWindowTest::SetUp();
         makeWindow();
         ASSERT_NE (window->getPeer(), nullptr);
@@ -305,6 +315,7 @@ protected:
         // Never leave a key down on the server for the next test.
         runXdotool ({ "keyup", "s", "v", "b", "l", "Shift_L" });
         FilterWindowTest::TearDown();
+        brc::PluginEditor::setOpenGLAllowed (true);
     }
 
     bool type (const juce::StringArray& arguments)

@@ -1,7 +1,7 @@
 #include "ClosedFormFilters.h"
 #include "UiTestSupport.h"
 
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "params/AudioParam.h"
 #include "ui/visual/FilterResponse.h"
 
@@ -15,9 +15,9 @@ namespace cf = orvelle::uitest::closedform;
 const juce::Colour displayColour { 0xffff0000 };
 constexpr double fs = 44100.0;
 
-struct TestEditor : brc::EditorInterface
+struct TestEditor : brc::DetachedEditorInterface
 {
-    void showHelpText (const juce::String& text, bool) override { shown = text; }
+    void showHelpText (std::string_view text, bool) override { shown = juce::String (std::string (text)); }
     void hideHelpText (bool) override { shown = {}; }
     juce::Component* getMainWindow() override { return &mainWindow; }
 

@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "core/Colours.h"
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "graph/Connection.h"
 #include "graph/NodeManager.h"
 #include "core/PropertyStorage.h"
@@ -26,10 +26,10 @@ const juce::String cutoffId { "Synth-AnalogFilter1-Cutoff" }; // modulatable
 std::atomic<int> stressOffThread { 0 };
 
 /** The editor as the controls see it: a main window and a help bar that records. */
-struct TestEditor : juce::Component, brc::EditorInterface
+struct TestEditor : juce::Component, brc::DetachedEditorInterface
 {
     TestEditor() { setSize (800, 600); }
-    void showHelpText (const juce::String& text, bool) override { help = text; }
+    void showHelpText (std::string_view text, bool) override { help = juce::String (text.data(), text.size()); }
     void hideHelpText (bool) override { help = {}; }
     juce::Component* getMainWindow() override { return this; }
     juce::String help;

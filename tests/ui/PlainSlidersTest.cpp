@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "core/Colours.h"
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/controls/PlainSliders.h"
 
 namespace
@@ -9,9 +9,9 @@ namespace
 using namespace orvelle::uitest;
 namespace Palette = brc::Palette;
 
-struct NoEditor : brc::EditorInterface
+struct NoEditor : brc::DetachedEditorInterface
 {
-    void showHelpText (const juce::String&, bool) override {}
+    void showHelpText (std::string_view, bool) override {}
     void hideHelpText (bool) override {}
 };
 

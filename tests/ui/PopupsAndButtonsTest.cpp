@@ -1,7 +1,7 @@
 #include "UiTestSupport.h"
 
 #include "core/Colours.h"
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/controls/MoreButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 #include "ui/toolkit/popups/PopupComponent.h"
@@ -12,10 +12,10 @@ namespace
 using namespace orvelle::uitest;
 namespace Palette = brc::Palette;
 
-struct Window : juce::Component, brc::EditorInterface
+struct Window : juce::Component, brc::DetachedEditorInterface
 {
     Window() { setSize (800, 600); }
-    void showHelpText (const juce::String&, bool) override {}
+    void showHelpText (std::string_view, bool) override {}
     void hideHelpText (bool) override {}
     juce::Component* getMainWindow() override { return this; }
 };

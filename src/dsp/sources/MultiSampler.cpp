@@ -217,9 +217,8 @@ void MultiSampler::processBlock (EventBuffer& events, juce::AudioBuffer<float>&,
                 const int note = event.getNoteNumber();
                 velocity = (float) event.getVelocity();
 
-                const int group = mapping->getNextRoundRobinIndex();
                 previousEntry = currentEntry;
-                currentEntry = mapping->getSampleForMidi (note, event.getVelocity(), group);
+                currentEntry = mapping->getSampleForNoteOn (note, event.getVelocity());
 
                 if (currentEntry == nullptr)
                 {

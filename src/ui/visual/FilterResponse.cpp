@@ -2,9 +2,9 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
-#include "core/standins/EditorInterface.h"
 #include "params/AudioParam.h"
 #include "params/MacroManager.h"
+#include "ui/editor/EditorInterface.h"
 
 #include <cmath>
 #include <complex>
@@ -380,7 +380,10 @@ void FilterResponse::mouseEnter (const juce::MouseEvent& e)
         popup->show();
 
     if (helpText.isNotEmpty())
-        editor.showHelpText (helpText, true);
+    {
+        const auto text = helpText.toStdString();
+        editor.showHelpText (text, true);
+    }
 
     if (menuModifiers())
         showParamPopMenu();

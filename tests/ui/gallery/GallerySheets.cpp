@@ -3,7 +3,7 @@
 #include "core/Colours.h"
 #include "core/PluginProcessor.h"
 #include "ui/toolkit/AudioMidiSettingsLAF.h"
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/controls/ADSRParamControl.h"
 #include "ui/toolkit/controls/GridBox.h"
 #include "ui/toolkit/controls/MoreButtons.h"
@@ -76,10 +76,10 @@ void ignoreXErrors()
 }
 
 /** The editor as the parameter controls see it, without a help bar. */
-struct GalleryEditor : juce::Component, brc::EditorInterface
+struct GalleryEditor : juce::Component, brc::DetachedEditorInterface
 {
     GalleryEditor() { setSize (1600, 1200); }
-    void showHelpText (const juce::String&, bool) override {}
+    void showHelpText (std::string_view, bool) override {}
     void hideHelpText (bool) override {}
     juce::Component* getMainWindow() override { return this; }
 };

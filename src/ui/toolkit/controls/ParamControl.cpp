@@ -2,7 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "params/MacroManager.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/popups/MacroDot.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include "core/Colours.h"
 #include "core/Engine.h"
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/looks/Drawable.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/toolkit/popups/MacroDot.h"

@@ -1,7 +1,7 @@
 #include "ui/toolkit/controls/RoundedButton.h"
 
 #include "core/Colours.h"
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -30,7 +30,7 @@ void showHelpTextFor (juce::Component& component, const juce::String& text)
         return;
 
     if (auto* editor = findEditor (component))
-        editor->showHelpText (text, true);
+        editor->showHelpText (text.toRawUTF8(), true);
 }
 
 void hideHelpTextFor (juce::Component& component, const juce::String& text)

@@ -2,7 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/PropertyStorage.h"
-#include "core/standins/EditorInterface.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 

@@ -180,15 +180,6 @@ UrlOpener& opener()
     return current;
 }
 
-void open (const juce::String& address)
-{
-    const juce::URL url (address);
-
-    if (auto& o = opener())
-        o (url);
-    else
-        url.launchInDefaultBrowser();
-}
 
 /** A menu entry with a small link arrow after its text. */
 class TextWithLinkPopItem : public juce::PopupMenu::CustomComponent
@@ -229,6 +220,16 @@ private:
 };
 } // namespace
 
+void openUrl (const juce::String& address)
+{
+    const juce::URL url (address);
+
+    if (auto& o = opener())
+        o (url);
+    else
+        url.launchInDefaultBrowser();
+}
+
 UrlOpener setUrlOpener (UrlOpener newOpener)
 {
     auto previous = std::move (opener());
@@ -254,9 +255,9 @@ juce::PopupMenu build (bool helpTipsOn, juce::LookAndFeel* look)
 void handleResult (int result, PropertyStorage& storage)
 {
     if (result == 3)
-        open (forumUrl);
+        openUrl (forumUrl);
     else if (result == 4)
-        open (supportUrl);
+        openUrl (supportUrl);
     else if (result == 5)
     {
         const bool on = (bool) storage.getValue (PropertyStorage::helpTipsEnabled, true);

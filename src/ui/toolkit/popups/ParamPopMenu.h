@@ -81,11 +81,16 @@ namespace HelpMenu
 {
 inline const juce::String forumUrl { "https://forum.orvelle.example/community" };
 inline const juce::String supportUrl { "https://orvelle.example/support" };
+inline const juce::String homeUrl { "https://orvelle.example" };
 
 using UrlOpener = std::function<bool (const juce::URL&)>;
 
 /** Replaces the opener (empty: the system browser). Returns the previous one. */
 UrlOpener setUrlOpener (UrlOpener opener);
+
+/** Opens the address through the opener (the system browser when none is set). Every web
+    link of the editor (logo, help menu, support button) goes through here. Message thread. */
+void openUrl (const juce::String& address);
 
 /** Builds the menu for the current help-tips state. */
 juce::PopupMenu build (bool helpTipsOn, juce::LookAndFeel* look);

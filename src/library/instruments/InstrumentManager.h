@@ -1,0 +1,189 @@
+#pragma once
+
+#include "core/StateListeners.h"
+#include "library/InstrumentMapping.h"
+#include "library/SamplerInterface.h"
+#include "library/instruments/Instrument.h"
+
+#include <atomic>
+
+namespace brc
+{
+class AudioModule;
+class Engine;
+class MultiSampler;
+
+/** One instrument as the browser lists it under a tag. */
+struct InstrumentTagEntry
+{
+    juce::String displayText, name, kind { "Instrument" }, title, description, uuid, spare;
+};
+
+/** A tag and its instruments, sorted by display text ignoring case. */
+class TagWithInstruments : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<TagWithInstruments>;
+
+    explicit TagWithInstruments (const juce::String& tagName) : name (tagName) {}
+    ~TagWithInstruments() override = default;
+
+    juce::String name;
+    juce::OwnedArray<InstrumentTagEntry> entries;
+};
+
+/**
+    The multi-sample instrument of one layer ("INSTRUMENTA" or "INSTRUMENTB"): the list of every
+    instrument under the instruments folder, its tag groups, the current instrument (its uuid
+    kept in the layer's child of the preset tree), the background load of its samples and the
+    installation of its playback mapping into every multi-sampler of the layer (the mono
+    voice's included).
+
+    Loading state. instrumentLoading is raised by a browser or preset load and always dropped
+    again ("InstrumentManager::instrumentLoadFinished"): when the mapping is installed, and also
+    when the load finds no instrument, is cancelled without a newer load, times out or fails.
+    Only the most recently started mapping load may install its mapping.
+
+    Saving writes mapping.xml through a temporary file and a rename and reports the result: a
+    failed write leaves the old file, and so the old mapping, whole.
+
+    Outside input: sample paths of a mapping.xml resolve only inside the instrument's folder;
+    names and tags that become folders must be plain folder names.
+
+    Threads: every public operation on the message thread, except where a comment says so.
+*/
+class InstrumentManager : public PresetStateListener,
+                          public MessageBroadcaster,
+                          public MessageListener,
+                          public juce::ActionBroadcaster,
+                          public SamplerInterface,
+                          public juce::ActionListener
+{
+public:
+    InstrumentManager (Engine& engine, const juce::Identifier& stateId, juce::ValueTree& liveStateTree);
+
+    /** Without an engine: the live tree and the undo manager of its edits. */
+    InstrumentManager (const juce::Identifier& stateId, juce::ValueTree& liveStateTree, juce::UndoManager& presetUndoManager);
+    ~InstrumentManager() override;
+
+    /** Registers one voice's multi-sampler module (not owned; it lives as long as the engine's
+        graph). Only brc::MultiSampler modules are given mappings. */
+    void addSampler (AudioModule& module);
+    const std::vector<AudioModule*>& getMultiSamplers() const noexcept { return multiSamplers; }
+
+    //==============================================================================
+    /** Rescans the instruments folder, rebuilds the tags, reloads the current instrument and
+        sends "InstrumentManager update". */
+    void refreshInstruments();
+
+    void presetStateChanged (juce::ValueTree&) override {}
+    void presetStateReplaced (juce::ValueTree& newState) override;
+
+    /** Makes the instrument current (null: none) and loads its mapping. */
+    virtual void updateInstrumentState (Instrument::Ptr instrument);
+    virtual void loadInstrumentAtIndex (int index);
+    virtual void loadInstrumentWithUuid (const juce::String& uuid, bool unused = false);
+    virtual void loadNewInstrument();
+    void reloadCurrentInstrument();
+
+    /** Starts the background load (cancelling a running one). */
+    void loadInstrumentMapping (Instrument::Ptr instrument);
+
+    /** Gives the mapping to every multi-sampler. Message thread. */
+    void installMapping (InstrumentMapping::Ptr mapping);
+
+    virtual bool notifyInstrumentLoadStart();
+    virtual void notifyInstrumentLoadFinished();
+    virtual bool isInstrumentLoading() const noexcept { return instrumentLoading.load(); }
+    virtual bool isMappingLoading() const noexcept { return mappingIsLoading.load(); }
+
+    /** How long a mapping load waits for its samples (ms, 60 s by default). Message thread. */
+    void setLoadTimeoutMs (int ms) noexcept { loadTimeoutMs = ms; }
+
+    /** Waits (serving the message loop) until no mapping load runs and none is pending. Tests. */
+    bool waitUntilIdle (int timeoutMs);
+
+    //==============================================================================
+    Instrument::Ptr getInstrumentWithUuid (const juce::Uuid& uuid) const;
+    Instrument::Ptr getDefaultInstrument() const;
+    Instrument::Ptr getCurrentInstrument() const { return currentInstrument; }
+    InstrumentMapping::Ptr getCurrentMapping() const { return currentMapping; }
+    const std::vector<Instrument::Ptr>& getInstrumentList() const noexcept { return instruments; }
+    std::vector<TagWithInstruments::Ptr> getInstruments (bool primary) const;
+    juce::StringArray getPrimaryTags() const;
+    juce::StringArray getSecondaryTags() const;
+    void rebuildTags();
+
+    /** "preview.aif" in the folder of the entry's instrument; empty when none matches. */
+    juce::File getPreviewFile (const InstrumentTagEntry& entry) const;
+
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
+    const juce::ValueTree& getStateTree() const noexcept { return stateTree; }
+
+    /** Appends an empty round-robin group to the current instrument (preset undo manager). */
+    void addGroup();
+
+    /** Copies the files into the instrument's "Samples" (never replacing one: "name (2).ext"),
+        appends one "SAMPLE" per copy to the group (undoable) and reloads the mapping. */
+    virtual void addSamplesToGroup (Group* group, juce::Array<juce::File> files);
+
+    //==============================================================================
+    /** Gives the current instrument a folder <primary tag>/<name> with one group per file. */
+    void createNewInstrument (const juce::String& name, const juce::String& primaryTag, const juce::String& secondaryTag,
+                              const juce::StringArray& files);
+
+    /** Writes mapping.xml (checked) and rescans; false, with a log line, when nothing was saved. */
+    virtual bool saveCurrentInstrument();
+    bool saveInstrument (Instrument::Ptr instrument);
+
+    /** Copies the current instrument into <primary tag>/<newName> with its files, a new uuid,
+        and makes the copy current. An existing folder of that name saves in place instead. */
+    bool saveCurrentInstrumentWithName (const juce::String& newName);
+
+    /** Copies the audio files of the source's "Samples" into the destination's. */
+    virtual void copySamplesFromInstrument (const Instrument& destination, const Instrument& source);
+
+    static const juce::String defaultInstrumentUuid;
+
+    //==============================================================================
+    // SamplerInterface: an instrument has no single sample; empty answers.
+    Sample* getSample (const juce::String&) override { return nullptr; }
+    juce::Array<Sample*> getSamples() override { return {}; }
+    void setSample (const juce::String&) override {}
+    void removeAllSamples() override {}
+    int getSampleStatus() override { return statusEmpty; }
+    float getPlayPosition() override { return 0.0f; }
+    void addListener (brc::MessageListener* listener, bool posted) override { MessageBroadcaster::addListener (listener, posted); }
+    void removeListener (brc::MessageListener* listener) override { MessageBroadcaster::removeListener (listener); }
+    SampleDescriptor getMissingSampleDescriptor() override { return {}; }
+    void sampleLoaded (Sample::Ptr) override {}
+
+    void messageReceived (const Message&) override {}
+    void actionListenerCallback (const juce::String& message) override;
+
+private:
+    void loadEnded (int generation, const juce::String& reason);
+    void completionCheck (int generation, const juce::String& id, InstrumentMapping::Ptr mapping);
+    juce::ValueTree childOfLiveTree();
+
+    juce::ValueTree& liveTree;
+    juce::UndoManager& presetUndo;
+    juce::ValueTree stateTree;
+    const juce::Identifier stateId;
+    std::atomic<bool> instrumentLoading { false };
+    std::atomic<bool> mappingIsLoading { false };
+    std::atomic<int> loadGeneration { 0 };
+    std::atomic<int> pendingCalls { 0 };
+    int loadTimeoutMs = 60000;
+    juce::UndoManager undoManager { 30000, 30 };
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    juce::ThreadPool pool;
+    Instrument::Ptr currentInstrument;
+    InstrumentMapping::Ptr currentMapping;
+    std::vector<Instrument::Ptr> instruments;
+    juce::ReferenceCountedArray<TagWithInstruments> primaryGroups, secondaryGroups;
+    std::vector<AudioModule*> multiSamplers;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentManager)
+};
+} // namespace brc

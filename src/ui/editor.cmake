@@ -1,0 +1,21 @@
+# The editor shell: the plug-in editor, the main window with its pages, bars and dialog stack,
+# the settings pages, and the least forms of the parts later editor code fills in.
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/editor/About.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/EditorIcons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/EmptyPlaces.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/GraphicsSub.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/HelpComponent.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/IntroSlideshow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/KeyboardPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/MainWindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/NotesSub.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/PanelManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/PluginEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/SettingsControls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/SettingsPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/SideNavBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/TopBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/VoiceSub.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/standins/MacroParts.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/standins/OpenGLContextManager.cpp)

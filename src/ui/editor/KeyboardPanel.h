@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ui/editor/EmptyPlaces.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brc
+{
+class Engine;
+
+/**
+    The keyboard area under the sound-design and macro pages: the keyboard header above the
+    keys. The header, the keys and the keyboard legend are the palette editor's; until they are
+    built this panel holds empty places under their names (getHeader, getKeyboard, getLegend)
+    and already runs the legend's visibility: the legend fades in (100 ms) when the mouse enters
+    the panel, and out 250 ms after it left, unless "keyboardLegendLockedVisible" is on.
+
+    Message thread only.
+*/
+class KeyboardPanel : public juce::Component,
+                      private juce::Timer,
+                      private juce::ActionListener
+{
+public:
+    explicit KeyboardPanel (Engine& engine);
+    ~KeyboardPanel() override;
+
+    void resized() override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    juce::Component& getHeader() noexcept { return header; }
+    juce::Component& getKeyboard() noexcept { return keyboard; }
+    juce::Component& getLegend() noexcept { return legend; }
+
+    bool isLegendLockedVisible();
+    bool isHideTimerRunning() const noexcept { return isTimerRunning(); }
+
+    /** The hide timer's tick, run now (tests). */
+    void runHideTimerNow() { timerCallback(); }
+
+    /** Whether the pointer counts as over the panel; tests replace it. */
+    std::function<bool()> isPointerOver;
+
+private:
+    void timerCallback() override;
+    void actionListenerCallback (const juce::String& message) override;
+    bool pointerIsOver();
+
+    Engine& engine;
+    EmptyPlace header { "KeyboardHeader" };
+    EmptyPlace keyboard { "Keyboard" };
+    EmptyPlace legend { "KeyboardLegend" };
+};
+
+/** The sound-design page: its tab container ("Sound", "Lab", "Modulation", "Mix") fills it.
+    Until the tabs are built it holds an empty place named "SoundPanelTabContainer". */
+class SoundDesignPanel : public juce::Component
+{
+public:
+    SoundDesignPanel();
+    void resized() override;
+
+    EmptyPlace tabContainer { "SoundPanelTabContainer" };
+};
+
+/** Page 3: the date and time the program was built, and nothing else. */
+class AboutPanel : public juce::Component
+{
+public:
+    explicit AboutPanel (Engine& engine);
+    void paint (juce::Graphics&) override;
+
+    const juce::String buildText;
+};
+} // namespace brc

@@ -1,0 +1,315 @@
+#include "ui/editor/MainWindow.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/PropertyStorage.h"
+#include "library/PresetManager.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/editor/standins/MacroParts.h"
+
+namespace brc
+{
+MacroDropTargetPainter::MacroDropTargetPainter()
+{
+    setInterceptsMouseClicks (false, false);
+    setWantsKeyboardFocus (false);
+    setAccessible (false);
+}
+
+void MacroDropTargetPainter::setTarget (MacroDropTarget* newTarget)
+{
+    target = newTarget;
+    highlighted = newTarget != nullptr;
+
+    if (highlighted)
+        repaint();
+}
+
+void MacroDropTargetPainter::clear()
+{
+    highlighted = false;
+
+    if (target != nullptr)
+        repaint (target->getHighlightArea (*this));
+
+    target = nullptr;
+}
+
+void MacroDropTargetPainter::paint (juce::Graphics& g)
+{
+    if (! highlighted || target == nullptr)
+        return;
+
+    // Corner brackets around the target.
+    const auto r = target->getHighlightArea (*this).toFloat().expanded (2.0f);
+    const float len = juce::jmin (10.0f, r.getWidth() / 3.0f, r.getHeight() / 3.0f);
+    juce::Path p;
+    p.startNewSubPath (r.getX(), r.getY() + len); p.lineTo (r.getX(), r.getY()); p.lineTo (r.getX() + len, r.getY());
+    p.startNewSubPath (r.getRight() - len, r.getY()); p.lineTo (r.getRight(), r.getY()); p.lineTo (r.getRight(), r.getY() + len);
+    p.startNewSubPath (r.getRight(), r.getBottom() - len); p.lineTo (r.getRight(), r.getBottom()); p.lineTo (r.getRight() - len, r.getBottom());
+    p.startNewSubPath (r.getX() + len, r.getBottom()); p.lineTo (r.getX(), r.getBottom()); p.lineTo (r.getX(), r.getBottom() - len);
+    g.setColour (colour);
+    g.strokePath (p, juce::PathStrokeType (2.0f));
+}
+
+//==============================================================================
+MainWindow::MainWindow (Engine& e, EditorInterface& ed) : PanelManager (e), engine (e), editor (ed)
+{
+    setOpaque (true);
+    tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
+    tooltipWindow->setOpaque (false);
+    engine.getPresetManager().addActionListener (this);
+}
+
+MainWindow::~MainWindow()
+{
+    auto& storage = engine.getPropertyStorage();
+
+    if ((bool) storage.getValue (PropertyStorage::firstStart, true))
+        storage.setValue (PropertyStorage::firstStart, false);
+
+    engine.getPresetManager().removeActionListener (this);
+
+    for (auto* b : { (juce::ActionBroadcaster*) presetBrowser.get(), (juce::ActionBroadcaster*) saveAsDialog.get(),
+                     (juce::ActionBroadcaster*) paletteSaveAsDialog.get(), (juce::ActionBroadcaster*) transformerDialog.get(),
+                     (juce::ActionBroadcaster*) introSlideshow.get(), (juce::ActionBroadcaster*) editSampleDialog.get() })
+        if (b != nullptr)
+            b->removeActionListener (this);
+
+    onPanelChanged = nullptr;
+    messageDialog = nullptr;
+    tooltipWindow = nullptr;
+    transformerDialog = nullptr;
+    introSlideshow = nullptr;
+    editSampleDialog = nullptr;
+    helpBar = nullptr;
+    paletteSaveAsDialog = nullptr;
+    saveAsDialog = nullptr;
+    presetBrowser = nullptr;
+    aboutPage = nullptr;
+    settingsPage = nullptr;
+    keyboardPanel = nullptr;
+    soundDesignPage = nullptr;
+    macroPage = nullptr;
+    sideNav = nullptr;
+    topBar = nullptr;
+}
+
+void MainWindow::allocateAndInitChildComponents()
+{
+    topBar = std::make_unique<TopBar> (engine, editor, *this);
+    sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
+    macroPage = std::make_unique<EmptyPlace> ("MacroPanel");
+    soundDesignPage = std::make_unique<SoundDesignPanel>();
+    keyboardPanel = std::make_unique<KeyboardPanel> (engine);
+    settingsPage = std::make_unique<SettingsPanel> (engine, editor);
+    aboutPage = std::make_unique<AboutPanel> (engine);
+    helpBar = std::make_unique<HelpComponent> (engine);
+    presetBrowser = std::make_unique<EmptyDialog> ("PresetBrowserDialog", "hide preset browser");
+    saveAsDialog = std::make_unique<EmptyDialog> ("SaveAsDialog", "hide saveas dialog");
+    paletteSaveAsDialog = std::make_unique<EmptyDialog> ("PaletteSaveAsDialog", "hide palette saveas dialog");
+    transformerDialog = std::make_unique<EmptyDialog> ("EditMidiTransformerDialog", "hide midi transformer dialog");
+    introSlideshow = std::make_unique<IntroSlideshow> (engine);
+    messageDialog = std::make_unique<MessageDialog> (engine, 1);
+    introSlideshow->setName ("IntroSlideshow");
+    messageDialog->setName ("MessageDialog");
+
+    setBounds (0, 0, 1520, 1024);
+
+    for (juce::Component* c : { (juce::Component*) soundDesignPage.get(), (juce::Component*) macroPage.get(),
+                                (juce::Component*) keyboardPanel.get(), (juce::Component*) settingsPage.get(),
+                                (juce::Component*) aboutPage.get(), (juce::Component*) presetBrowser.get(),
+                                (juce::Component*) saveAsDialog.get(), (juce::Component*) paletteSaveAsDialog.get() })
+        addChildComponent (c);
+
+    addAndMakeVisible (*topBar);
+    addAndMakeVisible (*sideNav);
+    addAndMakeVisible (*helpBar);
+    addChildComponent (*transformerDialog);
+    addChildComponent (*introSlideshow);
+    addChildComponent (*messageDialog);
+
+    // The nav bar's flag was added while the main window was still empty; keep it in front.
+    sideNav->getFlag().toFront (false);
+
+    for (auto* b : { (juce::ActionBroadcaster*) presetBrowser.get(), (juce::ActionBroadcaster*) saveAsDialog.get(),
+                     (juce::ActionBroadcaster*) paletteSaveAsDialog.get(), (juce::ActionBroadcaster*) transformerDialog.get(),
+                     (juce::ActionBroadcaster*) introSlideshow.get() })
+        b->addActionListener (this);
+
+    addAndMakeVisible (dropOverlay);
+    dropOverlay.setAlwaysOnTop (true);
+    resized();
+
+    onPanelChanged = [this] (int newPanel, int)
+    {
+        if (newPanel != PanelID::soundDesign)
+        {
+            // A dialog hidden by a page change leaves the stack with it.
+            transformerDialog->setVisible (false);
+            forgetDialog (transformerDialog.get());
+        }
+
+        keyboardPanel->setVisible (newPanel == PanelID::soundDesign || newPanel == PanelID::blob);
+    };
+
+    updatePanels();
+
+    if ((bool) engine.getPropertyStorage().getValue (PropertyStorage::firstStart, true))
+        showDialog (introSlideshow.get());
+}
+
+void MainWindow::fadeInComponent (juce::Component* c)
+{
+    if (c != nullptr)
+        juce::Desktop::getInstance().getAnimator().fadeIn (c, 100);
+}
+
+void MainWindow::fadeOutComponent (juce::Component* c)
+{
+    if (c != nullptr)
+        juce::Desktop::getInstance().getAnimator().fadeOut (c, 100);
+}
+
+juce::Component* MainWindow::getPanelComponent (int panel)
+{
+    switch (panel)
+    {
+        case PanelID::soundDesign: return soundDesignPage.get();
+        case PanelID::blob: return macroPage.get();
+        case PanelID::settings: return settingsPage.get();
+        case PanelID::about: return aboutPage.get();
+        default: return nullptr;
+    }
+}
+
+void MainWindow::actionListenerCallback (const juce::String& message)
+{
+    if (topBar == nullptr)
+        return;
+
+    if (message == "show saveas dialog")
+        showDialog (saveAsDialog.get());
+    else if (message == "show palette saveas dialog")
+        showDialog (paletteSaveAsDialog.get());
+    else if (message == "hide saveas dialog")
+        hideDialog (saveAsDialog.get());
+    else if (message == "hide palette saveas dialog")
+        hideDialog (paletteSaveAsDialog.get());
+    else if (message == "show preset browser")
+    {
+        showDialog (presetBrowser.get());
+        fadeOutComponent (keyboardPanel.get());
+    }
+    else if (message == "hide preset browser")
+    {
+        hideDialog (presetBrowser.get());
+
+        if (keyboardPanel != nullptr && (currentPanel == PanelID::soundDesign || currentPanel == PanelID::blob))
+            fadeInComponent (keyboardPanel.get());
+    }
+    else if (message == "show midi transformer dialog")
+        showDialog (transformerDialog.get());
+    else if (message == "hide midi transformer dialog")
+        hideDialog (transformerDialog.get());
+    else if (message == "PresetManager::presetLoadFinished")
+        repaint();
+    else if (message == "show intro slideshow")
+        showDialog (introSlideshow.get());
+    else if (message == "hide intro slideshow")
+    {
+        hideDialog (introSlideshow.get());
+
+        if (onIntroClosed)
+            onIntroClosed();
+    }
+}
+
+void MainWindow::showMessageDialog (int iconType, const juce::String& title, const juce::String& message,
+                                    std::function<void()> onClose)
+{
+    if (messageDialog == nullptr)
+        return;
+
+    messageDialog->setIconType (iconType);
+    messageDialog->setTitle (title);
+    messageDialog->setMessage (message);
+    auto close = [this, onClose]
+    {
+        hideDialog (messageDialog.get());
+
+        if (onClose)
+            onClose();
+    };
+    messageDialog->onConfirm = close;
+    messageDialog->onDismiss = close;
+    messageDialog->setBounds (getLocalBounds());
+    showDialog (messageDialog.get());
+}
+
+void MainWindow::showEditSampleDialog (juce::String sampleId)
+{
+    if (editSampleDialog != nullptr)
+    {
+        hideDialog (editSampleDialog.get());
+        forgetDialog (editSampleDialog.get());
+        editSampleDialog->removeActionListener (this);
+        removeChildComponent (editSampleDialog.get());
+        editSampleDialog = nullptr;
+    }
+
+    editSampleDialog = std::make_unique<EmptyDialog> ("EditSampleDialog " + sampleId, juce::String());
+    editSampleDialog->onDismiss = [this] { hideDialog (editSampleDialog.get()); };
+    editSampleDialog->setBounds (0, 0, 1520, 1074);
+    addChildComponent (*editSampleDialog);
+    showDialog (editSampleDialog.get());
+}
+
+void MainWindow::showHelpText (const juce::String& text, bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->showHelpText (text, animate);
+}
+
+void MainWindow::hideHelpText (bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->hideHelpText (animate);
+}
+
+void MainWindow::hideHelpTextAfter (int milliseconds, bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->hideHelpTextAfter (milliseconds, animate);
+}
+
+void MainWindow::paint (juce::Graphics& g)
+{
+    // Opaque: the pack's secondary colour over the editor background.
+    g.fillAll (Palette::background);
+    g.fillAll (engine.getCurrentPackSecondaryColour());
+}
+
+void MainWindow::resized()
+{
+    if (topBar == nullptr || sideNav == nullptr)
+        return;
+
+    const int W = getWidth(), H = getHeight();
+    const auto whole = getLocalBounds();
+
+    for (juce::Component* c : { (juce::Component*) presetBrowser.get(), (juce::Component*) saveAsDialog.get(),
+                                (juce::Component*) paletteSaveAsDialog.get(), (juce::Component*) transformerDialog.get(),
+                                (juce::Component*) introSlideshow.get(), (juce::Component*) messageDialog.get(),
+                                (juce::Component*) &dropOverlay, (juce::Component*) macroPage.get() })
+        c->setBounds (whole);
+
+    sideNav->setBounds (0, 0, 64, H);
+    topBar->setBounds (0, 0, W, 138);
+    soundDesignPage->setBounds (64, 138, juce::jmax (0, W - 112), 600);
+    settingsPage->setBounds (64, 138, juce::jmax (0, W - 112), juce::jmax (0, H - 186));
+    aboutPage->setBounds (64, 138, juce::jmax (0, W - 112), juce::jmax (0, H - 186));
+    keyboardPanel->setBounds (64, soundDesignPage->getBottom(), juce::jmax (0, W - 112), juce::jmax (0, H - 186 - 600) + 8);
+    helpBar->setBounds (64, H - 48, juce::jmax (0, W - 64), 48);
+}
+} // namespace brc

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ui/editor/EmptyPlaces.h"
+#include "ui/editor/HelpComponent.h"
+#include "ui/editor/IntroSlideshow.h"
+#include "ui/editor/KeyboardPanel.h"
+#include "ui/editor/PanelManager.h"
+#include "ui/editor/SettingsPanel.h"
+#include "ui/editor/SideNavBar.h"
+#include "ui/editor/TopBar.h"
+#include "ui/toolkit/dialogs/MessageDialog.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brc
+{
+class EditorInterface;
+class MacroDropTarget;
+
+/** The overlay in front of the main window on which the highlighted macro drop target is
+    framed. It never takes clicks or focus. */
+class MacroDropTargetPainter : public juce::Component
+{
+public:
+    MacroDropTargetPainter();
+
+    void setTarget (MacroDropTarget* target);
+    void clear();
+    void paint (juce::Graphics&) override;
+
+    juce::Colour colour { 0xfffcc400 };
+    bool highlighted = false;
+    MacroDropTarget* target = nullptr;
+};
+
+/**
+    The root of the interface, always 1520 x 1024 design pixels (the editor scales it). It
+    owns every bar, page and shared dialog, lays them out, switches the pages, keeps the dialog
+    stack and dispatches the action strings panels send:
+
+    "show saveas dialog", "show palette saveas dialog", "show preset browser" (the keyboard area
+    fades out), "show midi transformer dialog", "show intro slideshow" push their dialog;
+    each "hide ..." string takes its own dialog off the stack, whichever is on top ("hide
+    preset browser" fades the keyboard area back in, "hide intro slideshow" then starts the
+    macro page's drag hint); "PresetManager::presetLoadFinished" repaints.
+
+    Message thread only.
+*/
+class MainWindow : public juce::Component,
+                   public PanelManager,
+                   public juce::DragAndDropContainer
+{
+public:
+    MainWindow (Engine& engine, EditorInterface& editor);
+    ~MainWindow() override;
+
+    /** Builds the children; the editor calls it once. */
+    void allocateAndInitChildComponents();
+
+    void fadeInComponent (juce::Component*) override;
+    void fadeOutComponent (juce::Component*) override;
+    juce::Component* getPanelComponent (int panel) override;
+
+    void actionListenerCallback (const juce::String& message) override;
+    void showMessageDialog (int iconType, const juce::String& title, const juce::String& message, std::function<void()> onClose);
+    void showEditSampleDialog (juce::String sampleId);
+    void showHelpText (const juce::String& text, bool animate);
+    void hideHelpText (bool animate);
+    void hideHelpTextAfter (int milliseconds, bool animate);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    KeyboardPanel* getKeyboardPanel() const noexcept { return keyboardPanel.get(); }
+    juce::Component* getSoundDesignPanel() const noexcept { return soundDesignPage.get(); }
+    TopBar* getTopBar() const noexcept { return topBar.get(); }
+    SideNavBar* getSideNavBar() const noexcept { return sideNav.get(); }
+    HelpComponent* getHelpBar() const noexcept { return helpBar.get(); }
+    SettingsPanel* getSettingsPanel() const noexcept { return settingsPage.get(); }
+    juce::Component* getMacroPage() const noexcept { return macroPage.get(); }
+    AboutPanel* getAboutPanel() const noexcept { return aboutPage.get(); }
+    IntroSlideshow* getIntroSlideshow() const noexcept { return introSlideshow.get(); }
+    MessageDialog* getMessageDialog() const noexcept { return messageDialog.get(); }
+    EmptyDialog* getPresetBrowser() const noexcept { return presetBrowser.get(); }
+    EmptyDialog* getSaveAsDialog() const noexcept { return saveAsDialog.get(); }
+    EmptyDialog* getPaletteSaveAsDialog() const noexcept { return paletteSaveAsDialog.get(); }
+    EmptyDialog* getTransformerDialog() const noexcept { return transformerDialog.get(); }
+    EmptyDialog* getEditSampleDialog() const noexcept { return editSampleDialog.get(); }
+    MacroDropTargetPainter& getDropOverlay() noexcept { return dropOverlay; }
+
+    Engine& engine;
+    EditorInterface& editor;
+
+    /** Runs after "hide intro slideshow" (the macro page's drag hint, once it exists). */
+    std::function<void()> onIntroClosed;
+
+private:
+    MacroDropTargetPainter dropOverlay;
+    std::unique_ptr<TopBar> topBar;
+    std::unique_ptr<SideNavBar> sideNav;
+    std::unique_ptr<EmptyPlace> macroPage;
+    std::unique_ptr<SoundDesignPanel> soundDesignPage;
+    std::unique_ptr<KeyboardPanel> keyboardPanel;
+    std::unique_ptr<SettingsPanel> settingsPage;
+    std::unique_ptr<AboutPanel> aboutPage;
+    std::unique_ptr<EmptyDialog> presetBrowser, saveAsDialog, paletteSaveAsDialog;
+    std::unique_ptr<HelpComponent> helpBar;
+    std::unique_ptr<EmptyDialog> editSampleDialog;
+    std::unique_ptr<IntroSlideshow> introSlideshow;
+    std::unique_ptr<EmptyDialog> transformerDialog;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    std::unique_ptr<MessageDialog> messageDialog;
+};
+} // namespace brc

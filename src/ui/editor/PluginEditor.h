@@ -1,0 +1,110 @@
+#pragma once
+
+#include "core/Message.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/editor/MainWindow.h"
+#include "ui/toolkit/looks/BRCPopupLNF.h"
+#include "ui/toolkit/looks/SharedDefaultLook.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+class PluginProcessor;
+
+namespace brc
+{
+class Engine;
+class PanelManager;
+class PropertyStorage;
+
+namespace OpenGLUtil
+{
+class ContextManager;
+}
+
+/**
+    The plug-in editor: the whole interface laid out once in 1520 x 1024 design pixels and
+    shown through one scale (the zoom, 0.5 to 2; "zoomFactor", default 0.8, fitted to the main
+    display at opening). Every resize stores the zoom in "zoomFactor". Audio files (".wav",
+    ".aif") dropped onto it go into the sample library under the tag "Imported".
+
+    The process-wide default look is shared with every other editor of the process; closing
+    this one leaves the others' looks and menus alone.
+
+    Message thread only.
+*/
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public EditorInterface,
+                     public juce::FileDragAndDropTarget,
+                     public juce::DragAndDropContainer,
+                     public MessageListener
+{
+public:
+    explicit PluginEditor (PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    /** The design size. */
+    static constexpr int designWidth = 1520;
+    static constexpr int designHeight = 1024;
+
+    /** The zoom at which the design fits a display whose free area is userAreaHeight pixels
+        high (margin 100 in Logic, 40 elsewhere); zooms that fit are kept. Any thread. */
+    static float fitZoomToScreen (float zoom, int userAreaHeight, bool hostIsLogic);
+
+    /** Whether the editors opened from now on create their OpenGL context (on by default;
+        tests of the no-context path switch it off). */
+    static void setOpenGLAllowed (bool allowed);
+
+    // EditorInterface
+    MainWindow* getMainWindow() override;
+    PluginEditor* getEditor() override { return this; }
+    void showDialog (juce::Component* dialog) override;
+    void hideDialog (juce::Component* dialog) override;
+    void showEditSampleDialog (juce::String sampleId) override;
+    void hideTopDialog() override;
+    void showMessageDialog (int iconType, const juce::String& title, const juce::String& message,
+                            std::function<void()> onClose) override;
+    bool isOpenGLEnabled() override { return openGLEnabled; }
+    OpenGLUtil::ContextManager* getOpenGLContextManager() override { return contextManager.get(); }
+    MacroParamKnob* getMacroKnobA() override;
+    MacroParamKnob* getMacroKnobB() override;
+    juce::Rectangle<int> getMacroKnobAPosition() override;
+    juce::Rectangle<int> getMacroKnobBPosition() override;
+    void setHighlightedDropTarget (MacroDropTarget* target) override;
+    void clearHighlightedDropTarget() override;
+    void showHelpText (std::string_view text, bool animate) override;
+    void hideHelpText (bool animate) override;
+    void hideHelpTextAfter (int milliseconds, bool animate) override;
+    void setHelpComponentOverride (HelpComponent* helpBar) override;
+
+    PanelManager* getPanelManager();
+    void setZoom (float zoom);
+    float getZoom() const noexcept { return zoom.load(); }
+    bool isFirstEditorOfInstance() const noexcept { return firstEditorOfInstance; }
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray&, int, int) override { repaint(); }
+    void fileDragExit (const juce::StringArray&) override { repaint(); }
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    void messageReceived (const Message&) override {}
+
+    /** The dropped names that are imported: ".wav" and ".aif", any case, in order. */
+    static juce::StringArray acceptedAudioFiles (const juce::StringArray& files);
+
+private:
+    PluginProcessor& processor;
+    Engine& engine;
+    PropertyStorage& settings;
+    ScopedSharedDefaultLook sharedLook;
+    BRCPopupLNF lookAndFeel;
+    std::unique_ptr<OpenGLUtil::ContextManager> contextManager;
+    std::unique_ptr<MainWindow> mainWindow;
+    HelpComponent* helpOverride = nullptr;
+    bool firstEditorOfInstance = true;
+    std::atomic<float> zoom { 1.0f };
+    bool openGLEnabled = false;
+};
+} // namespace brc

@@ -1,0 +1,241 @@
+// The audio run end to end through the front: a synthesised progression as WAV (and as MP3,
+// which this build cannot decode), progress, the two note files, cancel and a broken model.
+
+#include "detect/ChordExtraction.h"
+#include "detect/onnx/OnnxRuntime.h"
+#include "detect/separation/DemucsONNX.h"
+
+#include "DetectTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+using namespace brc;
+using orvelle::test::pumpMessages;
+using orvelle::test::pumpUntil;
+
+namespace
+{
+#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
+    if (! OnnxRuntime::isAvailable())                                                                    \
+    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
+
+struct Listener : ChordExtractionListener
+{
+    int results = 0;
+    bool hadNotes = false, chordsHadValue = false;
+    juce::String error;
+    juce::StringArray chordNames;
+    std::vector<ExtractionProgress> progress;
+
+    void extractionFinished (std::unique_ptr<std::optional<juce::Array<Chord>>> chords, std::unique_ptr<DetectedNoteList> notes,
+                             DetectedKey, const juce::String& errorText) override
+    {
+        ++results;
+        chordsHadValue = chords != nullptr && chords->has_value();
+        if (chordsHadValue)
+            for (const auto& chord : **chords)
+                chordNames.add (chord.name);
+        hadNotes = notes != nullptr;
+        error = errorText;
+    }
+    void progressChanged (ExtractionProgress p) override { progress.push_back (p); }
+};
+
+struct Folder
+{
+    juce::TemporaryFile temporary;
+    Folder() { temporary.getFile().createDirectory(); }
+    ~Folder() { temporary.getFile().deleteRecursively(); }
+    juce::File file (const juce::String& name) const { return temporary.getFile().getChildFile (name); }
+};
+
+/** C, F, G, A minor, two seconds each, as decaying piano-like tones with three harmonics,
+    written as a 16-bit stereo WAV at 44100 Hz. */
+juce::File writeProgression (const juce::File& file)
+{
+    const std::vector<std::vector<int>> chords { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 62, 67, 71 }, { 57, 60, 64, 69 } };
+    constexpr double rate = 44100.0;
+    const int perChord = static_cast<int> (2.0 * rate);
+    juce::AudioBuffer<float> audio (2, perChord * static_cast<int> (chords.size()));
+    audio.clear();
+
+    for (size_t c = 0; c < chords.size(); ++c)
+        for (int pitch : chords[c])
+        {
+            const double hz = 440.0 * std::pow (2.0, (pitch - 69) / 12.0);
+            for (int i = 0; i < perChord; ++i)
+            {
+                const double t = i / rate;
+                const double envelope = std::exp (-1.5 * t) * std::min (1.0, t * 200.0);
+                double v = 0.0;
+                for (int h = 1; h <= 3; ++h)
+                    v += std::sin (2.0 * juce::MathConstants<double>::pi * hz * h * t) / h;
+                const int n = static_cast<int> (c) * perChord + i;
+                audio.addSample (0, n, static_cast<float> (0.08 * envelope * v));
+                audio.addSample (1, n, static_cast<float> (0.07 * envelope * v));
+            }
+        }
+
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+bool isMidiFile (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    return in.openedOk() && midi.readFrom (in) && midi.getNumTracks() == 2;
+}
+} // namespace
+
+TEST (AudioRun, TheTempoComesFromTheFirstFileNameTokenBetween60And200)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<double> bpm;
+    };
+    for (const auto& c : { Case { "My Song_92_Am.wav", 92.0 }, Case { "Track-2024-140bpm.mp3", 140.0 }, Case { "Loop_45.wav", std::nullopt },
+                           Case { "Take 100.wav", std::nullopt }, Case { "a_-_ 200-61.aif", 200.0 } })
+        EXPECT_EQ (ChordExtractorThread::tempoFromFileName (juce::File ("/tmp").getChildFile (c.name), "_-"), c.bpm) << c.name;
+}
+
+TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto wav = writeProgression (folder.file ("Progression_90.wav"));
+    orvelle::test::detect::CapturingLogger log;
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (wav, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 120000));
+    pumpMessages (20);
+
+    EXPECT_EQ (listener.error, "");
+    EXPECT_TRUE (listener.hadNotes);
+    EXPECT_TRUE (log.contains ("Detected BPM from filename: 90"));
+
+    // The four chords in order by their roots (neighbours of one root counted once: a chord
+    // whose notes start a little apart may come in two parts). The network weights
+    // take some third harmonics for notes (the fifth's octave), so a chord may carry an added
+    // ninth; the last one is minor.
+    juce::StringArray roots;
+    for (const auto& name : listener.chordNames)
+    {
+        const auto root = name.substring (0, name.length() > 1 && (name[1] == '#' || name[1] == 'b') ? 2 : 1);
+        if (roots.isEmpty() || roots[roots.size() - 1] != root)
+            roots.add (root);
+    }
+    EXPECT_EQ (roots, juce::StringArray ({ "C", "F", "G", "A" })) << listener.chordNames.joinIntoString (" ");
+    ASSERT_FALSE (listener.chordNames.isEmpty());
+    EXPECT_TRUE (listener.chordNames[listener.chordNames.size() - 1].startsWith ("Am")) << listener.chordNames.joinIntoString (" ");
+    EXPECT_TRUE (log.contains ("Demucs processing complete. Output buffer size: 441000")); // 8 s in two chunks
+    EXPECT_TRUE (log.contains ("=== AudioChordExtractor::run END ==="));
+
+    // The stages in their order, values within 0..1, the end at 1.
+    juce::StringArray stages;
+    for (const auto& p : listener.progress)
+    {
+        EXPECT_GE (p.value, 0.0f);
+        EXPECT_LE (p.value, 1.0f);
+        if (stages.isEmpty() || stages[stages.size() - 1] != p.stage)
+            stages.add (p.stage);
+    }
+    EXPECT_EQ (stages, juce::StringArray ({ "Loading", "Loading audio file", "Resampling", "Cleaning audio", "Get Key",
+                                            "Resampling", "Transcribing", "Processing Notes", "Done" }));
+    ASSERT_FALSE (listener.progress.empty());
+    EXPECT_EQ (listener.progress.back().value, 1.0f);
+
+    EXPECT_TRUE (isMidiFile (folder.file ("Progression_90_raw.mid")));
+    EXPECT_TRUE (isMidiFile (folder.file ("Progression_90_filtered.mid")));
+}
+
+TEST (AudioRun, AMonoFileAtAnotherRateIsMadeStereoAt44100First)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto file = folder.file ("Mono Take.wav");
+    {
+        juce::AudioBuffer<float> audio (1, 48000 * 3);
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * i / 48000.0)));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+    orvelle::test::detect::CapturingLogger log;
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (file, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
+
+    EXPECT_EQ (listener.error, "");
+    EXPECT_TRUE (log.contains ("Using BPM: 120"));
+    EXPECT_TRUE (log.contains ("Converting mono to stereo"));
+    EXPECT_TRUE (log.contains ("Demucs resampling complete. Buffer size: 132301")); // floor ((144000 + 2) / (48000 / 44100))
+    EXPECT_TRUE (log.contains ("Demucs processing complete. Output buffer size: 220500"));
+    EXPECT_TRUE (log.contains ("BasicPitch resampling complete. Buffer size: 110251"));
+}
+
+TEST (AudioRun, AnMp3EndsWithAClearErrorAndWritesNothing)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto wav = writeProgression (folder.file ("source.wav"));
+    const auto mp3 = folder.file ("Progression.mp3");
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "128", wav.getFullPathName(), mp3.getFullPathName() }));
+    lame.waitForProcessToFinish (60000);
+    ASSERT_TRUE (mp3.existsAsFile());
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (mp3, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
+    EXPECT_EQ (listener.error, "Could not load audio file.");
+    EXPECT_FALSE (listener.hadNotes);
+    EXPECT_FALSE (folder.file ("Progression_raw.mid").exists());
+}
+
+TEST (AudioRun, ACancelStopsTheRunWithoutAResultOrNoteFiles)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto wav = writeProgression (folder.file ("Cancelled.wav"));
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    bool cancelled = false;
+    front.startAudioChordExtraction (wav, &listener);
+    front.cancelChordExtraction ([&cancelled] { cancelled = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return cancelled && ! front.hasWorkers(); }, 30000));
+    pumpMessages (200);
+
+    EXPECT_EQ (listener.results, 0);
+    EXPECT_FALSE (folder.file ("Cancelled_raw.mid").exists());
+    EXPECT_FALSE (folder.file ("Cancelled_filtered.mid").exists());
+}
+
+TEST (AudioRun, AnUnusableSeparationModelIsTheRunsError)
+{
+    Folder folder;
+    const auto wav = writeProgression (folder.file ("Song.wav"));
+    const auto model = DemucsONNX::getDefaultModelFile();
+    ASSERT_TRUE (model.getParentDirectory().createDirectory());
+    ASSERT_TRUE (model.replaceWithText ("damaged"));
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (wav, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
+    EXPECT_TRUE (listener.error.startsWith ("Runtime error: The separation model ")) << listener.error;
+    EXPECT_FALSE (folder.file ("Song_raw.mid").exists());
+    model.deleteFile();
+}

@@ -1,0 +1,183 @@
+// The trained transcription weights on short piano renders (tests/detect/renders, made by
+// tools/training/make_test_renders.py): the product's transcription gives the note events that
+// the training's own computation gives for the same samples, and the whole audio road names each
+// render's chords and key.
+
+#include "detect/ChordExtraction.h"
+#include "detect/onnx/OnnxRuntime.h"
+#include "detect/transcription/BasicPitch.h"
+#include "theory/TheoryChordDetection.h"
+
+#include "DetectTestSupport.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <array>
+#include <cstdlib>
+
+using namespace brc;
+using orvelle::test::pumpMessages;
+using orvelle::test::pumpUntil;
+
+namespace
+{
+#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
+    if (! OnnxRuntime::isAvailable())                                                                    \
+    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
+
+juce::File render (const char* name)
+{
+    return juce::File (ORVELLE_DETECT_RENDERS).getChildFile (name);
+}
+
+std::vector<float> readMono (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    if (reader == nullptr || reader->numChannels != 1 || reader->sampleRate != 22050.0)
+        return {};
+    juce::AudioBuffer<float> buffer (1, static_cast<int> (reader->lengthInSamples));
+    reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, false);
+    return { buffer.getReadPointer (0), buffer.getReadPointer (0) + buffer.getNumSamples() };
+}
+
+/** start frame, end frame, pitch */
+using Event = std::array<int, 3>;
+
+std::vector<Event> readExpected (const juce::File& file)
+{
+    std::vector<Event> out;
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    for (const auto& line : lines)
+    {
+        if (line.startsWith ("#") || line.trim().isEmpty())
+            continue;
+        juce::StringArray t;
+        t.addTokens (line, " ", "");
+        out.push_back ({ t[0].getIntValue(), t[1].getIntValue(), t[2].getIntValue() });
+    }
+    return out;
+}
+
+/** How many of a have an event in b of the same pitch whose start and end lie within a frame. */
+size_t matched (const std::vector<Event>& a, const std::vector<Event>& b)
+{
+    size_t n = 0;
+    for (const auto& x : a)
+        for (const auto& y : b)
+            if (x[2] == y[2] && std::abs (x[0] - y[0]) <= 1 && std::abs (x[1] - y[1]) <= 1)
+            {
+                ++n;
+                break;
+            }
+    return n;
+}
+
+juce::String libraryName (std::vector<std::string> noteNames)
+{
+    return juce::String (theory::detectChordNames (noteNames).front());
+}
+
+struct Listener : ChordExtractionListener
+{
+    int results = 0;
+    std::optional<juce::Array<Chord>> chords;
+    DetectedKey key;
+    juce::String error;
+
+    void extractionFinished (std::unique_ptr<std::optional<juce::Array<Chord>>> found, std::unique_ptr<DetectedNoteList>,
+                             DetectedKey detectedKey, const juce::String& errorText) override
+    {
+        ++results;
+        if (found != nullptr)
+            chords = *found;
+        key = detectedKey;
+        error = errorText;
+    }
+    void progressChanged (ExtractionProgress) override {}
+};
+} // namespace
+
+TEST (TrainedTranscription, ProductEventsMatchTheTrainingsOwnComputation)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    BasicPitch pitch;
+    auto& p = pitch.getConversionParams(); // the audio run's settings
+    p.onsetThreshold = 1.0f - 0.15f;
+    p.frameThreshold = 1.0f - 0.85f;
+    p.minNoteLengthMs = 100.0f;
+    p.energyToleranceMs = 70.0f;
+    p.pitchBendMode = 2;
+    p.energyPass = true;
+    p.inferOnsets = true;
+
+    for (const char* name : { "C_Am_F_G_120.wav", "Am_Dm_E_Am_100.wav" })
+    {
+        SCOPED_TRACE (name);
+        const auto samples = readMono (render (name));
+        ASSERT_FALSE (samples.empty());
+        const auto expected = readExpected (render (name).withFileExtension ("notes.txt"));
+        ASSERT_FALSE (expected.empty());
+
+        pitch.transcribe (samples.data(), static_cast<int> (samples.size()), [] (float) {});
+        std::vector<Event> got;
+        for (const auto& e : pitch.getNoteEvents())
+            got.push_back ({ e.startFrame, e.endFrame, e.pitch });
+
+        // Feature arithmetic in another order may move a threshold crossing by a frame, or
+        // rarely tip one borderline event; a front end or network that differs from training's
+        // changes most of them.
+        EXPECT_GE (matched (expected, got) * 20, expected.size() * 19) << got.size() << " events";
+        EXPECT_GE (matched (got, expected) * 20, got.size() * 19) << expected.size() << " expected";
+    }
+}
+
+TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    struct Case
+    {
+        const char* file;
+        juce::StringArray chords;   // empty: not checked
+        DetectedKey key;            // mode 0 major, 1 minor; tonic from C
+    };
+    const Case cases[] = {
+        { "C_Am_F_G_120.wav",
+          { libraryName ({ "C", "E", "G" }), libraryName ({ "A", "C", "E" }), libraryName ({ "F", "A", "C" }), libraryName ({ "G", "B", "D" }) },
+          { 0, 0 } },
+        // A minor, i-iv-V-i. The weights still hear the third harmonic of the top notes as notes
+        // of their own here (Am7, Dm7 and an E with a C come out), so only the key is checked;
+        // tools/training/RESULTS.md has the measured chord accuracy.
+        { "Am_Dm_E_Am_100.wav", {}, { 1, 9 } },
+    };
+
+    const auto folder = orvelle::test::makeFreshFolder ("trained-road");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        // A copy: the run writes its two note files beside the source.
+        const auto source = folder.getChildFile (c.file);
+        ASSERT_TRUE (render (c.file).copyFileTo (source));
+
+        ChordExtraction front ([] (int) {});
+        Listener listener;
+        front.startAudioChordExtraction (source, &listener);
+        ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 120000));
+        pumpMessages (20);
+
+        ASSERT_EQ (listener.error, "");
+        ASSERT_TRUE (listener.chords.has_value());
+        juce::StringArray names;
+        for (const auto& chord : *listener.chords)
+            names.add (chord.name);
+        if (! c.chords.isEmpty())
+        {
+            EXPECT_EQ (names.joinIntoString (" "), c.chords.joinIntoString (" "));
+        }
+        EXPECT_EQ (listener.key.mode, c.key.mode);
+        EXPECT_EQ (listener.key.tonic, c.key.tonic);
+    }
+}

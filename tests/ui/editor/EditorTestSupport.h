@@ -1,0 +1,40 @@
+#pragma once
+
+// One processor per suite and a fresh editor per test, with the editor's settings cleared
+// before each test (the intro slideshow off unless a test asks for it).
+
+#include "UiTestSupport.h"
+#include "core/PropertyStorage.h"
+#include "ui/editor/MainWindow.h"
+#include "ui/editor/PluginEditor.h"
+#include "core/Colours.h"
+
+namespace orvelle::edtest
+{
+class EditorSuite : public orvelle::uitest::EngineSuite
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /** Opens the editor the way a host does (the processor's editor factory). */
+    brc::PluginEditor& openEditor();
+    void closeEditor();
+
+    brc::PluginEditor& editor() { return *editorPtr; }
+    brc::MainWindow& window() { return *editorPtr->getMainWindow(); }
+    brc::PropertyStorage& settings() { return engine().getPropertyStorage(); }
+    PluginProcessor& processor();
+
+    /** Lets asynchronous messages (change and action messages) arrive. */
+    static void settle (int milliseconds = 60);
+
+    /** Removes every setting the editor reads, and turns the intro slideshow off. */
+    void clearEditorSettings();
+
+    brc::PluginEditor* editorPtr = nullptr;
+};
+
+/** The stack's entries, by name. */
+juce::StringArray stackNames (brc::PanelManager& panels);
+} // namespace orvelle::edtest

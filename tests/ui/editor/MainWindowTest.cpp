@@ -1,0 +1,278 @@
+// The main window: its layout table, page switching with fades, the dialog stack and the
+// action strings, and the first start.
+
+#include "EditorTestSupport.h"
+
+using namespace orvelle::edtest;
+using brc::PanelID;
+using brc::PropertyStorage;
+
+class MainWindowTest : public EditorSuite
+{
+protected:
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        openEditor();
+        settle();
+    }
+
+    void send (const juce::String& action) { window().actionListenerCallback (action); }
+    juce::StringArray stack() { return stackNames (window()); }
+};
+
+TEST_F (MainWindowTest, ChildrenSitWhereTheLayoutTablePutsThem)
+{
+    auto& w = window();
+    const juce::Rectangle<int> whole (0, 0, 1520, 1024);
+    const std::pair<juce::Component*, juce::Rectangle<int>> rows[] = {
+        { w.getPresetBrowser(), whole },
+        { w.getSaveAsDialog(), whole },
+        { w.getPaletteSaveAsDialog(), whole },
+        { w.getTransformerDialog(), whole },
+        { w.getIntroSlideshow(), whole },
+        { w.getMessageDialog(), whole },
+        { &w.getDropOverlay(), whole },
+        { w.getMacroPage(), whole },
+        { w.getSideNavBar(), { 0, 0, 64, 1024 } },
+        { w.getTopBar(), { 0, 0, 1520, 138 } },
+        { w.getSoundDesignPanel(), { 64, 138, 1408, 600 } },
+        { w.getSettingsPanel(), { 64, 138, 1408, 838 } },
+        { w.getAboutPanel(), { 64, 138, 1408, 838 } },
+        { w.getKeyboardPanel(), { 64, 738, 1408, 246 } },
+        { w.getHelpBar(), { 64, 976, 1456, 48 } },
+    };
+
+    for (const auto& [component, bounds] : rows)
+    {
+        ASSERT_NE (component, nullptr);
+        EXPECT_EQ (component->getBounds(), bounds) << component->getName();
+    }
+
+    // The keyboard area: header 84, keys 162.
+    auto* keys = w.getKeyboardPanel();
+    EXPECT_EQ (keys->getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1408, 84));
+    EXPECT_EQ (keys->getKeyboard().getBounds(), juce::Rectangle<int> (0, 84, 1408, 162));
+
+    // The help bar is drawn in front of the keyboard area it overlaps; the overlay is in front of all.
+    EXPECT_GT (w.getIndexOfChildComponent (w.getHelpBar()), w.getIndexOfChildComponent (keys));
+    EXPECT_TRUE (w.getDropOverlay().isAlwaysOnTop());
+    bool clicks = true, childClicks = true;
+    w.getDropOverlay().getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
+    EXPECT_FALSE (childClicks);
+}
+
+TEST_F (MainWindowTest, PagesSwitchWithFadesAndTheKeyboardFollows)
+{
+    auto& w = window();
+    ASSERT_EQ (w.getCurrentPanel(), PanelID::blob);
+
+    struct Step { int page; bool keyboard; };
+    const Step steps[] = { { PanelID::soundDesign, true }, { PanelID::settings, false }, { PanelID::about, false },
+                           { PanelID::blob, true }, { PanelID::soundDesign, true } };
+
+    for (const auto& step : steps)
+    {
+        const int before = w.getCurrentPanel();
+        w.setPanel (step.page);
+        EXPECT_EQ (w.getCurrentPanel(), before) << "the switch is asynchronous";
+        settle();
+
+        EXPECT_EQ (w.getCurrentPanel(), step.page);
+        EXPECT_EQ ((int) settings().getValue (PropertyStorage::openPanel), step.page);
+        EXPECT_EQ ((int) w.panelsSettings["openedPanelID"], step.page);
+
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ (w.getPanelComponent (p)->isVisible(), p == step.page) << "page " << p << " after " << step.page;
+
+        EXPECT_EQ (w.getKeyboardPanel()->isVisible(), step.keyboard) << step.page;
+        EXPECT_TRUE (juce::Desktop::getInstance().getAnimator().isAnimating (w.getPanelComponent (step.page))
+                     || w.getPanelComponent (step.page)->getAlpha() == 1.0f);
+    }
+
+    // Selecting the page shown fades it in again and hides nothing.
+    w.setPanel (PanelID::soundDesign);
+    settle();
+    EXPECT_TRUE (w.getSoundDesignPanel()->isVisible());
+    EXPECT_EQ (w.getPanelComponent (99), nullptr);
+}
+
+TEST_F (MainWindowTest, HideStringsCloseTheNamedDialogWhateverIsOnTop)
+{
+    send ("show saveas dialog");
+    window().showMessageDialog (2, "Failed", "Could not save", {});
+    ASSERT_EQ (stack(), juce::StringArray ({ "SaveAsDialog", "MessageDialog" }));
+
+    send ("hide saveas dialog");
+    EXPECT_EQ (stack(), juce::StringArray ({ "MessageDialog" }));
+    EXPECT_FALSE (window().getSaveAsDialog()->isVisible());
+    EXPECT_TRUE (window().getMessageDialog()->isVisible());
+
+    // Hiding a dialog that is not open touches nothing else.
+    send ("hide palette saveas dialog");
+    send ("hide preset browser");
+    EXPECT_EQ (stack(), juce::StringArray ({ "MessageDialog" }));
+
+    window().hideTopDialog();
+    EXPECT_TRUE (stack().isEmpty());
+    window().hideTopDialog(); // empty: nothing
+    window().hideDialog (nullptr);
+}
+
+TEST_F (MainWindowTest, ADialogIsOnTheStackOnceAndComesToTheTopWhenShownAgain)
+{
+    send ("show midi transformer dialog");
+    send ("show preset browser");
+    send ("show midi transformer dialog");
+    EXPECT_EQ (stack(), juce::StringArray ({ "PresetBrowserDialog", "EditMidiTransformerDialog" }));
+    EXPECT_GT (window().getIndexOfChildComponent (window().getTransformerDialog()),
+               window().getIndexOfChildComponent (window().getPresetBrowser()));
+
+    send ("hide midi transformer dialog");
+    EXPECT_EQ (stack(), juce::StringArray ({ "PresetBrowserDialog" }));
+    EXPECT_FALSE (window().getTransformerDialog()->isVisible());
+}
+
+TEST_F (MainWindowTest, ADialogHiddenByAPageChangeLeavesTheStack)
+{
+    window().setPanel (PanelID::soundDesign);
+    settle();
+    send ("show saveas dialog");
+    send ("show midi transformer dialog");
+    window().setPanel (PanelID::settings);
+    settle();
+
+    EXPECT_FALSE (window().getTransformerDialog()->isVisible());
+    EXPECT_EQ (stack(), juce::StringArray ({ "SaveAsDialog" }));
+    EXPECT_FALSE (window().getKeyboardPanel()->isVisible());
+
+    // A later pop lands on the visible dialog, not on the hidden one.
+    window().hideTopDialog();
+    EXPECT_FALSE (window().getSaveAsDialog()->isVisible());
+    EXPECT_TRUE (stack().isEmpty());
+
+    // So does a dialog that hid itself (its own fade-out).
+    send ("show palette saveas dialog");
+    window().getPaletteSaveAsDialog()->setVisible (false);
+    EXPECT_TRUE (stack().isEmpty());
+}
+
+TEST_F (MainWindowTest, ThePresetBrowserTakesTheKeyboardAreaAwayWhileOpen)
+{
+    window().setPanel (PanelID::soundDesign);
+    settle (200);
+    ASSERT_TRUE (window().getKeyboardPanel()->isVisible());
+
+    send ("show preset browser");
+    EXPECT_FALSE (window().getKeyboardPanel()->isVisible()); // fade-out hides at once behind its proxy
+    EXPECT_TRUE (window().getPresetBrowser()->isVisible());
+
+    send ("hide preset browser");
+    EXPECT_TRUE (window().getKeyboardPanel()->isVisible());
+    EXPECT_TRUE (stack().isEmpty());
+
+    // With nothing open it still brings the keyboard area back.
+    window().getKeyboardPanel()->setVisible (false);
+    send ("hide preset browser");
+    EXPECT_TRUE (window().getKeyboardPanel()->isVisible());
+}
+
+TEST_F (MainWindowTest, DialogsSendTheirHideStringsThroughTheMainWindow)
+{
+    send ("show saveas dialog");
+    auto* save = window().getSaveAsDialog();
+    save->resized();
+    orvelle::uitest::click (*save, { 5.0f, 5.0f }); // outside the box
+    settle();
+    EXPECT_TRUE (stack().isEmpty());
+
+    send ("show intro slideshow");
+    window().getIntroSlideshow()->close();
+    settle();
+    EXPECT_TRUE (stack().isEmpty());
+}
+
+TEST_F (MainWindowTest, TheMessageDialogClosesOnceByOkOrDismissal)
+{
+    int closed = 0;
+    window().showMessageDialog (1, "Saved", "Preset saved", [&] { ++closed; });
+    auto* dialog = window().getMessageDialog();
+    EXPECT_EQ (dialog->getIconType(), 1);
+    EXPECT_EQ (dialog->titleLabel.getText(), "Saved");
+    EXPECT_EQ (dialog->messageLabel.getText(), "Preset saved");
+
+    // Shown again while open: texts and callback replaced, one entry.
+    window().showMessageDialog (3, "Invalid", "Use another name", [&] { closed += 10; });
+    EXPECT_EQ (stack(), juce::StringArray ({ "MessageDialog" }));
+    EXPECT_EQ (dialog->getIconType(), 3);
+
+    dialog->onConfirm();
+    EXPECT_EQ (closed, 10);
+    EXPECT_TRUE (stack().isEmpty());
+
+    window().showMessageDialog (2, "Failed", "No", {});
+    dialog->onDismiss(); // an empty onClose closes without calling anything
+    EXPECT_TRUE (stack().isEmpty());
+}
+
+TEST_F (MainWindowTest, AnEditSampleDialogForAnotherSampleReplacesTheFirst)
+{
+    window().showEditSampleDialog ("aaaa");
+    auto* first = window().getEditSampleDialog();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (0, 0, 1520, 1074));
+    EXPECT_EQ (stack(), juce::StringArray ({ "EditSampleDialog aaaa" }));
+
+    window().showEditSampleDialog ("bbbb");
+    EXPECT_EQ (stack(), juce::StringArray ({ "EditSampleDialog bbbb" }));
+    EXPECT_EQ (window().getIndexOfChildComponent (window().getEditSampleDialog()) >= 0, true);
+}
+
+TEST_F (MainWindowTest, DialogsOfPanelsGoThroughTheEditor)
+{
+    brc::EmptyDialog own ("InstrumentCreation", {});
+    editor().showDialog (&own);
+    EXPECT_EQ (own.getParentComponent(), &window());
+    EXPECT_EQ (own.getBounds(), window().getLocalBounds());
+    EXPECT_TRUE (own.isVisible());
+    EXPECT_EQ (stack(), juce::StringArray ({ "InstrumentCreation" }));
+
+    editor().hideDialog (&own);
+    EXPECT_TRUE (stack().isEmpty());
+    window().removeChildComponent (&own);
+}
+
+TEST_F (MainWindowTest, UnknownActionStringsAreIgnored)
+{
+    send ("PackLibrary::showNewPackDialog");
+    send ("");
+    send ("show saveas dialog ");
+    EXPECT_TRUE (stack().isEmpty());
+}
+
+class FirstStart : public EditorSuite
+{
+};
+
+TEST_F (FirstStart, TheIntroShowsOnTheFirstOpeningOnly)
+{
+    settings().removeValue (PropertyStorage::firstStart);
+    openEditor();
+    settle();
+    EXPECT_EQ (stackNames (window()), juce::StringArray ({ "IntroSlideshow" }));
+    EXPECT_TRUE (window().getIntroSlideshow()->isVisible());
+
+    closeEditor();
+    EXPECT_FALSE ((bool) settings().getValue (PropertyStorage::firstStart, true));
+
+    openEditor();
+    settle();
+    EXPECT_TRUE (stackNames (window()).isEmpty());
+
+    // The settings page's button brings it back.
+    auto* graphics = window().getSettingsPanel()->tabs.settingsPage->interfacePage.get();
+    graphics->introButton->triggerClick();
+    settle();
+    EXPECT_EQ (stackNames (window()), juce::StringArray ({ "IntroSlideshow" }));
+}

@@ -1,0 +1,278 @@
+// The settings page: its frame and menu, and the interface, note and voice pages with the
+// settings they show and write.
+
+#include "EditorTestSupport.h"
+
+#include "core/Identifiers.h"
+#include "core/PluginProcessor.h"
+#include "library/PresetManager.h"
+
+using namespace orvelle::edtest;
+using brc::PanelID;
+using brc::PropertyStorage;
+
+class SettingsPages : public EditorSuite
+{
+protected:
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        openEditor();
+        window().setPanel (PanelID::settings);
+        settle();
+    }
+
+    brc::SettingsPanel& panel() { return *window().getSettingsPanel(); }
+    brc::GeneralSettings& general() { return *panel().tabs.settingsPage; }
+    brc::GraphicsSub& graphics() { return *general().interfacePage; }
+    brc::NotesSub& notes() { return *general().notePage; }
+    brc::VoiceSub& voices() { return *general().voicePage; }
+};
+
+TEST_F (SettingsPages, FrameAndMenuLayout)
+{
+    EXPECT_EQ (panel().tabs.getBounds(), juce::Rectangle<int> (48, 48, 1312, 742));
+    EXPECT_EQ (general().menu->getBounds(), juce::Rectangle<int> (0, 12, 200, 690));
+    EXPECT_EQ (graphics().getBounds(), juce::Rectangle<int> (232, 24, 1048, 654));
+    EXPECT_EQ (notes().getBounds(), graphics().getBounds());
+    EXPECT_EQ (panel().tabs.underline->getBounds(), juce::Rectangle<int> (0, 40, 140, 3));
+
+    // Interface page column.
+    EXPECT_EQ (graphics().zoomControl.getBounds(), juce::Rectangle<int> (0, 0, 148, 62));
+    // Buttons: at least the design's width (wider where the text needs it).
+    EXPECT_EQ (graphics().introButton->getBounds().withWidth (192), juce::Rectangle<int> (0, 86, 192, 36));
+    EXPECT_GE (graphics().introButton->getWidth(), graphics().introButton->getIdealWidth());
+    EXPECT_EQ (graphics().legendSwitch.getBounds(), juce::Rectangle<int> (0, 146, 250, 50));
+    EXPECT_EQ (graphics().designerSwitch.getBounds(), juce::Rectangle<int> (0, 220, 250, 50));
+}
+
+TEST_F (SettingsPages, TheMenuShowsOnePageAtATime)
+{
+    auto& menu = *general().menu;
+    struct Case { int button; bool interface, note, voice; };
+    const Case cases[] = { { 1, false, true, false }, { 2, false, false, true }, { 2, false, false, true }, { 0, true, false, false } };
+
+    for (const auto& c : cases)
+    {
+        menu.buttons[(size_t) c.button]->triggerClick();
+        settle (10);
+        EXPECT_TRUE (menu.buttons[(size_t) c.button]->getToggleState()) << c.button; // clicking the selected one keeps it on
+        EXPECT_EQ (graphics().isVisible(), c.interface) << c.button;
+        EXPECT_EQ (notes().isVisible(), c.note) << c.button;
+        EXPECT_EQ (voices().isVisible(), c.voice) << c.button;
+    }
+}
+
+TEST_F (SettingsPages, TheAboutTabFadesInAndTheUnderlineSlides)
+{
+    auto& tabs = panel().tabs;
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    tabs.setCurrentTabIndex (1);
+    EXPECT_TRUE (animator.isAnimating (tabs.underline.get()));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (tabs.underline.get()); }, 2000));
+    EXPECT_EQ (tabs.underline->getX(), 140);
+    EXPECT_FLOAT_EQ (tabs.aboutPage->getAlpha(), 1.0f);
+
+    tabs.setCurrentTabIndex (0);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (tabs.underline.get()); }, 2000));
+    EXPECT_EQ (tabs.underline->getX(), 0);
+}
+
+TEST_F (SettingsPages, TheZoomListShowsTheZoomPlusTwentyPercent)
+{
+    auto& box = graphics().zoomControl.comboBox;
+    struct Case { double stored; int id; const char* text; };
+    const Case cases[] = { { 0.8, 4, "100%" }, { 0.5, 1, "70%" }, { 1.8, 14, "200%" }, { 0.97, 0, "117%" } };
+
+    for (const auto& c : cases)
+    {
+        settings().setValue (PropertyStorage::zoomFactor, c.stored);
+        settle (20);
+        EXPECT_EQ (box.getSelectedId(), c.id) << c.stored;
+        EXPECT_EQ (c.id == 0 ? box.getTextWhenNothingSelected() : box.getText(), c.text) << c.stored;
+    }
+
+    // A missing "zoomFactor" shows the editor's default, not "20%".
+    settings().removeValue (PropertyStorage::zoomFactor);
+    graphics().zoomList->updateFromSettings();
+    EXPECT_EQ (box.getText(), "100%");
+    EXPECT_EQ (box.getSelectedId(), 4);
+}
+
+TEST_F (SettingsPages, PickingAZoomResizesTheEditor)
+{
+    auto& box = graphics().zoomControl.comboBox;
+    box.setSelectedId (8); // "140%"
+    settle (20);
+    // 1.2 x 1520 cut to whole pixels; the item picked stays selected although the stored zoom
+    // (1823 / 1520) is a little under 1.2.
+    EXPECT_EQ (editor().getWidth(), 1823);
+    EXPECT_NEAR ((double) settings().getValue (PropertyStorage::zoomFactor), 1823.0 / 1520.0, 1e-6);
+    EXPECT_EQ (box.getSelectedId(), 8);
+}
+
+TEST_F (SettingsPages, TheInterfacePageFollowsItsSettingsWrittenElsewhere)
+{
+    auto& page = graphics();
+    ASSERT_FALSE (page.generateButton->isVisible());
+
+    // The legend's own lock button writes setting 18; another editor writes setting 10.
+    settings().setValue (PropertyStorage::keyboardLegendLockedVisible, true);
+    settings().setValue (PropertyStorage::soundDesignEnabled, true);
+    settle();
+    EXPECT_TRUE (page.legendSwitch.getToggleState());
+    EXPECT_TRUE (page.designerSwitch.getToggleState());
+    EXPECT_TRUE (page.generateButton->isVisible());
+    EXPECT_EQ (page.generateButton->getBounds().withWidth (172), juce::Rectangle<int> (0, 86, 172, 36));
+    EXPECT_EQ (page.factoryButton->getBounds().withWidth (220), juce::Rectangle<int> (0, 146, 220, 36));
+    EXPECT_GE (page.factoryButton->getWidth(), 220);
+    EXPECT_EQ (page.introButton->getY(), 206);
+
+    // The designer switch itself shows and hides the two buttons at once.
+    page.designerSwitch.triggerClick();
+    settle (10);
+    EXPECT_FALSE ((bool) settings().getValue (PropertyStorage::soundDesignEnabled));
+    EXPECT_FALSE (page.factoryButton->isVisible());
+    EXPECT_EQ (page.introButton->getY(), 86);
+
+    page.legendSwitch.triggerClick();
+    settle (10);
+    EXPECT_FALSE ((bool) settings().getValue (PropertyStorage::keyboardLegendLockedVisible));
+}
+
+TEST_F (SettingsPages, NotePageWritesItsSettingsAndTransformerMidiStartsOff)
+{
+    auto& page = notes();
+    EXPECT_FALSE (page.midiOutSwitch.getToggleState()); // nothing stored: off, as the processor reads it
+    {
+        PluginProcessor fresh (false, brc::EngineOptions {});
+        EXPECT_FALSE (fresh.isOutputtingTransformerMidi());
+    }
+    EXPECT_TRUE (page.transformerOffSwitch.getToggleState());
+    EXPECT_EQ (page.octaveControl.comboBox.getSelectedId(), 4); // C3
+
+    struct Case { int id; int stored; };
+    for (const auto& c : { Case { 1, 0 }, Case { 7, 6 }, Case { 4, 3 } })
+    {
+        page.octaveControl.comboBox.setSelectedId (c.id);
+        settle (10);
+        EXPECT_EQ ((int) settings().getValue (PropertyStorage::chordPaletteOctave), c.stored);
+    }
+
+    page.midiOutSwitch.triggerClick();
+    settle (10);
+    EXPECT_TRUE ((bool) settings().getValue (PropertyStorage::outputTransformerMidi));
+    page.dawEditSwitch.triggerClick();
+    settle (10);
+    EXPECT_TRUE ((bool) engine().getInstanceSettings().getProperty (brc::ids::transformerMomentaryMode));
+    page.dawEditSwitch.triggerClick();
+    settle (10);
+
+    // Written elsewhere (a hand-edited file clamped on the way in): the page follows.
+    settings().setValue (PropertyStorage::chordPaletteOctave, 42);
+    settings().setValue (PropertyStorage::outputTransformerMidi, false);
+    settle();
+    EXPECT_EQ (page.octaveControl.comboBox.getSelectedId(), 7);
+    EXPECT_FALSE (page.midiOutSwitch.getToggleState());
+}
+
+TEST_F (SettingsPages, ThePluginsHaveNoClockRowTheStandaloneHasOne)
+{
+    EXPECT_EQ (notes().clockSlider, nullptr);
+    EXPECT_EQ (notes().octaveControl.getY(), 0);
+
+    PluginProcessor standalone (true, brc::EngineOptions {});
+    brc::NotesSub page (standalone.getEngine());
+    page.setBounds (0, 0, 600, 500);
+    ASSERT_NE (page.clockSlider, nullptr);
+    EXPECT_EQ (page.clockRow->getBounds(), juce::Rectangle<int> (0, 0, 312, 54));
+    EXPECT_EQ (page.octaveControl.getY(), 78);
+    EXPECT_EQ (page.dawEditSwitch.getBounds(), juce::Rectangle<int> (0, 78 + 62 + 24 + 50 + 24 + 50 + 24, 202, 50));
+
+    auto& instance = standalone.getEngine().getInstanceSettings();
+    instance.setProperty (brc::ids::standaloneBpm, 96.0, nullptr);
+    EXPECT_DOUBLE_EQ (page.clockSlider->getValue(), 96.0);
+    page.clockSlider->setValue (140.0);
+    settle (10);
+    EXPECT_DOUBLE_EQ ((double) instance.getProperty (brc::ids::standaloneBpm), 140.0);
+}
+
+TEST_F (SettingsPages, VoicePageEditsThePresetAndFollowsANewOne)
+{
+    auto& page = voices();
+    auto& presets = engine().getPresetManager();
+    auto settingsNode = presets.getPresetState().getChildWithName ("SETTINGS");
+    ASSERT_TRUE (settingsNode.isValid());
+    auto& undo = engine().getUndoManager();
+    undo.clearUndoHistory();
+
+    page.voicesSlider->setValue (12.0);
+    EXPECT_EQ ((int) settingsNode.getProperty ("numVoice"), 12);
+    page.stealingControl.comboBox.setSelectedId (2);
+    EXPECT_EQ ((int) settingsNode.getProperty ("voiceMode"), 2);
+    page.glideSwitch.triggerClick();
+    settle (10);
+    EXPECT_TRUE ((bool) settingsNode.getProperty ("glideStolen"));
+    EXPECT_TRUE (undo.canUndo());
+
+    // An edit of the preset (an undo, a loaded preset) moves the controls.
+    settingsNode.setProperty ("numVoice", 5, nullptr);
+    EXPECT_DOUBLE_EQ (page.voicesSlider->getValue(), 5.0);
+
+    auto replacement = presets.getPresetState().createCopy();
+    replacement.getChildWithName ("SETTINGS").setProperty ("numVoice", 3, nullptr);
+    replacement.getChildWithName ("SETTINGS").setProperty ("voiceMode", 1, nullptr);
+    presets.getPresetState() = replacement;
+    EXPECT_DOUBLE_EQ (page.voicesSlider->getValue(), 3.0);
+    EXPECT_EQ (page.stealingControl.comboBox.getSelectedId(), 1);
+
+    EXPECT_TRUE (page.panA->getParam() != nullptr);
+    EXPECT_TRUE (page.panB->getParam() != nullptr);
+}
+
+TEST_F (SettingsPages, AboutPageKeepsThePictureSquareAndCollapsesTheTextWhenNarrow)
+{
+    auto& about = *panel().tabs.aboutPage;
+    about.setBounds (0, 0, 1000, 600);
+    EXPECT_EQ (about.imageArea, juce::Rectangle<int> (32, 32, 536, 536));
+    EXPECT_EQ (about.textArea.getX(), 32 + 536 + 48);
+    EXPECT_EQ (about.supportButton.getX(), about.textArea.getX());
+    EXPECT_EQ (about.supportButton.getBottom(), 568);
+    EXPECT_EQ (about.logoArea.getRight(), 968);
+
+    about.setBounds (0, 0, 300, 700);
+    EXPECT_EQ (about.imageArea, juce::Rectangle<int> (32, 32, 236, 636));
+    EXPECT_EQ (about.textArea.getWidth(), 0);
+}
+
+TEST_F (SettingsPages, PagesReadTheirSettingsAgainWhenTheyComeIntoView)
+{
+    // Another instance writes through its own store: no message reaches these pages.
+    PluginProcessor other (false, brc::EngineOptions {});
+    auto& otherSettings = other.getEngine().getPropertyStorage();
+    general().menu->buttons[1]->triggerClick();
+    settle (10);
+    ASSERT_FALSE (graphics().isVisible());
+
+    otherSettings.setValue (PropertyStorage::soundDesignEnabled, true);
+    otherSettings.setValue (PropertyStorage::outputTransformerMidi, true);
+    settle();
+    EXPECT_FALSE (graphics().designerSwitch.getToggleState());
+
+    general().menu->buttons[0]->triggerClick();
+    settle (10);
+    EXPECT_TRUE (graphics().designerSwitch.getToggleState());
+    EXPECT_TRUE (graphics().factoryButton->isVisible());
+
+    general().menu->buttons[1]->triggerClick();
+    settle (10);
+    EXPECT_TRUE (notes().midiOutSwitch.getToggleState());
+
+    // Coming back to the settings page from another page reads them too.
+    window().setPanel (PanelID::about);
+    settle();
+    otherSettings.setValue (PropertyStorage::outputTransformerMidi, false);
+    window().setPanel (PanelID::settings);
+    settle();
+    EXPECT_FALSE (notes().midiOutSwitch.getToggleState());
+}
