@@ -9,7 +9,7 @@
 #include "dsp/effects/EffectFactoryPresets.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
-#include "core/standins/FilterResponseManager.h"
+#include "ui/visual/FilterResponseManager.h"
 #include "library/instruments/InstrumentLibraryLink.h"
 #include "library/instruments/InstrumentManager.h"
 #include "library/packs/PresetPack.h"

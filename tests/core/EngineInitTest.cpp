@@ -8,7 +8,7 @@
 #include "core/SettingsManager.h"
 #include "chords/ChordManager.h"
 #include "dsp/effects/FXManager.h"
-#include "core/standins/FilterResponseManager.h"
+#include "ui/visual/FilterResponseManager.h"
 #include "dsp/sources/MultiSampler.h"
 #include "library/FileManager.h"
 #include "library/SimplerManager.h"

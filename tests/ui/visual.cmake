@@ -1,6 +1,7 @@
-# The visualisers: the OpenGL plumbing and the oscilloscope under Mesa on the virtual display
-# (frames read back with glReadPixels), their logic without GL, and the blob's look files.
-# Needs an X display (xvfb-run).
+# The visualisers and displays: the OpenGL plumbing, the oscilloscope and the blob under Mesa on
+# the virtual display (frames read back with glReadPixels), their logic without GL, the blob's look
+# files; curves rendered into images and measured against closed-form filter responses, handles
+# driven with synthetic mouse events, against the real engine. Needs an X display (xvfb-run).
 orvelle_add_test(ui_visual
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
@@ -11,6 +12,13 @@ orvelle_add_test(ui_visual
         ${CMAKE_CURRENT_LIST_DIR}/OscilloscopeRenderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BlobConfigTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/BlobRendererTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/BlobViewTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/BlobViewTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EnvelopeNoteFeedbackTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FilterResponseTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FilterResponseManagerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FilterVisualizerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MasterEQDisplayTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WaveDisplayTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/WaveformViewTest.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_visual PRIVATE X11::X11)

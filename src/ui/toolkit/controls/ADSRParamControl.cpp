@@ -32,19 +32,6 @@ juce::String voiceModuleId (const juce::String& sourceId, int voice)
 }
 } // namespace
 
-EnvelopeNoteFeedback::EnvelopeNoteFeedback (juce::Colour c) : colour (c)
-{
-    setInterceptsMouseClicks (false, false);
-    setSize (8, 8);
-    setVisible (false);
-}
-
-void EnvelopeNoteFeedback::paint (juce::Graphics& g)
-{
-    g.setColour (colour);
-    g.fillEllipse (getLocalBounds().toFloat());
-}
-
 //==============================================================================
 ADSRParamControl::ADSRParamControl (Engine& e, juce::Colour accentColour, const juce::String& attackId,
                                     const juce::String& decayId, const juce::String& sustainId,
@@ -93,7 +80,8 @@ ADSRParamControl::ADSRParamControl (Engine& e, juce::Colour accentColour, const 
 
     for (int v = 0; v < numPolyVoices; ++v)
     {
-        dots.push_back (std::make_unique<EnvelopeNoteFeedback> (accent.brighter (0.95f)));
+        dots.push_back (std::make_unique<EnvelopeNoteFeedback> (accent.brighter (0.95f), engine, voiceModuleId (valueSourceId, v)));
+        dots.back()->setSize (8, 8);
         addChildComponent (*dots.back());
     }
 

@@ -1,21 +1,13 @@
 #pragma once
 
 #include "ui/toolkit/controls/ParamSliders.h"
+#include "ui/visual/EnvelopeNoteFeedback.h"
 
 #include <array>
 #include <functional>
 
 namespace brc
 {
-/** One voice's envelope position: an 8 x 8 dot in its colour, hidden while the voice is idle. */
-class EnvelopeNoteFeedback : public juce::Component
-{
-public:
-    explicit EnvelopeNoteFeedback (juce::Colour colour);
-    void paint (juce::Graphics&) override;
-    juce::Colour colour;
-};
-
 /**
     The envelope editor: an attack-decay-sustain-release curve drawn from four parameters, four
     handles on its corners (dragging one writes its parameter with source 6, one undo

@@ -1,4 +1,0 @@
-# The least forms of the managers of subsystems that are not built yet; each file is replaced by
-# its subsystem's real class.
-target_sources(orvelle_system PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/standins/FilterResponseManager.cpp)
