@@ -3,5 +3,6 @@
 orvelle_add_test(ui_palette
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChordsTest.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
 target_include_directories(test_ui_palette PRIVATE ${CMAKE_SOURCE_DIR}/tests/core)
