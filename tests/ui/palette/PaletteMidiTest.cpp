@@ -8,7 +8,9 @@
 #include "chords/ChordPalette.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "chords/PaletteFiles.h"
 #include "ui/palette/MidiPaletteImporter.h"
+#include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
 
 #include <gtest/gtest.h>
@@ -404,4 +406,191 @@ TEST_F (PaletteMidiFixture, ExportedPaletteImportsBackToTheSameChords)
     const auto result = MidiPaletteImporter (file.getFullPathName()).importInto (palette, manager.getGrooves());
     EXPECT_EQ (result.chordsAdded, 3);
     EXPECT_EQ (paletteNotes(), original);
+}
+
+//==============================================================================
+namespace
+{
+juce::StringArray listTree (const juce::File& folder)
+{
+    juce::StringArray lines;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        lines.add (f.getRelativePathFrom (folder).replaceCharacter ('\\', '/') + " " + juce::String (f.loadFileAsString().hashCode64()));
+
+    lines.sort (false);
+    return lines;
+}
+
+juce::ValueTree readPalette (const juce::File& file)
+{
+    juce::String error;
+    auto tree = readPaletteFile (file, error);
+    EXPECT_TRUE (tree.isValid()) << file.getFullPathName() << ": " << error;
+    return tree;
+}
+} // namespace
+
+struct PaletteImportFixture : PaletteMidiFixture
+{
+    juce::File chords = manager.getChordsFolder();
+
+    void SetUp() override
+    {
+        PaletteMidiFixture::SetUp();
+
+        for (const auto& f : chords.findChildFiles (juce::File::findDirectories, false, "*"))
+            f.deleteRecursively();
+
+        chords.getChildFile ("My Chords").createDirectory();
+        manager.setPaletteFilePath ({});
+    }
+
+    int importOne (const juce::String& fileName)
+    {
+        const auto file = writeChordFile (fileName, { { 57, 60, 64 }, { 53, 57, 60 }, { 55, 59, 62 } });
+        return MidiPaletteImporter (file.getFullPathName()).importInto (palette, manager.getGrooves()).chordsAdded;
+    }
+};
+
+TEST_F (PaletteImportFixture, SaveWritesKeyModeTempoAndNameIntoMyChordsAndRelinks)
+{
+    ASSERT_EQ (importOne ("Night Drive 90bpm Dorian.mid"), 3);
+
+    const auto message = finishSingleImport (rig.engine(), "Night Drive", 9, 1, 96.0, 3);
+
+    EXPECT_TRUE (message.ok);
+    EXPECT_EQ (message.title, "Import Successful");
+    EXPECT_EQ (message.text, "Successfully imported 3 chords and saved as 'Night Drive'.");
+    EXPECT_EQ (message.iconType, 1);
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/night-drive.palette");
+
+    const auto saved = readPalette (chords.getChildFile ("My Chords/night-drive.palette"));
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_name).toString(), "Night Drive");
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_key).toString(), "A");
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_mode).toString(), "Minor"); // not the hinted "Dorian"
+    ASSERT_EQ (saved.getNumChildren(), 3);
+
+    for (const auto& chord : saved)
+        EXPECT_DOUBLE_EQ (static_cast<double> (chord.getProperty (ids::tempo)), 96.0);
+
+    // The palette on the keys is the saved one.
+    EXPECT_EQ (palette.paletteName.get(), "Night Drive");
+    EXPECT_EQ (palette.size(), 3);
+}
+
+TEST_F (PaletteImportFixture, NamesOfOneStemNeverOverwriteAndAnEmptyStemIsRefused)
+{
+    ASSERT_EQ (importOne ("first.mid"), 3);
+    ASSERT_TRUE (finishSingleImport (rig.engine(), "Night Drive", 0, 0, 120.0, 3).ok);
+    const auto first = chords.getChildFile ("My Chords/night-drive.palette");
+    const auto firstText = first.loadFileAsString();
+
+    ASSERT_EQ (importOne ("second.mid"), 3);
+    ASSERT_TRUE (finishSingleImport (rig.engine(), "Night Drive!", 2, 0, 120.0, 3).ok);
+    EXPECT_EQ (first.loadFileAsString(), firstText);
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/night-drive-2.palette");
+    EXPECT_EQ (readPalette (chords.getChildFile ("My Chords/night-drive-2.palette")).getProperty (ids::chord_palette_key).toString(),
+               "D");
+
+    ASSERT_EQ (importOne ("third.mid"), 3);
+    const auto before = listTree (chords);
+    const auto refused = finishSingleImport (rig.engine(), "???", 0, 0, 120.0, 3);
+    EXPECT_FALSE (refused.ok);
+    EXPECT_EQ (refused.title, "Save Failed");
+    EXPECT_EQ (refused.text, "Chords were imported but could not be saved.");
+    EXPECT_EQ (listTree (chords), before);
+}
+
+TEST_F (PaletteImportFixture, BatchWritesNewPalettesAndLeavesTheLinkedFileAlone)
+{
+    // The current palette is linked to a file of the same stem as one of the imports.
+    addChord ({ { 60, 0.0, 1.0 }, { 64, 0.0, 1.0 } }, "C");
+    const auto linked = chords.getChildFile ("My Chords/verse.palette");
+    ASSERT_TRUE (manager.writePaletteFile (linked));
+    const auto linkedText = linked.loadFileAsString();
+
+    const auto sessions = folder.getChildFile ("My Chords");
+    sessions.createDirectory();
+
+    auto write = [&] (const juce::String& name, std::vector<std::vector<int>> chordNotes)
+    {
+        const auto file = writeChordFile (name, chordNotes);
+        const auto target = sessions.getChildFile (name);
+        file.moveFileTo (target);
+        return target;
+    };
+
+    const auto verse = write ("verse.mid", { { 60, 64, 67 }, { 65, 69, 72 } });
+    const auto broken = sessions.getChildFile ("broken.mid");
+    broken.replaceWithText ("not midi");
+    const auto chorus = write ("chorus E minor.mid", { { 52, 55, 59 }, { 57, 60, 64 }, { 59, 63, 66 } });
+
+    const auto report = importMidiFiles (rig.engine(), { verse, broken, chorus });
+
+    EXPECT_EQ (report.processed, 3);
+    EXPECT_EQ (report.imported, 2);
+    EXPECT_EQ (report.totalChords, 5);
+    EXPECT_EQ (report.failures, juce::StringArray ("broken.mid"));
+    EXPECT_EQ (report.message.title, "Batch Import Complete");
+    EXPECT_EQ (report.message.iconType, 1);
+    EXPECT_EQ (report.message.text, "Processed 3 MIDI files.\n\nSuccessfully imported: 2 files (5 total chords)\n"
+                                    "Failed: 1 files\nSaved to folder: 'My Chords'\n\nFailed files:\n- broken.mid\n");
+
+    EXPECT_EQ (linked.loadFileAsString(), linkedText);
+    EXPECT_EQ (readPalette (chords.getChildFile ("My Chords/verse-2.palette")).getNumChildren(), 2);
+    const auto chorusFile = readPalette (chords.getChildFile ("My Chords/chorus-e-minor.palette"));
+    EXPECT_EQ (chorusFile.getProperty (ids::chord_palette_key).toString(), "E");
+    EXPECT_EQ (chorusFile.getProperty (ids::chord_palette_mode).toString(), "Minor");
+
+    // The last import is current, linked to its new file, and set the session key.
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/chorus-e-minor.palette");
+    EXPECT_EQ (palette.size(), 3);
+    EXPECT_EQ (rig.presets().getSessionKeyRoot(), 4);
+    EXPECT_EQ (rig.presets().getSessionScale(), 2);
+}
+
+TEST_F (PaletteImportFixture, BatchIntoAFolderGroupAndAFailedBatchChangesNothing)
+{
+    const auto group = folder.getChildFile ("Sessions");
+    group.createDirectory();
+    const auto a = group.getChildFile ("a.mid");
+    writeChordFile ("a.mid", { { 60, 64, 67 } }).moveFileTo (a);
+
+    EXPECT_EQ (importMidiFiles (rig.engine(), { a }).imported, 1);
+    EXPECT_TRUE (chords.getChildFile ("Sessions/a.palette").existsAsFile());
+
+    addChord ({ { 62, 0.0, 1.0 } }, "D");
+    const auto paletteBefore = palette.parent.createCopy();
+    const auto filesBefore = listTree (chords);
+    const auto bad = group.getChildFile ("bad.mid");
+    bad.replaceWithText ("x");
+
+    const auto report = importMidiFiles (rig.engine(), { bad, bad });
+    EXPECT_EQ (report.message.title, "Batch Import Failed");
+    EXPECT_EQ (report.message.iconType, 2);
+    EXPECT_TRUE (palette.parent.isEquivalentTo (paletteBefore));
+    EXPECT_EQ (listTree (chords), filesBefore);
+}
+
+TEST (PaletteImportReport, ListsUpToTenFailures)
+{
+    for (const int failures : { 10, 11 })
+    {
+        BatchImportReport report;
+        report.processed = failures;
+
+        for (int i = 0; i < failures; ++i)
+            report.failures.add ("f" + juce::String (i) + ".mid");
+
+        const auto text = batchImportReportText (report, "Sessions");
+        EXPECT_TRUE (text.startsWith ("Processed " + juce::String (failures) + " MIDI files.\n\nSuccessfully imported: 0 files "
+                                      "(0 total chords)\nFailed: " + juce::String (failures) + " files\nSaved to folder: 'Sessions'"));
+
+        if (failures == 10)
+            EXPECT_TRUE (text.endsWith ("\n\nFailed files:\n- f0.mid\n- f1.mid\n- f2.mid\n- f3.mid\n- f4.mid\n- f5.mid\n- f6.mid\n"
+                                        "- f7.mid\n- f8.mid\n- f9.mid\n")) << text;
+        else
+            EXPECT_TRUE (text.endsWith ("'Sessions'\n\n(Too many failures to list)")) << text;
+    }
 }
