@@ -2,6 +2,7 @@
 # the engine's palette.
 orvelle_add_test(ui_palette
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChordsTest.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
