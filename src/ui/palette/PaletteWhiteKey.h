@@ -40,6 +40,9 @@ public:
         chord. */
     juce::String getHelpText() const;
 
+    /** Ends the chord this key sounds, if any (the key's release, without the mouse). */
+    void releaseNow() { release(); }
+
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;

@@ -11,6 +11,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "support/TestSupport.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/PaletteWhiteKey.h"
 
 #include <gtest/gtest.h>
@@ -187,4 +188,165 @@ TEST_F (PaletteKeyFixture, Screenshot)
         out.truncate();
         png.writeImageToStream (image, out);
     }
+}
+
+//==============================================================================
+namespace
+{
+struct Posted
+{
+    int kind, note, position;
+    bool operator== (const Posted& o) const { return kind == o.kind && note == o.note && position == o.position; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Posted& p)
+{
+    return os << "kind " << p.kind << " note " << p.note << " @" << p.position;
+}
+
+std::vector<Posted> takePosted (Engine& engine)
+{
+    auto& queue = engine.getUiEventQueue();
+    const juce::ScopedLock lock (queue.lock);
+    std::vector<Posted> out;
+
+    for (const auto& e : queue.events)
+        out.push_back ({ e.kind, e.data1, e.getSamplePosition() });
+
+    queue.events.clear();
+    return out;
+}
+
+// A mouse event on a key as the keyboard (listening to its children) receives it.
+juce::MouseEvent keyEvent (juce::Component& key, bool down)
+{
+    return mouseAt (key, { 20.0f, 30.0f }, down);
+}
+} // namespace
+
+TEST_F (PaletteKeyFixture, KeyboardKeysHoldThePalettesChordsOnThePaletteOctave)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+
+    const int expectedNotes[] = { 60, 62, 64, 65, 67, 69, 71 };
+
+    for (int i = 0; i < ChordPaletteKeyboard::numWhiteKeys; ++i)
+    {
+        EXPECT_EQ (keyboard.getWhiteKey (i).getNote(), expectedNotes[i]);
+        EXPECT_EQ (keyboard.getWhiteKey (i).getChordIndex(), i < 3 ? i : -1) << i;
+        EXPECT_EQ (keyboard.getWhiteKey (i).getBounds().getY(), 24);
+        EXPECT_EQ (keyboard.getWhiteKey (i).getHeight(), 96);
+    }
+
+    EXPECT_EQ (keyboard.getWhiteKey (0).getX(), 0);
+    EXPECT_EQ (keyboard.getWhiteKey (6).getRight(), 400);
+
+    // A chord added to the palette reaches the next free key (posted message).
+    Chord chord;
+    chord.notes = { 65, 69, 72 };
+    ChordItem::createFromChord (palette, chord, 120.0f);
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (keyboard.getWhiteKey (3).getChordIndex(), 3);
+
+    palette.clear();
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (keyboard.getWhiteKey (0).getChordIndex(), -1);
+}
+
+TEST_F (PaletteKeyFixture, ClickingAKeyboardKeyPlaysItsChordThroughTheEngine)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    auto& key = keyboard.getWhiteKey (1);
+
+    key.mouseDown (keyEvent (key, true));
+    keyboard.mouseDown (keyEvent (key, true));
+    EXPECT_EQ (startedNotes(), (std::multiset<int> { 62, 65, 69, 72 }));
+
+    key.mouseUp (keyEvent (key, false));
+    keyboard.mouseUp (keyEvent (key, false));
+    EXPECT_TRUE (startedNotes().empty());
+}
+
+TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    auto& first = keyboard.getWhiteKey (0);
+    takePosted (rig.engine());
+
+    first.mouseDown (keyEvent (first, true));
+    keyboard.mouseDown (keyEvent (first, true));
+
+    // Drags are reported relative to the pressed key, as JUCE sends them.
+    auto dragTo = [&] (int slot)
+    {
+        const auto target = keyboard.getWhiteKey (slot).getBounds().getCentre() - first.getPosition();
+        keyboard.mouseDrag (mouseAt (first, target.toFloat(), true));
+    };
+
+    dragTo (0); // still on the pressed key: nothing
+    dragTo (1);
+    dragTo (1); // the same glide key: nothing
+    dragTo (2);
+
+    // Outside every key: nothing, the glide key keeps sounding.
+    keyboard.mouseDrag (mouseAt (first, { 20.0f, -40.0f }, true));
+
+    first.mouseUp (keyEvent (first, false));
+    keyboard.mouseUp (keyEvent (first, false));
+
+    const std::vector<Posted> expected { { 22, 60, 1 }, { 23, 60, 1 }, { 18, 62, 1 }, { 19, 62, 1 }, { 18, 64, 1 }, { 19, 64, 1 } };
+    EXPECT_EQ (takePosted (rig.engine()), expected);
+
+    // A glide still sounding when the keyboard goes away is ended.
+    {
+        ChordPaletteKeyboard other (rig.engine());
+        other.setBounds (0, 0, 400, 120);
+        auto& k = other.getWhiteKey (0);
+        k.mouseDown (keyEvent (k, true));
+        other.mouseDown (keyEvent (k, true));
+        other.mouseDrag (mouseAt (k, (other.getWhiteKey (2).getBounds().getCentre() - k.getPosition()).toFloat(), true));
+    }
+
+    const std::vector<Posted> ended { { 22, 60, 1 }, { 23, 60, 1 }, { 18, 64, 1 }, { 19, 64, 1 } };
+    EXPECT_EQ (takePosted (rig.engine()), ended);
+}
+
+TEST_F (PaletteKeyFixture, GlidingOntoAKeySoundsItsChord)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    auto& first = keyboard.getWhiteKey (0);
+
+    first.mouseDown (keyEvent (first, true));
+    keyboard.mouseDown (keyEvent (first, true));
+    startedNotes();
+    keyboard.mouseDrag (mouseAt (first, (keyboard.getWhiteKey (1).getBounds().getCentre() - first.getPosition()).toFloat(), true));
+    EXPECT_EQ (startedNotes(), (std::multiset<int> { 62, 65, 69, 72 }));
+
+    first.mouseUp (keyEvent (first, false));
+    keyboard.mouseUp (keyEvent (first, false));
+}
+
+TEST_F (PaletteKeyFixture, KeyboardScreenshot)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    auto& key = keyboard.getWhiteKey (1);
+    keyboard.setBounds (0, 0, 400, 120);
+    key.mouseDown (keyEvent (key, true));
+    const auto image = orvelle::uitest::renderComponent (keyboard, 400, 120, Palette::background);
+    key.mouseUp (keyEvent (key, false));
+
+    const auto centre = [&] (int slot) { return keyboard.getWhiteKey (slot).getBounds().withTrimmedTop (46).withHeight (10).reduced (10, 0); };
+    EXPECT_GT (orvelle::uitest::countNear (image, centre (1), Palette::accent), 150) << "the pressed key";
+    EXPECT_EQ (orvelle::uitest::countNear (image, centre (0), Palette::accent), 0);
+
+    const auto dir = juce::File (ORVELLE_PALETTE_SHOTS_DIR);
+    dir.createDirectory();
+    juce::FileOutputStream out (dir.getChildFile ("keyboard.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
 }
