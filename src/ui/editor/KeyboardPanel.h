@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/EmptyPlaces.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,8 +11,9 @@ class Engine;
 
 /**
     The keyboard area under the sound-design and macro pages: the keyboard header above the
-    keys. The header, the keys and the keyboard legend are the palette editor's; until they are
-    built this panel holds empty places under their names (getHeader, getKeyboard, getLegend)
+    keys (the palette keyboard, getKeyboard). The header and the keyboard legend are the palette
+    editor's; until they are built this panel holds empty places under their names (getHeader,
+    getLegend)
     and already runs the legend's visibility: the legend fades in (100 ms) when the mouse enters
     the panel, and out 250 ms after it left, unless "keyboardLegendLockedVisible" is on.
 
@@ -49,7 +51,7 @@ private:
 
     Engine& engine;
     EmptyPlace header { "KeyboardHeader" };
-    EmptyPlace keyboard { "Keyboard" };
+    ChordPaletteKeyboard keyboard { engine };
     EmptyPlace legend { "KeyboardLegend" };
 };
 

@@ -1,0 +1,9 @@
+# The palette keyboards: MIDI export files and the MIDI import into palettes.
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteKeyboard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/MidiPaletteImporter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteImport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChords.cpp)

@@ -1,0 +1,97 @@
+#include "ui/palette/ChordKeyLabel.h"
+
+#include "chords/ChordItem.h"
+#include "core/Engine.h"
+#include "core/Identifiers.h"
+#include "library/PresetManager.h"
+#include "ui/palette/PaletteMidiFile.h"
+
+#include <optional>
+
+namespace brc
+{
+namespace
+{
+const juce::juce_wchar sharpSign = 0x266f;
+const juce::juce_wchar flatSign = 0x266d;
+
+struct Root
+{
+    int pitchClass;
+    int length; // characters taken by the root
+};
+
+std::optional<Root> readRoot (const juce::String& text)
+{
+    const auto letter = text[0];
+
+    if (letter < 'A' || letter > 'G')
+        return std::nullopt;
+
+    static constexpr int letters[] = { 9, 11, 0, 2, 4, 5, 7 };
+    int pitch = letters[letter - 'A'];
+    int length = 1;
+    const auto accidental = text[1];
+
+    if (accidental == '#' || accidental == sharpSign)
+    {
+        ++pitch;
+        ++length;
+    }
+    else if (accidental == 'b' || accidental == flatSign)
+    {
+        --pitch;
+        ++length;
+    }
+
+    return Root { (pitch + 12) % 12, length };
+}
+
+juce::String sharpName (int pitchClass)
+{
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    return juce::String (names[((pitchClass % 12) + 12) % 12]).replaceCharacter ('#', sharpSign);
+}
+} // namespace
+
+juce::String transposeChordName (const juce::String& name, int semitones)
+{
+    const int t = ((semitones % 12) + 12) % 12;
+
+    if (t == 0)
+        return name;
+
+    const int slash = name.indexOfChar ('/');
+    const auto rootPart = slash >= 0 ? name.substring (0, slash) : name;
+    const auto root = readRoot (rootPart);
+
+    if (!root.has_value())
+        return name;
+
+    auto quality = rootPart.substring (root->length);
+
+    if (quality.startsWithChar (' '))
+        quality = quality.substring (1);
+
+    auto label = sharpName (root->pitchClass + t) + quality;
+
+    if (slash >= 0)
+        if (const auto bass = readRoot (name.substring (slash + 1)))
+            label << "/" << sharpName (bass->pitchClass + t);
+
+    return label;
+}
+
+juce::String chordKeyLabel (Engine& engine, const ChordItem& item)
+{
+    const auto name = item.chordName.get();
+    auto& presets = engine.getPresetManager();
+
+    if (!presets.getLock() || name.isEmpty())
+        return name;
+
+    const auto palette = item.state.getParent();
+    const int paletteKey = pitchClassForNoteName (palette.getProperty (ids::chord_palette_key, "C").toString());
+    return transposeChordName (name, presets.getSessionKeyRoot() - paletteKey);
+}
+} // namespace brc

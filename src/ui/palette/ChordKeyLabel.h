@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace brc
+{
+class Engine;
+class ChordItem;
+
+/**
+    A chord symbol moved by semitones: its root (a letter A-G with one optional accidental "#",
+    "b", "♯" or "♭") and its bass after a "/" are transposed and written with "♯"; the quality
+    is kept (one leading space dropped); anything after the bass's root is dropped, and a bass
+    that is no note name is dropped. A symbol without a recognisable root, or a move of 0
+    (mod 12), comes back as it was. Any thread; allocates.
+*/
+juce::String transposeChordName (const juce::String& name, int semitones);
+
+/** The label a palette key shows for its chord: the name as stored, or, while the key lock is
+    on, transposed from the palette's key ("chord_palette_key" of the chord's palette) into the
+    session key. Message thread. */
+juce::String chordKeyLabel (Engine& engine, const ChordItem& item);
+} // namespace brc

@@ -1,0 +1,17 @@
+# The palette keyboards: chord keys pressed with synthetic mouse events on a real engine, key
+# labels, MIDI export files (read back with python3-mido), the MIDI import into the engine's
+# palette and the session key save. Screenshots go to <build>/palette-keys.
+orvelle_add_test(ui_palette
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKeyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChordsTest.cpp
+        ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
+    DEFINITIONS
+        ORVELLE_PALETTE_SHOTS_DIR="${CMAKE_BINARY_DIR}/palette-keys")
+find_package(X11 REQUIRED)
+target_link_libraries(test_ui_palette PRIVATE X11::X11)
+target_include_directories(test_ui_palette PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_LIST_DIR})

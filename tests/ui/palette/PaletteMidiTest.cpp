@@ -1,0 +1,596 @@
+// Palette MIDI files on a real engine: the export read back by an independent reader
+// (python3-mido), the import of files the test writes, and the two round trips between them.
+
+#include "EngineTestRig.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Engine.h"
+#include "library/PresetManager.h"
+#include "chords/PaletteFiles.h"
+#include "ui/palette/MidiPaletteImporter.h"
+#include "ui/palette/PaletteImport.h"
+#include "ui/palette/PaletteMidiFile.h"
+
+#include <gtest/gtest.h>
+
+using namespace brc;
+using orvelle::enginetest::EngineRig;
+
+namespace
+{
+struct Note
+{
+    int midi;
+    double start = 0.0;
+    double length = 1.0;
+    int velocity = 100;
+};
+
+struct Event
+{
+    bool on;
+    int note;
+    int velocity;
+    long tick;
+
+    bool operator== (const Event& o) const { return on == o.on && note == o.note && velocity == o.velocity && tick == o.tick; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Event& e)
+{
+    return os << (e.on ? "on " : "off ") << e.note << " v" << e.velocity << " @" << e.tick;
+}
+
+// What mido reads from a file: ticks per beat, track count, time signature, tempo events and the
+// notes of track 0 in file order with absolute ticks.
+struct MidoView
+{
+    int ticksPerBeat = 0;
+    int tracks = 0;
+    int type = -1;
+    juce::String timeSignature;
+    int tempoEvents = 0;
+    std::vector<Event> events;
+};
+
+MidoView readWithMido (const juce::File& file)
+{
+    static const char* script = R"PY(
+import sys, mido
+m = mido.MidiFile(sys.argv[1])
+print("tpb", m.ticks_per_beat, len(m.tracks), m.type)
+t = 0
+for msg in m.tracks[0]:
+    t += msg.time
+    if msg.type == "time_signature":
+        print("ts", "%d/%d" % (msg.numerator, msg.denominator), t)
+    elif msg.type == "set_tempo":
+        print("tempo")
+    elif msg.type in ("note_on", "note_off"):
+        on = msg.type == "note_on" and msg.velocity > 0
+        print("on" if on else "off", msg.note, msg.velocity, t)
+)PY";
+
+    juce::ChildProcess python;
+    MidoView view;
+
+    if (!python.start (juce::StringArray { "/usr/bin/python3", "-c", script, file.getFullPathName() }))
+        return view;
+
+    const auto output = python.readAllProcessOutput();
+    python.waitForProcessToFinish (10000);
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        const auto w = juce::StringArray::fromTokens (line, " ", "");
+
+        if (w[0] == "tpb")
+        {
+            view.ticksPerBeat = w[1].getIntValue();
+            view.tracks = w[2].getIntValue();
+            view.type = w[3].getIntValue();
+        }
+        else if (w[0] == "ts" && w[2] == "0")
+            view.timeSignature = w[1];
+        else if (w[0] == "tempo")
+            ++view.tempoEvents;
+        else if (w[0] == "on" || w[0] == "off")
+            view.events.push_back ({ w[0] == "on", w[1].getIntValue(), w[2].getIntValue(), w[3].getLargeIntValue() });
+    }
+
+    return view;
+}
+
+struct PaletteMidiFixture : ::testing::Test
+{
+    EngineRig rig;
+    ChordManager& manager = rig.engine().getChordManager();
+    ChordPalette& palette = manager.getPalette();
+    juce::File folder = juce::File::createTempFile ("palette-midi");
+
+    void SetUp() override
+    {
+        folder.createDirectory();
+        palette.clear();
+        palette.paletteName.setValue ("My Song", nullptr);
+        palette.setPaletteKey (0);
+        rig.presets().setSessionKey (0);
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    ChordItem* addChord (std::vector<Note> notes, const juce::String& name = {}, int rootIndex = 0,
+                         bool withVelocities = true)
+    {
+        Chord chord;
+        chord.name = name;
+
+        for (const auto& n : notes)
+        {
+            chord.notes.add (n.midi);
+            chord.noteStarts.add (n.start);
+            chord.noteLengths.add (n.length);
+
+            if (withVelocities)
+                chord.velocities.add (n.velocity);
+        }
+
+        chord.root = notes[(size_t) rootIndex].midi;
+        return ChordItem::createFromChord (palette, chord, 120.0f);
+    }
+
+    MidoView exportAndRead (bool quantize, bool uniform, int maxChords)
+    {
+        juce::MidiFile midi;
+        buildPaletteMidiFile (rig.engine(), midi, palette, quantize, uniform, maxChords);
+        const auto file = folder.getChildFile ("out.mid");
+        file.deleteFile();
+        {
+            juce::FileOutputStream stream (file);
+            EXPECT_TRUE (midi.writeTo (stream, 1));
+        }
+        return readWithMido (file);
+    }
+
+    // A file of block chords (one per bar), each chord a list of pitches, written by JUCE.
+    juce::File writeChordFile (const juce::String& name, const std::vector<std::vector<int>>& chords)
+    {
+        juce::MidiMessageSequence seq;
+        double beat = 0.0;
+
+        for (const auto& chord : chords)
+        {
+            for (const int n : chord)
+            {
+                seq.addEvent (juce::MidiMessage::noteOn (1, n, (juce::uint8) 90), beat * 480);
+                seq.addEvent (juce::MidiMessage::noteOff (1, n), (beat + 3.5) * 480);
+            }
+
+            beat += 4.0;
+        }
+
+        seq.updateMatchedPairs();
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (480);
+        midi.addTrack (seq);
+        const auto file = folder.getChildFile (name);
+        juce::FileOutputStream stream (file);
+        midi.writeTo (stream, 1);
+        return file;
+    }
+
+    std::vector<std::vector<int>> paletteNotes()
+    {
+        std::vector<std::vector<int>> out;
+
+        for (auto* item : palette.getObjects())
+        {
+            auto notes = item->getNotes().chord.notes;
+            notes.sort();
+            out.emplace_back (notes.begin(), notes.end());
+        }
+
+        return out;
+    }
+};
+} // namespace
+
+TEST (PaletteMidiKeys, TranspositionFoldsIntoMinusFiveToSix)
+{
+    struct Case { const char* session; const char* palette; int expected; };
+
+    for (const auto& c : { Case { "D", "C", 2 }, Case { "C", "A", 3 }, Case { "A", "C", -3 }, Case { "F#", "C", 6 },
+                           Case { "C", "F#", 6 }, Case { "G", "C", -5 }, Case { "C", "G", 5 }, Case { "C", "C", 0 },
+                           Case { "B", "C", -1 }, Case { "C", "B", 1 } })
+        EXPECT_EQ (paletteTransposition (pitchClassForNoteName (c.session), pitchClassForNoteName (c.palette)), c.expected)
+            << c.session << " from " << c.palette;
+}
+
+TEST (PaletteMidiKeys, NoteNamesWithEveryAccidentalSpelling)
+{
+    struct Case { const char* name; int pitchClass; };
+
+    for (const auto& c : { Case { "C", 0 }, Case { "C#", 1 }, Case { "Db", 1 }, Case { "D\xe2\x99\xaf", 3 },
+                           Case { "E\xe2\x99\xad", 3 }, Case { "Cb", 11 }, Case { "B#", 0 }, Case { "a", 9 },
+                           Case { "H", 0 }, Case { "", 0 }, Case { " F# ", 6 } })
+        EXPECT_EQ (pitchClassForNoteName (juce::CharPointer_UTF8 (c.name)), c.pitchClass) << c.name;
+}
+
+TEST_F (PaletteMidiFixture, ExportKeepsTimingTransposesAndEndsEachChordInItsBars)
+{
+    // Chord 1 spans exactly 4 beats (one bar), chord 2 spans 4.01 (two bars), chord 3 has no
+    // stored velocities. Session key D, palette key C: everything sounds 2 semitones up.
+    rig.presets().setSessionKey (2);
+    addChord ({ { 60, 0.0, 4.0, 90 }, { 64, 1.0, 1.0, 0 }, { 67, 3.0, 1.0, 127 } }, "C", 0);
+    addChord ({ { 62, 0.5, 0.5 }, { 65, 0.5, 4.01 } }, "Dm", 1);
+    addChord ({ { 126, 0.0, 1.0 } }, "", 0, false);
+
+    const auto view = exportAndRead (false, false, 7);
+
+    EXPECT_EQ (view.ticksPerBeat, 960);
+    EXPECT_EQ (view.tracks, 1);
+    EXPECT_EQ (view.type, 1);
+    EXPECT_EQ (view.timeSignature, "4/4");
+    EXPECT_EQ (view.tempoEvents, 0);
+
+    // Chord 1: root first, common length = the longest note (4 beats), others their own.
+    // Chord 2 (root 65 first) starts at 3840 and its notes start at its earliest onset; the
+    // root lasts the longest length 4.01 beats, within its two bars.
+    // Chord 3 starts after chord 2's two bars (3840 + 7680); 126 + 2 is written as 127,
+    // a missing velocity as 100; the stored velocity 0 as 1.
+    const std::vector<Event> expected {
+        { true, 62, 90, 0 }, { true, 66, 1, 960 }, { false, 66, 0, 1920 }, { true, 69, 127, 2880 },
+        { false, 62, 0, 3840 }, { false, 69, 0, 3840 }, { true, 67, 100, 3840 }, { true, 64, 100, 3840 },
+        { false, 64, 0, 4320 }, { false, 67, 0, 3840 + 3850 }, { true, 127, 100, 11520 }, { false, 127, 0, 12480 },
+    };
+
+    auto sorted = [] (std::vector<Event> e)
+    {
+        std::stable_sort (e.begin(), e.end(), [] (const Event& a, const Event& b) { return a.tick < b.tick; });
+        return e;
+    };
+
+    EXPECT_EQ (view.events, sorted (expected));
+}
+
+TEST_F (PaletteMidiFixture, QuantizedUniformExportGivesEveryChordOneBarFromItsStart)
+{
+    addChord ({ { 60, 0.0, 0.5 }, { 64, 2.0, 0.5 }, { 67, 7.0, 1.0 } });
+    addChord ({ { 57, 1.0, 0.25 }, { 60, 1.5, 0.25 } });
+
+    const auto view = exportAndRead (true, true, 7);
+    ASSERT_EQ (view.events.size(), 10u);
+
+    for (const auto& e : view.events)
+    {
+        EXPECT_EQ (e.tick % 3840, 0) << e;
+    }
+
+    // Every note sounds for exactly one bar.
+    for (const auto& on : view.events)
+    {
+        if (!on.on)
+            continue;
+
+        const auto off = std::find_if (view.events.begin(), view.events.end(), [&] (const Event& e)
+                                       { return !e.on && e.note == on.note && e.tick > on.tick; });
+        ASSERT_NE (off, view.events.end()) << on;
+        EXPECT_EQ (off->tick - on.tick, 3840) << on;
+    }
+}
+
+TEST_F (PaletteMidiFixture, ExportTakesAtMostTheGivenNumberOfChordsAndSkipsEmptyOnes)
+{
+    for (int i = 0; i < 9; ++i)
+        addChord ({ { 48 + i, 0.0, 1.0 } });
+
+    EXPECT_EQ (exportAndRead (false, false, 7).events.size(), 14u);
+    EXPECT_EQ (exportAndRead (false, false, palette.size()).events.size(), 18u);
+
+    palette.clear();
+    const auto empty = exportAndRead (false, false, 7);
+    EXPECT_EQ (empty.tracks, 1);
+    EXPECT_EQ (empty.timeSignature, "4/4");
+    EXPECT_TRUE (empty.events.empty());
+}
+
+TEST_F (PaletteMidiFixture, DragFileIsNamedAfterThePaletteAndReplacesAnOlderOne)
+{
+    addChord ({ { 60, 0.0, 1.0 }, { 64, 0.0, 1.0 } });
+
+    struct Case { const char* paletteName; const char* fileName; };
+
+    for (const auto& c : { Case { "My Song", "my-song.mid" }, Case { "", "exported_chords.mid" },
+                           Case { "???", "exported_chords.mid" } })
+    {
+        palette.paletteName.setValue (c.paletteName, nullptr);
+        const auto target = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (c.fileName);
+        target.replaceWithText ("an older, longer file that must not survive in the new one .....");
+
+        const auto file = writePaletteDragMidiFile (rig.engine());
+        EXPECT_EQ (file, target) << c.paletteName;
+        EXPECT_EQ (readWithMido (file).events.size(), 4u) << c.paletteName;
+        file.deleteFile();
+    }
+}
+
+TEST_F (PaletteMidiFixture, DragNamesSpellSharpsWithS)
+{
+    addChord ({ { 61, 0.0, 1.0 } }, "C#m");
+    addChord ({ { 66, 0.0, 1.0 } }, "F#");
+    addChord ({ { 71, 0.0, 1.0 } }, "B");
+    EXPECT_EQ (paletteDragFileName (palette), "Chords - Csm Fs B.mid");
+
+    palette.clear();
+    addChord ({ { 61, 0.0, 1.0 } }, "  ");
+    EXPECT_EQ (paletteDragFileName (palette), "Chords.mid");
+}
+
+//==============================================================================
+TEST_F (PaletteMidiFixture, ImportFillsThePaletteWithTheFirstSevenChordsAndTheNameHints)
+{
+    std::vector<std::vector<int>> chords;
+
+    for (int i = 0; i < 9; ++i)
+        chords.push_back ({ 57 + i, 60 + i, 64 + i });
+
+    const auto file = writeChordFile ("Night Drive 90bpm A minor.mid", chords);
+    const auto result = MidiPaletteImporter (file.getFullPathName()).importInto (palette, manager.getGrooves());
+
+    EXPECT_EQ (result.chordsAdded, 7);
+    EXPECT_EQ (result.paletteName, "Night Drive 90bpm A minor");
+    EXPECT_TRUE (result.error.isEmpty());
+    EXPECT_EQ (palette.paletteName.get(), "Night Drive 90bpm A minor");
+    EXPECT_EQ (palette.paletteKey.get(), "A");
+    EXPECT_EQ (palette.paletteMode.get(), "Minor");
+
+    const std::vector<std::vector<int>> firstSeven (chords.begin(), chords.begin() + 7);
+    EXPECT_EQ (paletteNotes(), firstSeven);
+
+    for (auto* item : palette.getObjects())
+        EXPECT_FLOAT_EQ (item->tempo.get(), 90.0f);
+}
+
+TEST_F (PaletteMidiFixture, ImportWithoutHintsDetectsTheKeyAndTakes120Bpm)
+{
+    // I - IV - V - I in G major.
+    const auto file = writeChordFile ("take.mid", { { 55, 59, 62 }, { 60, 64, 67 }, { 62, 66, 69 }, { 55, 59, 62 } });
+    const auto result = MidiPaletteImporter (file.getFullPathName()).importInto (palette, manager.getGrooves());
+
+    ASSERT_EQ (result.chordsAdded, 4);
+    EXPECT_EQ (palette.paletteKey.get(), "G");
+    EXPECT_EQ (palette.paletteMode.get(), "Major");
+
+    for (auto* item : palette.getObjects())
+        EXPECT_FLOAT_EQ (item->tempo.get(), 120.0f);
+}
+
+TEST_F (PaletteMidiFixture, FailedImportsLeaveThePaletteAsItWas)
+{
+    addChord ({ { 60, 0.0, 1.0 }, { 64, 0.0, 1.0 }, { 67, 0.0, 1.0 } }, "C");
+    const auto before = palette.parent.createCopy();
+
+    const auto garbage = folder.getChildFile ("broken.mid");
+    garbage.replaceWithText ("MThd but not really a MIDI file");
+    const auto empty = writeChordFile ("empty.mid", {});
+
+    struct Case { juce::File file; bool expectError; };
+
+    for (const auto& c : { Case { garbage, true }, Case { empty, true }, Case { folder.getChildFile ("missing.mid"), true } })
+    {
+        const auto result = MidiPaletteImporter (c.file.getFullPathName()).importInto (palette, manager.getGrooves());
+        EXPECT_EQ (result.chordsAdded, 0) << c.file.getFileName();
+        EXPECT_EQ (result.error.isNotEmpty(), c.expectError) << c.file.getFileName() << ": " << result.error;
+        EXPECT_TRUE (palette.parent.isEquivalentTo (before)) << c.file.getFileName();
+    }
+}
+
+TEST_F (PaletteMidiFixture, ExportedPaletteImportsBackToTheSameChords)
+{
+    addChord ({ { 60, 0.0, 2.0 }, { 64, 0.0, 2.0 }, { 67, 0.0, 2.0 } }, "C");
+    addChord ({ { 57, 0.0, 2.0 }, { 60, 0.0, 2.0 }, { 64, 0.0, 2.0 } }, "Am");
+    addChord ({ { 53, 0.0, 2.0 }, { 57, 0.0, 2.0 }, { 60, 0.0, 2.0 } }, "F");
+    const auto original = paletteNotes();
+
+    juce::MidiFile midi;
+    buildPaletteMidiFile (rig.engine(), midi, palette, false, false, 7);
+    const auto file = folder.getChildFile ("round trip.mid");
+    {
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (midi.writeTo (stream, 1));
+    }
+
+    palette.clear();
+    const auto result = MidiPaletteImporter (file.getFullPathName()).importInto (palette, manager.getGrooves());
+    EXPECT_EQ (result.chordsAdded, 3);
+    EXPECT_EQ (paletteNotes(), original);
+}
+
+//==============================================================================
+namespace
+{
+juce::StringArray listTree (const juce::File& folder)
+{
+    juce::StringArray lines;
+
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true, "*"))
+        lines.add (f.getRelativePathFrom (folder).replaceCharacter ('\\', '/') + " " + juce::String (f.loadFileAsString().hashCode64()));
+
+    lines.sort (false);
+    return lines;
+}
+
+juce::ValueTree readPalette (const juce::File& file)
+{
+    juce::String error;
+    auto tree = readPaletteFile (file, error);
+    EXPECT_TRUE (tree.isValid()) << file.getFullPathName() << ": " << error;
+    return tree;
+}
+} // namespace
+
+struct PaletteImportFixture : PaletteMidiFixture
+{
+    juce::File chords = manager.getChordsFolder();
+
+    void SetUp() override
+    {
+        PaletteMidiFixture::SetUp();
+
+        for (const auto& f : chords.findChildFiles (juce::File::findDirectories, false, "*"))
+            f.deleteRecursively();
+
+        chords.getChildFile ("My Chords").createDirectory();
+        manager.setPaletteFilePath ({});
+    }
+
+    int importOne (const juce::String& fileName)
+    {
+        const auto file = writeChordFile (fileName, { { 57, 60, 64 }, { 53, 57, 60 }, { 55, 59, 62 } });
+        return MidiPaletteImporter (file.getFullPathName()).importInto (palette, manager.getGrooves()).chordsAdded;
+    }
+};
+
+TEST_F (PaletteImportFixture, SaveWritesKeyModeTempoAndNameIntoMyChordsAndRelinks)
+{
+    ASSERT_EQ (importOne ("Night Drive 90bpm Dorian.mid"), 3);
+
+    const auto message = finishSingleImport (rig.engine(), "Night Drive", 9, 1, 96.0, 3);
+
+    EXPECT_TRUE (message.ok);
+    EXPECT_EQ (message.title, "Import Successful");
+    EXPECT_EQ (message.text, "Successfully imported 3 chords and saved as 'Night Drive'.");
+    EXPECT_EQ (message.iconType, 1);
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/night-drive.palette");
+
+    const auto saved = readPalette (chords.getChildFile ("My Chords/night-drive.palette"));
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_name).toString(), "Night Drive");
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_key).toString(), "A");
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_mode).toString(), "Minor"); // not the hinted "Dorian"
+    ASSERT_EQ (saved.getNumChildren(), 3);
+
+    for (const auto& chord : saved)
+        EXPECT_DOUBLE_EQ (static_cast<double> (chord.getProperty (ids::tempo)), 96.0);
+
+    // The palette on the keys is the saved one.
+    EXPECT_EQ (palette.paletteName.get(), "Night Drive");
+    EXPECT_EQ (palette.size(), 3);
+}
+
+TEST_F (PaletteImportFixture, NamesOfOneStemNeverOverwriteAndAnEmptyStemIsRefused)
+{
+    ASSERT_EQ (importOne ("first.mid"), 3);
+    ASSERT_TRUE (finishSingleImport (rig.engine(), "Night Drive", 0, 0, 120.0, 3).ok);
+    const auto first = chords.getChildFile ("My Chords/night-drive.palette");
+    const auto firstText = first.loadFileAsString();
+
+    ASSERT_EQ (importOne ("second.mid"), 3);
+    ASSERT_TRUE (finishSingleImport (rig.engine(), "Night Drive!", 2, 0, 120.0, 3).ok);
+    EXPECT_EQ (first.loadFileAsString(), firstText);
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/night-drive-2.palette");
+    EXPECT_EQ (readPalette (chords.getChildFile ("My Chords/night-drive-2.palette")).getProperty (ids::chord_palette_key).toString(),
+               "D");
+
+    ASSERT_EQ (importOne ("third.mid"), 3);
+    const auto before = listTree (chords);
+    const auto refused = finishSingleImport (rig.engine(), "???", 0, 0, 120.0, 3);
+    EXPECT_FALSE (refused.ok);
+    EXPECT_EQ (refused.title, "Save Failed");
+    EXPECT_EQ (refused.text, "Chords were imported but could not be saved.");
+    EXPECT_EQ (listTree (chords), before);
+}
+
+TEST_F (PaletteImportFixture, BatchWritesNewPalettesAndLeavesTheLinkedFileAlone)
+{
+    // The current palette is linked to a file of the same stem as one of the imports.
+    addChord ({ { 60, 0.0, 1.0 }, { 64, 0.0, 1.0 } }, "C");
+    const auto linked = chords.getChildFile ("My Chords/verse.palette");
+    ASSERT_TRUE (manager.writePaletteFile (linked));
+    const auto linkedText = linked.loadFileAsString();
+
+    const auto sessions = folder.getChildFile ("My Chords");
+    sessions.createDirectory();
+
+    auto write = [&] (const juce::String& name, std::vector<std::vector<int>> chordNotes)
+    {
+        const auto file = writeChordFile (name, chordNotes);
+        const auto target = sessions.getChildFile (name);
+        file.moveFileTo (target);
+        return target;
+    };
+
+    const auto verse = write ("verse.mid", { { 60, 64, 67 }, { 65, 69, 72 } });
+    const auto broken = sessions.getChildFile ("broken.mid");
+    broken.replaceWithText ("not midi");
+    const auto chorus = write ("chorus E minor.mid", { { 52, 55, 59 }, { 57, 60, 64 }, { 59, 63, 66 } });
+
+    const auto report = importMidiFiles (rig.engine(), { verse, broken, chorus });
+
+    EXPECT_EQ (report.processed, 3);
+    EXPECT_EQ (report.imported, 2);
+    EXPECT_EQ (report.totalChords, 5);
+    EXPECT_EQ (report.failures, juce::StringArray ("broken.mid"));
+    EXPECT_EQ (report.message.title, "Batch Import Complete");
+    EXPECT_EQ (report.message.iconType, 1);
+    EXPECT_EQ (report.message.text, "Processed 3 MIDI files.\n\nSuccessfully imported: 2 files (5 total chords)\n"
+                                    "Failed: 1 files\nSaved to folder: 'My Chords'\n\nFailed files:\n- broken.mid\n");
+
+    EXPECT_EQ (linked.loadFileAsString(), linkedText);
+    EXPECT_EQ (readPalette (chords.getChildFile ("My Chords/verse-2.palette")).getNumChildren(), 2);
+    const auto chorusFile = readPalette (chords.getChildFile ("My Chords/chorus-e-minor.palette"));
+    EXPECT_EQ (chorusFile.getProperty (ids::chord_palette_key).toString(), "E");
+    EXPECT_EQ (chorusFile.getProperty (ids::chord_palette_mode).toString(), "Minor");
+
+    // The last import is current, linked to its new file, and set the session key.
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/chorus-e-minor.palette");
+    EXPECT_EQ (palette.size(), 3);
+    EXPECT_EQ (rig.presets().getSessionKeyRoot(), 4);
+    EXPECT_EQ (rig.presets().getSessionScale(), 2);
+}
+
+TEST_F (PaletteImportFixture, BatchIntoAFolderGroupAndAFailedBatchChangesNothing)
+{
+    const auto group = folder.getChildFile ("Sessions");
+    group.createDirectory();
+    const auto a = group.getChildFile ("a.mid");
+    writeChordFile ("a.mid", { { 60, 64, 67 } }).moveFileTo (a);
+
+    EXPECT_EQ (importMidiFiles (rig.engine(), { a }).imported, 1);
+    EXPECT_TRUE (chords.getChildFile ("Sessions/a.palette").existsAsFile());
+
+    addChord ({ { 62, 0.0, 1.0 } }, "D");
+    const auto paletteBefore = palette.parent.createCopy();
+    const auto filesBefore = listTree (chords);
+    const auto bad = group.getChildFile ("bad.mid");
+    bad.replaceWithText ("x");
+
+    const auto report = importMidiFiles (rig.engine(), { bad, bad });
+    EXPECT_EQ (report.message.title, "Batch Import Failed");
+    EXPECT_EQ (report.message.iconType, 2);
+    EXPECT_TRUE (palette.parent.isEquivalentTo (paletteBefore));
+    EXPECT_EQ (listTree (chords), filesBefore);
+}
+
+TEST (PaletteImportReport, ListsUpToTenFailures)
+{
+    for (const int failures : { 10, 11 })
+    {
+        BatchImportReport report;
+        report.processed = failures;
+
+        for (int i = 0; i < failures; ++i)
+            report.failures.add ("f" + juce::String (i) + ".mid");
+
+        const auto text = batchImportReportText (report, "Sessions");
+        EXPECT_TRUE (text.startsWith ("Processed " + juce::String (failures) + " MIDI files.\n\nSuccessfully imported: 0 files "
+                                      "(0 total chords)\nFailed: " + juce::String (failures) + " files\nSaved to folder: 'Sessions'"));
+
+        if (failures == 10)
+            EXPECT_TRUE (text.endsWith ("\n\nFailed files:\n- f0.mid\n- f1.mid\n- f2.mid\n- f3.mid\n- f4.mid\n- f5.mid\n- f6.mid\n"
+                                        "- f7.mid\n- f8.mid\n- f9.mid\n")) << text;
+        else
+            EXPECT_TRUE (text.endsWith ("'Sessions'\n\n(Too many failures to list)")) << text;
+    }
+}

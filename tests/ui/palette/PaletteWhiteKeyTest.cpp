@@ -1,0 +1,352 @@
+// Palette chord keys pressed with synthetic mouse events on a real engine: the chord manager
+// plays the key's chord (the voices the engine starts have the chord's pitches), the release
+// ends it, and presses that should not sound post nothing.
+
+#include "EngineTestRig.h"
+#include "UiTestSupport.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "support/TestSupport.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/PaletteWhiteKey.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace brc;
+using namespace orvelle::enginetest;
+
+namespace
+{
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, bool down)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, position,
+                             down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, position, now, 1, false);
+}
+
+struct PaletteKeyFixture : ::testing::Test
+{
+    EngineRig rig;
+    ChordManager& manager = rig.engine().getChordManager();
+    ChordPalette& palette = manager.getPalette();
+
+    void SetUp() override
+    {
+        manager.getTransformerPlayer().deactivate();
+        palette.clear();
+
+        for (const auto& notes : { juce::Array<int> { 60, 64, 67 }, juce::Array<int> { 62, 65, 69, 72 }, juce::Array<int> {} })
+        {
+            Chord chord;
+            chord.notes = notes;
+
+            if (!notes.isEmpty())
+                chord.root = notes[0];
+
+            ChordItem::createFromChord (palette, chord, 120.0f);
+        }
+
+        settle();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            orvelle::test::pumpMessages (5);
+            rig.processBlock (256);
+        }
+
+        probeLog().clear();
+    }
+
+    // The notes of the voices the engine started over a few blocks.
+    std::multiset<int> startedNotes()
+    {
+        probeLog().clear();
+
+        for (int i = 0; i < 4; ++i)
+            rig.processBlock (256);
+
+        std::multiset<int> notes;
+
+        for (int i = 0; i < std::min (probeLog().numStarts, ProbeLog::capacity); ++i)
+            notes.insert (probeLog().starts[(size_t) i].note);
+
+        return notes;
+    }
+
+    int queuedEvents (int kind)
+    {
+        auto& queue = rig.engine().getUiEventQueue();
+        const juce::ScopedLock lock (queue.lock);
+        int n = 0;
+
+        for (const auto& e : queue.events)
+            n += e.kind == kind ? 1 : 0;
+
+        return n;
+    }
+};
+} // namespace
+
+TEST_F (PaletteKeyFixture, PressingAKeyPlaysItsChordAndReleasingEndsIt)
+{
+    struct Case { int note; int chordIndex; std::multiset<int> expected; };
+
+    for (const auto& c : { Case { 60, 0, { 60, 64, 67 } }, Case { 62, 1, { 62, 65, 69, 72 } } })
+    {
+        PaletteWhiteKey key (rig.engine(), c.note);
+        key.setBounds (0, 0, 48, 90);
+        key.setChordIndex (c.chordIndex);
+        EXPECT_EQ (key.getHelpText().isNotEmpty(), true);
+
+        key.mouseDown (mouseAt (key, { 20.0f, 30.0f }, true));
+        EXPECT_TRUE (key.isPressed());
+        EXPECT_EQ (queuedEvents (22), 1);
+        EXPECT_EQ (startedNotes(), c.expected) << "key " << c.note;
+
+        key.mouseUp (mouseAt (key, { 20.0f, 30.0f }, false));
+        EXPECT_FALSE (key.isPressed());
+        EXPECT_EQ (queuedEvents (23), 1);
+        EXPECT_TRUE (startedNotes().empty());
+        settle();
+    }
+}
+
+TEST_F (PaletteKeyFixture, PressesThatMustNotSoundPostNothing)
+{
+    struct Case { const char* what; int chordIndex; float y; };
+
+    for (const auto& c : { Case { "below the body", 0, 80.0f }, Case { "without a chord", -1, 30.0f },
+                           Case { "an empty chord", 2, 30.0f }, Case { "past the palette", 7, 30.0f } })
+    {
+        PaletteWhiteKey key (rig.engine(), 64);
+        key.setBounds (0, 0, 48, 90);
+        key.setChordIndex (c.chordIndex);
+
+        key.mouseDown (mouseAt (key, { 20.0f, c.y }, true));
+        key.mouseUp (mouseAt (key, { 20.0f, c.y }, false));
+        EXPECT_EQ (queuedEvents (22), 0) << c.what;
+        EXPECT_EQ (queuedEvents (23), 0) << c.what << ": a release without a press must not end another key's chord";
+        EXPECT_TRUE (startedNotes().empty()) << c.what;
+    }
+}
+
+TEST_F (PaletteKeyFixture, AKeyLosingItsChordOrItsLifeWhileHeldReleasesOnce)
+{
+    auto key = std::make_unique<PaletteWhiteKey> (rig.engine(), 60);
+    key->setChordIndex (0);
+    key->mouseDown (mouseAt (*key, { 20.0f, 30.0f }, true));
+    key->mouseDown (mouseAt (*key, { 20.0f, 30.0f }, true)); // a second press without release
+    EXPECT_EQ (queuedEvents (22), 1);
+
+    key->setChordIndex (1);
+    EXPECT_EQ (queuedEvents (23), 1);
+    key->mouseUp (mouseAt (*key, { 20.0f, 30.0f }, false));
+    EXPECT_EQ (queuedEvents (23), 1);
+
+    key->mouseDown (mouseAt (*key, { 20.0f, 30.0f }, true));
+    key.reset();
+    EXPECT_EQ (queuedEvents (23), 2);
+}
+
+TEST_F (PaletteKeyFixture, Screenshot)
+{
+    PaletteWhiteKey played (rig.engine(), 60), idle (rig.engine(), 62), empty (rig.engine(), 64);
+    played.setChordIndex (0);
+    idle.setChordIndex (1);
+    played.mouseDown (mouseAt (played, { 20.0f, 30.0f }, true));
+
+    const auto pressed = orvelle::uitest::renderComponent (played, 48, 90, Palette::background);
+    const auto shown = orvelle::uitest::renderComponent (idle, 48, 90, Palette::background);
+    const auto none = orvelle::uitest::renderComponent (empty, 48, 90, Palette::background);
+    played.mouseUp (mouseAt (played, { 20.0f, 30.0f }, false));
+
+    const juce::Rectangle<int> body (14, 50, 20, 10); // inside the body, under the slot number
+    EXPECT_GT (orvelle::uitest::countNear (pressed, body, Palette::accent), 150);
+    EXPECT_GT (orvelle::uitest::countNear (shown, body, Palette::background.interpolatedWith (Palette::text, 0.8f), 8), 150);
+    EXPECT_GT (orvelle::uitest::countNear (none, body, Palette::background.interpolatedWith (Palette::text, 0.1f), 8), 150);
+    EXPECT_EQ (orvelle::uitest::countNear (pressed, { 0, 80, 48, 10 }, Palette::accent), 0) << "below the body";
+
+    const auto dir = juce::File (ORVELLE_PALETTE_SHOTS_DIR);
+    dir.createDirectory();
+    juce::PNGImageFormat png;
+
+    for (const auto& [image, name] : { std::pair { pressed, "key-pressed" }, std::pair { shown, "key-idle" }, std::pair { none, "key-empty" } })
+    {
+        juce::FileOutputStream out (dir.getChildFile (juce::String (name) + ".png"));
+        out.setPosition (0);
+        out.truncate();
+        png.writeImageToStream (image, out);
+    }
+}
+
+//==============================================================================
+namespace
+{
+struct Posted
+{
+    int kind, note, position;
+    bool operator== (const Posted& o) const { return kind == o.kind && note == o.note && position == o.position; }
+};
+
+std::ostream& operator<< (std::ostream& os, const Posted& p)
+{
+    return os << "kind " << p.kind << " note " << p.note << " @" << p.position;
+}
+
+std::vector<Posted> takePosted (Engine& engine)
+{
+    auto& queue = engine.getUiEventQueue();
+    const juce::ScopedLock lock (queue.lock);
+    std::vector<Posted> out;
+
+    for (const auto& e : queue.events)
+        out.push_back ({ e.kind, e.data1, e.getSamplePosition() });
+
+    queue.events.clear();
+    return out;
+}
+
+// A mouse event on a key as the keyboard (listening to its children) receives it.
+juce::MouseEvent keyEvent (juce::Component& key, bool down)
+{
+    return mouseAt (key, { 20.0f, 30.0f }, down);
+}
+} // namespace
+
+TEST_F (PaletteKeyFixture, KeyboardKeysHoldThePalettesChordsOnThePaletteOctave)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+
+    const int expectedNotes[] = { 60, 62, 64, 65, 67, 69, 71 };
+
+    for (int i = 0; i < ChordPaletteKeyboard::numWhiteKeys; ++i)
+    {
+        EXPECT_EQ (keyboard.getWhiteKey (i).getNote(), expectedNotes[i]);
+        EXPECT_EQ (keyboard.getWhiteKey (i).getChordIndex(), i < 3 ? i : -1) << i;
+        EXPECT_EQ (keyboard.getWhiteKey (i).getBounds().getY(), 24);
+        EXPECT_EQ (keyboard.getWhiteKey (i).getHeight(), 96);
+    }
+
+    EXPECT_EQ (keyboard.getWhiteKey (0).getX(), 0);
+    EXPECT_EQ (keyboard.getWhiteKey (6).getRight(), 400);
+
+    // A chord added to the palette reaches the next free key (posted message).
+    Chord chord;
+    chord.notes = { 65, 69, 72 };
+    ChordItem::createFromChord (palette, chord, 120.0f);
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (keyboard.getWhiteKey (3).getChordIndex(), 3);
+
+    palette.clear();
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (keyboard.getWhiteKey (0).getChordIndex(), -1);
+}
+
+TEST_F (PaletteKeyFixture, ClickingAKeyboardKeyPlaysItsChordThroughTheEngine)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    auto& key = keyboard.getWhiteKey (1);
+
+    key.mouseDown (keyEvent (key, true));
+    keyboard.mouseDown (keyEvent (key, true));
+    EXPECT_EQ (startedNotes(), (std::multiset<int> { 62, 65, 69, 72 }));
+
+    key.mouseUp (keyEvent (key, false));
+    keyboard.mouseUp (keyEvent (key, false));
+    EXPECT_TRUE (startedNotes().empty());
+}
+
+TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    auto& first = keyboard.getWhiteKey (0);
+    takePosted (rig.engine());
+
+    first.mouseDown (keyEvent (first, true));
+    keyboard.mouseDown (keyEvent (first, true));
+
+    // Drags are reported relative to the pressed key, as JUCE sends them.
+    auto dragTo = [&] (int slot)
+    {
+        const auto target = keyboard.getWhiteKey (slot).getBounds().getCentre() - first.getPosition();
+        keyboard.mouseDrag (mouseAt (first, target.toFloat(), true));
+    };
+
+    dragTo (0); // still on the pressed key: nothing
+    dragTo (1);
+    dragTo (1); // the same glide key: nothing
+    dragTo (2);
+
+    // Outside every key: nothing, the glide key keeps sounding.
+    keyboard.mouseDrag (mouseAt (first, { 20.0f, -40.0f }, true));
+
+    first.mouseUp (keyEvent (first, false));
+    keyboard.mouseUp (keyEvent (first, false));
+
+    const std::vector<Posted> expected { { 22, 60, 1 }, { 23, 60, 1 }, { 18, 62, 1 }, { 19, 62, 1 }, { 18, 64, 1 }, { 19, 64, 1 } };
+    EXPECT_EQ (takePosted (rig.engine()), expected);
+
+    // A glide still sounding when the keyboard goes away is ended.
+    {
+        ChordPaletteKeyboard other (rig.engine());
+        other.setBounds (0, 0, 400, 120);
+        auto& k = other.getWhiteKey (0);
+        k.mouseDown (keyEvent (k, true));
+        other.mouseDown (keyEvent (k, true));
+        other.mouseDrag (mouseAt (k, (other.getWhiteKey (2).getBounds().getCentre() - k.getPosition()).toFloat(), true));
+    }
+
+    const std::vector<Posted> ended { { 22, 60, 1 }, { 23, 60, 1 }, { 18, 64, 1 }, { 19, 64, 1 } };
+    EXPECT_EQ (takePosted (rig.engine()), ended);
+}
+
+TEST_F (PaletteKeyFixture, GlidingOntoAKeySoundsItsChord)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    auto& first = keyboard.getWhiteKey (0);
+
+    first.mouseDown (keyEvent (first, true));
+    keyboard.mouseDown (keyEvent (first, true));
+    startedNotes();
+    keyboard.mouseDrag (mouseAt (first, (keyboard.getWhiteKey (1).getBounds().getCentre() - first.getPosition()).toFloat(), true));
+    EXPECT_EQ (startedNotes(), (std::multiset<int> { 62, 65, 69, 72 }));
+
+    first.mouseUp (keyEvent (first, false));
+    keyboard.mouseUp (keyEvent (first, false));
+}
+
+TEST_F (PaletteKeyFixture, KeyboardScreenshot)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    auto& key = keyboard.getWhiteKey (1);
+    keyboard.setBounds (0, 0, 400, 120);
+    key.mouseDown (keyEvent (key, true));
+    const auto image = orvelle::uitest::renderComponent (keyboard, 400, 120, Palette::background);
+    key.mouseUp (keyEvent (key, false));
+
+    const auto centre = [&] (int slot) { return keyboard.getWhiteKey (slot).getBounds().withTrimmedTop (46).withHeight (10).reduced (10, 0); };
+    EXPECT_GT (orvelle::uitest::countNear (image, centre (1), Palette::accent), 150) << "the pressed key";
+    EXPECT_EQ (orvelle::uitest::countNear (image, centre (0), Palette::accent), 0);
+
+    const auto dir = juce::File (ORVELLE_PALETTE_SHOTS_DIR);
+    dir.createDirectory();
+    juce::FileOutputStream out (dir.getChildFile ("keyboard.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
