@@ -5,7 +5,8 @@
 // samples, wrong files), hostile sample paths, failed imports leaving nothing, and mutated texts.
 // DecentSampler presets: positions in frames or fractions, inherited group attributes, sample
 // elements in any letter case, an imported preset played through the sampler, warnings for
-// missing samples, bundles, and mutated presets.
+// missing samples, bundles, and mutated presets. Instruments from dropped files, the factory
+// list, and preview files (16-bit AIFF at the source's rate, read back by JUCE and sox).
 
 #include "LibraryFixtures.h"
 
@@ -785,6 +786,222 @@ TEST_F (DecentSamplerImport, MutatedPresetsNeverCrashOrWriteOutsideTheInstrument
         }
 
         instruments().getChildFile ("Imported").deleteRecursively();
+    }
+}
+
+//==============================================================================
+using orvelle::librarytest::LogCapture;
+
+class Authoring : public SfzImport
+{
+protected:
+    /** Instruments/<tag>/<name>/mapping.xml with one group per list of (file, loNote, hiNote). */
+    juce::File writeMapping (const juce::String& tag, const juce::String& name, const juce::String& uuid,
+                             const std::vector<std::vector<std::tuple<juce::String, int, int>>>& groups)
+    {
+        const auto folder = instruments().getChildFile (tag).getChildFile (name);
+        folder.getChildFile ("Samples").createDirectory();
+        auto tree = brc::Instrument::createInstrumentTree (name, "d", uuid, tag, "Soft", nullptr);
+        juce::ValueTree groupsTree ("GROUPS");
+        for (const auto& zones : groups)
+        {
+            juce::ValueTree group ("GROUP");
+            for (const auto& [path, lo, hi] : zones)
+            {
+                juce::ValueTree sample ("SAMPLE");
+                sample.setProperty ("path", path, nullptr);
+                sample.setProperty ("loNote", lo, nullptr);
+                sample.setProperty ("hiNote", hi, nullptr);
+                group.appendChild (sample, nullptr);
+            }
+            groupsTree.appendChild (group, nullptr);
+        }
+        tree.appendChild (groupsTree, nullptr);
+        const auto mapping = folder.getChildFile ("mapping.xml");
+        EXPECT_TRUE (brc::Instrument::writeValueTreeToFile (mapping, tree, true));
+        return mapping;
+    }
+};
+
+TEST_F (Authoring, DroppedFilesBecomeOneGroupEachAndPlay)
+{
+    const auto kick = writeSine (source.getChildFile ("kick.wav"), 440.0);
+    const auto snare = writeSine (source.getChildFile ("snare.wav"), 440.0);
+    writeMapping ("Drums", "Kit", juce::Uuid().toString(), {});
+    const auto existing = instruments().getChildFile ("Drums/Kit/mapping.xml").loadFileAsString();
+    auto& m = make();
+    LogCapture logs;
+
+    m.createInstrumentFromFiles ("Kit", "Drums", "Acoustic", { kick, kick, source.getChildFile ("vanished.wav"), snare });
+    ASSERT_TRUE (m.waitUntilIdle (20000));
+
+    EXPECT_EQ (instruments().getChildFile ("Drums/Kit/mapping.xml").loadFileAsString(), existing) << "an instrument is never replaced";
+    const auto folder = instruments().getChildFile ("Drums/Kit (2)");
+    const auto tree = juce::ValueTree::fromXml (folder.getChildFile ("mapping.xml").loadFileAsString());
+    ASSERT_EQ (tree.getChildWithName ("GROUPS").getNumChildren(), 3);
+    EXPECT_TRUE (logs.contains ("File does not exist: " + source.getChildFile ("vanished.wav").getFullPathName()));
+    EXPECT_EQ (tree["primaryTag"].toString(), "Drums");
+    EXPECT_EQ (tree["secondaryTag"].toString(), "Acoustic");
+
+    const char* paths[] = { "Samples/kick.wav", "Samples/kick (2).wav", "Samples/snare.wav" };
+    int i = 0;
+    for (auto group : tree.getChildWithName ("GROUPS"))
+    {
+        EXPECT_EQ (group["seqMode"].toString(), "round_robin");
+        ASSERT_EQ (group.getNumChildren(), 1);
+        const auto s = group.getChild (0);
+        EXPECT_EQ (s["path"].toString(), paths[i]);
+        EXPECT_TRUE (folder.getChildFile (paths[i]).existsAsFile());
+        EXPECT_EQ ((int) s["rootNote"], 60);
+        EXPECT_EQ ((int) s["loNote"], 0);
+        EXPECT_EQ ((int) s["hiNote"], 127);
+        EXPECT_EQ ((int) s["loVel"], 0);
+        EXPECT_EQ ((int) s["hiVel"], 127);
+        EXPECT_EQ (s["sampleUuid"].toString().length(), 32);
+        ++i;
+    }
+
+    // The new instrument is current and plays at once: root note 60 is the file's own pitch.
+    ASSERT_NE (m.getCurrentInstrument(), nullptr);
+    EXPECT_EQ (m.getCurrentInstrument()->getName(), "Kit (2)");
+    ASSERT_NE (module->getMapping(), nullptr);
+    for (const auto& [note, hz] : { std::pair { 60, 440.0 }, { 72, 880.0 }, { 48, 220.0 } })
+    {
+        SCOPED_TRACE (note);
+        EXPECT_NEAR (dominantFrequency (play (note).left, 44100.0, hz * 0.8, hz * 1.2, 256, 2304), hz, hz * 0.01);
+    }
+
+    // No files: the folders and an empty mapping.xml. A name that is no folder name: nothing.
+    m.createInstrumentFromFiles ("Empty", "Drums", "Acoustic", {});
+    ASSERT_TRUE (m.waitUntilIdle (20000));
+    const auto empty = juce::ValueTree::fromXml (instruments().getChildFile ("Drums/Empty/mapping.xml").loadFileAsString());
+    ASSERT_TRUE (empty.isValid());
+    EXPECT_EQ (empty.getChildWithName ("GROUPS").getNumChildren(), 0);
+    EXPECT_TRUE (instruments().getChildFile ("Drums/Empty/Samples").isDirectory());
+
+    const auto before = snapshot (data.get());
+    m.createInstrumentFromFiles ("../../Escape", "Drums", "Acoustic", { kick });
+    m.createInstrumentFromFiles ("Fine", "../..", "Acoustic", { kick });
+    EXPECT_EQ (snapshot (data.get()).size(), before.size());
+}
+
+TEST_F (Authoring, TheFactoryListIsWrittenFromDiskAndReadAfresh)
+{
+    const juce::String piano ("6901a62dd7c240838d92cdab1a4375ef");
+    LogCapture logs;
+    EXPECT_EQ (brc::PresetManager::getFactoryInstrumentUuids(), std::set<juce::String> { piano });
+    EXPECT_TRUE (logs.contains ("PresetManager: factory.xml NOT found at "));
+
+    const auto file = instruments().getChildFile ("factory.xml");
+    writeText (file, "<FACTORY_INSTRUMENTS><INSTRUMENT uuid='" + piano + "'/><INSTRUMENT uuid=''/>"
+                     "<OTHER uuid='00000000000000000000000000000001'/></FACTORY_INSTRUMENTS>");
+    EXPECT_EQ (brc::PresetManager::getFactoryInstrumentUuids(), (std::set<juce::String> { piano, "00000000000000000000000000000001" }));
+    EXPECT_TRUE (logs.contains ("PresetManager: Loaded 2 factory instrument UUID(s) from " + file.getFullPathName()));
+
+    writeText (file, "<FACTORY_INSTRUMENTS><INSTRUMENT uuid="); // damaged
+    EXPECT_EQ (brc::PresetManager::getFactoryInstrumentUuids(), std::set<juce::String> { piano });
+
+    const juce::String ids[] = { "0123456789abcdef0123456789abcde1", "0123456789abcdef0123456789abcde2", "0123456789abcdef0123456789abcde3" };
+    writeMapping ("Keys", "Alpha", ids[0], {});
+    writeMapping ("Keys", "Beta", ids[1], {});
+    writeMapping ("Pads", "Gamma", ids[2], {});
+    auto& m = make();
+    orvelle::librarytest::ActionLog actions (m);
+    m.buildFactoryManifest();
+
+    auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "FACTORY_INSTRUMENTS");
+    EXPECT_EQ (xml->getNumChildElements(), 3);
+    std::set<juce::String> written;
+    for (auto* e : xml->getChildIterator())
+    {
+        EXPECT_EQ (e->getTagName(), "INSTRUMENT");
+        EXPECT_EQ (e->getAttributeName (0), "name");
+        EXPECT_EQ (e->getAttributeName (3), "uuid");
+        EXPECT_EQ (e->getStringAttribute ("secondaryTag"), "Soft");
+        written.insert (e->getStringAttribute ("uuid"));
+    }
+    EXPECT_EQ (written, (std::set<juce::String> { ids[0], ids[1], ids[2] }));
+    EXPECT_TRUE (logs.contains ("buildFactoryManifest: wrote 3 factory instrument(s) to "));
+    EXPECT_TRUE (logs.contains ("buildFactoryManifest: + Alpha [Keys / Soft] (" + ids[0] + ")"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (actions.count ("InstrumentManager::factoryManifestBuilt"), 1);
+
+    EXPECT_EQ (brc::PresetManager::getFactoryInstrumentUuids(), (std::set<juce::String> { piano, ids[0], ids[1], ids[2] }));
+}
+
+TEST_F (Authoring, PreviewsAreTheNote60SampleAs16BitAiffAtTheSourceRate)
+{
+    // A 24-bit 48 kHz stereo source of 70000 frames (more than two copy blocks).
+    const auto richFolder = instruments().getChildFile ("Keys/Rich");
+    juce::AudioBuffer<float> audio (2, 70000);
+    for (int i = 0; i < 70000; ++i)
+    {
+        audio.setSample (0, i, 0.5f * (float) std::sin (2.0 * pi * 300.0 * i / 48000.0));
+        audio.setSample (1, i, -0.25f * (float) std::sin (2.0 * pi * 300.0 * i / 48000.0));
+    }
+    {
+        richFolder.getChildFile ("Samples").createDirectory();
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (richFolder.getChildFile ("Samples/rich.wav")), 48000.0, 2, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, 70000);
+    }
+    writeSine (richFolder.getChildFile ("Samples/low.wav"), 100.0, 44100.0, 0.1);
+    writeMapping ("Keys", "Rich", juce::Uuid().toString(), { { { "Samples/low.wav", 0, 40 } }, { { "Samples/rich.wav", 41, 127 }, { "Samples/low.wav", 0, 127 } } });
+
+    // Only 36..48 covered: the fallback sample.
+    const auto lowOnly = writeMapping ("Bass", "Low", juce::Uuid().toString(), { { { "Samples/low.wav", 36, 48 } } });
+    writeSine (lowOnly.getSiblingFile ("Samples/low.wav"), 100.0, 44100.0, 0.1);
+
+    writeMapping ("Empty", "Nothing", juce::Uuid().toString(), { {} });
+    writeMapping ("Bad", "Escape", juce::Uuid().toString(), { { { "../../Keys/Rich/Samples/rich.wav", 0, 127 } } });
+
+    auto& m = make();
+    orvelle::librarytest::ActionLog actions (m);
+    LogCapture logs;
+    m.generateInstrumentPreviews();
+
+    EXPECT_TRUE (logs.contains ("  Using fallback: first available sample"));
+    EXPECT_TRUE (logs.contains ("  Found sample for MIDI note 60 (root: 60, range: 41-127)"));
+    EXPECT_TRUE (logs.contains ("  No sample found for C2 in instrument: Nothing"));
+    EXPECT_TRUE (logs.contains ("  Source file does not exist: "));
+    EXPECT_TRUE (logs.contains ("  Success: 2 | Failed: 2")) << logs.lines.joinIntoString ("\n");
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (actions.count ("InstrumentManager::previewGenerationComplete"), 1);
+    EXPECT_FALSE (instruments().getChildFile ("Bad/Escape/preview.aif").exists());
+
+    const auto preview = richFolder.getChildFile ("preview.aif");
+    juce::AiffAudioFormat aiff;
+    std::unique_ptr<juce::AudioFormatReader> reader (aiff.createReaderFor (new juce::FileInputStream (preview), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->bitsPerSample, 16u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    ASSERT_EQ (reader->lengthInSamples, 70000);
+    juce::AudioBuffer<float> back (2, 70000);
+    ASSERT_TRUE (reader->read (&back, 0, 70000, 0, true, true));
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 70000; ++i)
+            worst = std::max (worst, std::abs (back.getSample (c, i) - audio.getSample (c, i)));
+    EXPECT_LT (worst, 1.0f / 32768.0f * 1.01f) << "one 16-bit step at most, across the block edges too";
+
+    const auto fallback = instruments().getChildFile ("Bass/Low/preview.aif");
+    EXPECT_TRUE (fallback.existsAsFile());
+
+    // sox, an independent reader, agrees.
+    if (std::system ("command -v sox >/dev/null 2>&1") == 0)
+    {
+        juce::ChildProcess sox;
+        ASSERT_TRUE (sox.start (juce::StringArray { "sox", "--i", preview.getFullPathName() }));
+        const auto info = sox.readAllProcessOutput();
+        EXPECT_TRUE (info.contains ("48000")) << info;
+        EXPECT_TRUE (info.contains ("16-bit")) << info;
+        EXPECT_TRUE (info.contains ("70000 samples")) << info;
+        EXPECT_TRUE (info.contains ("Channels       : 2")) << info;
     }
 }
 } // namespace

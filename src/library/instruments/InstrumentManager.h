@@ -170,6 +170,34 @@ public:
     bool importDSPresetFromBundle (const juce::File& bundleFolder, const juce::File& presetFile, const juce::String& folderName,
                                    const juce::String& presetName, const juce::String& primaryTag, const juce::String& secondaryTag);
 
+    /** Replaces the current instrument with a new one in <primary tag>/<name> (a folder that
+        already holds an instrument gives "<name> (2)", never replacing it) with one round-robin
+        group per existing file, each holding one sample over the whole keyboard and velocity
+        range with root note 60; copies never replace a file ("name (2).ext"). Saves mapping.xml,
+        rescans and starts the sample load. Problems go to the log only; a name or tag that is
+        no plain folder name creates nothing. Message thread. */
+    void createInstrumentFromFiles (const juce::String& name, const juce::String& primaryTag, const juce::String& secondaryTag,
+                                    const juce::Array<juce::File>& files);
+
+    /** Writes "factory.xml" in the instruments folder: one "INSTRUMENT" (name, primaryTag,
+        secondaryTag, uuid) per instrument on disk, after a rescan. Sends
+        "InstrumentManager::factoryManifestBuilt". Message thread. */
+    void buildFactoryManifest();
+
+    /** Writes "preview.aif" beside every listed instrument's mapping.xml: its sample for note 60
+        (see findSampleForNote) copied whole into 16-bit AIFF at the source's rate and channel
+        count. Failures are logged and counted; sends "InstrumentManager::previewGenerationComplete".
+        Message thread; blocks on disk. */
+    void generateInstrumentPreviews();
+
+    /** The first sample (groups, then samples, in order) whose key range holds the note, else the
+        first sample of the first group that has one; null without samples. Message thread. */
+    static Sample* findSampleForNote (const Instrument::Ptr& instrument, int midiNote);
+
+    /** Converts one audio file into a 16-bit AIFF (through a temporary file and a rename, so a
+        failed write leaves no partial preview and an older preview whole). Any thread; blocks. */
+    static bool writePreviewFile (const juce::File& source, const juce::File& destination);
+
     /** Where the imports' message boxes go: icon type (1 success, 2 warning, 3 failure), title,
         text. Empty: nothing is shown (no editor). */
     using Notifier = std::function<void (int iconType, const juce::String& title, const juce::String& text)>;
