@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -26,7 +27,7 @@ juce::ValueTree childNamedIgnoringCase (const juce::ValueTree& tree, const juce:
 
 double clamp01 (double v)
 {
-    return juce::jlimit (0.0, 1.0, v);
+    return std::isfinite (v) ? juce::jlimit (0.0, 1.0, v) : 0.0;
 }
 } // namespace
 
@@ -118,7 +119,7 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
                 const bool hasA = sample.hasProperty (a), hasB = sample.hasProperty (b);
                 const double va = sample.getProperty (a, 0.0), vb = sample.getProperty (b, 1.0);
 
-                if ((hasA && va > 1.0) || (hasB && vb > 1.0))
+                if ((hasA && (va > 1.0 || ! std::isfinite (va))) || (hasB && (vb > 1.0 || ! std::isfinite (vb))))
                 {
                     sample.setProperty (a, hasA ? clamp01 (va / L) : 0.0, nullptr);
                     sample.setProperty (b, hasB ? clamp01 (vb / L) : 1.0, nullptr);

@@ -5,6 +5,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -418,8 +419,8 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
         s.setProperty ("loNote", noteValue (r.lokey).value_or (key.value_or (0)), nullptr);
         s.setProperty ("hiNote", noteValue (r.hikey).value_or (key.value_or (127)), nullptr);
         s.setProperty ("rootNote", noteValue (r.pitch_keycenter).value_or (key.value_or (60)), nullptr);
-        s.setProperty ("loVel", juce::jlimit (0, 127, (int) wholeNumber (r.lovel).value_or (0)), nullptr);
-        s.setProperty ("hiVel", juce::jlimit (0, 127, (int) wholeNumber (r.hivel).value_or (127)), nullptr);
+        s.setProperty ("loVel", (int) juce::jlimit ((juce::int64) 0, (juce::int64) 127, wholeNumber (r.lovel).value_or (0)), nullptr);
+        s.setProperty ("hiVel", (int) juce::jlimit ((juce::int64) 0, (juce::int64) 127, wholeNumber (r.hivel).value_or (127)), nullptr);
 
         // offset is the first frame played, end the last one (both in frames).
         double start = 0.0, end = 1.0;
@@ -439,7 +440,7 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
         if (r.volume.isNotEmpty())
             s.setProperty ("volume", r.volume, nullptr);
 
-        if (r.tune.isNotEmpty())
+        if (r.tune.isNotEmpty() && std::isfinite (r.tune.getDoubleValue()))
         {
             s.setProperty ("tune", r.tune, nullptr);
             s.setProperty ("fineTune", juce::jlimit (-100.0, 100.0, r.tune.getDoubleValue()) / 100.0, nullptr);
