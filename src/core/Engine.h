@@ -186,6 +186,27 @@ public:
     void randomizeEnvelopes (float amount, int layer);
     void randomizeEffects (float amount);
 
+    /** The dice's sounds (engineSelector 0 layer A, 1 layer B, -1 both; a layer takes part while
+        its "Synth-EnginesN-On" is on or absent): rolls the layer's oscillator, sampler,
+        multi-sampler and EQ parameters and the crossfader level (one undo step), then loads a
+        random instrument (type "Instruments") or library sample (type "Sampler") into it,
+        preferring the category of the sound it had ("Imported" and "Default" are no category),
+        and turns mono playing off for layers playing instruments. Message thread. */
+    void randomizeSounds (float amount, int engineSelector);
+
+    /** The layer's selected type text, trimmed, and the category of its sound: the current
+        instrument's primary tag, or the primary tag of the first sample of its simple sampler.
+        Empty texts for a layer outside 0..1. Message thread. */
+    struct SoundInfo
+    {
+        juce::String type, category;
+    };
+    SoundInfo getEngineSoundInfo (int engineIndex) const;
+    bool isEngineInInstrumentMode (int engineIndex) const;
+
+    /** Loads a random sound of the layer's type (see randomizeSounds). Message thread. */
+    void pickRandomSoundForEngine (int engineIndex, const juce::String& previousType, const juce::String& previousCategory);
+
     /** Writes the factory preset of that name (getEffectFactoryPresets of the module's type)
         into the module's parameters, as a program change (source 7, told to the host); keys the
         module has no parameter for are skipped, every other parameter keeps its value. False,

@@ -376,6 +376,11 @@ public:
     /** The names of the session scales, mode 1 first. */
     static const juce::StringArray& getScaleModeNames();
 
+    /** The factory instruments' uuids: the default piano's always, and every non-empty "uuid" of
+        the root's children in "factory.xml" of the instruments folder (read afresh each call; a
+        missing or damaged file leaves the default piano alone, with a log line). Message thread. */
+    static std::set<juce::String> getFactoryInstrumentUuids();
+
 private:
     struct LoadJob;
 

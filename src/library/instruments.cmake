@@ -5,4 +5,8 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/instruments/Instrument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/instruments/MappingLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/instruments/InstrumentManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/instruments/InstrumentImport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/instruments/SfzImport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/instruments/InstrumentAuthoring.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/instruments/DecentSamplerImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SimplerManager.cpp)

@@ -7,6 +7,7 @@ orvelle_add_test(core_engine
         ${CMAKE_CURRENT_LIST_DIR}/EngineConcurrencyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineInitTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineModulesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EngineSoundsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EngineTestRig.cpp
         ${CMAKE_CURRENT_LIST_DIR}/GoldenRenderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyboardStateTest.cpp

@@ -13,8 +13,8 @@ class InstrumentLibraryLink : public PresetManager::InstrumentLibrary
 public:
     InstrumentLibraryLink (InstrumentManager& a, InstrumentManager& b) : first (a), second (b) {}
 
-    /** This build ships no factory instruments. */
-    std::set<juce::String> getFactoryInstrumentUuids() const override { return {}; }
+    /** The factory list of the instruments folder ("factory.xml"). */
+    std::set<juce::String> getFactoryInstrumentUuids() const override { return PresetManager::getFactoryInstrumentUuids(); }
 
     /** Both layers rescan. */
     void refreshInstruments() override;

@@ -6,6 +6,7 @@
 #include "library/instruments/Instrument.h"
 
 #include <atomic>
+#include <functional>
 
 namespace brc
 {
@@ -143,6 +144,68 @@ public:
     /** Copies the audio files of the source's "Samples" into the destination's. */
     virtual void copySamplesFromInstrument (const Instrument& destination, const Instrument& source);
 
+    //==============================================================================
+    /** Makes an instrument of an .sfz file and its samples in <primary tag>/<name> of the
+        instruments folder (defaults: the file's name before " - ", "Imported", "Default"; a
+        folder of that name already there gives "<name> (2)"). Every sample is checked first; the
+        instrument is assembled in a hidden folder beside its final place and moved there only
+        when mapping.xml and every copy were written, so a failed import leaves nothing behind.
+        Copies go to "Samples/" by file name only. The outcome is told through the notifier.
+        True only when the instrument was created with all its samples. Message thread. */
+    bool importSfzPreset (const juce::File& sfzFile, const juce::String& name, const juce::String& primaryTag,
+                          const juce::String& secondaryTag);
+
+    /** Makes an instrument of a DecentSampler preset in <primary tag>/<name> (defaults: the
+        file's whole name, "Imported", "Default"), assembled and moved into place like an SFZ
+        import. Samples that are not found leave the instrument in the library with the message
+        "Import Warning"; a failed copy or folder leaves nothing. Message thread. */
+    void importDSPreset (const juce::File& presetFile, const juce::String& name, const juce::String& primaryTag,
+                         const juce::String& secondaryTag);
+
+    /** One preset of a ".dsbundle" folder: the instrument <primary tag>/<folderName>/<presetName>
+        with its own "Samples" (sources that the preset's path does not find are looked for by
+        name in the bundle). No message is shown; missing samples are logged. False when the
+        arguments are invalid (also names that are no plain folder names), the preset does not
+        parse, or a folder or copy failed (nothing is then left behind). Message thread. */
+    bool importDSPresetFromBundle (const juce::File& bundleFolder, const juce::File& presetFile, const juce::String& folderName,
+                                   const juce::String& presetName, const juce::String& primaryTag, const juce::String& secondaryTag);
+
+    /** Replaces the current instrument with a new one in <primary tag>/<name> (a folder that
+        already holds an instrument gives "<name> (2)", never replacing it) with one round-robin
+        group per existing file, each holding one sample over the whole keyboard and velocity
+        range with root note 60; copies never replace a file ("name (2).ext"). Saves mapping.xml,
+        rescans and starts the sample load. Problems go to the log only; a name or tag that is
+        no plain folder name creates nothing. Message thread. */
+    void createInstrumentFromFiles (const juce::String& name, const juce::String& primaryTag, const juce::String& secondaryTag,
+                                    const juce::Array<juce::File>& files);
+
+    /** Writes "factory.xml" in the instruments folder: one "INSTRUMENT" (name, primaryTag,
+        secondaryTag, uuid) per instrument on disk, after a rescan. Sends
+        "InstrumentManager::factoryManifestBuilt". Message thread. */
+    void buildFactoryManifest();
+
+    /** Writes "preview.aif" beside every listed instrument's mapping.xml: its sample for note 60
+        (see findSampleForNote) copied whole into 16-bit AIFF at the source's rate and channel
+        count. Failures are logged and counted; sends "InstrumentManager::previewGenerationComplete".
+        Message thread; blocks on disk. */
+    void generateInstrumentPreviews();
+
+    /** The first sample (groups, then samples, in order) whose key range holds the note, else the
+        first sample of the first group that has one; null without samples. Message thread. */
+    static Sample* findSampleForNote (const Instrument::Ptr& instrument, int midiNote);
+
+    /** Converts one audio file into a 16-bit AIFF (through a temporary file and a rename, so a
+        failed write leaves no partial preview and an older preview whole). Any thread; blocks. */
+    static bool writePreviewFile (const juce::File& source, const juce::File& destination);
+
+    /** Where the imports' message boxes go: icon type (1 success, 2 warning, 3 failure), title,
+        text. Empty: nothing is shown (no editor). */
+    using Notifier = std::function<void (int iconType, const juce::String& title, const juce::String& text)>;
+    void setNotifier (Notifier newNotifier) { notifier = std::move (newNotifier); }
+
+    /** "N sample(s) <what>:\n" and the first five names, then "  ... and M more\n". */
+    static juce::String listOfNames (const juce::StringArray& names, const juce::String& what);
+
     static const juce::String defaultInstrumentUuid;
 
     //==============================================================================
@@ -165,6 +228,15 @@ private:
     void loadEnded (int generation, const juce::String& reason);
     void completionCheck (int generation, const juce::String& id, InstrumentMapping::Ptr mapping);
     juce::ValueTree childOfLiveTree();
+    void notify (int iconType, const juce::String& title, const juce::String& text);
+
+    /** Copies the definition file and every found source into a hidden folder in parent, writes
+        mapping.xml there and moves it to parent/name (or the next free "name (n)"; name is set
+        to the folder's name). Sources that are not there are listed in notFound. False, with
+        nothing left behind and failure set, when a folder, a copy, the write or the move fails. */
+    bool assembleImport (Instrument::Ptr instrument, const juce::File& definition, const juce::File& parent, juce::String& name,
+                         const juce::String& primary, const juce::String& secondary, juce::StringArray& notFound,
+                         juce::String& failure);
 
     juce::ValueTree& liveTree;
     juce::UndoManager& presetUndo;
@@ -183,6 +255,7 @@ private:
     std::vector<Instrument::Ptr> instruments;
     juce::ReferenceCountedArray<TagWithInstruments> primaryGroups, secondaryGroups;
     std::vector<AudioModule*> multiSamplers;
+    Notifier notifier;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InstrumentManager)
 };
