@@ -8,9 +8,11 @@
 #include "params/MacroManager.h"
 #include "params/MacroMapping.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/editor/EditorIcons.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/macros/DraggableMacroHandle.h"
 #include "ui/editor/macros/MacroDropTarget.h"
+#include "ui/editor/standins/MacroParts.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 
 namespace
@@ -156,6 +158,38 @@ TEST_F (MacroDrag, HandleDraggedOntoAKnobMapsTheMacroAndPostsStartAndEnd)
     settle();
     EXPECT_EQ (messages.starts, 1);
     EXPECT_GE (messages.ends, 1);
+}
+
+TEST_F (MacroDrag, TheTopBarKnobsHandleShowsItsArrowsAndTheDraggedDotItsLetter)
+{
+    brc::MacroParamKnob knob (engine(), editor, "macroA");
+    knob.setBounds (0, 0, 158, 42);
+    EXPECT_EQ (knob.handle.getBounds(), juce::Rectangle<int> (0, 7, 28, 28));
+    EXPECT_EQ (knob.dialArea, juce::Rectangle<float> (32.0f, 1.0f, 40.0f, 40.0f));
+
+    const auto img = orvelle::uitest::renderComponent (knob, 158, 42, Palette::background);
+    EXPECT_GT (countNear (img, { 0, 7, 28, 28 }, Palette::text, 40), 20);
+
+    auto& dot = host->handleA.dot;
+    dot.setBounds (0, 0, 28, 28);
+    const auto dotImage = orvelle::uitest::renderComponent (dot, 28, 28);
+    const auto colour = brc::MacroDropTarget::packColourOrAccent (engine());
+    EXPECT_GT (countNear (dotImage, dotImage.getBounds(), colour, 20), 300);
+    EXPECT_GT (countNear (dotImage, { 7, 7, 14, 14 }, Palette::background, 20), 10); // the letter
+    EXPECT_EQ (dot.letter, "A");
+    EXPECT_EQ (brc::DraggableMacroDot (engine(), "volume").letter, "");
+}
+
+/** Every icon of the editor's own artwork parses into a drawing (a path the SVG reader rejects
+    leaves an empty, invisible icon). */
+TEST (EditorIcons, EveryIconHasADrawing)
+{
+    using brc::EditorIcon;
+    for (auto icon : { EditorIcon::question, EditorIcon::die, EditorIcon::caretDown, EditorIcon::chevronLeft,
+                       EditorIcon::chevronRight, EditorIcon::cross, EditorIcon::navSoundDesign, EditorIcon::navBlob,
+                       EditorIcon::navSettings, EditorIcon::logo, EditorIcon::arrowUpRight, EditorIcon::logoMark,
+                       EditorIcon::dragArrows })
+        EXPECT_FALSE (brc::createEditorDrawable (icon)->getDrawableBounds().isEmpty()) << (int) icon;
 }
 
 TEST_F (MacroDrag, DropsOntoTheMixinMapReplaceOrChangeNothing)
