@@ -12,6 +12,9 @@
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/macros/DraggableMacroHandle.h"
 #include "ui/editor/macros/MacroDropTarget.h"
+#include "ui/editor/macros/ParamRow.h"
+#include "params/ParameterManager.h"
+#include "ui/toolkit/popups/MacroDot.h"
 #include "ui/editor/standins/MacroParts.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 
@@ -367,5 +370,66 @@ TEST_F (MacroDropHighlight, OverlayTargetsGoThroughTheEditor)
         const auto after = orvelle::uitest::renderComponent (overlay, 200, 100);
         EXPECT_EQ (countNear (after, after.getBounds(), colour), 0); // the target's highlight ended
     }
+}
+} // namespace
+
+namespace
+{
+class ParamRows : public orvelle::uitest::EngineSuite
+{
+protected:
+    void TearDown() override { engine().getMacroManager().removeAllMappingsOfTarget (cutoffId); }
+    brc::DetachedEditorInterface editor;
+};
+
+TEST_F (ParamRows, LayoutCaptionAndBrackets)
+{
+    auto* cutoff = engine().getParameterManager().getParam (cutoffId);
+    ASSERT_NE (cutoff, nullptr);
+
+    brc::ParamRow named (engine(), editor, cutoff, "Freq.", Palette::textDim);
+    named.setBounds (0, 0, 200, 30);
+    EXPECT_EQ (named.valueLabel.getBounds(), juce::Rectangle<int> (146, 4, 50, 22));
+    EXPECT_EQ (named.getCaptionText(), "Freq.");
+    EXPECT_EQ (named.paramID, cutoffId);
+
+    brc::ParamRow unnamed (engine(), editor, cutoff, {}, Palette::textDim);
+    EXPECT_EQ (unnamed.getCaptionText(), brc::shortNameFromParamName (cutoff->getName (128)));
+
+    // Narrow rows keep the label inside the 4 px inset.
+    named.setBounds (0, 0, 30, 6);
+    EXPECT_EQ (named.valueLabel.getBounds(), juce::Rectangle<int> (4, 4, 22, 0));
+
+    named.setBounds (0, 0, 200, 30);
+    named.highlighted = true;
+    const auto colour = brc::MacroDropTarget::packColourOrAccent (engine());
+    const auto img = orvelle::uitest::renderComponent (named, 200, 30);
+    EXPECT_TRUE (orvelle::uitest::isNear (img.getPixelAt (4, 0), colour));
+    EXPECT_FALSE (orvelle::uitest::isNear (img.getPixelAt (5, 0), colour)); // 5 px arms
+    EXPECT_TRUE (orvelle::uitest::isNear (img.getPixelAt (199, 25), colour));
+}
+
+TEST_F (ParamRows, DropMapsTheRowsParameterAndARowWithoutOneIgnoresDrops)
+{
+    auto* cutoff = engine().getParameterManager().getParam (cutoffId);
+    brc::ParamRow row (engine(), editor, cutoff, "Freq.", Palette::textDim);
+    row.setDot (std::make_unique<brc::MacroDot> (engine(), cutoffId, nullptr));
+    EXPECT_EQ (row.macroDot, row.dot.get());
+
+    const juce::DragAndDropTarget::SourceDetails details (juce::var ("macroA"), nullptr, {});
+    ASSERT_TRUE (row.isInterestedInDragSource (details));
+    row.itemDragEnter (details);
+    EXPECT_TRUE (row.highlighted);
+    row.itemDropped (details);
+    EXPECT_TRUE (engine().getMacroManager().hasMapping (cutoffId, "macroA"));
+    EXPECT_FALSE (row.highlighted);
+
+    brc::ParamRow empty (engine(), editor, nullptr, "Res.", Palette::textDim);
+    EXPECT_FALSE (empty.isInterestedInDragSource (details));
+    EXPECT_TRUE (empty.paramID.isEmpty());
+    empty.itemDropped (details); // no parameter: nothing is mapped, nothing breaks
+    EXPECT_EQ (empty.getCaptionText(), "Res.");
+    empty.setBounds (0, 0, 100, 20);
+    orvelle::uitest::renderComponent (empty, 100, 20);
 }
 } // namespace
