@@ -11,6 +11,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/MainWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/DraggableMacroHandle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroDropTarget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroDropTargetSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/ParamRow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/NotesSub.cpp

@@ -1,4 +1,4 @@
-// The macro range slider: thumb places, the bar drag that moves both ends, the target marker
+// The macro range slider and the drop-target slider. The range slider: thumb places, the bar drag that moves both ends, the target marker
 // following the macro, and a slider without its parameters.
 
 #include "UiTestSupport.h"
@@ -10,6 +10,7 @@
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/editor/macros/MacroSlider.h"
+#include "ui/editor/macros/MacroDropTargetSlider.h"
 
 namespace
 {
@@ -124,5 +125,88 @@ TEST_F (MacroSliders, WithoutItsParametersTheSliderStillDrawsAndDrags)
     slider.mouseDrag (mouseAt (slider, down.translated (-500.0f, 0.0f), down, true));
     EXPECT_NEAR (slider.getMinValue(), 0.0, 1e-9);
     slider.mouseUp (mouseAt (slider, down, down, true));
+}
+} // namespace
+
+namespace
+{
+const juce::String attackId { "Synth-ADSR1-Attack" }; // 0.001..2 s
+
+/** Records the sources of the parameter's notifications. */
+struct Sources : brc::AudioParam::Listener
+{
+    void audioParamChanged (const juce::String&, int, float, int source) override { sources.add (source); }
+    juce::Array<int> sources;
+};
+
+TEST_F (MacroSliders, DropTargetSliderWritesUndoablyFollowsOthersAndKeepsItsLimit)
+{
+    auto* attack = param (attackId);
+    ASSERT_NE (attack, nullptr);
+    attack->setValueAndStore (0.5f, brc::ParamChangeSource::typedValue);
+
+    brc::MacroDropTargetSlider slider (engine(), editor, attackId, nullptr, juce::Slider::LinearHorizontal,
+                                       juce::Slider::NoTextBox);
+    slider.setBounds (0, 0, 200, 30);
+    EXPECT_NEAR (slider.getValue(), 0.5, 1e-6);
+    EXPECT_NEAR (slider.getMaximum(), 2.0, 1e-6);
+
+    // A user drag: one transaction, writes with source 1, no echo back.
+    Sources heard;
+    attack->addListener (&heard);
+    int changes = 0;
+    slider.onValueChange = [&] { ++changes; };
+    const juce::Point<float> a (50.0f, 15.0f), b (150.0f, 15.0f);
+    slider.mouseDown (mouseAt (slider, a, a, false));
+    slider.mouseDrag (mouseAt (slider, b, a, true));
+    slider.mouseUp (mouseAt (slider, b, a, true));
+    EXPECT_EQ (engine().getUndoManager().getCurrentTransactionName(), "MasterVolumeSlider Slider Drag");
+    ASSERT_FALSE (heard.sources.isEmpty());
+    for (int s : heard.sources)
+        EXPECT_EQ (s, brc::ParamChangeSource::control);
+    EXPECT_NEAR (attack->get(), (float) slider.getValue(), 1e-5);
+
+    // Others' changes move it without writing; a re-binding from the state also ends a drag.
+    struct Case { int source; bool dragEnd; };
+    int dragEnds = 0;
+    slider.onDragEnd = [&] { ++dragEnds; };
+    for (auto c : { Case { brc::ParamChangeSource::host, false }, Case { brc::ParamChangeSource::presetBinding, true } })
+    {
+        SCOPED_TRACE (c.source);
+        changes = dragEnds = 0;
+        heard.sources.clear();
+        attack->setValueWithSource (attack->convertTo0to1 (1.5f), c.source);
+        EXPECT_NEAR (slider.getValue(), 1.5, 1e-4);
+        EXPECT_EQ (changes, 1);
+        EXPECT_EQ (dragEnds, c.dragEnd ? 1 : 0);
+        EXPECT_FALSE (heard.sources.contains (brc::ParamChangeSource::control)); // nothing written back
+    }
+    attack->removeListener (&heard);
+
+    slider.lowerLimit = 0.25f;
+    EXPECT_NEAR (slider.snapValue (0.01, juce::Slider::absoluteDrag), 0.25, 1e-9);
+    EXPECT_NEAR (slider.snapValue (1.0, juce::Slider::absoluteDrag), 1.0, 1e-9);
+
+    // 10 px brackets over the bounds while a macro drag is over it.
+    slider.highlighted = true;
+    const auto img = orvelle::uitest::renderComponent (slider, 200, 30);
+    const auto colour = brc::MacroDropTarget::packColourOrAccent (engine());
+    EXPECT_TRUE (orvelle::uitest::isNear (img.getPixelAt (9, 0), colour));
+    EXPECT_TRUE (orvelle::uitest::isNear (img.getPixelAt (199, 20), colour));
+}
+
+TEST_F (MacroSliders, DropTargetSliderForAnUnknownIdMovesButWritesNothing)
+{
+    brc::MacroDropTargetSlider slider (engine(), editor, "No-Such-Param", nullptr, juce::Slider::LinearHorizontal,
+                                       juce::Slider::NoTextBox);
+    EXPECT_EQ (slider.param, nullptr);
+    slider.setBounds (0, 0, 200, 30);
+    const juce::Point<float> a (50.0f, 15.0f), b (150.0f, 15.0f);
+    slider.mouseDown (mouseAt (slider, a, a, false));
+    slider.mouseDrag (mouseAt (slider, b, a, true));
+    slider.mouseUp (mouseAt (slider, b, a, true));
+    slider.itemDropped ({ juce::var ("macroA"), nullptr, {} });
+    EXPECT_FALSE (engine().getMacroManager().hasMapping ("No-Such-Param", "macroA"));
+    EXPECT_FALSE (slider.highlighted);
 }
 } // namespace
