@@ -11,6 +11,7 @@
 #include "ui/editor/EditorIcons.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/macros/DraggableMacroHandle.h"
+#include "ui/editor/macros/MacroConfigPopup.h"
 #include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/editor/macros/ParamRow.h"
 #include "params/ParameterManager.h"
@@ -31,6 +32,9 @@ struct RecordingEditor : brc::DetachedEditorInterface
 {
     void setHighlightedDropTarget (brc::MacroDropTarget* t) override { overlayTarget = t; ++sets; }
     void clearHighlightedDropTarget() override { overlayTarget = nullptr; ++clears; }
+    juce::Component* getMainWindow() override { return window; }
+
+    juce::Component* window = nullptr;
 
     brc::MacroDropTarget* overlayTarget = nullptr;
     int sets = 0, clears = 0;
@@ -230,6 +234,39 @@ TEST_F (MacroDrag, DropsOntoTheMixinMapReplaceOrChangeNothing)
         EXPECT_EQ (ofTarget, 1);
         EXPECT_FALSE (macros().hasMapping (cutoffId, juce::String (c.after) == "macroA" ? "macroB" : "macroA"));
     }
+}
+
+/** With a main window and a dot, a drop that makes a mapping opens the popup there; the
+    target stays highlighted until the popup closes, and "Clear" ends it too. */
+TEST_F (MacroDrag, ADropOpensTheMappingPopupAndItsClosingEndsTheHighlight)
+{
+    editor.window = host.get();
+    brc::MacroDot dot (engine(), cutoffId, host.get());
+    host->row.macroDot = &dot;
+
+    for (bool viaClear : { false, true })
+    {
+        SCOPED_TRACE (viaClear);
+        clearMappings();
+        drag (host->handleA, host->row);
+        release (host->row.getBounds().getCentre());
+        ASSERT_TRUE (macros().hasMapping (cutoffId, "macroA"));
+
+        auto* popup = host->row.getMappingPopup();
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->getParentComponent(), host.get());
+        EXPECT_TRUE (host->getLocalBounds().contains (popup->getBounds())); // kept inside the window
+        EXPECT_TRUE (host->row.highlighted);
+
+        if (viaClear)
+            popup->rangeControl->clearButton.triggerClick();
+        else
+            popup->exitButton.triggerClick();
+        settle();
+        EXPECT_FALSE (host->row.highlighted);
+        EXPECT_EQ (macros().hasMapping (cutoffId, "macroA"), ! viaClear);
+    }
+    host->row.macroDot = nullptr;
 }
 
 TEST_F (MacroDrag, NoDragWithoutContainerWhenDisabledOrForOtherDescriptions)

@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "params/MacroManager.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/editor/macros/MacroConfigPopup.h"
 
 namespace brc
 {
@@ -14,6 +15,8 @@ MacroDropTarget::MacroDropTarget (Engine& e, EditorInterface& ed, const juce::St
 
 MacroDropTarget::~MacroDropTarget()
 {
+    mappingPopup = nullptr;
+
     if (highlighted && highlightOnEditorOverlay)
         editor.clearHighlightedDropTarget();
 }
@@ -86,10 +89,28 @@ void MacroDropTarget::itemDropped (const SourceDetails& details)
 
     auto* mapping = engine.getMacroManager().addMapping (paramID, text);
 
-    if (macroDot != nullptr && mapping != nullptr && openMappingPopup())
+    if (macroDot != nullptr && mapping != nullptr && openMappingPopup (text))
         return;
 
     endHighlight();
+}
+
+bool MacroDropTarget::openMappingPopup (const juce::String& macroId)
+{
+    auto* window = editor.getMainWindow();
+    auto* comp = dynamic_cast<juce::Component*> (this);
+
+    if (window == nullptr || comp == nullptr)
+        return false;
+
+    mappingPopup = std::make_unique<MacroConfigPopup> (engine, editor, paramID, macroId, [this] { onMappingPopupClosed(); }, window);
+    const auto area = window->getLocalArea (comp, comp->getLocalBounds());
+    const auto place = juce::Rectangle<int> (300, 80)
+                           .withCentre ({ area.getCentreX(), area.getBottom() + 40 })
+                           .constrainedWithin (window->getLocalBounds());
+    mappingPopup->setBounds (place);
+    mappingPopup->open();
+    return true;
 }
 
 void MacroDropTarget::paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area, int a) const

@@ -2,11 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace brc
 {
 class Engine;
 class EditorInterface;
 class MacroDot;
+class MacroConfigPopup;
 
 /**
     The mixin of every control that accepts a macro dragged from a macro handle. While a macro
@@ -55,16 +58,22 @@ public:
     bool highlighted = false;
     MacroDot* macroDot = nullptr;
 
+    /** The mapping popup the last drop opened (null before, or outside an editor). */
+    MacroConfigPopup* getMappingPopup() const noexcept { return mappingPopup.get(); }
+
 protected:
-    /** A drop made a new mapping and the target has a macro dot: open the mapping popup there.
-        Return true when a popup opened (the highlight then stays until onMappingPopupClosed);
-        false ends the highlight at once. Until the mapping popup exists nothing opens. */
-    virtual bool openMappingPopup() { return false; }
+    /** A drop made a new mapping and the target has a macro dot: opens the mapping popup over
+        the editor's main window, under the control and kept inside the window. Returns true
+        when a popup opened (the highlight then stays until the popup closes); false (no main
+        window) ends the highlight at once. */
+    virtual bool openMappingPopup (const juce::String& macroId);
 
     /** For the popup's owner: the popup closed, the highlight ends. */
     void onMappingPopupClosed() { endHighlight(); }
 
 private:
     void showHighlight();
+
+    std::unique_ptr<MacroConfigPopup> mappingPopup;
 };
 } // namespace brc

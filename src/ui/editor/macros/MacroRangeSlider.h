@@ -20,14 +20,14 @@ class EditorInterface;
     normalised value; the macro's changes move it. A null macro or target parameter leaves the
     slider drawing and dragging, without marker or listening. Message thread only.
 */
-class MacroSlider : public juce::Slider,
+class MacroRangeSlider : public juce::Slider,
                     public FadingComp,
                     public AudioParam::Listener,
                     private juce::AsyncUpdater
 {
 public:
-    MacroSlider (Engine& engine, EditorInterface& editor, AudioParam* macroParam, AudioParam* targetParam);
-    ~MacroSlider() override;
+    MacroRangeSlider (Engine& engine, EditorInterface& editor, AudioParam* macroParam, AudioParam* targetParam);
+    ~MacroRangeSlider() override;
 
     /** Sizes, places and colours the thumbs from the slider's minimum and maximum. */
     void placeThumbs();

@@ -9,7 +9,7 @@
 #include "params/ParameterManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
-#include "ui/editor/macros/MacroSlider.h"
+#include "ui/editor/macros/MacroRangeSlider.h"
 #include "ui/editor/macros/MacroDropTargetSlider.h"
 
 namespace
@@ -35,7 +35,7 @@ protected:
 
 TEST_F (MacroSliders, ThumbsCentreOnTheRangeEnds)
 {
-    brc::MacroSlider slider (engine(), editor, param ("macroA"), param (cutoffId));
+    brc::MacroRangeSlider slider (engine(), editor, param ("macroA"), param (cutoffId));
     slider.setBounds (0, 0, 300, 36);
     slider.setMinAndMaxValues (0.2, 0.8, juce::sendNotificationSync);
     EXPECT_EQ (slider.startThumb.getBounds().getCentre(), juce::Point<int> (67, 18));
@@ -45,7 +45,7 @@ TEST_F (MacroSliders, ThumbsCentreOnTheRangeEnds)
 
 TEST_F (MacroSliders, DraggingTheBarMovesBothEndsAndShrinksAtAnEdge)
 {
-    brc::MacroSlider slider (engine(), editor, param ("macroA"), param (cutoffId));
+    brc::MacroRangeSlider slider (engine(), editor, param ("macroA"), param (cutoffId));
     slider.setBounds (0, 0, 300, 36);
     slider.setMinAndMaxValues (0.2, 0.8, juce::sendNotificationSync);
 
@@ -83,7 +83,7 @@ TEST_F (MacroSliders, TheMarkerFollowsTheTargetWhenTheMacroMoves)
     ASSERT_NE (target, nullptr);
     ASSERT_NE (engine().getMacroManager().addMapping (cutoffId, "macroA"), nullptr);
 
-    brc::MacroSlider slider (engine(), editor, macro, target);
+    brc::MacroRangeSlider slider (engine(), editor, macro, target);
     slider.setMinAndMaxValues (0.3, 0.6, juce::sendNotificationSync); // thumbs away from the track's ends
     const auto colour = brc::MacroDropTarget::packColourOrAccent (engine());
 
@@ -117,7 +117,7 @@ TEST_F (MacroSliders, TheMarkerFollowsTheTargetWhenTheMacroMoves)
 
 TEST_F (MacroSliders, WithoutItsParametersTheSliderStillDrawsAndDrags)
 {
-    brc::MacroSlider slider (engine(), editor, nullptr, nullptr);
+    brc::MacroRangeSlider slider (engine(), editor, nullptr, nullptr);
     const auto img = orvelle::uitest::renderComponent (slider, 200, 36);
     EXPECT_GT (orvelle::uitest::countNear (img, img.getBounds(), brc::Palette::background, 4), 100);
     const juce::Point<float> down (100.0f, 18.0f);

@@ -1,4 +1,4 @@
-#include "ui/editor/macros/MacroSlider.h"
+#include "ui/editor/macros/MacroRangeSlider.h"
 
 #include "BinaryData.h"
 #include "core/Colours.h"
@@ -8,7 +8,7 @@
 
 namespace brc
 {
-MacroSlider::MacroSlider (Engine& e, EditorInterface& ed, AudioParam* macro, AudioParam* target)
+MacroRangeSlider::MacroRangeSlider (Engine& e, EditorInterface& ed, AudioParam* macro, AudioParam* target)
     : juce::Slider (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox),
       engine (e), editor (ed), startThumb (e), endThumb (e), macroParam (macro), targetParam (target),
       shadowImage (juce::ImageCache::getFromMemory (BinaryData::slider_shadow_3_slice_2x_png,
@@ -35,7 +35,7 @@ MacroSlider::MacroSlider (Engine& e, EditorInterface& ed, AudioParam* macro, Aud
         macroParam->addListener (this);
 }
 
-MacroSlider::~MacroSlider()
+MacroRangeSlider::~MacroRangeSlider()
 {
     if (macroParam != nullptr)
         macroParam->removeListener (this);
@@ -43,13 +43,13 @@ MacroSlider::~MacroSlider()
     cancelPendingUpdate();
 }
 
-void MacroSlider::handleAsyncUpdate()
+void MacroRangeSlider::handleAsyncUpdate()
 {
     placeThumbs();
     repaint();
 }
 
-void MacroSlider::placeThumbs()
+void MacroRangeSlider::placeThumbs()
 {
     const int w = getWidth();
     const auto colour = Palette::text.interpolatedWith (Palette::control, alpha);
@@ -66,13 +66,13 @@ void MacroSlider::placeThumbs()
     }
 }
 
-void MacroSlider::resized()
+void MacroRangeSlider::resized()
 {
     juce::Slider::resized();
     placeThumbs();
 }
 
-void MacroSlider::paint (juce::Graphics& g)
+void MacroRangeSlider::paint (juce::Graphics& g)
 {
     const int w = getWidth();
     g.fillAll (findColour (juce::Slider::backgroundColourId));
@@ -96,7 +96,7 @@ void MacroSlider::paint (juce::Graphics& g)
     }
 }
 
-void MacroSlider::mouseMove (const juce::MouseEvent& e)
+void MacroRangeSlider::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getEventRelativeTo (this).getPosition();
     const bool inStart = startThumb.getBounds().contains (p);
@@ -127,7 +127,7 @@ void MacroSlider::mouseMove (const juce::MouseEvent& e)
     juce::Slider::mouseMove (e);
 }
 
-void MacroSlider::mouseEnter (const juce::MouseEvent& e)
+void MacroRangeSlider::mouseEnter (const juce::MouseEvent& e)
 {
     if (! helpText.empty())
         editor.showHelpText (helpText, true);
@@ -135,7 +135,7 @@ void MacroSlider::mouseEnter (const juce::MouseEvent& e)
     juce::Slider::mouseEnter (e);
 }
 
-void MacroSlider::mouseExit (const juce::MouseEvent& e)
+void MacroRangeSlider::mouseExit (const juce::MouseEvent& e)
 {
     if (hoverState == 0 || hoverState == 1)
     {
@@ -152,7 +152,7 @@ void MacroSlider::mouseExit (const juce::MouseEvent& e)
     juce::Slider::mouseExit (e);
 }
 
-void MacroSlider::mouseDown (const juce::MouseEvent& e)
+void MacroRangeSlider::mouseDown (const juce::MouseEvent& e)
 {
     if (hoverState == 0 || hoverState == 1)
         (hoverState == 0 ? startThumb : endThumb).setPressed (true);
@@ -170,7 +170,7 @@ void MacroSlider::mouseDown (const juce::MouseEvent& e)
     juce::Slider::mouseDown (e);
 }
 
-void MacroSlider::mouseDrag (const juce::MouseEvent& e)
+void MacroRangeSlider::mouseDrag (const juce::MouseEvent& e)
 {
     if (hoverState != 2)
     {
@@ -185,7 +185,7 @@ void MacroSlider::mouseDrag (const juce::MouseEvent& e)
     setMinAndMaxValues (range.convertFrom0to1 (start), range.convertFrom0to1 (end), juce::sendNotificationAsync);
 }
 
-void MacroSlider::mouseUp (const juce::MouseEvent& e)
+void MacroRangeSlider::mouseUp (const juce::MouseEvent& e)
 {
     if (hoverState == 0 || hoverState == 1)
         (hoverState == 0 ? startThumb : endThumb).setPressed (false);
