@@ -9,6 +9,12 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/IntroSlideshow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/KeyboardPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/MainWindow.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/DraggableMacroHandle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroConfigPopup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroDropTarget.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroDropTargetSlider.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroRangeSlider.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/ParamRow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/NotesSub.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/PanelManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/PluginEditor.cpp

@@ -10,6 +10,9 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/BarsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/SettingsPagesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenshotsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDragTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroRangeSliderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPopupTest.cpp
     DEFINITIONS
         ORVELLE_EDITOR_SHOTS_DIR="${CMAKE_BINARY_DIR}/editor-pages")
 find_package(X11 REQUIRED)

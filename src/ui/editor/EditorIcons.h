@@ -21,7 +21,8 @@ enum class EditorIcon
     navSettings,     // hexagon around a circle
     logo,            // the product's word mark, view box 1000 x 450
     arrowUpRight,    // link arrow, view box 256 x 256
-    logoMark         // the maker's mark, view box 42 x 20
+    logoMark,        // the maker's mark, view box 42 x 20
+    dragArrows       // four outward arrows (the macro drag handle), view box 256 x 256
 };
 
 /** A new drawable of the icon; never null. Message thread; allocates. */

@@ -5,6 +5,7 @@
 #include "core/PropertyStorage.h"
 #include "library/PresetManager.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/editor/standins/MacroParts.h"
 
 namespace brc
@@ -20,36 +21,23 @@ void MacroDropTargetPainter::setTarget (MacroDropTarget* newTarget)
 {
     target = newTarget;
     highlighted = newTarget != nullptr;
-
-    if (highlighted)
-        repaint();
+    repaint();
 }
 
 void MacroDropTargetPainter::clear()
 {
     highlighted = false;
-
-    if (target != nullptr)
-        repaint (target->getHighlightArea (*this));
-
     target = nullptr;
+    repaint();
 }
 
 void MacroDropTargetPainter::paint (juce::Graphics& g)
 {
+    // Nothing for targets with the default empty area, nor once the target's highlight ended.
     if (! highlighted || target == nullptr)
         return;
 
-    // Corner brackets around the target.
-    const auto r = target->getHighlightArea (*this).toFloat().expanded (2.0f);
-    const float len = juce::jmin (10.0f, r.getWidth() / 3.0f, r.getHeight() / 3.0f);
-    juce::Path p;
-    p.startNewSubPath (r.getX(), r.getY() + len); p.lineTo (r.getX(), r.getY()); p.lineTo (r.getX() + len, r.getY());
-    p.startNewSubPath (r.getRight() - len, r.getY()); p.lineTo (r.getRight(), r.getY()); p.lineTo (r.getRight(), r.getY() + len);
-    p.startNewSubPath (r.getRight(), r.getBottom() - len); p.lineTo (r.getRight(), r.getBottom()); p.lineTo (r.getRight() - len, r.getBottom());
-    p.startNewSubPath (r.getX() + len, r.getBottom()); p.lineTo (r.getX(), r.getBottom()); p.lineTo (r.getX(), r.getBottom() - len);
-    g.setColour (colour);
-    g.strokePath (p, juce::PathStrokeType (2.0f));
+    target->paintDropHighlight (g, target->getDropHighlightArea (this), 10);
 }
 
 //==============================================================================

@@ -18,7 +18,8 @@ class EditorInterface;
 class MacroDropTarget;
 
 /** The overlay in front of the main window on which the highlighted macro drop target is
-    framed. It never takes clicks or focus. */
+    framed (for targets that draw their highlight here: the target names the area). It never
+    takes clicks or focus. At most one target; a new one replaces the last. */
 class MacroDropTargetPainter : public juce::Component
 {
 public:
@@ -28,7 +29,6 @@ public:
     void clear();
     void paint (juce::Graphics&) override;
 
-    juce::Colour colour { 0xfffcc400 };
     bool highlighted = false;
     MacroDropTarget* target = nullptr;
 };

@@ -5,6 +5,7 @@
 
 #include "core/PluginProcessor.h"
 #include "library/SampleManager.h"
+#include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/editor/standins/MacroParts.h"
 #include "ui/visual/ContextManager.h"
 
@@ -222,18 +223,25 @@ TEST_F (EditorWindow, ServicesReachTheTopBarAndTheDropOverlay)
     EXPECT_FALSE (services.isOpenGLEnabled()); // switched off for these tests
     EXPECT_EQ (services.getOpenGLContextManager(), nullptr);
 
-    struct Target : brc::MacroDropTarget, juce::Component
+    struct Target : juce::Component, brc::MacroDropTarget
     {
-        juce::Component& getDropTargetComponent() override { return *this; }
-    } target;
+        Target (brc::Engine& e, brc::EditorInterface& ed) : MacroDropTarget (e, ed, "macroA")
+        {
+            highlightOnEditorOverlay = true;
+        }
+        juce::Rectangle<int> getDropHighlightArea (juce::Component* relativeTo) override
+        {
+            return relativeTo == nullptr ? juce::Rectangle<int>() : relativeTo->getLocalArea (getParentComponent(), getBounds());
+        }
+    } target (engine(), services);
     window().addAndMakeVisible (target);
     target.setBounds (300, 300, 40, 40);
 
-    services.setHighlightedDropTarget (&target);
+    target.itemDragEnter ({ juce::var ("macroB"), nullptr, {} }); // reaches the overlay through the editor
     EXPECT_TRUE (window().getDropOverlay().highlighted);
     const auto image = window().createComponentSnapshot ({ 280, 280, 80, 80 }, true, 1.0f);
     EXPECT_GT (orvelle::uitest::countNear (image, image.getBounds(), brc::Palette::accent, 40), 20);
-    services.clearHighlightedDropTarget();
+    target.itemDragExit ({ juce::var ("macroB"), nullptr, {} });
     EXPECT_FALSE (window().getDropOverlay().highlighted);
     EXPECT_EQ (window().getDropOverlay().target, nullptr);
     window().removeChildComponent (&target);

@@ -1,19 +1,23 @@
 #include "ui/editor/standins/MacroParts.h"
 
 #include "core/Colours.h"
+#include "ui/editor/EditorIcons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
 {
-juce::Rectangle<int> MacroDropTarget::getHighlightArea (juce::Component& other)
-{
-    auto& c = getDropTargetComponent();
-    return other.getLocalArea (&c, c.getLocalBounds());
-}
-
 MacroParamKnob::MacroParamKnob (Engine& engine, EditorInterface& editor, const juce::String& paramId)
-    : knob (engine, editor, paramId, Palette::accent, 0)
+    : handle (engine, paramId), knob (engine, editor, paramId, Palette::accent, 0)
 {
+    handle.buttonStyle = 4;
+    handle.mainColour = handle.secondColour = Palette::text;
+    handle.pillShape = true;
+    handle.setPadding (0.0f, 0.0f);
+    const auto arrows = createEditorDrawable (EditorIcon::dragArrows);
+    handle.setIcon (arrows.get(), 4);
+    handle.helpText = "Drag a macro onto a control to link it";
+    handle.setMouseClickGrabsKeyboardFocus (false);
+    addAndMakeVisible (handle);
     setName (paramId == "macroA" ? "Macro A" : "Macro B");
     nameLabel.setText (getName(), juce::dontSendNotification);
     nameLabel.setFont (getFont (23));
@@ -37,10 +41,14 @@ void MacroParamKnob::paintOverChildren (juce::Graphics& g)
 
 void MacroParamKnob::resized()
 {
-    auto r = getLocalBounds();
-    const int side = juce::jmin (r.getHeight(), r.getWidth());
-    dialArea = r.removeFromLeft (side).toFloat();
-    knob.setBounds (dialArea.toNearestInt());
-    nameLabel.setBounds (r.withTrimmedLeft (6));
+    juce::FlexBox box;
+    box.flexDirection = juce::FlexBox::Direction::row;
+    box.alignItems = juce::FlexBox::AlignItems::center;
+    box.justifyContent = juce::FlexBox::JustifyContent::flexStart;
+    box.items.add (juce::FlexItem (handle).withWidth (28).withHeight (28).withMargin ({ 0, 3, 0, 0 }));
+    box.items.add (juce::FlexItem (knob).withWidth (42).withHeight (42).withMargin ({ 0, 4, 0, 0 }));
+    box.items.add (juce::FlexItem (nameLabel).withFlex (1).withAlignSelf (juce::FlexItem::AlignSelf::stretch));
+    box.performLayout (getLocalBounds());
+    dialArea = knob.getBounds().toFloat().reduced (1.0f);
 }
 } // namespace brc

@@ -1,0 +1,133 @@
+#include "ui/editor/macros/MacroDropTarget.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "params/MacroManager.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/editor/macros/MacroConfigPopup.h"
+
+namespace brc
+{
+MacroDropTarget::MacroDropTarget (Engine& e, EditorInterface& ed, const juce::String& id)
+    : engine (e), editor (ed), paramID (id)
+{
+}
+
+MacroDropTarget::~MacroDropTarget()
+{
+    mappingPopup = nullptr;
+
+    if (highlighted && highlightOnEditorOverlay)
+        editor.clearHighlightedDropTarget();
+}
+
+juce::Colour MacroDropTarget::packColourOrAccent (const Engine& engine)
+{
+    const auto c = engine.getCurrentPackColour();
+    return c.getARGB() == 0 ? Palette::accent : c;
+}
+
+juce::Colour MacroDropTarget::packSecondaryColourOrAccent (const Engine& engine)
+{
+    const auto c = engine.getCurrentPackSecondaryColour();
+    return c.getARGB() == 0 ? Palette::accent.withMultipliedBrightness (0.6f) : c;
+}
+
+juce::Rectangle<int> MacroDropTarget::getDropHighlightArea (juce::Component*)
+{
+    return {};
+}
+
+void MacroDropTarget::showHighlight()
+{
+    highlighted = true;
+    auto* comp = dynamic_cast<juce::Component*> (this);
+
+    if (comp == nullptr)
+        return;
+
+    if (highlightOnEditorOverlay)
+        editor.setHighlightedDropTarget (this);
+    else
+        comp->repaint();
+}
+
+void MacroDropTarget::endHighlight()
+{
+    highlighted = false;
+    auto* comp = dynamic_cast<juce::Component*> (this);
+
+    if (comp == nullptr)
+        return;
+
+    if (highlightOnEditorOverlay)
+        editor.clearHighlightedDropTarget();
+    else
+        comp->repaint();
+}
+
+void MacroDropTarget::itemDragEnter (const SourceDetails&)
+{
+    showHighlight();
+}
+
+void MacroDropTarget::itemDragExit (const SourceDetails&)
+{
+    endHighlight();
+}
+
+void MacroDropTarget::itemDropped (const SourceDetails& details)
+{
+    const auto text = details.description.toString();
+
+    if (! text.contains ("macro"))
+    {
+        // juce sends no drag exit for a drop: the highlight ends here too.
+        endHighlight();
+        return;
+    }
+
+    auto* mapping = engine.getMacroManager().addMapping (paramID, text);
+
+    if (macroDot != nullptr && mapping != nullptr && openMappingPopup (text))
+        return;
+
+    endHighlight();
+}
+
+bool MacroDropTarget::openMappingPopup (const juce::String& macroId)
+{
+    auto* window = editor.getMainWindow();
+    auto* comp = dynamic_cast<juce::Component*> (this);
+
+    if (window == nullptr || comp == nullptr)
+        return false;
+
+    mappingPopup = std::make_unique<MacroConfigPopup> (engine, editor, paramID, macroId, [this] { onMappingPopupClosed(); }, window);
+    const auto area = window->getLocalArea (comp, comp->getLocalBounds());
+    const auto place = juce::Rectangle<int> (300, 80)
+                           .withCentre ({ area.getCentreX(), area.getBottom() + 40 })
+                           .constrainedWithin (window->getLocalBounds());
+    mappingPopup->setBounds (place);
+    mappingPopup->open();
+    return true;
+}
+
+void MacroDropTarget::paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area, int a) const
+{
+    // An empty area (the default of targets that do not name one) frames nothing.
+    if (! highlighted || area.isEmpty())
+        return;
+
+    const int x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    g.setColour (packColourOrAccent (engine));
+    g.fillRect (x, y, a, 2);
+    g.fillRect (x, y, 2, a);
+    g.fillRect (x + w - a, y, a, 2);
+    g.fillRect (x + w - 2, y, 2, a);
+    g.fillRect (x, y + h - 2, a, 2);
+    g.fillRect (x, y + h - a, 2, a);
+    g.fillRect (x + w - a, y + h - 2, a, 2);
+    g.fillRect (x + w - 2, y + h - a, 2, a);
+}
+} // namespace brc

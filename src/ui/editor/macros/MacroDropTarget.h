@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace brc
+{
+class Engine;
+class EditorInterface;
+class MacroDot;
+class MacroConfigPopup;
+
+/**
+    The mixin of every control that accepts a macro dragged from a macro handle. While a macro
+    drag is over it the control is highlighted (corner brackets in the pack colour, drawn by the
+    control itself or, with highlightOnEditorOverlay, by the main window's overlay). A drop maps
+    the macro to paramID through the engine's macro manager.
+
+    The class deriving from this mixin must also be a juce::Component (found by dynamic cast;
+    without one, the highlight is never repainted). Message thread only.
+*/
+class MacroDropTarget : public juce::DragAndDropTarget
+{
+public:
+    MacroDropTarget (Engine& engine, EditorInterface& editor, const juce::String& paramID);
+    ~MacroDropTarget() override;
+
+    bool isInterestedInDragSource (const SourceDetails&) override { return true; }
+    void itemDragEnter (const SourceDetails&) override;
+    void itemDragMove (const SourceDetails&) override {}
+    void itemDragExit (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override;
+    bool shouldDrawDragImageWhenOver() override { return true; }
+
+    /** The area the main window's overlay frames, in relativeTo's coordinates: empty unless a
+        kind says otherwise (only kinds with highlightOnEditorOverlay need one). */
+    virtual juce::Rectangle<int> getDropHighlightArea (juce::Component* relativeTo);
+
+    /** Corner brackets 2 px thick with arms armLength px long inside area, in the pack colour,
+        while highlighted; nothing otherwise or for an empty area. Does not allocate. */
+    void paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area, int armLength) const;
+    void paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area) const { paintDropHighlight (g, area, 10); }
+
+    /** The current pack colour, or the accent when the preset has no pack (a transparent pack
+        colour would hide dots, dials and brackets). Message thread; waits for the colour's
+        short mutex. */
+    static juce::Colour packColourOrAccent (const Engine& engine);
+    static juce::Colour packSecondaryColourOrAccent (const Engine& engine);
+
+    /** Ends the highlight (repaint, or clears the overlay). */
+    void endHighlight();
+
+    bool highlightOnEditorOverlay = false;
+    Engine& engine;
+    EditorInterface& editor;
+    juce::String paramID;
+    bool highlighted = false;
+    MacroDot* macroDot = nullptr;
+
+    /** The mapping popup the last drop opened (null before, or outside an editor). */
+    MacroConfigPopup* getMappingPopup() const noexcept { return mappingPopup.get(); }
+
+protected:
+    /** A drop made a new mapping and the target has a macro dot: opens the mapping popup over
+        the editor's main window, under the control and kept inside the window. Returns true
+        when a popup opened (the highlight then stays until the popup closes); false (no main
+        window) ends the highlight at once. */
+    virtual bool openMappingPopup (const juce::String& macroId);
+
+    /** For the popup's owner: the popup closed, the highlight ends. */
+    void onMappingPopupClosed() { endHighlight(); }
+
+private:
+    void showHighlight();
+
+    std::unique_ptr<MacroConfigPopup> mappingPopup;
+};
+} // namespace brc

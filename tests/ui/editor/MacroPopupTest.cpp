@@ -1,0 +1,139 @@
+// The macro mapping popup: its layout, the range and invert bound to the mapping (undoable),
+// "Clear", and the outside-click closer, driven through a real window peer.
+
+#include "UiTestSupport.h"
+
+#include "core/Colours.h"
+#include "core/Identifiers.h"
+#include "params/MacroManager.h"
+#include "params/MacroMapping.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/editor/macros/MacroConfigPopup.h"
+
+namespace
+{
+const juce::String cutoffId { "Synth-AnalogFilter1-Cutoff" };
+
+class MacroPopup : public orvelle::uitest::EngineSuite
+{
+protected:
+    void SetUp() override
+    {
+        macros().removeAllMappingsOfTarget (cutoffId);
+        mapping = macros().addMapping (cutoffId, "macroA");
+        ASSERT_NE (mapping, nullptr);
+        host.setBounds (0, 0, 400, 300);
+        host.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        host.setVisible (true);
+    }
+
+    void TearDown() override
+    {
+        popup = nullptr;
+        macros().removeAllMappingsOfTarget (cutoffId);
+    }
+
+    void openPopup()
+    {
+        popup = std::make_unique<brc::MacroConfigPopup> (engine(), editor, cutoffId, "macroA", [this] { ++closes; }, &host);
+        popup->setTopLeftPosition (50, 50);
+        popup->open();
+    }
+
+    /** A press and release through the host's peer (global mouse listeners see it). */
+    void clickAt (juce::Point<int> p)
+    {
+        auto* peer = host.getPeer();
+        ASSERT_NE (peer, nullptr);
+        for (bool down : { true, false })
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(),
+                                    down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                    juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                    juce::Time::currentTimeMillis());
+    }
+
+    brc::MacroManager& macros() { return engine().getMacroManager(); }
+
+    brc::DetachedEditorInterface editor;
+    juce::Component host;
+    std::unique_ptr<brc::MacroConfigPopup> popup;
+    brc::MacroMapping* mapping = nullptr;
+    int closes = 0;
+};
+
+TEST_F (MacroPopup, LayoutAtTheStandardSize)
+{
+    openPopup();
+    EXPECT_EQ (popup->getParentComponent(), &host);
+    EXPECT_EQ (popup->getLocalBounds(), juce::Rectangle<int> (0, 0, 300, 80));
+    ASSERT_NE (popup->rangeControl, nullptr);
+    EXPECT_EQ (popup->rangeControl->getBounds(), juce::Rectangle<int> (18, 23, 264, 34));
+    EXPECT_EQ (popup->exitButton.getBounds().getCentre(), juce::Point<int> (12, 17));
+    EXPECT_EQ (popup->exitButton.getButtonText(), "A");
+    const auto img = orvelle::uitest::renderComponent (*popup, 300, 80);
+    EXPECT_TRUE (orvelle::uitest::isNear (img.getPixelAt (150, 18), brc::Palette::panel, 10));
+}
+
+TEST_F (MacroPopup, RangeAndInvertEditTheMappingUndoably)
+{
+    openPopup();
+    auto& row = *popup->rangeControl;
+    auto& undo = engine().getUndoManager();
+
+    undo.beginNewTransaction ("range");
+    row.slider.setMaxValue (0.7, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (mapping->rangeEnd.get(), 0.7f);
+    undo.beginNewTransaction ("invert");
+    row.invertToggle.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE ((bool) mapping->state.getProperty (brc::ids::mapping_inverse_range));
+
+    undo.undo();
+    EXPECT_FALSE ((bool) mapping->state.getProperty (brc::ids::mapping_inverse_range));
+    undo.undo();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30); // value objects tell their listeners later
+    EXPECT_FLOAT_EQ (mapping->rangeEnd.get(), 1.0f);
+    EXPECT_NEAR (row.slider.getMaxValue(), 1.0, 1e-9); // the thumb follows the mapping back
+    EXPECT_EQ (row.slider.endThumb.getBounds().getCentre().x, juce::roundToInt (brc::MacroRangeSlider::thumbX (1.0, row.slider.getWidth())));
+}
+
+TEST_F (MacroPopup, ClearRemovesTheMappingClosesAtOnceAndEndsTheHighlight)
+{
+    openPopup();
+    popup->rangeControl->clearButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_FALSE (macros().hasMapping (cutoffId, "macroA"));
+    EXPECT_EQ (popup->getParentComponent(), nullptr);
+    EXPECT_EQ (closes, 1);
+
+    // The closer stopped listening with the close: later clicks do nothing more.
+    clickAt ({ 380, 280 });
+    EXPECT_EQ (closes, 1);
+}
+
+TEST_F (MacroPopup, OutsideClicksCloseInsideClicksDoNot)
+{
+    openPopup();
+    clickAt ({ 60 + 150, 50 + 40 }); // on the popup
+    EXPECT_TRUE (popup->isShown());
+    EXPECT_EQ (closes, 0);
+
+    clickAt ({ 380, 280 });
+    EXPECT_FALSE (popup->isShown());
+    EXPECT_EQ (closes, 1);
+    clickAt ({ 380, 280 });
+    EXPECT_EQ (closes, 1);
+    EXPECT_TRUE (macros().hasMapping (cutoffId, "macroA")); // closing keeps the mapping
+}
+
+TEST_F (MacroPopup, WithoutAMappingThereIsNoContentAndClosingStillWorks)
+{
+    macros().removeAllMappingsOfTarget (cutoffId);
+    openPopup();
+    EXPECT_EQ (popup->rangeControl, nullptr);
+    orvelle::uitest::renderComponent (*popup, 300, 80);
+    popup->exitButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_EQ (closes, 1);
+}
+} // namespace
