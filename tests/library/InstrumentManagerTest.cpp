@@ -277,6 +277,10 @@ TEST_F (Instruments, ATimedOutLoadInstallsNothingAndEndsTheLoadingState)
     m.refreshInstruments();
     idle();
     EXPECT_NE (module->getMapping(), nullptr);
+
+    // The timed-out decode may still be running and logging on the pool: the manager waits for
+    // its jobs as it goes, so it goes before the log capture takes JUCE's logger back.
+    manager.reset();
 }
 
 TEST_F (Instruments, GroupChangesAnnounceAnUpdateAndSamplesCopyBetweenInstruments)
