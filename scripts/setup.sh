@@ -24,8 +24,7 @@ packages=(
 #   ./scripts/setup.sh --training
 # The plain call leaves them out.
 training_packages=(
-    python3-torch python3-numpy python3-mido python3-onnx
-    fluidsynth timgm6mb-soundfont musescore-general-soundfont
+    python3-torch fluidsynth timgm6mb-soundfont musescore-general-soundfont
 )
 if [ "${1:-}" = "--training" ]; then
     packages+=("${training_packages[@]}")

@@ -7,12 +7,12 @@
 # After the main run, the tests of the code that shares state between threads (object model and
 # message bus, graph and cables, theory caches, engine, chord cache, the controls' hand-over of
 # parameter changes, the multiband compressor's crossover hand-over, two grains modules rendering
-# at once) are built and run once more
-# under ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass. Then the tests of lifetimes and of the readers of
-# outside input (object model, settings and the checked XML reader, parameters, theory parsers,
-# files, the preset and plug-in state tests with their damaged state blocks and preset files, and
-# the editor opened and closed while audio renders)
-# are built and run under AddressSanitizer with UndefinedBehaviorSanitizer, in build-address
+# at once, instrument and sample loading on their pools) are built and run once more under
+# ThreadSanitizer, in build-thread. ORVELLE_SKIP_TSAN=1 skips that second pass. Then the tests of
+# lifetimes and of the readers of outside input (object model, settings and the checked XML
+# reader, parameters, theory parsers, files, the preset and plug-in state tests with their damaged
+# state blocks and preset files, and the editor opened and closed while audio renders) are built
+# and run under AddressSanitizer with UndefinedBehaviorSanitizer, in build-address
 # (ORVELLE_SKIP_ASAN=1 skips it). Last, a Release tree is configured from a clean folder and a part
 # of it built and tested (scripts/check-release-build.sh); ORVELLE_SKIP_RELEASE_CHECK=1 skips that.
 set -euo pipefail
@@ -39,9 +39,17 @@ asan_jobs() {
     echo "$jobs"
 }
 
+# The AddressSanitizer runs: a test halts at the first report of either sanitizer; undefined
+# behaviour found inside JUCE itself is named in tests/ubsan-suppressions.txt.
+run_asan_ctest() {
+    ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/ubsan-suppressions.txt" \
+        CTEST_JOBS="$(asan_jobs)" run_ctest "$@"
+}
+
 ./scripts/build.sh
 if [ "${ORVELLE_SANITIZE:-}" = address ]; then
-    CTEST_JOBS="$(asan_jobs)" run_ctest "${BUILD_DIR:-build-address}" "$@"
+    run_asan_ctest "${BUILD_DIR:-build-address}" "$@"
 else
     run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
 fi
@@ -60,8 +68,7 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# 
     ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh \
         test_library_presets test_core_model test_core_settings test_params test_theory test_library_files \
         test_ui_editor
-    ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/ubsan-suppressions.txt" \
-        CTEST_JOBS="$(asan_jobs)" run_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files|ui_editor\.(EditorWindow|MainWindowTest))\.'
+    run_asan_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files|ui_editor\.(EditorWindow|MainWindowTest))\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" != 1 ] && [ $# -eq 0 ]; then
