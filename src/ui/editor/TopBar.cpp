@@ -1,5 +1,6 @@
 #include "ui/editor/TopBar.h"
 
+#include "chords/ChordManager.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
@@ -218,10 +219,14 @@ void TopBar::randomize()
 {
     auto& storage = engine.getPropertyStorage();
 
-    // The chord rhythms and the sound sources have no randomiser yet; the envelopes and the
-    // effects do.
+    if ((bool) storage.getValue (PropertyStorage::randomizeChords, true))
+        engine.getChordManager().randomizeChordRhythms();
+
     if ((bool) storage.getValue (PropertyStorage::randomizeSounds, true))
+    {
+        engine.randomizeSounds (0.3f, -1);
         engine.randomizeEnvelopes (0.3f, -1);
+    }
 
     if ((bool) storage.getValue (PropertyStorage::randomizeEffects, true))
         engine.randomizeEffects (0.3f);

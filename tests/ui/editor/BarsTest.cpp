@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "params/ParameterManager.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
 
 using namespace orvelle::edtest;
@@ -80,6 +81,21 @@ TEST_F (Bars, TheDiceResetsTheVoicesEvenWithEveryRandomisationOff)
     settle (20);
     EXPECT_TRUE (undo->canUndo());
     undo->undo();
+
+    // The sounds alone: the sound parameters of a layer that plays are rolled as one undo step.
+    auto* layerOn = engine().getParam ("Synth-Engines1-On");
+    ASSERT_NE (layerOn, nullptr);
+    layerOn->setValueNotifyingHost (1.0f);
+    settle (20);
+    undo->clearUndoHistory();
+    settings().setValue (PropertyStorage::randomizeEffects, false);
+    settings().setValue (PropertyStorage::randomizeSounds, true);
+    const auto oscillatorBefore = engine().getParameterManager().getValuesContaining ("Synth-AnalogOscillator1-");
+    bar.dice.triggerClick();
+    settle (20);
+    EXPECT_TRUE (undo->canUndo()) << "the sounds were not randomised";
+    EXPECT_NE (engine().getParameterManager().getValuesContaining ("Synth-AnalogOscillator1-"), oscillatorBefore)
+        << "the layer's oscillator was not rolled";
 }
 
 TEST_F (Bars, NavigationSelectsPagesAndFollowsThePanelManager)
