@@ -16,10 +16,6 @@ using namespace brc;
 
 namespace
 {
-#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
-    if (! OnnxRuntime::isAvailable())                                                                    \
-    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
-
 std::vector<float> sine (double hz, int samples, double amplitude = 0.5)
 {
     std::vector<float> s (static_cast<size_t> (samples));

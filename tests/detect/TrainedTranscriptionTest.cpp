@@ -23,10 +23,6 @@ using orvelle::test::pumpUntil;
 
 namespace
 {
-#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
-    if (! OnnxRuntime::isAvailable())                                                                    \
-    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
-
 juce::File render (const char* name)
 {
     return juce::File (ORVELLE_DETECT_RENDERS).getChildFile (name);
