@@ -20,11 +20,12 @@ packages=(
 )
 
 # Optional: training the transcription networks (tools/training/README.md) runs by hand, never in
-# CI or the test command, and needs these as well. Install them with
+# CI or the test command, and needs these besides the list above (numpy, onnx and mido are in
+# it). Install them with
 #   ./scripts/setup.sh --training
 # The plain call leaves them out.
 training_packages=(
-    python3-torch python3-numpy python3-mido python3-onnx
+    python3-torch
     fluidsynth timgm6mb-soundfont musescore-general-soundfont
 )
 if [ "${1:-}" = "--training" ]; then
