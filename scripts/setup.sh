@@ -20,7 +20,8 @@ packages=(
 )
 
 # Optional: training the transcription networks (tools/training/README.md) runs by hand, never in
-# CI or the test command, and needs these as well. Install them with
+# CI or the test command, and needs these besides the list above (numpy, onnx and mido are in
+# it). Install them with
 #   ./scripts/setup.sh --training
 # The plain call leaves them out.
 training_packages=(

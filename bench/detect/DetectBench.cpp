@@ -114,15 +114,9 @@ void BM_NoteStagesOnThreeMinutes (benchmark::State& state)
 {
     const auto p = makeThreeMinutes();
     brc::NoteConversionParams params;
-    params.onsetThreshold = 0.85f;
-    params.frameThreshold = 0.15f;
-    params.minNoteLengthMs = 100.0f;
-    params.energyToleranceMs = 70.0f;
-    params.pitchBendMode = 2;
+    brc::AudioChordExtractor::applyConversionSettings (params);
     brc::NoteOptions options;
-    options.ghostAmplitudeRatio = 0.5f;
-    options.peakWindowFrames = 10;
-    options.snapToleranceMs = 200.0f;
+    brc::AudioChordExtractor::applyNoteOptions (options);
 
     size_t notes = 0;
     for (auto _ : state)

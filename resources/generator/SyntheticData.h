@@ -1,7 +1,6 @@
 #pragma once
 
-// Stand-in data files: LFO wave tables, network weight documents, the feature model
-// placeholder and the cube-map textures.
+// Stand-in data files: LFO wave tables, the cube-map textures and padded shader sources.
 
 #include "ByteBuffer.h"
 

@@ -53,6 +53,32 @@ AudioChordExtractor::~AudioChordExtractor()
     waitForThreadToExit (-1);
 }
 
+void AudioChordExtractor::applyConversionSettings (NoteConversionParams& conversion) noexcept
+{
+    constexpr float frameSensitivity = 0.85f, onsetSensitivity = 0.15f, minimumNoteMs = 100.0f;
+    conversion.onsetThreshold = 1.0f - onsetSensitivity;
+    conversion.frameThreshold = 1.0f - frameSensitivity;
+    conversion.minNoteLengthMs = minimumNoteMs;
+    conversion.energyToleranceMs = 70.0f;
+    conversion.pitchBendMode = 2;
+    conversion.energyPass = true;
+    conversion.inferOnsets = true;
+}
+
+void AudioChordExtractor::applyNoteOptions (NoteOptions& options) noexcept
+{
+    options.verbose = false;
+    options.keyRoot = 3;
+    options.scaleType = 0;
+    options.outOfScaleMode = 1;
+    options.minMidiNote = 21;
+    options.maxMidiNote = 108;
+    options.ghostAmplitudeRatio = 0.5f;
+    options.onsetPeakThreshold = 0.5f;
+    options.peakWindowFrames = 10;
+    options.snapToleranceMs = 200.0f;
+}
+
 void AudioChordExtractor::run()
 {
     try
@@ -194,14 +220,7 @@ void AudioChordExtractor::runPipeline()
     }
 
     log ("Setting BasicPitch parameters...");
-    auto& conversion = basicPitch->getConversionParams();
-    conversion.onsetThreshold = 1.0f - onsetSensitivity;
-    conversion.frameThreshold = 1.0f - frameSensitivity;
-    conversion.minNoteLengthMs = minimumNoteMs;
-    conversion.energyToleranceMs = 70.0f;
-    conversion.pitchBendMode = 2;
-    conversion.energyPass = true;
-    conversion.inferOnsets = true;
+    applyConversionSettings (basicPitch->getConversionParams());
 
     log ("Starting BasicPitch transcription...");
     started = juce::Time::getMillisecondCounterHiRes();
@@ -234,16 +253,7 @@ void AudioChordExtractor::runPipeline()
 
     started = juce::Time::getMillisecondCounterHiRes();
     log ("Configuring NoteOptions...");
-    noteOptions.verbose = false;
-    noteOptions.keyRoot = 3;
-    noteOptions.scaleType = 0;
-    noteOptions.outOfScaleMode = 1;
-    noteOptions.minMidiNote = 21;
-    noteOptions.maxMidiNote = 108;
-    noteOptions.ghostAmplitudeRatio = 0.5f;
-    noteOptions.onsetPeakThreshold = 0.5f;
-    noteOptions.peakWindowFrames = 10;
-    noteOptions.snapToleranceMs = 200.0f;
+    applyNoteOptions (noteOptions);
 
     log ("Getting raw notes from BasicPitch...");
     const auto rawNotes = basicPitch->getNoteEvents();

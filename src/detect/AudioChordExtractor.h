@@ -13,6 +13,7 @@ namespace brc
 {
 class BasicPitch;
 class DemucsONNX;
+struct NoteConversionParams;
 
 /**
     The worker of an audio run: decode, stereo at 44100 Hz, separation (one stereo stem kept),
@@ -47,6 +48,16 @@ public:
 
     const ChordExtractionParams& getChordExtractionParams() const noexcept { return chordParams; }
 
+    /** Sets the run's note-event settings: onset threshold 0.85, frame threshold 0.15, notes
+        longer than 100 ms, 70 ms energy tolerance, bends kept, both passes, inferred onsets.
+        Other fields stay. Any thread; no allocation. */
+    static void applyConversionSettings (NoteConversionParams& conversion) noexcept;
+
+    /** Sets the run's note clean-up settings: the full MIDI range 21..108, no scale filter,
+        ghosts below half the loudest note, onset peaks of at least 0.5 at least 10 frames apart,
+        starts snapped within 200 ms; quiet. Any thread; no allocation. */
+    static void applyNoteOptions (NoteOptions& options) noexcept;
+
     /** Seconds spent in each stage of the last run (for the benchmarks). */
     struct StageTimes
     {
@@ -67,7 +78,6 @@ private:
     std::unique_ptr<BasicPitch> basicPitch;
     std::unique_ptr<DemucsONNX> demucs;
     NoteOptions noteOptions;
-    const float frameSensitivity = 0.85f, onsetSensitivity = 0.15f, minimumNoteMs = 100.0f;
     ChordExtractionParams chordParams;
     StageTimes stageTimes;
 

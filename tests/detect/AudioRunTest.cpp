@@ -12,15 +12,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 using namespace brc;
+using orvelle::test::detect::Folder;
 using orvelle::test::pumpMessages;
 using orvelle::test::pumpUntil;
 
 namespace
 {
-#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
-    if (! OnnxRuntime::isAvailable())                                                                    \
-    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
-
 struct Listener : ChordExtractionListener
 {
     int results = 0;
@@ -41,14 +38,6 @@ struct Listener : ChordExtractionListener
         error = errorText;
     }
     void progressChanged (ExtractionProgress p) override { progress.push_back (p); }
-};
-
-struct Folder
-{
-    juce::TemporaryFile temporary;
-    Folder() { temporary.getFile().createDirectory(); }
-    ~Folder() { temporary.getFile().deleteRecursively(); }
-    juce::File file (const juce::String& name) const { return temporary.getFile().getChildFile (name); }
 };
 
 /** C, F, G, A minor, two seconds each, as decaying piano-like tones with three harmonics,

@@ -1,12 +1,19 @@
-// Helpers of the chord-detection tests: a logger that keeps the lines, and note makers.
+// Helpers of the chord-detection tests: a logger that keeps the lines, a temporary folder, note
+// makers, and the skip of the tests that need the inference runtime.
 
 #pragma once
 
 #include "detect/DetectionTypes.h"
+#include "detect/onnx/OnnxRuntime.h"
 
 #include <juce_core/juce_core.h>
 
 #include <mutex>
+
+/** Skips the calling test when the inference runtime cannot be loaded, saying why. */
+#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
+    if (! brc::OnnxRuntime::isAvailable())                                                               \
+    GTEST_SKIP() << "onnxruntime is not available (" << brc::OnnxRuntime::unavailableReason() << ")"
 
 namespace orvelle::test::detect
 {
@@ -50,6 +57,15 @@ private:
     juce::Logger* previous;
     mutable std::mutex mutex;
     juce::StringArray captured;
+};
+
+/** A fresh folder of its own, deleted with everything in it when the object goes. */
+struct Folder
+{
+    juce::TemporaryFile temporary;
+    Folder() { temporary.getFile().createDirectory(); }
+    ~Folder() { temporary.getFile().deleteRecursively(); }
+    juce::File file (const juce::String& name) const { return temporary.getFile().getChildFile (name); }
 };
 
 inline brc::DetectionNote note (int number, double start, double length, int velocity = 100)

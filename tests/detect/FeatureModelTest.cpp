@@ -16,10 +16,6 @@ using namespace brc;
 
 namespace
 {
-#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
-    if (! OnnxRuntime::isAvailable())                                                                    \
-    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
-
 std::vector<float> sine (double hz, int samples, double amplitude = 0.5)
 {
     std::vector<float> s (static_cast<size_t> (samples));
@@ -116,15 +112,16 @@ TEST (FeatureModel, FramesAreCentredEvery256SamplesAndLogTheirSteps)
         EXPECT_EQ (frames, static_cast<size_t> (n / 256 + 1));
         EXPECT_EQ (features.getInputShape()[1], n);
 
-        // Normalised to 0..1 over the whole signal, both ends reached.
+        // Normalised to 0..1 over the whole signal, both ends reached: channel 1 is the
+        // spectrum itself, every bin of every frame.
         float low = 1.0f, high = 0.0f;
-        for (size_t i = 0; i < frames * 264 * 8; i += 8 + 1)
+        for (size_t i = 1; i < frames * 264 * 8; i += 8)
         {
             low = std::min (low, data[i]);
             high = std::max (high, data[i]);
         }
-        EXPECT_GE (low, 0.0f);
-        EXPECT_LE (high, 1.0f);
+        EXPECT_EQ (low, 0.0f);
+        EXPECT_NEAR (high, 1.0f, 1e-6f);
 
         EXPECT_EQ (log.contains ("=== Initializing ONNX Runtime Session ==="), n == 2304);
         EXPECT_EQ (log.contains ("MemoryInfo initialized"), n == 2304);

@@ -94,17 +94,17 @@ TEST (NetworkWeights, KernelValuesLandAtTheirTapPositionAndChannel)
     for (int i = 0; i < 3; ++i)
         for (int k = 0; k < 3; ++k)
             for (int ci = 0; ci < 33; ++ci)
-                ASSERT_EQ (conv.getTap (i).getWeight (0, k, ci), w.kernel[static_cast<size_t> ((i * 3 + k) * 33 + ci)]);
+                ASSERT_EQ (conv.getWeight (i, 0, k, ci), w.kernel[static_cast<size_t> ((i * 3 + k) * 33 + ci)]);
     EXPECT_EQ (conv.getBias (0), w.bias[0]);
 
-    // Several output channels: kernel[i][k][ci][co] goes to tap i, W[co][k][ci].
+    // Several output channels: kernel[i][k][ci][co] is tap i's weight from ci at k to co.
     std::mt19937 rng (9);
     const auto f = randomWeights ({ 264, 8, 32, 5, 5, 3 }, rng);
     CnnModelSet::OnsetFeatureModel features;
     loadNeuralModelFromJson (features, document (264, 8, { layerEntry (f, "relu") }), false);
     const auto& c2 = features.getLayer<0>();
     for (const auto [i, k, ci, co] : { std::array<int, 4> { 0, 0, 0, 0 }, { 4, 4, 7, 31 }, { 2, 1, 5, 17 }, { 1, 3, 0, 9 } })
-        EXPECT_EQ (c2.getTap (i).getWeight (co, k, ci), f.kernel[static_cast<size_t> (((i * 5 + k) * 8 + ci) * 32 + co)]);
+        EXPECT_EQ (c2.getWeight (i, co, k, ci), f.kernel[static_cast<size_t> (((i * 5 + k) * 8 + ci) * 32 + co)]);
 }
 
 TEST (NetworkWeights, AcceptedVariantsOfIntegersAndPadding)

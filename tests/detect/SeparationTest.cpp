@@ -12,21 +12,10 @@
 #include <mutex>
 
 using namespace brc;
+using orvelle::test::detect::Folder;
 
 namespace
 {
-#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
-    if (! OnnxRuntime::isAvailable())                                                                    \
-    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
-
-struct Folder
-{
-    juce::TemporaryFile temporary;
-    Folder() { temporary.getFile().createDirectory(); }
-    ~Folder() { temporary.getFile().deleteRecursively(); }
-    juce::File file (const char* name) const { return temporary.getFile().getChildFile (name); }
-};
-
 juce::File bundledModel (const Folder& folder)
 {
     const auto file = folder.file ("mmi_220500.ort");

@@ -3,6 +3,7 @@
 // the training's own computation gives for the same samples, and the whole audio road names each
 // render's chords and key.
 
+#include "detect/AudioChordExtractor.h"
 #include "detect/ChordExtraction.h"
 #include "detect/onnx/OnnxRuntime.h"
 #include "detect/transcription/BasicPitch.h"
@@ -23,10 +24,6 @@ using orvelle::test::pumpUntil;
 
 namespace
 {
-#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
-    if (! OnnxRuntime::isAvailable())                                                                    \
-    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
-
 juce::File render (const char* name)
 {
     return juce::File (ORVELLE_DETECT_RENDERS).getChildFile (name);
@@ -105,14 +102,7 @@ TEST (TrainedTranscription, ProductEventsMatchTheTrainingsOwnComputation)
 {
     ORVELLE_REQUIRE_RUNTIME();
     BasicPitch pitch;
-    auto& p = pitch.getConversionParams(); // the audio run's settings
-    p.onsetThreshold = 1.0f - 0.15f;
-    p.frameThreshold = 1.0f - 0.85f;
-    p.minNoteLengthMs = 100.0f;
-    p.energyToleranceMs = 70.0f;
-    p.pitchBendMode = 2;
-    p.energyPass = true;
-    p.inferOnsets = true;
+    AudioChordExtractor::applyConversionSettings (pitch.getConversionParams());
 
     for (const char* name : { "C_Am_F_G_120.wav", "Am_Dm_E_Am_100.wav" })
     {

@@ -3,6 +3,8 @@
 
 #include "detect/transcription/BasicPitch.h"
 
+#include "DetectTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,10 +13,6 @@ using namespace brc;
 
 namespace
 {
-#define ORVELLE_REQUIRE_RUNTIME()                                                                        \
-    if (! OnnxRuntime::isAvailable())                                                                    \
-    GTEST_SKIP() << "onnxruntime is not available (" << OnnxRuntime::unavailableReason() << ")"
-
 std::vector<float> tone (int samples)
 {
     std::vector<float> s (static_cast<size_t> (samples));

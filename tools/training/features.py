@@ -5,7 +5,8 @@ resources/models/make_detection_models.py). Training must see exactly those fram
 module imports that generator's kernel constructors and constants and evaluates the same graph
 step by step: zero padding, the top octave's kernels on the signal, each lower octave's on the
 signal low-passed and halved once more, power, decibels with the same floor, min-max scaling over
-the whole signal, and the harmonic channels. check_features.py compares it with the model.
+the whole signal, and the harmonic channels. The product's tests compare the note events this
+computation leads to with the product's own on two committed renders.
 """
 
 import importlib.util

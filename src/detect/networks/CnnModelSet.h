@@ -21,7 +21,7 @@ namespace brc
     onset:         Conv2D 88x33 -> 88x1 (T 3, K 3), sigmoid; channel 0 is the note output,
                    channels 1 to 32 the onset features delayed by 7 frames
 
-    The set is large (about 1.4 MB): make it on the heap or as a member of a heap object.
+    The set is large (about 450 kB): make it on the heap or as a member of a heap object.
     Thread: one thread at a time (the extractor's worker thread); no locks; runCnnFrame and
     reset allocate nothing.
 */

@@ -87,8 +87,8 @@ private:
     std::array<float, static_cast<size_t> (outputSize)> output {};
 };
 
-/** A streaming 2-D convolution: T time taps over the frames, each a FeatureConv1D along the
-    bins. The frame put out at time t is bias + sum over i of tap_i (x[t - (T - 1) + i]), so it
+/** A streaming 2-D convolution: T time taps over the frames, each a convolution along the bins
+    of FeatureConv1D's geometry (padding, stride). The frame put out at time t is bias + sum over i of tap_i (x[t - (T - 1) + i]), so it
     lags a whole-signal "same" convolution by (T - 1) / 2 frames; frames before the first one
     after a reset count as zero. */
 template <int Fin, int Cin, int Cout, int T, int K, int S>
@@ -105,21 +105,8 @@ public:
         [output channel]; bias: Cout values. */
     void setWeights (const std::vector<float>& kernelValues, const std::vector<float>& biasValues)
     {
-        std::vector<float> tapWeights (static_cast<size_t> (Cout * K * Cin));
-
-        for (int i = 0; i < T; ++i)
-        {
-            for (int co = 0; co < Cout; ++co)
-                for (int k = 0; k < K; ++k)
-                    for (int ci = 0; ci < Cin; ++ci)
-                        tapWeights[static_cast<size_t> ((co * K + k) * Cin + ci)]
-                            = kernelValues[static_cast<size_t> (((i * K + k) * Cin + ci) * Cout + co)];
-
-            taps[static_cast<size_t> (i)].setWeights (tapWeights.data());
-        }
-
-        // The same values interleaved as [k][ci][tap][co], so that one pass over the input
-        // frame feeds all taps at once.
+        // Kept interleaved as [k][ci][tap][co], so that one pass over the input frame feeds all
+        // taps at once.
         for (int i = 0; i < T; ++i)
             for (int k = 0; k < K; ++k)
                 for (int ci = 0; ci < Cin; ++ci)
@@ -130,7 +117,12 @@ public:
         std::copy (biasValues.begin(), biasValues.begin() + Cout, bias.begin());
     }
 
-    const Tap& getTap (int i) const noexcept { return taps[static_cast<size_t> (i)]; }
+    /** The weight of time tap i from input channel ci at kernel position k to output channel co,
+        as forward uses it. */
+    float getWeight (int i, int co, int k, int ci) const noexcept
+    {
+        return fused[static_cast<size_t> (((k * Cin + ci) * T + i) * Cout + co)];
+    }
     float getBias (int co) const noexcept { return bias[static_cast<size_t> (co)]; }
 
     void reset() noexcept
@@ -187,7 +179,6 @@ public:
     const float* getOutput() const noexcept { return output.data(); }
 
 private:
-    std::array<Tap, static_cast<size_t> (T)> taps {};
     std::array<float, static_cast<size_t> (T * K * Cin * Cout)> fused {};
     std::array<std::array<float, static_cast<size_t> (outputSize)>, static_cast<size_t> (T)> ring {};
     int position = 0;
