@@ -91,19 +91,12 @@ void Grains::createPorts()
 void Grains::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
-    reset();
 
     const int steps = (int) std::floor (0.5 * newSampleRate / (double) juce::jmax (1, newBlockSize));
     for (auto* s : { &mixA, &mixB, &gain })
         s->reset (steps);
 
-    mixA.setCurrentAndTargetValue (drywetA.get());
-    mixB.setCurrentAndTargetValue (drywetB.get());
-    gain.setCurrentAndTargetValue (outGain.get());
-
-    for (auto& engine : engines)
-        if (engine != nullptr)
-            engine->prepare (0);
+    reset(); // snaps the smoothers and lays the engines out
 }
 
 void Grains::reset()
