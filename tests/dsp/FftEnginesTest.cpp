@@ -498,6 +498,16 @@ TEST (FftKernels, SplitTwiddlesInPlaceEqualThePackedRoadBitForBit)
 
         EXPECT_EQ (separate.re, inPlace.re) << count;
         EXPECT_EQ (separate.im, inPlace.im) << count;
+
+        // Both calls above may take the packed road; each value must still carry the bits of
+        // the one-at-a-time products (each rounded before its sum).
+        for (size_t k = 0; k < static_cast<size_t> (count); ++k)
+        {
+            const float productRe = sa.re[k] * sb.re[k], crossIm = sa.im[k] * sb.im[k];
+            const float imRe = sa.im[k] * sb.re[k], reIm = sa.re[k] * sb.im[k];
+            EXPECT_EQ (inPlace.re[k], productRe - crossIm) << count << " " << k;
+            EXPECT_EQ (inPlace.im[k], imRe + reIm) << count << " " << k;
+        }
     }
 }
 } // namespace

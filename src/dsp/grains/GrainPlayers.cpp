@@ -118,23 +118,7 @@ void SignCorrelator::finish() noexcept
 //==============================================================================
 void StretchPlayer::reset() noexcept
 {
-    for (auto& w : windows)
-    {
-        w = Window();
-        w.done = true;
-        w.successorStarted = false;
-    }
-
-    playPosition = 0.0f;
-    windowSize = 2048;
-    ratio = 1.0f;
-    smoothedPitch = 0.0f;
-    ramp = 0.0f;
-    rampSpeed = 0.5f;
-    callsSinceTrigger = 0;
-    loadPending = false;
-    sourcePosition = 0;
-    searchTarget = 0;
+    *this = StretchPlayer();
 }
 
 void StretchPlayer::startWindow (int w, const GrainEngineSettings& settings, const SignCorrelator& correlator,

@@ -16,7 +16,8 @@ void GrainSvf::setCutoff (float f, float damping) noexcept
     h = 1.0f / (1.0f + r * g + g * g);
 }
 
-void GrainSvf::processLowPass (float* data, int n, int stride) noexcept
+template <bool highPass>
+void GrainSvf::process (float* data, int n, int stride) noexcept
 {
     for (int i = 0; i < n; ++i)
     {
@@ -26,23 +27,13 @@ void GrainSvf::processLowPass (float* data, int n, int stride) noexcept
         const float lp = g * bp + s2;
         s1 = g * hp + bp;
         s2 = g * bp + lp;
-        data[i * stride] = lp;
+        data[i * stride] = highPass ? hp : lp;
     }
 }
 
-void GrainSvf::processHighPass (float* data, int n, int stride) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const float x = data[i * stride];
-        const float hp = (x - r * s1 - g * s1 - s2) * h;
-        const float bp = g * hp + s1;
-        const float lp = g * bp + s2;
-        s1 = g * hp + bp;
-        s2 = g * bp + lp;
-        data[i * stride] = hp;
-    }
-}
+void GrainSvf::processLowPass (float* data, int n, int stride) noexcept { process<false> (data, n, stride); }
+
+void GrainSvf::processHighPass (float* data, int n, int stride) noexcept { process<true> (data, n, stride); }
 
 //==============================================================================
 void GrainDiffuser::clear() noexcept

@@ -22,6 +22,10 @@ struct GrainSvf
 
     void processLowPass (float* data, int n, int stride) noexcept;
     void processHighPass (float* data, int n, int stride) noexcept;
+
+private:
+    template <bool highPass>
+    void process (float* data, int n, int stride) noexcept;
 };
 
 /** Four all-passes per channel (k = 0.625) on a 2048-float line, blended in by `amount`. */

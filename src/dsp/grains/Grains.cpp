@@ -91,19 +91,12 @@ void Grains::createPorts()
 void Grains::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
-    reset();
 
     const int steps = (int) std::floor (0.5 * newSampleRate / (double) juce::jmax (1, newBlockSize));
     for (auto* s : { &mixA, &mixB, &gain })
         s->reset (steps);
 
-    mixA.setCurrentAndTargetValue (drywetA.get());
-    mixB.setCurrentAndTargetValue (drywetB.get());
-    gain.setCurrentAndTargetValue (outGain.get());
-
-    for (auto& engine : engines)
-        if (engine != nullptr)
-            engine->prepare (0);
+    reset(); // snaps the smoothers and lays the engines out
 }
 
 void Grains::reset()
@@ -228,8 +221,7 @@ void Grains::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
         s.reverb = juce::jlimit (0.0f, 1.0f, reverb.get() + firstSample (*reverbModIn));
         s.dryWet = 1.0f;
         s.reverse = reverse.get() != 0.0f;
-        s.freeze = frozen;
-        s.trigger = division > 0 && trigger;
+        s.freeze = frozen; // the trigger goes with each pair's first chunk (runPair)
         engine->setMode (mode);
     }
 
@@ -240,9 +232,8 @@ void Grains::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
     budget -= engines[first]->prepare (budget);
     engines[1 - first]->prepare (budget);
 
-    const bool engineTrigger = division > 0 && trigger;
-    runPair (0, n, engineTrigger);
-    runPair (1, n, engineTrigger);
+    runPair (0, n, trigger); // a trigger only ever comes from a running division
+    runPair (1, n, trigger);
 
     // Output gain on the processed signal.
     const float g0 = decibelsToGain (gain.getCurrentValue(), -100.0f);

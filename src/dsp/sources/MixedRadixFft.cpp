@@ -84,11 +84,14 @@ namespace
         dIm[k] = im;
     }
 
+    // True when a and b share some of their count values without being the same array. The
+    // packed road loads four values of every input before it stores four, so an array used
+    // in place (a == b) gives it the same results as the one-at-a-time loop.
     bool overlaps (const float* a, const float* b, int count) noexcept
     {
         const auto x = reinterpret_cast<std::uintptr_t> (a), y = reinterpret_cast<std::uintptr_t> (b);
         const auto bytes = static_cast<std::uintptr_t> (count) * sizeof (float);
-        return x < y + bytes && y < x + bytes;
+        return x != y && x < y + bytes && y < x + bytes;
     }
 } // namespace
 

@@ -124,7 +124,8 @@ void applyTwiddles (std::complex<float>* destination, const std::complex<float>*
                     const std::complex<float>* twiddles, int count) noexcept;
 
 /** destination[k] = source[k] * W[k] for k < count (split arrays; may be in place). When no
-    destination array overlaps another array over the count values, four values at a time with
+    destination array partly overlaps another array over the count values (the same array,
+    as in place, is no overlap), four values at a time with
     packed single-precision arithmetic, else a scalar loop unrolled by four; the rest one at a
     time. Both roads give the same bits (every product rounded before its sum, no fused
     multiply-add). Any thread; no allocation. */

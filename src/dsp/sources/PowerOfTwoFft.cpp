@@ -200,15 +200,12 @@ void PowerOfTwoFft::splitCombine4 (int N, int stride, const float* srcRe, const 
 
         int j = 0;
 
-        if (s >= 4)
+        for (; j + 4 <= s; j += 4)
         {
-            for (; j + 4 <= s; j += 4)
-            {
-                combineOne (i, j, t1, t2, t3);
-                combineOne (i, j + 1, t1, t2, t3);
-                combineOne (i, j + 2, t1, t2, t3);
-                combineOne (i, j + 3, t1, t2, t3);
-            }
+            combineOne (i, j, t1, t2, t3);
+            combineOne (i, j + 1, t1, t2, t3);
+            combineOne (i, j + 2, t1, t2, t3);
+            combineOne (i, j + 3, t1, t2, t3);
         }
 
         for (; j < s; ++j)
