@@ -24,7 +24,7 @@ namespace
 } // namespace
 
 FXModuleBase::FXModuleBase (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
-                            SwapCallback onSwap, Siblings& slotList, const juce::Colour& c, bool, bool noBg) :
+                            SwapCallback onSwap, Siblings& slotList, const juce::Colour& c, bool noBg) :
     colour (c),
     moduleInfo (std::move (module)),
     dragButton (e, ""),
@@ -292,10 +292,13 @@ void FXModuleBase::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 
 void FXModuleBase::paint (juce::Graphics& g)
 {
-    if (noBackground)
-        return;
+    if (! noBackground)
+    {
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
+    }
 
     g.setColour (Palette::panel);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    g.fillPath (backgroundPath);
 }
 } // namespace brc

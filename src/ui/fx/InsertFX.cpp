@@ -20,8 +20,7 @@ namespace
 
 InsertFX::InsertFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
                     SwapCallback onSwap, Siblings& slotSiblings, const juce::Colour& c) :
-    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c, false,
-                  false),
+    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c),
     extraControlsButton (e, ""),
     popupLookAndFeel (&e.getPropertyStorage())
 {
@@ -269,17 +268,5 @@ void InsertFX::resized()
     setExtraControlsVisible (extraControlsVisible, false);
 
     backgroundPath = bottomRounded ({ 0.0f, controlsArea.getY(), (float) getWidth(), controlsArea.getHeight() + 52.0f }, 16.0f);
-}
-
-void InsertFX::paint (juce::Graphics& g)
-{
-    if (! noBackground)
-    {
-        g.setColour (Palette::background);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
-    }
-
-    g.setColour (Palette::panel);
-    g.fillPath (backgroundPath);
 }
 } // namespace brc

@@ -7,8 +7,7 @@ namespace brc
 {
 MasterFX::MasterFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
                     SwapCallback onSwap, Siblings& slotSiblings, const juce::Colour& c) :
-    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c, false,
-                  false)
+    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c)
 {
     showSwapMenu();
     createControls();
@@ -97,17 +96,5 @@ void MasterFX::resized()
     if (n > 0)
         backgroundPath.addRoundedRectangle (0.0f, (float) (getHeight() - n), (float) getWidth(), (float) n, 16.0f, 16.0f, false,
                                             false, true, true);
-}
-
-void MasterFX::paint (juce::Graphics& g)
-{
-    if (! noBackground)
-    {
-        g.setColour (Palette::background);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
-    }
-
-    g.setColour (Palette::panel);
-    g.fillPath (backgroundPath);
 }
 } // namespace brc
