@@ -91,6 +91,27 @@ void FXModuleBase::layoutHeader (juce::Rectangle<float> area)
     box.performLayout (area);
 }
 
+void FXModuleBase::layoutColumn (float animationHeight, float bottomRowHeight)
+{
+    constrainer.setMinimumOnscreenAmounts (getHeight(), getWidth(), getHeight(), getWidth());
+
+    const auto inner = getLocalBounds().toFloat().withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, (float) getWidth() - 24.0f));
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    column.items.add (juce::FlexItem().withHeight (32.0f));
+    column.items.add (juce::FlexItem().withHeight (animationHeight));
+    column.items.add (juce::FlexItem().withFlex (1.0f));
+    column.items.add (juce::FlexItem().withHeight (bottomRowHeight));
+    column.performLayout (inner);
+
+    const auto first = column.items[0].currentBounds;
+    headerArea = first.withTrimmedTop (juce::jmin (8.0f, first.getHeight()));
+    layoutHeader (headerArea);
+    animationArea = column.items[1].currentBounds;
+    controlsArea = column.items[2].currentBounds;
+    masterRowArea = column.items[3].currentBounds;
+}
+
 void FXModuleBase::setFadedOut (bool on, bool animate)
 {
     if (on)

@@ -52,6 +52,12 @@ public:
     /** Lays out the header row (header, drag handle, remove button) in the area. */
     void layoutHeader (juce::Rectangle<float> area);
 
+    /** The slot's column within 12-pixel side margins: the 32-pixel header row (its lower 24
+        pixels hold the header, laid out here), the band of the animation, the controls taking
+        what is left and the bottom row. Sets headerArea, animationArea, controlsArea and
+        masterRowArea, and keeps the slot wholly on screen while dragged. Heights in pixels. */
+    void layoutColumn (float animationHeight, float bottomRowHeight);
+
     /** True when the effect is on: the slot and its controls fade to their normal look. */
     virtual void setFadedOut (bool on, bool animate);
 

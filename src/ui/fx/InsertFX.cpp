@@ -235,23 +235,8 @@ void InsertFX::ExtraControlsPanelBackground::paint (juce::Graphics& g)
 
 void InsertFX::resized()
 {
-    constrainer.setMinimumOnscreenAmounts (getHeight(), getWidth(), getHeight(), getWidth());
-
-    const auto inner = getLocalBounds().toFloat().withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, (float) getWidth() - 24.0f));
-    juce::FlexBox column;
-    column.flexDirection = juce::FlexBox::Direction::column;
-    column.items.add (juce::FlexItem().withHeight (32.0f));
-    column.items.add (juce::FlexItem().withHeight (132.0f));
-    column.items.add (juce::FlexItem().withFlex (1.0f));
-    column.items.add (juce::FlexItem().withHeight (52.0f));
-    column.performLayout (inner);
-
-    const auto first = column.items[0].currentBounds;
-    headerArea = first.withTrimmedTop (juce::jmin (8.0f, first.getHeight()));
-    layoutHeader (headerArea);
-    animationArea = column.items[1].currentBounds;
-    controlsArea = column.items[2].currentBounds;
-    masterRowArea = column.items[3].currentBounds.withTrimmedBottom (12.0f);
+    layoutColumn (132.0f, 52.0f);
+    masterRowArea = masterRowArea.withTrimmedBottom (12.0f);
 
     if (amountSlider != nullptr)
         amountSlider->setBounds (controlsArea.toNearestInt());
