@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "ui/fx/FXIcons.h"
 #include "ui/fx/InsertControls.h"
+#include "ui/toolkit/controls/SafeAsyncCall.h"
 
 namespace brc
 {
@@ -196,13 +197,12 @@ void InsertFX::setExtraControlsVisible (bool show, bool animate)
         // A hidden panel must not take clicks meant for the controls under it.
         if (! show)
         {
-            juce::Component::SafePointer<InsertFX> safe (this);
-            juce::Timer::callAfterDelay (220, [safe] {
-                if (safe != nullptr && ! safe->extraControlsVisible)
+            SafeAsyncCall::after (220, this, [this] {
+                if (! extraControlsVisible)
                 {
-                    safe->extraControlsBackground.setVisible (false);
-                    if (safe->controls != nullptr)
-                        safe->controls->setVisible (false);
+                    extraControlsBackground.setVisible (false);
+                    if (controls != nullptr)
+                        controls->setVisible (false);
                 }
             });
         }
