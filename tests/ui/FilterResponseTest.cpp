@@ -1,4 +1,5 @@
 #include "ClosedFormFilters.h"
+#include "CurveProbes.h"
 #include "UiTestSupport.h"
 
 #include "ui/editor/EditorInterface.h"
@@ -24,30 +25,6 @@ struct TestEditor : brc::DetachedEditorInterface
     juce::String shown;
     juce::Component mainWindow;
 };
-
-/** The centre row of the curve's stroke (opaque display colour) in a column, or -1. */
-float curveRow (const juce::Image& image, int x)
-{
-    double sum = 0, weight = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        const auto c = image.getPixelAt (x, y);
-        if (c.getRed() > 200 && c.getGreen() < 80)
-        {
-            sum += (y + 0.5) * c.getRed();
-            weight += c.getRed();
-        }
-    }
-    return weight > 0 ? (float) (sum / weight) : -1.0f;
-}
-
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position,
-                          int modifiers = juce::ModifierKeys::leftButtonModifier)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (modifiers), 1.0f, 0.0f, 0.0f,
-             0.0f, 0.0f, &target, &target, now, position, now, 1, false };
-}
 
 /** Q of the model's sections for a resonance: 1/Q = 10^(0.7 (1 - 2r)), the band-pass's
     high-pass side with 0.7 times that exponent. */
@@ -155,7 +132,7 @@ TEST_F (FilterResponseFixture, DrawnCurveFollowsTheModelsClosedFormForEveryType)
                 const auto db = modelDb (c.type, c.cutoff, c.resonance, f);
                 if (db < -27.0 || db > 27.0 || std::abs (f - c.cutoff) < c.cutoff * 0.03)
                     continue; // off the plot, or at the band-pass's switch between sides
-                EXPECT_NEAR (curveRow (image, x), rowFor (db), 2.0f) << f << " Hz, " << db << " dB";
+                EXPECT_NEAR (strokeRow (image, x), rowFor (db), 2.0f) << f << " Hz, " << db << " dB";
                 ++checked;
             }
             EXPECT_GT (checked, 5);
@@ -184,7 +161,7 @@ TEST_F (FilterResponseFixture, HalfPowerPointSitsAtTheCutoff)
         int crossing = -1;
         for (int x = plot.getX() + 1; x < plot.getRight() && crossing < 0; ++x)
         {
-            const auto row = curveRow (image, x);
+            const auto row = strokeRow (image, x);
             const bool below = row > level;
             if (row >= 0 && (c.type == 0 ? below : ! below))
                 crossing = x;
@@ -251,7 +228,7 @@ TEST_F (FilterResponseFixture, DraggingThePressedHandleSetsCutoffAndResonance)
     display->mouseDown (mouseAt (*display, { 50.0f, 50.0f }));
     display->mouseDrag (mouseAt (*display, { 60.0f, 60.0f }));
     EXPECT_NEAR (plain ("Cutoff"), 1000.0f, 1.0f);
-    display->mouseUp (mouseAt (*display, { 60.0f, 60.0f }, 0));
+    display->mouseUp (mouseAt (*display, { 60.0f, 60.0f }, 1, 0));
 
     recorder.events = {};
     display->mouseDown (mouseAt (handle, { 12.0f, 12.0f }));
@@ -269,7 +246,7 @@ TEST_F (FilterResponseFixture, DraggingThePressedHandleSetsCutoffAndResonance)
     display->mouseDrag (mouseAt (*display, { -40.0f, 900.0f }));
     EXPECT_NEAR (plain ("Cutoff"), 6.0f, 0.5f);
     EXPECT_NEAR (plain ("Res"), 0.0f, 1.0e-4f);
-    display->mouseUp (mouseAt (handle, { 12.0f, 12.0f }, 0));
+    display->mouseUp (mouseAt (handle, { 12.0f, 12.0f }, 1, 0));
     EXPECT_EQ (recorder.events, "svvve");
 
     // After release a drag does nothing.
@@ -278,8 +255,8 @@ TEST_F (FilterResponseFixture, DraggingThePressedHandleSetsCutoffAndResonance)
 
     // A right-button press on the handle starts no drag and opens the cutoff's menu.
     recorder.events = {};
-    display->mouseDown (mouseAt (handle, { 12.0f, 12.0f }, juce::ModifierKeys::rightButtonModifier));
-    display->mouseDrag (mouseAt (*display, quarter, juce::ModifierKeys::rightButtonModifier));
+    display->mouseDown (mouseAt (handle, { 12.0f, 12.0f }, 1, juce::ModifierKeys::rightButtonModifier));
+    display->mouseDrag (mouseAt (*display, quarter, 1, juce::ModifierKeys::rightButtonModifier));
     EXPECT_NEAR (plain ("Cutoff"), 6.0f, 0.5f);
     ASSERT_NE (display->getParamPopMenu(), nullptr);
     EXPECT_EQ (display->getParamPopMenu()->parameterId, "Synth-AnalogFilter1-Cutoff");
@@ -290,16 +267,16 @@ TEST_F (FilterResponseFixture, DraggingThePressedHandleSetsCutoffAndResonance)
 TEST_F (FilterResponseFixture, HoverShowsTheHelpTextAndTheHandleOpensThePopup)
 {
     display->setHelpText ("Drag sideways for cutoff, up/down for resonance");
-    display->mouseEnter (mouseAt (*display, { 10.0f, 10.0f }, 0));
+    display->mouseEnter (mouseAt (*display, { 10.0f, 10.0f }, 1, 0));
     EXPECT_EQ (editor.shown, "Drag sideways for cutoff, up/down for resonance");
     EXPECT_FALSE (display->getPopup().isShown()); // the pointer is not on the handle
 
-    display->mouseEnter (mouseAt (display->getHandle(), { 12.0f, 12.0f }, 0));
+    display->mouseEnter (mouseAt (display->getHandle(), { 12.0f, 12.0f }, 1, 0));
     EXPECT_TRUE (display->getPopup().isShown());
     EXPECT_EQ (display->getPopup().getParentComponent(), &editor.mainWindow);
     EXPECT_EQ (display->getPopup().rows.size(), 2u);
 
-    display->mouseExit (mouseAt (*display, { -5.0f, -5.0f }, 0));
+    display->mouseExit (mouseAt (*display, { -5.0f, -5.0f }, 1, 0));
     EXPECT_EQ (editor.shown, "");
     EXPECT_FALSE (display->getPopup().isShown());
     ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getPopup().getParentComponent() == nullptr; }, 2000));

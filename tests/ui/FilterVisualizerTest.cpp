@@ -1,4 +1,5 @@
 #include "ClosedFormFilters.h"
+#include "CurveProbes.h"
 #include "UiTestSupport.h"
 
 #include "ui/visual/FilterVisualizer.h"
@@ -14,34 +15,9 @@ const juce::Colour displayColour { 0xffff0000 };
 const juce::Colour bandColour { 0xff0000ff };
 constexpr double fs = 48000.0;
 
-/** The centre row (pixel units, row r spanning r..r+1) of the summed curve's stroke in a column,
-    or -1 when the column has none: the opaque display-colour pixels. */
-float curveRow (const juce::Image& image, int x)
-{
-    double sum = 0, weight = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        const auto c = image.getPixelAt (x, y);
-        if (c.getRed() > 200 && c.getGreen() < 80)
-        {
-            sum += (y + 0.5) * c.getRed();
-            weight += c.getRed();
-        }
-    }
-    return weight > 0 ? (float) (sum / weight) : -1.0f;
-}
-
 Coefficients::Ptr fromRational (const cf::Rational& r)
 {
     return new Coefficients (r.b[0], r.b[1], r.b[2], r.a[0], r.a[1], r.a[2]);
-}
-
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, int clicks = 1,
-                          int modifiers = juce::ModifierKeys::leftButtonModifier)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (modifiers), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
-             position, now, clicks, false };
 }
 
 /** A visualiser with two bands held by plain sliders: a peak and a high shelf. */
@@ -130,7 +106,7 @@ TEST_F (FilterVisualizerFixture, DrawsTheSummedResponseAtItsClosedFormHeightAtAn
             const int x = juce::roundToInt (visualizer->frequencyToX (f));
             const double fx = visualizer->xToFrequency ((float) x);
             const auto db = (float) (peakForm().db (fx, fs) + shelfForm().db (fx, fs));
-            EXPECT_NEAR (curveRow (image, x), expectedRow (db), 1.5f) << f << " Hz, " << db << " dB";
+            EXPECT_NEAR (strokeRow (image, x), expectedRow (db), 1.5f) << f << " Hz, " << db << " dB";
         }
     }
 }
@@ -141,7 +117,7 @@ TEST_F (FilterVisualizerFixture, SwitchedOffBandIsNeitherDrawnNorSummed)
     auto image = render (600, 200);
     const int x = juce::roundToInt (visualizer->frequencyToX (500.0f));
     const auto shelfOnly = (float) shelfForm().db (visualizer->xToFrequency ((float) x), fs);
-    EXPECT_NEAR (curveRow (image, x), expectedRow (shelfOnly), 1.5f);
+    EXPECT_NEAR (strokeRow (image, x), expectedRow (shelfOnly), 1.5f);
     EXPECT_FALSE (visualizer->getBand (0).handle->isVisible());
     EXPECT_TRUE (visualizer->getBand (1).handle->isVisible());
 
@@ -155,7 +131,7 @@ TEST_F (FilterVisualizerFixture, SwitchedOffBandIsNeitherDrawnNorSummed)
 
     visualizer->setBandEnabled (0, true);
     image = render (600, 200);
-    EXPECT_NEAR (curveRow (image, x), expectedRow ((float) (peakForm().db (visualizer->xToFrequency ((float) x), fs)) + shelfOnly), 1.5f);
+    EXPECT_NEAR (strokeRow (image, x), expectedRow ((float) (peakForm().db (visualizer->xToFrequency ((float) x), fs)) + shelfOnly), 1.5f);
     EXPECT_TRUE (visualizer->getBand (0).handle->isVisible());
 }
 
@@ -165,7 +141,7 @@ TEST_F (FilterVisualizerFixture, FlatAndSilentBandsLandOnTheZeroLineAndTheClamp)
     visualizer->getBand (1).coefficients = new Coefficients (1.0, 0.0, 1.0, 0.0);
     auto image = render (500, 200);
     const int x = 250;
-    EXPECT_NEAR (curveRow (image, x), visualizer->gainToY (0.0f), 1.0f);
+    EXPECT_NEAR (strokeRow (image, x), visualizer->gainToY (0.0f), 1.0f);
     EXPECT_NEAR (visualizer->gainToY (0.0f) - 7.0f, 0.568f * (200.0f - 22.0f), 0.2f);
 
     // Magnitude 0: the band and the sum (-100 dB) fall to the clamp below the plot, which lies
@@ -173,7 +149,7 @@ TEST_F (FilterVisualizerFixture, FlatAndSilentBandsLandOnTheZeroLineAndTheClamp)
     visualizer->getBand (1).coefficients = new Coefficients (0.0, 0.0, 1.0, 0.0);
     image = render (500, 200);
     const int yBottom = (int) visualizer->gainToY (-20.0f);
-    EXPECT_EQ (curveRow (image, x), -1.0f);
+    EXPECT_EQ (strokeRow (image, x), -1.0f);
     int reddish = 0;
     for (int y = yBottom + 3; y < 200; ++y)
         for (int col = 0; col < 500; ++col)

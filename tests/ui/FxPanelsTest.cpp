@@ -1024,6 +1024,13 @@ TEST_F (FxPanels, ChorusModeDimsItsControlsAndTheAmountSlider)
         EXPECT_FLOAT_EQ (slot.amountSlider->alpha, step.amountDim);
     }
 
+    // A mode change from the host's thread is followed on the message thread, not on the host's.
+    ASSERT_TRUE (chorus.modeAllowsControls());
+    std::thread host ([mode] { mode->setValueNotifyingHost (mode->convertTo0to1 (1.0f)); });
+    host.join();
+    EXPECT_TRUE (chorus.modeAllowsControls());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&chorus] { return ! chorus.modeAllowsControls(); }, 2000));
+
     // A slot made on a chorus in a fixed flavour starts with Amount dimmed.
     mode->setValueAndStore (2.0f, brc::ParamChangeSource::storedValueChange);
     chain (insert0).sendFXRebuilt();

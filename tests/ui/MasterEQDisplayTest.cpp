@@ -1,4 +1,5 @@
 #include "ClosedFormFilters.h"
+#include "CurveProbes.h"
 #include "UiTestSupport.h"
 
 #include "params/AudioParam.h"
@@ -13,30 +14,6 @@ namespace cf = orvelle::uitest::closedform;
 const juce::Colour displayColour { 0xffff0000 };
 constexpr double fs = 44100.0;
 const juce::String eq = "MasterFx-MasterFx0-Eq1-";
-
-/** The centre row of the summed curve's stroke (opaque display colour) in a column, or -1. */
-float curveRow (const juce::Image& image, int x)
-{
-    double sum = 0, weight = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        const auto c = image.getPixelAt (x, y);
-        if (c.getRed() > 200 && c.getGreen() < 80)
-        {
-            sum += (y + 0.5) * c.getRed();
-            weight += c.getRed();
-        }
-    }
-    return weight > 0 ? (float) (sum / weight) : -1.0f;
-}
-
-juce::MouseEvent mouseAt (juce::Component& target, juce::Point<float> position, int clicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), position,
-             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now,
-             position, now, clicks, false };
-}
 
 brc::ModuleInfo moduleNamed (const juce::String& id)
 {
@@ -115,7 +92,7 @@ protected:
         {
             const int x = juce::roundToInt (v.frequencyToX (f));
             const auto db = expectedDb (v.xToFrequency ((float) x), withPeak, peakAsShelf);
-            EXPECT_NEAR (curveRow (image, x), expectedRow (db), 1.5f) << f << " Hz, " << db << " dB";
+            EXPECT_NEAR (strokeRow (image, x), expectedRow (db), 1.5f) << f << " Hz, " << db << " dB";
         }
     }
 
@@ -132,8 +109,8 @@ TEST_F (MasterEQDisplayFixture, DrawsTheBandsSumAtItsClosedFormHeights)
     // The half-power points of the two Butterworth-like sides and the peak's height, read off
     // the picture: about -3 dB at 100 Hz and 10 kHz, +9 dB at 1 kHz.
     auto& v = display->getVisualizer();
-    EXPECT_NEAR (v.positionToValue (curveRow (image, juce::roundToInt (v.frequencyToX (1000.0f)))), 9.0f, 0.35f);
-    EXPECT_NEAR (v.positionToValue (curveRow (image, juce::roundToInt (v.frequencyToX (100.0f)))), -3.0f, 0.5f);
+    EXPECT_NEAR (v.positionToValue (strokeRow (image, juce::roundToInt (v.frequencyToX (1000.0f)))), 9.0f, 0.35f);
+    EXPECT_NEAR (v.positionToValue (strokeRow (image, juce::roundToInt (v.frequencyToX (100.0f)))), -3.0f, 0.5f);
 
     for (int band = 0; band < 3; ++band)
         EXPECT_TRUE (v.getBand (band).handle->isVisible()) << band;
@@ -192,7 +169,7 @@ TEST_F (MasterEQDisplayFixture, DraggingAHandleWritesTheParametersAndDoubleClick
     const auto db = cf::highPass (fs, 100.0, 0.71).db (v.xToFrequency ((float) x), fs)
                     + cf::lowPass (fs, 10000.0, 0.71).db (v.xToFrequency ((float) x), fs)
                     + cf::peak (fs, get ("Freq_2"), 2.0, get ("Gain_2")).db (v.xToFrequency ((float) x), fs);
-    EXPECT_NEAR (curveRow (image, x), expectedRow (db), 1.5f);
+    EXPECT_NEAR (strokeRow (image, x), expectedRow (db), 1.5f);
 
     v.mouseDoubleClick (mouseAt (handle, { 12.0f, 12.0f }, 2));
     orvelle::test::pumpMessages (50);
@@ -209,7 +186,7 @@ TEST_F (MasterEQDisplayFixture, ModuleWithoutAManagerShowsAFlatLineAndNoHandles)
     auto& v = display->getVisualizer();
     for (int band = 0; band < 3; ++band)
         EXPECT_FALSE (v.getBand (band).handle->isVisible());
-    EXPECT_NEAR (curveRow (image, 350), v.gainToY (0.0f), 1.0f);
+    EXPECT_NEAR (strokeRow (image, 350), v.gainToY (0.0f), 1.0f);
 }
 
 TEST_F (MasterEQDisplayFixture, FadeReachesTheVisualiserAndItsHandles)
@@ -220,6 +197,6 @@ TEST_F (MasterEQDisplayFixture, FadeReachesTheVisualiserAndItsHandles)
     EXPECT_EQ (display->getVisualizer().getBand (0).handle->alpha, 1.0f);
     // Fully faded, the curve's stroke is grey: no opaque display colour is left.
     const auto image = render();
-    EXPECT_EQ (curveRow (image, 350), -1.0f);
+    EXPECT_EQ (strokeRow (image, 350), -1.0f);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "CurveProbes.h"
 #include "UiTestSupport.h"
 
 #include "dsp/sources/Lfo.h"
@@ -13,22 +14,6 @@ using namespace orvelle::uitest;
 
 const juce::Colour displayColour { 0xffff0000 };
 const juce::String lfoId = "Modulation-Modulation0-Lfo1";
-
-/** The centre row of the drawn wave in a column (the display colour's opaque pixels), or -1. */
-float waveRow (const juce::Image& image, int x)
-{
-    double sum = 0, weight = 0;
-    for (int y = 0; y < image.getHeight(); ++y)
-    {
-        const auto c = image.getPixelAt (x, y);
-        if (c.getRed() > 200 && c.getGreen() < 80)
-        {
-            sum += (y + 0.5) * c.getRed();
-            weight += c.getRed();
-        }
-    }
-    return weight > 0 ? (float) (sum / weight) : -1.0f;
-}
 
 class WaveDisplayFixture : public EngineSuite
 {
@@ -89,7 +74,7 @@ protected:
                 flat = flat && std::abs (sampleAt (juce::jlimit (0, W - 1, x + dx)) - s) * half <= 1.0f;
             if (flat)
             {
-                EXPECT_NEAR (waveRow (image, x), expected, 1.5f) << "column " << x;
+                EXPECT_NEAR (strokeRow (image, x), expected, 1.5f) << "column " << x;
             }
         }
         EXPECT_GT (checked, 20);

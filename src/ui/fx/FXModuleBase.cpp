@@ -24,7 +24,7 @@ namespace
 } // namespace
 
 FXModuleBase::FXModuleBase (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
-                            SwapCallback onSwap, Siblings& slotList, const juce::Colour& c, bool, bool noBg) :
+                            SwapCallback onSwap, Siblings& slotList, const juce::Colour& c, bool noBg) :
     colour (c),
     moduleInfo (std::move (module)),
     dragButton (e, ""),
@@ -89,6 +89,27 @@ void FXModuleBase::layoutHeader (juce::Rectangle<float> area)
     box.items.add (juce::FlexItem (dragButton).withWidth (20.0f).withHeight (20.0f));
     box.items.add (juce::FlexItem (removeButton).withWidth (20.0f).withHeight (20.0f));
     box.performLayout (area);
+}
+
+void FXModuleBase::layoutColumn (float animationHeight, float bottomRowHeight)
+{
+    constrainer.setMinimumOnscreenAmounts (getHeight(), getWidth(), getHeight(), getWidth());
+
+    const auto inner = getLocalBounds().toFloat().withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, (float) getWidth() - 24.0f));
+    juce::FlexBox column;
+    column.flexDirection = juce::FlexBox::Direction::column;
+    column.items.add (juce::FlexItem().withHeight (32.0f));
+    column.items.add (juce::FlexItem().withHeight (animationHeight));
+    column.items.add (juce::FlexItem().withFlex (1.0f));
+    column.items.add (juce::FlexItem().withHeight (bottomRowHeight));
+    column.performLayout (inner);
+
+    const auto first = column.items[0].currentBounds;
+    headerArea = first.withTrimmedTop (juce::jmin (8.0f, first.getHeight()));
+    layoutHeader (headerArea);
+    animationArea = column.items[1].currentBounds;
+    controlsArea = column.items[2].currentBounds;
+    masterRowArea = column.items[3].currentBounds;
 }
 
 void FXModuleBase::setFadedOut (bool on, bool animate)
@@ -292,10 +313,13 @@ void FXModuleBase::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseW
 
 void FXModuleBase::paint (juce::Graphics& g)
 {
-    if (noBackground)
-        return;
+    if (! noBackground)
+    {
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
+    }
 
     g.setColour (Palette::panel);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    g.fillPath (backgroundPath);
 }
 } // namespace brc

@@ -24,7 +24,8 @@ class FXList;
     The frame of one effect slot in a chain panel: the header (power button, name with the swap
     menu), a drag handle and a remove button, dragging the slot sideways to reorder the chain,
     and the dimming of the slot and its controls while the effect is off. Subclasses fill the
-    swap menu, build the controls, lay the slot out and paint it.
+    swap menu, build the controls and lay the slot out (with the panel-coloured part of the
+    ground, backgroundPath); the frame paints the ground.
 
     The frame never edits its copy of anything: removing, replacing and reordering go through
     the chain's FXList, each in an undo transaction of its own; the list then posts "FXRebuilt"
@@ -45,12 +46,17 @@ public:
     using Siblings = std::vector<std::unique_ptr<FXModuleBase>>;
 
     FXModuleBase (Engine& engine, EditorInterface& editor, ModuleInfo module, FX::Ptr fx, juce::String chainId,
-                  SwapCallback swapCallback, Siblings& siblings, const juce::Colour& colour, bool unused,
-                  bool noBackground);
+                  SwapCallback swapCallback, Siblings& siblings, const juce::Colour& colour, bool noBackground = false);
     ~FXModuleBase() override;
 
     /** Lays out the header row (header, drag handle, remove button) in the area. */
     void layoutHeader (juce::Rectangle<float> area);
+
+    /** The slot's column within 12-pixel side margins: the 32-pixel header row (its lower 24
+        pixels hold the header, laid out here), the band of the animation, the controls taking
+        what is left and the bottom row. Sets headerArea, animationArea, controlsArea and
+        masterRowArea, and keeps the slot wholly on screen while dragged. Heights in pixels. */
+    void layoutColumn (float animationHeight, float bottomRowHeight);
 
     /** True when the effect is on: the slot and its controls fade to their normal look. */
     virtual void setFadedOut (bool on, bool animate);
@@ -78,6 +84,9 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+    /** The two-tone ground: the slot's rounded background (unless noBackground), then
+        backgroundPath in the panel colour (the subclass's resized sets the path). */
     void paint (juce::Graphics&) override;
     void onAlphaChanged() override { repaint(); }
 

@@ -23,7 +23,6 @@ namespace
         button.iconLayout = 5;
         button.setPadding (0.0f, 0.0f);
         button.pillShape = true;
-        button.helpText = "Turn effect on or off";
     }
 
     /** The power square: 24 x 24 at the left, centred vertically; centred on a narrower strip. */
@@ -34,114 +33,19 @@ namespace
     }
 } // namespace
 
-FXOnReplaceComponent::FXOnReplaceComponent (Engine& e, FX::Ptr slotFx, juce::String chain, juce::Colour colour) :
-    powerButton (e, ""), engine (e), fx (std::move (slotFx)), chainId (std::move (chain))
+PowerNameHeader::PowerNameHeader (Engine& e, AudioParam* onParam, ChoiceParam* nameParameter, juce::Colour colour,
+                                  bool isOn, juce::NotificationType initialNotification, std::string_view powerHelpText,
+                                  bool animateOutside) :
+    powerButton (e, ""), engine (e), onParameter (onParam), animateOutsideChanges (animateOutside)
 {
-    const bool isOn = fx != nullptr && fx->isOn();
-
     setUpPowerButton (powerButton, colour);
-
-    labelButton = std::make_unique<ModuleLabelButton> (engine, &powerButton, nullptr, colour);
-    addAndMakeVisible (*labelButton);
-    labelButton->addListener (this);
-
-    powerButton.setToggleStateInstantly (isOn, juce::sendNotification);
-    labelButton->setOn (isOn, false);
-
-    addAndMakeVisible (powerButton);
-    powerButton.addListener (labelButton.get());
-    powerButton.addListener (this);
-
-    setSize (200, 24);
-    addFadingComp (&powerButton);
-    addFadingComp (labelButton.get());
-
-    if (fx != nullptr && (onParameter = fx->getOnParameter()) != nullptr)
-        onParameter->addListener (this);
-}
-
-FXOnReplaceComponent::~FXOnReplaceComponent()
-{
-    stopListeningToAllParams();
-    cancelPendingUpdate();
-    powerButton.removeListener (this);
-    powerButton.removeListener (labelButton.get());
-    labelButton->removeListener (this);
-}
-
-int FXOnReplaceComponent::getLabelWidth (const ModuleLabelButton& button)
-{
-    return (int) std::ceil (button.getTextWidth()) + 36;
-}
-
-void FXOnReplaceComponent::resized()
-{
-    const auto area = getLocalBounds();
-    const auto power = powerBounds (area);
-    powerButton.setBounds (power);
-    const int left = power.getRight();
-    const int width = juce::jmax (0, juce::jmin (area.getRight() - left, getLabelWidth (*labelButton)));
-    labelButton->setBounds (left, area.getY(), width, area.getHeight());
-}
-
-void FXOnReplaceComponent::buttonClicked (juce::Button* button)
-{
-    if (button == &powerButton)
-    {
-        const bool isOn = powerButton.getToggleState();
-
-        if (onParameter != nullptr)
-        {
-            if (auto* undo = onParameter->getUndoManager())
-                undo->beginNewTransaction (isOn ? "Switch effect on" : "Switch effect off");
-            fx->setOn (isOn, ParamChangeSource::control);
-        }
-
-        labelButton->setOn (isOn, true);
-        callListeners ([isOn] (Listener& l) { l.onStateChanged (isOn); });
-    }
-    else if (button == labelButton.get())
-    {
-        const bool toggled = labelButton->getToggleState();
-        callListeners ([toggled] (Listener& l) { l.changeButtonClicked (toggled); });
-    }
-}
-
-void FXOnReplaceComponent::audioParamChanged (const juce::String& parameterID, int, float, int source)
-{
-    if (source != ParamChangeSource::control && onParameter != nullptr && parameterID == onParameter->getParameterID())
-        triggerAsyncUpdate();
-}
-
-void FXOnReplaceComponent::handleAsyncUpdate()
-{
-    if (onParameter == nullptr)
-        return;
-
-    const bool isOn = onParameter->get() >= 0.5f;
-    if (isOn == powerButton.getToggleState())
-        return;
-
-    powerButton.setToggleStateInstantly (isOn, juce::dontSendNotification);
-    labelButton->setOn (isOn, false);
-    callListeners ([isOn] (Listener& l) { l.onStateChanged (isOn); });
-}
-
-//==============================================================================
-ModuleOnParamComponent::ModuleOnParamComponent (Engine& e, AudioParam* onParam, ChoiceParam* nameParameter,
-                                                juce::Colour colour) :
-    powerButton (e, ""), engine (e), onParameter (onParam)
-{
-    const bool isOn = onParameter != nullptr && onParameter->get() != 0.0f;
-
-    setUpPowerButton (powerButton, colour);
-    powerButton.helpText = "Turn engine on or off";
+    powerButton.helpText = powerHelpText;
 
     labelButton = std::make_unique<ModuleLabelButton> (engine, &powerButton, nameParameter, colour);
     addAndMakeVisible (*labelButton);
     labelButton->addListener (this);
 
-    powerButton.setToggleStateInstantly (isOn, juce::dontSendNotification);
+    powerButton.setToggleStateInstantly (isOn, initialNotification);
     labelButton->setOn (isOn, false);
 
     addAndMakeVisible (powerButton);
@@ -156,7 +60,7 @@ ModuleOnParamComponent::ModuleOnParamComponent (Engine& e, AudioParam* onParam, 
         onParameter->addListener (this);
 }
 
-ModuleOnParamComponent::~ModuleOnParamComponent()
+PowerNameHeader::~PowerNameHeader()
 {
     stopListeningToAllParams();
     cancelPendingUpdate();
@@ -165,25 +69,19 @@ ModuleOnParamComponent::~ModuleOnParamComponent()
     labelButton->removeListener (this);
 }
 
-void ModuleOnParamComponent::resized()
+int PowerNameHeader::getLabelWidth (const ModuleLabelButton& button)
 {
-    const int y = (getHeight() - powerSize) / 2;
-    powerButton.setBounds (0, y, powerSize, powerSize);
-    labelButton->setBounds (powerSize, y, FXOnReplaceComponent::getLabelWidth (*labelButton), powerSize);
+    return (int) std::ceil (button.getTextWidth()) + 36;
 }
 
-void ModuleOnParamComponent::buttonClicked (juce::Button* button)
+void PowerNameHeader::buttonClicked (juce::Button* button)
 {
     if (button == &powerButton)
     {
         const bool isOn = powerButton.getToggleState();
 
         if (onParameter != nullptr)
-        {
-            if (auto* undo = onParameter->getUndoManager())
-                undo->beginNewTransaction ("ModuleOnParam buttonClicked");
-            onParameter->setValueAndStore (isOn ? 1.0f : 0.0f, ParamChangeSource::control);
-        }
+            writeState (isOn);
 
         labelButton->setOn (isOn, true);
         callListeners ([isOn] (Listener& l) { l.onStateChanged (isOn); });
@@ -195,13 +93,13 @@ void ModuleOnParamComponent::buttonClicked (juce::Button* button)
     }
 }
 
-void ModuleOnParamComponent::audioParamChanged (const juce::String& parameterID, int, float, int source)
+void PowerNameHeader::audioParamChanged (const juce::String& parameterID, int, float, int source)
 {
     if (source != ParamChangeSource::control && onParameter != nullptr && parameterID == onParameter->getParameterID())
         triggerAsyncUpdate();
 }
 
-void ModuleOnParamComponent::handleAsyncUpdate()
+void PowerNameHeader::handleAsyncUpdate()
 {
     if (onParameter == nullptr)
         return;
@@ -211,7 +109,59 @@ void ModuleOnParamComponent::handleAsyncUpdate()
         return;
 
     powerButton.setToggleStateInstantly (isOn, juce::dontSendNotification);
-    labelButton->setOn (isOn, true);
+    labelButton->setOn (isOn, animateOutsideChanges);
     callListeners ([isOn] (Listener& l) { l.onStateChanged (isOn); });
+}
+
+//==============================================================================
+FXOnReplaceComponent::FXOnReplaceComponent (Engine& e, FX::Ptr slotFx, juce::String chain, juce::Colour colour) :
+    PowerNameHeader (e, slotFx != nullptr ? slotFx->getOnParameter() : nullptr, nullptr, colour,
+                     slotFx != nullptr && slotFx->isOn(), juce::sendNotification, "Turn effect on or off", false),
+    fx (std::move (slotFx)),
+    chainId (std::move (chain))
+{
+}
+
+FXOnReplaceComponent::~FXOnReplaceComponent() = default;
+
+void FXOnReplaceComponent::resized()
+{
+    const auto area = getLocalBounds();
+    const auto power = powerBounds (area);
+    powerButton.setBounds (power);
+    const int left = power.getRight();
+    const int width = juce::jmax (0, juce::jmin (area.getRight() - left, getLabelWidth (*labelButton)));
+    labelButton->setBounds (left, area.getY(), width, area.getHeight());
+}
+
+void FXOnReplaceComponent::writeState (bool isOn)
+{
+    if (auto* undo = onParameter->getUndoManager())
+        undo->beginNewTransaction (isOn ? "Switch effect on" : "Switch effect off");
+    fx->setOn (isOn, ParamChangeSource::control);
+}
+
+//==============================================================================
+ModuleOnParamComponent::ModuleOnParamComponent (Engine& e, AudioParam* onParam, ChoiceParam* nameParameter,
+                                                juce::Colour colour) :
+    PowerNameHeader (e, onParam, nameParameter, colour, onParam != nullptr && onParam->get() != 0.0f,
+                     juce::dontSendNotification, "Turn engine on or off", true)
+{
+}
+
+ModuleOnParamComponent::~ModuleOnParamComponent() = default;
+
+void ModuleOnParamComponent::resized()
+{
+    const int y = (getHeight() - powerSize) / 2;
+    powerButton.setBounds (0, y, powerSize, powerSize);
+    labelButton->setBounds (powerSize, y, getLabelWidth (*labelButton), powerSize);
+}
+
+void ModuleOnParamComponent::writeState (bool isOn)
+{
+    if (auto* undo = onParameter->getUndoManager())
+        undo->beginNewTransaction ("ModuleOnParam buttonClicked");
+    onParameter->setValueAndStore (isOn ? 1.0f : 0.0f, ParamChangeSource::control);
 }
 } // namespace brc

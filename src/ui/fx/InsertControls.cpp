@@ -244,26 +244,14 @@ ChorusCtrls::ChorusCtrls (Engine& e, EditorInterface& ed, ModuleInfo m, const ju
 
     modeParameter = dynamic_cast<ChoiceParam*> (engine.getParam (paramId ("Mode")));
     if (modeParameter != nullptr)
-        modeParameter->addListener (this);
+        modeBridge = std::make_unique<ParamUiBridge> (modeParameter, [this] (float, int) { applyMode (true); });
 
     applyMode (false);
 }
 
 ChorusCtrls::~ChorusCtrls()
 {
-    stopListeningToAllParams();
-    cancelPendingUpdate();
-}
-
-void ChorusCtrls::audioParamChanged (const juce::String& parameterID, int, float, int)
-{
-    if (modeParameter == nullptr || parameterID != modeParameter->getParameterID())
-        return;
-
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        applyMode (true);
-    else
-        triggerAsyncUpdate();
+    modeBridge = nullptr;
 }
 
 void ChorusCtrls::applyMode (bool animate)

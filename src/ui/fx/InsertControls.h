@@ -3,6 +3,7 @@
 #include "params/AudioParam.h"
 #include "ui/fx/FXComboBox.h"
 #include "ui/fx/FXControls.h"
+#include "ui/toolkit/controls/ParamUiBridge.h"
 
 #include <map>
 #include <memory>
@@ -69,17 +70,15 @@ ORVELLE_INSERT_PANEL (VintageCtrls, "Vintage")
     The chorus panel: Rate, Depth and Feedback dim while the mode is one of the fixed flavours
     (index 1 or 2) and follow the slot's fade otherwise; the slot's Amount control is told the
     same through onAmountEnabledChanged. The rule applies from construction on. Mode changes
-    from other threads are picked up on the message thread.
+    reach it through the toolkit's bridge: at once on the message thread, from other threads on
+    the message thread's next delivery.
 */
-class ChorusCtrls : public InsertEffectCtrls,
-                    public AudioParam::Listener,
-                    private juce::AsyncUpdater
+class ChorusCtrls : public InsertEffectCtrls
 {
 public:
     ChorusCtrls (Engine& engine, EditorInterface& editor, ModuleInfo module, const juce::Colour& colour);
     ~ChorusCtrls() override;
 
-    void audioParamChanged (const juce::String& parameterID, int parameterIndex, float value, int source) override;
     void onAlphaChanged() override;
 
     /** Tells the slot (once its handler is installed) whether Amount means anything now. */
@@ -88,13 +87,14 @@ public:
     bool modeAllowsControls() const noexcept { return allowsControls; }
     FadingCompContainer modeFade;
 
-    void flushPendingChange() { handleUpdateNowIfNeeded(); }
+    /** Delivers a pending mode change from another thread now (tests). */
+    void flushPendingChange() { if (modeBridge != nullptr) modeBridge->deliverPending(); }
 
 private:
-    void handleAsyncUpdate() override { applyMode (true); }
     void applyMode (bool animate);
 
     ChoiceParam* modeParameter = nullptr;
     bool allowsControls = true;
+    std::unique_ptr<ParamUiBridge> modeBridge;
 };
 } // namespace brc

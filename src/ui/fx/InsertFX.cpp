@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "ui/fx/FXIcons.h"
 #include "ui/fx/InsertControls.h"
+#include "ui/toolkit/controls/SafeAsyncCall.h"
 
 namespace brc
 {
@@ -20,8 +21,7 @@ namespace
 
 InsertFX::InsertFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
                     SwapCallback onSwap, Siblings& slotSiblings, const juce::Colour& c) :
-    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c, false,
-                  false),
+    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c),
     extraControlsButton (e, ""),
     popupLookAndFeel (&e.getPropertyStorage())
 {
@@ -197,13 +197,12 @@ void InsertFX::setExtraControlsVisible (bool show, bool animate)
         // A hidden panel must not take clicks meant for the controls under it.
         if (! show)
         {
-            juce::Component::SafePointer<InsertFX> safe (this);
-            juce::Timer::callAfterDelay (220, [safe] {
-                if (safe != nullptr && ! safe->extraControlsVisible)
+            SafeAsyncCall::after (220, this, [this] {
+                if (! extraControlsVisible)
                 {
-                    safe->extraControlsBackground.setVisible (false);
-                    if (safe->controls != nullptr)
-                        safe->controls->setVisible (false);
+                    extraControlsBackground.setVisible (false);
+                    if (controls != nullptr)
+                        controls->setVisible (false);
                 }
             });
         }
@@ -236,23 +235,8 @@ void InsertFX::ExtraControlsPanelBackground::paint (juce::Graphics& g)
 
 void InsertFX::resized()
 {
-    constrainer.setMinimumOnscreenAmounts (getHeight(), getWidth(), getHeight(), getWidth());
-
-    const auto inner = getLocalBounds().toFloat().withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, (float) getWidth() - 24.0f));
-    juce::FlexBox column;
-    column.flexDirection = juce::FlexBox::Direction::column;
-    column.items.add (juce::FlexItem().withHeight (32.0f));
-    column.items.add (juce::FlexItem().withHeight (132.0f));
-    column.items.add (juce::FlexItem().withFlex (1.0f));
-    column.items.add (juce::FlexItem().withHeight (52.0f));
-    column.performLayout (inner);
-
-    const auto first = column.items[0].currentBounds;
-    headerArea = first.withTrimmedTop (juce::jmin (8.0f, first.getHeight()));
-    layoutHeader (headerArea);
-    animationArea = column.items[1].currentBounds;
-    controlsArea = column.items[2].currentBounds;
-    masterRowArea = column.items[3].currentBounds.withTrimmedBottom (12.0f);
+    layoutColumn (132.0f, 52.0f);
+    masterRowArea = masterRowArea.withTrimmedBottom (12.0f);
 
     if (amountSlider != nullptr)
         amountSlider->setBounds (controlsArea.toNearestInt());
@@ -269,17 +253,5 @@ void InsertFX::resized()
     setExtraControlsVisible (extraControlsVisible, false);
 
     backgroundPath = bottomRounded ({ 0.0f, controlsArea.getY(), (float) getWidth(), controlsArea.getHeight() + 52.0f }, 16.0f);
-}
-
-void InsertFX::paint (juce::Graphics& g)
-{
-    if (! noBackground)
-    {
-        g.setColour (Palette::background);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
-    }
-
-    g.setColour (Palette::panel);
-    g.fillPath (backgroundPath);
 }
 } // namespace brc

@@ -29,7 +29,6 @@ public:
     bool areExtraControlsVisible() const noexcept { return extraControlsVisible; }
     void showSwapMenu() override;
     void createControls() override;
-    void paint (juce::Graphics&) override;
     void resized() override;
 
     /** The effect's type or mode box and its help text, by effect type ("Crusher" gives "Type");

@@ -7,8 +7,7 @@ namespace brc
 {
 MasterFX::MasterFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr slotFx, juce::String chain,
                     SwapCallback onSwap, Siblings& slotSiblings, const juce::Colour& c) :
-    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c, false,
-                  false)
+    FXModuleBase (e, ed, std::move (module), std::move (slotFx), std::move (chain), std::move (onSwap), slotSiblings, c)
 {
     showSwapMenu();
     createControls();
@@ -61,24 +60,8 @@ void MasterFX::createControls()
 
 void MasterFX::resized()
 {
-    constrainer.setMinimumOnscreenAmounts (getHeight(), getWidth(), getHeight(), getWidth());
-
-    const auto inner = getLocalBounds().toFloat().withTrimmedLeft (12.0f).withWidth (juce::jmax (0.0f, (float) getWidth() - 24.0f));
     const bool hasBand = moduleInfo.type != "OTTCompressor";
-    juce::FlexBox column;
-    column.flexDirection = juce::FlexBox::Direction::column;
-    column.items.add (juce::FlexItem().withHeight (32.0f));
-    column.items.add (juce::FlexItem().withHeight (hasBand ? 204.0f : 0.0f));
-    column.items.add (juce::FlexItem().withFlex (1.0f));
-    column.items.add (juce::FlexItem().withHeight (66.0f));
-    column.performLayout (inner);
-
-    const auto first = column.items[0].currentBounds;
-    headerArea = first.withTrimmedTop (juce::jmin (8.0f, first.getHeight()));
-    layoutHeader (headerArea);
-    animationArea = column.items[1].currentBounds;
-    controlsArea = column.items[2].currentBounds;
-    masterRowArea = column.items[3].currentBounds;
+    layoutColumn (hasBand ? 204.0f : 0.0f, 66.0f);
 
     if (controls != nullptr)
         controls->setBounds (controlsArea.toNearestInt());
@@ -97,17 +80,5 @@ void MasterFX::resized()
     if (n > 0)
         backgroundPath.addRoundedRectangle (0.0f, (float) (getHeight() - n), (float) getWidth(), (float) n, 16.0f, 16.0f, false,
                                             false, true, true);
-}
-
-void MasterFX::paint (juce::Graphics& g)
-{
-    if (! noBackground)
-    {
-        g.setColour (Palette::background);
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
-    }
-
-    g.setColour (Palette::panel);
-    g.fillPath (backgroundPath);
 }
 } // namespace brc

@@ -21,7 +21,6 @@ public:
 
     void showSwapMenu() override;
     void createControls() override;
-    void paint (juce::Graphics&) override;
     void resized() override;
 
     std::unique_ptr<ParamNumberSlider> drywetASlider, drywetBSlider, outGainSlider;

@@ -12,11 +12,6 @@ namespace
 {
 using Coefficients = juce::dsp::IIR::Coefficients<double>;
 
-juce::String bandParamId (const juce::String& moduleId, const char* name, int band)
-{
-    return moduleId + "-" + name + "_" + juce::String (band);
-}
-
 Coefficients::Ptr cascadeWithItself (Coefficients::Ptr section)
 {
     auto product = FilterResponseManager::cascadeCoefficients (section->coefficients, section->coefficients);
@@ -46,6 +41,11 @@ FilterResponseManager::FilterResponseManager (Engine& ownerEngine, const ModuleI
 }
 
 FilterResponseManager::~FilterResponseManager() = default;
+
+juce::String FilterResponseManager::bandParamId (const juce::String& moduleId, const char* name, int band)
+{
+    return moduleId + "-" + name + "_" + juce::String (band);
+}
 
 juce::Array<double> FilterResponseManager::cascadeCoefficients (const juce::Array<double>& x, const juce::Array<double>& y)
 {

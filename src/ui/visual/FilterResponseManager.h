@@ -57,6 +57,10 @@ public:
         the denominators. Any thread; allocates the returned array. */
     static juce::Array<double> cascadeCoefficients (const juce::Array<double>& first, const juce::Array<double>& second);
 
+    /** The id of a band parameter: module id, "-", name, "_", band (1..3). Any thread;
+        allocates. */
+    static juce::String bandParamId (const juce::String& moduleId, const char* name, int band);
+
     const ModuleInfo& getModuleInfo() const noexcept { return info; }
 
 private:

@@ -11,11 +11,6 @@ namespace
 const juce::Colour bandColours[3] { juce::Colour (0xff5f9ea0), juce::Colour (0xff9370db), juce::Colour (0xff6495ed) };
 const char* const bandHelpTexts[3] { "Low shelf EQ", "None", "High shelf EQ" };
 
-juce::String bandParamId (const juce::String& moduleId, const char* name, int band)
-{
-    return moduleId + "-" + name + "_" + juce::String (band);
-}
-
 void styleHolder (juce::Slider& slider, juce::Colour bandColour)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -42,30 +37,30 @@ MasterEQDisplay::MasterEQDisplay (Engine& ownerEngine, const ModuleInfo& eqModul
         const auto i = (size_t) (n - 1);
         const auto bandColour = bandColours[i];
 
-        auto* frequency = frequencySliders.add (new ReverseSlider (engine, bandParamId (id, "Freq", n)));
+        auto* frequency = frequencySliders.add (new ReverseSlider (engine, FilterResponseManager::bandParamId (id, "Freq", n)));
         addAndMakeVisible (frequency);
         styleHolder (*frequency, bandColour);
 
         auto& on = onButtons[i];
         addAndMakeVisible (on);
         on.setColour (juce::ToggleButton::tickColourId, bandColour);
-        if (auto* param = engine.getParam (bandParamId (id, "On", n)))
+        if (auto* param = engine.getParam (FilterResponseManager::bandParamId (id, "On", n)))
             onAttachments[i] = std::make_unique<juce::ButtonParameterAttachment> (*param, on, nullptr);
         on.addListener (this);
 
         auto& type = typeBoxes[i];
         addAndMakeVisible (type);
         type.setJustificationType (juce::Justification::centred);
-        if (auto* param = dynamic_cast<ChoiceParam*> (engine.getParam (bandParamId (id, "Type", n))))
+        if (auto* param = dynamic_cast<ChoiceParam*> (engine.getParam (FilterResponseManager::bandParamId (id, "Type", n))))
         {
             type.addItemList (param->getChoices(), 1);
             typeAttachments[i] = std::make_unique<juce::ComboBoxParameterAttachment> (*param, type, nullptr);
         }
 
-        auto* q = qSliders.add (new ReverseSlider (engine, bandParamId (id, "Q", n)));
+        auto* q = qSliders.add (new ReverseSlider (engine, FilterResponseManager::bandParamId (id, "Q", n)));
         addAndMakeVisible (q);
         styleHolder (*q, bandColour);
-        auto* gain = gainSliders.add (new ReverseSlider (engine, bandParamId (id, "Gain", n)));
+        auto* gain = gainSliders.add (new ReverseSlider (engine, FilterResponseManager::bandParamId (id, "Gain", n)));
         addAndMakeVisible (gain);
         styleHolder (*gain, bandColour);
 
