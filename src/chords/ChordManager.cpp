@@ -1461,20 +1461,13 @@ void ChordManager::moveIntoSessionKey()
 
     if (t != 0)
     {
-        auto shift = [&] (juce::ValueTree noteList)
-        {
-            for (auto n : noteList)
-                if (n.hasType (ids::NOTE) && static_cast<int> (n[ids::midi]) >= 0)
-                    n.setProperty (ids::midi, static_cast<int> (n[ids::midi]) + t, undo);
-        };
-
         for (auto* item : palette->getObjects())
         {
-            shift (item->state.getChildWithName (ids::NOTE_LIST));
-            shift (item->state.getChildWithName (ids::TRANSFORMED_NOTE_LIST));
+            transposeNoteList (item->state.getChildWithName (ids::NOTE_LIST), t, undo);
+            transposeNoteList (item->state.getChildWithName (ids::TRANSFORMED_NOTE_LIST), t, undo);
 
             for (auto entry : item->state.getChildWithName (ids::VOICINGS_LIST))
-                shift (entry.getChildWithName (ids::NOTE_LIST));
+                transposeNoteList (entry.getChildWithName (ids::NOTE_LIST), t, undo);
 
             auto notes = collectNoteListMidi (item->state.getChildWithName (ids::NOTE_LIST));
 
