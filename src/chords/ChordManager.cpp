@@ -13,8 +13,8 @@
 #include "core/PropertyStorage.h"
 #include "core/TransformerPlaybackControl.h"
 #include "library/FileManager.h"
-#include "theory/TheoryVoicings.h"
 #include "library/PresetManager.h"
+#include "theory/TheoryVoicings.h"
 
 namespace brc
 {
@@ -1075,11 +1075,8 @@ void ChordManager::stopPalettePreview()
 
     sendMessage (makeMessage (messageIds::PalettePreviewStopped), MessageBroadcaster::sendPosted);
 }
-} // namespace brc
 
 //==============================================================================
-namespace brc
-{
 juce::File ChordManager::getChordsFolder() const
 {
     if (chordsFolderOverride != juce::File())
@@ -1424,10 +1421,7 @@ bool ChordManager::unlinkPalette()
     juce::Logger::writeToLog ("ChordManager: Palette unlinked: " + oldPath);
     return true;
 }
-} // namespace brc
 
-namespace brc
-{
 void ChordManager::setPaletteKey (int pitchClass)
 {
     palette->setPaletteKey (pitchClass);
@@ -1448,10 +1442,7 @@ int ChordManager::getPaletteScaleMode() const
 {
     return scaleModeFromName (managerTree.getChildWithName (ids::CHORD_PALETTE_LIST)[ids::chord_palette_mode].toString());
 }
-} // namespace brc
 
-namespace brc
-{
 void ChordManager::moveIntoSessionKey()
 {
     auto& presets = engine.getPresetManager();
