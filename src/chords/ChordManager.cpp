@@ -1126,8 +1126,7 @@ bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const j
         return false;
 
     const auto chordsFolder = getChordsFolder();
-    const juce::String myChords ("My Chords");
-    const bool intoMyChords = group.isEmpty() || group == myChords;
+    const bool intoMyChords = group.isEmpty() || group == MyChordsFolderName;
 
     // The group becomes one folder name under the Chords folder, never a path.
     if (! intoMyChords && (! FileManager::isPlainFolderName (group) || group != group.trim()))
@@ -1136,7 +1135,7 @@ bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const j
         return false;
     }
 
-    const auto folder = chordsFolder.getChildFile (intoMyChords ? myChords : group);
+    const auto folder = chordsFolder.getChildFile (intoMyChords ? MyChordsFolderName : group);
 
     auto stem = makeSafeFileName (name);
 
