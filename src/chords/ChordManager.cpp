@@ -174,7 +174,7 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
 
     if (extras != nullptr)
     {
-        auto* playlist = transformerConfigs->findByType (2);
+        auto* playlist = findPlaylistConfig();
 
         if (chordLock && restoring)
         {
@@ -324,7 +324,7 @@ void ChordManager::choosePalette (const juce::ValueTree& paletteNode, const juce
     {
         const auto playlistPath = [this]
         {
-            auto* playlist = transformerConfigs->findByType (2);
+            auto* playlist = findPlaylistConfig();
             return playlist != nullptr ? playlist->selectedPaletteRelativePath.get() : juce::String();
         }();
 
@@ -406,7 +406,7 @@ bool ChordManager::loadInlinePalette()
         }
         else
         {
-            if (auto* playlist = transformerConfigs->findByType (2))
+            if (auto* playlist = findPlaylistConfig())
                 playlist->selectedPaletteRelativePath = juce::String();
 
             juce::Logger::writeToLog ("ChordManager: Playlist transformer has no palette file origin (inline)");
@@ -616,13 +616,18 @@ void ChordManager::rebuildGroovesFromPalette()
     }
 }
 
+TransformerConfig* ChordManager::findPlaylistConfig() const
+{
+    return transformerConfigs->findByType (static_cast<int> (TransformerType::playlist));
+}
+
 void ChordManager::refreshPlaylistGrooves()
 {
     auto set = std::make_unique<PlaylistGrooves>();
     const auto collected = grooves->collectGrooves();
     juce::String selected;
 
-    if (auto* config = transformerConfigs->findByType (2))
+    if (auto* config = findPlaylistConfig())
         selected = config->selectedGrooveUuid.get();
 
     for (size_t i = 0; i < collected.size(); ++i)
@@ -640,7 +645,7 @@ void ChordManager::refreshActiveTransformer()
 {
     rebuildGroovesFromPalette();
 
-    if (auto* config = transformerConfigs->findByType (2))
+    if (auto* config = findPlaylistConfig())
         config->selectedPaletteRelativePath = palettePath.get();
 
     refreshPlaylistGrooves();
@@ -1196,7 +1201,7 @@ bool ChordManager::loadPaletteFromPath (const juce::String& path)
         {
             juce::Logger::writeToLog ("ChordManager: Skipping Playlist transformer update - chord lock ON during preset restoration/loading");
         }
-        else if (auto* playlist = transformerConfigs->findByType (2))
+        else if (auto* playlist = findPlaylistConfig())
         {
             playlist->selectedPaletteRelativePath = path;
             juce::Logger::writeToLog ("ChordManager: Updated Playlist transformer palette path to: " + path);
@@ -1299,7 +1304,7 @@ void ChordManager::matchPlaylistTimeToTempo()
     const float multiplier = (ratio >= 1.5 && ratio <= 2.2) ? 0.5f : (ratio >= 0.45 && ratio <= 0.55) ? 2.0f : 1.0f;
 
     for (auto* config : transformerConfigs->getObjects())
-        if (config->type.get() == 2
+        if (config->type.get() == static_cast<int> (TransformerType::playlist)
             && (!config->state.hasProperty (ids::tc_groove_time_multiplier) || config->grooveTimeMultiplier.get() != multiplier))
             config->state.setProperty (ids::tc_groove_time_multiplier, multiplier, nullptr);
 
@@ -1383,7 +1388,7 @@ void ChordManager::logLoadedPaletteState (const juce::String& path)
         juce::Logger::writeToLog (juce::String ("PresetExtras isInlinePalette: ") + (extras->getIsInlinePalette() ? "YES" : "NO"));
         juce::Logger::writeToLog (juce::String ("PresetExtras chordLock: ") + (extras->getChordLock() ? "ON" : "OFF"));
 
-        auto* playlist = transformerConfigs->findByType (2);
+        auto* playlist = findPlaylistConfig();
         juce::Logger::writeToLog ("Playlist transformer selectedPaletteRelativePath: "
                                   + (playlist != nullptr ? playlist->selectedPaletteRelativePath.get() : juce::String()));
     }
@@ -1400,7 +1405,7 @@ bool ChordManager::unlinkPalette()
 
     setPaletteFilePath ({});
 
-    if (auto* playlist = transformerConfigs->findByType (2))
+    if (auto* playlist = findPlaylistConfig())
         juce::Logger::writeToLog ("ChordManager: Playlist transformer preserving origin path: "
                                   + playlist->selectedPaletteRelativePath.get());
 
