@@ -214,7 +214,6 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
             presets.setSessionKey (getPaletteKeyRoot());
             presets.setSessionScale (getPaletteScaleMode());
         }
-
     }
 
     if (extras != nullptr)
@@ -1192,12 +1191,16 @@ bool ChordManager::loadPaletteFromPath (const juce::String& path)
     setPaletteFilePath (path);
 
     auto& presets = engine.getPresetManager();
+    auto extras = presets.getPresetExtras();
 
-    if (auto extras = presets.getPresetExtras())
+    // Under the chord lock a palette loaded while a preset is restored or loaded keeps the
+    // playlist's path and time multiplier as the preset brought them.
+    const bool lockedLoad = extras != nullptr && extras->getChordLock()
+                            && (presets.isRestoringHostState() || presets.isPresetLoading());
+
+    if (extras != nullptr)
     {
-        const bool restoring = presets.isRestoringHostState() || presets.isPresetLoading();
-
-        if (extras->getChordLock() && restoring)
+        if (lockedLoad)
         {
             juce::Logger::writeToLog ("ChordManager: Skipping Playlist transformer update - chord lock ON during preset restoration/loading");
         }
@@ -1210,34 +1213,24 @@ bool ChordManager::loadPaletteFromPath (const juce::String& path)
         extras->setCurrentPalettePath (path);
         extras->setIsInlinePalette (false);
         juce::Logger::writeToLog ("ChordManager: Saved file-based palette path: " + path);
-
     }
 
     refreshKeys();
 
     if (! presets.getLock())
-    {
-        presets.setSessionKey (getPaletteKeyRoot());
-        presets.setSessionScale (getPaletteScaleMode());
-        refreshKeys();
-    }
+        followPaletteKey();
 
     player->setTransposition (getKeyTransposition());
     refreshPlaylistGrooves();
 
+    if (lockedLoad)
     {
-        const bool locked = presets.getPresetExtras() != nullptr && presets.getPresetExtras()->getChordLock()
-                            && (presets.isRestoringHostState() || presets.isPresetLoading());
-
-        if (locked)
-        {
-            juce::Logger::writeToLog ("ChordManager: Skipped auto time multiplier - chord lock ON during preset restoration/loading");
-        }
-        else
-        {
-            matchPlaylistTimeToTempo();
-            juce::Logger::writeToLog ("ChordManager: Applied auto time multiplier");
-        }
+        juce::Logger::writeToLog ("ChordManager: Skipped auto time multiplier - chord lock ON during preset restoration/loading");
+    }
+    else
+    {
+        matchPlaylistTimeToTempo();
+        juce::Logger::writeToLog ("ChordManager: Applied auto time multiplier");
     }
 
     logLoadedPaletteState (path);
