@@ -1405,10 +1405,7 @@ bool ChordManager::unlinkPalette()
     if (auto extras = engine.getPresetManager().getPresetExtras())
     {
         extras->setCurrentPalettePath ({});
-
-        if (! extras->getIsInlinePalette() || ! extras->getState().hasProperty (ids::isInlinePalette))
-            extras->setIsInlinePalette (true);
-
+        extras->setIsInlinePalette (true);
         juce::Logger::writeToLog ("ChordManager: Palette unlinked, marked as inline");
     }
 
