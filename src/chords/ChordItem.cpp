@@ -295,12 +295,7 @@ void ChordItem::applyStyleVariation (int seed, const std::vector<NotePattern>& p
         return;
 
     juce::Random random (static_cast<juce::int64> (seed));
-    int steps = random.nextInt (juce::Range<int> (-3, 4));
-
-    if (steps == 0)
-        steps = random.nextBool() ? 1 : -1;
-
-    const auto inverted = brc::applyInversion (numbers.notes, steps, nullptr);
+    const auto inverted = brc::applyInversion (numbers.notes, randomInversionSteps (random), nullptr);
     const std::vector<int> pitches (inverted.begin(), inverted.end());
     std::vector<ChordNoteEvent> events;
 

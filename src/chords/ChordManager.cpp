@@ -13,8 +13,8 @@
 #include "core/PropertyStorage.h"
 #include "core/TransformerPlaybackControl.h"
 #include "library/FileManager.h"
-#include "theory/TheoryVoicings.h"
 #include "library/PresetManager.h"
+#include "theory/TheoryVoicings.h"
 
 namespace brc
 {
@@ -174,7 +174,7 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
 
     if (extras != nullptr)
     {
-        auto* playlist = transformerConfigs->findByType (2);
+        auto* playlist = findPlaylistConfig();
 
         if (chordLock && restoring)
         {
@@ -214,7 +214,6 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
             presets.setSessionKey (getPaletteKeyRoot());
             presets.setSessionScale (getPaletteScaleMode());
         }
-
     }
 
     if (extras != nullptr)
@@ -324,7 +323,7 @@ void ChordManager::choosePalette (const juce::ValueTree& paletteNode, const juce
     {
         const auto playlistPath = [this]
         {
-            auto* playlist = transformerConfigs->findByType (2);
+            auto* playlist = findPlaylistConfig();
             return playlist != nullptr ? playlist->selectedPaletteRelativePath.get() : juce::String();
         }();
 
@@ -406,7 +405,7 @@ bool ChordManager::loadInlinePalette()
         }
         else
         {
-            if (auto* playlist = transformerConfigs->findByType (2))
+            if (auto* playlist = findPlaylistConfig())
                 playlist->selectedPaletteRelativePath = juce::String();
 
             juce::Logger::writeToLog ("ChordManager: Playlist transformer has no palette file origin (inline)");
@@ -616,13 +615,18 @@ void ChordManager::rebuildGroovesFromPalette()
     }
 }
 
+TransformerConfig* ChordManager::findPlaylistConfig() const
+{
+    return transformerConfigs->findByType (static_cast<int> (TransformerType::playlist));
+}
+
 void ChordManager::refreshPlaylistGrooves()
 {
     auto set = std::make_unique<PlaylistGrooves>();
     const auto collected = grooves->collectGrooves();
     juce::String selected;
 
-    if (auto* config = transformerConfigs->findByType (2))
+    if (auto* config = findPlaylistConfig())
         selected = config->selectedGrooveUuid.get();
 
     for (size_t i = 0; i < collected.size(); ++i)
@@ -640,7 +644,7 @@ void ChordManager::refreshActiveTransformer()
 {
     rebuildGroovesFromPalette();
 
-    if (auto* config = transformerConfigs->findByType (2))
+    if (auto* config = findPlaylistConfig())
         config->selectedPaletteRelativePath = palettePath.get();
 
     refreshPlaylistGrooves();
@@ -1075,11 +1079,8 @@ void ChordManager::stopPalettePreview()
 
     sendMessage (makeMessage (messageIds::PalettePreviewStopped), MessageBroadcaster::sendPosted);
 }
-} // namespace brc
 
 //==============================================================================
-namespace brc
-{
 juce::File ChordManager::getChordsFolder() const
 {
     if (chordsFolderOverride != juce::File())
@@ -1129,8 +1130,7 @@ bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const j
         return false;
 
     const auto chordsFolder = getChordsFolder();
-    const juce::String myChords ("My Chords");
-    const bool intoMyChords = group.isEmpty() || group == myChords;
+    const bool intoMyChords = group.isEmpty() || group == MyChordsFolderName;
 
     // The group becomes one folder name under the Chords folder, never a path.
     if (! intoMyChords && (! FileManager::isPlainFolderName (group) || group != group.trim()))
@@ -1139,7 +1139,7 @@ bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const j
         return false;
     }
 
-    const auto folder = chordsFolder.getChildFile (intoMyChords ? myChords : group);
+    const auto folder = chordsFolder.getChildFile (intoMyChords ? MyChordsFolderName : group);
 
     auto stem = makeSafeFileName (name);
 
@@ -1191,16 +1191,20 @@ bool ChordManager::loadPaletteFromPath (const juce::String& path)
     setPaletteFilePath (path);
 
     auto& presets = engine.getPresetManager();
+    auto extras = presets.getPresetExtras();
 
-    if (auto extras = presets.getPresetExtras())
+    // Under the chord lock a palette loaded while a preset is restored or loaded keeps the
+    // playlist's path and time multiplier as the preset brought them.
+    const bool lockedLoad = extras != nullptr && extras->getChordLock()
+                            && (presets.isRestoringHostState() || presets.isPresetLoading());
+
+    if (extras != nullptr)
     {
-        const bool restoring = presets.isRestoringHostState() || presets.isPresetLoading();
-
-        if (extras->getChordLock() && restoring)
+        if (lockedLoad)
         {
             juce::Logger::writeToLog ("ChordManager: Skipping Playlist transformer update - chord lock ON during preset restoration/loading");
         }
-        else if (auto* playlist = transformerConfigs->findByType (2))
+        else if (auto* playlist = findPlaylistConfig())
         {
             playlist->selectedPaletteRelativePath = path;
             juce::Logger::writeToLog ("ChordManager: Updated Playlist transformer palette path to: " + path);
@@ -1209,34 +1213,24 @@ bool ChordManager::loadPaletteFromPath (const juce::String& path)
         extras->setCurrentPalettePath (path);
         extras->setIsInlinePalette (false);
         juce::Logger::writeToLog ("ChordManager: Saved file-based palette path: " + path);
-
     }
 
     refreshKeys();
 
     if (! presets.getLock())
-    {
-        presets.setSessionKey (getPaletteKeyRoot());
-        presets.setSessionScale (getPaletteScaleMode());
-        refreshKeys();
-    }
+        followPaletteKey();
 
     player->setTransposition (getKeyTransposition());
     refreshPlaylistGrooves();
 
+    if (lockedLoad)
     {
-        const bool locked = presets.getPresetExtras() != nullptr && presets.getPresetExtras()->getChordLock()
-                            && (presets.isRestoringHostState() || presets.isPresetLoading());
-
-        if (locked)
-        {
-            juce::Logger::writeToLog ("ChordManager: Skipped auto time multiplier - chord lock ON during preset restoration/loading");
-        }
-        else
-        {
-            matchPlaylistTimeToTempo();
-            juce::Logger::writeToLog ("ChordManager: Applied auto time multiplier");
-        }
+        juce::Logger::writeToLog ("ChordManager: Skipped auto time multiplier - chord lock ON during preset restoration/loading");
+    }
+    else
+    {
+        matchPlaylistTimeToTempo();
+        juce::Logger::writeToLog ("ChordManager: Applied auto time multiplier");
     }
 
     logLoadedPaletteState (path);
@@ -1303,7 +1297,7 @@ void ChordManager::matchPlaylistTimeToTempo()
     const float multiplier = (ratio >= 1.5 && ratio <= 2.2) ? 0.5f : (ratio >= 0.45 && ratio <= 0.55) ? 2.0f : 1.0f;
 
     for (auto* config : transformerConfigs->getObjects())
-        if (config->type.get() == 2
+        if (config->type.get() == static_cast<int> (TransformerType::playlist)
             && (!config->state.hasProperty (ids::tc_groove_time_multiplier) || config->grooveTimeMultiplier.get() != multiplier))
             config->state.setProperty (ids::tc_groove_time_multiplier, multiplier, nullptr);
 
@@ -1387,7 +1381,7 @@ void ChordManager::logLoadedPaletteState (const juce::String& path)
         juce::Logger::writeToLog (juce::String ("PresetExtras isInlinePalette: ") + (extras->getIsInlinePalette() ? "YES" : "NO"));
         juce::Logger::writeToLog (juce::String ("PresetExtras chordLock: ") + (extras->getChordLock() ? "ON" : "OFF"));
 
-        auto* playlist = transformerConfigs->findByType (2);
+        auto* playlist = findPlaylistConfig();
         juce::Logger::writeToLog ("Playlist transformer selectedPaletteRelativePath: "
                                   + (playlist != nullptr ? playlist->selectedPaletteRelativePath.get() : juce::String()));
     }
@@ -1404,17 +1398,14 @@ bool ChordManager::unlinkPalette()
 
     setPaletteFilePath ({});
 
-    if (auto* playlist = transformerConfigs->findByType (2))
+    if (auto* playlist = findPlaylistConfig())
         juce::Logger::writeToLog ("ChordManager: Playlist transformer preserving origin path: "
                                   + playlist->selectedPaletteRelativePath.get());
 
     if (auto extras = engine.getPresetManager().getPresetExtras())
     {
         extras->setCurrentPalettePath ({});
-
-        if (! extras->getIsInlinePalette() || ! extras->getState().hasProperty (ids::isInlinePalette))
-            extras->setIsInlinePalette (true);
-
+        extras->setIsInlinePalette (true);
         juce::Logger::writeToLog ("ChordManager: Palette unlinked, marked as inline");
     }
 
@@ -1424,10 +1415,7 @@ bool ChordManager::unlinkPalette()
     juce::Logger::writeToLog ("ChordManager: Palette unlinked: " + oldPath);
     return true;
 }
-} // namespace brc
 
-namespace brc
-{
 void ChordManager::setPaletteKey (int pitchClass)
 {
     palette->setPaletteKey (pitchClass);
@@ -1448,10 +1436,7 @@ int ChordManager::getPaletteScaleMode() const
 {
     return scaleModeFromName (managerTree.getChildWithName (ids::CHORD_PALETTE_LIST)[ids::chord_palette_mode].toString());
 }
-} // namespace brc
 
-namespace brc
-{
 void ChordManager::moveIntoSessionKey()
 {
     auto& presets = engine.getPresetManager();
@@ -1461,20 +1446,13 @@ void ChordManager::moveIntoSessionKey()
 
     if (t != 0)
     {
-        auto shift = [&] (juce::ValueTree noteList)
-        {
-            for (auto n : noteList)
-                if (n.hasType (ids::NOTE) && static_cast<int> (n[ids::midi]) >= 0)
-                    n.setProperty (ids::midi, static_cast<int> (n[ids::midi]) + t, undo);
-        };
-
         for (auto* item : palette->getObjects())
         {
-            shift (item->state.getChildWithName (ids::NOTE_LIST));
-            shift (item->state.getChildWithName (ids::TRANSFORMED_NOTE_LIST));
+            transposeNoteList (item->state.getChildWithName (ids::NOTE_LIST), t, undo);
+            transposeNoteList (item->state.getChildWithName (ids::TRANSFORMED_NOTE_LIST), t, undo);
 
             for (auto entry : item->state.getChildWithName (ids::VOICINGS_LIST))
-                shift (entry.getChildWithName (ids::NOTE_LIST));
+                transposeNoteList (entry.getChildWithName (ids::NOTE_LIST), t, undo);
 
             auto notes = collectNoteListMidi (item->state.getChildWithName (ids::NOTE_LIST));
 

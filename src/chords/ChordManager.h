@@ -287,6 +287,7 @@ private:
 
     void bindTrees();
     void bindStateValues();
+    TransformerConfig* findPlaylistConfig() const;
     void choosePalette (const juce::ValueTree& paletteNode, const juce::String& keptPath, bool keepPlaying);
     void finishPaletteChoice();
     void followPaletteKey();

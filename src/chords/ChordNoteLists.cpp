@@ -44,7 +44,7 @@ ChordNoteData chordFromNoteList (const juce::ValueTree& noteList, const juce::St
     return data;
 }
 
-juce::String detectChordSymbol (const juce::Array<int>& midiNotes)
+std::vector<std::string> chordDetectionNoteNames (const juce::Array<int>& midiNotes)
 {
     auto sorted = midiNotes;
     sorted.sort();
@@ -53,12 +53,20 @@ juce::String detectChordSymbol (const juce::Array<int>& midiNotes)
 
     for (const int note : sorted)
         if (note >= 0 && note <= 127)
-            names.push_back (theory::midiToNoteName (note, { false, true }));
+            names.push_back (theory::midiToNoteName (note, { true, true }));
 
-    if (names.empty())
-        return {};
+    return names;
+}
 
-    const auto symbols = theory::detectChordNames (names);
+std::vector<std::string> chordSymbolCandidates (const juce::Array<int>& midiNotes)
+{
+    const auto names = chordDetectionNoteNames (midiNotes);
+    return names.empty() ? std::vector<std::string>() : theory::detectChordNames (names);
+}
+
+juce::String detectChordSymbol (const juce::Array<int>& midiNotes)
+{
+    const auto symbols = chordSymbolCandidates (midiNotes);
     return symbols.empty() ? juce::String() : juce::String (symbols.front());
 }
 

@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 /*  Reading and writing the "NOTE" lists of the chord model ("NOTE_LIST", "ORIGINAL_NOTE_LIST",
@@ -20,8 +21,16 @@ namespace brc
     the given name). Children of other types are skipped. */
 ChordNoteData chordFromNoteList (const juce::ValueTree& noteList, const juce::String& name);
 
-/** The chord symbol of a note set (lowest note as the bass), empty when none is found.
-    Any thread. */
+/** What the music-theory library's chord detection is given for a note set: the sharp
+    pitch-class name ("C", "C#" .. "B") of every note in 0..127, lowest note first, repeats kept.
+    Any thread; allocates. */
+std::vector<std::string> chordDetectionNoteNames (const juce::Array<int>& midiNotes);
+
+/** The chord symbols the music-theory library finds for a note set (chordDetectionNoteNames),
+    best first, the lowest note as the bass. Empty when none is found. Any thread; allocates. */
+std::vector<std::string> chordSymbolCandidates (const juce::Array<int>& midiNotes);
+
+/** The best of chordSymbolCandidates, empty when none is found. Any thread; allocates. */
 juce::String detectChordSymbol (const juce::Array<int>& midiNotes);
 
 /** Every note minus the root, ascending, without repeats (negative below the root; not folded

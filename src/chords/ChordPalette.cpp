@@ -2,16 +2,11 @@
 
 #include "chords/ChordNoteLists.h"
 #include "chords/ChordStyleLoader.h"
+#include "chords/ScaleModeNames.h"
 #include "core/Identifiers.h"
 
 namespace brc
 {
-namespace
-{
-const juce::StringArray modeNames { "Major", "Minor", "Ionian", "Dorian", "Phrygian", "Lydian",
-                                    "Mixolydian", "Aeolian", "Locrian", "Melodic Minor", "Harmonic Minor" };
-} // namespace
-
 ChordPalette::ChordPalette (juce::UndoManager* undoManagerToUse, ChordStyleLoader& loader, juce::ValueTree paletteNode)
     : ObjectList<ChordItem> (paletteNode), undoManager (undoManagerToUse), styleLoader (loader)
 {
@@ -93,7 +88,7 @@ void ChordPalette::setPaletteKey (int pitchClass)
 
 void ChordPalette::setMode (int mode)
 {
-    paletteMode = (mode >= 1 && mode <= 11) ? modeNames[mode - 1] : juce::String();
+    paletteMode = scaleModeName (mode);
     rebuildChordsCache();
 }
 

@@ -235,11 +235,11 @@ std::map<juce::String, std::vector<PaletteEntry>> listPaletteFolders (const juce
         return groups;
     }
 
-    const juce::String myChords ("My Chords");
-    groups[myChords] = scanPaletteFolder (chordsFolder.getChildFile (myChords), chordsFolder, myChords, rhythms);
+    groups[MyChordsFolderName] = scanPaletteFolder (chordsFolder.getChildFile (MyChordsFolderName), chordsFolder,
+                                                    MyChordsFolderName, rhythms);
 
     for (const auto& sub : chordsFolder.findChildFiles (juce::File::findDirectories, false, "*"))
-        if (sub.getFileName() != myChords)
+        if (sub.getFileName() != MyChordsFolderName)
             groups[sub.getFileName()] = scanPaletteFolder (sub, chordsFolder, sub.getFileName(), rhythms);
 
     return groups;

@@ -1,12 +1,13 @@
 #include "chords/ScaleModeNames.h"
 
+#include "core/Identifiers.h"
+
 namespace brc
 {
 namespace
 {
 const char* const modeNames[] = { "Major",      "Minor",   "Ionian",  "Dorian",        "Phrygian",      "Lydian",
                                   "Mixolydian", "Aeolian", "Locrian", "Melodic Minor", "Harmonic Minor" };
-const char* const sharpNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 } // namespace
 
 juce::String scaleModeName (int mode)
@@ -25,6 +26,6 @@ int scaleModeFromName (const juce::String& name)
 
 juce::String pitchClassName (int note)
 {
-    return sharpNames[((note % 12) + 12) % 12];
+    return SharpNoteNames[((note % 12) + 12) % 12];
 }
 } // namespace brc

@@ -149,18 +149,19 @@ ChordNoteData applyInversionVoicing (const ChordNoteData& notes, int amount)
     return { chordFromVoicedNotes (notes, voiced, sourceIndex, notes.root), notes.root };
 }
 
+int randomInversionSteps (juce::Random& random)
+{
+    const int steps = random.nextInt (juce::Range<int> (-3, 4));
+    return steps != 0 ? steps : (random.nextBool() ? 1 : -1);
+}
+
 ChordNoteData applyRandomVoicing (const ChordNoteData& notes, int seed)
 {
     if (notes.chord.notes.isEmpty())
         return notes;
 
     juce::Random random (static_cast<juce::int64> (seed));
-    int amount = random.nextInt (juce::Range<int> (-3, 4));
-
-    if (amount == 0)
-        amount = random.nextBool() ? 1 : -1;
-
-    return applyInversionVoicing (notes, amount);
+    return applyInversionVoicing (notes, randomInversionSteps (random));
 }
 
 NotePattern extractNotePattern (const std::vector<ChordNoteEvent>& events)

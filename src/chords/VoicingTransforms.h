@@ -58,8 +58,11 @@ Chord chordFromVoicedNotes (const ChordNoteData& source, const juce::Array<int>&
     or no notes. The record's second root is kept. */
 ChordNoteData applyInversionVoicing (const ChordNoteData& notes, int amount);
 
-/** applyInversionVoicing with a step count in -3..3, never 0, drawn from juce::Random seeded
-    with the seed: the same seed always gives the same voicing. */
+/** An inversion step count in -3..3, never 0, drawn from the generator (one or two draws). */
+int randomInversionSteps (juce::Random& random);
+
+/** applyInversionVoicing with randomInversionSteps drawn from juce::Random seeded with the
+    seed: the same seed always gives the same voicing. */
 ChordNoteData applyRandomVoicing (const ChordNoteData& notes, int seed);
 
 /** The rhythm of the events by pitch row. */

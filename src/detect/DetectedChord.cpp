@@ -15,21 +15,6 @@ namespace brc
 {
 namespace
 {
-juce::String sharpName (int pitch)
-{
-    return juce::MidiMessage::getMidiNoteName (pitch, true, false, 4);
-}
-
-std::vector<std::string> sharpNames (std::vector<int> pitches)
-{
-    std::sort (pitches.begin(), pitches.end());
-    std::vector<std::string> names;
-    names.reserve (pitches.size());
-    for (auto p : pitches)
-        names.push_back (sharpName (p).toStdString());
-    return names;
-}
-
 bool isTrimmedSpace (juce::juce_wchar c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -82,7 +67,7 @@ juce::String detectChordSymbol (const std::vector<int>& midiPitches)
     if (midiPitches.empty())
         return {};
 
-    const auto names = sharpNames (midiPitches);
+    const auto names = chordDetectionNoteNames (juce::Array<int> (midiPitches.data(), static_cast<int> (midiPitches.size())));
     juce::String nameLine;
     for (const auto& n : names)
         nameLine << juce::String (n) << " ";
@@ -91,7 +76,7 @@ juce::String detectChordSymbol (const std::vector<int>& midiPitches)
     juce::Logger::writeToLog ("MIDI pitches: " + juce::String (static_cast<int> (midiPitches.size())));
     juce::Logger::writeToLog ("Note names for the chord dictionary: " + nameLine);
 
-    const auto candidates = theory::detectChordNames (names);
+    const auto candidates = names.empty() ? std::vector<std::string>() : theory::detectChordNames (names);
     juce::Logger::writeToLog ("Chord dictionary returned " + juce::String (static_cast<int> (candidates.size())) + " results");
     for (size_t i = 0; i < candidates.size(); ++i)
         juce::Logger::writeToLog ("  Result[" + juce::String (static_cast<int> (i)) + "]: " + juce::String (candidates[i]));
@@ -112,7 +97,7 @@ std::optional<int> detectChordRootPitch (const juce::Array<int>& midiPitches)
     std::vector<int> sorted (midiPitches.begin(), midiPitches.end());
     std::sort (sorted.begin(), sorted.end());
 
-    const auto candidates = theory::detectChordNames (sharpNames (sorted));
+    const auto candidates = chordSymbolCandidates (midiPitches);
     if (candidates.empty())
         return std::nullopt;
 
@@ -219,7 +204,7 @@ juce::Array<Chord> convertDetectedChords (const juce::Array<ChordInfo>& detected
             int root = info.rootPitch.has_value() ? *info.rootPitch
                                                   : *std::min_element (pitches.begin(), pitches.end());
             if (root != -1 && ! getIntervalsFromRoot (pitches, root).isEmpty())
-                name = sharpName (root);
+                name = juce::MidiMessage::getMidiNoteName (root, true, false, 4);
             else
                 name = "Unknown";
             juce::Logger::writeToLog ("Chord symbol could not be derived. Using fallback: " + name);

@@ -143,6 +143,32 @@ TEST (DetectedChord, SymbolAndRootComeFromTheTheoryLibrary)
     }
 }
 
+TEST (DetectedChord, TheLoggedAndTheQuietFormNameEveryPitchSetAlike)
+{
+    struct Case
+    {
+        std::vector<int> pitches;
+        const char* symbol;
+        const char* namesLine; // what the library is handed, as logged
+    };
+    const Case cases[] = {
+        { { 67, 60, 64 }, "CM", "C E G " },
+        { { 52, 60, 64, 67 }, "Em#5", "E C E G " },      // the bass decides; repeats stay
+        { { 200, 64, 60, -5, 67 }, "CM", "C E G " },     // pitches outside 0..127 are left out
+        { { 61, 65, 68 }, "C#M", "C# F G# " },           // sharp spelling
+        { { 60, 62 }, "", "C D " },
+        { { -1, 128 }, "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.symbol);
+        CapturingLogger log;
+        EXPECT_EQ (detectChordSymbol (c.pitches), c.symbol);
+        EXPECT_TRUE (log.contains (juce::String ("Note names for the chord dictionary: ") + c.namesLine));
+        EXPECT_EQ (detectChordSymbol (juce::Array<int> (c.pitches.data(), static_cast<int> (c.pitches.size()))), c.symbol);
+    }
+}
+
 TEST (DetectedChord, IntervalsAndRecipeClasses)
 {
     EXPECT_EQ (getIntervalsFromRoot ({ 67, 60, 64, 72 }, 60), juce::Array<int> ({ 0, 4, 7, 12 }));
