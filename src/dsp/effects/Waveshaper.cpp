@@ -50,16 +50,7 @@ namespace brc
 namespace
 {
 constexpr float gainRampSeconds = 0.05f;
-
-float gainFromDecibels (float db) noexcept
-{
-    return db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f;
-}
-
-float decibelsFromGain (float gain) noexcept
-{
-    return gain > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (gain)) : -100.0f;
-}
+constexpr float silenceDb = -100.0f;
 } // namespace
 
 void Waveshaper::GainStage::apply (juce::AudioBuffer<float>& buffer, int n) noexcept
@@ -189,13 +180,14 @@ float Waveshaper::compensationGain (int shapeIndex, float driveGain) noexcept
     }
 
     const float product = f * driveGain;
-    return gainFromDecibels (decibelsFromGain (1.0f / (product > 1.0e-6f ? product : 1.0e-6f)));
+    const float makeUpDb = juce::Decibels::gainToDecibels (1.0f / (product > 1.0e-6f ? product : 1.0e-6f), silenceDb);
+    return decibelsToGain (makeUpDb, silenceDb);
 }
 
 float Waveshaper::driveGainFor (float amountModulation) const noexcept
 {
     const float r = juce::jlimit (0.0f, 1.0f, amount.get() + amountModulation);
-    return gainFromDecibels (gain.fromNormalised (gain.getNormalised() * r));
+    return decibelsToGain (gain.fromNormalised (gain.getNormalised() * r), silenceDb);
 }
 
 void Waveshaper::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
