@@ -112,10 +112,7 @@ void Waveshaper::createPorts()
 
 void Waveshaper::reset()
 {
-    filters[0].setCutoffImmediately (low.get());
-    filters[1].setCutoffImmediately (low.get());
-    filters[2].setCutoffImmediately (high.get());
-    filters[3].setCutoffImmediately (high.get());
+    cuts.jumpTo (low.get(), high.get());
 }
 
 void Waveshaper::prepare (double newSampleRate, int newBlockSize)
@@ -143,11 +140,7 @@ void Waveshaper::prepare (double newSampleRate, int newBlockSize)
     mixer.prepare ({ newSampleRate, (juce::uint32) block, 2 });
     mixer.setMixingRule (juce::dsp::DryWetMixingRule::balanced);
 
-    for (auto& f : filters)
-    {
-        f.setSampleRate (static_cast<float> (newSampleRate));
-        f.resetCutoffSmoother ((int) std::floor (newSampleRate * 0.01 / block));
-    }
+    cuts.prepare (newSampleRate, (int) std::floor (newSampleRate * 0.01 / block));
 
     reset();
 }
@@ -245,11 +238,7 @@ void Waveshaper::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
     compensationStage.target = compensationGain (shape.getIndex(), g1);
     compensationStage.apply (work, n);
 
-    for (size_t f = 0; f < filters.size(); ++f)
-    {
-        auto* y = work.getWritePointer ((int) (f % 2));
-        filters[f].process (y, y, n, f < 2 ? low.get() : high.get(), false);
-    }
+    cuts.process (work.getWritePointer (0), work.getWritePointer (1), n, low.get(), high.get());
 
     mixer.mixWetSamples (block);
 
