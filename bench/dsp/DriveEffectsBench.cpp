@@ -8,142 +8,54 @@
 // convolution (swap_ms), with blocks processed in real time meanwhile, and the allocations the
 // blocks made (expected 0): the response is decoded and partitioned off the audio thread.
 
-#include "core/EventBuffer.h"
 #include "dsp/effects/Crusher.h"
 #include "dsp/effects/TapeDrive.h"
 #include "dsp/effects/Vintage.h"
 #include "dsp/effects/Waveshaper.h"
-#include "graph/ModuleCatalogue.h"
-#include "params/ModuleParameterCreators.h"
-#include "params/ParameterIds.h"
-#include "support/AllocationCounting.h"
+#include "support/ModuleBenchRig.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <random>
 #include <thread>
 
 namespace
 {
-brc::ModuleInfo recordFor (const juce::String& moduleId)
-{
-    for (int i = 0; i < brc::numCatalogueModules; ++i)
-        if (auto info = brc::getModuleInfo (i); info.id == moduleId)
-            return info;
-    return {};
-}
-
-template <typename ModuleClass>
-struct Rig
-{
-    Rig (const juce::String& moduleId, double rate, std::map<juce::String, float> settings) : record (recordFor (moduleId))
-    {
-        brc::createModuleParameters (tree, nullptr, list, record);
-
-        for (auto& p : list)
-            byId[p->getParameterID()] = p.get();
-
-        brc::ModuleContext context;
-        context.lookupParam = [this] (const juce::String& id) { return byId.count (id) ? byId[id] : nullptr; };
-        module = std::make_unique<ModuleClass> (record, context);
-
-        for (const auto& [key, value] : settings)
-            set (key, value, false);
-
-        module->prepare (rate, 64);
-        std::mt19937 generator (3);
-
-        for (auto* input : module->getInputs())
-            if (input->getPortName().startsWith ("in"))
-                for (int i = 0; i < 64; ++i)
-                    input->buffer.setSample (0, i, (float) generator() / 4294967295.0f - 0.5f);
-    }
-
-    void set (const juce::String& key, float value, bool notify)
-    {
-        auto* p = byId[brc::buildModuleParamId (record, key)];
-
-        if (notify)
-            p->setValueWithSource (p->convertTo0to1 (value), brc::ParamChangeSource::host);
-        else
-            p->setValue (p->convertTo0to1 (value));
-    }
-
-    brc::ModuleInfo record;
-    juce::ValueTree tree { "PARAMS" };
-    brc::ParameterList list;
-    std::map<juce::String, brc::AudioParam*> byId;
-    std::unique_ptr<ModuleClass> module;
-    EventBuffer events;
-    juce::AudioBuffer<float> work { 4, 64 };
-};
-
-template <typename ModuleClass>
-void runBlocks (benchmark::State& state, Rig<ModuleClass>& rig)
-{
-    std::vector<double> times;
-    times.reserve (1 << 16);
-    int allocations = 0;
-
-    for (auto _ : state)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        {
-            orvelle::test::ScopedAllocationCount count;
-            rig.module->processBlock (rig.events, rig.work, 64);
-            allocations += count.count();
-        }
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (rig.module->getOutput ("out0")->buffer.getReadPointer (0));
-
-        if (times.size() < times.capacity())
-            times.push_back (std::chrono::duration<double, std::nano> (end - start).count());
-    }
-
-    if (! times.empty())
-    {
-        std::sort (times.begin(), times.end());
-        state.counters["p99_ns"] = times[(size_t) ((double) (times.size() - 1) * 0.99)];
-        state.counters["max_ns"] = times.back();
-    }
-
-    state.counters["allocations"] = allocations;
-}
+using orvelle::bench::ModuleRig;
+using orvelle::bench::runTimedBlocks;
 
 void CrusherBlock (benchmark::State& state)
 {
-    Rig<brc::Crusher> rig ("InsertFx-InsertFx0-Crusher1", (double) state.range (0),
+    ModuleRig<brc::Crusher> rig ("InsertFx-InsertFx0-Crusher1", (double) state.range (0),
                            { { "on", 1.0f }, { "type", (float) state.range (1) }, { "bitmode", 3.0f } });
-    runBlocks (state, rig);
+    runTimedBlocks (state, rig);
 }
 
 void WaveshaperBlock (benchmark::State& state)
 {
-    Rig<brc::Waveshaper> rig ("InsertFx-InsertFx0-Waveshaper1", (double) state.range (0),
+    ModuleRig<brc::Waveshaper> rig ("InsertFx-InsertFx0-Waveshaper1", (double) state.range (0),
                               { { "on", 1.0f }, { "shape", (float) state.range (1) } });
-    runBlocks (state, rig);
+    runTimedBlocks (state, rig);
 }
 
 void TapeDriveBlock (benchmark::State& state)
 {
-    Rig<brc::TapeDrive> rig ("InsertFx-InsertFx0-TapeDrive1", (double) state.range (0),
+    ModuleRig<brc::TapeDrive> rig ("InsertFx-InsertFx0-TapeDrive1", (double) state.range (0),
                              { { "on", 1.0f }, { "amount", 1.0f }, { "noise", 1.0f }, { "drive", 1.0f } });
-    runBlocks (state, rig);
+    runTimedBlocks (state, rig);
 }
 
 void VintageBlock (benchmark::State& state)
 {
-    Rig<brc::Vintage> rig ("InsertFx-InsertFx0-Vintage1", (double) state.range (0),
+    ModuleRig<brc::Vintage> rig ("InsertFx-InsertFx0-Vintage1", (double) state.range (0),
                            { { "on", 1.0f }, { "type", (float) state.range (1) }, { "gateon", 1.0f } });
-    runBlocks (state, rig);
+    runTimedBlocks (state, rig);
 }
 
 void VintageResponseSwap (benchmark::State& state)
 {
-    Rig<brc::Vintage> rig ("InsertFx-InsertFx0-Vintage1", 48000.0, { { "on", 1.0f } });
+    ModuleRig<brc::Vintage> rig ("InsertFx-InsertFx0-Vintage1", 48000.0, { { "on", 1.0f } });
     const auto blockTime = std::chrono::microseconds ((int) (64.0 / 48000.0 * 1.0e6));
     int next = 1, allocations = 0;
     double worst = 0.0;

@@ -1,112 +1,38 @@
 // Cost of the master limiter, the EQ, the multiband compressor and one band compressor per
 // 64-sample block at 48 and 96 kHz: the mean from the benchmark, and the 99th percentile and
-// the maximum of the single blocks as counters (p99_ns, max_ns).
+// the maximum of the single blocks as counters (p99_ns, max_ns), and the heap allocations made by
+// the processing of the three modules (allocations, expected 0).
 
-#include "core/EventBuffer.h"
 #include "dsp/effects/BandCompressor.h"
 #include "dsp/effects/Eq.h"
 #include "dsp/effects/Limiter.h"
 #include "dsp/effects/OTTCompressor.h"
-#include "graph/ModuleCatalogue.h"
-#include "params/ModuleParameterCreators.h"
-#include "params/ParameterIds.h"
+#include "support/ModuleBenchRig.h"
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
-
-#include <algorithm>
-#include <chrono>
-#include <map>
 #include <random>
+#include <vector>
 
 namespace
 {
-brc::ModuleInfo recordFor (const juce::String& moduleId)
-{
-    for (int i = 0; i < brc::numCatalogueModules; ++i)
-        if (auto info = brc::getModuleInfo (i); info.id == moduleId)
-            return info;
-    return {};
-}
+using orvelle::bench::runTimedBlocks;
 
-/** A master module with its own parameters, its four inputs filled with noise. */
+/** A master module with its own parameters, its inputs filled with noise. */
 template <typename ModuleClass>
-struct MasterRig
+struct MasterRig : orvelle::bench::ModuleRig<ModuleClass>
 {
-    MasterRig (const juce::String& moduleId, double rate, std::map<juce::String, float> settings) : record (recordFor (moduleId))
+    MasterRig (const juce::String& moduleId, double rate, const std::map<juce::String, float>& settings)
+        : orvelle::bench::ModuleRig<ModuleClass> (moduleId, rate, settings, -1.0f, 1.0f)
     {
-        brc::createModuleParameters (tree, nullptr, list, record);
-
-        for (auto& p : list)
-            byId[p->getParameterID()] = p.get();
-
-        brc::ModuleContext context;
-        context.lookupParam = [this] (const juce::String& id) { return byId.count (id) ? byId[id] : nullptr; };
-        module = std::make_unique<ModuleClass> (record, context);
-
-        for (const auto& [key, value] : settings)
-            set (key, value);
-
-        module->prepare (rate, 64);
-
-        std::mt19937 generator (3);
-
-        for (int k = 0; k < 4; ++k)
-            for (int i = 0; i < 64; ++i)
-                module->getInput ("in" + juce::String (k))->buffer.setSample (0, i, (float) generator() / 4294967295.0f * 2.0f - 1.0f);
     }
-
-    void set (const juce::String& key, float plain)
-    {
-        auto* p = byId[brc::buildModuleParamId (record, key)];
-        p->setValue (p->convertTo0to1 (plain));
-    }
-
-    brc::ModuleInfo record;
-    juce::ValueTree tree { "PARAMS" };
-    brc::ParameterList list;
-    std::map<juce::String, brc::AudioParam*> byId;
-    std::unique_ptr<ModuleClass> module;
-    EventBuffer events;
-    juce::AudioBuffer<float> work { 4, 64 };
 };
-
-/** Runs the module block by block, timing each block for the percentile counters. */
-template <typename ModuleClass>
-void runBlocks (benchmark::State& state, MasterRig<ModuleClass>& rig, const std::function<void (int)>& perBlock = {})
-{
-    std::vector<double> times;
-    times.reserve (1 << 16);
-    int block = 0;
-
-    for (auto _ : state)
-    {
-        if (perBlock)
-            perBlock (block++);
-
-        const auto start = std::chrono::steady_clock::now();
-        rig.module->processBlock (rig.events, rig.work, 64);
-        const auto end = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize (rig.module->getOutput ("out0")->buffer.getReadPointer (0));
-
-        if (times.size() < times.capacity())
-            times.push_back (std::chrono::duration<double, std::nano> (end - start).count());
-    }
-
-    if (! times.empty())
-    {
-        std::sort (times.begin(), times.end());
-        state.counters["p99_ns"] = times[(size_t) ((double) (times.size() - 1) * 0.99)];
-        state.counters["max_ns"] = times.back();
-    }
-}
 
 void LimiterBlock (benchmark::State& state)
 {
     MasterRig<brc::Limiter> rig ("MasterFx-MasterFx0-Limiter1", (double) state.range (0),
                                  { { "threshold", -12.0f }, { "width", state.range (1) != 0 ? 0.8f : 0.0f } });
-    runBlocks (state, rig);
+    runTimedBlocks (state, rig);
 }
 
 void EqBlock (benchmark::State& state)
@@ -116,15 +42,15 @@ void EqBlock (benchmark::State& state)
 
     // range 1: the mid gain keeps moving, so every block designs the bands again.
     if (state.range (1) != 0)
-        runBlocks (state, rig, [&rig] (int block) { rig.set ("gain_2", block % 2 == 0 ? 12.0f : -12.0f); });
+        runTimedBlocks (state, rig, [&rig] (int block) { rig.set ("gain_2", block % 2 == 0 ? 12.0f : -12.0f); });
     else
-        runBlocks (state, rig);
+        runTimedBlocks (state, rig);
 }
 
 void OTTBlock (benchmark::State& state)
 {
     MasterRig<brc::OTTCompressor> rig ("MasterFx-MasterFx0-OTTCompressor1", (double) state.range (0), { { "on", 1.0f }, { "drywetA", 1.0f } });
-    runBlocks (state, rig);
+    runTimedBlocks (state, rig);
 }
 
 void BandCompressorBlock (benchmark::State& state)

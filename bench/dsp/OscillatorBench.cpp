@@ -14,6 +14,7 @@
 #include "graph/ModuleCatalogue.h"
 #include "params/ModuleParameterCreators.h"
 #include "params/ParameterIds.h"
+#include "support/ModuleBenchRig.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -23,19 +24,13 @@
 
 namespace
 {
-brc::ModuleInfo recordFor (const juce::String& moduleId)
-{
-    for (int i = 0; i < brc::numCatalogueModules; ++i)
-        if (auto info = brc::getModuleInfo (i); info.id == moduleId)
-            return info;
-    return {};
-}
+using orvelle::bench::catalogueRecord;
 
 /** A module with its real parameters. */
 template <typename ModuleClass>
 struct ModuleRig
 {
-    explicit ModuleRig (const juce::String& moduleId) : record (recordFor (moduleId))
+    explicit ModuleRig (const juce::String& moduleId) : record (catalogueRecord (moduleId))
     {
         brc::createModuleParameters (tree, nullptr, list, record);
         for (auto& p : list)

@@ -9,6 +9,7 @@
 #include "dsp/sources/TimeStretcher.h"
 #include "graph/ModuleCatalogue.h"
 #include "params/ModuleParameterCreators.h"
+#include "support/ModuleBenchRig.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,14 +84,7 @@ struct Params
     std::map<juce::String, brc::AudioParam*> byId;
 };
 
-brc::ModuleInfo recordFor (const juce::String& id)
-{
-    for (int i = 0; i < brc::numCatalogueModules; ++i)
-        if (brc::getModuleInfo (i).id == id)
-            return brc::getModuleInfo (i);
-
-    return {};
-}
+using orvelle::bench::catalogueRecord;
 
 /** Ten seconds of a stereo chord-like tone at 48 kHz, root note 69, 120 bpm. */
 brc::Sample::Ptr makeTone()
@@ -181,7 +175,7 @@ void samplerVoice (benchmark::State& state)
 
     if (kind == 2)
     {
-        auto multi = std::make_unique<brc::MultiSampler> (recordFor ("Synth-Voice0-MultiSampler1"), params.context());
+        auto multi = std::make_unique<brc::MultiSampler> (catalogueRecord ("Synth-Voice0-MultiSampler1"), params.context());
         brc::InstrumentMapping::Ptr mapping (new brc::InstrumentMapping ("Bench"));
         mapping->addSample (mapping->addGroup(), tone);
         multi->setMapping (mapping);
@@ -189,7 +183,7 @@ void samplerVoice (benchmark::State& state)
     }
     else
     {
-        auto sampler = std::make_unique<brc::Sampler> (recordFor ("Synth-Voice0-Sampler1"), params.context());
+        auto sampler = std::make_unique<brc::Sampler> (catalogueRecord ("Synth-Voice0-Sampler1"), params.context());
         sampler->setSample (tone);
         module = std::move (sampler);
     }
@@ -231,10 +225,10 @@ void warpedPolyphonyWorstSubBlock (benchmark::State& state)
     for (int v = 0; v < 33; ++v)
     {
         const auto id = v < 32 ? "Synth-Voice" + juce::String (v) + "-Sampler1" : juce::String ("Synth-MonoVoice-Sampler1");
-        auto record = recordFor (id);
+        auto record = catalogueRecord (id);
 
         if (record.id.isEmpty())
-            record = recordFor ("Synth-Voice0-Sampler1");
+            record = catalogueRecord ("Synth-Voice0-Sampler1");
 
         auto s = std::make_unique<brc::Sampler> (record, params.context());
         s->setSample (tone);

@@ -4,7 +4,6 @@
 // modulated, one rebuild of the ten-port matrix, and a whole prepare (warm-ups included). Every
 // block benchmark reports the heap allocations of its timed calls (allocations, expected 0).
 
-#include "core/EventBuffer.h"
 #include "dsp/tube/DiodeClipperWDF.h"
 #include "dsp/tube/DirtyTubeWDF.h"
 #include "dsp/tube/FizzStage.h"
@@ -12,14 +11,11 @@
 #include "dsp/tube/ScreamerStage.h"
 #include "dsp/tube/ToneStack.h"
 #include "dsp/tube/TubeDistortion.h"
-#include "graph/ModuleCatalogue.h"
-#include "params/ModuleParameterCreators.h"
-#include "params/ParameterIds.h"
 #include "support/AllocationCounting.h"
+#include "support/ModuleBenchRig.h"
 
 #include <benchmark/benchmark.h>
 
-#include <map>
 #include <random>
 
 namespace
@@ -126,43 +122,13 @@ void MatrixRebuild (benchmark::State& state)
 }
 
 //==============================================================================
-brc::ModuleInfo tubeRecord()
+/** The module of the given type, prepared at 48 kHz; its inputs take fresh noise every block. */
+struct ModuleRig : orvelle::bench::ModuleRig<brc::TubeDistortion>
 {
-    for (int i = 0; i < brc::numCatalogueModules; ++i)
-        if (auto info = brc::getModuleInfo (i); info.id == "InsertFx-InsertFx0-TubeDistortion1")
-            return info;
-    return {};
-}
-
-struct ModuleRig
-{
-    explicit ModuleRig (int type) : record (tubeRecord())
+    explicit ModuleRig (int type)
+        : orvelle::bench::ModuleRig<brc::TubeDistortion> ("InsertFx-InsertFx0-TubeDistortion1", rate, { { "on", 1.0f }, { "type", (float) type } })
     {
-        brc::createModuleParameters (tree, nullptr, list, record);
-
-        for (auto& p : list)
-            byId[p->getParameterID()] = p.get();
-
-        brc::ModuleContext context;
-        context.lookupParam = [this] (const juce::String& id) { return byId.count (id) ? byId[id] : nullptr; };
-        module = std::make_unique<brc::TubeDistortion> (record, context);
-
-        for (const auto& [key, value] : std::map<juce::String, float> { { "on", 1.0f }, { "type", (float) type } })
-        {
-            auto* p = byId[brc::buildModuleParamId (record, key)];
-            p->setValue (p->convertTo0to1 (value));
-        }
-
-        module->prepare (rate, 64);
     }
-
-    brc::ModuleInfo record;
-    juce::ValueTree tree { "PARAMS" };
-    brc::ParameterList list;
-    std::map<juce::String, brc::AudioParam*> byId;
-    std::unique_ptr<brc::TubeDistortion> module;
-    EventBuffer events;
-    juce::AudioBuffer<float> work { 4, 64 };
 };
 
 void ModuleBlock (benchmark::State& state)

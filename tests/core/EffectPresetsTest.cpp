@@ -4,7 +4,6 @@
 
 #include "EngineTestRig.h"
 
-#include "dsp/ModuleFactory.h"
 #include "dsp/effects/EffectFactoryPresets.h"
 
 #include <gtest/gtest.h>
@@ -130,11 +129,6 @@ TEST (EffectPresets, GrainsPresetsLeaveAbsentKeysAlone)
     EngineRig rig;
     const juce::String grains = "MasterFx-MasterFx0-Grains1";
     const auto& info = infoOf (rig, grains);
-
-    // Until the grains effect itself is built, its slot holds a stand-in and its presets are
-    // not exercised here.
-    if (brc::createEffectModule (info, {}) == nullptr)
-        GTEST_SKIP() << "no Grains module yet";
 
     rig.set (grains + "-Freeze", 1.0f);
     ASSERT_TRUE (rig.engine().applyEffectPreset (info, "Smooth Delay"));

@@ -70,10 +70,7 @@ void Crusher::reset()
 {
     resetClocks();
 
-    filters[0].setCutoffImmediately (low.get());
-    filters[1].setCutoffImmediately (low.get());
-    filters[2].setCutoffImmediately (high.get());
-    filters[3].setCutoffImmediately (high.get());
+    cuts.jumpTo (low.get(), high.get());
 
     mixSmoother.setCurrentAndTargetValue (drywet.get());
 }
@@ -90,11 +87,7 @@ void Crusher::prepare (double newSampleRate, int newBlockSize)
     mixSmoother.reset ((int) std::floor (0.5 / block * newSampleRate));
     mixSmoother.setCurrentAndTargetValue (drywet.get());
 
-    for (auto& f : filters)
-    {
-        f.setSampleRate (static_cast<float> (newSampleRate));
-        f.resetCutoffSmoother ((int) std::floor (newSampleRate * 0.01 / block));
-    }
+    cuts.prepare (newSampleRate, (int) std::floor (newSampleRate * 0.01 / block));
 }
 
 std::int16_t Crusher::scrambleBits (std::int16_t x, int pattern) noexcept
@@ -140,11 +133,7 @@ float Crusher::quantiseFizz (float y, float b) noexcept
 
 void Crusher::runFilters (int n, float lowHz, float highHz) noexcept
 {
-    for (size_t f = 0; f < filters.size(); ++f)
-    {
-        auto* y = outs[f % 2]->buffer.getWritePointer (0);
-        filters[f].process (y, y, n, f < 2 ? lowHz : highHz, false);
-    }
+    cuts.process (outs[0]->buffer.getWritePointer (0), outs[1]->buffer.getWritePointer (0), n, lowHz, highHz);
 }
 
 void Crusher::processHardcore (int n, float d, float b) noexcept

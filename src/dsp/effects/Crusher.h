@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
-#include "dsp/effects/ButterworthFilter.h"
+#include "dsp/effects/StereoCutFilters.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "graph/AudioModule.h"
 
@@ -78,11 +78,7 @@ private:
     ModuleParam<BoolParam> on;
     ModuleParam<FloatParam> drywet;
 
-    // High-pass channel 0, high-pass channel 1, low-pass channel 0, low-pass channel 1.
-    std::array<brcdsp::ButterworthFilter, 4> filters { brcdsp::ButterworthFilter (brcdsp::butterworthHighPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthHighPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthLowPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthLowPass) };
+    brcdsp::StereoCutFilters cuts;
     std::array<FizzClock, 2> clocks {};
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixSmoother;
 

@@ -50,6 +50,7 @@ std::unique_ptr<AudioModule> createEffectModule (const ModuleInfo& record, const
 
     if (record.type == "TubeDistortion")
         return std::make_unique<TubeDistortion> (record, context);
+
     if (record.type == "TapeDrive")
         return std::make_unique<TapeDrive> (record, context);
 

@@ -29,6 +29,15 @@ void ReverbRoomParams::writeRoom (brcdsp::ReverbEngine& engine, float decaySecon
     engine.highDamp.value = highDampExponent;
 }
 
+void ReverbStreams::configureStreams (double sampleRate, int capacity)
+{
+    for (int stream = 0; stream < 2; ++stream)
+    {
+        engines[stream].configure (sampleRate, capacity);
+        work[stream].setSize (2, capacity);
+    }
+}
+
 void MasterStreamPorts::addStreamInputs (AudioModule& module)
 {
     for (int k = 0; k < 4; ++k)

@@ -25,6 +25,36 @@ struct ReverbRoomParams
                     double highDampExponent) const noexcept;
 };
 
+/** The reverb engines of the master chain's two streams (A, B) and their work buffers, for the
+    reverb and the shimmer modules. */
+struct ReverbStreams
+{
+    brcdsp::ReverbEngine engines[2];
+    juce::AudioBuffer<float> work[2];
+
+    /** Both engines and work buffers for blocks of up to capacity samples. Allocates. */
+    void configureStreams (double sampleRate, int capacity);
+
+    /** Per stream: its two inputs (ins[2 s], ins[2 s + 1]) into its work buffer, write (engine)
+        sets the engine up, the engine runs fully wet over n samples (at most the capacity), and
+        the work buffer takes the linear output gain ramp g0 .. g1. No allocation. */
+    template <typename WriteEngine>
+    void runStreams (Input* const (&ins)[4], int n, WriteEngine&& write, float g0, float g1) noexcept
+    {
+        for (int stream = 0; stream < 2; ++stream)
+        {
+            auto& buffer = work[stream];
+
+            for (int side = 0; side < 2; ++side)
+                buffer.copyFrom (side, 0, ins[2 * stream + side]->buffer, 0, 0, n);
+
+            write (engines[stream]);
+            engines[stream].process (buffer, n);
+            buffer.applyGainRamp (0, n, g0, g1);
+        }
+    }
+};
+
 /** The master chain's two stereo streams (A on ports 0 and 1, B on 2 and 3). */
 struct MasterStreamPorts
 {

@@ -50,10 +50,7 @@ void Shimmer::prepare (double newSampleRate, int newBlockSize)
     AudioModule::prepare (newSampleRate, newBlockSize);
     const int capacity = juce::jmax (64, newBlockSize);
 
-    engineA.configure (newSampleRate, capacity);
-    engineB.configure (newSampleRate, capacity);
-    workA.setSize (2, capacity);
-    workB.setSize (2, capacity);
+    configureStreams (newSampleRate, capacity);
 
     const double blocks = newSampleRate / (double) juce::jmax (1, newBlockSize);
 
@@ -86,10 +83,10 @@ void Shimmer::reset()
     decaySmoother.setCurrentAndTargetValue (decay.get());
     pitchSmoother.setCurrentAndTargetValue ((float) pitch.getIndex());
 
-    for (auto* engine : { &engineA, &engineB })
+    for (auto& engine : engines)
     {
-        writeEngine (*engine, decay.get(), pitch.getIndex(), delayMs.get());
-        engine->reset();
+        writeEngine (engine, decay.get(), pitch.getIndex(), delayMs.get());
+        engine.reset();
     }
 }
 
@@ -105,7 +102,7 @@ float Shimmer::pitchTarget (float normalised) const noexcept
 
 void Shimmer::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
 {
-    const int n = juce::jmin (clampBlockLength (numSamples), workA.getNumSamples());
+    const int n = juce::jmin (clampBlockLength (numSamples), work[0].getNumSamples());
     sumInputs (n);
 
     if (n <= 0)
@@ -121,28 +118,13 @@ void Shimmer::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
     const float decaySeconds = decaySmoother.getNextValue();
     const int semitones = (int) std::trunc (pitchSmoother.getNextValue());
 
-    juce::AudioBuffer<float>* work[2] { &workA, &workB };
-    brcdsp::ReverbEngine* engines[2] { &engineA, &engineB };
-
-    for (int stream = 0; stream < 2; ++stream)
-    {
-        auto& buffer = *work[stream];
-
-        for (int side = 0; side < 2; ++side)
-            buffer.copyFrom (side, 0, ins[2 * stream + side]->buffer, 0, 0, n);
-
-        writeEngine (*engines[stream], decaySeconds, semitones, grainSeconds);
-        engines[stream]->process (buffer, n);
-    }
-
     const float g0 = decibelsToGain (outSmoother.getCurrentValue(), -100.0f);
     const float g1 = decibelsToGain (outSmoother.getNextValue(), -100.0f);
+    runStreams (ins, n, [&] (brcdsp::ReverbEngine& engine) { writeEngine (engine, decaySeconds, semitones, grainSeconds); }, g0, g1);
 
     for (int stream = 0; stream < 2; ++stream)
     {
-        auto& buffer = *work[stream];
-        buffer.applyGainRamp (0, n, g0, g1);
-
+        auto& buffer = work[stream];
         auto& mix = stream == 0 ? mixA : mixB;
         const float x0 = mix.getCurrentValue();
         const float x1 = mix.getNextValue();

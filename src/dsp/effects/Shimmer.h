@@ -19,7 +19,7 @@ namespace brc
     Threads: constructed on the message thread; prepare while no block runs (sizes every buffer);
     processing on the audio thread without allocation.
 */
-class Shimmer final : public AudioModule, private ReverbRoomParams, private MasterStreamPorts
+class Shimmer final : public AudioModule, private ReverbRoomParams, private MasterStreamPorts, private ReverbStreams
 {
 public:
     Shimmer (const ModuleInfo& record, const ModuleContext& context);
@@ -40,7 +40,7 @@ public:
     /** The first inactive block after an active one clears every audio port. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
-    const brcdsp::ReverbEngine& getEngine (int stream) const noexcept { return stream == 0 ? engineA : engineB; }
+    const brcdsp::ReverbEngine& getEngine (int stream) const noexcept { return engines[stream == 0 ? 0 : 1]; }
 
     static constexpr double lowDampExponent = 3.0;
     static constexpr double highDampExponent = 1.0;
@@ -55,8 +55,6 @@ private:
     ModuleParam<FloatParam> drywetA, drywetB, outGain;
     ModuleParam<BoolParam> on;
 
-    brcdsp::ReverbEngine engineA, engineB;
-    juce::AudioBuffer<float> workA, workB;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> mixA, mixB, outSmoother, pitchSmoother, decaySmoother;
 
     Input* decayModIn = nullptr;

@@ -125,10 +125,7 @@ void TapeDrive::createPorts()
 
 void TapeDrive::reset()
 {
-    filters[0].setCutoffImmediately (low.get());
-    filters[1].setCutoffImmediately (low.get());
-    filters[2].setCutoffImmediately (high.get());
-    filters[3].setCutoffImmediately (high.get());
+    cuts.jumpTo (low.get(), high.get());
 }
 
 void TapeDrive::prepare (double newSampleRate, int newBlockSize)
@@ -140,11 +137,7 @@ void TapeDrive::prepare (double newSampleRate, int newBlockSize)
     work.setSize (2, block, false, false, true);
     chain.prepare (newSampleRate, block);
 
-    for (auto& f : filters)
-    {
-        f.setSampleRate (static_cast<float> (newSampleRate));
-        f.resetCutoffSmoother ((int) std::floor ((float) newSampleRate * (float) (0.01 / block)));
-    }
+    cuts.prepare (newSampleRate, (int) std::floor ((float) newSampleRate * (float) (0.01 / block)));
 }
 
 float TapeDrive::modulated (const ModuleParam<FloatParam>& param, const Input& port) noexcept
@@ -185,11 +178,7 @@ void TapeDrive::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSa
     const float lowHz = modulated (low, *lowModIn);
     const float highHz = modulated (high, *highModIn);
 
-    for (size_t f = 0; f < filters.size(); ++f)
-    {
-        auto* y = work.getWritePointer ((int) (f % 2));
-        filters[f].process (y, y, n, f < 2 ? lowHz : highHz, false);
-    }
+    cuts.process (work.getWritePointer (0), work.getWritePointer (1), n, lowHz, highHz);
 
     const float wet = effectMixCurve (mix), dry = effectMixCurve (1.0f - mix);
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
-#include "dsp/effects/ButterworthFilter.h"
+#include "dsp/effects/StereoCutFilters.h"
 #include "dsp/effects/TapeHysteresis.h"
 #include "dsp/effects/TapeStages.h"
 #include "dsp/sources/ModuleConventions.h"
@@ -100,10 +100,7 @@ private:
 
     TapeChain chain;
     juce::AudioBuffer<float> work;
-    std::array<brcdsp::ButterworthFilter, 4> filters { brcdsp::ButterworthFilter (brcdsp::butterworthHighPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthHighPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthLowPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthLowPass) };
+    brcdsp::StereoCutFilters cuts;
 
     Input* ins[2] {};
     Input* amountModIn = nullptr;

@@ -53,12 +53,7 @@ void Vintage::createPorts()
     if (! inputs.isEmpty())
         return;
 
-    ins[0] = addInput ("in0");
-    ins[1] = addInput ("in1");
-    amountModIn = addInput ("amountModIn");
-    drywetModIn = addInput ("drywetModIn");
-    outs[0] = addOutput ("out0");
-    outs[1] = addOutput ("out1");
+    addStereoAmountPorts (*this);
 }
 
 float Vintage::compensationFor (double rate) noexcept
@@ -140,8 +135,8 @@ void Vintage::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
     const float drive = juce::jlimit (0.0f, 1.0f, amount.get() + firstSample (*amountModIn));
     const float w = juce::jlimit (0.0f, 1.0f, drywet.get() + firstSample (*drywetModIn));
 
-    for (int c = 0; c < 2; ++c)
-        workBuffer.copyFrom (c, 0, ins[c]->buffer, 0, 0, n);
+    workBuffer.copyFrom (0, 0, in0->buffer, 0, 0, n);
+    workBuffer.copyFrom (1, 0, in1->buffer, 0, 0, n);
 
     juce::dsp::AudioBlock<float> block (workBuffer.getArrayOfWritePointers(), 2, (size_t) n);
     mixer.setWetMixProportion (w);
@@ -175,16 +170,15 @@ void Vintage::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
 
     mixer.mixWetSamples (block);
 
-    for (int c = 0; c < 2; ++c)
-        outs[c]->buffer.copyFrom (0, 0, workBuffer, c, 0, n);
+    out0->buffer.copyFrom (0, 0, workBuffer, 0, 0, n);
+    out1->buffer.copyFrom (0, 0, workBuffer, 1, 0, n);
 }
 
 void Vintage::processInactive (int numSamples, juce::AudioBuffer<float>&)
 {
     handOverRequest();
     const int n = clampBlockLength (numSamples);
-
-    for (auto* out : outs)
-        out->buffer.clear (0, n);
+    out0->buffer.clear (0, n);
+    out1->buffer.clear (0, n);
 }
 } // namespace brc

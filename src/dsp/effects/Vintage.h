@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
+#include "dsp/effects/EffectModuleParts.h"
 #include "dsp/effects/EnvelopeGate.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "graph/AudioModule.h"
@@ -32,7 +33,7 @@ namespace brc
     Threads: constructed on the message thread; prepare allocates and decodes; processing on
     the audio thread without allocation or locks.
 */
-class Vintage final : public AudioModule
+class Vintage final : public AudioModule, private StereoAmountPorts
 {
 public:
     Vintage (const ModuleInfo& record, const ModuleContext& context);
@@ -100,11 +101,6 @@ private:
     juce::AudioBuffer<float> workBuffer;
     std::atomic<float> levelCompensation { 0.0f };
     brcdsp::EnvelopeGate gate;
-
-    Input* ins[2] {};
-    Input* amountModIn = nullptr;
-    Input* drywetModIn = nullptr;
-    Output* outs[2] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vintage)
 };

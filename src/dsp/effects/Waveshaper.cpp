@@ -50,16 +50,7 @@ namespace brc
 namespace
 {
 constexpr float gainRampSeconds = 0.05f;
-
-float gainFromDecibels (float db) noexcept
-{
-    return db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f;
-}
-
-float decibelsFromGain (float gain) noexcept
-{
-    return gain > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (gain)) : -100.0f;
-}
+constexpr float silenceDb = -100.0f;
 } // namespace
 
 void Waveshaper::GainStage::apply (juce::AudioBuffer<float>& buffer, int n) noexcept
@@ -121,10 +112,7 @@ void Waveshaper::createPorts()
 
 void Waveshaper::reset()
 {
-    filters[0].setCutoffImmediately (low.get());
-    filters[1].setCutoffImmediately (low.get());
-    filters[2].setCutoffImmediately (high.get());
-    filters[3].setCutoffImmediately (high.get());
+    cuts.jumpTo (low.get(), high.get());
 }
 
 void Waveshaper::prepare (double newSampleRate, int newBlockSize)
@@ -152,11 +140,7 @@ void Waveshaper::prepare (double newSampleRate, int newBlockSize)
     mixer.prepare ({ newSampleRate, (juce::uint32) block, 2 });
     mixer.setMixingRule (juce::dsp::DryWetMixingRule::balanced);
 
-    for (auto& f : filters)
-    {
-        f.setSampleRate (static_cast<float> (newSampleRate));
-        f.resetCutoffSmoother ((int) std::floor (newSampleRate * 0.01 / block));
-    }
+    cuts.prepare (newSampleRate, (int) std::floor (newSampleRate * 0.01 / block));
 
     reset();
 }
@@ -189,13 +173,14 @@ float Waveshaper::compensationGain (int shapeIndex, float driveGain) noexcept
     }
 
     const float product = f * driveGain;
-    return gainFromDecibels (decibelsFromGain (1.0f / (product > 1.0e-6f ? product : 1.0e-6f)));
+    const float makeUpDb = juce::Decibels::gainToDecibels (1.0f / (product > 1.0e-6f ? product : 1.0e-6f), silenceDb);
+    return decibelsToGain (makeUpDb, silenceDb);
 }
 
 float Waveshaper::driveGainFor (float amountModulation) const noexcept
 {
     const float r = juce::jlimit (0.0f, 1.0f, amount.get() + amountModulation);
-    return gainFromDecibels (gain.fromNormalised (gain.getNormalised() * r));
+    return decibelsToGain (gain.fromNormalised (gain.getNormalised() * r), silenceDb);
 }
 
 void Waveshaper::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
@@ -253,11 +238,7 @@ void Waveshaper::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
     compensationStage.target = compensationGain (shape.getIndex(), g1);
     compensationStage.apply (work, n);
 
-    for (size_t f = 0; f < filters.size(); ++f)
-    {
-        auto* y = work.getWritePointer ((int) (f % 2));
-        filters[f].process (y, y, n, f < 2 ? low.get() : high.get(), false);
-    }
+    cuts.process (work.getWritePointer (0), work.getWritePointer (1), n, low.get(), high.get());
 
     mixer.mixWetSamples (block);
 

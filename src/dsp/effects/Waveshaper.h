@@ -1,9 +1,9 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
-#include "dsp/effects/ButterworthFilter.h"
 #include "dsp/effects/EllipticLowpass.h"
 #include "dsp/effects/SmoothedBufferValue.h"
+#include "dsp/effects/StereoCutFilters.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "graph/AudioModule.h"
 
@@ -136,11 +136,7 @@ private:
     juce::AudioBuffer<double> curveBuffer;
     brcdsp::FuzzTable fuzzTable;
 
-    // High-pass channel 0, high-pass channel 1, low-pass channel 0, low-pass channel 1.
-    std::array<brcdsp::ButterworthFilter, 4> filters { brcdsp::ButterworthFilter (brcdsp::butterworthHighPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthHighPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthLowPass),
-                                                       brcdsp::ButterworthFilter (brcdsp::butterworthLowPass) };
+    brcdsp::StereoCutFilters cuts;
     juce::dsp::DryWetMixer<float> mixer { 0 };
     juce::AudioBuffer<float> work;
 

@@ -90,17 +90,7 @@ void DiodeStage::prepare (double sampleRate, int blockSize)
     for (auto& circuit : circuits)
         circuit.prepare (sampleRate, cutoff, diodeCount, diodeSaturationCurrent ((int) diodeType));
 
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, blockSize), 2 };
-    const auto gains = gainsForDrive (drive);
-    preGain.setGainLinear (gains.pre);
-    postGain.setGainLinear (gains.post);
-
-    // The gains start at the present drive's values, whatever was heard before.
-    for (auto* gain : { &preGain, &postGain })
-    {
-        gain->prepare (spec);
-        gain->setRampDurationSeconds (0.01);
-    }
+    gains.prepare (sampleRate, blockSize, gainsForDrive (drive));
 }
 
 void DiodeStage::recover() noexcept
@@ -114,12 +104,10 @@ void DiodeStage::process (juce::AudioBuffer<float>& buffer, int numSamples) noex
     if (numSamples <= 0)
         return;
 
-    const auto gains = gainsForDrive (drive);
-    preGain.setGainLinear (gains.pre);
-    postGain.setGainLinear (gains.post);
+    gains.setTargets (gainsForDrive (drive));
 
     auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, 2).getSubBlock (0, (size_t) numSamples);
-    preGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    gains.processPre (block);
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -130,6 +118,6 @@ void DiodeStage::process (juce::AudioBuffer<float>& buffer, int numSamples) noex
         circuit.process (buffer.getWritePointer (ch), numSamples);
     }
 
-    postGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    gains.processPost (block);
 }
 } // namespace brcdsp::tube

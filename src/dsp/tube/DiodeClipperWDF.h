@@ -3,6 +3,7 @@
 #include "dsp/effects/WdfAdaptors.h"
 #include "dsp/effects/WdfRoots.h"
 #include "dsp/tube/OmegaProvider.h"
+#include "dsp/tube/StageGains.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -72,10 +73,7 @@ public:
     void setDrive (float h) noexcept { drive = h; }
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
-    struct Gains
-    {
-        float pre, post;
-    };
+    using Gains = StageGains::Values;
 
     /** The pre- and post-gain targets of a drive. */
     static Gains gainsForDrive (float h) noexcept;
@@ -92,7 +90,7 @@ private:
     float drive = 0.5f;
     float diodeType = 1.0f;
     float diodeCount = 1.0f;
-    juce::dsp::Gain<float> preGain, postGain;
+    StageGains gains;
     std::array<DiodeClipperWDF, 2> circuits;
 
     JUCE_DECLARE_NON_COPYABLE (DiodeStage)

@@ -46,17 +46,7 @@ void DirtyTubeStage::prepare (double sampleRate, int blockSize)
 {
     const int block = juce::jmax (1, blockSize);
     preparedRate = sampleRate;
-    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) block, 2 };
-    const auto gains = gainsForDrive (drive);
-    preGain.setGainLinear (gains.pre);
-    postGain.setGainLinear (gains.post);
-
-    for (auto* gain : { &preGain, &postGain })
-    {
-        gain->prepare (spec);
-        gain->setRampDurationSeconds (0.01);
-    }
-
+    gains.prepare (sampleRate, block, gainsForDrive (drive));
     work.setSize (2, block, false, false, true);
 
     // New circuits for the rate, built where the old ones were: no heap allocation.
@@ -85,12 +75,10 @@ void DirtyTubeStage::process (juce::AudioBuffer<float>& buffer, int numSamples) 
         return;
 
     const int n = juce::jmin (numSamples, work.getNumSamples());
-    const auto gains = gainsForDrive (drive);
-    preGain.setGainLinear (gains.pre);
-    postGain.setGainLinear (gains.post);
+    gains.setTargets (gainsForDrive (drive));
 
     auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, 2).getSubBlock (0, (size_t) n);
-    preGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    gains.processPre (block);
 
     for (int ch = 0; ch < 2; ++ch)
     {
@@ -108,7 +96,7 @@ void DirtyTubeStage::process (juce::AudioBuffer<float>& buffer, int numSamples) 
             data[i] = (float) wide[i];
     }
 
-    postGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    gains.processPost (block);
 }
 
 bool DirtyTubeStage::isFinite() const noexcept

@@ -2,6 +2,7 @@
 
 #include "dsp/effects/WdfAdaptors.h"
 #include "dsp/effects/WdfRoots.h"
+#include "dsp/tube/StageGains.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -67,10 +68,7 @@ public:
     void setDrive (float h) noexcept { drive = h; }
     void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
-    struct Gains
-    {
-        float pre, post;
-    };
+    using Gains = StageGains::Values;
 
     static Gains gainsForDrive (float h) noexcept;
 
@@ -84,7 +82,7 @@ public:
 private:
     float drive = 0.5f;
     double preparedRate = 48000.0;
-    juce::dsp::Gain<float> preGain, postGain;
+    StageGains gains;
     juce::AudioBuffer<double> work;
     std::array<std::optional<DirtyTubeWDF>, 2> circuits;
     juce::AudioBuffer<float> warmUp;

@@ -107,40 +107,40 @@ void TubeDistortion::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int 
     toneStack.setValues (blend.get(), mids.get());
     toneStack.process (work, n);
 
+    // The chosen stage runs; one whose state went non-finite starts again from its prepared state.
+    const auto run = [this, n] (auto& stage) noexcept
+    {
+        stage.process (work, n);
+
+        if (stage.isFinite())
+            return true;
+
+        stage.recover();
+        return false;
+    };
+
     bool finite = true;
 
     switch (typeIndex)
     {
         case 0:
             screamer.setDrive (h);
-            screamer.process (work, n);
-            finite = screamer.isFinite();
-            if (! finite)
-                screamer.recover();
+            finite = run (screamer);
             break;
 
         case 1:
             fizz.setDriveTarget ((float) ((double) h * 0.1));
-            fizz.process (work, n);
-            finite = fizz.isFinite();
-            if (! finite)
-                fizz.recover();
+            finite = run (fizz);
             break;
 
         case 2:
             dirtyTube.setDrive (h);
-            dirtyTube.process (work, n);
-            finite = dirtyTube.isFinite();
-            if (! finite)
-                dirtyTube.recover();
+            finite = run (dirtyTube);
             break;
 
         case 3:
             diode.setDrive (h);
-            diode.process (work, n);
-            finite = diode.isFinite();
-            if (! finite)
-                diode.recover();
+            finite = run (diode);
             break;
 
         default:
