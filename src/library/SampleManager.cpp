@@ -240,18 +240,6 @@ juce::File SampleManager::getSampleFile (const SampleDescriptor& descriptor) con
     return juce::File (descriptor.originalPath);
 }
 
-juce::File SampleManager::freeTarget (const juce::File& folder, const juce::String& fileName)
-{
-    auto target = folder.getChildFile (fileName);
-    const auto stem = juce::File::createFileWithoutCheckingPath (fileName).getFileNameWithoutExtension();
-    const auto ext = juce::File::createFileWithoutCheckingPath (fileName).getFileExtension();
-
-    for (int n = 2; target.exists(); ++n)
-        target = folder.getChildFile (stem + " (" + juce::String (n) + ")" + ext);
-
-    return target;
-}
-
 bool SampleManager::isCompleteWavFile (const juce::File& file)
 {
     juce::FileInputStream in (file);
@@ -379,7 +367,7 @@ Sample::Ptr SampleManager::importSampleFromFile (const juce::File& file, const j
     }
     else
     {
-        const auto target = freeTarget (tagFolder, file.getFileName());
+        const auto target = FileManager::firstFreeFile (tagFolder, file.getFileName());
         log ("Source file path: " + file.getFullPathName());
         log ("Target file path: " + target.getFullPathName());
 
@@ -490,7 +478,7 @@ bool SampleManager::addSampleToDatabase (SampleDescriptor descriptor, const juce
     d.primaryTag = primaryTag;
     d.originalPath = {};
     const auto tagFolder = getSamplesFolder().getChildFile (primaryTag);
-    const auto target = freeTarget (tagFolder, source.getFileName());
+    const auto target = FileManager::firstFreeFile (tagFolder, source.getFileName());
     d.localPath = "/" + primaryTag + "/" + target.getFileName();
 
     if (! copyTo (target, false))
