@@ -3,6 +3,7 @@
 #include "core/ApplicationSettings.h"
 #include "library/FileManager.h"
 #include "library/samples/PersistentStore.h"
+#include "library/samples/PoolWait.h"
 #include "library/samples/AudioAnalyzer.h"
 #include "library/samples/SampleLoadJob.h"
 #include "library/SamplerInterface.h"
@@ -152,20 +153,7 @@ void SampleManager::handOver (Sample::Ptr sample, SamplerInterface* sampler, int
 
 bool SampleManager::waitForLoads (int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (pool.getNumJobs() > 0)
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
-            mm->runDispatchLoopUntil (5);
-        else
-            juce::Thread::sleep (5);
-    }
-
-    return true;
+    return waitForPoolJobs (pool, timeoutMs);
 }
 
 juce::File SampleManager::getSamplesFolder() const

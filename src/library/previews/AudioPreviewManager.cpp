@@ -2,6 +2,7 @@
 
 #include "core/Identifiers.h"
 #include "library/previews/AudioPreviewLoadJob.h"
+#include "library/samples/PoolWait.h"
 
 namespace brc
 {
@@ -244,19 +245,6 @@ int AudioPreviewManager::generatePreviewImages (const std::vector<Preset::Ptr>& 
 
 bool AudioPreviewManager::waitForJobs (int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (pool.getNumJobs() > 0)
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
-            mm->runDispatchLoopUntil (5);
-        else
-            juce::Thread::sleep (5);
-    }
-
-    return true;
+    return waitForPoolJobs (pool, timeoutMs);
 }
 } // namespace brc
