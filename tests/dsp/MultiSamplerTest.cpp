@@ -26,17 +26,8 @@ brc::InstrumentMapping::Ptr mappingOf (const std::vector<brc::Sample::Ptr>& grou
     return mapping;
 }
 
-struct MultiSamplerFixture : public ModuleBlockFixture<brc::MultiSampler>
+struct MultiSamplerFixture : public MultiSamplerBlockFixture
 {
-    void SetUp() override
-    {
-        params.set ("Synth-MultiSampler1-On", 1.0f);
-        params.set ("Synth-MultiSampler1-PanSpread", 0.0f);
-        module = makeModule<brc::MultiSampler> ("Synth-Voice0-MultiSampler1", params.context());
-        ASSERT_NE (module, nullptr);
-        module->prepare (44100.0, 64);
-    }
-
     Rendered play (int note, int velocity, int blocks)
     {
         Rendered r;
