@@ -165,7 +165,7 @@ void InstrumentManager::buildFactoryManifest()
 
 std::set<juce::String> PresetManager::getFactoryInstrumentUuids()
 {
-    std::set<juce::String> uuids { "6901a62dd7c240838d92cdab1a4375ef" };
+    std::set<juce::String> uuids { InstrumentManager::defaultInstrumentUuid };
     const auto folder = FileManager::getInstance()->getInstrumentsFolder();
     folder.createDirectory();
     const auto file = folder.getChildFile ("factory.xml");
