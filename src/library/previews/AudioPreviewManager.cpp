@@ -21,7 +21,7 @@ AudioPreviewManager::~AudioPreviewManager()
     shuttingDown.store (true);
     gone->store (true);
     pool.removeAllJobs (true, 10000);
-    cancelPendingUpdate();
+    stopTimer();
     const juce::ScopedLock sl (previewLock);
     playing.store (false);
     current = nullptr;
@@ -46,7 +46,10 @@ void AudioPreviewManager::startPreview (AudioPreview::Ptr preview)
     playing.store (current != nullptr && ! current->finished.load());
 
     if (current != nullptr)
+    {
         post ("PresetPreviewStart", current->id);
+        startTimer (20);
+    }
 }
 
 void AudioPreviewManager::stopPreview()
@@ -68,18 +71,18 @@ void AudioPreviewManager::renderNextBlock (juce::AudioBuffer<float>& output, int
         return;
 
     if (! current->renderNextBlock (output, numSamples))
-    {
-        playing.store (false);
-        triggerAsyncUpdate(); // released and announced on the message thread
-    }
+        playing.store (false); // released and announced by the timer, on the message thread
 }
 
-void AudioPreviewManager::handleAsyncUpdate()
+void AudioPreviewManager::timerCallback()
 {
     const juce::ScopedLock sl (previewLock);
 
     if (current != nullptr && ! playing.load())
         stopPreview();
+
+    if (current == nullptr)
+        stopTimer();
 }
 
 AudioPreview::Ptr AudioPreviewManager::getCurrentPreview() const
