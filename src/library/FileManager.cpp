@@ -107,6 +107,22 @@ juce::File FileManager::childFolderNamed (const juce::File& parent, const juce::
     return child;
 }
 
+juce::String FileManager::numberedFileName (const juce::String& fileName, int n)
+{
+    const auto probe = juce::File::createFileWithoutCheckingPath (fileName);
+    return probe.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + probe.getFileExtension();
+}
+
+juce::File FileManager::firstFreeFile (const juce::File& folder, const juce::String& fileName)
+{
+    auto target = folder.getChildFile (fileName);
+
+    for (int n = 2; target.exists(); ++n)
+        target = folder.getChildFile (numberedFileName (fileName, n));
+
+    return target;
+}
+
 juce::File FileManager::getPackFolder (const juce::String& packTitle) const
 {
     const auto folder = childFolderNamed (getPresetsFolder(), packTitle);

@@ -77,6 +77,15 @@ public:
         whose name comes from stored data. */
     static juce::File childFolderNamed (const juce::File& parent, const juce::String& name);
 
+    /** fileName with " (n)" before its extension: ("a.wav", 2) gives "a (2).wav", ("a", 3) "a (3)".
+        Any thread; allocates. */
+    static juce::String numberedFileName (const juce::String& fileName, int n);
+
+    /** folder / fileName when nothing of that name exists there, else the first free
+        numberedFileName (fileName, 2), (fileName, 3) ..., so that no file is ever replaced.
+        Any thread; reads the folder. */
+    static juce::File firstFreeFile (const juce::File& folder, const juce::String& fileName);
+
     /** Every folder at any depth below data folder / "Presets" (links followed, cycles not),
         sorted by folder name alone in natural order with case ignored; folders of equal name
         keep the order of the search. */

@@ -3,6 +3,7 @@
 #include "core/ApplicationSettings.h"
 #include "library/FileManager.h"
 #include "library/samples/PersistentStore.h"
+#include "library/samples/PoolWait.h"
 #include "library/samples/AudioAnalyzer.h"
 #include "library/samples/SampleLoadJob.h"
 #include "library/SamplerInterface.h"
@@ -152,20 +153,7 @@ void SampleManager::handOver (Sample::Ptr sample, SamplerInterface* sampler, int
 
 bool SampleManager::waitForLoads (int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (pool.getNumJobs() > 0)
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
-            mm->runDispatchLoopUntil (5);
-        else
-            juce::Thread::sleep (5);
-    }
-
-    return true;
+    return waitForPoolJobs (pool, timeoutMs);
 }
 
 juce::File SampleManager::getSamplesFolder() const
@@ -238,18 +226,6 @@ juce::File SampleManager::getSampleFile (const SampleDescriptor& descriptor) con
         return juce::File (getSamplesFolder().getFullPathName() + descriptor.localPath);
 
     return juce::File (descriptor.originalPath);
-}
-
-juce::File SampleManager::freeTarget (const juce::File& folder, const juce::String& fileName)
-{
-    auto target = folder.getChildFile (fileName);
-    const auto stem = juce::File::createFileWithoutCheckingPath (fileName).getFileNameWithoutExtension();
-    const auto ext = juce::File::createFileWithoutCheckingPath (fileName).getFileExtension();
-
-    for (int n = 2; target.exists(); ++n)
-        target = folder.getChildFile (stem + " (" + juce::String (n) + ")" + ext);
-
-    return target;
 }
 
 bool SampleManager::isCompleteWavFile (const juce::File& file)
@@ -379,7 +355,7 @@ Sample::Ptr SampleManager::importSampleFromFile (const juce::File& file, const j
     }
     else
     {
-        const auto target = freeTarget (tagFolder, file.getFileName());
+        const auto target = FileManager::firstFreeFile (tagFolder, file.getFileName());
         log ("Source file path: " + file.getFullPathName());
         log ("Target file path: " + target.getFullPathName());
 
@@ -490,7 +466,7 @@ bool SampleManager::addSampleToDatabase (SampleDescriptor descriptor, const juce
     d.primaryTag = primaryTag;
     d.originalPath = {};
     const auto tagFolder = getSamplesFolder().getChildFile (primaryTag);
-    const auto target = freeTarget (tagFolder, source.getFileName());
+    const auto target = FileManager::firstFreeFile (tagFolder, source.getFileName());
     d.localPath = "/" + primaryTag + "/" + target.getFileName();
 
     if (! copyTo (target, false))

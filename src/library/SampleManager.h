@@ -110,7 +110,6 @@ public:
 
 private:
     juce::File getSamplesFolder() const;
-    static juce::File freeTarget (const juce::File& folder, const juce::String& fileName);
 
     void handOver (Sample::Ptr sample, SamplerInterface* sampler, int pitchDetected);
 

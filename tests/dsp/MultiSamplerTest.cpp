@@ -26,17 +26,8 @@ brc::InstrumentMapping::Ptr mappingOf (const std::vector<brc::Sample::Ptr>& grou
     return mapping;
 }
 
-struct MultiSamplerFixture : public ModuleBlockFixture<brc::MultiSampler>
+struct MultiSamplerFixture : public MultiSamplerBlockFixture
 {
-    void SetUp() override
-    {
-        params.set ("Synth-MultiSampler1-On", 1.0f);
-        params.set ("Synth-MultiSampler1-PanSpread", 0.0f);
-        module = makeModule<brc::MultiSampler> ("Synth-Voice0-MultiSampler1", params.context());
-        ASSERT_NE (module, nullptr);
-        module->prepare (44100.0, 64);
-    }
-
     Rendered play (int note, int velocity, int blocks)
     {
         Rendered r;
@@ -265,6 +256,39 @@ TEST_F (MultiSamplerFixture, ABusyMappingLockSilencesTheBlock)
     Rendered after;
     block (after);
     EXPECT_NEAR (after.left[10], 1.0f, 1.0e-5f);
+}
+
+TEST_F (MultiSamplerFixture, TheHandOverLogsWithTheMappingLockFree)
+{
+    // The audio thread only tries the lock: a log line written under it would silence blocks
+    // for as long as the log file takes.
+    struct LockProbe : public juce::Logger
+    {
+        explicit LockProbe (juce::CriticalSection& l) : lock (l), previous (juce::Logger::getCurrentLogger())
+        {
+            juce::Logger::setCurrentLogger (this);
+        }
+
+        ~LockProbe() override { juce::Logger::setCurrentLogger (previous); }
+
+        void logMessage (const juce::String&) override
+        {
+            std::thread audio ([this] { const juce::ScopedTryLock sl (lock); lockedWhileLogging += sl.isLocked() ? 0 : 1; });
+            audio.join();
+            ++lines;
+        }
+
+        juce::CriticalSection& lock;
+        juce::Logger* previous;
+        int lines = 0, lockedWhileLogging = 0;
+    };
+
+    LockProbe probe (module->getMappingLock());
+    module->setMapping (mappingOf ({ constantSample (1.0f, 20000) }));
+    module->setMapping (nullptr);
+
+    EXPECT_GT (probe.lines, 0);
+    EXPECT_EQ (probe.lockedWhileLogging, 0);
 }
 
 TEST_F (MultiSamplerFixture, InstallingAMappingStopsThePlayingNoteAndReleasesTheOldOne)

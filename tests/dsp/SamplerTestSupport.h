@@ -4,6 +4,7 @@
 
 #include "core/EventBuffer.h"
 #include "dsp/ModuleFactory.h"
+#include "dsp/sources/MultiSampler.h"
 #include "dsp/sources/SamplerAudioLog.h"
 #include "graph/ModuleCatalogue.h"
 #include "library/InstrumentMapping.h"
@@ -177,6 +178,20 @@ struct ModuleBlockFixture : public ::testing::Test
         const auto* rr = target.getOutput ("out1")->buffer.getReadPointer (0);
         r.left.insert (r.left.end(), l, l + 64);
         r.right.insert (r.right.end(), rr, rr + 64);
+    }
+};
+
+/** The fixture over voice 0's "MultiSampler1": on, no pan spread, prepared at 44.1 kHz with
+    64-sample blocks. */
+struct MultiSamplerBlockFixture : public ModuleBlockFixture<brc::MultiSampler>
+{
+    void SetUp() override
+    {
+        params.set ("Synth-MultiSampler1-On", 1.0f);
+        params.set ("Synth-MultiSampler1-PanSpread", 0.0f);
+        module = makeModule<brc::MultiSampler> ("Synth-Voice0-MultiSampler1", params.context());
+        ASSERT_NE (module, nullptr);
+        module->prepare (44100.0, 64);
     }
 };
 

@@ -320,4 +320,30 @@ TEST_F (FileManagerTest, NoInstrumentsFolderMeansNoMappings)
     EXPECT_TRUE (files().findMappingFiles().empty());
     EXPECT_TRUE (files().collectInstrumentFilesByUuid().empty());
 }
+
+TEST_F (FileManagerTest, FirstFreeFileNumbersBeforeTheLastExtensionAndSkipsTakenNumbers)
+{
+    const auto folder = dataFolder.getChildFile ("free");
+    folder.createDirectory();
+
+    for (const char* taken : { "Hit.wav", "Hit (2).wav", "kick", "a.b.wav", "Pads" })
+        write (folder.getChildFile (taken), "x");
+
+    folder.getChildFile ("Loop.aif").createDirectory(); // a folder of the name takes it too
+
+    const struct
+    {
+        const char* asked;
+        const char* expected;
+    } cases[] = {
+        { "Fresh.wav", "Fresh.wav" }, { "Hit.wav", "Hit (3).wav" }, { "kick", "kick (2)" },
+        { "a.b.wav", "a.b (2).wav" },  { "Pads", "Pads (2)" },      { "Loop.aif", "Loop (2).aif" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (FileManager::firstFreeFile (folder, c.asked), folder.getChildFile (c.expected)) << c.asked;
+
+    EXPECT_TRUE (folder.getChildFile ("Hit.wav").existsAsFile()); // nothing was created or replaced
+    EXPECT_FALSE (folder.getChildFile ("Hit (3).wav").exists());
+}
 } // namespace

@@ -95,16 +95,12 @@ struct Notice
     juce::String title, text;
 };
 
-class SfzImport : public ModuleBlockFixture<brc::MultiSampler>
+class SfzImport : public MultiSamplerBlockFixture
 {
 protected:
     void SetUp() override
     {
-        params.set ("Synth-MultiSampler1-On", 1.0f);
-        params.set ("Synth-MultiSampler1-PanSpread", 0.0f);
-        module = makeModule<brc::MultiSampler> ("Synth-Voice0-MultiSampler1", params.context());
-        ASSERT_NE (module, nullptr);
-        module->prepare (44100.0, 64);
+        MultiSamplerBlockFixture::SetUp();
         instruments().createDirectory();
         source = data.get().getParentDirectory().getChildFile ("sfz-source-" + juce::Uuid().toString());
         source.createDirectory();

@@ -98,16 +98,12 @@ struct ActionCount : public juce::ActionListener
     juce::StringArray messages;
 };
 
-class Instruments : public ModuleBlockFixture<brc::MultiSampler>
+class Instruments : public MultiSamplerBlockFixture
 {
 protected:
     void SetUp() override
     {
-        params.set ("Synth-MultiSampler1-On", 1.0f);
-        params.set ("Synth-MultiSampler1-PanSpread", 0.0f);
-        module = makeModule<brc::MultiSampler> ("Synth-Voice0-MultiSampler1", params.context());
-        ASSERT_NE (module, nullptr);
-        module->prepare (44100.0, 64);
+        MultiSamplerBlockFixture::SetUp();
         brc::FileManager::getInstance()->getInstrumentsFolder().createDirectory();
     }
 

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "library/PresetManager.h"
+#include "library/SampleManager.h"
+#include "library/samples/PersistentStore.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -74,6 +78,27 @@ struct LogCapture : public juce::Logger
     juce::Logger* previous;
     juce::CriticalSection lock;
     juce::StringArray lines;
+};
+
+/** A test over one sample manager, made on first use and destroyed (with the sample store) at
+    tear-down, before the test's data folder goes. */
+class SampleManagerFixture : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        manager.reset();
+        brc::PersistentStore::deleteInstance();
+    }
+
+    brc::SampleManager& samples()
+    {
+        if (manager == nullptr)
+            manager = std::make_unique<brc::SampleManager>();
+        return *manager;
+    }
+
+    std::unique_ptr<brc::SampleManager> manager;
 };
 
 /** Writes the audio with JUCE's writer for the file's extension (WAV, AIFF, FLAC, Ogg; 16 bits). */

@@ -51,22 +51,9 @@ struct RecordingSampler : public brc::SamplerInterface
     bool onMessageThread = true;
 };
 
-class SampleLoading : public testing::Test
+class SampleLoading : public SampleManagerFixture
 {
 protected:
-    void TearDown() override
-    {
-        manager.reset();
-        brc::PersistentStore::deleteInstance();
-    }
-
-    brc::SampleManager& samples()
-    {
-        if (manager == nullptr)
-            manager = std::make_unique<brc::SampleManager>();
-        return *manager;
-    }
-
     void waitFor (RecordingSampler& sampler, int count = 1)
     {
         for (int i = 0; i < 250 && sampler.loaded.size() < count; ++i)
@@ -78,7 +65,6 @@ protected:
 
     ScopedDataFolder data;
     juce::TemporaryFile sourceFolder;
-    std::unique_ptr<brc::SampleManager> manager;
 };
 
 TEST_F (SampleLoading, AudioIsCutAtSixtySecondsToTwoChannelsWithFourSamplesAfterTheEnd)

@@ -22,29 +22,15 @@ struct MessageCount : public brc::MessageListener
     int count = 0;
 };
 
-class SampleLibrary : public testing::Test
+class SampleLibrary : public SampleManagerFixture
 {
 protected:
-    void TearDown() override
-    {
-        manager.reset();
-        brc::PersistentStore::deleteInstance();
-    }
-
-    brc::SampleManager& samples()
-    {
-        if (manager == nullptr)
-            manager = std::make_unique<brc::SampleManager>();
-        return *manager;
-    }
-
     juce::File outside (const juce::String& name) const { return sources.getChildFile (name); }
     juce::File library() const { return data.get().getChildFile ("Samples"); }
 
     ScopedDataFolder data;
     juce::TemporaryFile sourceFolder;
     juce::File sources { sourceFolder.getFile() };
-    std::unique_ptr<brc::SampleManager> manager;
 };
 
 TEST_F (SampleLibrary, EachFormatImportsIntoItsTagFolderWithARow)

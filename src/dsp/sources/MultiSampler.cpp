@@ -147,20 +147,22 @@ void MultiSampler::setMapping (InstrumentMapping::Ptr newMapping)
         currentEntry = nullptr;
         previousEntry = nullptr;
 
+        playing = false;
+
         if (mapping != nullptr)
         {
-            juce::Logger::writeToLog ({});
-            juce::Logger::writeToLog ("MultiSampler::setMapping: " + mapping->getName());
-            playing = false;
             wasPlaying = false;
             playPosition = 0.0;
-            juce::Logger::writeToLog ("MultiSampler::setMapping - Mapping set successfully with "
-                                      + juce::String (mapping->getNumGroups()) + " groups");
         }
-        else
-        {
-            playing = false;
-        }
+    }
+
+    // The log is written after the lock, so the audio thread's try-lock never waits on a file.
+    if (newMapping != nullptr)
+    {
+        juce::Logger::writeToLog ({});
+        juce::Logger::writeToLog ("MultiSampler::setMapping: " + newMapping->getName());
+        juce::Logger::writeToLog ("MultiSampler::setMapping - Mapping set successfully with "
+                                  + juce::String (newMapping->getNumGroups()) + " groups");
     }
 }
 

@@ -6,8 +6,6 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
-#include <map>
-#include <set>
 
 namespace brc
 {
@@ -53,8 +51,7 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
     auto groups = sourceGroups.createCopy();
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::map<juce::String, juce::String> destinationOfSource;
-    std::set<juce::String> usedNames;
+    SampleCopyNames copyNames;
 
     for (auto group : groups)
     {
@@ -81,28 +78,7 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
             const auto length = reader != nullptr ? reader->lengthInSamples : 0;
             const auto source = length > 0 ? candidate : juce::File();
 
-            auto baseName = juce::File::createLegalFileName (source != juce::File() ? source.getFileName() : shownName);
-
-            if (baseName.isEmpty() || baseName == "." || baseName == "..")
-                baseName = "sample.wav";
-
-            juce::String fileName;
-
-            if (auto known = destinationOfSource.find (source.getFullPathName()); source != juce::File() && known != destinationOfSource.end())
-                fileName = known->second;
-            else
-            {
-                const auto probe = juce::File::createFileWithoutCheckingPath (baseName);
-                fileName = baseName;
-
-                for (int n = 2; usedNames.count (fileName.toLowerCase()) > 0; ++n)
-                    fileName = probe.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + probe.getFileExtension();
-
-                usedNames.insert (fileName.toLowerCase());
-
-                if (source != juce::File())
-                    destinationOfSource[source.getFullPathName()] = fileName;
-            }
+            const auto fileName = copyNames.nameFor (source, shownName);
 
             sample.setProperty ("pathFromJson", source.getFullPathName(), nullptr);
             sample.setProperty ("path", "Samples/" + fileName, nullptr);

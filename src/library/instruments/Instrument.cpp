@@ -1,6 +1,7 @@
 #include "library/instruments/Instrument.h"
 
 #include "core/CheckedXml.h"
+#include "library/presets/ContentXml.h"
 
 #include <cstring>
 #include <filesystem>
@@ -167,6 +168,9 @@ juce::ValueTree Instrument::deepCopyTree (const juce::ValueTree& source)
 
 bool Instrument::writeValueTreeToFile (const juce::File& file, const juce::ValueTree& tree, bool asXml)
 {
+    if (asXml)
+        return content::writeValueTreeToFile (tree, file);
+
     if (! file.getParentDirectory().isDirectory())
         return false;
 
@@ -178,20 +182,7 @@ bool Instrument::writeValueTreeToFile (const juce::File& file, const juce::Value
         if (! out.openedOk())
             return false;
 
-        if (asXml)
-        {
-            const auto xml = tree.createXml();
-
-            if (xml == nullptr)
-                return false;
-
-            xml->writeTo (out);
-        }
-        else
-        {
-            tree.writeToStream (out);
-        }
-
+        tree.writeToStream (out);
         out.flush();
 
         if (out.getStatus().failed())

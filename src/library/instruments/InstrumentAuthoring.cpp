@@ -16,17 +16,6 @@ void log (const juce::String& line)
 {
     juce::Logger::writeToLog (line);
 }
-
-juce::File freeSibling (const juce::File& folder, const juce::String& fileName)
-{
-    auto target = folder.getChildFile (fileName);
-    const auto probe = juce::File::createFileWithoutCheckingPath (fileName);
-
-    for (int n = 2; target.exists(); ++n)
-        target = folder.getChildFile (probe.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + probe.getFileExtension());
-
-    return target;
-}
 } // namespace
 
 void InstrumentManager::createInstrumentFromFiles (const juce::String& name, const juce::String& primaryTag, const juce::String& secondaryTag,
@@ -97,7 +86,7 @@ void InstrumentManager::createInstrumentFromFiles (const juce::String& name, con
             continue;
 
         auto group = groupsTree.getChild (groupsTree.getNumChildren() - 1);
-        const auto destination = freeSibling (samples, file.getFileName());
+        const auto destination = FileManager::firstFreeFile (samples, file.getFileName());
 
         if (! file.copyFileTo (destination))
         {
@@ -176,7 +165,7 @@ void InstrumentManager::buildFactoryManifest()
 
 std::set<juce::String> PresetManager::getFactoryInstrumentUuids()
 {
-    std::set<juce::String> uuids { "6901a62dd7c240838d92cdab1a4375ef" };
+    std::set<juce::String> uuids { InstrumentManager::defaultInstrumentUuid };
     const auto folder = FileManager::getInstance()->getInstrumentsFolder();
     folder.createDirectory();
     const auto file = folder.getChildFile ("factory.xml");

@@ -17,18 +17,6 @@ void log (const juce::String& line)
     juce::Logger::writeToLog (line);
 }
 
-/** The first free name in the folder: name.ext, then "name (2).ext", "name (3).ext", ... */
-juce::File freeSibling (const juce::File& folder, const juce::String& fileName)
-{
-    auto target = folder.getChildFile (fileName);
-    const auto probe = juce::File::createFileWithoutCheckingPath (fileName);
-
-    for (int n = 2; target.exists(); ++n)
-        target = folder.getChildFile (probe.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + probe.getFileExtension());
-
-    return target;
-}
-
 juce::String nameAndId (const Instrument::Ptr& instrument)
 {
     return instrument != nullptr ? instrument->getName() + " " + instrument->getInstanceId().toString() : juce::String ("NULL");
@@ -553,7 +541,7 @@ void InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File>
             continue;
         }
 
-        const auto destination = freeSibling (samplesFolder, file.getFileName());
+        const auto destination = FileManager::firstFreeFile (samplesFolder, file.getFileName());
 
         if (! file.copyFileTo (destination))
         {

@@ -1,6 +1,7 @@
 #include "library/instruments/SfzImport.h"
 
 #include "chords/SfzOpcodes.h"
+#include "library/FileManager.h"
 #include "theory/TheoryNote.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -207,6 +208,29 @@ juce::File resolveSfzSamplePath (const juce::File& sfzFile, const juce::String& 
     return findByName (folder, text.fromLastOccurrenceOf ("/", false, false), 3);
 }
 
+juce::String SampleCopyNames::nameFor (const juce::File& readable, const juce::String& shownName)
+{
+    if (auto known = nameOfSource.find (readable.getFullPathName()); readable != juce::File() && known != nameOfSource.end())
+        return known->second;
+
+    auto baseName = juce::File::createLegalFileName (readable != juce::File() ? readable.getFileName() : shownName);
+
+    if (baseName.isEmpty() || baseName == "." || baseName == "..")
+        baseName = "sample.wav";
+
+    auto fileName = baseName;
+
+    for (int n = 2; usedNames.count (fileName.toLowerCase()) > 0; ++n)
+        fileName = FileManager::numberedFileName (baseName, n);
+
+    usedNames.insert (fileName.toLowerCase());
+
+    if (readable != juce::File())
+        nameOfSource[readable.getFullPathName()] = fileName;
+
+    return fileName;
+}
+
 Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undoManager, juce::String* error)
 {
     auto fail = [error] (const juce::String& why) -> Instrument::Ptr
@@ -370,8 +394,7 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
                                                   "Default", nullptr);
     tree.removeProperty ("description", nullptr);
     std::map<int, juce::ValueTree> groupsByIndex;
-    std::map<juce::String, juce::String> destinationOfSource; // source path -> file name in Samples
-    std::set<juce::String> usedNames;                          // lower case
+    SampleCopyNames copyNames;
     Reader reader;
 
     for (const auto& r : regions)
@@ -387,28 +410,7 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
 
         // The copy's name: the source's own file name, made unique among this instrument's files.
         const auto shownName = unquoted (r.sample).replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false);
-        auto baseName = juce::File::createLegalFileName (readable != juce::File() ? readable.getFileName() : shownName);
-
-        if (baseName.isEmpty() || baseName == "." || baseName == "..")
-            baseName = "sample.wav";
-
-        juce::String fileName;
-
-        if (auto known = destinationOfSource.find (readable.getFullPathName()); readable != juce::File() && known != destinationOfSource.end())
-            fileName = known->second;
-        else
-        {
-            const auto probe = juce::File::createFileWithoutCheckingPath (baseName);
-            fileName = baseName;
-
-            for (int n = 2; usedNames.count (fileName.toLowerCase()) > 0; ++n)
-                fileName = probe.getFileNameWithoutExtension() + " (" + juce::String (n) + ")" + probe.getFileExtension();
-
-            usedNames.insert (fileName.toLowerCase());
-
-            if (readable != juce::File())
-                destinationOfSource[readable.getFullPathName()] = fileName;
-        }
+        const auto fileName = copyNames.nameFor (readable, shownName);
 
         juce::ValueTree s ("sample");
         s.setProperty ("pathFromJson", readable.getFullPathName(), nullptr);

@@ -2,6 +2,9 @@
 
 #include "library/instruments/Instrument.h"
 
+#include <map>
+#include <set>
+
 namespace brc
 {
 /** The opcodes of the <group> in force while an SFZ file is read; every value stays text, empty
@@ -35,6 +38,22 @@ void applySfzRegionOpcodes (const juce::String& line, SfzRegion& region);
     refused: they give an empty juce::File, and so do texts that name no existing file.
     Any thread; reads the file system. */
 juce::File resolveSfzSamplePath (const juce::File& sfzFile, const juce::String& defaultPath, const juce::String& sampleText);
+
+/** The file names of an imported instrument's sample copies in its "Samples" folder. Any
+    thread; allocates. */
+class SampleCopyNames
+{
+public:
+    /** The copy's file name: the readable source's own name (else shownName) made legal
+        ("sample.wav" when nothing is left), with " (2)", " (3)" ... when another source already
+        took it (case ignored). A source met again keeps its first name; every unreadable sample
+        gets a name of its own. */
+    juce::String nameFor (const juce::File& readable, const juce::String& shownName);
+
+private:
+    std::map<juce::String, juce::String> nameOfSource; // source path -> file name in Samples
+    std::set<juce::String> usedNames;                   // lower case
+};
 
 /**
     Reads an SFZ file into an instrument whose tree has the form of mapping.xml: "INSTRUMENT"

@@ -2,6 +2,7 @@
 
 #include "core/Identifiers.h"
 #include "library/previews/AudioPreviewLoadJob.h"
+#include "library/samples/PoolWait.h"
 
 namespace brc
 {
@@ -20,7 +21,7 @@ AudioPreviewManager::~AudioPreviewManager()
     shuttingDown.store (true);
     gone->store (true);
     pool.removeAllJobs (true, 10000);
-    cancelPendingUpdate();
+    stopTimer();
     const juce::ScopedLock sl (previewLock);
     playing.store (false);
     current = nullptr;
@@ -45,7 +46,10 @@ void AudioPreviewManager::startPreview (AudioPreview::Ptr preview)
     playing.store (current != nullptr && ! current->finished.load());
 
     if (current != nullptr)
+    {
         post ("PresetPreviewStart", current->id);
+        startTimer (20);
+    }
 }
 
 void AudioPreviewManager::stopPreview()
@@ -67,18 +71,18 @@ void AudioPreviewManager::renderNextBlock (juce::AudioBuffer<float>& output, int
         return;
 
     if (! current->renderNextBlock (output, numSamples))
-    {
-        playing.store (false);
-        triggerAsyncUpdate(); // released and announced on the message thread
-    }
+        playing.store (false); // released and announced by the timer, on the message thread
 }
 
-void AudioPreviewManager::handleAsyncUpdate()
+void AudioPreviewManager::timerCallback()
 {
     const juce::ScopedLock sl (previewLock);
 
     if (current != nullptr && ! playing.load())
         stopPreview();
+
+    if (current == nullptr)
+        stopTimer();
 }
 
 AudioPreview::Ptr AudioPreviewManager::getCurrentPreview() const
@@ -244,19 +248,6 @@ int AudioPreviewManager::generatePreviewImages (const std::vector<Preset::Ptr>& 
 
 bool AudioPreviewManager::waitForJobs (int timeoutMs)
 {
-    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (pool.getNumJobs() > 0)
-    {
-        if (juce::Time::getMillisecondCounter() > until)
-            return false;
-
-        if (auto* mm = juce::MessageManager::getInstanceWithoutCreating(); mm != nullptr && mm->isThisTheMessageThread())
-            mm->runDispatchLoopUntil (5);
-        else
-            juce::Thread::sleep (5);
-    }
-
-    return true;
+    return waitForPoolJobs (pool, timeoutMs);
 }
 } // namespace brc

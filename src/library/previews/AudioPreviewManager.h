@@ -22,12 +22,13 @@ class Engine;
     Threads: startPreview, stopPreview and the queries run on the message thread and wait for the
     preview lock. renderNextBlock runs on the audio thread and only tries the lock (busy: nothing
     is mixed in for that block). isPreviewPlaying reads one atomic flag, never the preview
-    pointer. A preview that ends on the audio thread stops sounding at once; it is released and
-    its stop message posted on the message thread, so the audio thread neither frees nor
-    allocates. Files are decoded on the manager's pool.
+    pointer. A preview that ends on the audio thread stops sounding at once; a message-thread
+    timer that runs while a preview is current (every 20 ms) then releases it and posts its stop
+    message, so the audio thread neither frees, allocates nor posts. Files are decoded on the
+    manager's pool.
 */
 class AudioPreviewManager : public MessageBroadcaster,
-                            private juce::AsyncUpdater
+                            private juce::Timer
 {
 public:
     AudioPreviewManager();
@@ -90,7 +91,8 @@ public:
     static constexpr int summarySegments = 60;
 
 private:
-    void handleAsyncUpdate() override;
+    /** Releases a preview that ended on the audio thread; stops itself once none is current. */
+    void timerCallback() override;
     void post (const char* messageId, const juce::String& id);
     /** Runs fn on the message thread and waits for it (in slices, giving up at shutdown). */
     void runOnMessageThreadAndWait (std::function<void()> fn);
