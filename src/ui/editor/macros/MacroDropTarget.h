@@ -72,7 +72,8 @@ protected:
     void onMappingPopupClosed() { endHighlight(); }
 
 private:
-    void showHighlight();
+    /** Sets highlighted and shows it: a repaint, or the main window's overlay set or cleared. */
+    void setHighlighted (bool shouldBeHighlighted);
 
     std::unique_ptr<MacroConfigPopup> mappingPopup;
 };
