@@ -24,13 +24,13 @@ MacroDropTarget::~MacroDropTarget()
 juce::Colour MacroDropTarget::packColourOrAccent (const Engine& engine)
 {
     const auto c = engine.getCurrentPackColour();
-    return c.getARGB() == 0 ? Palette::accent : c;
+    return c.getAlpha() == 0 ? Palette::accent : c;
 }
 
 juce::Colour MacroDropTarget::packSecondaryColourOrAccent (const Engine& engine)
 {
     const auto c = engine.getCurrentPackSecondaryColour();
-    return c.getARGB() == 0 ? Palette::accent.withMultipliedBrightness (0.6f) : c;
+    return c.getAlpha() == 0 ? Palette::accent.withMultipliedBrightness (0.6f) : c;
 }
 
 juce::Rectangle<int> MacroDropTarget::getDropHighlightArea (juce::Component*)
