@@ -159,11 +159,9 @@ void GraphicsSub::followSettings()
     const bool legend = (bool) storage.getValue (PropertyStorage::keyboardLegendLockedVisible, false);
     const bool designer = (bool) storage.getValue (PropertyStorage::soundDesignEnabled, false);
 
-    if (legendSwitch.getToggleState() != legend)
-        legendSwitch.setToggleState (legend, juce::dontSendNotification);
-
-    if (designerSwitch.getToggleState() != designer)
-        designerSwitch.setToggleState (designer, juce::dontSendNotification);
+    // A switch already in that state is left alone by juce itself.
+    legendSwitch.setToggleState (legend, juce::dontSendNotification);
+    designerSwitch.setToggleState (designer, juce::dontSendNotification);
 
     const bool changed = generateButton->isVisible() != designer;
     generateButton->setVisible (designer);

@@ -253,24 +253,6 @@ void MainWindow::showEditSampleDialog (juce::String sampleId)
     showDialog (editSampleDialog.get());
 }
 
-void MainWindow::showHelpText (const juce::String& text, bool animate)
-{
-    if (helpBar != nullptr)
-        helpBar->showHelpText (text, animate);
-}
-
-void MainWindow::hideHelpText (bool animate)
-{
-    if (helpBar != nullptr)
-        helpBar->hideHelpText (animate);
-}
-
-void MainWindow::hideHelpTextAfter (int milliseconds, bool animate)
-{
-    if (helpBar != nullptr)
-        helpBar->hideHelpTextAfter (milliseconds, animate);
-}
-
 void MainWindow::paint (juce::Graphics& g)
 {
     // Opaque: the pack's secondary colour over the editor background.

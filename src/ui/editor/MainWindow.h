@@ -64,9 +64,6 @@ public:
     void actionListenerCallback (const juce::String& message) override;
     void showMessageDialog (int iconType, const juce::String& title, const juce::String& message, std::function<void()> onClose);
     void showEditSampleDialog (juce::String sampleId);
-    void showHelpText (const juce::String& text, bool animate);
-    void hideHelpText (bool animate);
-    void hideHelpTextAfter (int milliseconds, bool animate);
 
     void paint (juce::Graphics&) override;
     void resized() override;

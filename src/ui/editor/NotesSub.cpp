@@ -95,11 +95,9 @@ void NotesSub::followSettings()
     const bool off = (bool) storage.getValue (PropertyStorage::disableTransformerOnPlayback, true);
     const bool midi = (bool) storage.getValue (PropertyStorage::outputTransformerMidi, false);
 
-    if (transformerOffSwitch.getToggleState() != off)
-        transformerOffSwitch.setToggleState (off, juce::dontSendNotification);
-
-    if (midiOutSwitch.getToggleState() != midi)
-        midiOutSwitch.setToggleState (midi, juce::dontSendNotification);
+    // A switch already in that state is left alone by juce itself.
+    transformerOffSwitch.setToggleState (off, juce::dontSendNotification);
+    midiOutSwitch.setToggleState (midi, juce::dontSendNotification);
 }
 
 void NotesSub::visibilityChanged()

@@ -6,6 +6,7 @@
 #include "core/PropertyStorage.h"
 #include "library/SampleManager.h"
 #include "params/ParameterManager.h"
+#include "ui/editor/HelpComponent.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/editor/standins/MacroParts.h"
 #include "ui/visual/ContextManager.h"
@@ -19,11 +20,7 @@ constexpr float defaultZoom = 0.8f;
 
 juce::Rectangle<int> roundedDialArea (MacroParamKnob* knob)
 {
-    if (knob == nullptr)
-        return {};
-
-    const auto a = knob->dialArea;
-    return { juce::roundToInt (a.getX()), juce::roundToInt (a.getY()), juce::roundToInt (a.getWidth()), juce::roundToInt (a.getHeight()) };
+    return knob != nullptr ? knob->dialArea.toNearestInt() : juce::Rectangle<int>();
 }
 } // namespace
 
@@ -200,28 +197,28 @@ void PluginEditor::clearHighlightedDropTarget()
 
 void PluginEditor::showHelpText (std::string_view text, bool animate)
 {
-    const auto s = juce::String::fromUTF8 (text.data(), (int) text.size());
-
-    if (helpOverride != nullptr)
-        helpOverride->showHelpText (s, animate);
-    else if (mainWindow != nullptr)
-        mainWindow->showHelpText (s, animate);
+    if (auto* bar = helpBarInUse())
+        bar->showHelpText (juce::String::fromUTF8 (text.data(), (int) text.size()), animate);
 }
 
 void PluginEditor::hideHelpText (bool animate)
 {
-    if (helpOverride != nullptr)
-        helpOverride->hideHelpText (animate);
-    else if (mainWindow != nullptr)
-        mainWindow->hideHelpText (animate);
+    if (auto* bar = helpBarInUse())
+        bar->hideHelpText (animate);
 }
 
 void PluginEditor::hideHelpTextAfter (int milliseconds, bool animate)
 {
+    if (auto* bar = helpBarInUse())
+        bar->hideHelpTextAfter (milliseconds, animate);
+}
+
+HelpComponent* PluginEditor::helpBarInUse() const
+{
     if (helpOverride != nullptr)
-        helpOverride->hideHelpTextAfter (milliseconds, animate);
-    else if (mainWindow != nullptr)
-        mainWindow->hideHelpTextAfter (milliseconds, animate);
+        return helpOverride;
+
+    return mainWindow != nullptr ? mainWindow->getHelpBar() : nullptr;
 }
 
 void PluginEditor::setHelpComponentOverride (HelpComponent* helpBar)
@@ -229,7 +226,8 @@ void PluginEditor::setHelpComponentOverride (HelpComponent* helpBar)
     helpOverride = helpBar;
 
     if (helpBar != nullptr && mainWindow != nullptr)
-        mainWindow->hideHelpText (false);
+        if (auto* mainBar = mainWindow->getHelpBar())
+            mainBar->hideHelpText (false);
 }
 
 void PluginEditor::setZoom (float newZoom)

@@ -95,6 +95,10 @@ public:
     static juce::StringArray acceptedAudioFiles (const juce::StringArray& files);
 
 private:
+    /** The help bar texts go to: the override while a dialog has set one, else the main
+        window's; null without either. */
+    HelpComponent* helpBarInUse() const;
+
     PluginProcessor& processor;
     Engine& engine;
     PropertyStorage& settings;

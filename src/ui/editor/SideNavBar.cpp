@@ -7,6 +7,7 @@
 #include "ui/editor/EditorIcons.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/PanelManager.h"
+#include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
 
@@ -18,12 +19,6 @@ namespace
 {
 const juce::Colour offWhite { 0x99ffffff };
 const juce::Colour dimWhite { 0x66ffffff };
-
-/** A preset without a pack has a fully transparent colour; the bar then uses the accent. */
-juce::Colour visible (juce::Colour c)
-{
-    return c.getAlpha() == 0 ? Palette::accent : c;
-}
 } // namespace
 
 NavBarButton::NavBarButton (Engine& e, const juce::String& name) : juce::Button (name), engine (e)
@@ -167,7 +162,7 @@ SideNavBar::~SideNavBar()
 
 void SideNavBar::readColours()
 {
-    packColour = visible (engine.getCurrentPackColour());
+    packColour = MacroDropTarget::packColourOrAccent (engine);
     secondaryColour = engine.getCurrentPackSecondaryColour();
     derivedColour = packColour.withMultipliedSaturation (0.57f).withMultipliedBrightness (0.36f);
     flag->foreground = packColour;

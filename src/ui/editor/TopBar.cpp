@@ -204,12 +204,8 @@ void TopBar::mouseExit (const juce::MouseEvent& e)
     if (e.eventComponent != &dice && e.eventComponent != &diceOptions)
         return;
 
-    auto area = dice.getBounds().getUnion (diceOptions.getBounds());
-
-    if (dice.getBounds().isEmpty())
-        area = diceOptions.getBounds();
-    else if (diceOptions.getBounds().isEmpty())
-        area = dice.getBounds();
+    // getUnion leaves out an empty rectangle by itself.
+    const auto area = dice.getBounds().getUnion (diceOptions.getBounds());
 
     if (! area.contains (e.getEventRelativeTo (this).getPosition()))
         animator.animateComponent (&diceOptions, diceOptions.getBounds(), 0.0f, 150, false, 1.0, 1.0);

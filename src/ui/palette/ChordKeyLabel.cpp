@@ -6,46 +6,11 @@
 #include "library/PresetManager.h"
 #include "ui/palette/PaletteMidiFile.h"
 
-#include <optional>
-
 namespace brc
 {
 namespace
 {
 const juce::juce_wchar sharpSign = 0x266f;
-const juce::juce_wchar flatSign = 0x266d;
-
-struct Root
-{
-    int pitchClass;
-    int length; // characters taken by the root
-};
-
-std::optional<Root> readRoot (const juce::String& text)
-{
-    const auto letter = text[0];
-
-    if (letter < 'A' || letter > 'G')
-        return std::nullopt;
-
-    static constexpr int letters[] = { 9, 11, 0, 2, 4, 5, 7 };
-    int pitch = letters[letter - 'A'];
-    int length = 1;
-    const auto accidental = text[1];
-
-    if (accidental == '#' || accidental == sharpSign)
-    {
-        ++pitch;
-        ++length;
-    }
-    else if (accidental == 'b' || accidental == flatSign)
-    {
-        --pitch;
-        ++length;
-    }
-
-    return Root { (pitch + 12) % 12, length };
-}
 
 juce::String sharpName (int pitchClass)
 {
@@ -63,7 +28,7 @@ juce::String transposeChordName (const juce::String& name, int semitones)
 
     const int slash = name.indexOfChar ('/');
     const auto rootPart = slash >= 0 ? name.substring (0, slash) : name;
-    const auto root = readRoot (rootPart);
+    const auto root = readNoteNameRoot (rootPart);
 
     if (!root.has_value())
         return name;
@@ -76,7 +41,7 @@ juce::String transposeChordName (const juce::String& name, int semitones)
     auto label = sharpName (root->pitchClass + t) + quality;
 
     if (slash >= 0)
-        if (const auto bass = readRoot (name.substring (slash + 1)))
+        if (const auto bass = readNoteNameRoot (name.substring (slash + 1)))
             label << "/" << sharpName (bass->pitchClass + t);
 
     return label;

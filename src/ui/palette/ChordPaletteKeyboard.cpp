@@ -3,7 +3,6 @@
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
 #include "core/Engine.h"
-#include "core/EventBuffer.h"
 
 namespace brc
 {
@@ -14,16 +13,6 @@ constexpr int keyWidth = 40;
 constexpr int keyHeight = 96;
 constexpr int glideOn = 18;
 constexpr int glideOff = 19;
-
-void post (Engine& engine, int kind, int note, int velocity, int position)
-{
-    auto& queue = engine.getUiEventQueue();
-    MidiEvent event (kind, note, velocity, 16);
-    event.setSamplePosition (position);
-
-    const juce::ScopedLock lock (queue.lock);
-    queue.events.addEvent (event);
-}
 } // namespace
 
 ChordPaletteKeyboard::ChordPaletteKeyboard (Engine& e) :
@@ -143,7 +132,7 @@ void ChordPaletteKeyboard::mouseDrag (const juce::MouseEvent& event)
         return;
 
     endGlide();
-    post (engine, glideOn, key->getNote(), 100, 1);
+    postPaletteKeyEvent (engine, glideOn, key->getNote(), 100);
     glideKey = key;
     glideNote = key->getNote();
 }
@@ -157,7 +146,7 @@ void ChordPaletteKeyboard::mouseUp (const juce::MouseEvent&)
 void ChordPaletteKeyboard::endGlide()
 {
     if (glideNote >= 0)
-        post (engine, glideOff, glideNote, 0, 1);
+        postPaletteKeyEvent (engine, glideOff, glideNote, 0);
 
     glideKey = nullptr;
     glideNote = -1;

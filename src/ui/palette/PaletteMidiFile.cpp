@@ -21,6 +21,33 @@ constexpr int defaultVelocity = 100;
 int ticksOf (double beats) { return static_cast<int> (std::llround (beats * ticksPerQuarter)); }
 } // namespace
 
+std::optional<NoteNameRoot> readNoteNameRoot (const juce::String& name)
+{
+    constexpr juce::juce_wchar sharpSign = 0x266f, flatSign = 0x266d;
+    const auto letter = name[0];
+
+    if (letter < 'A' || letter > 'G')
+        return std::nullopt;
+
+    static constexpr int letters[] = { 9, 11, 0, 2, 4, 5, 7 }; // A B C D E F G
+    int pitch = letters[letter - 'A'];
+    int length = 1;
+    const auto accidental = name[1];
+
+    if (accidental == '#' || accidental == sharpSign)
+    {
+        ++pitch;
+        ++length;
+    }
+    else if (accidental == 'b' || accidental == flatSign)
+    {
+        --pitch;
+        ++length;
+    }
+
+    return NoteNameRoot { (pitch + 12) % 12, length };
+}
+
 int pitchClassForNoteName (const juce::String& name)
 {
     const auto text = name.trim();
@@ -28,21 +55,9 @@ int pitchClassForNoteName (const juce::String& name)
     if (text.isEmpty())
         return 0;
 
-    static constexpr int letters[] = { 9, 11, 0, 2, 4, 5, 7 }; // A B C D E F G
-    const auto letter = juce::CharacterFunctions::toUpperCase (text[0]);
-
-    if (letter < 'A' || letter > 'G')
-        return 0;
-
-    int pitch = letters[letter - 'A'];
-    const auto rest = text.substring (1);
-
-    if (rest.startsWith ("#") || rest.startsWith (juce::CharPointer_UTF8 ("\xe2\x99\xaf")))
-        ++pitch;
-    else if (rest.startsWith ("b") || rest.startsWith (juce::CharPointer_UTF8 ("\xe2\x99\xad")))
-        --pitch;
-
-    return (pitch + 12) % 12;
+    const auto root = readNoteNameRoot (juce::String::charToString (juce::CharacterFunctions::toUpperCase (text[0]))
+                                        + text.substring (1));
+    return root.has_value() ? root->pitchClass : 0;
 }
 
 int paletteTransposition (int sessionKeyRoot, int paletteKeyPitchClass) noexcept

@@ -2,13 +2,28 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+
 namespace brc
 {
 class ChordPalette;
 class Engine;
 
+/** The root at the start of a note or chord name: its pitch class and the characters it takes. */
+struct NoteNameRoot
+{
+    int pitchClass;
+    int length;
+};
+
+/** The root a name starts with: a capital letter A-G and at most one accidental ("#", "b",
+    "♯", "♭") right after it; nothing when the name does not start with such a letter. Any
+    thread. */
+std::optional<NoteNameRoot> readNoteNameRoot (const juce::String& name);
+
 /** The sharp or flat pitch class of a note name: "C" 0 ... "B" 11, with one accidental ("#",
-    "b", "♯", "♭") after the letter; an unknown name counts as C (0). Any thread. */
+    "b", "♯", "♭") after the letter, spaces around it and the letter's case ignored; an
+    unknown name counts as C (0). Any thread. */
 int pitchClassForNoteName (const juce::String& name);
 
 /** The semitones a palette written in paletteKey moves to sound in sessionKey, folded into

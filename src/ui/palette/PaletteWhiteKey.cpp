@@ -14,8 +14,9 @@ namespace
 {
 constexpr int paletteKeyOn = 22;
 constexpr int paletteKeyOff = 23;
+} // namespace
 
-void post (Engine& engine, int kind, int note, int velocity)
+void postPaletteKeyEvent (Engine& engine, int kind, int note, int velocity)
 {
     auto& queue = engine.getUiEventQueue();
     MidiEvent event (kind, note, velocity, 16);
@@ -24,7 +25,6 @@ void post (Engine& engine, int kind, int note, int velocity)
     const juce::ScopedLock lock (queue.lock);
     queue.events.addEvent (event);
 }
-} // namespace
 
 PaletteWhiteKey::PaletteWhiteKey (Engine& e, int midiNote) :
     engine (e),
@@ -70,7 +70,7 @@ void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
     if (chord == nullptr || chord->getNotes().chord.notes.isEmpty())
         return;
 
-    post (engine, paletteKeyOn, note, 100);
+    postPaletteKeyEvent (engine, paletteKeyOn, note, 100);
     pressed = true;
     repaint();
 }
@@ -85,7 +85,7 @@ void PaletteWhiteKey::release()
     if (!pressed)
         return;
 
-    post (engine, paletteKeyOff, note, 0);
+    postPaletteKeyEvent (engine, paletteKeyOff, note, 0);
     pressed = false;
     repaint();
 }

@@ -7,6 +7,11 @@ namespace brc
 class ChordItem;
 class Engine;
 
+/** Posts a palette keyboard event (kind, note, velocity 0-127) on channel 16 at sample position
+    1 on the engine's UI event queue, for the audio thread. Message thread; waits for the queue's
+    lock; no allocation. */
+void postPaletteKeyEvent (Engine& engine, int kind, int note, int velocity);
+
 /**
     A chord key of the palette keyboard: one white key holding the palette chord at chordIndex,
     played by a press on its body (the top 72 pixels) and released when the mouse lets go.

@@ -52,9 +52,8 @@ TEST_F (Bars, LeavingTheMacroPageSlidesTheSliderAtOnceAndTheKnobsLater)
     auto& animator = juce::Desktop::getInstance().getAnimator();
     // Right after the opening, whose own delayed slide (towards the macro page) must not win.
     window().setPanel (PanelID::soundDesign);
-    settle (20);
 
-    EXPECT_TRUE (animator.isAnimating (&bar.masterSlider));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return animator.isAnimating (&bar.masterSlider); }, 1000));
     EXPECT_EQ (animator.getComponentDestination (&bar.masterSlider), juce::Rectangle<int> (1292, 31 - 138, 180, 76));
     EXPECT_FALSE (animator.isAnimating (&bar.macroKnobs));
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return animator.isAnimating (&bar.macroKnobs); }, 1000));
@@ -73,13 +72,12 @@ TEST_F (Bars, TheDiceResetsTheVoicesEvenWithEveryRandomisationOff)
         settings().setValue (key, false);
 
     bar.dice.triggerClick();
-    settle (20);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_FALSE (undo->canUndo()) << "nothing was randomised";
 
     settings().setValue (PropertyStorage::randomizeEffects, true);
     bar.dice.triggerClick();
-    settle (20);
-    EXPECT_TRUE (undo->canUndo());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return undo->canUndo(); }));
     undo->undo();
 
     // The sounds alone: the sound parameters of a layer that plays are rolled as one undo step.
@@ -109,7 +107,7 @@ TEST_F (Bars, NavigationSelectsPagesAndFollowsThePanelManager)
     EXPECT_TRUE (nav.getButton (1).getToggleState());
 
     nav.getButton (2).triggerClick();
-    settle();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return nav.getButton (2).getToggleState(); }));
     EXPECT_EQ ((int) settings().getValue (PropertyStorage::openPanel), PanelID::settings);
     EXPECT_EQ (window().getCurrentPanel(), PanelID::settings);
     EXPECT_TRUE (nav.getButton (2).getToggleState());
@@ -117,7 +115,7 @@ TEST_F (Bars, NavigationSelectsPagesAndFollowsThePanelManager)
 
     // The about page has no button: the previous one stays lit.
     window().setPanel (PanelID::about);
-    settle();
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE (nav.getButton (2).getToggleState());
 
     // A click on the flag is a click on its button.
@@ -126,21 +124,20 @@ TEST_F (Bars, NavigationSelectsPagesAndFollowsThePanelManager)
     EXPECT_TRUE (flag.isShown());
     EXPECT_EQ (flag.target, &nav.getButton (0));
     orvelle::uitest::click (flag, { 30.0f, 28.0f });
-    settle();
-    EXPECT_EQ (window().getCurrentPanel(), PanelID::soundDesign);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return window().getCurrentPanel() == PanelID::soundDesign; }));
 }
 
 TEST_F (Bars, TheNavigationColourDimsOnTheMacroPageAndTheFlagSlides)
 {
     auto& nav = *window().getSideNavBar();
     window().setPanel (PanelID::soundDesign);
-    settle();
+    ASSERT_TRUE (deliverPosted());
     nav.advanceBy (1.0);
     EXPECT_FLOAT_EQ (nav.getColourValue(), 0.0f);
     EXPECT_EQ (nav.getButton (1).offColour, juce::Colour (0x99ffffff));
 
     window().setPanel (PanelID::blob);
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     nav.advanceBy (0.25);
     EXPECT_NEAR (nav.getColourValue(), 0.5f, 0.1f);
     nav.advanceBy (1.0);
@@ -189,8 +186,7 @@ TEST_F (Bars, HelpBarShowsReplacesAndHidesSentences)
     help.showHelpText ("Still here", false); // cancels the pending hide
     EXPECT_FALSE (help.isHideTimerRunning());
     help.hideHelpTextAfter (5, false);
-    settle (50);
-    EXPECT_FALSE (label.isVisible());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! label.isVisible(); }));
 
     // Layout: the sentence ends just left of the "?" button.
     EXPECT_EQ (help.getHelpButton().getRight(), 1445);
@@ -211,15 +207,13 @@ TEST_F (Bars, SwitchingTipsOffAnywhereClearsTheSentence)
     // The help menu switches tips off through the setting (the menu of this bar or of a
     // dialog's own bar in the same editor).
     brc::HelpMenu::handleResult (5, settings());
-    settle();
-    EXPECT_FALSE (help.areTipsEnabled());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! help.areTipsEnabled(); }));
     EXPECT_FALSE (help.getLabel().isVisible());
     help.showHelpText ("Ignored", false);
     EXPECT_FALSE (help.getLabel().isVisible());
 
     brc::HelpMenu::handleResult (5, settings());
-    settle();
-    EXPECT_TRUE (help.areTipsEnabled());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return help.areTipsEnabled(); }));
     help.showHelpText ("Back", false);
     EXPECT_TRUE (help.getLabel().isVisible());
 }
@@ -231,10 +225,10 @@ TEST_F (Bars, LinksGoThroughTheReplaceableOpener)
 
     window().getTopBar()->logoButton.triggerClick();
     window().getSettingsPanel()->tabs.aboutPage->supportButton.triggerClick();
-    settle(); // clicks arrive asynchronously
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return opened.size() == 2; })); // clicks arrive asynchronously
     brc::HelpMenu::handleResult (3, settings());
     brc::HelpMenu::handleResult (4, settings());
-    settle();
+    ASSERT_TRUE (deliverPosted());
     brc::HelpMenu::setUrlOpener (std::move (previous));
 
     juce::StringArray expected;
@@ -270,10 +264,11 @@ TEST_F (Bars, IntroSlideshowStepsThroughItsSlidesAndAsksToClose)
     intro.forward();
     intro.forward();
     EXPECT_EQ (intro.getCounterText(), "3 / 3");
-    settle (20);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE (listener.messages.isEmpty());
     intro.forward(); // on the last slide: asks to close, stays on it
-    settle (20);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! listener.messages.isEmpty(); }));
+    ASSERT_TRUE (deliverPosted());
     EXPECT_EQ (listener.messages, juce::StringArray ({ "hide intro slideshow" }));
     EXPECT_EQ (intro.getIndex(), 2);
 
@@ -283,7 +278,8 @@ TEST_F (Bars, IntroSlideshowStepsThroughItsSlidesAndAsksToClose)
     EXPECT_TRUE (intro.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_TRUE (intro.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_FALSE (intro.keyPressed (juce::KeyPress ('a')));
-    settle (60);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return listener.messages.size() >= 3; }));
+    ASSERT_TRUE (deliverPosted());
     EXPECT_EQ (listener.messages.size(), 3);
     intro.removeActionListener (&listener);
 }
@@ -313,11 +309,9 @@ TEST_F (Bars, TheKeyboardLegendShowsWhileThePointerIsOverTheKeyboardArea)
 
     // Locked visible: leaving keeps it; unlocking with the pointer outside hides it.
     settings().setValue (PropertyStorage::keyboardLegendLockedVisible, true);
-    settle();
-    EXPECT_TRUE (keys.getLegend().isVisible());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keys.getLegend().isVisible(); }));
     keys.mouseExit (event);
     EXPECT_FALSE (keys.isHideTimerRunning());
     settings().setValue (PropertyStorage::keyboardLegendLockedVisible, false);
-    settle();
-    EXPECT_FALSE (keys.getLegend().isVisible());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! keys.getLegend().isVisible(); }));
 }

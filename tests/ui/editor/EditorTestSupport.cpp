@@ -2,6 +2,8 @@
 
 #include "core/PluginProcessor.h"
 
+#include <memory>
+
 namespace orvelle::edtest
 {
 void EditorSuite::SetUp()
@@ -57,6 +59,14 @@ void EditorSuite::closeEditor()
 void EditorSuite::settle (int milliseconds)
 {
     orvelle::test::pumpMessages (milliseconds);
+}
+
+bool EditorSuite::deliverPosted (int timeoutMilliseconds)
+{
+    // Shared, since a marker left behind by a timeout still runs later.
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    return orvelle::test::pumpUntil ([delivered] { return *delivered; }, timeoutMilliseconds);
 }
 
 juce::StringArray stackNames (brc::PanelManager& panels)

@@ -29,6 +29,12 @@ protected:
     /** Lets asynchronous messages (change and action messages) arrive. */
     static void settle (int milliseconds = 60);
 
+    /** Lets every message already posted (button clicks, change and action messages) arrive,
+        however loaded the machine: posts a marker behind them and runs the loop until the
+        marker has run. For checks that something did not happen; a check that something did
+        happen waits with pumpUntil on it instead. Returns false on a timeout. */
+    static bool deliverPosted (int timeoutMilliseconds = 5000);
+
     /** Removes every setting the editor reads, and turns the intro slideshow off. */
     void clearEditorSettings();
 

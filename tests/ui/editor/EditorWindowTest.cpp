@@ -112,7 +112,8 @@ TEST_F (EditorWindow, RestoresThePageThatWasOpen)
             settings().setValue (PropertyStorage::openPanel, c.stored);
 
         openEditor();
-        settle();
+        orvelle::test::pumpUntil ([&] { return window().getCurrentPanel() == c.shown; });
+        ASSERT_TRUE (deliverPosted());
         EXPECT_EQ (window().getCurrentPanel(), c.shown) << (c.stored ? c.stored : "none");
         EXPECT_TRUE (window().getPanelComponent (c.shown)->isVisible()) << (c.stored ? c.stored : "none");
         closeEditor();

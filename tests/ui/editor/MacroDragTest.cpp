@@ -162,7 +162,7 @@ TEST_F (MacroDrag, HandleDraggedOntoAKnobMapsTheMacroAndPostsStartAndEnd)
     // The mapping itself is kept out of the undo history (a later undo never removes it half-way).
     EXPECT_EQ (engine().getUndoManager().getNumActionsInCurrentTransaction(), undoSteps);
 
-    settle();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return messages.starts > 0 && messages.ends > 0; }));
     EXPECT_EQ (messages.starts, 1);
     EXPECT_GE (messages.ends, 1);
 }
@@ -262,7 +262,7 @@ TEST_F (MacroDrag, ADropOpensTheMappingPopupAndItsClosingEndsTheHighlight)
             popup->rangeControl->clearButton.triggerClick();
         else
             popup->exitButton.triggerClick();
-        settle();
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! host->row.highlighted; }));
         EXPECT_FALSE (host->row.highlighted);
         EXPECT_EQ (macros().hasMapping (cutoffId, "macroA"), ! viaClear);
     }

@@ -3,6 +3,8 @@
 
 #include "UiTestSupport.h"
 
+#include <cmath>
+
 #include "core/Colours.h"
 #include "core/Identifiers.h"
 #include "params/MacroManager.h"
@@ -85,13 +87,18 @@ TEST_F (MacroPopup, RangeAndInvertEditTheMappingUndoably)
     EXPECT_FLOAT_EQ (mapping->rangeEnd.get(), 0.7f);
     undo.beginNewTransaction ("invert");
     row.invertToggle.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return (bool) mapping->state.getProperty (brc::ids::mapping_inverse_range); }));
     EXPECT_TRUE ((bool) mapping->state.getProperty (brc::ids::mapping_inverse_range));
 
     undo.undo();
     EXPECT_FALSE ((bool) mapping->state.getProperty (brc::ids::mapping_inverse_range));
     undo.undo();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30); // value objects tell their listeners later
+    // Value objects tell their listeners later.
+    const auto endThumbX = juce::roundToInt (brc::MacroRangeSlider::thumbX (1.0, row.slider.getWidth()));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+    {
+        return std::abs (row.slider.getMaxValue() - 1.0) < 1e-9 && row.slider.endThumb.getBounds().getCentre().x == endThumbX;
+    }));
     EXPECT_FLOAT_EQ (mapping->rangeEnd.get(), 1.0f);
     EXPECT_NEAR (row.slider.getMaxValue(), 1.0, 1e-9); // the thumb follows the mapping back
     EXPECT_EQ (row.slider.endThumb.getBounds().getCentre().x, juce::roundToInt (brc::MacroRangeSlider::thumbX (1.0, row.slider.getWidth())));
@@ -101,7 +108,7 @@ TEST_F (MacroPopup, ClearRemovesTheMappingClosesAtOnceAndEndsTheHighlight)
 {
     openPopup();
     popup->rangeControl->clearButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return closes > 0; }));
     EXPECT_FALSE (macros().hasMapping (cutoffId, "macroA"));
     EXPECT_EQ (popup->getParentComponent(), nullptr);
     EXPECT_EQ (closes, 1);
@@ -133,7 +140,7 @@ TEST_F (MacroPopup, WithoutAMappingThereIsNoContentAndClosingStillWorks)
     EXPECT_EQ (popup->rangeControl, nullptr);
     orvelle::uitest::renderComponent (*popup, 300, 80);
     popup->exitButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return closes > 0; }));
     EXPECT_EQ (closes, 1);
 }
 } // namespace

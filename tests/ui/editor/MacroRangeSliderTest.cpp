@@ -103,10 +103,12 @@ TEST_F (MacroSliders, TheMarkerFollowsTheTargetWhenTheMacroMoves)
     {
         SCOPED_TRACE (m);
         macro->setValueAndStore (m, 1);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        const auto expectedFor = [] (float v) { return (int) std::floor ((300.0f - 16.0f) * v + 8.0f - 2.0f) + 1; };
+        // The marker follows on the message thread; wait for it rather than for a fixed time.
+        orvelle::test::pumpUntil ([&] { return std::abs (markerX() - expectedFor (target->getValue())) <= 2; }, 2000);
         const float v = target->getValue();
         targets.add (v);
-        const int expected = (int) std::floor ((300.0f - 16.0f) * v + 8.0f - 2.0f) + 1;
+        const int expected = expectedFor (v);
         EXPECT_NEAR (markerX(), expected, 2) << "target " << v;
     }
     EXPECT_LT (targets.getFirst() + 0.5f, targets.getLast()); // the target moved with the macro

@@ -77,7 +77,8 @@ TEST_F (MainWindowTest, PagesSwitchWithFadesAndTheKeyboardFollows)
         const int before = w.getCurrentPanel();
         w.setPanel (step.page);
         EXPECT_EQ (w.getCurrentPanel(), before) << "the switch is asynchronous";
-        settle();
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return w.getCurrentPanel() == step.page; }));
+        ASSERT_TRUE (deliverPosted());
 
         EXPECT_EQ (w.getCurrentPanel(), step.page);
         EXPECT_EQ ((int) settings().getValue (PropertyStorage::openPanel), step.page);
@@ -93,7 +94,7 @@ TEST_F (MainWindowTest, PagesSwitchWithFadesAndTheKeyboardFollows)
 
     // Selecting the page shown fades it in again and hides nothing.
     w.setPanel (PanelID::soundDesign);
-    settle();
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE (w.getSoundDesignPanel()->isVisible());
     EXPECT_EQ (w.getPanelComponent (99), nullptr);
 }
@@ -137,11 +138,12 @@ TEST_F (MainWindowTest, ADialogIsOnTheStackOnceAndComesToTheTopWhenShownAgain)
 TEST_F (MainWindowTest, ADialogHiddenByAPageChangeLeavesTheStack)
 {
     window().setPanel (PanelID::soundDesign);
-    settle();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window().getCurrentPanel() == PanelID::soundDesign; }));
     send ("show saveas dialog");
     send ("show midi transformer dialog");
     window().setPanel (PanelID::settings);
-    settle();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window().getCurrentPanel() == PanelID::settings; }));
+    ASSERT_TRUE (deliverPosted());
 
     EXPECT_FALSE (window().getTransformerDialog()->isVisible());
     EXPECT_EQ (stack(), juce::StringArray ({ "SaveAsDialog" }));
@@ -161,8 +163,7 @@ TEST_F (MainWindowTest, ADialogHiddenByAPageChangeLeavesTheStack)
 TEST_F (MainWindowTest, ThePresetBrowserTakesTheKeyboardAreaAwayWhileOpen)
 {
     window().setPanel (PanelID::soundDesign);
-    settle (200);
-    ASSERT_TRUE (window().getKeyboardPanel()->isVisible());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window().getKeyboardPanel()->isVisible(); }));
 
     send ("show preset browser");
     EXPECT_FALSE (window().getKeyboardPanel()->isVisible()); // fade-out hides at once behind its proxy
@@ -184,13 +185,11 @@ TEST_F (MainWindowTest, DialogsSendTheirHideStringsThroughTheMainWindow)
     auto* save = window().getSaveAsDialog();
     save->resized();
     orvelle::uitest::click (*save, { 5.0f, 5.0f }); // outside the box
-    settle();
-    EXPECT_TRUE (stack().isEmpty());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return stack().isEmpty(); }));
 
     send ("show intro slideshow");
     window().getIntroSlideshow()->close();
-    settle();
-    EXPECT_TRUE (stack().isEmpty());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return stack().isEmpty(); }));
 }
 
 TEST_F (MainWindowTest, TheMessageDialogClosesOnceByOkOrDismissal)
@@ -259,7 +258,7 @@ TEST_F (FirstStart, TheIntroShowsOnTheFirstOpeningOnly)
 {
     settings().removeValue (PropertyStorage::firstStart);
     openEditor();
-    settle();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return stackNames (window()) == juce::StringArray ({ "IntroSlideshow" }); }));
     EXPECT_EQ (stackNames (window()), juce::StringArray ({ "IntroSlideshow" }));
     EXPECT_TRUE (window().getIntroSlideshow()->isVisible());
 
@@ -267,12 +266,12 @@ TEST_F (FirstStart, TheIntroShowsOnTheFirstOpeningOnly)
     EXPECT_FALSE ((bool) settings().getValue (PropertyStorage::firstStart, true));
 
     openEditor();
-    settle();
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE (stackNames (window()).isEmpty());
 
     // The settings page's button brings it back.
     auto* graphics = window().getSettingsPanel()->tabs.settingsPage->interfacePage.get();
     graphics->introButton->triggerClick();
-    settle();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! stackNames (window()).isEmpty(); }));
     EXPECT_EQ (stackNames (window()), juce::StringArray ({ "IntroSlideshow" }));
 }

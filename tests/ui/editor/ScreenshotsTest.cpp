@@ -12,7 +12,11 @@ class Screenshots : public EditorSuite
 protected:
     juce::Image shoot (const juce::String& name)
     {
-        settle (700); // fades and the top bar's slides done
+        // The top bar's delayed slides start within this; then every fade and slide has to end,
+        // however long a loaded machine takes.
+        settle (700);
+        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }))
+            << name;
         auto image = window().createComponentSnapshot (window().getLocalBounds(), true, 1.0f);
         const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR);
         folder.createDirectory();

@@ -55,7 +55,7 @@ TEST_F (SettingsPages, TheMenuShowsOnePageAtATime)
     for (const auto& c : cases)
     {
         menu.buttons[(size_t) c.button]->triggerClick();
-        settle (10);
+        ASSERT_TRUE (deliverPosted());
         EXPECT_TRUE (menu.buttons[(size_t) c.button]->getToggleState()) << c.button; // clicking the selected one keeps it on
         EXPECT_EQ (graphics().isVisible(), c.interface) << c.button;
         EXPECT_EQ (notes().isVisible(), c.note) << c.button;
@@ -87,7 +87,7 @@ TEST_F (SettingsPages, TheZoomListShowsTheZoomPlusTwentyPercent)
     for (const auto& c : cases)
     {
         settings().setValue (PropertyStorage::zoomFactor, c.stored);
-        settle (20);
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return box.getSelectedId() == c.id; })) << c.stored;
         EXPECT_EQ (box.getSelectedId(), c.id) << c.stored;
         EXPECT_EQ (c.id == 0 ? box.getTextWhenNothingSelected() : box.getText(), c.text) << c.stored;
     }
@@ -103,7 +103,7 @@ TEST_F (SettingsPages, PickingAZoomResizesTheEditor)
 {
     auto& box = graphics().zoomControl.comboBox;
     box.setSelectedId (8); // "140%"
-    settle (20);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor().getWidth() != 1216; }));
     // 1.2 x 1520 cut to whole pixels; the item picked stays selected although the stored zoom
     // (1823 / 1520) is a little under 1.2.
     EXPECT_EQ (editor().getWidth(), 1823);
@@ -119,7 +119,8 @@ TEST_F (SettingsPages, TheInterfacePageFollowsItsSettingsWrittenElsewhere)
     // The legend's own lock button writes setting 18; another editor writes setting 10.
     settings().setValue (PropertyStorage::keyboardLegendLockedVisible, true);
     settings().setValue (PropertyStorage::soundDesignEnabled, true);
-    settle();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return page.legendSwitch.getToggleState() && page.designerSwitch.getToggleState(); }));
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE (page.legendSwitch.getToggleState());
     EXPECT_TRUE (page.designerSwitch.getToggleState());
     EXPECT_TRUE (page.generateButton->isVisible());
@@ -130,13 +131,13 @@ TEST_F (SettingsPages, TheInterfacePageFollowsItsSettingsWrittenElsewhere)
 
     // The designer switch itself shows and hides the two buttons at once.
     page.designerSwitch.triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_FALSE ((bool) settings().getValue (PropertyStorage::soundDesignEnabled));
     EXPECT_FALSE (page.factoryButton->isVisible());
     EXPECT_EQ (page.introButton->getY(), 86);
 
     page.legendSwitch.triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_FALSE ((bool) settings().getValue (PropertyStorage::keyboardLegendLockedVisible));
 }
 
@@ -155,23 +156,23 @@ TEST_F (SettingsPages, NotePageWritesItsSettingsAndTransformerMidiStartsOff)
     for (const auto& c : { Case { 1, 0 }, Case { 7, 6 }, Case { 4, 3 } })
     {
         page.octaveControl.comboBox.setSelectedId (c.id);
-        settle (10);
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return (int) settings().getValue (PropertyStorage::chordPaletteOctave) == c.stored; })) << c.id;
         EXPECT_EQ ((int) settings().getValue (PropertyStorage::chordPaletteOctave), c.stored);
     }
 
     page.midiOutSwitch.triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE ((bool) settings().getValue (PropertyStorage::outputTransformerMidi));
     page.dawEditSwitch.triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE ((bool) engine().getInstanceSettings().getProperty (brc::ids::transformerMomentaryMode));
     page.dawEditSwitch.triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
 
     // Written elsewhere (a hand-edited file clamped on the way in): the page follows.
     settings().setValue (PropertyStorage::chordPaletteOctave, 42);
     settings().setValue (PropertyStorage::outputTransformerMidi, false);
-    settle();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return page.octaveControl.comboBox.getSelectedId() == 7 && ! page.midiOutSwitch.getToggleState(); }));
     EXPECT_EQ (page.octaveControl.comboBox.getSelectedId(), 7);
     EXPECT_FALSE (page.midiOutSwitch.getToggleState());
 }
@@ -193,7 +194,7 @@ TEST_F (SettingsPages, ThePluginsHaveNoClockRowTheStandaloneHasOne)
     instance.setProperty (brc::ids::standaloneBpm, 96.0, nullptr);
     EXPECT_DOUBLE_EQ (page.clockSlider->getValue(), 96.0);
     page.clockSlider->setValue (140.0);
-    settle (10);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return (double) instance.getProperty (brc::ids::standaloneBpm) == 140.0; }));
     EXPECT_DOUBLE_EQ ((double) instance.getProperty (brc::ids::standaloneBpm), 140.0);
 }
 
@@ -211,7 +212,7 @@ TEST_F (SettingsPages, VoicePageEditsThePresetAndFollowsANewOne)
     page.stealingControl.comboBox.setSelectedId (2);
     EXPECT_EQ ((int) settingsNode.getProperty ("voiceMode"), 2);
     page.glideSwitch.triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE ((bool) settingsNode.getProperty ("glideStolen"));
     EXPECT_TRUE (undo.canUndo());
 
@@ -251,28 +252,28 @@ TEST_F (SettingsPages, PagesReadTheirSettingsAgainWhenTheyComeIntoView)
     PluginProcessor other (false, brc::EngineOptions {});
     auto& otherSettings = other.getEngine().getPropertyStorage();
     general().menu->buttons[1]->triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     ASSERT_FALSE (graphics().isVisible());
 
     otherSettings.setValue (PropertyStorage::soundDesignEnabled, true);
     otherSettings.setValue (PropertyStorage::outputTransformerMidi, true);
-    settle();
+    ASSERT_TRUE (deliverPosted());
     EXPECT_FALSE (graphics().designerSwitch.getToggleState());
 
     general().menu->buttons[0]->triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE (graphics().designerSwitch.getToggleState());
     EXPECT_TRUE (graphics().factoryButton->isVisible());
 
     general().menu->buttons[1]->triggerClick();
-    settle (10);
+    ASSERT_TRUE (deliverPosted());
     EXPECT_TRUE (notes().midiOutSwitch.getToggleState());
 
     // Coming back to the settings page from another page reads them too.
     window().setPanel (PanelID::about);
-    settle();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window().getCurrentPanel() == PanelID::about; }));
     otherSettings.setValue (PropertyStorage::outputTransformerMidi, false);
     window().setPanel (PanelID::settings);
-    settle();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! notes().midiOutSwitch.getToggleState(); }));
     EXPECT_FALSE (notes().midiOutSwitch.getToggleState());
 }

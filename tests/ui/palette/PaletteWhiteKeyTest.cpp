@@ -246,11 +246,11 @@ TEST_F (PaletteKeyFixture, KeyboardKeysHoldThePalettesChordsOnThePaletteOctave)
     Chord chord;
     chord.notes = { 65, 69, 72 };
     ChordItem::createFromChord (palette, chord, 120.0f);
-    orvelle::test::pumpMessages (20);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keyboard.getWhiteKey (3).getChordIndex() == 3; }));
     EXPECT_EQ (keyboard.getWhiteKey (3).getChordIndex(), 3);
 
     palette.clear();
-    orvelle::test::pumpMessages (20);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keyboard.getWhiteKey (0).getChordIndex() == -1; }));
     EXPECT_EQ (keyboard.getWhiteKey (0).getChordIndex(), -1);
 }
 

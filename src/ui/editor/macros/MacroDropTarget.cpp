@@ -24,13 +24,13 @@ MacroDropTarget::~MacroDropTarget()
 juce::Colour MacroDropTarget::packColourOrAccent (const Engine& engine)
 {
     const auto c = engine.getCurrentPackColour();
-    return c.getARGB() == 0 ? Palette::accent : c;
+    return c.getAlpha() == 0 ? Palette::accent : c;
 }
 
 juce::Colour MacroDropTarget::packSecondaryColourOrAccent (const Engine& engine)
 {
     const auto c = engine.getCurrentPackSecondaryColour();
-    return c.getARGB() == 0 ? Palette::accent.withMultipliedBrightness (0.6f) : c;
+    return c.getAlpha() == 0 ? Palette::accent.withMultipliedBrightness (0.6f) : c;
 }
 
 juce::Rectangle<int> MacroDropTarget::getDropHighlightArea (juce::Component*)
@@ -38,37 +38,30 @@ juce::Rectangle<int> MacroDropTarget::getDropHighlightArea (juce::Component*)
     return {};
 }
 
-void MacroDropTarget::showHighlight()
+void MacroDropTarget::setHighlighted (bool shouldBeHighlighted)
 {
-    highlighted = true;
+    highlighted = shouldBeHighlighted;
     auto* comp = dynamic_cast<juce::Component*> (this);
 
     if (comp == nullptr)
         return;
 
-    if (highlightOnEditorOverlay)
+    if (! highlightOnEditorOverlay)
+        comp->repaint();
+    else if (highlighted)
         editor.setHighlightedDropTarget (this);
     else
-        comp->repaint();
+        editor.clearHighlightedDropTarget();
 }
 
 void MacroDropTarget::endHighlight()
 {
-    highlighted = false;
-    auto* comp = dynamic_cast<juce::Component*> (this);
-
-    if (comp == nullptr)
-        return;
-
-    if (highlightOnEditorOverlay)
-        editor.clearHighlightedDropTarget();
-    else
-        comp->repaint();
+    setHighlighted (false);
 }
 
 void MacroDropTarget::itemDragEnter (const SourceDetails&)
 {
-    showHighlight();
+    setHighlighted (true);
 }
 
 void MacroDropTarget::itemDragExit (const SourceDetails&)

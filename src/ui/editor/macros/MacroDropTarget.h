@@ -42,8 +42,8 @@ public:
     void paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area, int armLength) const;
     void paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area) const { paintDropHighlight (g, area, 10); }
 
-    /** The current pack colour, or the accent when the preset has no pack (a transparent pack
-        colour would hide dots, dials and brackets). Message thread; waits for the colour's
+    /** The current pack colour, or the accent when the preset has no pack or the pack's colour
+        is fully transparent (it would hide dots, dials, brackets and the navigation's icons). Message thread; waits for the colour's
         short mutex. */
     static juce::Colour packColourOrAccent (const Engine& engine);
     static juce::Colour packSecondaryColourOrAccent (const Engine& engine);
@@ -72,7 +72,8 @@ protected:
     void onMappingPopupClosed() { endHighlight(); }
 
 private:
-    void showHighlight();
+    /** Sets highlighted and shows it: a repaint, or the main window's overlay set or cleared. */
+    void setHighlighted (bool shouldBeHighlighted);
 
     std::unique_ptr<MacroConfigPopup> mappingPopup;
 };
