@@ -211,7 +211,8 @@ void PackList::startRename (PackListComponent& row)
     juce::Component::SafePointer<PackListComponent> safeRow (&row);
     juce::Component::SafePointer<PackList> self (this);
 
-    row.nameLabel.onEditorHide = [self, safeRow, oldTitle]
+    // The label's text is new only once the editor has gone (onEditorHide still sees the old one).
+    row.nameLabel.onTextChange = [self, safeRow, oldTitle]
     {
         if (self == nullptr || safeRow == nullptr)
             return;

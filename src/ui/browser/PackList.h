@@ -41,8 +41,8 @@ public:
     /** Runs a pack-menu result for the pack of that title (nothing when it is gone). */
     void handleMenuResult (int id, const juce::String& packTitle);
 
-    /** Opens the row's name editor; closing it renames the pack when the new name passes the
-        pack name check (a refused name is reported and the old one put back). */
+    /** Opens the row's name editor; a changed name renames the pack when it passes the pack
+        name check (a refused name is reported and the old one put back). */
     void startRename (PackListComponent& row);
 
     /** Writes the image file as the pack's square and rectangle pictures; false (and a notice)

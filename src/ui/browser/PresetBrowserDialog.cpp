@@ -31,6 +31,7 @@ PresetBrowserDialog::PresetBrowserDialog (Engine& e) :
         newPackDialog.fadeOut();
     };
 
+    newTagDialog.checkNames = false; // a tag is a property, never a file name: the tag checks below decide
     newTagDialog.validator = [this] (const juce::String& t, juce::Label& l) { return validateNewTagName (t, l); };
     newTagDialog.onSave = [this] (const juce::String& name)
     {

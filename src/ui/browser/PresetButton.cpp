@@ -179,14 +179,42 @@ void PresetButton::toggleFavourite()
     engine.getPresetManager().setPresetFavorite (displayedPreset, state);
 }
 
+int PresetButton::indexOfLoadedPreset() const
+{
+    auto& presets = engine.getPresetManager();
+    const auto& filtered = presets.getFilteredPresets();
+
+    if (auto current = presets.getCurrentPreset())
+        for (size_t i = 0; i < filtered.size(); ++i)
+            if (filtered[i]->getUuidString() == current->getUuidString())
+                return (int) i;
+
+    return -1;
+}
+
 void PresetButton::loadPrevious()
 {
-    engine.getPresetManager().loadPreviousPreset();
+    auto& presets = engine.getPresetManager();
+    const int n = presets.getNumFilteredPresets();
+
+    if (n == 0)
+        return;
+
+    // The loaded preset's place in the list as it is filtered now (the manager's index is where
+    // it was chosen, which a filter change since then has moved).
+    const int i = indexOfLoadedPreset();
+    presets.loadPresetFromFilteredList (i <= 0 ? n - 1 : i - 1, true);
 }
 
 void PresetButton::loadNext()
 {
-    engine.getPresetManager().loadNextPreset();
+    auto& presets = engine.getPresetManager();
+    const int n = presets.getNumFilteredPresets();
+
+    if (n == 0)
+        return;
+
+    presets.loadPresetFromFilteredList ((indexOfLoadedPreset() + 1) % n, true);
 }
 
 juce::PopupMenu PresetButton::buildMenu()

@@ -91,6 +91,7 @@ public:
 
 private:
     bool isOverChildButton() const;
+    int indexOfLoadedPreset() const;
     void restartTimer() { startAnimationTimer (50); }
 
     juce::String presetName { "Preset Name Here" }, packName { "Pack Name Here" };

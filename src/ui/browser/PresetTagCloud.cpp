@@ -107,13 +107,25 @@ void PresetTagCloud::buttonClicked (juce::Button* button)
     auto& presets = engine.getPresetManager();
     const auto text = button->getButtonText();
 
-    // The manager's filter calls each rebuild the filtered list and announce it.
+    const auto& tags = presets.getSelectedTags();
+
+    // A radio button that is on reports its click again: the filter it stands for is already
+    // active then, and nothing is filtered anew. The manager's filter calls each rebuild the
+    // filtered list and announce it.
     if (button == buttons.front().get())
-        presets.clearTagFilter();
+    {
+        if (presets.isFavoritesOnly() || ! tags.empty())
+            presets.clearTagFilter();
+    }
     else if (button == favouritesButton)
-        presets.showFavoritesOnly();
-    else
+    {
+        if (! presets.isFavoritesOnly())
+            presets.showFavoritesOnly();
+    }
+    else if (presets.isFavoritesOnly() || tags.size() != 1 || tags.count (text) == 0)
+    {
         presets.selectOnlyTag (text);
+    }
 }
 
 int PresetTagCloud::layoutForWidth (int width)
