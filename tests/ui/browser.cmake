@@ -10,9 +10,11 @@ orvelle_add_test(ui_browser
         ${CMAKE_CURRENT_LIST_DIR}/browser/PresetListTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/browser/PacksTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/browser/PresetButtonTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/browser/BrowserInEditorTest.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
     DEFINITIONS
         ORVELLE_BROWSER_SHOTS_DIR="${CMAKE_BINARY_DIR}/browser-shots")
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_browser PRIVATE X11::X11)
-target_include_directories(test_ui_browser PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(test_ui_browser PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor)

@@ -117,7 +117,7 @@ void PresetBrowserDialog::actionListenerCallback (const juce::String& message)
 
 void PresetBrowserDialog::mouseDown (const juce::MouseEvent& e)
 {
-    if (! isShowing() || e.eventComponent == nullptr || e.eventComponent->getTopLevelComponent() != getTopLevelComponent())
+    if (! isVisible() || e.eventComponent == nullptr || e.eventComponent->getTopLevelComponent() != getTopLevelComponent())
         return;
 
     for (auto* c = e.eventComponent; c != nullptr; c = c->getParentComponent())
