@@ -7,6 +7,7 @@
 
 #include "core/Colours.h"
 #include "core/PropertyStorage.h"
+#include "library/previews/AudioPreviewManager.h"
 #include "library/previews/PresetPreview.h"
 #include "support/TestSupport.h"
 #include "ui/browser/AudioPreviewComponent.h"
@@ -450,5 +451,76 @@ TEST_F (SaveDialog, CancelAsksToBeHiddenAndWritesNothing)
     settle();
     EXPECT_TRUE (hides.messages.contains ("hide saveas dialog"));
     EXPECT_EQ (presetsFolder().findChildFiles (juce::File::findFiles, true).size(), before);
+}
+} // namespace
+
+namespace
+{
+struct RowPreview : public BrowserFixture
+{
+    RowPreview()
+    {
+        // Alpha gets a half-second preview and its summary; the rescan reads the summary.
+        const auto previews = presetsFolder().getChildFile ("Keys/Previews");
+        previews.createDirectory();
+        juce::AudioBuffer<float> audio (1, 22050);
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            audio.setSample (0, i, 0.5f * std::sin (0.05f * (float) i));
+
+        const auto wav = previews.getChildFile ("Alpha.wav");
+        {
+            std::unique_ptr<juce::OutputStream> out (wav.createOutputStream().release());
+            std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 44100.0, 1, 16, {}, 0));
+            out.release();
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+        previews.getChildFile ("Alpha.json").replaceWithText ("{\"averageValues\": [0.2, 0.4, 0.1, 0.0001]}");
+
+        presets.refreshPacks();
+        settle();
+        browser = std::make_unique<PackContentBrowser> (engine);
+        browser->setBounds (0, 0, 1000, 900);
+        settle();
+    }
+
+    ~RowPreview() override
+    {
+        engine.getAudioPreviewManager().stopPreview();
+        settle();
+        browser = nullptr;
+    }
+
+    PresetListBoxComponent* row (int index)
+    {
+        return dynamic_cast<PresetListBoxComponent*> (browser->list.getComponentForRowNumber (index));
+    }
+
+    std::unique_ptr<PackContentBrowser> browser;
+};
+
+TEST_F (RowPreview, ThePlayButtonStartsAndStopsThePresetsPreviewAndOnlyItsRowFollows)
+{
+    auto* alpha = row (0);
+    auto* bravo = row (1);
+    ASSERT_NE (alpha, nullptr);
+    ASSERT_TRUE (alpha->isPreviewAvailable());
+    EXPECT_EQ (alpha->waveform.getDisplayValues().size(), 3); // the near-silent tail is not drawn
+    EXPECT_FALSE (bravo->isPreviewAvailable());
+
+    alpha->mouseEnter (mouseEvent (*alpha, { 10.0f, 10.0f }, {}));
+    EXPECT_TRUE (alpha->playButton.isVisible());
+    alpha->playButton.triggerClick();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return engine.getAudioPreviewManager().isPreviewOf (preset ("Alpha")->getUuidString()); }));
+    settle();
+    EXPECT_TRUE (alpha->waveform.isPlaying());
+    EXPECT_TRUE (alpha->playButton.getToggleState());
+    EXPECT_FALSE (bravo->waveform.isPlaying());
+
+    // A plain click on another row stops the preview; the stop resets Alpha's waveform.
+    bravo->mouseDown (mouseEvent (*bravo, { 300.0f, 35.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! row (0)->waveform.isPlaying(); }));
+    EXPECT_FALSE (row (0)->playButton.getToggleState());
+    EXPECT_EQ (engine.getAudioPreviewManager().getCurrentPreview(), nullptr);
 }
 } // namespace
