@@ -35,6 +35,7 @@ PacksPanel::PacksPanel (Engine& e) :
         b->setPadding (0, 0);
         b->pillShape = true;
         b->mainColour = b->secondColour = Palette::text;
+        b->offContentColour = b->onContentColour = Palette::text;
         b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
     }
 
@@ -69,12 +70,14 @@ PacksPanel::PacksPanel (Engine& e) :
         return chooser.browseForDirectory() ? chooser.getResult() : juce::File();
     };
 
+    packList.addComponentListener (this);
     engine.getPresetManager().addActionListener (this);
 }
 
 PacksPanel::~PacksPanel()
 {
     stopTimer();
+    packList.removeComponentListener (this);
     viewport.getVerticalScrollBar().removeListener (this);
     engine.getPresetManager().removeActionListener (this);
 }
@@ -93,6 +96,7 @@ void PacksPanel::resized()
     packList.resized();
     bottomFade.setBounds (viewport.getX(), viewport.getBottom() - juce::jmin (76, viewport.getHeight()), viewport.getWidth(),
                           juce::jmin (76, viewport.getHeight()));
+    updateBottomFade();
 }
 
 void PacksPanel::paint (juce::Graphics& g)
@@ -187,7 +191,14 @@ void PacksPanel::actionListenerCallback (const juce::String& message)
 void PacksPanel::scrollBarMoved (juce::ScrollBar* bar, double)
 {
     if (bar == &viewport.getVerticalScrollBar())
-        bottomFade.setVisible (bar->getMaximumRangeLimit() > bar->getCurrentRange().getEnd());
+        updateBottomFade();
+}
+
+void PacksPanel::updateBottomFade()
+{
+    // More packs below the visible part: the list is taller than the view and not scrolled to its end.
+    const int below = packList.getHeight() - (viewport.getViewPositionY() + viewport.getViewHeight());
+    bottomFade.setVisible (below > 0);
 }
 
 juce::File PacksPanel::findPackFolder (const juce::StringArray& paths)

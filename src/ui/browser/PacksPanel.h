@@ -24,6 +24,7 @@ class PacksPanel : public juce::Component,
                    public juce::ActionListener,
                    public juce::ScrollBar::Listener,
                    public juce::FileDragAndDropTarget,
+                   public juce::ComponentListener,
                    public AnimationTimer
 {
 public:
@@ -40,6 +41,10 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
     void advanceAnimation() override;
+
+    /** The list grew or shrank (a refresh): the fade follows whether rows lie below. */
+    void componentMovedOrResized (juce::Component&, bool, bool) override { updateBottomFade(); }
+    void updateBottomFade();
 
     void viewAllClicked();
     void importClicked();

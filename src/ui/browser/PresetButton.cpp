@@ -87,6 +87,7 @@ PresetButton::PresetButton (Engine& e) :
         b->buttonStyle = 12;
         b->pillShape = true;
         b->mainColour = b->secondColour = Palette::text;
+        b->offContentColour = b->onContentColour = Palette::text; // style 12's off / on pair
         b->setPadding (0, 0);
         b->setMouseCursor (juce::MouseCursor::PointingHandCursor);
         b->addMouseListener (this, false);
@@ -94,6 +95,7 @@ PresetButton::PresetButton (Engine& e) :
     }
 
     favouriteButton.secondColour = Palette::accent;
+    favouriteButton.onContentColour = Palette::accent;
     favouriteButton.setClickingTogglesState (true);
     favouriteButton.setIcons (starOn.get(), 5, starOff.get(), 5);
     favouriteButton.onClick = [this] { toggleFavourite(); };

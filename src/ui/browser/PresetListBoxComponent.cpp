@@ -37,6 +37,7 @@ PresetListBoxComponent::PresetListBoxComponent (Engine& e) :
 
     playButton.buttonStyle = 12;
     playButton.mainColour = playButton.secondColour = Palette::text;
+    playButton.offContentColour = playButton.onContentColour = Palette::text; // style 12's pair
     playButton.setClickingTogglesState (true);
     playButton.pillShape = true;
     playButton.setIcons (pauseIcon.get(), 7, playIcon.get(), 6);
@@ -52,6 +53,7 @@ PresetListBoxComponent::PresetListBoxComponent (Engine& e) :
     favouriteButton.buttonStyle = 12;
     favouriteButton.mainColour = Palette::accent;
     favouriteButton.secondColour = Palette::accent;
+    favouriteButton.offContentColour = favouriteButton.onContentColour = Palette::accent;
     favouriteButton.setClickingTogglesState (true);
     favouriteButton.setIcons (starOn.get(), 5, starOff.get(), 5);
     favouriteButton.setPadding (0, 0);

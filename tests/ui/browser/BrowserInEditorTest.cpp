@@ -3,6 +3,7 @@
 // and un-toggles the button, and the button's "Save Preset" opens the save dialog.
 
 #include "EditorTestSupport.h"
+#include "browser/BrowserFixture.h"
 
 #include "support/TestSupport.h"
 #include "ui/browser/PresetBrowserDialog.h"
@@ -33,6 +34,8 @@ TEST_F (BrowserInEditor, ThePresetButtonTogglesTheBrowserAndAPressOutsideItsBoxC
     auto* browser = window().getPresetBrowser();
     EXPECT_TRUE (browser->isVisible());
     EXPECT_TRUE (button().getToggleState());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return browser->getAlpha() >= 1.0f && ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    orvelle::browsertest::writeShot (window(), "editor-with-browser");
 
     // The top bar stays reachable over the overlay; a press on it closes the browser.
     const auto onTopBar = juce::Point<int> (200, 60);

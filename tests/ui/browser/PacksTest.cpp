@@ -251,6 +251,13 @@ TEST_F (Packs, OnlyFoldersHoldingAPackXmlAreTakenAsDropsAndOnlyTheFirstIsImporte
     EXPECT_TRUE (presetsFolder().getChildFile ("Strings/pack.xml").existsAsFile());
     EXPECT_FALSE (presetsFolder().getChildFile ("Brass").exists());
     EXPECT_NE (list().findRow ("Strings"), nullptr);
+
+    // The import button takes the chosen folder the same way.
+    panel.choosePackFolder = [second] { return second; };
+    panel.importButton.triggerClick();
+    settle (60);
+    EXPECT_TRUE (presetsFolder().getChildFile ("Brass/pack.xml").existsAsFile());
+    EXPECT_NE (list().findRow ("Brass"), nullptr);
 }
 
 TEST_F (Packs, TheNewPackDialogRefusesBadNamesAndCreatesThePackFolder)
@@ -355,5 +362,29 @@ TEST_F (Packs, APressOutsideTheBoxClosesTheBrowserButNotOneInsideOrOnThePresetBu
 
     presets.removeActionListener (&hides);
     window.removeChildComponent (dialog.get());
+}
+} // namespace
+
+namespace
+{
+TEST_F (Packs, ThePacksBottomFadeShowsOnlyWhileMorePacksLieBelow)
+{
+    auto& panel = dialog->packsPanel;
+    EXPECT_FALSE (panel.bottomFade.isVisible()); // two rows fit
+
+    // Enough packs to overflow a short panel.
+    for (int i = 0; i < 8; ++i)
+        if (presets.createNewPack ("Extra " + juce::String (i)))
+            FileManager::getInstance()->getChordsFolder().getChildFile ("Extra " + juce::String (i)).deleteRecursively();
+
+    settle (60);
+    panel.setSize (392, 500);
+    ASSERT_GT (panel.packList.getHeight(), panel.viewport.getViewHeight());
+    EXPECT_TRUE (panel.bottomFade.isVisible());
+
+    panel.viewport.setViewPosition (0, panel.packList.getHeight());
+    EXPECT_FALSE (panel.bottomFade.isVisible());
+    panel.viewport.setViewPosition (0, 0);
+    EXPECT_TRUE (panel.bottomFade.isVisible());
 }
 } // namespace

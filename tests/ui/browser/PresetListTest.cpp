@@ -312,6 +312,38 @@ TEST_F (ContentBrowser, APresetWithoutAPreviewNeverShowsItsPlayButton)
     EXPECT_FALSE ((bool) alpha->playButton.onClick);
 }
 
+TEST_F (ContentBrowser, TheBottomFadeShowsWhileMoreRowsLieBelow)
+{
+    EXPECT_FALSE (browser->bottomFade.isVisible()); // five rows fit the tall list
+
+    browser->setBounds (0, 0, 1000, 500);
+    auto& bar = browser->list.getVerticalScrollBar();
+    ASSERT_LT (browser->list.getHeight(), 5 * 70);
+    EXPECT_TRUE (browser->bottomFade.isVisible());
+
+    bar.setCurrentRangeStart (bar.getMaximumRangeLimit(), juce::sendNotificationSync);
+    EXPECT_FALSE (browser->bottomFade.isVisible());
+    bar.setCurrentRangeStart (0.0, juce::sendNotificationSync);
+    EXPECT_TRUE (browser->bottomFade.isVisible());
+}
+
+TEST_F (ContentBrowser, ADoubleClickClosesTheBrowser)
+{
+    struct Log : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& m) override { messages.add (m); }
+        juce::StringArray messages;
+    } log;
+
+    presets.addActionListener (&log);
+    auto* charlie = row (2);
+    ASSERT_NE (charlie, nullptr);
+    charlie->mouseDoubleClick (mouseEvent (*charlie, { 300.0f, 35.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 2));
+    settle();
+    presets.removeActionListener (&log);
+    EXPECT_TRUE (log.messages.contains ("hide preset browser"));
+}
+
 //==============================================================================
 struct Waveform : public BrowserFixture
 {
