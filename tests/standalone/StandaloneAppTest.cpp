@@ -95,9 +95,13 @@ TEST_F (StandaloneAppTest, FirstStartIsCentredAndClosingWritesEveryKey)
     EXPECT_NEAR (bounds.getCentreX(), screen.getCentreX(), 1) << bounds.toString();
     EXPECT_NEAR (bounds.getCentreY(), screen.getCentreY(), 1) << bounds.toString();
 
-    // What a user sees on a fresh machine: the window, drawn.
-    orvelle::test::pumpMessages (500);
-    const auto shot = XTestDisplay::get().grabScreen (bounds);
+    // What a user sees on a fresh machine: the window, drawn (a loaded machine may take a while
+    // for the first frame).
+    juce::Image shot;
+    orvelle::test::pumpUntil ([&] {
+        shot = XTestDisplay::get().grabScreen (bounds);
+        return shot.isValid() && countDistinctColours (shot) > 4;
+    });
     ASSERT_TRUE (shot.isValid());
     EXPECT_TRUE (saveScreenshot (shot, "standalone-first-start").existsAsFile());
     EXPECT_GT (countDistinctColours (shot), 4) << "the window looks blank";
