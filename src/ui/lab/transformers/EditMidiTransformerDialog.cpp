@@ -1,0 +1,216 @@
+#include "ui/lab/transformers/EditMidiTransformerDialog.h"
+
+#include "chords/ChordManager.h"
+#include "chords/TransformerConfigList.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/Identifiers.h"
+
+namespace brc
+{
+EditMidiTransformerDialog::EditMidiTransformerDialog (Engine& e) :
+    engine (e), panel (e)
+{
+    setName ("EditMidiTransformerDialog");
+    setInterceptsMouseClicks (true, true);
+    addChildComponent (panel);
+    panel.addActionListener (this);
+    engine.getChordManager().addListener (this, true);
+}
+
+EditMidiTransformerDialog::~EditMidiTransformerDialog()
+{
+    engine.getChordManager().removeListener (this);
+    panel.removeActionListener (this);
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (&panel, false);
+}
+
+bool EditMidiTransformerDialog::editTransformer (int configIndex, int type)
+{
+    auto& configs = engine.getChordManager().getTransformerConfigs();
+    TransformerConfig* config = configs.getObjects()[configIndex];
+
+    if (config == nullptr || config->type.get() != type)
+        config = configs.findByType (type);
+
+    if (config == nullptr)
+        return false;
+
+    setEditedTransformer (config);
+    return true;
+}
+
+void EditMidiTransformerDialog::setEditedTransformer (juce::ReferenceCountedObjectPtr<TransformerConfig> config)
+{
+    if (config == nullptr)
+        return;
+
+    if (config != edited)
+        edited = config;
+
+    panel.setTransformer (edited);
+
+    if (panel.isVisible())
+    {
+        positionPanel (true);
+        repaint();
+    }
+    else
+    {
+        positionPanel (false);
+        juce::Desktop::getInstance().getAnimator().fadeIn (&panel, 100);
+    }
+
+    juce::Component::SafePointer<EditMidiTransformerDialog> self (this);
+    juce::Timer::callAfterDelay (200, [self]
+    {
+        if (self == nullptr)
+            return;
+
+        self->updateConnectorPath();
+        self->progress = 0.0f;
+        self->revealing = true;
+        self->startTimerHz (60);
+    });
+}
+
+juce::Rectangle<int> EditMidiTransformerDialog::keyArea() const
+{
+    if (edited == nullptr || ! keyBoundsForPitch)
+        return {};
+
+    auto area = keyBoundsForPitch (edited->getBlackKeyPitch());
+    return area.withTrimmedTop (juce::jmin (24, area.getHeight()));
+}
+
+void EditMidiTransformerDialog::positionPanel (bool animate)
+{
+    const auto size = panel.getPreferredSize();
+    const auto area = keyArea();
+
+    if (area.isEmpty())
+    {
+        panel.setSize (size.getWidth(), size.getHeight());
+        return;
+    }
+
+    const int x = juce::jmax (40, area.getX() + area.getWidth() / 2 - size.getWidth() / 2);
+    const int y = area.getY() - size.getHeight() - 20;
+    const juce::Rectangle<int> target (x, y, size.getWidth(), size.getHeight());
+
+    if (animate)
+        juce::Desktop::getInstance().getAnimator().animateComponent (&panel, target, 1.0f, 200, false, 1.0, 0.0);
+    else
+        panel.setBounds (target);
+}
+
+void EditMidiTransformerDialog::updateConnectorPath()
+{
+    connector.clear();
+    const auto area = keyArea();
+
+    if (edited == nullptr || area.isEmpty())
+        return;
+
+    connector.addEllipse (area.toFloat());
+    const auto top = juce::Point<float> (area.toFloat().getCentreX(), (float) area.getY());
+    connector.lineTo (top);
+    const float x = connector.getPointAlongPath (1.0f).x - 1.0f;
+    connector.lineTo (x, (float) panel.getBottom());
+}
+
+void EditMidiTransformerDialog::timerCallback()
+{
+    if (! revealing)
+        return;
+
+    if (progress < 1.0f)
+    {
+        progress = juce::jmin (1.0f, progress + 1.0f / 6.0f);
+    }
+    else
+    {
+        revealing = false;
+        stopTimer();
+    }
+
+    repaint();
+}
+
+void EditMidiTransformerDialog::paintOverChildren (juce::Graphics& g)
+{
+    if (! panel.isVisible() || juce::Desktop::getInstance().getAnimator().isAnimating (&panel))
+        return;
+
+    g.setColour (Palette::text.withAlpha (0.3f));
+    g.reduceClipRegion (panel.getX(), panel.getBottom(), panel.getWidth(), juce::jmax (0, (int) (progress * 68.0f)));
+    g.strokePath (connector, juce::PathStrokeType (2.0f));
+}
+
+bool EditMidiTransformerDialog::hitTest (int, int)
+{
+    return true;
+}
+
+void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
+{
+    if (! panel.getBounds().contains (event.getPosition()))
+    {
+        sendActionMessage ("hide midi transformer dialog");
+        postClose();
+    }
+}
+
+void EditMidiTransformerDialog::visibilityChanged()
+{
+    if (! isVisible())
+        postClose();
+}
+
+void EditMidiTransformerDialog::postClose()
+{
+    juce::ValueTree message (ids::MESSAGE);
+    message.setProperty (ids::messageID, messageIds::CloseTransformerEditor, nullptr);
+    engine.getChordManager().sendMessage (new Message (message), MessageBroadcaster::sendPosted);
+}
+
+void EditMidiTransformerDialog::actionListenerCallback (const juce::String& message)
+{
+    sendActionMessage (message);
+}
+
+void EditMidiTransformerDialog::messageReceived (const Message& message)
+{
+    if (message.is (messageIds::EditingTransformer))
+    {
+        const int pitch = (int) message.tree.getProperty (ids::pitch, -1);
+        auto& configs = engine.getChordManager().getTransformerConfigs();
+
+        for (auto* config : configs.getObjects())
+            if (config != nullptr && config->getBlackKeyPitch() == pitch)
+            {
+                setEditedTransformer (config);
+                break;
+            }
+    }
+    else if (message.is (messageIds::CloseTransformerEditor))
+    {
+        if (panel.isVisible())
+            juce::Desktop::getInstance().getAnimator().fadeOut (&panel, 200);
+
+        repaint();
+    }
+    else if (message.is (messageIds::TransformerUpdated))
+    {
+        positionPanel (true);
+        updateConnectorPath();
+        juce::Component::SafePointer<EditMidiTransformerDialog> self (this);
+        juce::Timer::callAfterDelay (200, [self] { if (self != nullptr) self->repaint(); });
+    }
+    else if (message.is (messageIds::PlaylistGroovesUpdated))
+    {
+        if (panel.isVisible() && edited != nullptr && edited->getType() == TransformerType::playlist)
+            panel.setTransformer (edited);
+    }
+}
+} // namespace brc
