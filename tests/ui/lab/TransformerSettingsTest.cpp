@@ -6,6 +6,7 @@
 #include "EngineTestRig.h"
 #include "UiTestSupport.h"
 
+#include "chords/ChordGroovesList.h"
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
@@ -497,4 +498,181 @@ TEST_F (TransformerFixture, CloseButtonAndAPressOutsideTheCardCloseTheEditor)
 
     dialog.removeActionListener (&actions);
     manager.removeListener (&recorder);
+}
+
+//==============================================================================
+namespace
+{
+struct PlaylistFixture : TransformerFixture
+{
+    TransformerConfig& playlist = config (TransformerType::playlist);
+    ChordGroovesList& grooves = manager.getGrooves();
+
+    void SetUp() override
+    {
+        TransformerFixture::SetUp();
+
+        // Each test starts from an empty library.
+        for (const auto& file : manager.getChordsFolder().findChildFiles (juce::File::findFiles, true, "*.palette"))
+            file.deleteFile();
+
+        // "Groovy": two of its three chords have notes after the chord's start.
+        fillPalette ({ { 0.0, 0.5, 1.0 }, { 0.0, 0.0, 0.0 }, { 0.0, 0.25, 0.0 } });
+        ASSERT_TRUE (manager.saveCurrentPaletteWithName ("Groovy", {}));
+        // "Flat", the current palette: every note on the chord's start.
+        fillPalette ({ { 0.0, 0.0, 0.0 }, { 0.0, 0.0, 0.0 } });
+        ASSERT_TRUE (manager.saveCurrentPaletteWithName ("Flat", {}));
+        manager.refreshPaletteList();
+        orvelle::test::pumpMessages (20);
+        engine.getUndoManager().clearUndoHistory();
+    }
+
+    void fillPalette (std::initializer_list<std::initializer_list<double>> starts)
+    {
+        manager.getPalette().clear();
+        int root = 60;
+
+        for (const auto& s : starts)
+        {
+            Chord chord;
+            chord.notes = { root, root + 4, root + 7 };
+            chord.root = root++;
+            chord.noteStarts = juce::Array<double> (s);
+            chord.velocities = { 100, 100, 100 };
+            chord.noteLengths = { 1.0, 1.0, 1.0 };
+            chord.endBeat = 2.0;
+            ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+        }
+    }
+
+    int ordinalOf (const juce::String& name)
+    {
+        const auto entries = orderedPaletteEntries (manager);
+
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name == name)
+                return (int) i + 1;
+
+        ADD_FAILURE() << "no palette " << name;
+        return 0;
+    }
+
+    juce::String pathOf (const juce::String& name)
+    {
+        return orderedPaletteEntries (manager)[(size_t) ordinalOf (name) - 1].relativePath;
+    }
+
+    std::vector<int> grooveSizes() const
+    {
+        std::vector<int> sizes;
+
+        for (auto* g : grooves.getObjects())
+            sizes.push_back (g->times.getObjects().size());
+
+        return sizes;
+    }
+};
+} // namespace
+
+TEST_F (PlaylistFixture, GroovesLoadedFromAPaletteAndThePalettePathAreOneUndoStep)
+{
+    PlaylistTransformerSettings page (engine, &playlist);
+    page.setBounds (page.getPreferredBounds());
+    const auto sizesBefore = grooveSizes();
+    const auto pathBefore = playlist.selectedPaletteRelativePath.get();
+    ASSERT_NE (sizesBefore, (std::vector<int> { 3, 3 }));
+    ASSERT_NE (pathBefore, pathOf ("Groovy"));
+
+    page.palettePicker->setSelectedId (ordinalOf ("Groovy"), juce::sendNotificationSync);
+    EXPECT_EQ (grooveSizes(), (std::vector<int> { 3, 3 })) << "one groove per chord with a later note, zeros kept";
+    EXPECT_EQ (playlist.selectedPaletteRelativePath.get(), pathOf ("Groovy"));
+    EXPECT_TRUE (page.groovesList.isVisible());
+    EXPECT_FALSE (page.noGroovesLabel.isVisible());
+    EXPECT_EQ (page.groovesList.getY(), page.availableLabel.getBottom() + 12);
+
+    engine.getUndoManager().undo();
+    EXPECT_EQ (grooveSizes(), sizesBefore);
+    EXPECT_EQ (playlist.selectedPaletteRelativePath.get(), pathBefore) << "undo restores the grooves and the path together";
+
+    EXPECT_EQ (page.palettePicker->getText(), "Flat") << "the picker shows the restored palette";
+    page.palettePicker->setSelectedId (ordinalOf ("Groovy"), juce::sendNotificationSync);
+    EXPECT_EQ (grooveSizes(), (std::vector<int> { 3, 3 }));
+
+    // The current palette stores the empty path; its chords all start together: no grooves.
+    page.palettePicker->setSelectedId (ordinalOf ("Flat"), juce::sendNotificationSync);
+    EXPECT_TRUE (grooves.getObjects().isEmpty());
+    EXPECT_EQ (playlist.selectedPaletteRelativePath.get(), juce::String());
+    EXPECT_FALSE (page.groovesList.isVisible());
+    EXPECT_TRUE (page.noGroovesLabel.isVisible());
+    EXPECT_EQ (page.noGroovesLabel.getText(), "No grooves in this preset");
+}
+
+TEST_F (PlaylistFixture, PickingAGrooveFixesItAndTheModesDecideTheHighlight)
+{
+    PlaylistTransformerSettings page (engine, &playlist);
+    page.setBounds (page.getPreferredBounds());
+    page.grooveModeBox.setSelectedId (1, juce::sendNotificationSync);
+    page.palettePicker->setSelectedId (ordinalOf ("Groovy"), juce::sendNotificationSync);
+    ASSERT_EQ (grooves.getObjects().size(), 2);
+    EXPECT_EQ (playlist.grooveMode.get(), 0);
+    EXPECT_TRUE (page.isFollowing());
+
+    // The user's pick of row 2 (as a click on it selects it).
+    page.groovesList.selectRow (1);
+    EXPECT_EQ (playlist.selectedGrooveUuid.get(), grooves.getObjects()[1]->grooveId.get());
+    EXPECT_EQ (playlist.grooveMode.get(), 2);
+    EXPECT_EQ (page.grooveModeBox.getText(), "Fixed");
+    EXPECT_FALSE (page.isFollowing());
+
+    struct Case
+    {
+        int item;
+        juce::int64 counter;
+        std::vector<bool> highlighted;
+    };
+
+    for (const auto& c : { Case { 4, 5, { false, true } }, Case { 4, 4, { true, false } }, Case { 3, 4, { false, true } } })
+    {
+        page.grooveModeBox.setSelectedId (c.item, juce::sendNotificationSync);
+        playlist.grooveCursor.store (c.counter);
+
+        for (int row = 0; row < 2; ++row)
+            EXPECT_EQ (page.groovesList.getModel() != nullptr
+                           && static_cast<PlaylistTransformerSettings::GroovesListModel*> (page.groovesList.getModel())
+                                  ->isHighlighted (row, page.groovesList.isRowSelected (row)),
+                       c.highlighted[(size_t) row])
+                << "item " << c.item << " row " << row;
+    }
+
+    // Random mode left no selection behind, and a selection made by the page is no pick.
+    page.grooveModeBox.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (page.groovesList.getNumSelectedRows(), 0);
+    EXPECT_EQ (playlist.grooveMode.get(), 3);
+
+    // A stored cycling mode (no item of its own) selects the counter's row and follows it.
+    playlist.state.setProperty (ids::tc_groove_mode, 1, nullptr);
+    playlist.grooveCursor.store (3);
+    PlaylistTransformerSettings cycling (engine, &playlist);
+    EXPECT_EQ (cycling.grooveModeBox.getSelectedId(), 0);
+    EXPECT_TRUE (cycling.isFollowing());
+    EXPECT_TRUE (cycling.groovesList.isRowSelected (1));
+    EXPECT_EQ (playlist.grooveMode.get(), 1) << "the page's own selection is not a user's pick";
+}
+
+TEST_F (PlaylistFixture, SlidersWriteRoundedValuesAndTheMultiplierNamesItsSpeed)
+{
+    PlaylistTransformerSettings page (engine, &playlist);
+
+    page.transposeSlider.setValue (-7.0, juce::sendNotificationSync);
+    page.voicingSlider.setValue (2.0, juce::sendNotificationSync);
+    page.timeMultiplierSlider.setValue (2.0, juce::sendNotificationSync);
+    EXPECT_EQ (playlist.grooveTranspose.get(), -7);
+    EXPECT_EQ (playlist.grooveVoicing.get(), 2);
+    EXPECT_FLOAT_EQ (playlist.grooveTimeMultiplier.get(), 2.0f);
+
+    for (const auto& [value, text] : { std::pair { 0.5, "Half-Time" }, std::pair { 1.0, "Normal" },
+                                       std::pair { 1.5, "Double-Time" } })
+        EXPECT_EQ (page.timeMultiplierSlider.getTextFromValue (value), text);
+
+    EXPECT_NEAR (page.timeMultiplierSlider.valueToProportionOfLength (1.0), 0.5, 1.0e-9);
 }

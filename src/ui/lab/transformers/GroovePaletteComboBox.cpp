@@ -52,7 +52,9 @@ void GroovePaletteComboBox::rebuildItems()
     clear (juce::dontSendNotification);
     const auto& manager = engine.getChordManager();
     const auto entries = orderedPaletteEntries (manager);
-    juce::String path = config != nullptr ? config->selectedPaletteRelativePath.get() : juce::String();
+    // Read from the tree: this may run from the tree's change callback before the
+    // configuration's cached value has caught up.
+    juce::String path = config != nullptr ? config->state[ids::tc_selected_palette_relative_path].toString() : juce::String();
 
     if (path.isEmpty())
         if (const auto current = manager.findCurrentPaletteEntry())
