@@ -8,6 +8,7 @@
 #include "ui/editor/SettingsPanel.h"
 #include "ui/editor/SideNavBar.h"
 #include "ui/editor/TopBar.h"
+#include "ui/lab/transformers/EditMidiTransformerDialog.h"
 #include "ui/toolkit/dialogs/MessageDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -81,7 +82,7 @@ public:
     EmptyDialog* getPresetBrowser() const noexcept { return presetBrowser.get(); }
     EmptyDialog* getSaveAsDialog() const noexcept { return saveAsDialog.get(); }
     EmptyDialog* getPaletteSaveAsDialog() const noexcept { return paletteSaveAsDialog.get(); }
-    EmptyDialog* getTransformerDialog() const noexcept { return transformerDialog.get(); }
+    EditMidiTransformerDialog* getTransformerDialog() const noexcept { return transformerDialog.get(); }
     EmptyDialog* getEditSampleDialog() const noexcept { return editSampleDialog.get(); }
     MacroDropTargetPainter& getDropOverlay() noexcept { return dropOverlay; }
 
@@ -104,7 +105,7 @@ private:
     std::unique_ptr<HelpComponent> helpBar;
     std::unique_ptr<EmptyDialog> editSampleDialog;
     std::unique_ptr<IntroSlideshow> introSlideshow;
-    std::unique_ptr<EmptyDialog> transformerDialog;
+    std::unique_ptr<EditMidiTransformerDialog> transformerDialog;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<MessageDialog> messageDialog;
 };

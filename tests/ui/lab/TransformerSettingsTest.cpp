@@ -16,6 +16,8 @@
 #include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "support/TestSupport.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/PaletteWhiteKey.h"
 #include "ui/lab/transformers/ArpTransformerSettings.h"
 #include "ui/lab/transformers/EditMidiTransformerDialog.h"
 #include "ui/lab/transformers/ModRampTransformerSettings.h"
@@ -473,8 +475,8 @@ TEST_F (TransformerFixture, CloseButtonAndAPressOutsideTheCardCloseTheEditor)
     dialog.addActionListener (&actions);
     dialog.setVisible (true);
     ASSERT_TRUE (dialog.editTransformer (0, config (TransformerType::strum).type.get()));
-    dialog.getPanel().setTopLeftPosition (100, 100);
     orvelle::test::pumpMessages (150);
+    dialog.getPanel().setTopLeftPosition (100, 100);
 
     dialog.getPanel().getCloseButton().triggerClick();
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.count (messageIds::CloseTransformerEditor) == 1; }));
@@ -675,4 +677,47 @@ TEST_F (PlaylistFixture, SlidersWriteRoundedValuesAndTheMultiplierNamesItsSpeed)
         EXPECT_EQ (page.timeMultiplierSlider.getTextFromValue (value), text);
 
     EXPECT_NEAR (page.timeMultiplierSlider.valueToProportionOfLength (1.0), 0.5, 1.0e-9);
+}
+
+TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
+{
+    juce::Component window;
+    window.setBounds (0, 0, 600, 400);
+    ChordPaletteKeyboard keyboard (engine);
+    keyboard.setBounds (0, 200, 600, 200);
+    window.addAndMakeVisible (keyboard);
+    keyboard.assignChordsToKeys();
+    EditMidiTransformerDialog dialog (engine);
+    dialog.setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (dialog);
+    ASSERT_TRUE (dialog.editTransformer (0, config (TransformerType::strum).type.get()));
+    orvelle::test::pumpMessages (150);
+    dialog.getPanel().setTopLeftPosition (300, 10);
+    ASSERT_FALSE (dialog.getPanel().getBounds().intersects (keyboard.getWhiteKey (0).getBoundsInParent() + keyboard.getPosition()));
+
+    struct ActionRecorder : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& m) override { actions.add (m); }
+        juce::StringArray actions;
+    } actions;
+
+    dialog.addActionListener (&actions);
+    auto& key = keyboard.getWhiteKey (0);
+    const auto onKey = dialog.getLocalPoint (&key, juce::Point<int> (key.getWidth() / 2, 10)).toFloat();
+    ASSERT_NE (key.getChord(), nullptr);
+
+    ASSERT_EQ (dialog.keyboardComponentAt (onKey.toInt()), &key);
+
+    dialog.mouseDown (mouseAt (dialog, onKey, true));
+    EXPECT_TRUE (key.isPressed());
+    dialog.mouseUp (mouseAt (dialog, onKey, false));
+    EXPECT_FALSE (key.isPressed());
+    orvelle::test::pumpMessages (30);
+    EXPECT_TRUE (actions.actions.isEmpty()) << "a press on a key does not close the editor";
+
+    // Above the keyboard, outside the card: closes.
+    dialog.mouseDown (mouseAt (dialog, { 100.0f, 100.0f }, true));
+    orvelle::test::pumpMessages (30);
+    EXPECT_EQ (actions.actions, juce::StringArray ("hide midi transformer dialog"));
+    dialog.removeActionListener (&actions);
 }

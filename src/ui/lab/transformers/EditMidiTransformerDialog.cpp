@@ -5,6 +5,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
 
 namespace brc
 {
@@ -90,7 +91,8 @@ void EditMidiTransformerDialog::positionPanel (bool animate)
 
     if (area.isEmpty())
     {
-        panel.setSize (size.getWidth(), size.getHeight());
+        // No key to stand above (a keyboard without transformer keys): centred in the dialog.
+        panel.setBounds (size.withCentre (getLocalBounds().getCentre()));
         return;
     }
 
@@ -152,13 +154,84 @@ bool EditMidiTransformerDialog::hitTest (int, int)
     return true;
 }
 
+juce::Component* EditMidiTransformerDialog::keyboardComponentAt (juce::Point<int> position)
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return nullptr;
+
+    const auto inParent = position + getPosition();
+
+    for (int i = parent->getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = parent->getChildComponent (i);
+
+        if (child == this || ! child->isVisible())
+            continue;
+
+        const auto local = child->getLocalPoint (parent, inParent);
+
+        auto* target = child->getComponentAt (local);
+
+        if (target == nullptr)
+            continue;
+
+        for (auto* c = target; c != nullptr && c != parent; c = c->getParentComponent())
+            if (dynamic_cast<ChordPaletteKeyboard*> (c) != nullptr)
+                return target;
+
+        return nullptr;
+    }
+
+    return nullptr;
+}
+
+namespace
+{
+/** Hands an event to a key as the desktop would: to the key, then to its keyboard, which listens
+    to the mouse events of all its children (the glide). */
+template <typename Fn>
+void forwardToKey (juce::Component& key, const juce::MouseEvent& event, Fn&& handler)
+{
+    const auto relative = event.getEventRelativeTo (&key);
+    handler (key, relative);
+
+    if (auto* keyboard = key.findParentComponentOfClass<ChordPaletteKeyboard>())
+        handler (*keyboard, relative);
+}
+} // namespace
+
 void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
 {
-    if (! panel.getBounds().contains (event.getPosition()))
+    pressedThrough = nullptr;
+
+    if (panel.getBounds().contains (event.getPosition()))
+        return;
+
+    if (auto* key = keyboardComponentAt (event.getPosition()))
     {
-        sendActionMessage ("hide midi transformer dialog");
-        postClose();
+        pressedThrough = key;
+        forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDown (e); });
+        return;
     }
+
+    sendActionMessage ("hide midi transformer dialog");
+    postClose();
+}
+
+void EditMidiTransformerDialog::mouseDrag (const juce::MouseEvent& event)
+{
+    if (auto* key = pressedThrough.getComponent())
+        forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDrag (e); });
+}
+
+void EditMidiTransformerDialog::mouseUp (const juce::MouseEvent& event)
+{
+    if (auto* key = pressedThrough.getComponent())
+        forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseUp (e); });
+
+    pressedThrough = nullptr;
 }
 
 void EditMidiTransformerDialog::visibilityChanged()

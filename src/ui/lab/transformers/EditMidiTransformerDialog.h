@@ -21,6 +21,8 @@ namespace brc
     panel then fades out. The dialog re-sends the panel's action messages, so its owner listens
     to the dialog alone.
 
+    Presses on the palette keyboard beneath the dialog go through to the keyboard's keys.
+
     Where the keys are is asked of keyBoundsForPitch (bounds in the dialog's coordinates, empty
     when there is no such key); without it the panel keeps its place and only takes its size.
 
@@ -58,6 +60,13 @@ public:
 
     void paintOverChildren (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+
+    /** The palette keyboard's component under a point of the dialog (the dialog left out), or
+        null: presses there go through to the keys, so the keyboard stays playable and another
+        transformer key can be chosen while the card is open. */
+    juce::Component* keyboardComponentAt (juce::Point<int> position);
     void visibilityChanged() override;
     bool hitTest (int x, int y) override;
 
@@ -73,6 +82,7 @@ private:
 
     Engine& engine;
     juce::ReferenceCountedObjectPtr<TransformerConfig> edited;
+    juce::Component::SafePointer<juce::Component> pressedThrough;
     EditMidiTransformerPanel panel;
     juce::Path connector;
     bool revealing = false;
