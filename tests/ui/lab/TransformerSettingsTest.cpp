@@ -454,9 +454,12 @@ TEST_F (TransformerFixture, ThePostedEditRequestPicksTheKeysConfigurationAndPlac
     orvelle::test::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }, 1000);
     EXPECT_EQ (panel.getX(), 40);
 
-    // A pitch no configuration has changes nothing.
+    // A pitch no configuration has changes nothing; a key an octave away finds its transformer.
     post (2);
     EXPECT_EQ (dialog.getEditedTransformer(), &config (TransformerType::keyRamp));
+    post (config (TransformerType::arpeggiator).getBlackKeyPitch() + 12);
+    EXPECT_EQ (dialog.getEditedTransformer(), &config (TransformerType::arpeggiator));
+    EXPECT_EQ (dialog.getPanel().getTypeName().getText(), "Arp");
 }
 
 TEST_F (TransformerFixture, CloseButtonAndAPressOutsideTheCardCloseTheEditor)
@@ -708,12 +711,23 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
 
     ASSERT_EQ (dialog.keyboardComponentAt (onKey.toInt()), &key);
 
+    dialog.mouseMove (mouseAt (dialog, onKey, false));
+    EXPECT_EQ (dialog.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
     dialog.mouseDown (mouseAt (dialog, onKey, true));
     EXPECT_TRUE (key.isPressed());
     dialog.mouseUp (mouseAt (dialog, onKey, false));
     EXPECT_FALSE (key.isPressed());
     orvelle::test::pumpMessages (30);
     EXPECT_TRUE (actions.actions.isEmpty()) << "a press on a key does not close the editor";
+
+    // A slide from the first key onto the second hands the press over (the keyboard's glide).
+    auto& next = keyboard.getWhiteKey (1);
+    const auto onNext = dialog.getLocalPoint (&next, juce::Point<int> (next.getWidth() / 2, 10)).toFloat();
+    dialog.mouseDown (mouseAt (dialog, onKey, true));
+    ASSERT_TRUE (key.isPressed());
+    dialog.mouseDrag (mouseAt (dialog, onNext, true));
+    EXPECT_FALSE (key.isPressed()) << "the first key ends its chord when the slide leaves it";
+    dialog.mouseUp (mouseAt (dialog, onNext, false));
 
     // Above the keyboard, outside the card: closes.
     dialog.mouseDown (mouseAt (dialog, { 100.0f, 100.0f }, true));

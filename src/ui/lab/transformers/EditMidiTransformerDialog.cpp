@@ -43,11 +43,16 @@ bool EditMidiTransformerDialog::editTransformer (int configIndex, int type)
 
 void EditMidiTransformerDialog::setEditedTransformer (juce::ReferenceCountedObjectPtr<TransformerConfig> config)
 {
-    if (config == nullptr)
-        return;
+    if (config != nullptr)
+        showTransformer (config, config->getBlackKeyPitch());
+}
 
+void EditMidiTransformerDialog::showTransformer (juce::ReferenceCountedObjectPtr<TransformerConfig> config, int keyPitch)
+{
     if (config != edited)
         edited = config;
+
+    editedKeyPitch = keyPitch;
 
     panel.setTransformer (edited);
 
@@ -80,7 +85,7 @@ juce::Rectangle<int> EditMidiTransformerDialog::keyArea() const
     if (edited == nullptr || ! keyBoundsForPitch)
         return {};
 
-    auto area = keyBoundsForPitch (edited->getBlackKeyPitch());
+    auto area = keyBoundsForPitch (editedKeyPitch);
     return area.withTrimmedTop (juce::jmin (24, area.getHeight()));
 }
 
@@ -220,6 +225,12 @@ void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
     postClose();
 }
 
+void EditMidiTransformerDialog::mouseMove (const juce::MouseEvent& event)
+{
+    setMouseCursor (keyboardComponentAt (event.getPosition()) != nullptr ? juce::MouseCursor::PointingHandCursor
+                                                                        : juce::MouseCursor::NormalCursor);
+}
+
 void EditMidiTransformerDialog::mouseDrag (const juce::MouseEvent& event)
 {
     if (auto* key = pressedThrough.getComponent())
@@ -256,15 +267,14 @@ void EditMidiTransformerDialog::messageReceived (const Message& message)
 {
     if (message.is (messageIds::EditingTransformer))
     {
+        // The keys of the palette octave carry their configuration's pitch; a keyboard shifted
+        // by an octave asks with the pitch an octave away.
         const int pitch = (int) message.tree.getProperty (ids::pitch, -1);
-        auto& configs = engine.getChordManager().getTransformerConfigs();
 
-        for (auto* config : configs.getObjects())
-            if (config != nullptr && config->getBlackKeyPitch() == pitch)
-            {
-                setEditedTransformer (config);
-                break;
-            }
+        if (auto* config = engine.getChordManager().getTransformerConfigs().findByBlackKeyOnMessageThread (pitch, 1, 1))
+        {
+            showTransformer (config, pitch);
+        }
     }
     else if (message.is (messageIds::CloseTransformerEditor))
     {

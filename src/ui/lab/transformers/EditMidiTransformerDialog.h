@@ -60,6 +60,7 @@ public:
 
     void paintOverChildren (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseMove (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
@@ -78,11 +79,13 @@ private:
     void actionListenerCallback (const juce::String& message) override;
     void timerCallback() override;
     juce::Rectangle<int> keyArea() const;
+    void showTransformer (juce::ReferenceCountedObjectPtr<TransformerConfig> config, int keyPitch);
     void postClose();
 
     Engine& engine;
     juce::ReferenceCountedObjectPtr<TransformerConfig> edited;
     juce::Component::SafePointer<juce::Component> pressedThrough;
+    int editedKeyPitch = -1; ///< the key the card stands above
     EditMidiTransformerPanel panel;
     juce::Path connector;
     bool revealing = false;
