@@ -400,6 +400,25 @@ TEST_F (TransformerFixture, EachTransformerKeyOpensItsOwnPage)
         EXPECT_EQ (panel.hasIcon(), c.type != TransformerType::reverse);
     }
 
+    // New grooves elsewhere rebuild an open grooves page, and only that one.
+    auto post = [this] (const juce::String& id)
+    {
+        juce::ValueTree m (ids::MESSAGE);
+        m.setProperty (ids::messageID, id, nullptr);
+        manager.sendMessage (new Message (m), MessageBroadcaster::sendPosted);
+        orvelle::test::pumpMessages (30);
+    };
+
+    ASSERT_TRUE (dialog.editTransformer (-1, (int) TransformerType::playlist));
+    auto* grooves = &panel.getPage();
+    post (messageIds::PlaylistGroovesUpdated);
+    EXPECT_NE (&panel.getPage(), grooves);
+    EXPECT_EQ (panel.getPage().getConfig(), &config (TransformerType::playlist));
+    ASSERT_TRUE (dialog.editTransformer (0, config (TransformerType::strum).type.get()));
+    auto* strumPage = &panel.getPage();
+    post (messageIds::PlaylistGroovesUpdated);
+    EXPECT_EQ (&panel.getPage(), strumPage);
+
     // An index that holds another type falls back to the first configuration of the type.
     ASSERT_TRUE (dialog.editTransformer (configs.getObjects().indexOf (&config (TransformerType::strum)), 1));
     EXPECT_EQ (dialog.getEditedTransformer(), &config (TransformerType::arpeggiator));
@@ -494,11 +513,16 @@ TEST_F (TransformerFixture, CloseButtonAndAPressOutsideTheCardCloseTheEditor)
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.count (messageIds::CloseTransformerEditor) == 2; }));
     EXPECT_EQ (actions.actions.size(), 2);
 
+    EXPECT_FALSE (dialog.keyPressed (juce::KeyPress ('a')));
+    EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.count (messageIds::CloseTransformerEditor) == 3; }));
+    EXPECT_EQ (actions.actions.size(), 3);
+
     // Hidden from elsewhere: the card still fades out through the posted message.
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getPanel().isVisible(); }, 2000));
     dialog.editTransformer (0, config (TransformerType::strum).type.get());
     dialog.setVisible (false);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.count (messageIds::CloseTransformerEditor) == 3; }));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.count (messageIds::CloseTransformerEditor) == 4; }));
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getPanel().isVisible(); }, 2000));
 
     dialog.removeActionListener (&actions);

@@ -245,6 +245,16 @@ void EditMidiTransformerDialog::mouseUp (const juce::MouseEvent& event)
     pressedThrough = nullptr;
 }
 
+bool EditMidiTransformerDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    sendActionMessage ("hide midi transformer dialog");
+    postClose();
+    return true;
+}
+
 void EditMidiTransformerDialog::visibilityChanged()
 {
     if (! isVisible())

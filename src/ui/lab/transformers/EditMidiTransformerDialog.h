@@ -69,6 +69,9 @@ public:
         transformer key can be chosen while the card is open. */
     juce::Component* keyboardComponentAt (juce::Point<int> position);
     void visibilityChanged() override;
+
+    /** Escape closes the editor, as a press outside the card does. */
+    bool keyPressed (const juce::KeyPress&) override;
     bool hitTest (int x, int y) override;
 
     /** Runs one tick of the reveal (tests). */
