@@ -466,6 +466,12 @@ TEST_F (TransformerFixture, ThePostedEditRequestPicksTheKeysConfigurationAndPlac
 
     EXPECT_FLOAT_EQ (dialog.getRevealProgress(), 1.0f);
 
+    // The revealed line shows below the card, down to the key's ring; nothing is drawn beside it.
+    const auto image = orvelle::uitest::renderComponent (dialog, 1000, 700, juce::Colours::black);
+    const juce::Rectangle<int> gap (panel.getX(), panel.getBottom(), panel.getWidth(), 624 - panel.getBottom());
+    EXPECT_GT (orvelle::uitest::countNotNear (image, gap.withWidth (panel.getWidth() / 2 + 4).withTrimmedLeft (panel.getWidth() / 2 - 4), juce::Colours::black), 20);
+    EXPECT_EQ (orvelle::uitest::countNotNear (image, gap.withWidth (panel.getWidth() / 2 - 20), juce::Colours::black), 0);
+
     // A key near the left edge: the card is held 40 pixels in.
     key = { 0, 600, 40, 64 };
     post (config (TransformerType::keyRamp).getBlackKeyPitch());
