@@ -99,7 +99,7 @@ void MainWindow::allocateAndInitChildComponents()
     presetBrowser = std::make_unique<PresetBrowserDialog> (engine);
     saveAsDialog = std::make_unique<SaveAsDialog> (engine);
     paletteSaveAsDialog = std::make_unique<EmptyDialog> ("PaletteSaveAsDialog", "hide palette saveas dialog");
-    transformerDialog = std::make_unique<EmptyDialog> ("EditMidiTransformerDialog", "hide midi transformer dialog");
+    transformerDialog = std::make_unique<EditMidiTransformerDialog> (engine);
     introSlideshow = std::make_unique<IntroSlideshow> (engine);
     messageDialog = std::make_unique<MessageDialog> (engine, 1);
     introSlideshow->setName ("IntroSlideshow");

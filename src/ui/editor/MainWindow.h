@@ -10,6 +10,7 @@
 #include "ui/editor/SettingsPanel.h"
 #include "ui/editor/SideNavBar.h"
 #include "ui/editor/TopBar.h"
+#include "ui/lab/transformers/EditMidiTransformerDialog.h"
 #include "ui/toolkit/dialogs/MessageDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,7 +84,7 @@ public:
     PresetBrowserDialog* getPresetBrowser() const noexcept { return presetBrowser.get(); }
     SaveAsDialog* getSaveAsDialog() const noexcept { return saveAsDialog.get(); }
     EmptyDialog* getPaletteSaveAsDialog() const noexcept { return paletteSaveAsDialog.get(); }
-    EmptyDialog* getTransformerDialog() const noexcept { return transformerDialog.get(); }
+    EditMidiTransformerDialog* getTransformerDialog() const noexcept { return transformerDialog.get(); }
     EmptyDialog* getEditSampleDialog() const noexcept { return editSampleDialog.get(); }
     MacroDropTargetPainter& getDropOverlay() noexcept { return dropOverlay; }
 
@@ -108,7 +109,7 @@ private:
     std::unique_ptr<HelpComponent> helpBar;
     std::unique_ptr<EmptyDialog> editSampleDialog;
     std::unique_ptr<IntroSlideshow> introSlideshow;
-    std::unique_ptr<EmptyDialog> transformerDialog;
+    std::unique_ptr<EditMidiTransformerDialog> transformerDialog;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     std::unique_ptr<MessageDialog> messageDialog;
 };

@@ -1,0 +1,309 @@
+#include "ui/lab/transformers/EditMidiTransformerDialog.h"
+
+#include "chords/ChordManager.h"
+#include "chords/TransformerConfigList.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/Identifiers.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
+
+namespace brc
+{
+EditMidiTransformerDialog::EditMidiTransformerDialog (Engine& e) :
+    engine (e), panel (e)
+{
+    setName ("EditMidiTransformerDialog");
+    setInterceptsMouseClicks (true, true);
+    addChildComponent (panel);
+    panel.addActionListener (this);
+    engine.getChordManager().addListener (this, true);
+}
+
+EditMidiTransformerDialog::~EditMidiTransformerDialog()
+{
+    engine.getChordManager().removeListener (this);
+    panel.removeActionListener (this);
+    juce::Desktop::getInstance().getAnimator().cancelAnimation (&panel, false);
+}
+
+bool EditMidiTransformerDialog::editTransformer (int configIndex, int type)
+{
+    auto& configs = engine.getChordManager().getTransformerConfigs();
+    TransformerConfig* config = configs.getObjects()[configIndex];
+
+    if (config == nullptr || config->type.get() != type)
+        config = configs.findByType (type);
+
+    if (config == nullptr)
+        return false;
+
+    setEditedTransformer (config);
+    return true;
+}
+
+void EditMidiTransformerDialog::setEditedTransformer (juce::ReferenceCountedObjectPtr<TransformerConfig> config)
+{
+    if (config != nullptr)
+        showTransformer (config, config->getBlackKeyPitch());
+}
+
+void EditMidiTransformerDialog::showTransformer (juce::ReferenceCountedObjectPtr<TransformerConfig> config, int keyPitch)
+{
+    if (config != edited)
+        edited = config;
+
+    editedKeyPitch = keyPitch;
+
+    panel.setTransformer (edited);
+
+    if (panel.isVisible())
+    {
+        positionPanel (true);
+        repaint();
+    }
+    else
+    {
+        positionPanel (false);
+        juce::Desktop::getInstance().getAnimator().fadeIn (&panel, 100);
+    }
+
+    juce::Component::SafePointer<EditMidiTransformerDialog> self (this);
+    juce::Timer::callAfterDelay (200, [self]
+    {
+        if (self == nullptr)
+            return;
+
+        self->updateConnectorPath();
+        self->progress = 0.0f;
+        self->revealing = true;
+        self->startTimerHz (60);
+    });
+}
+
+juce::Rectangle<int> EditMidiTransformerDialog::keyArea() const
+{
+    if (edited == nullptr || ! keyBoundsForPitch)
+        return {};
+
+    auto area = keyBoundsForPitch (editedKeyPitch);
+    return area.withTrimmedTop (juce::jmin (24, area.getHeight()));
+}
+
+void EditMidiTransformerDialog::positionPanel (bool animate)
+{
+    const auto size = panel.getPreferredSize();
+    const auto area = keyArea();
+
+    if (area.isEmpty())
+    {
+        // No key to stand above (a keyboard without transformer keys): centred in the dialog.
+        panel.setBounds (size.withCentre (getLocalBounds().getCentre()));
+        return;
+    }
+
+    const int x = juce::jmax (40, area.getX() + area.getWidth() / 2 - size.getWidth() / 2);
+    const int y = area.getY() - size.getHeight() - 20;
+    const juce::Rectangle<int> target (x, y, size.getWidth(), size.getHeight());
+
+    if (animate)
+        juce::Desktop::getInstance().getAnimator().animateComponent (&panel, target, 1.0f, 200, false, 1.0, 0.0);
+    else
+        panel.setBounds (target);
+}
+
+void EditMidiTransformerDialog::updateConnectorPath()
+{
+    connector.clear();
+    const auto area = keyArea();
+
+    if (edited == nullptr || area.isEmpty())
+        return;
+
+    connector.addEllipse (area.toFloat());
+    const auto top = juce::Point<float> (area.toFloat().getCentreX(), (float) area.getY());
+    connector.lineTo (top);
+    const float x = connector.getPointAlongPath (1.0f).x - 1.0f;
+    connector.lineTo (x, (float) panel.getBottom());
+}
+
+void EditMidiTransformerDialog::timerCallback()
+{
+    if (! revealing)
+        return;
+
+    if (progress < 1.0f)
+    {
+        progress = juce::jmin (1.0f, progress + 1.0f / 6.0f);
+    }
+    else
+    {
+        revealing = false;
+        stopTimer();
+    }
+
+    repaint();
+}
+
+void EditMidiTransformerDialog::paintOverChildren (juce::Graphics& g)
+{
+    if (! panel.isVisible() || juce::Desktop::getInstance().getAnimator().isAnimating (&panel))
+        return;
+
+    g.setColour (Palette::text.withAlpha (0.3f));
+    g.reduceClipRegion (panel.getX(), panel.getBottom(), panel.getWidth(), juce::jmax (0, (int) (progress * 68.0f)));
+    g.strokePath (connector, juce::PathStrokeType (2.0f));
+}
+
+bool EditMidiTransformerDialog::hitTest (int, int)
+{
+    return true;
+}
+
+juce::Component* EditMidiTransformerDialog::keyboardComponentAt (juce::Point<int> position)
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr)
+        return nullptr;
+
+    const auto inParent = position + getPosition();
+
+    for (int i = parent->getNumChildComponents(); --i >= 0;)
+    {
+        auto* child = parent->getChildComponent (i);
+
+        if (child == this || ! child->isVisible())
+            continue;
+
+        const auto local = child->getLocalPoint (parent, inParent);
+
+        auto* target = child->getComponentAt (local);
+
+        if (target == nullptr)
+            continue;
+
+        for (auto* c = target; c != nullptr && c != parent; c = c->getParentComponent())
+            if (dynamic_cast<ChordPaletteKeyboard*> (c) != nullptr)
+                return target;
+
+        return nullptr;
+    }
+
+    return nullptr;
+}
+
+namespace
+{
+/** Hands an event to a key as the desktop would: to the key, then to its keyboard, which listens
+    to the mouse events of all its children (the glide). */
+template <typename Fn>
+void forwardToKey (juce::Component& key, const juce::MouseEvent& event, Fn&& handler)
+{
+    const auto relative = event.getEventRelativeTo (&key);
+    handler (key, relative);
+
+    if (auto* keyboard = key.findParentComponentOfClass<ChordPaletteKeyboard>())
+        handler (*keyboard, relative);
+}
+} // namespace
+
+void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
+{
+    pressedThrough = nullptr;
+
+    if (panel.getBounds().contains (event.getPosition()))
+        return;
+
+    if (auto* key = keyboardComponentAt (event.getPosition()))
+    {
+        pressedThrough = key;
+        forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDown (e); });
+        return;
+    }
+
+    sendActionMessage ("hide midi transformer dialog");
+    postClose();
+}
+
+void EditMidiTransformerDialog::mouseMove (const juce::MouseEvent& event)
+{
+    setMouseCursor (keyboardComponentAt (event.getPosition()) != nullptr ? juce::MouseCursor::PointingHandCursor
+                                                                        : juce::MouseCursor::NormalCursor);
+}
+
+void EditMidiTransformerDialog::mouseDrag (const juce::MouseEvent& event)
+{
+    if (auto* key = pressedThrough.getComponent())
+        forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDrag (e); });
+}
+
+void EditMidiTransformerDialog::mouseUp (const juce::MouseEvent& event)
+{
+    if (auto* key = pressedThrough.getComponent())
+        forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseUp (e); });
+
+    pressedThrough = nullptr;
+}
+
+bool EditMidiTransformerDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    sendActionMessage ("hide midi transformer dialog");
+    postClose();
+    return true;
+}
+
+void EditMidiTransformerDialog::visibilityChanged()
+{
+    if (! isVisible())
+        postClose();
+}
+
+void EditMidiTransformerDialog::postClose()
+{
+    juce::ValueTree message (ids::MESSAGE);
+    message.setProperty (ids::messageID, messageIds::CloseTransformerEditor, nullptr);
+    engine.getChordManager().sendMessage (new Message (message), MessageBroadcaster::sendPosted);
+}
+
+void EditMidiTransformerDialog::actionListenerCallback (const juce::String& message)
+{
+    sendActionMessage (message);
+}
+
+void EditMidiTransformerDialog::messageReceived (const Message& message)
+{
+    if (message.is (messageIds::EditingTransformer))
+    {
+        // The keys of the palette octave carry their configuration's pitch; a keyboard shifted
+        // by an octave asks with the pitch an octave away.
+        const int pitch = (int) message.tree.getProperty (ids::pitch, -1);
+
+        if (auto* config = engine.getChordManager().getTransformerConfigs().findByBlackKeyOnMessageThread (pitch, 1, 1))
+        {
+            showTransformer (config, pitch);
+        }
+    }
+    else if (message.is (messageIds::CloseTransformerEditor))
+    {
+        if (panel.isVisible())
+            juce::Desktop::getInstance().getAnimator().fadeOut (&panel, 200);
+
+        repaint();
+    }
+    else if (message.is (messageIds::TransformerUpdated))
+    {
+        positionPanel (true);
+        updateConnectorPath();
+        juce::Component::SafePointer<EditMidiTransformerDialog> self (this);
+        juce::Timer::callAfterDelay (200, [self] { if (self != nullptr) self->repaint(); });
+    }
+    else if (message.is (messageIds::PlaylistGroovesUpdated))
+    {
+        if (panel.isVisible() && edited != nullptr && edited->getType() == TransformerType::playlist)
+            panel.setTransformer (edited);
+    }
+}
+} // namespace brc

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "chords/TransformerConfig.h"
+#include "ui/toolkit/controls/PlainSliders.h"
+#include "ui/toolkit/looks/ComboBoxLooks.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brc
+{
+class Engine;
+
+/** A number field of the transformer pages: its caption (the component name) in textDim above
+    the value the toolkit's NumberSlider draws, and the help bar text while hovered. Message
+    thread only. */
+class SettingsNumberSlider : public NumberSlider
+{
+public:
+    explicit SettingsNumberSlider (Engine& engine);
+
+    void paint (juce::Graphics&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    juce::String helpText;
+};
+
+/** Sets a number field's caption, lays it out again and repaints it. Message thread. */
+void setControlCaption (NumberSlider& slider, const juce::String& text);
+
+/**
+    The base of the settings pages of the palette's transformers. A page edits one
+    TransformerConfig, writing straight into its tree (no undo), and hands each change to the
+    transformer player (applyChanges). A page without a configuration shows nothing.
+
+    A page reads the configuration once, when it is built; the panel rebuilds it to show changes
+    made elsewhere. Message thread only.
+*/
+class MidiTransformerSettings : public juce::Component
+{
+public:
+    MidiTransformerSettings (Engine& engine, juce::ReferenceCountedObjectPtr<TransformerConfig> config);
+    ~MidiTransformerSettings() override;
+
+    /** The page's preferred size at (0, 0); empty for the bare page. */
+    virtual juce::Rectangle<int> getPreferredBounds() const { return {}; }
+
+    TransformerConfig* getConfig() const noexcept { return config.get(); }
+
+    /** Hands the edited configuration to the player: for an arpeggiator, its nine arpeggiator
+        values are copied into every arpeggiator configuration first and the player reloads
+        whatever is active; for any other type the player reloads only when this configuration's
+        black key is the active one. */
+    void applyChanges();
+
+    /** Writes a value into the configuration's tree (no undo) when it differs from the stored
+        one or the property is missing. */
+    static void writeValue (juce::ValueTree tree, const juce::Identifier& property, const juce::var& value);
+    void writeValue (const juce::Identifier& property, const juce::var& value);
+
+    /** The combo-box item of a stored modulation source: 1..3 -> 2..4, anything else 1. */
+    static int itemForModSource (int source) noexcept;
+
+    /** Fills and wires a modulation-source selector whose "None" writes source 0 and amount 0,
+        and whose other items write their source and the given amount. */
+    void setupModulationSourceBox (juce::ComboBox& box, const juce::Identifier& source, const juce::Identifier& amount,
+                                   float velocityAmount, float modWheelAmount, float pitchWheelAmount);
+
+    /** Fills a selector with the four sources and selects the stored one (no notification),
+        gives it the page's look and adds it; the caller sets onChange. */
+    void prepareModulationSourceBox (juce::ComboBox& box, int storedSource);
+
+    /** A selector's change: "None" writes source 0 and, when noneClearsAmount, amount 0; items
+        2..4 write source 1..3 and their amount; then applyChanges. */
+    void applyModulationChoice (juce::ComboBox& box, const juce::Identifier& source, const juce::Identifier& amount,
+                                std::array<float, 3> amounts, bool noneClearsAmount);
+
+    /** The caption style of the pages' labels. */
+    static void styleLabel (juce::Label& label);
+
+    /** Adds, captions and ranges a number field with its start value (no notification), the
+        value a double-click or Alt-click returns to, its value text and its help text. */
+    void setupNumberSlider (SettingsNumberSlider& slider, juce::Slider::Listener* listener, const juce::String& caption,
+                            double min, double max, double interval, double defaultValue, double startValue,
+                            std::function<juce::String (double)> textFromValue, const juce::String& help);
+
+protected:
+    /** The grid cell of a combo box: 36 pixels high, centred in its row. */
+    static juce::GridItem comboItem (juce::Component& box);
+
+    Engine& engine;
+    juce::ReferenceCountedObjectPtr<TransformerConfig> config;
+    MinimalComboBoxLAF comboLook;
+
+    /** The combo boxes given comboLook, reset in the destructor. */
+    juce::Array<juce::Component::SafePointer<juce::ComboBox>> lookedBoxes;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiTransformerSettings)
+};
+} // namespace brc
