@@ -6,7 +6,7 @@
 #include "library/PresetManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
 
 namespace brc
 {

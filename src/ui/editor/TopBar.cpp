@@ -97,8 +97,8 @@ void TopBar::bindMacroNames()
     if (! macros.isValid())
         return;
 
-    macroKnobs.knobA.nameLabel.getTextValue().referTo (macros.getPropertyAsValue ("macro_a_label", &engine.getUndoManager()));
-    macroKnobs.knobB.nameLabel.getTextValue().referTo (macros.getPropertyAsValue ("macro_b_label", &engine.getUndoManager()));
+    macroKnobs.knobA.nameEditor.getTextValue().referTo (macros.getPropertyAsValue ("macro_a_label", &engine.getUndoManager()));
+    macroKnobs.knobB.nameEditor.getTextValue().referTo (macros.getPropertyAsValue ("macro_b_label", &engine.getUndoManager()));
 }
 
 void TopBar::presetStateReplaced (juce::ValueTree&)

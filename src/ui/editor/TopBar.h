@@ -3,7 +3,7 @@
 #include "core/StateListeners.h"
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/SideNavBar.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -16,7 +16,7 @@
 #include "ui/editor/macros/ParamRow.h"
 #include "params/ParameterManager.h"
 #include "ui/toolkit/popups/MacroDot.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 
 namespace
