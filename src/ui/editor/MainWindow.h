@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/EmptyPlaces.h"
+#include "ui/editor/macros/MacroPanel.h"
 #include "ui/editor/HelpComponent.h"
 #include "ui/editor/IntroSlideshow.h"
 #include "ui/editor/KeyboardPanel.h"
@@ -95,7 +96,7 @@ private:
     MacroDropTargetPainter dropOverlay;
     std::unique_ptr<TopBar> topBar;
     std::unique_ptr<SideNavBar> sideNav;
-    std::unique_ptr<EmptyPlace> macroPage;
+    std::unique_ptr<MacroPanel> macroPage;
     std::unique_ptr<SoundDesignPanel> soundDesignPage;
     std::unique_ptr<KeyboardPanel> keyboardPanel;
     std::unique_ptr<SettingsPanel> settingsPage;
