@@ -37,7 +37,7 @@ ParamControl<juce::Slider>::ParamControl (Engine& engineToUse, EditorInterface& 
     valueLabel.setColour (juce::Label::outlineWhenEditingColourId, accent);
     addChildComponent (valueLabel);
 
-    macroDot = std::make_unique<MacroDot> (engine, paramId, editor.getMainWindow());
+    macroDot = std::make_unique<MacroDot> (engine, paramId, editor.getMainWindow(), &editor);
     macroDot->hide (true, true);
 
     addFadingComp (&valueLabel);
