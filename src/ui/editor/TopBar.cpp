@@ -41,6 +41,7 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
     : engine (e), editor (ed), panels (p),
       logoButton (e),
       macroKnobs (e, ed),
+      masterSlider (e, ed),
       dice (e, "dice"), diceOptions (e, "diceOptions"),
       animator (juce::Desktop::getInstance().getAnimator())
 {
