@@ -15,6 +15,9 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPopupTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroKnobTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPageTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDotTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MasterSliderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/BalanceTextTest.cpp
     DEFINITIONS
         ORVELLE_EDITOR_SHOTS_DIR="${CMAKE_BINARY_DIR}/editor-pages")
 find_package(X11 REQUIRED)

@@ -5,6 +5,7 @@
 #include "library/PresetManager.h"
 #include "params/ParameterManager.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/fx/SoundPanelCallbacks.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/visual/BlobRenderProgram.h"
 #include "ui/visual/BlobView.h"
@@ -21,8 +22,8 @@ constexpr float maxTurn = juce::MathConstants<float>::pi / 4.0f;
 
 float MacroPanel::tiltForMacroA (float value) { return (1.0f - juce::jlimit (0.0f, 1.0f, value)) * 2.0f * maxTilt - maxTilt; }
 float MacroPanel::turnForMacroB (float value) { return juce::jlimit (0.0f, 1.0f, value) * 2.0f * maxTurn - maxTurn; }
-float MacroPanel::macroAForTilt (float tilt) { return 1.0f - (juce::jlimit (-maxTilt, maxTilt, tilt) + maxTilt) / (2.0f * maxTilt); }
-float MacroPanel::macroBForTurn (float turn) { return (juce::jlimit (-maxTurn, maxTurn, turn) + maxTurn) / (2.0f * maxTurn); }
+float MacroPanel::macroAForTilt (float tilt) { return SoundPanelCallbacks::macrosForBlobAngles (tilt, 0.0f).first; }
+float MacroPanel::macroBForTurn (float turn) { return SoundPanelCallbacks::macrosForBlobAngles (0.0f, turn).second; }
 
 MacroPanel::MacroPanel (Engine& e, EditorInterface& ed)
     : engine (e), editor (ed),
@@ -149,12 +150,7 @@ void MacroPanel::audioParamChanged (const juce::String& id, int, float value, in
 void MacroPanel::blobRotated (float tilt, float turn)
 {
     const juce::ScopedValueSetter<bool> fromBlob (updatingFromBlob, true);
-
-    if (macroA != nullptr)
-        macroA->setValueAndStore (macroAForTilt (tilt), ParamChangeSource::control);
-
-    if (macroB != nullptr)
-        macroB->setValueAndStore (macroBForTurn (turn), ParamChangeSource::control);
+    SoundPanelCallbacks::applyBlobAngles (engine, tilt, turn);
 }
 
 //==============================================================================

@@ -113,6 +113,7 @@ void MacroParamKnob::post (const juce::String& messageId)
 //==============================================================================
 void MacroParamKnob::resized()
 {
+    juce::Slider::resized();
     juce::FlexBox box;
     box.flexDirection = juce::FlexBox::Direction::row;
     box.alignItems = juce::FlexBox::AlignItems::center;
