@@ -18,6 +18,7 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDotTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MasterSliderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/BalanceTextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/CrossfaderSliderTest.cpp
     DEFINITIONS
         ORVELLE_EDITOR_SHOTS_DIR="${CMAKE_BINARY_DIR}/editor-pages")
 find_package(X11 REQUIRED)
