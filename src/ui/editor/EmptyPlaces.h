@@ -1,6 +1,6 @@
 // The places in the editor shell that later parts of the editor fill: the macro page, the
-// sound-design tabs, the keyboard's header and keys, and the full-window dialogs (preset
-// browser, the two save dialogs, the transformer dialog, the edit-sample dialog). Each is an
+// sound-design tabs, the keyboard's header and keys, and the full-window dialogs (the palette
+// save dialog, the transformer dialog, the edit-sample dialog). Each is an
 // empty component under its final name, so the shell's layout, page switching and dialog stack
 // work with them as they will with the real ones.
 

@@ -58,6 +58,9 @@ MainWindow::~MainWindow()
 
     engine.getPresetManager().removeActionListener (this);
 
+    if (topBar != nullptr)
+        topBar->presetButton.removeActionListener (this);
+
     for (auto* b : { (juce::ActionBroadcaster*) presetBrowser.get(), (juce::ActionBroadcaster*) saveAsDialog.get(),
                      (juce::ActionBroadcaster*) paletteSaveAsDialog.get(), (juce::ActionBroadcaster*) transformerDialog.get(),
                      (juce::ActionBroadcaster*) introSlideshow.get(), (juce::ActionBroadcaster*) editSampleDialog.get() })
@@ -93,8 +96,8 @@ void MainWindow::allocateAndInitChildComponents()
     settingsPage = std::make_unique<SettingsPanel> (engine, editor);
     aboutPage = std::make_unique<AboutPanel> (engine);
     helpBar = std::make_unique<HelpComponent> (engine);
-    presetBrowser = std::make_unique<EmptyDialog> ("PresetBrowserDialog", "hide preset browser");
-    saveAsDialog = std::make_unique<EmptyDialog> ("SaveAsDialog", "hide saveas dialog");
+    presetBrowser = std::make_unique<PresetBrowserDialog> (engine);
+    saveAsDialog = std::make_unique<SaveAsDialog> (engine);
     paletteSaveAsDialog = std::make_unique<EmptyDialog> ("PaletteSaveAsDialog", "hide palette saveas dialog");
     transformerDialog = std::make_unique<EmptyDialog> ("EditMidiTransformerDialog", "hide midi transformer dialog");
     introSlideshow = std::make_unique<IntroSlideshow> (engine);
@@ -125,6 +128,7 @@ void MainWindow::allocateAndInitChildComponents()
                      (juce::ActionBroadcaster*) introSlideshow.get() })
         b->addActionListener (this);
 
+    topBar->presetButton.addActionListener (this);
     addAndMakeVisible (dropOverlay);
     dropOverlay.setAlwaysOnTop (true);
     resized();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/browser/PresetBrowserDialog.h"
+#include "ui/browser/SaveAsDialog.h"
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/macros/MacroPanel.h"
 #include "ui/editor/HelpComponent.h"
@@ -79,8 +81,8 @@ public:
     AboutPanel* getAboutPanel() const noexcept { return aboutPage.get(); }
     IntroSlideshow* getIntroSlideshow() const noexcept { return introSlideshow.get(); }
     MessageDialog* getMessageDialog() const noexcept { return messageDialog.get(); }
-    EmptyDialog* getPresetBrowser() const noexcept { return presetBrowser.get(); }
-    EmptyDialog* getSaveAsDialog() const noexcept { return saveAsDialog.get(); }
+    PresetBrowserDialog* getPresetBrowser() const noexcept { return presetBrowser.get(); }
+    SaveAsDialog* getSaveAsDialog() const noexcept { return saveAsDialog.get(); }
     EmptyDialog* getPaletteSaveAsDialog() const noexcept { return paletteSaveAsDialog.get(); }
     EmptyDialog* getTransformerDialog() const noexcept { return transformerDialog.get(); }
     EmptyDialog* getEditSampleDialog() const noexcept { return editSampleDialog.get(); }
@@ -101,7 +103,9 @@ private:
     std::unique_ptr<KeyboardPanel> keyboardPanel;
     std::unique_ptr<SettingsPanel> settingsPage;
     std::unique_ptr<AboutPanel> aboutPage;
-    std::unique_ptr<EmptyDialog> presetBrowser, saveAsDialog, paletteSaveAsDialog;
+    std::unique_ptr<PresetBrowserDialog> presetBrowser;
+    std::unique_ptr<SaveAsDialog> saveAsDialog;
+    std::unique_ptr<EmptyDialog> paletteSaveAsDialog;
     std::unique_ptr<HelpComponent> helpBar;
     std::unique_ptr<EmptyDialog> editSampleDialog;
     std::unique_ptr<IntroSlideshow> introSlideshow;

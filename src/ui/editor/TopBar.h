@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StateListeners.h"
+#include "ui/browser/PresetButton.h"
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/SideNavBar.h"
 #include "ui/editor/macros/MacroParamKnob.h"
@@ -19,8 +20,8 @@ class PanelManager;
     The strip across the top of the main window: the logo, the dice with its options arrow, the
     preset button, and on the right the two macro knobs (every page but the macro page) or the
     master slider (the macro page), which slide past each other when the page changes. The
-    preset button and the master slider are the browser's and the mixer's; until they are built
-    their places hold empty components under those names.
+    preset button is the browser's (the main window hears its "show saveas dialog"); the master
+    slider is the mixer's, and until it is built its place holds an empty component of that name.
 
     Message thread only.
 */
@@ -61,7 +62,7 @@ public:
     EditorInterface& editor;
     PanelManager& panels;
     OrvelleLogoButton logoButton;
-    EmptyPlace presetButton { "PresetButton" };
+    PresetButton presetButton { engine };
     MacroKnobs macroKnobs;
     HorizontalMasterSlider masterSlider;
     RoundedButton dice, diceOptions;

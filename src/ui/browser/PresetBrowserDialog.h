@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui/browser/PackContentBrowser.h"
+#include "ui/browser/PacksPanel.h"
+#include "ui/toolkit/dialogs/SimpleTextInputDialog.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brc
+{
+class Engine;
+
+/**
+    The overlay in which presets and packs are browsed: the packs panel on the left, the pack
+    content browser on the right, in a rounded box tinted with the loaded preset's pack colour,
+    and the "New Pack", "New Tag" and "Export Pack" naming dialogs. While shown it hears every
+    mouse press of its window and closes on one outside its box (but not on the preset button,
+    which toggles it, nor on the window's resizers).
+
+    Message thread only.
+*/
+class PresetBrowserDialog : public juce::Component,
+                            public juce::ActionBroadcaster,
+                            public juce::ActionListener
+{
+public:
+    explicit PresetBrowserDialog (Engine& engine);
+    ~PresetBrowserDialog() override;
+
+    void actionListenerCallback (const juce::String&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    /** Only the box (or, while a naming dialog is open, everything) takes presses: the top bar,
+        the navigation and the help bar stay reachable, and a press on them closes the browser. */
+    bool hitTest (int x, int y) override;
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    bool validateNewPackName (const juce::String&, juce::Label&);
+    bool validateNewTagName (const juce::String&, juce::Label&);
+    bool validateExportName (const juce::String&, juce::Label&);
+
+    juce::Rectangle<int> getBox() const noexcept { return box; }
+
+    Engine& engine;
+    SimpleTextInputDialog newPackDialog, newTagDialog, exportPackDialog;
+    PacksPanel packsPanel;
+    PackContentBrowser contentBrowser;
+
+private:
+    void listenToDesktop (bool shouldListen);
+
+    juce::Rectangle<int> box;
+    bool listening = false;
+};
+} // namespace brc

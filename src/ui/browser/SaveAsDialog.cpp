@@ -1,0 +1,81 @@
+#include "ui/browser/SaveAsDialog.h"
+
+#include "core/Engine.h"
+#include "library/PresetManager.h"
+#include "ui/browser/BrowserCommon.h"
+
+namespace brc
+{
+SaveAsDialog::SaveAsDialog (Engine& e) : TextInputComboBoxDialog (e, "Save Preset")
+{
+    setName ("SaveAsDialog");
+    refreshPackList();
+
+    onShow = [this]
+    {
+        refreshPackList();
+
+        if (auto current = engine.getPresetManager().getCurrentPreset())
+            editor.setText (current->getName(), true);
+
+        editor.selectAll();
+    };
+
+    validator = [this] (const juce::String& name, juce::Label& label) { return validateName (name, label); };
+
+    onSave = [this] (juce::String name)
+    {
+        auto& presets = engine.getPresetManager();
+        rememberedPack = comboBox.getText();
+        const auto current = presets.getCurrentPreset();
+        const auto tag = current != nullptr ? current->getTag() : juce::String ("Default");
+
+        if (presets.savePresetAs (name, rememberedPack, tag))
+            sendActionMessage ("hide saveas dialog");
+        else
+            errorLabel.setText ("The preset could not be saved.", juce::sendNotificationSync);
+    };
+
+    onDismiss = [this] { sendActionMessage ("hide saveas dialog"); };
+}
+
+void SaveAsDialog::refreshPackList()
+{
+    comboBox.clear (juce::dontSendNotification);
+    const auto wanted = rememberedPack.isNotEmpty() ? rememberedPack : Preset::defaultPackTitle;
+    const auto names = engine.getPresetManager().getPackNames();
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        comboBox.addItem (names[i], i + 1);
+
+        if (names[i] == wanted)
+            comboBox.setSelectedId (i + 1, juce::sendNotificationAsync);
+    }
+}
+
+bool SaveAsDialog::validateName (const juce::String& name, juce::Label& label)
+{
+    label.setText ({}, juce::sendNotificationSync);
+    bool ok = true;
+
+    if (name.isEmpty())
+    {
+        label.setText ("Please provide a name for the preset.", juce::sendNotificationSync);
+        ok = false;
+    }
+    else if (containsInvalidNameCharacters (name))
+    {
+        label.setText ("Invalid characters used for preset name. Try removing punctiation or symbols.", juce::sendNotificationSync);
+        ok = false;
+    }
+
+    if (comboBox.getText().isEmpty())
+    {
+        label.setText ("Please select a pack.", juce::sendNotificationSync);
+        ok = false;
+    }
+
+    return ok;
+}
+} // namespace brc

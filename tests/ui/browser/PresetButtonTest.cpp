@@ -1,0 +1,148 @@
+// The top bar's preset button: it shows the loaded preset, steps through the filtered list with
+// wrap-around (the engine switches through the audio callback), toggles the browser, marks the
+// loaded preset a favourite on disk, and its menu saves, starts a new preset, opens the folder
+// and rescans.
+
+#include "BrowserFixture.h"
+
+#include "support/TestSupport.h"
+#include "ui/browser/PresetButton.h"
+
+using namespace orvelle::browsertest;
+using namespace brc;
+
+namespace
+{
+struct Button : public BrowserFixture
+{
+    Button()
+    {
+        button = std::make_unique<PresetButton> (engine);
+        button->setBounds (0, 0, 592, 76);
+        button->addActionListener (&own);
+        presets.addActionListener (&bus);
+    }
+
+    ~Button() override
+    {
+        presets.removeActionListener (&bus);
+        button->removeActionListener (&own);
+        button = nullptr;
+    }
+
+    struct Log : juce::ActionListener
+    {
+        void actionListenerCallback (const juce::String& m) override { messages.add (m); }
+        juce::StringArray messages;
+    } own, bus;
+
+    std::unique_ptr<PresetButton> button;
+};
+
+TEST_F (Button, ShowsTheLoadedPresetAndFollowsARename)
+{
+    presets.loadPresetFromFilteredList (3, false);
+    settle();
+    EXPECT_EQ (button->getPresetName(), "Delta");
+    EXPECT_EQ (button->getPackName(), "Pads");
+
+    presets.editPresetName (presets.getCurrentPreset(), "Delta Two");
+    settle();
+    EXPECT_EQ (button->getPresetName(), "Delta Two");
+    writeShot (*button, "preset-button");
+}
+
+TEST_F (Button, PreviousAndNextWrapAroundTheFilteredList)
+{
+    presets.loadPresetFromFilteredList (0, false);
+    button->previousButton.triggerClick();
+    ASSERT_TRUE (waitForLoadedPreset ("Echo"));
+    button->nextButton.triggerClick();
+    ASSERT_TRUE (waitForLoadedPreset ("Alpha"));
+    button->nextButton.triggerClick();
+    ASSERT_TRUE (waitForLoadedPreset ("Bravo"));
+    settle();
+    EXPECT_EQ (button->getPresetName(), "Bravo");
+
+    // Within a filter: Dark holds Bravo and Echo.
+    presets.selectOnlyTag ("Dark");
+    button->nextButton.triggerClick();
+    ASSERT_TRUE (waitForLoadedPreset ("Echo"));
+    button->nextButton.triggerClick();
+    ASSERT_TRUE (waitForLoadedPreset ("Bravo"));
+
+    // An empty list: nothing happens.
+    presets.selectOnlyTag ("No such tag");
+    button->nextButton.triggerClick();
+    button->previousButton.triggerClick();
+    EXPECT_FALSE (presets.isPresetLoadQueued());
+}
+
+TEST_F (Button, ClickingTogglesTheBrowserAndAnOutsideCloseUntogglesIt)
+{
+    button->triggerClick();
+    settle();
+    EXPECT_TRUE (button->getToggleState());
+    EXPECT_EQ (bus.messages.joinIntoString ("|"), "show preset browser");
+
+    presets.sendActionMessage ("hide preset browser"); // the browser closed by a click elsewhere
+    settle();
+    EXPECT_FALSE (button->getToggleState());
+    EXPECT_EQ (bus.messages.size(), 2); // no second hide from the button
+}
+
+TEST_F (Button, TheStarMakesTheLoadedPresetAFavouriteOnDisk)
+{
+    presets.loadPresetFromFilteredList (0, false);
+    settle();
+    ASSERT_FALSE (button->favouriteButton.getToggleState());
+
+    button->favouriteButton.triggerClick();
+    settle();
+    EXPECT_TRUE ((bool) storedTree ("Keys", "Alpha")["favorite"]);
+    EXPECT_TRUE (presets.getCurrentPreset()->isFavorite());
+
+    // Set elsewhere (the browser's star): the button follows.
+    presets.setPresetFavorite (presets.getCurrentPreset(), false);
+    settle();
+    EXPECT_FALSE (button->favouriteButton.getToggleState());
+    EXPECT_FALSE ((bool) storedTree ("Keys", "Alpha")["favorite"]);
+}
+
+TEST_F (Button, TheMenuSavesStartsANewPresetOpensTheFolderAndRescans)
+{
+    juce::StringArray texts;
+    const auto menu = button->buildMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (! it.getItem().isSeparator)
+            texts.add (it.getItem().text);
+
+    EXPECT_EQ (texts, juce::StringArray ({ "Save Preset", "New Preset", "bla", "Re-Scan Pack Folder", "Get New Lowmere Pack" }));
+
+    button->handleMenuResult (3);
+    settle();
+    EXPECT_TRUE (own.messages.contains ("show saveas dialog"));
+
+    presets.loadPresetFromFilteredList (3, false);
+    juce::File revealed;
+    button->revealFolder = [&revealed] (const juce::File& f) { revealed = f; };
+    button->handleMenuResult (5);
+    EXPECT_EQ (revealed, presetsFolder().getChildFile ("Pads"));
+
+    // A pack copied into the folder by hand appears after "Re-Scan Pack Folder".
+    const auto strings = presetsFolder().getChildFile ("Strings");
+    strings.createDirectory();
+    strings.getChildFile ("pack.xml").replaceWithText ("<PACK title=\"Strings\"/>");
+    EXPECT_EQ (presets.getPackWithName ("Strings"), nullptr);
+    button->handleMenuResult (6);
+    settle();
+    EXPECT_NE (presets.getPackWithName ("Strings"), nullptr);
+    EXPECT_FALSE (button->isMenuOpen());
+
+    button->handleMenuResult (4);
+    settle();
+    EXPECT_EQ (presets.getCurrentPreset()->getPack(), "My Sounds");
+    EXPECT_EQ (button->getPackName(), "My Sounds");
+}
+} // namespace
