@@ -1,5 +1,5 @@
 # The editor shell: the plug-in editor, the main window with its pages, bars and dialog stack,
-# the settings pages, and the least forms of the parts later editor code fills in.
+# the settings pages, the macro controls, and the empty places later editor code fills in.
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/About.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/EditorIcons.cpp
@@ -13,6 +13,8 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroConfigPopup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroDropTarget.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroDropTargetSlider.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroParamKnob.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroRangeSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/ParamRow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/NotesSub.cpp
@@ -22,5 +24,4 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/SettingsPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/SideNavBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/TopBar.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor/VoiceSub.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor/standins/MacroParts.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/editor/VoiceSub.cpp)

@@ -13,6 +13,13 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDragTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroRangeSliderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPopupTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroKnobTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPageTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDotTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MasterSliderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/BalanceTextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/CrossfaderSliderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/CrossfaderPanelTest.cpp
     DEFINITIONS
         ORVELLE_EDITOR_SHOTS_DIR="${CMAKE_BINARY_DIR}/editor-pages")
 find_package(X11 REQUIRED)

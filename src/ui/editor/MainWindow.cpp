@@ -6,7 +6,7 @@
 #include "library/PresetManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
 
 namespace brc
 {
@@ -90,7 +90,7 @@ void MainWindow::allocateAndInitChildComponents()
 {
     topBar = std::make_unique<TopBar> (engine, editor, *this);
     sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
-    macroPage = std::make_unique<EmptyPlace> ("MacroPanel");
+    macroPage = std::make_unique<MacroPanel> (engine, editor);
     soundDesignPage = std::make_unique<SoundDesignPanel>();
     keyboardPanel = std::make_unique<KeyboardPanel> (engine);
     settingsPage = std::make_unique<SettingsPanel> (engine, editor);

@@ -3,6 +3,7 @@
 #include "ui/browser/PresetBrowserDialog.h"
 #include "ui/browser/SaveAsDialog.h"
 #include "ui/editor/EmptyPlaces.h"
+#include "ui/editor/macros/MacroPanel.h"
 #include "ui/editor/HelpComponent.h"
 #include "ui/editor/IntroSlideshow.h"
 #include "ui/editor/KeyboardPanel.h"
@@ -98,7 +99,7 @@ private:
     MacroDropTargetPainter dropOverlay;
     std::unique_ptr<TopBar> topBar;
     std::unique_ptr<SideNavBar> sideNav;
-    std::unique_ptr<EmptyPlace> macroPage;
+    std::unique_ptr<MacroPanel> macroPage;
     std::unique_ptr<SoundDesignPanel> soundDesignPage;
     std::unique_ptr<KeyboardPanel> keyboardPanel;
     std::unique_ptr<SettingsPanel> settingsPage;

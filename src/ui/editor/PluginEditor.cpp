@@ -8,7 +8,7 @@
 #include "params/ParameterManager.h"
 #include "ui/editor/HelpComponent.h"
 #include "ui/editor/MainWindow.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
 #include "ui/visual/ContextManager.h"
 
 namespace brc

@@ -41,6 +41,7 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
     : engine (e), editor (ed), panels (p),
       logoButton (e),
       macroKnobs (e, ed),
+      masterSlider (e, ed),
       dice (e, "dice"), diceOptions (e, "diceOptions"),
       animator (juce::Desktop::getInstance().getAnimator())
 {
@@ -97,8 +98,8 @@ void TopBar::bindMacroNames()
     if (! macros.isValid())
         return;
 
-    macroKnobs.knobA.nameLabel.getTextValue().referTo (macros.getPropertyAsValue ("macro_a_label", &engine.getUndoManager()));
-    macroKnobs.knobB.nameLabel.getTextValue().referTo (macros.getPropertyAsValue ("macro_b_label", &engine.getUndoManager()));
+    macroKnobs.knobA.nameEditor.getTextValue().referTo (macros.getPropertyAsValue ("macro_a_label", &engine.getUndoManager()));
+    macroKnobs.knobB.nameEditor.getTextValue().referTo (macros.getPropertyAsValue ("macro_b_label", &engine.getUndoManager()));
 }
 
 void TopBar::presetStateReplaced (juce::ValueTree&)

@@ -4,7 +4,8 @@
 #include "ui/browser/PresetButton.h"
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/SideNavBar.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
+#include "ui/editor/sound/HorizontalMasterSlider.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -63,7 +64,7 @@ public:
     OrvelleLogoButton logoButton;
     PresetButton presetButton { engine };
     MacroKnobs macroKnobs;
-    EmptyPlace masterSlider { "HorizontalMasterSlider" };
+    HorizontalMasterSlider masterSlider;
     RoundedButton dice, diceOptions;
 
     /** Where the randomise options open (a call-out in the main window); replaceable for tests. */

@@ -39,6 +39,24 @@ juce::String formatGainDb (double value)
     return juce::String ((int) std::nearbyint (x)) + " dB";
 }
 
+juce::String formatBalance (float value)
+{
+    if (value == 0.5f)
+        return "Bal.";
+
+    const float d = (value - 0.5f) * 100.0f * 2.0f;
+    auto s = juce::String (std::abs (d));
+    const int point = s.indexOfChar ('.');
+
+    // A distance too small for plain notation ("2.38419e-05") is no whole percent either.
+    if (s.containsChar ('e'))
+        s = "0";
+    else if (point > 0)
+        s = s.substring (0, point);
+
+    return s + (d > 0.0f ? "% R" : "% L");
+}
+
 juce::String displayNameForModule (const juce::String& type)
 {
     static const std::pair<const char*, const char*> names[] = {

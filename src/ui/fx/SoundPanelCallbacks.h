@@ -28,6 +28,11 @@ void applyBlobAngles (Engine& engine, float tilt, float turn);
     the whole number (halves to the even neighbour). Any thread; allocates. */
 juce::String formatGainDb (double value);
 
+/** An engine balance (0..1) as the crossfader's sliders show it: "Bal." at exactly 0.5, else
+    the distance from the middle as a whole percent of the half range (the fraction dropped, not
+    rounded) and "% R" or "% L": 0.75 gives "50% R", 0.5001 gives "0% R". Any thread; allocates. */
+juce::String formatBalance (float value);
+
 /** The modulation table's name for a module type ("Crusher" gives "Crush"); other types are
     returned as they are (case-sensitive). Any thread. */
 juce::String displayNameForModule (const juce::String& type);

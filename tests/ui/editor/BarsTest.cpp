@@ -90,8 +90,7 @@ TEST_F (Bars, TheDiceResetsTheVoicesEvenWithEveryRandomisationOff)
     settings().setValue (PropertyStorage::randomizeSounds, true);
     const auto oscillatorBefore = engine().getParameterManager().getValuesContaining ("Synth-AnalogOscillator1-");
     bar.dice.triggerClick();
-    settle (20);
-    EXPECT_TRUE (undo->canUndo()) << "the sounds were not randomised";
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return undo->canUndo(); })) << "the sounds were not randomised";
     EXPECT_NE (engine().getParameterManager().getValuesContaining ("Synth-AnalogOscillator1-"), oscillatorBefore)
         << "the layer's oscillator was not rolled";
 }

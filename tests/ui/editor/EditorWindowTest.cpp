@@ -6,7 +6,7 @@
 #include "core/PluginProcessor.h"
 #include "library/SampleManager.h"
 #include "ui/editor/macros/MacroDropTarget.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
 #include "ui/visual/ContextManager.h"
 
 #include <atomic>
@@ -217,7 +217,7 @@ TEST_F (EditorWindow, ServicesReachTheTopBarAndTheDropOverlay)
     ASSERT_NE (services.getMacroKnobA(), nullptr);
     ASSERT_NE (services.getMacroKnobB(), nullptr);
     EXPECT_NE (services.getMacroKnobA(), services.getMacroKnobB());
-    EXPECT_EQ (services.getMacroKnobA()->knob.getParam() != nullptr, true);
+    EXPECT_EQ (services.getMacroKnobA()->param != nullptr, true);
     EXPECT_EQ (services.getMacroKnobAPosition(), services.getMacroKnobA()->dialArea.toNearestInt());
     EXPECT_EQ (services.getMainWindow(), &window());
     EXPECT_EQ (services.getEditor(), &ed);

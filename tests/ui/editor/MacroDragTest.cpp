@@ -16,7 +16,7 @@
 #include "ui/editor/macros/ParamRow.h"
 #include "params/ParameterManager.h"
 #include "ui/toolkit/popups/MacroDot.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 
 namespace
@@ -267,6 +267,34 @@ TEST_F (MacroDrag, ADropOpensTheMappingPopupAndItsClosingEndsTheHighlight)
         EXPECT_EQ (macros().hasMapping (cutoffId, "macroA"), ! viaClear);
     }
     host->row.macroDot = nullptr;
+}
+
+/** A knob of the toolkit made inside the editor's main window: a drop that makes a mapping
+    opens the popup at the knob's macro dot; dropping the same macro again opens none. */
+TEST_F (MacroDrag, ADropOntoAKnobOpensThePopupAtItsDot)
+{
+    editor.window = host.get();
+    brc::ParamKnob knob (engine(), editor, cutoffId, Palette::accent, 2);
+    host->addAndMakeVisible (knob);
+    knob.setBounds (180, 60, 60, 60);
+
+    drag (host->handleA, knob);
+    release (knob.getBounds().getCentre());
+    ASSERT_TRUE (macros().hasMapping (cutoffId, "macroA"));
+    auto* dot = knob.getMacroDot();
+    ASSERT_NE (dot, nullptr);
+    EXPECT_EQ (dot->getParentComponent(), host.get());
+    auto* popup = dot->getConfigPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getParentComponent(), host.get());
+    EXPECT_EQ (popup->exitButton.getButtonText(), "A");
+    EXPECT_EQ (popup->getX(), 0); // the window is narrower than the popup: it starts at the left edge
+    EXPECT_LE (popup->getBottom(), host->getHeight());
+    popup->close (false);
+
+    drag (host->handleA, knob);
+    release (knob.getBounds().getCentre());
+    EXPECT_EQ (dot->getConfigPopup(), popup); // no new popup for a mapping that already existed
 }
 
 TEST_F (MacroDrag, NoDragWithoutContainerWhenDisabledOrForOtherDescriptions)

@@ -7,7 +7,7 @@
 #include "params/ParameterManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
-#include "ui/editor/standins/MacroParts.h"
+#include "ui/editor/macros/MacroParamKnob.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc

@@ -37,7 +37,7 @@ ParamControl<juce::Slider>::ParamControl (Engine& engineToUse, EditorInterface& 
     valueLabel.setColour (juce::Label::outlineWhenEditingColourId, accent);
     addChildComponent (valueLabel);
 
-    macroDot = std::make_unique<MacroDot> (engine, paramId, editor.getMainWindow());
+    macroDot = std::make_unique<MacroDot> (engine, paramId, editor.getMainWindow(), &editor);
     macroDot->hide (true, true);
 
     addFadingComp (&valueLabel);
@@ -233,12 +233,16 @@ void ParamControl<juce::Slider>::itemDropped (const SourceDetails& details)
         return;
 
     const auto macroId = description.contains ("macroB") ? juce::String ("macroB") : juce::String ("macroA");
-    engine.getMacroManager().addMapping (param->getParameterID(), macroId);
+    auto* mapping = engine.getMacroManager().addMapping (param->getParameterID(), macroId);
 
     if (macroDot != nullptr)
     {
         positionMacroDot();
         macroDot->updateVisibility();
+
+        // A new mapping opens its popup at the dot (shown first: the popup is placed from it).
+        if (mapping != nullptr)
+            macroDot->showConfigPopup();
     }
 }
 

@@ -1,0 +1,226 @@
+#include "ui/editor/macros/MacroPanel.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "library/PresetManager.h"
+#include "params/ParameterManager.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/fx/SoundPanelCallbacks.h"
+#include "ui/toolkit/looks/TextStyles.h"
+#include "ui/visual/BlobRenderProgram.h"
+#include "ui/visual/BlobView.h"
+#include "ui/visual/ContextManager.h"
+#include "ui/visual/VisualizerPrograms.h"
+
+namespace brc
+{
+namespace
+{
+constexpr float maxTilt = juce::MathConstants<float>::pi / 8.0f;
+constexpr float maxTurn = juce::MathConstants<float>::pi / 4.0f;
+} // namespace
+
+float MacroPanel::tiltForMacroA (float value) { return (1.0f - juce::jlimit (0.0f, 1.0f, value)) * 2.0f * maxTilt - maxTilt; }
+float MacroPanel::turnForMacroB (float value) { return juce::jlimit (0.0f, 1.0f, value) * 2.0f * maxTurn - maxTurn; }
+float MacroPanel::macroAForTilt (float tilt) { return SoundPanelCallbacks::macrosForBlobAngles (tilt, 0.0f).first; }
+float MacroPanel::macroBForTurn (float turn) { return SoundPanelCallbacks::macrosForBlobAngles (0.0f, turn).second; }
+
+MacroPanel::MacroPanel (Engine& e, EditorInterface& ed)
+    : engine (e), editor (ed),
+      macroA (e.getParameterManager().getParam ("macroA")),
+      macroB (e.getParameterManager().getParam ("macroB")),
+      labelFont (getFont (12, true).withHeight (24.0f).withExtraKerningFactor (-0.02f))
+{
+    blobView = std::make_unique<BlobView> (engine, editor);
+
+    if (editor.isOpenGLEnabled())
+    {
+        auto& program = engine.getVisualizerPrograms().getBlobProgram();
+        program.connectToMasterOutput();
+        blobView->setBlobProgram (&program);
+
+        if (auto* manager = editor.getOpenGLContextManager())
+            manager->addRenderView (blobView.get());
+
+        addChildComponent (*blobView);
+    }
+
+    const auto setUp = [this] (std::unique_ptr<ParamNumberSlider>& slider, juce::Label& label, const juce::String& id,
+                               std::string_view help, const juce::String& name)
+    {
+        slider = std::make_unique<ParamNumberSlider> (engine, editor, id, Palette::text, 3);
+        slider->helpText = help;
+        slider->compactFonts = true;
+        slider->macroTargetEnabled = false;
+        slider->ignoreUiEcho = false;
+        slider->addMouseListener (this, false);
+        slider->addListener (this);
+        addAndMakeVisible (*slider);
+
+        label.setFont (labelFont);
+        label.setJustificationType (juce::Justification::centred);
+        label.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.6f));
+        label.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        label.setEditable (false, false, false);
+        label.setBorderSize ({ 0, 0, 0, 0 });
+        label.addMouseListener (this, false);
+        addAndMakeVisible (label);
+        label.setText (name, juce::dontSendNotification);
+    };
+
+    setUp (sliderA, labelA, "macroA", "Control all settings linked to Macro A. Drag arrows to assign", "Macro A");
+    setUp (sliderB, labelB, "macroB", "Control all settings linked to Macro B. Drag arrows to assign", "Macro B");
+
+    blobView->rotationChanged = [this] (float tilt, float turn) { blobRotated (tilt, turn); };
+
+    refreshMacroLabels();
+    engine.getPresetManager().addPresetStateListener (this);
+
+    for (auto* p : { macroA, macroB })
+        if (p != nullptr)
+            p->addListener (this);
+}
+
+MacroPanel::~MacroPanel()
+{
+    for (auto* p : { macroA, macroB })
+        if (p != nullptr)
+            p->removeListener (this);
+
+    engine.getPresetManager().removePresetStateListener (this);
+    blobView->rotationChanged = nullptr;
+
+    for (auto* s : { sliderA.get(), sliderB.get() })
+    {
+        s->removeListener (this);
+        s->removeMouseListener (this);
+    }
+
+    labelA.removeMouseListener (this);
+    labelB.removeMouseListener (this);
+}
+
+void MacroPanel::attachBlobProgram (BlobRenderProgram* program)
+{
+    auto callback = std::move (blobView->rotationChanged);
+    blobView->rotationChanged = nullptr;
+    blobView->setBlobProgram (program);
+    blobView->rotationChanged = std::move (callback);
+    refreshMacroLabels();
+}
+
+void MacroPanel::refreshMacroLabels()
+{
+    auto mappings = engine.getPresetManager().getPresetState().getChildWithName ("MACROMAPPINGS");
+
+    if (mappings.isValid())
+    {
+        labelA.getTextValue().referTo (mappings.getPropertyAsValue ("macro_a_label", &engine.getUndoManager()));
+        labelB.getTextValue().referTo (mappings.getPropertyAsValue ("macro_b_label", &engine.getUndoManager()));
+    }
+
+    blobView->setRotation (tiltForMacroA ((float) sliderA->getValue()), turnForMacroB ((float) sliderB->getValue()));
+}
+
+//==============================================================================
+void MacroPanel::sliderValueChanged (juce::Slider* slider)
+{
+    if (updatingFromBlob)
+        return;
+
+    float tilt = blobView->getPitch(), turn = blobView->getYaw();
+
+    if (slider != sliderB.get())
+        tilt = tiltForMacroA ((float) sliderA->getValue());
+
+    if (slider != sliderA.get())
+        turn = turnForMacroB ((float) sliderB->getValue());
+
+    blobView->setRotation (tilt, turn);
+}
+
+void MacroPanel::audioParamChanged (const juce::String& id, int, float value, int)
+{
+    if (id == "macroA")
+        blobView->setRotation (tiltForMacroA (value), turnForMacroB (macroB != nullptr ? macroB->get() : 0.5f));
+    else if (id == "macroB")
+        blobView->setRotation (tiltForMacroA (macroA != nullptr ? macroA->get() : 0.5f), turnForMacroB (value));
+}
+
+void MacroPanel::blobRotated (float tilt, float turn)
+{
+    const juce::ScopedValueSetter<bool> fromBlob (updatingFromBlob, true);
+    SoundPanelCallbacks::applyBlobAngles (engine, tilt, turn);
+}
+
+//==============================================================================
+void MacroPanel::resized()
+{
+    const auto bounds = getLocalBounds();
+
+    if (editor.isOpenGLEnabled())
+        blobView->setBounds (bounds);
+
+    const float sliderHeight = getFont (17, true).getHeight();
+    const float numberWidth = 200.0f;
+    juce::FlexBox columns[2];
+    juce::Label* labels[] = { &labelA, &labelB };
+    ParamNumberSlider* sliders[] = { sliderA.get(), sliderB.get() };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        columns[i].flexDirection = juce::FlexBox::Direction::column;
+        columns[i].justifyContent = juce::FlexBox::JustifyContent::center;
+        columns[i].alignItems = juce::FlexBox::AlignItems::center;
+        columns[i].items.add (juce::FlexItem (*labels[i]).withHeight (labelFont.getHeight()).withWidth (numberWidth));
+        // The number field draws its text from the left: a field of the text's width under the
+        // centred name keeps the two together (and clear of the side navigation).
+        columns[i].items.add (juce::FlexItem (*sliders[i]).withHeight (sliderHeight).withWidth (numberWidth)
+                                  .withMargin ({ 0, 16, 0, 0 }));
+    }
+
+    juce::FlexBox row;
+    row.flexDirection = juce::FlexBox::Direction::row;
+    row.alignItems = juce::FlexBox::AlignItems::center;
+    row.items.add (juce::FlexItem (304, 196, columns[0]).withFlex (1));
+    row.items.add (juce::FlexItem (624, 624));
+    row.items.add (juce::FlexItem (304, 196, columns[1]).withFlex (1));
+    row.performLayout (juce::Rectangle<int> (bounds.getX() + 20, bounds.getY() + 4, juce::jmax (0, bounds.getWidth() - 20),
+                                             bounds.getHeight()));
+
+    if (! bounds.isEmpty())
+        for (auto* s : sliders)
+            s->setMouseDragSensitivity (312);
+}
+
+void MacroPanel::setVisible (bool shouldBeVisible)
+{
+    if (editor.isOpenGLEnabled())
+        blobView->setVisible (shouldBeVisible);
+
+    juce::Component::setVisible (shouldBeVisible);
+}
+
+void MacroPanel::setLabelColours (bool entering)
+{
+    const auto rest = Palette::text.withAlpha (0.6f);
+    const auto over = entering ? Palette::text.withAlpha (0.4f) : Palette::textDim;
+
+    labelA.setColour (juce::Label::textColourId, labelA.isMouseOver (true) || sliderA->isMouseOver (true) ? over : rest);
+    labelB.setColour (juce::Label::textColourId, labelB.isMouseOver (true) || sliderB->isMouseOver (true) ? over : rest);
+}
+
+void MacroPanel::mouseEnter (const juce::MouseEvent&) { setLabelColours (true); }
+void MacroPanel::mouseExit (const juce::MouseEvent&) { setLabelColours (false); }
+
+void MacroPanel::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isRightButtonDown())
+        return;
+
+    if (e.originalComponent == &labelA)
+        labelA.showEditor();
+    else if (e.originalComponent == &labelB)
+        labelB.showEditor();
+}
+} // namespace brc

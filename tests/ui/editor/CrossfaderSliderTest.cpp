@@ -1,0 +1,144 @@
+// The crossfader slider: the handle on the value, a drag as one undo step and one gesture,
+// automation moving it without a write back, the default on double-click, the parameter menu's
+// macro items, and the host of its macro dot.
+
+#include "UiTestSupport.h"
+
+#include "params/MacroManager.h"
+#include "params/ParameterManager.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/editor/sound/CrossfaderSlider.h"
+#include "ui/toolkit/popups/MacroDot.h"
+#include "ui/toolkit/popups/ParamPopMenu.h"
+
+namespace
+{
+const juce::String crossfadeId { "MasterFx-MasterFx0-Crossfader1-Level" };
+
+juce::MouseEvent mouseOn (juce::Component& c, juce::Point<float> p, juce::Point<float> downAt, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
+             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, dragged };
+}
+
+struct Heard : brc::AudioParam::Listener
+{
+    void audioParamChanged (const juce::String&, int, float, int source) override { sources.add (source); }
+    juce::Array<int> sources;
+};
+
+struct Gestures : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int, bool starting) override { (starting ? starts : ends)++; }
+    int starts = 0, ends = 0;
+};
+
+class CrossfaderSlider : public orvelle::uitest::EngineSuite
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE (param(), nullptr);
+        param()->setValueAndStore (0.5f, brc::ParamChangeSource::typedValue);
+        slider = std::make_unique<brc::CrossfaderSlider> (engine(), editor, crossfadeId);
+        slider->setBounds (0, 0, 112, 300);
+    }
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        slider = nullptr;
+        engine().getMacroManager().removeAllMappingsOfTarget (crossfadeId);
+        param()->setValueAndStore (0.5f, brc::ParamChangeSource::typedValue);
+    }
+
+    static brc::AudioParam* param() { return engine().getParameterManager().getParam (crossfadeId); }
+
+    brc::DetachedEditorInterface editor;
+    std::unique_ptr<brc::CrossfaderSlider> slider;
+};
+
+TEST_F (CrossfaderSlider, TheHandleFollowsTheValueWithEngineAAtTheTop)
+{
+    auto& s = *slider;
+    EXPECT_EQ (s.trackArea, juce::Rectangle<float> (0.0f, 20.0f, 112.0f, 260.0f));
+    EXPECT_EQ (s.getMouseDragSensitivity(), 260);
+
+    struct Case { double value; int y; };
+    for (auto c : { Case { 0.5, 140 }, Case { 1.0, 10 }, Case { 0.0, 270 } })
+    {
+        param()->setValueFromHost ((float) c.value); // automation
+        EXPECT_NEAR (s.getValue(), c.value, 1e-6);
+        EXPECT_EQ (s.handle.getBounds(), juce::Rectangle<int> (28, c.y, 56, 20)) << c.value;
+    }
+
+    EXPECT_TRUE (s.isDoubleClickReturnEnabled());
+    EXPECT_DOUBLE_EQ (s.getDoubleClickReturnValue(), 0.5);
+}
+
+TEST_F (CrossfaderSlider, ADragOnTheHandleIsOneUndoStepAndOneGestureAndAutomationWritesNothingBack)
+{
+    auto& s = *slider;
+    Heard heard;
+    Gestures host;
+    param()->addListener (&heard);
+    param()->juce::AudioProcessorParameter::addListener (&host);
+    auto& undo = engine().getUndoManager();
+    undo.beginNewTransaction();
+    const int before = undo.getUndoDescriptions().size();
+
+    const auto grip = s.handle.getLocalBounds().getCentre().toFloat();
+    s.mouseDown (mouseOn (s.handle, grip, grip, false));
+    s.mouseDrag (mouseOn (s.handle, grip.translated (0, -65), grip, true));
+    s.mouseDrag (mouseOn (s.handle, grip.translated (0, -130), grip, true)); // half the track up
+    s.mouseUp (mouseOn (s.handle, grip.translated (0, -130), grip, true));
+
+    EXPECT_NEAR (param()->get(), 1.0f, 1e-3f); // towards engine A
+    EXPECT_EQ (undo.getUndoDescriptions().size(), before + 1);
+    EXPECT_EQ (undo.getUndoDescription(), "Param Slider Drag");
+    EXPECT_EQ (host.starts, 1);
+    EXPECT_EQ (host.ends, 1);
+    ASSERT_FALSE (heard.sources.isEmpty());
+    for (int src : heard.sources)
+        EXPECT_EQ (src, brc::ParamChangeSource::control);
+
+    heard.sources.clear();
+    param()->setValueFromHost (0.25f);
+    EXPECT_NEAR (s.getValue(), 0.25, 1e-6);
+    EXPECT_FALSE (heard.sources.contains (brc::ParamChangeSource::control));
+
+    param()->removeListener (&heard);
+    param()->juce::AudioProcessorParameter::removeListener (&host);
+}
+
+TEST_F (CrossfaderSlider, TheMenuMarksAMappedMacroAndTheDotFindsAHostThatHoldsIt)
+{
+    auto& s = *slider;
+    s.showParamPopMenu();
+    ASSERT_NE (s.paramMenu, nullptr);
+    EXPECT_TRUE (s.paramMenu->describe().contains ("Macro A"));
+
+    ASSERT_NE (engine().getMacroManager().addMapping (crossfadeId, "macroA"), nullptr);
+    s.showParamPopMenu(); // rebuilt every time
+    EXPECT_TRUE (s.paramMenu->describe().contains ("Macro A [remove]"));
+    EXPECT_TRUE (s.paramMenu->describe().contains ("Macro B"));
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    // The dot goes to the nearest ancestor in which it fits around the slider's top-right corner.
+    juce::Component outer, inner;
+    outer.setBounds (0, 0, 400, 400);
+    inner.setBounds (40, 40, 120, 320);
+    outer.addChildComponent (inner);
+    s.setBounds (0, 0, 112, 300); // top-right corner at (112, 0): too close to inner's top edge
+    inner.addAndMakeVisible (s);
+    ASSERT_NE (s.ownDot, nullptr);
+    EXPECT_EQ (s.ownDot->getOwner(), &outer);
+    EXPECT_EQ (s.ownDot->getBounds(), juce::Rectangle<int> (40 + 112, 40, 32, 32));
+    inner.removeChildComponent (&s);
+
+    juce::Component tight;
+    tight.setBounds (0, 0, 112, 300);
+    EXPECT_EQ (brc::CrossfaderSlider::findMacroDotHost (tight), nullptr);
+}
+} // namespace
