@@ -1,0 +1,5 @@
+# The Lab tab: typed chord symbols, the chord sequence pipeline, the detection pages.
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/lab/ChordDisplayName.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lab/ChordSequence.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lab/ChordSymbolParsing.cpp)

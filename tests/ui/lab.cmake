@@ -1,0 +1,12 @@
+# The Lab tab: typed chord symbols and the text page's pipeline, the detection pages and the
+# landing page, on a real engine, under Xvfb.
+orvelle_add_test(ui_lab
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/lab/ChordTextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/lab/LabCachesTest.cpp
+        ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
+find_package(X11 REQUIRED)
+target_link_libraries(test_ui_lab PRIVATE X11::X11)
+target_include_directories(test_ui_lab PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_LIST_DIR})
