@@ -2,4 +2,5 @@
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/lab/ChordDisplayName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/ChordSequence.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lab/ChordSymbolParsing.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/lab/ChordSymbolParsing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lab/LabPreviewKeys.cpp)
