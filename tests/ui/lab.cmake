@@ -7,6 +7,7 @@ orvelle_add_test(ui_lab
         ${CMAKE_CURRENT_LIST_DIR}/lab/ChordTextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabCachesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabPreviewKeysTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/lab/LabWidgetsTest.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_lab PRIVATE X11::X11)
