@@ -5,6 +5,7 @@ orvelle_add_test(ui_lab
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/ChordTextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/lab/ChordsViaTextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabCachesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabPreviewKeysTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabWidgetsTest.cpp

@@ -69,6 +69,32 @@ juce::String unifySeparators (const juce::String& text)
     return result;
 }
 
+juce::String splitSpacedChords (ChordStyleLoader& styles, const juce::String& text)
+{
+    juce::StringArray pieces;
+    pieces.addTokens (text, ",", {});
+    juce::StringArray result;
+
+    for (const auto& piece : pieces)
+    {
+        juce::StringArray words;
+        words.addTokens (piece.trim(), " \t", {});
+        words.removeEmptyStrings();
+
+        bool allChords = words.size() > 1;
+
+        for (const auto& word : words)
+            allChords = allChords && ! parseChordSymbolToChord (styles, word, 0.0).notes.isEmpty();
+
+        if (allChords)
+            result.addArray (words);
+        else
+            result.add (piece);
+    }
+
+    return result.joinIntoString (",");
+}
+
 std::pair<juce::String, juce::String> splitChordSymbol (const juce::String& text)
 {
     const auto trimmed = text.trim();
@@ -442,8 +468,12 @@ juce::StringArray suggestChordNames (const ChordStyleLoader& styles, const juce:
 
 juce::String suggestionsText (const ChordStyleLoader& styles, const juce::String& editorText)
 {
-    const auto comma = editorText.lastIndexOfChar (',');
-    const auto typed = (comma >= 0 ? editorText.substring (comma + 1) : editorText).trim();
+    const auto unified = unifySeparators (editorText);
+    const auto comma = unified.lastIndexOfChar (',');
+    auto typed = (comma >= 0 ? unified.substring (comma + 1) : unified).trim();
+
+    if (const auto space = typed.lastIndexOfChar (' '); space >= 0)
+        typed = typed.substring (space + 1);
 
     if (typed.isEmpty())
         return "Suggestions: Type a chord name...";

@@ -25,6 +25,11 @@ void trace (const juce::String& message);
     A "-" with no space beside it (as in "C-7") stays. */
 juce::String unifySeparators (const juce::String& text);
 
+/** Comma-separated pieces that hold several words, each of which is a chord on its own
+    ("Cmaj7 Am7 Dm7 G7"), become one piece per word; any other piece stays as it is ("C over E",
+    or a word that is no chord). The text comes back with "," between the pieces. */
+juce::String splitSpacedChords (ChordStyleLoader& styles, const juce::String& text);
+
 /** Root text (first character, with a following "#" or "b") and the rest of the trimmed text.
     No check that the root is a note letter; empty text gives two empty parts. */
 std::pair<juce::String, juce::String> splitChordSymbol (const juce::String& text);
@@ -75,7 +80,8 @@ juce::String statusText (const juce::Array<Chord>& seeds, const juce::String& se
     start with the prefix, each plain, minor and seventh. */
 juce::StringArray suggestChordNames (const ChordStyleLoader& styles, const juce::String& prefix, int maxCount);
 
-/** The suggestion line for the editor text (the chord after the last ","). */
+/** The suggestion line for the editor text: the chord after the last separator ("," or any
+    that unifySeparators knows, or a space). */
 juce::String suggestionsText (const ChordStyleLoader& styles, const juce::String& editorText);
 } // namespace chordtext
 } // namespace brc

@@ -382,3 +382,20 @@ TEST (ChordSequenceHelpers, StyleDescriptionsAreLookedUpExactly)
     EXPECT_TRUE (chordtext::getStyleDescription ("lofi").isEmpty());
     EXPECT_TRUE (chordtext::getStyleDescription ("Default").isEmpty());
 }
+
+TEST_F (ChordSequence, SpacesBetweenWholeChordsSeparateThem)
+{
+    struct Case { const char* text; const char* result; };
+
+    for (const auto& c : {
+             Case { "Cmaj7 Am7 Dm7 G7", "Cmaj7,Am7,Dm7,G7" },
+             Case { "C/E F, G", "C/E,F, G" },
+             Case { "C over E", "C over E" },        // "over" is no chord: the piece stays
+             Case { "Cmaj7", "Cmaj7" },
+             Case { "C,,D", "C,,D" },
+         })
+        EXPECT_EQ (chordtext::splitSpacedChords (*styles, c.text), juce::String (c.result)) << c.text;
+
+    EXPECT_EQ (chordtext::suggestionsText (*styles, "C/E | Am/G; F"), "Suggestions: F, Fm, F7, Fmaj7, Fm7, F6, F9, Fsus4");
+    EXPECT_EQ (chordtext::suggestionsText (*styles, "Cmaj7 G"), "Suggestions: G, Gm, G7, Gmaj7, Gm7, G6, G9, Gsus4");
+}
