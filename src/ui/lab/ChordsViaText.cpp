@@ -356,7 +356,7 @@ void ChordsViaText::resized()
     row.flexDirection = juce::FlexBox::Direction::row;
     row.alignItems = juce::FlexBox::AlignItems::flexStart;
     row.items.add (juce::FlexItem (styleButtons).withFlex (1.0f).withHeight (static_cast<float> (panelHeight)));
-    row.items.add (juce::FlexItem (flipButton).withWidth (60.0f).withHeight (28.0f).withMargin ({ 0, 0, 0, 12 }));
+    row.items.add (juce::FlexItem (flipButton).withWidth (static_cast<float> (juce::jmax (60, flipButton.getIdealWidth()))).withHeight (28.0f).withMargin ({ 0, 0, 0, 12 }));
 
     const float buttonWidth = static_cast<float> (juce::jmax (addButton.getIdealWidth(), 160));
     juce::FlexBox buttons;
