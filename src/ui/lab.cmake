@@ -7,6 +7,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/lab/ChordDetectionState.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/ChordDisplayName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/DetectedChordsToPalette.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lab/DragHintOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/FallingIconsAnimation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/ChordSequence.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/ChordSymbolParsing.cpp

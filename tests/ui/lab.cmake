@@ -6,6 +6,7 @@ orvelle_add_test(ui_lab
         ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/ChordTextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/ChordsViaTextTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/lab/DragHintOverlayTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabCachesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabDetectionTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabPreviewKeysTest.cpp
