@@ -310,6 +310,79 @@ void ChordsViaText::reloadStyleList()
     resized();
 }
 
+void ChordsViaText::rebuildFromPreviewPalette()
+{
+    previewKeys.refreshKeys();
+    expandedChords.clear();
+    juce::StringArray names;
+
+    for (auto* item : previewKeys.getPalette().getObjects())
+    {
+        if (const auto name = item->chordName.get(); name.isNotEmpty())
+            names.add (name);
+
+        expandedChords.add (item->getNotes().chord);
+    }
+
+    seedChords = expandedChords;
+    syncStyleFromPreviewPalette();
+    const auto text = names.joinIntoString (", ");
+    textEditor.setText (text, false);
+    auto& manager = engine.getChordManager();
+
+    if (expandedChords.isEmpty())
+        manager.clearTextChordsCache();
+    else
+        manager.saveTextChordsCache (expandedChords, text, selectedStyle, variation);
+}
+
+void ChordsViaText::syncStyleFromPreviewPalette()
+{
+    juce::String common;
+    int commonVariation = 0;
+    bool consistent = previewKeys.getPalette().size() > 0;
+
+    for (auto* item : previewKeys.getPalette().getObjects())
+    {
+        if (item == nullptr || item->getAppliedTransformationType() != 1)
+        {
+            consistent = false;
+            break;
+        }
+
+        const auto name = item->appliedStyleName.get();
+
+        if (common.isEmpty() && name.isNotEmpty())
+        {
+            common = name;
+            commonVariation = item->appliedStyleVariationIndex.get();
+        }
+        else if (common.isNotEmpty() && name != common)
+        {
+            consistent = false;
+            break;
+        }
+    }
+
+    const auto found = std::find (styleNames.begin(), styleNames.end(), common);
+
+    if (consistent && common.isNotEmpty() && found != styleNames.end())
+    {
+        selectedStyle = static_cast<int> (std::distance (styleNames.begin(), found));
+        variation = commonVariation;
+        styleButtons.setSelectedIndex (selectedStyle);
+    }
+    else
+    {
+        selectedStyle = -1;
+        variation = 0;
+        styleButtons.clearSelection();
+    }
+
+    flipButton.setEnabled (selectedStyle >= 0);
+    updateStyleDescription();
+}
+
 void ChordsViaText::updateSuggestions()
 {
     suggestionsLabel.setText (chordtext::suggestionsText (engine.getChordManager().getChordStyles(), textEditor.getText()),

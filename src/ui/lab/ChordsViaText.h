@@ -54,6 +54,12 @@ public:
     /** Next variation of the selected style (none selected: nothing). */
     void onFlipButtonClicked();
 
+    /** The way back after the keys' palette was edited (the palette editor's change notice):
+        the chords and the text come from the palette's items, the style from their applied
+        styles (one common style on every item, else none), and the cache follows. */
+    void rebuildFromPreviewPalette();
+    void syncStyleFromPreviewPalette();
+
     /** Reads the style files again and keeps the selected style when it is still there. */
     void reloadStyleList();
 

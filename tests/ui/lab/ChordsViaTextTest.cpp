@@ -221,3 +221,39 @@ TEST_F (TextPageFixture, ASessionKeyChangeRekeysOnlyAFilledPreview)
     EXPECT_EQ (page->previewKeys.getPalette().getPaletteKeyPitchClass(), 5);
     EXPECT_EQ (page->getSeedChords().size(), 2);
 }
+
+TEST_F (TextPageFixture, AnEditedPreviewPaletteRebuildsTheTextAndTheStyle)
+{
+    auto page = makePage();
+    type (*page, "Dm7, G7, Cmaj7");
+    page->selectStyle (2); // RnB
+    page->onFlipButtonClicked();
+    auto& palette = page->previewKeys.getPalette();
+
+    // As the palette editor would: a chord renamed and re-voiced, the style kept on every item.
+    palette.getObject (1)->chordName.setValue ("G13", nullptr);
+    page->rebuildFromPreviewPalette();
+    EXPECT_EQ (page->textEditor.getText(), "Dm7, G13, Cmaj7");
+    EXPECT_EQ (page->getSelectedStyle(), 2);
+    EXPECT_EQ (page->getVariation(), 1);
+    EXPECT_EQ (manager.getTextChordsInput(), "Dm7, G13, Cmaj7");
+    EXPECT_EQ (page->getSeedChords().size(), 3);
+
+    // Two styles on the items: no common style, nothing selected.
+    palette.getObject (0)->applyStyle ("LoFi", 0, false);
+    page->rebuildFromPreviewPalette();
+    EXPECT_EQ (page->getSelectedStyle(), -1);
+    EXPECT_EQ (page->getVariation(), 0);
+    EXPECT_FALSE (page->flipButton.isEnabled());
+
+    // A style the list does not know selects nothing either; an empty palette clears the cache.
+    for (auto* item : palette.getObjects())
+        item->applyStyle ("Unknown", 0, false);
+
+    page->syncStyleFromPreviewPalette();
+    EXPECT_EQ (page->getSelectedStyle(), -1);
+    palette.clear();
+    page->rebuildFromPreviewPalette();
+    EXPECT_FALSE (manager.hasTextChordsCache());
+    EXPECT_TRUE (page->textEditor.getText().isEmpty());
+}
