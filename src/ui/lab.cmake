@@ -14,5 +14,6 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/lab/ChordTextEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/ChordsViaText.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/LabIcons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/lab/LabMidiDragSource.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/LabTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/LabPreviewKeys.cpp)

@@ -42,6 +42,8 @@ ChordDetectionFinishedSuccessState::ChordDetectionFinishedSuccessState (Engine& 
     addButton.onClick = [this] { addDetectedChords(); };
     addAndMakeVisible (addButton);
     addAndMakeVisible (previewKeys);
+    dragSource.keepTiming = false; // plain bar chords while no palette editor sets the timing
+    addAndMakeVisible (dragSource);
 
     engine.getChordManager().addListener (this, true);
     engine.getPresetManager().addListener (this, true);
@@ -68,6 +70,7 @@ void ChordDetectionFinishedSuccessState::onEnter()
 
     palette.rebuildChordsCache();
     previewKeys.refreshKeys();
+    dragSource.repaint();
     engine.getChordManager().saveDetectedChordsCache (context.chords, context.filePath);
     resized();
 }
@@ -133,7 +136,12 @@ void ChordDetectionFinishedSuccessState::paint (juce::Graphics& g)
 
 void ChordDetectionFinishedSuccessState::resized()
 {
-    const float w = static_cast<float> (addButton.getIdealWidth());
+    const float w = static_cast<float> (juce::jmax (addButton.getIdealWidth(), dragSource.getPreferredWidth()));
+    juce::FlexBox buttons;
+    buttons.flexDirection = juce::FlexBox::Direction::row;
+    buttons.justifyContent = juce::FlexBox::JustifyContent::center;
+    buttons.items.add (juce::FlexItem (addButton).withWidth (w).withHeight (42.0f).withMargin ({ 0, 12, 0, 0 }));
+    buttons.items.add (juce::FlexItem (dragSource).withWidth (w).withHeight (42.0f));
     juce::FlexBox box;
     box.flexDirection = juce::FlexBox::Direction::column;
     box.justifyContent = juce::FlexBox::JustifyContent::center;
@@ -142,7 +150,7 @@ void ChordDetectionFinishedSuccessState::resized()
     box.items.add (juce::FlexItem (titleLabel).withHeight (titleLabel.getFont().getHeight()).withMargin ({ 0, 0, 16, 0 }));
     box.items.add (juce::FlexItem (subtitleLabel).withHeight (subtitleLabel.getFont().getHeight()).withMargin ({ 0, 0, 16, 0 }));
     box.items.add (juce::FlexItem (previewKeys).withHeight (72.0f).withMargin ({ 0, 0, 16, 0 }));
-    box.items.add (juce::FlexItem (addButton).withHeight (42.0f).withWidth (w).withAlignSelf (juce::FlexItem::AlignSelf::center));
+    box.items.add (juce::FlexItem (buttons).withHeight (42.0f).withMinHeight (42.0f));
     box.performLayout (getLocalBounds().toFloat());
     iconBounds = box.items.getFirst().currentBounds;
 }

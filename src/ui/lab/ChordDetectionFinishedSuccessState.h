@@ -3,6 +3,7 @@
 #include "core/Message.h"
 #include "ui/lab/ChordDetectionState.h"
 #include "ui/lab/DetectedChordsToPalette.h"
+#include "ui/lab/LabMidiDragSource.h"
 #include "ui/lab/LabPreviewKeys.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
@@ -41,6 +42,7 @@ public:
     juce::Label titleLabel, subtitleLabel;
     RoundedButton addButton;
     LabPreviewKeys previewKeys;
+    LabMidiDragSource dragSource { engine, previewKeys.getPalette() };
 
 private:
     std::unique_ptr<juce::Drawable> checkIcon, dropIcon;

@@ -47,18 +47,20 @@ void setUpActionButton (RoundedButton& button, const juce::String& text)
 } // namespace
 
 ChordsViaText::ChordsViaText (Engine& e, EditorInterface& ed) :
+    engine (e),
+    editor (ed),
     textEditor (e),
     styleButtons (e, {}),
     flipButton (e, "flip"),
     addButton (e, "Add Chords"),
-    previewKeys (e, 2),
-    engine (e),
-    editor (ed)
+    previewKeys (e, 2)
 {
     chordtext::trace ("Constructor START");
     auto& manager = engine.getChordManager();
 
     addAndMakeVisible (previewKeys);
+    dragSource.keepTiming = true;
+    addAndMakeVisible (dragSource);
     setUpLabel (titleLabel, "Type in chords", 20, Palette::text);
     setUpLabel (instructionsLabel, "Enter up to 7 chord names separated by commas (e.g. Cmaj7, Dm7, G7, ...)", 23, Palette::textDim);
     setUpLabel (voicingLabel, "Voicing Styles:", 22, Palette::text);
@@ -222,6 +224,7 @@ void ChordsViaText::applyStyleToPreview()
 
     palette.rebuildChordsCache();
     previewKeys.refreshKeys();
+    dragSource.repaint();
 }
 
 void ChordsViaText::createPaletteFromSequence()
@@ -431,11 +434,12 @@ void ChordsViaText::resized()
     row.items.add (juce::FlexItem (styleButtons).withFlex (1.0f).withHeight (static_cast<float> (panelHeight)));
     row.items.add (juce::FlexItem (flipButton).withWidth (static_cast<float> (juce::jmax (60, flipButton.getIdealWidth()))).withHeight (28.0f).withMargin ({ 0, 0, 0, 12 }));
 
-    const float buttonWidth = static_cast<float> (juce::jmax (addButton.getIdealWidth(), 160));
+    const float buttonWidth = static_cast<float> (juce::jmax (addButton.getIdealWidth(), dragSource.getPreferredWidth()));
     juce::FlexBox buttons;
     buttons.flexDirection = juce::FlexBox::Direction::row;
     buttons.justifyContent = juce::FlexBox::JustifyContent::center;
     buttons.items.add (juce::FlexItem (addButton).withWidth (buttonWidth).withHeight (42.0f));
+    buttons.items.add (juce::FlexItem (dragSource).withWidth (buttonWidth).withHeight (42.0f).withMargin ({ 0, 0, 0, 12 }));
 
     juce::FlexBox column;
     column.flexDirection = juce::FlexBox::Direction::column;

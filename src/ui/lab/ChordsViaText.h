@@ -3,6 +3,7 @@
 #include "chords/Chord.h"
 #include "core/Message.h"
 #include "ui/lab/ChordTextEditor.h"
+#include "ui/lab/LabMidiDragSource.h"
 #include "ui/lab/LabPreviewKeys.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
@@ -78,16 +79,20 @@ public:
     const std::vector<juce::String>& getStyleNames() const noexcept { return styleNames; }
 
     juce::Label titleLabel, instructionsLabel, voicingLabel, statusLabel, suggestionsLabel, descriptionLabel;
+private:
+    Engine& engine;
+    EditorInterface& editor;
+
+public:
     ChordTextEditor textEditor;
     StyleButtonsPanel styleButtons;
     RoundedButton flipButton, addButton;
     LabPreviewKeys previewKeys;
+    LabMidiDragSource dragSource { engine, previewKeys.getPalette() };
 
 private:
     juce::String selectedStyleName() const;
 
-    Engine& engine;
-    EditorInterface& editor;
     std::vector<juce::String> styleNames;
     int selectedStyle = -1;
     int variation = 0;

@@ -257,3 +257,28 @@ TEST_F (TextPageFixture, AnEditedPreviewPaletteRebuildsTheTextAndTheStyle)
     EXPECT_FALSE (manager.hasTextChordsCache());
     EXPECT_TRUE (page->textEditor.getText().isEmpty());
 }
+
+TEST_F (TextPageFixture, TheDragSourceWritesTheKeysChordsAsAMidiFile)
+{
+    auto page = makePage();
+    EXPECT_EQ (page->dragSource.writeDragFile(), juce::File()) << "nothing to drag without chords";
+
+    type (*page, "C, Am");
+    const auto file = page->dragSource.writeDragFile();
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getFileExtension(), ".mid");
+
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    ASSERT_TRUE (midi.readFrom (in));
+    ASSERT_EQ (midi.getNumTracks(), 1);
+    std::multiset<int> notes;
+
+    for (const auto* event : *midi.getTrack (0))
+        if (event->message.isNoteOn())
+            notes.insert (event->message.getNoteNumber());
+
+    EXPECT_EQ (notes, (std::multiset<int> { 60, 64, 67, 69, 72, 76 }));
+    EXPECT_GE (page->dragSource.getPreferredWidth(), 50);
+    file.deleteFile();
+}
