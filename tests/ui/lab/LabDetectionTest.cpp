@@ -337,3 +337,56 @@ TEST_F (LabFixture, AWavOfARenderedProgressionEndsOnTheSuccessPage)
     EXPECT_TRUE (manager.getChordsFolder().getChildFile ("My Chords/c_am_f_g_120.palette").existsAsFile());
     EXPECT_FALSE (playFirstPaletteKey().empty());
 }
+
+TEST_F (LabFixture, DragsOverThePagesChangeTheirLookAndTitles)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    auto& context = detection.getContext();
+    auto* idle = dynamic_cast<ChordDetectionIdleState*> (detection.getState (State::Idle));
+    auto* error = dynamic_cast<ChordDetectionFinishedErrorState*> (detection.getState (State::FinishedError));
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+    const juce::StringArray files { "/a/loop.wav" };
+
+    idle->fileDragEnter (files, 0, 0);
+    idle->advance (0.05f);
+    EXPECT_NEAR (idle->getHighlight(), 0.5f, 1.0e-4f);
+    idle->advance (0.06f);
+    EXPECT_FLOAT_EQ (idle->getHighlight(), 1.0f);
+    context.isProcessing = true;
+    idle->fileDragExit (files);
+    idle->advance (0.05f);
+    EXPECT_FLOAT_EQ (idle->getHighlight(), 1.0f) << "a drop that started a run leaves the highlight";
+    context.isProcessing = false;
+    idle->fileDragExit (files);
+    idle->advance (0.11f);
+    EXPECT_FLOAT_EQ (idle->getHighlight(), 0.0f);
+    EXPECT_EQ (idle->getIconBounds().getWidth(), 132.0f);
+
+    detection.changeState (State::FinishedError, false);
+    error->fileDragEnter (files, 0, 0);
+    EXPECT_EQ (error->titleLabel.getText(), "Try again");
+    EXPECT_TRUE (error->isHovering());
+    error->fileDragExit (files);
+    EXPECT_EQ (error->titleLabel.getText(), "An error happened");
+    error->fileDragEnter (files, 0, 0);
+    detection.changeState (State::Idle, false);
+    detection.changeState (State::FinishedError, false);
+    EXPECT_EQ (error->titleLabel.getText(), "An error happened") << "every entry resets the page";
+    EXPECT_FALSE (error->isHovering());
+
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    context.chords = { chord };
+    context.filePath = folder.getChildFile ("Take.mid").getFullPathName();
+    detection.changeState (State::FinishedSuccess, false);
+    ASSERT_TRUE (success->addDetectedChords().written);
+    success->fileDragEnter (files, 0, 0);
+    EXPECT_EQ (success->titleLabel.getText(), "Try again");
+    success->fileDragExit (files);
+    EXPECT_EQ (success->titleLabel.getText(), "Chords added!");
+
+    // The same page again, animated or not, changes nothing.
+    detection.changeState (State::FinishedSuccess, true);
+    EXPECT_EQ (success->titleLabel.getText(), "Chords added!");
+}
