@@ -239,6 +239,9 @@ void ChordsViaText::createPaletteFromSequence()
     }
 
     auto& current = manager.getPalette();
+    // The chords are new: the palette no longer stands for the file it was loaded from, so a
+    // later save cannot write them over that file.
+    manager.unlinkPalette();
     current.rebuildFromTree (previewKeys.getPaletteTree());
     manager.setPaletteKey (engine.getPresetManager().getSessionKeyRoot());
     manager.setPaletteName ("New Chords");

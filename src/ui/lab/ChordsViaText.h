@@ -45,8 +45,8 @@ public:
     void applyStyleToPreview();
 
     /** "Add Chords": the current palette becomes a copy of the keys' palette (styles kept),
-        keyed to the session key and named "New Chords"; the cache is emptied. Nothing without
-        chords. */
+        unlinked from its file, keyed to the session key and named "New Chords"; the cache is
+        emptied. Nothing without chords. */
     void createPaletteFromSequence();
 
     /** A click in the style row with that index (-1 or the selected one deselects). */

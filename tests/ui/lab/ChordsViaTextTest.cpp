@@ -161,6 +161,7 @@ TEST_F (TextPageFixture, StylesAndFlipsReachTheKeys)
 TEST_F (TextPageFixture, AddChordsWritesTheCurrentPaletteWhichPlays)
 {
     auto page = makePage();
+    manager.setPaletteFilePath ("My Chords/old-song.palette");
     type (*page, "Cmaj7, Am7, Dm7, G7");
     page->addButton.triggerClick();
     orvelle::test::pumpMessages (30);
@@ -170,6 +171,7 @@ TEST_F (TextPageFixture, AddChordsWritesTheCurrentPaletteWhichPlays)
     ASSERT_EQ (palette.size(), 4);
     EXPECT_EQ (palette.getObject (1)->getNotes().chord.notes, (juce::Array<int> { 69, 72, 76, 79 }));
     EXPECT_FALSE (manager.hasTextChordsCache()) << "a later page starts empty";
+    EXPECT_TRUE (manager.getCurrentPalettePath().isEmpty()) << "a later save cannot overwrite the old file";
 
     // The palette plays: the first palette key starts the first chord's notes.
     for (int i = 0; i < 4; ++i)
