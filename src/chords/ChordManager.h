@@ -222,6 +222,29 @@ public:
         when none is given. Undoable. */
     void randomizeChordRhythms (std::optional<juce::int64> seed = std::nullopt);
 
+    //==============================================================================
+    /** The caches of the Lab's pages (ChordManagerCaches.cpp): trees of the manager, kept in
+        memory for the engine's life and part of no saved state, so reopening the editor shows
+        the last detection and the typed chords again. Each chord is written as a "CHORD_ITEM"
+        ("chord_name" the display name, "tempo" the manager's tempo, a "NOTE_LIST" of "NOTE"s:
+        "midi", "velocity" (100 when missing), "start_time_in_beats" (0), "duration_in_beats"
+        (1), "is_root" on the first note and on every note equal to the chord's root). Nothing
+        goes through an undo manager. Message thread. */
+    bool hasDetectedChords() const;
+    juce::Array<Chord> getDetectedChords() const;
+    juce::String getDetectedChordsSourceFile() const;
+    void saveDetectedChordsCache (const juce::Array<Chord>& chords, const juce::String& sourceFile);
+    void clearDetectedChordsCache();
+
+    bool hasTextChordsCache() const;
+    juce::String getTextChordsInput() const;
+    int getTextChordsStyleIndex() const;
+    int getTextChordsVariationIndex() const;
+    void saveTextChordsCache (const juce::Array<Chord>& chords, const juce::String& text, int styleIndex, int variation);
+    void clearTextChordsCache();
+    juce::ValueTree getDetectedChordsCacheTree() const { return detectedChordsCache; }
+    juce::ValueTree getTextChordsCacheTree() const { return textChordsCache; }
+
     /** "chord_mode" of the instance settings, true when missing: palette keys on the keyboard. */
     bool isChordMode() const;
 

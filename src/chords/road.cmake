@@ -4,6 +4,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ArpeggiatorTransformer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BaseTransformer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordManager.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChordManagerCaches.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaletteFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordMidiPlayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordNotifications.cpp

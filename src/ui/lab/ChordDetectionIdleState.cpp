@@ -1,0 +1,250 @@
+#include "ui/lab/ChordDetectionIdleState.h"
+
+#include "core/Colours.h"
+#include "ui/lab/LabIcons.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+namespace brc
+{
+namespace
+{
+void setUpCentredLabel (juce::Label& label, const juce::String& text, int style, juce::Colour colour)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (getFont (style));
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, colour);
+    label.setMinimumHorizontalScale (1.0f);
+}
+
+void drawIcon (juce::Graphics& g, juce::Drawable* icon, juce::Rectangle<float> bounds, juce::Colour colour)
+{
+    if (icon == nullptr)
+        return;
+
+    icon->replaceColour (juce::Colours::black, colour);
+    icon->drawWithin (g, bounds, juce::RectanglePlacement::centred, 1.0f);
+    icon->replaceColour (colour, juce::Colours::black);
+}
+} // namespace
+
+ChordDetectionIdleState::ChordDetectionIdleState (Engine& e, ChordDetectionContext& c) :
+    ChordDetectionState (e, c),
+    helpButton (e, {}),
+    icon (labicons::audioFile()),
+    baseTextColour (Palette::text.withAlpha (0.7f))
+{
+    setUpCentredLabel (titleLabel, "Drop a file here", 20, baseTextColour);
+    setUpCentredLabel (subtitleLabel, juce::String (juce::CharPointer_UTF8 ("Drop a sample here and we\xe2\x80\x99ll try to work out the chords for you.")), 23, baseTextColour);
+    subtitleLabel.setBorderSize ({});
+    titleLabel.setInterceptsMouseClicks (false, false);
+    subtitleLabel.setInterceptsMouseClicks (false, false);
+
+    helpButton.buttonStyle = 12;
+    helpButton.pillShape = true;
+    helpButton.onFillColour = baseTextColour;
+    helpButton.offFillColour = Palette::text.withAlpha (0.1f);
+    helpButton.onContentColour = Palette::text;
+    helpButton.offContentColour = Palette::text;
+    helpButton.setPadding (4.0f, 4.0f);
+    const auto question = labicons::questionMark();
+    helpButton.setIcon (question.get(), 0);
+
+    addAndMakeVisible (titleLabel);
+    addAndMakeVisible (subtitleLabel);
+    addAndMakeVisible (helpButton);
+}
+
+ChordDetectionIdleState::~ChordDetectionIdleState() = default;
+
+void ChordDetectionIdleState::onEnter()
+{
+    highlight = 0.0f;
+    rising = true;
+    stopTimer();
+    updateColours();
+    repaint();
+}
+
+bool ChordDetectionIdleState::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return isInterestedInChordSourceFiles (files);
+}
+
+void ChordDetectionIdleState::fileDragEnter (const juce::StringArray&, int, int)
+{
+    highlight = 0.0f;
+    rising = true;
+    lastTick = juce::Time::getMillisecondCounterHiRes();
+    startTimerHz (50);
+}
+
+void ChordDetectionIdleState::fileDragExit (const juce::StringArray&)
+{
+    if (context.isProcessing)
+        return;
+
+    highlight = 1.0f;
+    rising = false;
+    lastTick = juce::Time::getMillisecondCounterHiRes();
+    startTimerHz (50);
+}
+
+void ChordDetectionIdleState::filesDropped (const juce::StringArray& files, int, int)
+{
+    startWithDroppedFiles (files);
+}
+
+void ChordDetectionIdleState::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    advance (static_cast<float> ((now - lastTick) * 0.001));
+    lastTick = now;
+}
+
+void ChordDetectionIdleState::advance (float seconds)
+{
+    const bool resting = rising ? highlight >= 1.0f : highlight <= 0.0f;
+
+    if (! resting)
+    {
+        highlight = juce::jlimit (0.0f, 1.0f, highlight + (rising ? 1.0f : -1.0f) * seconds / 0.1f);
+
+        if (rising ? highlight >= 1.0f : highlight <= 0.0f)
+            stopTimer();
+    }
+    else
+    {
+        stopTimer();
+    }
+
+    updateColours();
+    repaint();
+}
+
+void ChordDetectionIdleState::updateColours()
+{
+    const auto c = baseTextColour.interpolatedWith (Palette::text, highlight);
+    titleLabel.setColour (juce::Label::textColourId, c);
+    subtitleLabel.setColour (juce::Label::textColourId, c);
+    helpButton.offFillColour = c.withAlpha (1.0f);
+    helpButton.repaint();
+}
+
+void ChordDetectionIdleState::paint (juce::Graphics& g)
+{
+    g.setColour (Palette::text.withAlpha (0.2f).interpolatedWith (juce::Colours::transparentBlack, highlight));
+    g.strokePath (borderPath, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+
+    g.setColour (juce::Colours::transparentBlack.interpolatedWith (Palette::text, highlight));
+    g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.5f), 16.0f, 3.0f);
+
+    drawIcon (g, icon.get(), iconBounds, baseTextColour.interpolatedWith (Palette::text, highlight));
+}
+
+void ChordDetectionIdleState::resized()
+{
+    borderPath = buildDashedBorderPath (getLocalBounds().toFloat(), 16.0f, 2.0f, 20.0f);
+    const float titleHeight = titleLabel.getFont().getHeight();
+
+    juce::FlexBox box;
+    box.flexDirection = juce::FlexBox::Direction::column;
+    box.justifyContent = juce::FlexBox::JustifyContent::center;
+    box.alignItems = juce::FlexBox::AlignItems::stretch;
+    box.items.add (juce::FlexItem (132.0f, 132.0f).withAlignSelf (juce::FlexItem::AlignSelf::center).withMargin ({ 0, 0, 32, 0 }));
+    box.items.add (juce::FlexItem (titleLabel).withHeight (titleHeight).withMargin ({ 0, 0, 24, 0 }));
+    box.items.add (juce::FlexItem (subtitleLabel).withHeight (titleHeight));
+    box.performLayout (getLocalBounds().reduced (12).toFloat());
+    iconBounds = box.items.getFirst().currentBounds;
+
+    const auto corner = getLocalBounds().reduced (16);
+    helpButton.setBounds (corner.getRight() - 30, corner.getBottom() - 30 + 2, 30, 30);
+}
+
+//==============================================================================
+ChordDetectionFinishedErrorState::ChordDetectionFinishedErrorState (Engine& e, ChordDetectionContext& c) :
+    ChordDetectionState (e, c),
+    tryAgainButton (e, "Try again"),
+    errorIcon (labicons::crossCircle()),
+    dropIcon (labicons::plusCircle())
+{
+    setUpCentredLabel (titleLabel, "An error happened", 20, Palette::text);
+    setUpCentredLabel (messageLabel, "No chords or notes were extracted from the audio file. Please try again.", 23, Palette::textDim);
+    messageLabel.setBorderSize ({});
+
+    tryAgainButton.setButtonText ("Try again");
+    tryAgainButton.buttonStyle = 0;
+    tryAgainButton.mainColour = Palette::accent;
+    tryAgainButton.secondColour = Palette::background;
+    tryAgainButton.pillShape = true;
+    tryAgainButton.onClick = [this]
+    {
+        if (context.changeState != nullptr)
+            context.changeState (ChordDetectionStateId::Idle, true);
+    };
+
+    addAndMakeVisible (titleLabel);
+    addAndMakeVisible (messageLabel);
+    addAndMakeVisible (tryAgainButton);
+}
+
+ChordDetectionFinishedErrorState::~ChordDetectionFinishedErrorState() = default;
+
+void ChordDetectionFinishedErrorState::onEnter()
+{
+    titleLabel.setText ("An error happened", juce::dontSendNotification);
+    isFileHovering = false;
+    repaint();
+}
+
+bool ChordDetectionFinishedErrorState::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return isInterestedInChordSourceFiles (files);
+}
+
+void ChordDetectionFinishedErrorState::fileDragEnter (const juce::StringArray&, int, int)
+{
+    if (isFileHovering)
+        return;
+
+    isFileHovering = true;
+    savedTitle = titleLabel.getText();
+    titleLabel.setText ("Try again", juce::dontSendNotification);
+    repaint();
+}
+
+void ChordDetectionFinishedErrorState::fileDragExit (const juce::StringArray&)
+{
+    isFileHovering = false;
+    titleLabel.setText (savedTitle, juce::dontSendNotification);
+    repaint();
+}
+
+void ChordDetectionFinishedErrorState::filesDropped (const juce::StringArray& files, int, int)
+{
+    isFileHovering = false;
+    startWithDroppedFiles (files);
+}
+
+void ChordDetectionFinishedErrorState::paint (juce::Graphics& g)
+{
+    drawIcon (g, isFileHovering ? dropIcon.get() : errorIcon.get(), iconBounds, Palette::text);
+}
+
+void ChordDetectionFinishedErrorState::resized()
+{
+    juce::FlexBox box;
+    box.flexDirection = juce::FlexBox::Direction::column;
+    box.justifyContent = juce::FlexBox::JustifyContent::center;
+    box.alignItems = juce::FlexBox::AlignItems::stretch;
+    box.items.add (juce::FlexItem().withHeight (132.0f).withMargin ({ 0, 0, 24, 0 }));
+    box.items.add (juce::FlexItem (titleLabel).withHeight (titleLabel.getFont().getHeight()).withMargin ({ 0, 0, 24, 0 }));
+    box.items.add (juce::FlexItem (messageLabel).withHeight (messageLabel.getFont().getHeight()).withMargin ({ 0, 0, 24, 0 }));
+    box.items.add (juce::FlexItem (tryAgainButton)
+                       .withHeight (42.0f)
+                       .withWidth (static_cast<float> (tryAgainButton.getIdealWidth()))
+                       .withAlignSelf (juce::FlexItem::AlignSelf::center));
+    box.performLayout (getLocalBounds().toFloat());
+    iconBounds = box.items.getFirst().currentBounds;
+}
+} // namespace brc

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "chords/Chord.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace brc
+{
+class Engine;
+
+/** The pages of the detection component, in their order. */
+enum class ChordDetectionStateId : int
+{
+    Idle = 0,
+    Processing = 1,
+    FinishedSuccess = 2,
+    FinishedError = 3
+};
+
+/** What the detection pages hand each other: the file, whether a run is under way, the chords
+    found (at most seven) and the way to the next page. Message thread only. */
+struct ChordDetectionContext
+{
+    explicit ChordDetectionContext (Engine& e) : engine (e) {}
+
+    Engine& engine;
+    juce::String filePath;
+    bool isProcessing = false;
+    juce::Array<Chord> chords;
+    std::function<void (ChordDetectionStateId, bool animate)> changeState;
+};
+
+/** The file types chord detection takes, the same on every page: ".wav", ".aif", ".aiff" and
+    ".mp3" audio (MP3 ends in a clear error while no decoder yields samples), ".mid" and
+    ".midi"; any case. FLAC is refused everywhere: the audio run has no reader for it. */
+bool isAcceptedChordSourceFile (const juce::String& path);
+bool isMidiChordSourceFile (const juce::String& path);
+
+/** Whether any file of a drag is accepted. */
+bool isInterestedInChordSourceFiles (const juce::StringArray& files);
+
+/** The dashed outline of a rounded box: one arc per corner and evenly spread dashes of about
+    dashLength along each side, each dash its own sub-path. Empty for a box or sizes that are not
+    positive. */
+juce::Path buildDashedBorderPath (juce::Rectangle<float> bounds, float cornerRadius, float strokeWidth, float dashLength);
+
+/** A page of the detection component. */
+class ChordDetectionState : public juce::Component
+{
+public:
+    ChordDetectionState (Engine& engine, ChordDetectionContext& context);
+    ~ChordDetectionState() override;
+
+    /** The page has become the shown one / stops being it. */
+    virtual void onEnter() {}
+    virtual void onLeave() {}
+
+    /** Where the page sits in the component: a 580 x 420 box centred in the area. */
+    virtual juce::Rectangle<int> getSlideBounds (juce::Rectangle<int> area) const;
+
+protected:
+    /** A drop's first file goes to the processing page. */
+    void startWithDroppedFiles (const juce::StringArray& files);
+
+    Engine& engine;
+    ChordDetectionContext& context;
+};
+} // namespace brc

@@ -1,0 +1,286 @@
+// The "Type in chords" page on a real engine: typing gives the stated chords, status line,
+// keys and cache; styles and flips reach the keys' palette; "Add Chords" writes the current
+// palette, which then plays; a page built later comes back from the cache.
+
+#include "EngineTestRig.h"
+#include "UiTestSupport.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "core/Engine.h"
+#include "library/PresetManager.h"
+#include "support/TestSupport.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/lab/ChordSymbolParsing.h"
+#include "ui/lab/ChordSequence.h"
+#include "ui/lab/ChordsViaText.h"
+#include "ui/palette/PaletteWhiteKey.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace brc;
+using namespace orvelle::enginetest;
+
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String (juce::CharPointer_UTF8 (text));
+}
+
+struct TextPageFixture : ::testing::Test
+{
+    EngineRig rig;
+    ChordManager& manager = rig.engine().getChordManager();
+    DetachedEditorInterface editor;
+
+    void SetUp() override
+    {
+        manager.getTransformerPlayer().deactivate();
+        const auto folder = manager.getChordStyles().getStylesFolder();
+        folder.createDirectory();
+
+        for (const char* name : { "LoFi", "Pelanti", "RnB" })
+            folder.getChildFile (juce::String (name) + ".json").replaceWithText ("{\"name\": \"" + juce::String (name) + "\"}");
+    }
+
+    void TearDown() override { manager.getChordStyles().getStylesFolder().deleteRecursively(); }
+
+    std::unique_ptr<ChordsViaText> makePage()
+    {
+        auto page = std::make_unique<ChordsViaText> (rig.engine(), editor);
+        page->setBounds (0, 0, 860, 500);
+        return page;
+    }
+
+    static void type (ChordsViaText& page, const juce::String& text)
+    {
+        page.textEditor.setText (text, true);
+        orvelle::test::pumpMessages (20);
+    }
+
+    using NoteRows = std::vector<std::vector<int>>;
+
+    NoteRows paletteNotes (ChordPalette& palette)
+    {
+        NoteRows notes;
+
+        for (auto* item : palette.getObjects())
+        {
+            const auto chordNotes = item->getNotes().chord.notes;
+            notes.emplace_back (chordNotes.begin(), chordNotes.end());
+        }
+
+        return notes;
+    }
+};
+} // namespace
+
+TEST_F (TextPageFixture, TypedChordsGiveTheStatedChordsNamesKeysAndCache)
+{
+    auto page = makePage();
+    ASSERT_EQ (page->getStyleNames().size(), 3u);
+    orvelle::test::CapturedLog log;
+
+    type (*page, "Hm, Xb");
+    EXPECT_EQ (page->statusLabel.getText(), utf8 ("\xe2\x9c\x97 No valid chords parsed"));
+    EXPECT_FALSE (page->addButton.isEnabled());
+    EXPECT_FALSE (manager.hasTextChordsCache());
+
+    for (const char* text : { "Cmaj7, Am7, Dm7, G7", "Cmaj7 Am7 Dm7 G7" }) // spaces between whole chords separate too
+    {
+        type (*page, text);
+        ASSERT_EQ (page->getSeedChords().size(), 4);
+        EXPECT_EQ (paletteNotes (page->previewKeys.getPalette()),
+                   (NoteRows { { 60, 64, 67, 71 }, { 69, 72, 76, 79 }, { 62, 65, 69, 72 }, { 67, 71, 74, 77 } }));
+        EXPECT_EQ (page->statusLabel.getText(), utf8 ("\xe2\x9c\x93 Parsed 4 chords: Cmaj7, Amin7, Dmin7, G7"));
+        EXPECT_TRUE (page->addButton.isEnabled());
+        EXPECT_TRUE (page->previewKeys.slotHasChord (3));
+        EXPECT_FALSE (page->previewKeys.slotHasChord (4));
+        EXPECT_EQ (manager.getTextChordsInput(), juce::String (text));
+        EXPECT_EQ (manager.getTextChordsCacheTree().getNumChildren(), 4);
+        EXPECT_TRUE (log.contains ("[ChordsViaText] Parsed 4 original chords"));
+        EXPECT_TRUE (log.contains ("[ChordsViaText]   Orig[0]: Cmaj7 -> 60 64 67 71"));
+    }
+
+    type (*page, "C/E | Am/G; F");
+    EXPECT_EQ (paletteNotes (page->previewKeys.getPalette()),
+               (NoteRows { { 52, 60, 64, 67 }, { 55, 69, 72, 76 }, { 65, 69, 72 } }));
+    EXPECT_TRUE (page->statusLabel.getText().contains ("Cmaj / E, Amin / G")) << page->statusLabel.getText();
+    EXPECT_EQ (page->suggestionsLabel.getText(), "Suggestions: F, Fm, F7, Fmaj7, Fm7, F6, F9, Fsus4");
+
+    type (*page, "");
+    EXPECT_TRUE (page->statusLabel.getText().isEmpty());
+    EXPECT_EQ (page->previewKeys.getPalette().size(), 0);
+    EXPECT_FALSE (page->addButton.isEnabled());
+}
+
+TEST_F (TextPageFixture, StylesAndFlipsReachTheKeys)
+{
+    auto page = makePage();
+    type (*page, "Dm7, G7");
+    EXPECT_FALSE (page->flipButton.isEnabled());
+
+    page->selectStyle (0); // LoFi: the typed chords, voiced
+    EXPECT_TRUE (page->flipButton.isEnabled());
+    EXPECT_EQ (page->getExpandedChords().size(), 2);
+    EXPECT_TRUE (page->statusLabel.getText().endsWith ("[LoFi style applied]"));
+
+    for (auto* item : page->previewKeys.getPalette().getObjects())
+    {
+        EXPECT_EQ (item->getAppliedTransformationType(), 1);
+        EXPECT_EQ (item->appliedStyleName.get(), "LoFi");
+    }
+
+    page->selectStyle (1); // the expansion style: the minor template in D
+    EXPECT_EQ (page->getVariation(), 0);
+    const auto expected = chordtext::expandSeedChords (manager.getChordStyles(), page->getSeedChords(), "Pelanti", 0);
+    ASSERT_EQ (page->getExpandedChords().size(), expected.size());
+    EXPECT_EQ (page->getExpandedChords()[1].notes, expected[1].notes);
+    EXPECT_EQ (page->previewKeys.getPalette().size(), juce::jmin (7, expected.size()));
+
+    for (int flips = 1; flips <= 3; ++flips)
+    {
+        page->onFlipButtonClicked();
+        EXPECT_EQ (page->getVariation(), flips);
+        EXPECT_EQ (manager.getTextChordsVariationIndex(), flips);
+    }
+
+    // Variation 3 reads as 0 in the template.
+    EXPECT_EQ (page->getExpandedChords().size(), expected.size());
+
+    page->selectStyle (1); // again: deselects
+    EXPECT_EQ (page->getSelectedStyle(), -1);
+    EXPECT_EQ (page->getVariation(), 0);
+    EXPECT_FALSE (page->flipButton.isEnabled());
+    EXPECT_EQ (page->previewKeys.getPalette().getObject (0)->getAppliedTransformationType(), 0);
+}
+
+TEST_F (TextPageFixture, AddChordsWritesTheCurrentPaletteWhichPlays)
+{
+    auto page = makePage();
+    manager.setPaletteFilePath ("My Chords/old-song.palette");
+    type (*page, "Cmaj7, Am7, Dm7, G7");
+    page->addButton.triggerClick();
+    orvelle::test::pumpMessages (30);
+
+    auto& palette = manager.getPalette();
+    EXPECT_EQ (palette.paletteName.get(), "New Chords");
+    ASSERT_EQ (palette.size(), 4);
+    EXPECT_EQ (palette.getObject (1)->getNotes().chord.notes, (juce::Array<int> { 69, 72, 76, 79 }));
+    EXPECT_FALSE (manager.hasTextChordsCache()) << "a later page starts empty";
+    EXPECT_TRUE (manager.getCurrentPalettePath().isEmpty()) << "a later save cannot overwrite the old file";
+
+    // The palette plays: the first palette key starts the first chord's notes.
+    for (int i = 0; i < 4; ++i)
+        rig.processBlock (256);
+
+    probeLog().clear();
+    postPaletteKeyEvent (rig.engine(), 22, manager.paletteBaseNote(), 100);
+    std::multiset<int> started;
+
+    for (int i = 0; i < 4; ++i)
+        rig.processBlock (256);
+
+    for (int i = 0; i < std::min (probeLog().numStarts, ProbeLog::capacity); ++i)
+        started.insert (probeLog().starts[(size_t) i].note);
+
+    EXPECT_EQ (started, (std::multiset<int> { 60, 64, 67, 71 }));
+}
+
+TEST_F (TextPageFixture, ALaterPageComesBackFromTheCache)
+{
+    manager.saveTextChordsCache ({}, "Am, F, C, G", 2, 1);
+    auto page = makePage();
+    EXPECT_EQ (page->textEditor.getText(), "Am, F, C, G");
+    EXPECT_EQ (page->getSelectedStyle(), 2);
+    EXPECT_EQ (page->styleButtons.getSelectedIndex(), 2);
+    EXPECT_EQ (page->getVariation(), 1);
+    EXPECT_TRUE (page->flipButton.isEnabled());
+    EXPECT_EQ (page->previewKeys.getPalette().size(), 4);
+    EXPECT_EQ (page->descriptionLabel.getText(), "Smooth, wide voicings with lush 9ths and warm major 7th chords");
+
+    // A cached style the list does not have is ignored.
+    manager.saveTextChordsCache ({}, "Am", 9, 0);
+    auto other = makePage();
+    EXPECT_EQ (other->getSelectedStyle(), -1);
+}
+
+TEST_F (TextPageFixture, ASessionKeyChangeRekeysOnlyAFilledPreview)
+{
+    auto page = makePage();
+    auto& presets = rig.engine().getPresetManager();
+    presets.setKeyLock (true);
+    presets.setSessionKey (2);
+    orvelle::test::pumpMessages (30);
+    EXPECT_EQ (page->previewKeys.getPalette().getPaletteKeyPitchClass(), 0) << "nothing to re-key";
+
+    type (*page, "C, F");
+    presets.setSessionKey (5);
+    orvelle::test::pumpMessages (30);
+    EXPECT_EQ (page->previewKeys.getPalette().getPaletteKeyPitchClass(), 5);
+    EXPECT_EQ (page->getSeedChords().size(), 2);
+}
+
+TEST_F (TextPageFixture, AnEditedPreviewPaletteRebuildsTheTextAndTheStyle)
+{
+    auto page = makePage();
+    type (*page, "Dm7, G7, Cmaj7");
+    page->selectStyle (2); // RnB
+    page->onFlipButtonClicked();
+    auto& palette = page->previewKeys.getPalette();
+
+    // As the palette editor would: a chord renamed and re-voiced, the style kept on every item.
+    palette.getObject (1)->chordName.setValue ("G13", nullptr);
+    page->rebuildFromPreviewPalette();
+    EXPECT_EQ (page->textEditor.getText(), "Dm7, G13, Cmaj7");
+    EXPECT_EQ (page->getSelectedStyle(), 2);
+    EXPECT_EQ (page->getVariation(), 1);
+    EXPECT_EQ (manager.getTextChordsInput(), "Dm7, G13, Cmaj7");
+    EXPECT_EQ (page->getSeedChords().size(), 3);
+
+    // Two styles on the items: no common style, nothing selected.
+    palette.getObject (0)->applyStyle ("LoFi", 0, false);
+    page->rebuildFromPreviewPalette();
+    EXPECT_EQ (page->getSelectedStyle(), -1);
+    EXPECT_EQ (page->getVariation(), 0);
+    EXPECT_FALSE (page->flipButton.isEnabled());
+
+    // A style the list does not know selects nothing either; an empty palette clears the cache.
+    for (auto* item : palette.getObjects())
+        item->applyStyle ("Unknown", 0, false);
+
+    page->syncStyleFromPreviewPalette();
+    EXPECT_EQ (page->getSelectedStyle(), -1);
+    palette.clear();
+    page->rebuildFromPreviewPalette();
+    EXPECT_FALSE (manager.hasTextChordsCache());
+    EXPECT_TRUE (page->textEditor.getText().isEmpty());
+}
+
+TEST_F (TextPageFixture, TheDragSourceWritesTheKeysChordsAsAMidiFile)
+{
+    auto page = makePage();
+    EXPECT_EQ (page->dragSource.writeDragFile(), juce::File()) << "nothing to drag without chords";
+
+    type (*page, "C, Am");
+    const auto file = page->dragSource.writeDragFile();
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getFileExtension(), ".mid");
+
+    juce::FileInputStream in (file);
+    juce::MidiFile midi;
+    ASSERT_TRUE (midi.readFrom (in));
+    ASSERT_EQ (midi.getNumTracks(), 1);
+    std::multiset<int> notes;
+
+    for (const auto* event : *midi.getTrack (0))
+        if (event->message.isNoteOn())
+            notes.insert (event->message.getNoteNumber());
+
+    EXPECT_EQ (notes, (std::multiset<int> { 60, 64, 67, 69, 72, 76 }));
+    EXPECT_GE (page->dragSource.getPreferredWidth(), 50);
+    file.deleteFile();
+}

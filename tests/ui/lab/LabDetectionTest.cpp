@@ -1,0 +1,392 @@
+// The Lab's detection pages and landing page on a real engine: files dropped (the drop
+// callbacks juce's drag and drop calls) run the real detection front and end on the success or
+// error page; "Add Chords" writes a palette into "My Chords" that plays, never over another
+// file; the cache brings the result back; the accepted types agree on every page.
+
+#include "EngineTestRig.h"
+#include "UiTestSupport.h"
+
+#include "DetectTestSupport.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "core/Engine.h"
+#include "core/Identifiers.h"
+#include "support/TestSupport.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/lab/LabTab.h"
+#include "ui/palette/PaletteWhiteKey.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace brc;
+using namespace orvelle::enginetest;
+using State = ChordDetectionStateId;
+
+namespace
+{
+/** One bar each of C, F and G major (960 ticks per quarter note, 120 bpm). */
+juce::File writeProgression (const juce::File& file)
+{
+    juce::MidiMessageSequence track;
+    int bar = 0;
+
+    for (const auto& notes : { std::vector<int> { 60, 64, 67 }, std::vector<int> { 65, 69, 72 }, std::vector<int> { 67, 71, 74 } })
+    {
+        for (int note : notes)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), bar * 3840.0);
+            track.addEvent (juce::MidiMessage::noteOff (1, note), bar * 3840.0 + 3600.0);
+        }
+
+        ++bar;
+    }
+
+    track.updateMatchedPairs();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    midi.writeTo (out);
+    return file;
+}
+
+std::set<int> pitchClasses (const juce::Array<int>& notes)
+{
+    std::set<int> classes;
+
+    for (auto n : notes)
+        classes.insert (n % 12);
+
+    return classes;
+}
+
+struct LabFixture : ::testing::Test
+{
+    EngineRig rig;
+    ChordManager& manager = rig.engine().getChordManager();
+    DetachedEditorInterface editor;
+    juce::File folder = orvelle::test::makeFreshFolder ("lab");
+
+    void SetUp() override { manager.getTransformerPlayer().deactivate(); }
+
+    std::unique_ptr<LabTab> makeTab()
+    {
+        auto tab = std::make_unique<LabTab> (rig.engine(), editor);
+        tab->setBounds (0, 0, 1200, 800);
+        return tab;
+    }
+
+    bool waitForState (ChordDetectionComponent& detection, State state, int timeout = 20000)
+    {
+        return orvelle::test::pumpUntil ([&] { return detection.getCurrentState() == state; }, timeout);
+    }
+
+    std::multiset<int> playFirstPaletteKey()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            orvelle::test::pumpMessages (5);
+            rig.processBlock (256);
+        }
+
+        probeLog().clear();
+        postPaletteKeyEvent (rig.engine(), 22, manager.paletteBaseNote(), 100);
+        std::multiset<int> started;
+
+        for (int i = 0; i < 4; ++i)
+            rig.processBlock (256);
+
+        for (int i = 0; i < std::min (probeLog().numStarts, ProbeLog::capacity); ++i)
+            started.insert (probeLog().starts[(size_t) i].note);
+
+        postPaletteKeyEvent (rig.engine(), 23, manager.paletteBaseNote(), 0);
+        rig.processBlock (256);
+        return started;
+    }
+};
+} // namespace
+
+TEST_F (LabFixture, AMidiFileDroppedOnTheLandingPageEndsOnTheSuccessPageAndAddsAPalette)
+{
+    auto tab = makeTab();
+    const auto midi = writeProgression (folder.getChildFile ("Night Drive.mid"));
+    ASSERT_TRUE (tab->landingPage.isInterestedInFileDrag ({ midi.getFullPathName() }));
+
+    tab->landingPage.filesDropped ({ midi.getFullPathName() }, 10, 10);
+    auto& detection = tab->chordDetection;
+    EXPECT_EQ (detection.getCurrentState(), State::Processing) << "the run starts at once on the sliding page";
+    ASSERT_TRUE (waitForState (detection, State::FinishedSuccess));
+    orvelle::test::pumpMessages (450);
+    EXPECT_EQ (tab->getCurrentPage(), LabTab::Page::detection);
+    EXPECT_TRUE (tab->backButton.isVisible());
+
+    const auto& chords = detection.getContext().chords;
+    ASSERT_EQ (chords.size(), 3);
+    EXPECT_EQ (pitchClasses (chords[0].notes), (std::set<int> { 0, 4, 7 }));
+    EXPECT_EQ (pitchClasses (chords[1].notes), (std::set<int> { 5, 9, 0 }));
+    EXPECT_EQ (pitchClasses (chords[2].notes), (std::set<int> { 7, 11, 2 }));
+
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+    ASSERT_NE (success, nullptr);
+    EXPECT_EQ (success->previewKeys.getPalette().size(), 3);
+    EXPECT_TRUE (manager.hasDetectedChords());
+    EXPECT_EQ (manager.getDetectedChordsSourceFile(), midi.getFullPathName());
+
+    success->addButton.triggerClick();
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (success->titleLabel.getText(), "Chords added!");
+    const auto written = manager.getChordsFolder().getChildFile ("My Chords/night-drive.palette");
+    EXPECT_TRUE (written.existsAsFile());
+    EXPECT_EQ (manager.getPalette().paletteName.get(), "Night Drive");
+    EXPECT_EQ (manager.getPalette().size(), 3);
+    EXPECT_FALSE (manager.hasDetectedChords()) << "the cache is emptied";
+    const auto played = playFirstPaletteKey();
+    ASSERT_FALSE (played.empty()) << "the written palette plays";
+    std::set<int> playedClasses;
+
+    for (auto n : played)
+        playedClasses.insert (n % 12);
+
+    EXPECT_EQ (playedClasses, (std::set<int> { 0, 4, 7 }));
+
+    // A second add from the same file takes a free name instead of replacing the first file.
+    const auto before = written.loadFileAsString();
+    success->addButton.triggerClick();
+    orvelle::test::pumpMessages (20);
+    juce::StringArray files;
+
+    for (const auto& f : manager.getChordsFolder().findChildFiles (juce::File::findFiles, true, "*"))
+        files.add (f.getRelativePathFrom (manager.getChordsFolder()));
+
+    EXPECT_TRUE (manager.getChordsFolder().getChildFile ("My Chords/night-drive-2.palette").existsAsFile()) << files.joinIntoString (" ");
+    EXPECT_EQ (written.loadFileAsString(), before);
+}
+
+TEST_F (LabFixture, StartsThatCannotHappenEndOnTheErrorPage)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    const auto mp3 = folder.getChildFile ("Song.MP3");
+    mp3.replaceWithText ("ID3 not really an mp3");
+    const auto flac = folder.getChildFile ("Song.flac");
+    flac.replaceWithText ("fLaC");
+
+    for (const auto& path : { mp3.getFullPathName(), flac.getFullPathName(), juce::String ("relative.mid"),
+                              folder.getChildFile ("missing.mid").getFullPathName() })
+    {
+        detection.getContext().filePath = path;
+        detection.changeState (State::Processing, false);
+        ASSERT_TRUE (waitForState (detection, State::FinishedError, 30000)) << path;
+        EXPECT_TRUE (detection.getContext().chords.isEmpty());
+        EXPECT_FALSE (detection.getContext().isProcessing);
+        detection.changeState (State::Idle, false);
+    }
+}
+
+TEST_F (LabFixture, TheAcceptedFileTypesAgreeOnEveryPage)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    auto* idle = dynamic_cast<juce::FileDragAndDropTarget*> (detection.getState (State::Idle));
+    auto* success = dynamic_cast<juce::FileDragAndDropTarget*> (detection.getState (State::FinishedSuccess));
+    auto* error = dynamic_cast<juce::FileDragAndDropTarget*> (detection.getState (State::FinishedError));
+    ASSERT_TRUE (idle != nullptr && success != nullptr && error != nullptr);
+
+    struct Case { const char* file; bool accepted; };
+
+    for (const auto& c : { Case { "/a/SONG.WAV", true }, Case { "/a/b.mid", true }, Case { "/a/b.MIDI", true },
+                           Case { "/a/b.aif", true }, Case { "/a/b.aiff", true }, Case { "/a/b.mp3", true },
+                           Case { "/a/b.flac", false }, Case { "/a/b.ogg", false }, Case { "/a/notes.txt", false },
+                           Case { "/a/wav", false } })
+    {
+        const juce::StringArray files { c.file };
+
+        for (auto* target : { static_cast<juce::FileDragAndDropTarget*> (&tab->landingPage), idle, success, error })
+            EXPECT_EQ (target->isInterestedInFileDrag (files), c.accepted) << c.file;
+    }
+
+    // A later accepted file makes the drag interesting, but a drop uses the first only.
+    const juce::StringArray mixed { "/a/notes.txt", "/a/song.wav" };
+    EXPECT_TRUE (tab->landingPage.isInterestedInFileDrag (mixed));
+    tab->landingPage.filesDropped (mixed, 0, 0);
+    EXPECT_EQ (detection.getCurrentState(), State::Idle);
+    EXPECT_EQ (tab->getCurrentPage(), LabTab::Page::landing);
+}
+
+TEST_F (LabFixture, ResultsKeepSevenChordsAndErrorsWinOverChords)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    auto* processing = dynamic_cast<ChordDetectionProcessingState*> (detection.getState (State::Processing));
+    ASSERT_NE (processing, nullptr);
+
+    juce::Array<Chord> ten;
+
+    for (int i = 0; i < 10; ++i)
+    {
+        Chord chord;
+        chord.notes = { 60 + i, 64 + i, 67 + i };
+        ten.add (chord);
+    }
+
+    detection.getContext().filePath = folder.getChildFile ("x.wav").getFullPathName();
+    processing->extractionFinished (std::make_unique<std::optional<juce::Array<Chord>>> (ten), nullptr, {}, {});
+    EXPECT_EQ (detection.getCurrentState(), State::FinishedSuccess);
+    ASSERT_EQ (detection.getContext().chords.size(), 7);
+    EXPECT_EQ (detection.getContext().chords[6].notes.getFirst(), 66);
+
+    processing->extractionFinished (std::make_unique<std::optional<juce::Array<Chord>>> (ten), nullptr, {}, "Broken");
+    EXPECT_EQ (detection.getCurrentState(), State::FinishedError);
+    EXPECT_TRUE (detection.getContext().chords.isEmpty());
+}
+
+TEST_F (LabFixture, ACachedResultBringsTheSuccessPageBackAfterItsFirstLayout)
+{
+    Chord chord;
+    chord.notes = { 62, 65, 69 };
+    chord.name = "Dm";
+    manager.saveDetectedChordsCache ({ chord }, "/music/Song.wav");
+
+    ChordDetectionComponent detection (rig.engine());
+    EXPECT_EQ (detection.getCurrentState(), State::FinishedSuccess);
+    EXPECT_EQ (detection.getContext().filePath, "/music/Song.wav");
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+    EXPECT_EQ (success->previewKeys.getPalette().size(), 0) << "not entered before the first layout";
+    detection.setBounds (0, 0, 720, 800);
+    EXPECT_EQ (success->previewKeys.getPalette().size(), 1);
+    EXPECT_EQ (success->getBounds(), juce::Rectangle<int> (0, 0, 720, 800));
+    EXPECT_EQ (detection.getState (State::Idle)->getBounds(), juce::Rectangle<int> (70, 190, 580, 420));
+}
+
+TEST_F (LabFixture, NamesWithoutAFileStemAreRefused)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    detection.getContext().chords = { chord };
+    detection.getContext().filePath = "/music/\xc3\xa9\xc3\xa9.wav";
+    detection.changeState (State::FinishedSuccess, false);
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+    const int chordsBefore = manager.getPalette().size();
+
+    const auto result = success->addDetectedChords();
+    EXPECT_FALSE (result.written);
+    EXPECT_NE (success->titleLabel.getText(), "Chords added!");
+    EXPECT_EQ (manager.getPalette().size(), chordsBefore) << "nothing changes";
+    EXPECT_TRUE (manager.getChordsFolder().getChildFile ("My Chords").findChildFiles (juce::File::findFiles, false, ".*").isEmpty());
+
+    struct Case { const char* path; const char* name; };
+
+    for (const auto& c : { Case { "/a/My Song.wav", "My Song" }, Case { "C:\\music\\Take.2.mid", "Take.2" },
+                           Case { "/a/NoExtension", "NoExtension" }, Case { "", "Detected Chords" } })
+        EXPECT_EQ (detectedPaletteName (c.path), juce::String (c.name)) << c.path;
+}
+
+TEST_F (LabFixture, ThePlaylistKeepsARelativeGrooveFile)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    detection.getContext().chords = { chord };
+    detection.getContext().filePath = folder.getChildFile ("Groove Song.mid").getFullPathName();
+    detection.changeState (State::FinishedSuccess, false);
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+
+    TransformerConfig* playlist = nullptr;
+
+    for (auto* config : manager.getTransformerConfigs().getObjects())
+        if (config->getType() == TransformerType::playlist)
+            playlist = config;
+
+    ASSERT_NE (playlist, nullptr);
+    playlist->selectedPaletteRelativePath.setValue ({}, nullptr);
+    manager.setPaletteFilePath (manager.getChordsFolder().getChildFile ("My Chords/old.palette").getFullPathName());
+
+    ASSERT_TRUE (success->addDetectedChords().written);
+    const auto path = playlist->selectedPaletteRelativePath.get();
+    EXPECT_FALSE (juce::File::isAbsolutePath (path)) << path;
+    EXPECT_EQ (path, "My Chords/groove-song.palette");
+}
+
+TEST_F (LabFixture, AWavOfARenderedProgressionEndsOnTheSuccessPage)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    auto tab = makeTab();
+    const auto wav = folder.getChildFile ("C_Am_F_G_120.wav");
+    ASSERT_TRUE (juce::File (ORVELLE_DETECT_RENDERS).getChildFile ("C_Am_F_G_120.wav").copyFileTo (wav));
+
+    tab->landingPage.filesDropped ({ wav.getFullPathName() }, 10, 10);
+    auto& detection = tab->chordDetection;
+    ASSERT_TRUE (waitForState (detection, State::FinishedSuccess, 180000));
+
+    const auto& chords = detection.getContext().chords;
+    ASSERT_FALSE (chords.isEmpty());
+    EXPECT_LE (chords.size(), 7);
+    EXPECT_EQ (chords[0].notes.isEmpty() ? -1 : *pitchClasses (chords[0].notes).begin(), 0) << chords[0].name;
+
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+    ASSERT_TRUE (success->addDetectedChords().written);
+    EXPECT_TRUE (manager.getChordsFolder().getChildFile ("My Chords/c_am_f_g_120.palette").existsAsFile());
+    EXPECT_FALSE (playFirstPaletteKey().empty());
+}
+
+TEST_F (LabFixture, DragsOverThePagesChangeTheirLookAndTitles)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    auto& context = detection.getContext();
+    auto* idle = dynamic_cast<ChordDetectionIdleState*> (detection.getState (State::Idle));
+    auto* error = dynamic_cast<ChordDetectionFinishedErrorState*> (detection.getState (State::FinishedError));
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+    const juce::StringArray files { "/a/loop.wav" };
+
+    idle->fileDragEnter (files, 0, 0);
+    idle->advance (0.05f);
+    EXPECT_NEAR (idle->getHighlight(), 0.5f, 1.0e-4f);
+    idle->advance (0.06f);
+    EXPECT_FLOAT_EQ (idle->getHighlight(), 1.0f);
+    context.isProcessing = true;
+    idle->fileDragExit (files);
+    idle->advance (0.05f);
+    EXPECT_FLOAT_EQ (idle->getHighlight(), 1.0f) << "a drop that started a run leaves the highlight";
+    context.isProcessing = false;
+    idle->fileDragExit (files);
+    idle->advance (0.11f);
+    EXPECT_FLOAT_EQ (idle->getHighlight(), 0.0f);
+    EXPECT_EQ (idle->getIconBounds().getWidth(), 132.0f);
+
+    detection.changeState (State::FinishedError, false);
+    error->fileDragEnter (files, 0, 0);
+    EXPECT_EQ (error->titleLabel.getText(), "Try again");
+    EXPECT_TRUE (error->isHovering());
+    error->fileDragExit (files);
+    EXPECT_EQ (error->titleLabel.getText(), "An error happened");
+    error->fileDragEnter (files, 0, 0);
+    detection.changeState (State::Idle, false);
+    detection.changeState (State::FinishedError, false);
+    EXPECT_EQ (error->titleLabel.getText(), "An error happened") << "every entry resets the page";
+    EXPECT_FALSE (error->isHovering());
+
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    context.chords = { chord };
+    context.filePath = folder.getChildFile ("Take.mid").getFullPathName();
+    detection.changeState (State::FinishedSuccess, false);
+    ASSERT_TRUE (success->addDetectedChords().written);
+    success->fileDragEnter (files, 0, 0);
+    EXPECT_EQ (success->titleLabel.getText(), "Try again");
+    success->fileDragExit (files);
+    EXPECT_EQ (success->titleLabel.getText(), "Chords added!");
+
+    // The same page again, animated or not, changes nothing.
+    detection.changeState (State::FinishedSuccess, true);
+    EXPECT_EQ (success->titleLabel.getText(), "Chords added!");
+}
