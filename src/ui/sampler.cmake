@@ -3,5 +3,6 @@
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DialogHelpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentDropImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentImportActions.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentNames.cpp)
