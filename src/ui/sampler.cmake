@@ -12,5 +12,6 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ItemsBrowserButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplePaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerIcons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SaveInstrumentDialog.cpp)
