@@ -2,6 +2,7 @@
 # the instrument browser with its tables and import actions, and the small pieces they share.
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DialogHelpers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/DraggableWaveFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/EditInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserPopup.cpp
@@ -14,4 +15,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplePaths.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerIcons.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sampler/SaveInstrumentDialog.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SaveInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/TextWithLinkPopItem.cpp)
