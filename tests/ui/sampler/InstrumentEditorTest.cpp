@@ -16,6 +16,7 @@
 namespace
 {
 using namespace orvelle::samplerui;
+using orvelle::uitest::countNear;
 
 class InstrumentEditorPanel : public InstrumentSuite
 {
@@ -93,6 +94,40 @@ TEST_F (InstrumentEditorPanel, ShowsTheLoadedInstrumentsTextsAndTheImageOfItsTag
     // An empty secondary tag leaves its blank.
     brc::Instrument plain (brc::Instrument::createInstrumentTree ("Plain", {}, juce::Uuid().toString(), "Keys", {}, nullptr), {}, nullptr);
     EXPECT_EQ (brc::InstrumentEditor::headingText (plain), "Keys: Plain ");
+}
+
+TEST_F (InstrumentEditorPanel, AWideImageIsCentredAndATallOneFillsFromTheTop)
+{
+    addInstrument ("Felt", "Keys", "Soft");
+    const auto engineColour = juce::Colour (0xffe08a3c);
+    const auto svg = [] (int w, int h)
+    {
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + juce::String (w) + "\" height=\"" + juce::String (h)
+             + "\"><rect width=\"" + juce::String (w) + "\" height=\"" + juce::String (h) + "\" fill=\"#000000\"/></svg>";
+    };
+    const auto image = instrumentsFolder().getChildFile ("Keys/Felt/instrument.svg");
+
+    // 704 x 600: the display area is 532 high, the image area 296 x 468 at (32, 32).
+    writeText (image, svg (400, 50));
+    load ("Felt");
+    makePanel();
+    auto shot = orvelle::uitest::renderComponent (*panel, 704, 600);
+    EXPECT_EQ (countNear (shot, { 40, 34, 280, 20 }, engineColour, 12), 0) << "nothing at the top";
+    EXPECT_GT (countNear (shot, { 40, 245, 280, 20 }, engineColour, 12), 4000) << "centred, 8 px above the middle";
+
+    writeText (image, svg (50, 400));
+    panel->showLoadedInstrument();
+    shot = orvelle::uitest::renderComponent (*panel, 704, 600);
+    EXPECT_GT (countNear (shot, { 40, 34, 280, 20 }, engineColour, 12), 4000) << "filled from the top";
+    EXPECT_GT (countNear (shot, { 40, 500, 280, 20 }, engineColour, 12), 4000) << "cut off by the display area";
+    EXPECT_EQ (countNear (shot, { 40, 533, 260, 6 }, engineColour, 12), 0) << "never over the bottom bar";
+
+    // The drop highlight over the display area: the outline and the words in the engine colour.
+    panel->fileDragEnter ({}, 0, 0);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.position == 1.0f; }));
+    shot = orvelle::uitest::renderComponent (*panel, 704, 600);
+    EXPECT_GT (countNear (shot, { 4, 100, 3, 300 }, engineColour, 12), 800) << "the 3 px outline";
+    EXPECT_GT (countNear (shot, { 400, 280, 250, 30 }, engineColour, 40), 20) << "the words right of the image";
 }
 
 TEST_F (InstrumentEditorPanel, ThePencilAndTheRightClickBelongToSoundDesigners)
