@@ -134,6 +134,15 @@ TEST_F (InstrumentBrowser, AClickPreviewsTheInstrumentAndShowsItsWaveform)
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return previews.isPreviewOf (uuid); }));
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return popup().topBar.waveform.length > 0.0f; }));
 
+    // Closing the browser with its button stops the preview; opening it again keeps the tables.
+    orvelle::uitest::click (instrumentEditor->browseButton, { 20.0f, 20.0f });
+    EXPECT_FALSE (popup().isShown());
+    EXPECT_EQ (previews.getCurrentPreview(), nullptr);
+    openBrowser();
+    EXPECT_EQ (listRows(), juce::StringArray ({ "Felt", "Warm" }));
+    orvelle::uitest::click (*rowComp (0), { 60.0f, 24.0f });
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return previews.isPreviewOf (uuid); })) << "a selected row plays again";
+
     // Switching previews off stops the sound, and a click then only selects.
     orvelle::uitest::click (popup().topBar.previewToggle, { 16.0f, 16.0f });
     EXPECT_FALSE ((bool) settings().getValue (brc::PropertyStorage::playInstrumentPreview, true));
