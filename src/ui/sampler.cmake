@@ -1,0 +1,19 @@
+# The sampler and instrument editor's panels: the instrument editor, its dialogs and drop import,
+# the instrument browser with its tables and import actions, and the small pieces they share.
+target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/DialogHelpers.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/DraggableWaveFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/EditInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserPopup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentDropImport.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentImportActions.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentNames.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentTables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/ItemsBrowserButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplePaths.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerIcons.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SaveInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/TextWithLinkPopItem.cpp)

@@ -1,0 +1,48 @@
+#include "ui/sampler/DialogHelpers.h"
+
+#include "core/Engine.h"
+#include "core/PluginProcessor.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+namespace brc
+{
+EditorInterface* getActiveEditorInterface (Engine& engine)
+{
+    if (auto* processor = engine.getProcessor())
+        return dynamic_cast<EditorInterface*> (processor->getActiveEditor());
+
+    return nullptr;
+}
+
+void showMessageDialog (Engine& engine, int iconType, const juce::String& title, const juce::String& text,
+                        std::function<void()> onClose)
+{
+    if (auto* editor = getActiveEditorInterface (engine))
+        editor->showMessageDialog (iconType, title, text, std::move (onClose));
+}
+
+void styleTextEditor (juce::TextEditor& field)
+{
+    field.setMultiLine (false, false);
+    field.setIndents (0, 0);
+    field.setBorder ({ 0, 12, 0, 12 });
+    field.setJustification (juce::Justification::centredLeft);
+    const auto font = getFont (25);
+    field.applyFontToAllText (font, true);
+    field.setFont (font);
+}
+
+void setTextEditorAccentColour (juce::Component& field, juce::Colour colour, bool alsoText)
+{
+    field.setColour (juce::TextEditor::focusedOutlineColourId, colour);
+    field.setColour (juce::CaretComponent::caretColourId, colour);
+    field.setColour (juce::Label::outlineWhenEditingColourId, colour);
+
+    if (alsoText)
+    {
+        field.setColour (juce::TextEditor::textColourId, colour);
+        field.setColour (juce::Label::textWhenEditingColourId, colour);
+    }
+}
+} // namespace brc

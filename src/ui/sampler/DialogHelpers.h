@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace brc
+{
+class Engine;
+class EditorInterface;
+
+/** The engine's processor's active editor as an EditorInterface; null when no editor is open
+    (or the engine has no processor). Message thread. */
+EditorInterface* getActiveEditorInterface (Engine& engine);
+
+/** Shows the editor's message dialog (icon 1 done, 2 failed, 3 invalid input). Without an open
+    editor nothing is shown and onClose is dropped uncalled. Message thread. */
+void showMessageDialog (Engine& engine, int iconType, const juce::String& title, const juce::String& text,
+                        std::function<void()> onClose = {});
+
+/** The dialogs' one-line text field: no word wrap, no indents, a border of 12 left and right,
+    centred-left, text style 25 for existing and later text. Message thread. */
+void styleTextEditor (juce::TextEditor& field);
+
+/** The focused outline, caret and editing-outline colours of a text field or label; with
+    alsoText the text colours too. Message thread. */
+void setTextEditorAccentColour (juce::Component& field, juce::Colour colour, bool alsoText);
+} // namespace brc

@@ -1,0 +1,399 @@
+#include "ui/sampler/InstrumentTables.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/PropertyStorage.h"
+#include "library/previews/AudioPreviewManager.h"
+#include "ui/sampler/SamplerIcons.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+#include <cmath>
+
+namespace brc
+{
+namespace
+{
+void setUpListBox (juce::ListBox& box, juce::ListBoxModel* model)
+{
+    box.setModel (model);
+    box.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+    box.setOutlineThickness (0);
+    box.setRowHeight (48);
+    box.setMultipleSelectionEnabled (false);
+    box.setClickingTogglesRowSelection (true);
+    box.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (0.2f));
+}
+
+juce::Colour rowFill (bool selectedRow)
+{
+    const auto c = Palette::text.withAlpha (0.1f);
+    if (selectedRow)
+        return c;
+    // Darker by 0.8: each channel divided by 1.8, alpha kept.
+    return juce::Colour ((juce::uint8) (c.getRed() / 1.8f), (juce::uint8) (c.getGreen() / 1.8f), (juce::uint8) (c.getBlue() / 1.8f),
+                         c.getAlpha());
+}
+
+bool primaryMode (Engine& engine)
+{
+    auto& settings = engine.getPropertyStorage();
+    return (bool) settings.getValue (PropertyStorage::showInstrumentsPrimaryTag, false);
+}
+} // namespace
+
+//==============================================================================
+InstrumentTagTable::InstrumentTagTable (Engine& engineToUse, InstrumentManager& managerToUse, juce::Colour accentColour)
+    : engine (engineToUse), manager (managerToUse), accent (accentColour)
+{
+    setUpListBox (listBox, this);
+    addAndMakeVisible (listBox);
+    manager.addActionListener (this);
+
+    refresh (true);
+    if (manager.getCurrentInstrument() == nullptr && getNumRows() > 0)
+        listBox.selectRow (0);
+}
+
+InstrumentTagTable::~InstrumentTagTable()
+{
+    manager.removeActionListener (this);
+    listBox.setModel (nullptr);
+}
+
+bool InstrumentTagTable::showsPrimaryTags() const
+{
+    return primaryMode (engine);
+}
+
+juce::String InstrumentTagTable::currentInstrumentTag() const
+{
+    if (auto current = manager.getCurrentInstrument())
+        return showsPrimaryTags() ? current->getPrimaryTag() : current->getSecondaryTag();
+    return {};
+}
+
+juce::Component* InstrumentTagTable::refreshComponentForRow (int row, bool selected, juce::Component* existing)
+{
+    delete existing;
+    if (row < 0 || row >= tags.size())
+        return nullptr;
+
+    return new InstrumentTagRowComp (engine, tags[row], selected, row == loadedTagIndex, accent);
+}
+
+void InstrumentTagTable::selectedRowsChanged (int lastRow)
+{
+    lastSelectedRow = lastRow;
+    sendActionMessage ("InstrumentTagTable::selectedRowChanged");
+}
+
+void InstrumentTagTable::actionListenerCallback (const juce::String& message)
+{
+    if (message == "InstrumentManager::instrumentLoadFinished")
+    {
+        if (manager.getCurrentInstrument() != nullptr)
+            loadedTagIndex = indexOfTag (currentInstrumentTag());
+        listBox.updateContent();
+        listBox.repaint();
+    }
+}
+
+void InstrumentTagTable::resized()
+{
+    listBox.setBounds (getLocalBounds());
+}
+
+void InstrumentTagTable::refresh (bool selectCurrent)
+{
+    tags.clear();
+    for (auto& group : manager.getInstruments (showsPrimaryTags()))
+        tags.add (group->name);
+
+    if (manager.getCurrentInstrument() != nullptr)
+        loadedTagIndex = indexOfTag (currentInstrumentTag());
+    else
+        loadedTagIndex = -1;
+
+    listBox.deselectAllRows();
+    listBox.updateContent();
+
+    if (selectCurrent && manager.getCurrentInstrument() != nullptr)
+        if (const int row = indexOfTag (currentInstrumentTag()); row >= 0)
+            listBox.selectRow (row);
+
+    listBox.repaint();
+}
+
+void InstrumentTagTable::selectTag (const juce::String& tag)
+{
+    if (const int row = indexOfTag (tag); row >= 0)
+        listBox.selectRow (row);
+}
+
+//==============================================================================
+InstrumentListTable::InstrumentListTable (Engine& engineToUse, InstrumentTagTable& tags, InstrumentManager& managerToUse,
+                                          juce::Colour accentColour)
+    : engine (engineToUse), tagTable (tags), manager (managerToUse), accent (accentColour)
+{
+    setUpListBox (listBox, this);
+    addAndMakeVisible (listBox);
+    tagTable.addActionListener (this);
+    refresh (false);
+}
+
+InstrumentListTable::~InstrumentListTable()
+{
+    tagTable.removeActionListener (this);
+    listBox.setModel (nullptr);
+}
+
+juce::Component* InstrumentListTable::refreshComponentForRow (int row, bool selected, juce::Component* existing)
+{
+    if (row < 0 || row >= getNumRows())
+    {
+        delete existing;
+        return nullptr;
+    }
+
+    if (auto* comp = dynamic_cast<InstrumentRowComp*> (existing))
+    {
+        comp->update (rows[(size_t) row], selected, row == loadedRowIndex);
+        return comp;
+    }
+
+    delete existing;
+    auto* comp = new InstrumentRowComp (engine, manager, rows[(size_t) row], this, selected, row == loadedRowIndex, accent);
+    comp->addActionListener (this);
+    return comp;
+}
+
+void InstrumentListTable::selectedRowsChanged (int lastRow)
+{
+    lastSelectedRow = lastRow;
+    sendActionMessage ("InstrumentSelected:" + juce::String (lastRow));
+}
+
+void InstrumentListTable::actionListenerCallback (const juce::String& message)
+{
+    if (message == "InstrumentTagTable::selectedRowChanged")
+        refresh (false);
+    else if (message == "InstrumentRowComp::AddItem")
+        sendActionMessage (message);
+}
+
+void InstrumentListTable::resized()
+{
+    listBox.setBounds (getLocalBounds());
+}
+
+void InstrumentListTable::refresh (bool selectCurrent)
+{
+    rows.clear();
+    shownGroup = nullptr;
+
+    const auto groups = manager.getInstruments (tagTable.showsPrimaryTags());
+    const int tagRow = tagTable.getLastSelectedRow();
+    if (tagRow >= 0 && tagRow < (int) groups.size())
+        shownGroup = groups[(size_t) tagRow];
+
+    if (shownGroup != nullptr)
+        for (auto* entry : shownGroup->entries)
+            rows.push_back ({ entry->name + " " + entry->spare, entry->uuid, *entry });
+
+    loadedRowIndex = -1;
+    listBox.updateContent();
+
+    if (auto current = manager.getCurrentInstrument())
+    {
+        loadedRowIndex = indexOfInstrumentName (current->getName());
+        if (loadedRowIndex < 0)
+            listBox.deselectAllRows();
+        else
+            listBox.selectRow (loadedRowIndex);
+    }
+    juce::ignoreUnused (selectCurrent); // the loaded row is selected either way
+
+    listBox.updateContent();
+    listBox.repaint();
+}
+
+int InstrumentListTable::indexOfInstrumentName (const juce::String& name) const
+{
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].entry.name == name)
+            return (int) i;
+    return -1;
+}
+
+//==============================================================================
+InstrumentRowComp::InstrumentRowComp (Engine& engineToUse, InstrumentManager& managerToUse, InstrumentRow rowToShow,
+                                      InstrumentListTable*, bool isSelected, bool isLoaded, const juce::Colour& accentColour)
+    : row (std::move (rowToShow)),
+      selected (isSelected),
+      loaded (isLoaded),
+      loadButton (engineToUse, {}),
+      engine (engineToUse),
+      manager (managerToUse),
+      accent (accentColour)
+{
+    loadButton.buttonStyle = 12;
+    loadButton.setPadding (0, 0);
+    loadButton.pillShape = true;
+    auto icon = SamplerIcons::create (SamplerIcons::Icon::loadArrow, 22.0f);
+    loadButton.setIcon (icon.get(), 0);
+    loadButton.helpText = "Load this item";
+    loadButton.onClick = [this] { loadInstrument(); };
+    loadButton.addMouseListener (this, false);
+    addChildComponent (loadButton);
+
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setRepaintsOnMouseActivity (true);
+    setWantsKeyboardFocus (false);
+}
+
+InstrumentRowComp::~InstrumentRowComp()
+{
+    loadButton.removeMouseListener (this);
+}
+
+void InstrumentRowComp::update (const InstrumentRow& newRow, bool isSelected, bool isLoaded)
+{
+    row = newRow;
+    selected = isSelected;
+    loaded = isLoaded;
+    repaint();
+}
+
+float InstrumentRowComp::previewGain (float levelDb)
+{
+    return levelDb > -100.0f ? std::pow (10.0f, levelDb * 0.05f) : 0.0f;
+}
+
+bool InstrumentRowComp::isHovered() const
+{
+    return isMouseOver (true);
+}
+
+void InstrumentRowComp::paint (juce::Graphics& g)
+{
+    if (isHovered() || selected)
+    {
+        g.setColour (rowFill (selected));
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    }
+
+    g.setColour (loaded ? accent : Palette::textDim);
+    g.setFont (getFont (23));
+    const int w = juce::jmax (0, juce::jmax (0, getWidth() - 24) - (loadButton.getWidth() + 4));
+    g.drawText (row.entry.displayText, 12, 12, w, juce::jmax (0, getHeight() - 24), juce::Justification::centredLeft, true);
+}
+
+void InstrumentRowComp::resized()
+{
+    const int inner = juce::jmax (0, getHeight() - 24);
+    loadButton.setBounds (juce::jmax (0, getWidth() - 24) - 10, (inner - 22) / 2 + 12, 22, 22);
+}
+
+void InstrumentRowComp::mouseEnter (const juce::MouseEvent&)
+{
+    loadButton.setVisible (true);
+    repaint();
+}
+
+void InstrumentRowComp::mouseExit (const juce::MouseEvent&)
+{
+    if (! isMouseOver (true))
+        loadButton.setVisible (false);
+    repaint();
+}
+
+void InstrumentRowComp::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.originalComponent == &loadButton
+        || (loadButton.isVisible() && loadButton.getBounds().contains (e.getEventRelativeTo (this).getPosition())))
+        return;
+
+    if (auto* parent = getParentComponent())
+        parent->mouseDown (e.getEventRelativeTo (parent));
+
+    if ((bool) engine.getPropertyStorage().getValue (PropertyStorage::playInstrumentPreview, true))
+    {
+        // The layers' preview levels are 1 dB until something sets them.
+        engine.getAudioPreviewManager().playInstrumentPreview (manager.getPreviewFile (row.entry), row.uuid, previewGain (1.0f));
+    }
+}
+
+void InstrumentRowComp::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (e.originalComponent == &loadButton)
+        return;
+    loadInstrument();
+}
+
+void InstrumentRowComp::loadInstrument()
+{
+    const auto uuid = row.uuid;
+    auto& m = manager;
+    sendActionMessage ("InstrumentRowComp::AddItem");
+    m.loadInstrumentWithUuid (uuid, true);
+}
+
+//==============================================================================
+InstrumentTagRowComp::InstrumentTagRowComp (Engine& engineToUse, const juce::String& tagName, bool isSelected, bool isLoaded,
+                                            const juce::Colour& accentColour)
+    : tag (tagName),
+      selected (isSelected),
+      loaded (isLoaded),
+      engine (engineToUse),
+      closedFolder (SamplerIcons::create (SamplerIcons::Icon::folderClosed, 28.0f)),
+      openFolder (SamplerIcons::create (SamplerIcons::Icon::folderOpen, 28.0f)),
+      chevron (SamplerIcons::create (SamplerIcons::Icon::chevronRight, 28.0f)),
+      accent (accentColour)
+{
+    const auto colour = loaded ? accent : Palette::textDim;
+    for (auto* d : { closedFolder.get(), openFolder.get(), chevron.get() })
+        d->replaceColour (juce::Colours::black, colour);
+
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setRepaintsOnMouseActivity (true);
+}
+
+void InstrumentTagRowComp::resized()
+{
+    const float y = 12.0f + (float) (juce::jmax (0, getHeight() - 24) - 28) / 2.0f;
+    iconArea = { 12.0f, y, 28.0f, 28.0f };
+    chevronArea = { (float) getWidth() - 40.0f, y, 28.0f, 28.0f };
+}
+
+void InstrumentTagRowComp::paint (juce::Graphics& g)
+{
+    if (isMouseOver (true) || selected)
+    {
+        g.setColour (rowFill (selected));
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    }
+
+    if (selected)
+    {
+        chevron->drawWithin (g, chevronArea.reduced (6.0f), juce::RectanglePlacement::centred, 1.0f);
+        openFolder->drawWithin (g, iconArea.reduced (3.0f).translated (1.0f, 0.0f), juce::RectanglePlacement::centred, 1.0f);
+    }
+    else
+    {
+        closedFolder->drawWithin (g, iconArea.reduced (4.0f), juce::RectanglePlacement::centred, 1.0f);
+    }
+
+    g.setColour (loaded ? accent : Palette::textDim);
+    g.setFont (getFont (23));
+    const auto left = iconArea.getRight() + 6.0f;
+    const auto right = chevronArea.getX() - 4.0f;
+    g.drawText (tag, juce::Rectangle<float> (left, 0.0f, juce::jmax (0.0f, right - left), (float) getHeight()),
+                juce::Justification::centredLeft, true);
+}
+
+void InstrumentTagRowComp::mouseDown (const juce::MouseEvent& e)
+{
+    if (auto* parent = getParentComponent())
+        parent->mouseDown (e.getEventRelativeTo (parent));
+}
+} // namespace brc

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ui/sampler/SaveInstrumentDialog.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brc
+{
+class EditorInterface;
+class Engine;
+class InstrumentManager;
+
+/**
+    The mapping editor's arrangement: the top bar (60 px), a separator row (24 px), the sample
+    edit panel at the bottom (340 px) and, between them, the groups panel (238 px), a separator
+    and the sample list. It owns the save dialog and shows it on the top bar's
+    "SampleMappingTopBar saveButton.onClick", hiding it on "hide saveinstrument dialog". The four
+    panels are places for the mapping editor's parts.
+
+    Message thread only.
+*/
+class SampleMappingPanel : public juce::Component,
+                           public juce::ActionListener
+{
+public:
+    SampleMappingPanel (Engine& engine, EditorInterface& editor, InstrumentManager& manager, const juce::String& text);
+    ~SampleMappingPanel() override;
+
+    void resized() override;
+    void actionListenerCallback (const juce::String& message) override;
+
+    struct Separator : public juce::Component
+    {
+        explicit Separator (bool isVertical) : vertical (isVertical) {}
+        void paint (juce::Graphics&) override;
+        bool vertical;
+    };
+
+    Engine& engine;
+    EditorInterface& editor;
+    InstrumentManager& manager;
+    juce::Component groupsPanel, sampleListPanel, topBar, sampleEditPanel;
+    SaveInstrumentDialog saveDialog;
+    Separator topSeparator { false }, sideSeparator { true };
+};
+
+/**
+    The full-window overlay of the mapping editor: a 1200 x 900 box (30 px above the centre)
+    holding the panel; a press outside the box stops any preview and hides the dialog.
+
+    Message thread only.
+*/
+class SampleMappingDialog : public juce::Component
+{
+public:
+    SampleMappingDialog (Engine& engine, EditorInterface& editor, InstrumentManager& manager);
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    Engine& engine;
+    EditorInterface& editor;
+    InstrumentManager& manager;
+    std::unique_ptr<SampleMappingPanel> panel;
+    juce::Rectangle<float> box;
+};
+} // namespace brc

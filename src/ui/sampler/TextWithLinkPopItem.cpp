@@ -1,0 +1,12 @@
+#include "ui/sampler/TextWithLinkPopItem.h"
+
+#include "ui/sampler/SamplerIcons.h"
+
+namespace brc
+{
+TextWithLinkPopItem::TextWithLinkPopItem (int id, const juce::String& itemText) : juce::PopupMenu::Item (itemText)
+{
+    itemID = id;
+    image = SamplerIcons::create (SamplerIcons::Icon::linkArrow, 32.0f);
+}
+} // namespace brc

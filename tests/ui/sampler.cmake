@@ -1,0 +1,19 @@
+# The instrument editor's panels and dialogs against the real engine and editor under Xvfb:
+# name checks, import dialogs and actions (choosers through their seam), drop import, the
+# instrument browser.
+orvelle_add_test(ui_sampler
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerUiFixtures.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentNamesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportActionsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/DropImportTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentEditorTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplePathsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerPiecesTest.cpp)
+find_package(X11 REQUIRED)
+target_link_libraries(test_ui_sampler PRIVATE X11::X11)
+target_include_directories(test_ui_sampler PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor)

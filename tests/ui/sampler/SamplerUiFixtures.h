@@ -1,0 +1,53 @@
+#pragma once
+
+// Fixtures of the instrument editor's tests: small SFZ and DecentSampler sources with real WAV
+// samples, an editor suite whose instrument library starts empty, and a scripted chooser.
+
+#include "EditorTestSupport.h"
+#include "library/instruments/InstrumentManager.h"
+#include "ui/sampler/InstrumentImportActions.h"
+
+#include <deque>
+
+namespace orvelle::samplerui
+{
+/** A mono 16-bit WAV of a short 440 Hz sine. */
+juce::File writeTone (const juce::File& file, int frames = 4410);
+
+juce::File writeText (const juce::File& file, const juce::String& text);
+
+/** "<name>.sfz" in the folder with one region playing "tone.wav" (written beside it). */
+juce::File writeSfz (const juce::File& folder, const juce::String& fileName);
+
+/** "<name>" (a .dspreset) in the folder with one sample "tone.wav" (written beside it). */
+juce::File writeDsPreset (const juce::File& folder, const juce::String& fileName);
+
+/** A chooser that answers from a queue and records what it was asked. */
+struct ScriptedChooser
+{
+    std::deque<juce::File> answers;
+    std::vector<brc::InstrumentImportActions::ChooserRequest> requests;
+
+    brc::InstrumentImportActions::Chooser make();
+};
+
+/** An editor suite over layer A whose instruments folder is emptied before each test. */
+class InstrumentSuite : public orvelle::edtest::EditorSuite
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    brc::InstrumentManager& manager();
+    juce::File instrumentsFolder() const;
+
+    /** A fresh folder for sources outside the data folder. */
+    juce::File sources;
+
+    /** The title and text of the editor's message dialog when it is on the stack, else empty. */
+    juce::String shownMessage();
+
+    /** Names of the instruments the manager lists, sorted. */
+    juce::StringArray instrumentNames();
+};
+} // namespace orvelle::samplerui
