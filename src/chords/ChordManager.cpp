@@ -694,6 +694,11 @@ void ChordManager::deactivateTransformer (int pitch)
     notifications.notify (ChordNotifications::Type::storeActiveType, -1);
 }
 
+void ChordManager::activatePerformanceTransformer (int kind, int pitch)
+{
+    player->activatePerformanceTransformer (kind, pitch);
+}
+
 void ChordManager::deactivatePerformanceTransformer (int kind, int pitch)
 {
     player->deactivatePerformanceTransformer (kind, pitch);

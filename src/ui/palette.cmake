@@ -5,5 +5,6 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/MidiPaletteImporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiFile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteBlackKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChords.cpp)
