@@ -463,6 +463,12 @@ bool ChordManager::isChordMode() const
     return static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true));
 }
 
+void ChordManager::setChordMode (bool on)
+{
+    engine.getInstanceSettings().setProperty (ids::chord_mode, on, nullptr);
+    chordMode.store (on);
+}
+
 void ChordManager::presetSubtreeChanged (const juce::ValueTree& tree)
 {
     for (auto t = tree; t.isValid(); t = t.getParent())

@@ -228,6 +228,10 @@ public:
     /** "chord_mode" of the instance settings, true when missing: palette keys on the keyboard. */
     bool isChordMode() const;
 
+    /** Writes "chord_mode" of the instance settings (no undo) and the block step's copy of it.
+        Message thread. */
+    void setChordMode (bool on);
+
     /** True while a structural change outside the palette waits for the next block to stop the
         chord MIDI player. Any thread. */
     bool isChordMidiStopRequested() const noexcept { return stopChordMidiRequested.load(); }

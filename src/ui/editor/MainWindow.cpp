@@ -122,7 +122,8 @@ void MainWindow::allocateAndInitChildComponents()
 
     for (auto* b : { (juce::ActionBroadcaster*) presetBrowser.get(), (juce::ActionBroadcaster*) saveAsDialog.get(),
                      (juce::ActionBroadcaster*) paletteSaveAsDialog.get(), (juce::ActionBroadcaster*) transformerDialog.get(),
-                     (juce::ActionBroadcaster*) introSlideshow.get() })
+                     (juce::ActionBroadcaster*) introSlideshow.get(), (juce::ActionBroadcaster*) &keyboardPanel->getHeader(),
+                     (juce::ActionBroadcaster*) &keyboardPanel->getKeyboard() })
         b->addActionListener (this);
 
     addAndMakeVisible (dropOverlay);

@@ -5,6 +5,7 @@
 #include "ui/palette/PaletteWhiteKey.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace brc
@@ -61,6 +62,9 @@ public:
         "EditingTransformer" (with "pitch") on the chord manager and selects that key. */
     void showTransformerDialog (int pitch);
     int getEditingTransformerPitch() const noexcept { return editingTransformerPitch; }
+
+    /** Asks the owner (the keyboard header) to edit the chord at that palette index. */
+    std::function<void (int)> onEditChord;
 
     void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;
