@@ -200,7 +200,8 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     quantizeButton (e, {}),
     chordModeButton (e, {}),
     editButton (e, {}),
-    exportButton (e, {})
+    exportButton (e, {}),
+    keyScaleSelector (e)
 {
     addFadingComp (&palettePicker);
     addFadingComp (&previousButton);
@@ -282,6 +283,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     bindToggle (keyLockButton, ids::lock);
     bindToggle (chordLockButton, ids::chordLock);
 
+    addAndMakeVisible (keyScaleSelector);
     palettePicker.onPaletteSelected = [this] (int id) { loadSelectedPalette (id); };
     refreshPalettePicker();
 
@@ -362,7 +364,7 @@ void KeyboardHeader::resized()
     columnC.items.add (FI (rowA).withFlex (1.0f));
     columnC.items.add (FI (rowB).withHeight (40));
 
-    juce::Component legendPlace, keyScalePlace;
+    juce::Component legendPlace;
     FB columnD;
     columnD.flexDirection = FB::Direction::column;
     columnD.items.add (FI().withFlex (1.0f).withMargin ({ 0, 0, 4, 0 }));
@@ -374,11 +376,11 @@ void KeyboardHeader::resized()
     main.items.add (FI (columnD).withFlex (1.0f));
     main.items.add (FI (quantizeButton).withWidth (34).withHeight (34).withAlignSelf (FI::AlignSelf::center).withMargin ({ 0, 12, 0, 0 }));
     main.items.add (FI (keyLockButton).withWidth (34).withHeight (34).withAlignSelf (FI::AlignSelf::center).withMargin ({ 0, 24, 0, 0 }));
-    main.items.add (FI (keyScalePlace).withWidth (132));
+    main.items.add (FI (keyScaleSelector).withWidth (132));
     main.performLayout (content);
 
     legendArea = legendPlace.getBounds();
-    keyScaleArea = keyScalePlace.getBounds();
+    keyScaleArea = keyScaleSelector.getBounds();
 
     // The hover zone grows a little slower than the header beyond 1120 pixels of content.
     const int w = getWidth();

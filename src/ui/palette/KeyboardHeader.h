@@ -2,6 +2,7 @@
 
 #include "core/Message.h"
 #include "ui/palette/ChordPaletteComboBox.h"
+#include "ui/palette/KeyScaleSelector.h"
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
@@ -19,7 +20,7 @@ class Engine;
     The strip above the palette keyboard: chord mode switch, "Chords" title, the palette picker
     with previous / next, the edit, chord-lock, export-drag and menu buttons (shown while the
     pointer is over the left part of the header or the menu is open), and on the right the
-    quantise ("Q") and key-lock buttons and the area of the key / scale selector.
+    quantise ("Q") and key-lock buttons and the key / scale selector.
 
     Chord mode off dims the palette controls (title, picker, previous / next, chord lock, menu,
     edit, export) over seven 60 Hz ticks; Q, key lock and the chord mode switch stay as they
@@ -124,7 +125,9 @@ public:
     RoundedButton& getNextButton() noexcept { return nextButton; }
     MidiExportDragButton& getExportButton() noexcept { return exportButton; }
 
-    /** The area left for the key / scale selector (132 px at the right). */
+    KeyScaleSelector& getKeyScaleSelector() noexcept { return keyScaleSelector; }
+
+    /** The key / scale selector's area (132 px at the right). */
     juce::Rectangle<int> getKeyScaleArea() const noexcept { return keyScaleArea; }
     /** The legend's area (58 px at the bottom of the part right of the palette controls). */
     juce::Rectangle<int> getLegendArea() const noexcept { return legendArea; }
@@ -154,6 +157,7 @@ private:
     RoundedButton previousButton, nextButton, menuButton, keyLockButton, chordLockButton, quantizeButton,
         chordModeButton, editButton;
     MidiExportDragButton exportButton;
+    KeyScaleSelector keyScaleSelector;
     std::unique_ptr<juce::FileChooser> fileChooser;
     juce::Rectangle<int> keyScaleArea, legendArea;
     int hoverZoneRight = 0;
