@@ -197,6 +197,29 @@ TEST_F (BlackKeyFixture, InMomentaryModeAKeySoundsOnlyWhileHeld)
     release (arpKey);
 }
 
+TEST_F (BlackKeyFixture, SwitchingToMomentaryModeEndsALatchedTransformerAndBackStartsNothing)
+{
+    // What the settings page's "DAW Edit Mode" switch does (its handler writes the instance
+    // setting, then this).
+    press (strumKey);
+    release (strumKey);
+    settle();
+    ASSERT_TRUE (key (strumKey).isTransformerActive());
+
+    manager.setTransformerMomentaryMode (true, -1);
+    settle();
+    EXPECT_EQ (player.getActiveKey(), -1);
+    EXPECT_FALSE (key (strumKey).isTransformerActive()) << "the key goes dark";
+
+    manager.setTransformerMomentaryMode (false, -1);
+    settle();
+    EXPECT_EQ (player.getActiveKey(), -1) << "switching back starts nothing";
+
+    press (arpKey);
+    release (arpKey);
+    EXPECT_EQ (player.getActiveKey(), 66) << "the next tap latches again";
+}
+
 TEST_F (BlackKeyFixture, PerformanceKeysHoldTheirTransformerOnlyWhilePressed)
 {
     struct Case { int slot; bool (TransformerPlayer::*isOn)() const noexcept; };
