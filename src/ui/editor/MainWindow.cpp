@@ -86,6 +86,7 @@ MainWindow::~MainWindow()
 void MainWindow::allocateAndInitChildComponents()
 {
     topBar = std::make_unique<TopBar> (engine, editor, *this);
+    topBar->onShowRandomizeOptions = [this] { RandomizeOptionsPopup::showUnder (engine, topBar->dice, *this); };
     sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
     macroPage = std::make_unique<EmptyPlace> ("MacroPanel");
     soundDesignPage = std::make_unique<SoundDesignPanel>();

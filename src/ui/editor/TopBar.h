@@ -4,6 +4,7 @@
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/SideNavBar.h"
 #include "ui/editor/standins/MacroParts.h"
+#include "ui/palette/RollingDiceButton.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -63,7 +64,8 @@ public:
     EmptyPlace presetButton { "PresetButton" };
     MacroKnobs macroKnobs;
     EmptyPlace masterSlider { "HorizontalMasterSlider" };
-    RoundedButton dice, diceOptions;
+    RollingDiceButton dice;
+    RoundedButton diceOptions;
 
     /** Where the randomise options open (a call-out in the main window); replaceable for tests. */
     std::function<void()> onShowRandomizeOptions;
