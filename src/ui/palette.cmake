@@ -16,4 +16,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteRollEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PianoRoll.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/RollingDiceButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/RootNoteButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChords.cpp)

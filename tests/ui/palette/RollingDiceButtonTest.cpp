@@ -1,13 +1,15 @@
-// The dice button's roll driven tick by tick on a test clock, and the dice options' switches
-// writing their settings.
+// The dice button's roll driven tick by tick on a test clock, the dice options' switches
+// writing their settings, and the root-note field.
 
 #include "EngineTestRig.h"
 #include "UiTestSupport.h"
 
+#include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
 #include "support/TestSupport.h"
 #include "ui/palette/RollingDiceButton.h"
+#include "ui/palette/RootNoteButton.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +109,29 @@ TEST_F (DiceFixture, TheOptionsShowAndWriteTheirSettings)
     popup.getEffectsSwitch().triggerClick();
     orvelle::test::pumpMessages (5);
     EXPECT_FALSE (static_cast<bool> (settings.getValue (PropertyStorage::randomizeEffects, true)));
+}
+
+TEST_F (DiceFixture, TheRootNoteFieldShowsItsValueAndADashWhenDisabled)
+{
+    RootNoteButton button (rig.engine(), brc::Palette::teal);
+    button.setBounds (0, 0, 160, 90);
+
+    struct Case { int note; const char* text; };
+
+    for (const auto& c : { Case { 60, "C3" }, Case { 61, "C#3" }, Case { 69, "A3" }, Case { 24, "C0" } })
+    {
+        button.getValue() = c.note;
+        EXPECT_EQ (button.getValueText(), c.text);
+    }
+
+    // The title sits centred, the value right under it.
+    EXPECT_NEAR (button.getTitleArea().getCentreX(), 80.0f, 0.5f);
+    EXPECT_NEAR (button.getValueArea().getY(), button.getTitleArea().getBottom() + 2.0f, 0.01f);
+
+    button.setEnabled (false);
+    EXPECT_EQ (button.getValueText(), "-");
+    const auto image = orvelle::uitest::renderComponent (button, 160, 90, brc::Palette::background);
+    EXPECT_EQ (orvelle::uitest::countNear (image, button.getValueArea().toNearestInt(), brc::Palette::teal, 20), 0)
+        << "a disabled field draws its dash in the control colour";
+    EXPECT_GT (orvelle::uitest::countNear (image, button.getValueArea().toNearestInt(), brc::Palette::control, 20), 5);
 }
