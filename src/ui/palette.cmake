@@ -5,6 +5,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteKeyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/GroovePaletteComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyScaleSelector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/MidiPaletteImporter.cpp
