@@ -463,6 +463,12 @@ bool ChordManager::isChordMode() const
     return static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true));
 }
 
+void ChordManager::setChordMode (bool on)
+{
+    engine.getInstanceSettings().setProperty (ids::chord_mode, on, nullptr);
+    chordMode.store (on);
+}
+
 void ChordManager::presetSubtreeChanged (const juce::ValueTree& tree)
 {
     for (auto t = tree; t.isValid(); t = t.getParent())
@@ -692,6 +698,11 @@ void ChordManager::deactivateTransformer (int pitch)
 
     activeTransformerKey.store (-1);
     notifications.notify (ChordNotifications::Type::storeActiveType, -1);
+}
+
+void ChordManager::activatePerformanceTransformer (int kind, int pitch)
+{
+    player->activatePerformanceTransformer (kind, pitch);
 }
 
 void ChordManager::deactivatePerformanceTransformer (int kind, int pitch)

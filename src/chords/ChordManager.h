@@ -89,7 +89,10 @@ public:
     void activateTransformer (int pitch);
     void deactivateTransformer (int pitch);
 
-    /** Reverse (3) or key ramp (4) off, from the palette editor's keys. */
+    /** Reverse (3) or key ramp (4) on or off for that black key, from the palette keyboard's
+        keys; the player announces "PerformanceTransformerActivated" / "...Deactivated". Any
+        thread. */
+    void activatePerformanceTransformer (int kind, int pitch);
     void deactivatePerformanceTransformer (int kind, int pitch);
 
     /** Momentary mode on switches a latched transformer off; off activates the given black key
@@ -247,6 +250,10 @@ public:
 
     /** "chord_mode" of the instance settings, true when missing: palette keys on the keyboard. */
     bool isChordMode() const;
+
+    /** Writes "chord_mode" of the instance settings (no undo) and the block step's copy of it.
+        Message thread. */
+    void setChordMode (bool on);
 
     /** True while a structural change outside the palette waits for the next block to stop the
         chord MIDI player. Any thread. */

@@ -6,7 +6,14 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboardTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/GroovePaletteComboBoxTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeaderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/KeyScaleSelectorTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteBlackKeyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteRollEditorTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/RollingDiceButtonTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKeyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChordsTest.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp

@@ -38,7 +38,7 @@ void KeyboardPanel::resized()
     box.items.add (juce::FlexItem (header).withFlex (1.0f));
     box.items.add (juce::FlexItem (keyboard).withHeight (162.0f));
     box.performLayout (getLocalBounds());
-    legend.setBounds (header.getLocalBounds());
+    legend.setBounds (header.getLegendArea());
 }
 
 void KeyboardPanel::mouseEnter (const juce::MouseEvent&)

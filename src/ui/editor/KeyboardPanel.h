@@ -2,6 +2,7 @@
 
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/KeyboardHeader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,10 +12,9 @@ class Engine;
 
 /**
     The keyboard area under the sound-design and macro pages: the keyboard header above the
-    keys (the palette keyboard, getKeyboard). The header and the keyboard legend are the palette
-    editor's; until they are built this panel holds empty places under their names (getHeader,
-    getLegend)
-    and already runs the legend's visibility: the legend fades in (100 ms) when the mouse enters
+    keys (the palette keyboard, getKeyboard). The keyboard legend is the palette editor's; until
+    it is built this panel holds an empty place under its name (getLegend), in the header's
+    legend area, and already runs the legend's visibility: the legend fades in (100 ms) when the mouse enters
     the panel, and out 250 ms after it left, unless "keyboardLegendLockedVisible" is on.
 
     Message thread only.
@@ -31,8 +31,8 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
 
-    juce::Component& getHeader() noexcept { return header; }
-    juce::Component& getKeyboard() noexcept { return keyboard; }
+    KeyboardHeader& getHeader() noexcept { return header; }
+    ChordPaletteKeyboard& getKeyboard() noexcept { return keyboard; }
     juce::Component& getLegend() noexcept { return legend; }
 
     bool isLegendLockedVisible();
@@ -50,8 +50,8 @@ private:
     bool pointerIsOver();
 
     Engine& engine;
-    EmptyPlace header { "KeyboardHeader" };
     ChordPaletteKeyboard keyboard { engine };
+    KeyboardHeader header { engine, keyboard };
     EmptyPlace legend { "KeyboardLegend" };
 };
 

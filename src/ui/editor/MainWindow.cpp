@@ -89,6 +89,7 @@ MainWindow::~MainWindow()
 void MainWindow::allocateAndInitChildComponents()
 {
     topBar = std::make_unique<TopBar> (engine, editor, *this);
+    topBar->onShowRandomizeOptions = [this] { RandomizeOptionsPopup::showUnder (engine, topBar->dice, *this); };
     sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
     macroPage = std::make_unique<MacroPanel> (engine, editor);
     soundDesignPage = std::make_unique<SoundDesignPanel>();
@@ -125,7 +126,8 @@ void MainWindow::allocateAndInitChildComponents()
 
     for (auto* b : { (juce::ActionBroadcaster*) presetBrowser.get(), (juce::ActionBroadcaster*) saveAsDialog.get(),
                      (juce::ActionBroadcaster*) paletteSaveAsDialog.get(), (juce::ActionBroadcaster*) transformerDialog.get(),
-                     (juce::ActionBroadcaster*) introSlideshow.get() })
+                     (juce::ActionBroadcaster*) introSlideshow.get(), (juce::ActionBroadcaster*) &keyboardPanel->getHeader(),
+                     (juce::ActionBroadcaster*) &keyboardPanel->getKeyboard() })
         b->addActionListener (this);
 
     topBar->presetButton.addActionListener (this);

@@ -6,6 +6,7 @@
 #include "ui/editor/SideNavBar.h"
 #include "ui/editor/macros/MacroParamKnob.h"
 #include "ui/editor/sound/HorizontalMasterSlider.h"
+#include "ui/palette/RollingDiceButton.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,7 +66,8 @@ public:
     PresetButton presetButton { engine };
     MacroKnobs macroKnobs;
     HorizontalMasterSlider masterSlider;
-    RoundedButton dice, diceOptions;
+    RollingDiceButton dice;
+    RoundedButton diceOptions;
 
     /** Where the randomise options open (a call-out in the main window); replaceable for tests. */
     std::function<void()> onShowRandomizeOptions;

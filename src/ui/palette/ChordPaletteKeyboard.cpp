@@ -2,6 +2,7 @@
 
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
+#include "chords/TransformerConfigList.h"
 #include "core/Engine.h"
 
 namespace brc
@@ -9,6 +10,10 @@ namespace brc
 namespace
 {
 constexpr int whiteSemitones[] = { 0, 2, 4, 5, 7, 9, 11 };
+constexpr int blackSemitones[] = { 1, 3, 6, 8, 10 };
+constexpr int blackLeftWhite[] = { 0, 1, 3, 4, 5 }; // the white key left of each black key
+constexpr int blackKeyWidth = 40;
+constexpr int blackKeyHeight = 64;
 constexpr int keyWidth = 40;
 constexpr int keyHeight = 96;
 constexpr int glideOn = 18;
@@ -30,13 +35,32 @@ ChordPaletteKeyboard::ChordPaletteKeyboard (Engine& e) :
     renumberKeys();
     engine.getChordManager().getPalette().addListener (this, true);
     engine.getChordManager().addListener (this, true);
+    engine.getChordManager().getTransformerConfigs().addListener (this, true);
 }
 
 ChordPaletteKeyboard::~ChordPaletteKeyboard()
 {
     engine.getChordManager().getPalette().removeListener (this);
     engine.getChordManager().removeListener (this);
+    engine.getChordManager().getTransformerConfigs().removeListener (this);
     endGlide();
+}
+
+void ChordPaletteKeyboard::makeBlackKey (size_t slot, int note)
+{
+    auto& key = blackKeys[slot];
+    juce::Rectangle<int> bounds;
+
+    if (key != nullptr)
+    {
+        bounds = key->getBounds();
+        removeChildComponent (key.get());
+    }
+
+    key = std::make_unique<PaletteBlackKey> (engine, note, "Turn a Transformer on or off");
+    key->setBounds (bounds);
+    key->onDrawerPressed = [this] (int pitch) { showTransformerDialog (pitch); };
+    addAndMakeVisible (*key);
 }
 
 void ChordPaletteKeyboard::renumberKeys()
@@ -66,15 +90,50 @@ void ChordPaletteKeyboard::renumberKeys()
         }
     }
 
+    for (size_t i = 0; i < blackKeys.size(); ++i)
+        if (blackKeys[i] == nullptr || blackKeys[i]->getNote() != base + blackSemitones[i])
+            makeBlackKey (i, base + blackSemitones[i]);
+
     assignChordsToKeys();
 }
 
 void ChordPaletteKeyboard::assignChordsToKeys()
 {
-    const int numChords = engine.getChordManager().getPalette().size();
+    auto& manager = engine.getChordManager();
+    const int numChords = manager.getPalette().size();
 
     for (int i = 0; i < numWhiteKeys; ++i)
         getWhiteKey (i).setChordIndex (i < numChords ? i : -1);
+
+    for (auto& key : blackKeys)
+    {
+        auto* config = manager.getTransformerConfigs().findByBlackKeyOnMessageThread (key->getNote(), 1, 1);
+        key->setTransformerConfig (config);
+        key->resetState();
+
+        if (config != nullptr)
+        {
+            const int type = config->type.get();
+            key->setDrawerEnabled (type >= 0 && type <= 2);
+            key->setSelected (key->getNote() == editingTransformerPitch);
+        }
+        else
+        {
+            key->setDrawerEnabled (false);
+        }
+    }
+}
+
+void ChordPaletteKeyboard::showTransformerDialog (int pitch)
+{
+    editingTransformerPitch = pitch;
+    sendActionMessage ("show midi transformer dialog");
+
+    auto* message = makeMessage (messageIds::EditingTransformer);
+    message->tree.setProperty (ids::pitch, pitch, nullptr);
+    engine.getChordManager().sendMessage (message, MessageBroadcaster::sendPosted);
+
+    assignChordsToKeys();
 }
 
 PaletteWhiteKey* ChordPaletteKeyboard::findKeyForPitch (int note)
@@ -95,6 +154,17 @@ void ChordPaletteKeyboard::resized()
     {
         const int x = juce::roundToInt (static_cast<double> (i) * (keyWidth + gap / static_cast<double> (numWhiteKeys - 1)));
         getWhiteKey (i).setBounds (x, top, keyWidth, keyHeight);
+    }
+
+    for (int i = 0; i < numBlackKeys; ++i)
+    {
+        const auto left = getWhiteKey (blackLeftWhite[i]).getBounds();
+        const auto right = getWhiteKey (blackLeftWhite[i] + 1).getBounds();
+        const int l = left.getX();
+        const int r = right.getRight();
+        const int x = juce::roundToInt (juce::jmin (l, r) + (juce::jmax (0, r - l) - blackKeyWidth) / 2.0);
+        const int y = juce::roundToInt (left.getY() + (left.getHeight() - blackKeyHeight) / 2.0 - 82.0);
+        getBlackKey (i).setBounds (x, y, blackKeyWidth, blackKeyHeight);
     }
 }
 
@@ -158,7 +228,8 @@ void ChordPaletteKeyboard::messageReceived (const Message& message)
 
     if (id == "OctaveChanged")
         renumberKeys();
-    else if (id == "ChordItemAdded" || id == "ChordItemRemoved" || id == "ChordPaletteRebuilt" || id == "ChordPaletteCleared")
+    else if (id == "ChordItemAdded" || id == "ChordItemRemoved" || id == "ChordPaletteRebuilt" || id == "ChordPaletteCleared"
+             || id == "TransformerConfigListRebuilt")
         assignChordsToKeys();
 }
 } // namespace brc

@@ -1,0 +1,218 @@
+#include "ui/palette/ChordPaletteComboBox.h"
+
+#include "chords/ChordManager.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "ui/toolkit/controls/RoundedButton.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+namespace brc
+{
+namespace
+{
+constexpr const char* helpText = "Open the chords browser";
+} // namespace
+
+juce::Font ChordPaletteComboBox::Look::getComboBoxFont (juce::ComboBox&)
+{
+    return getFont (19, true).withHeight (41.4f);
+}
+
+void ChordPaletteComboBox::Look::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (box.getLocalBounds());
+    label.setFont (getComboBoxFont (box));
+    label.setBorderSize ({});
+    label.setJustificationType (juce::Justification::centredLeft);
+}
+
+ChordPaletteComboBox::ChordPaletteComboBox (Engine& e) :
+    juce::ComboBox ("ChordPaletteComboBox"),
+    engine (e)
+{
+    look.setColour (juce::ComboBox::textColourId, Palette::textDim);
+    look.setColour (juce::PopupMenu::highlightedTextColourId, Palette::accent);
+    setLookAndFeel (&look);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setTextWhenNoChoicesAvailable ("ERROR : No options available!");
+    addListener (this);
+    onChange = [this] { lastSelectedId = getSelectedId(); };
+
+    const auto name = engine.getChordManager().getPalette().parent[ids::chord_palette_name].toString();
+
+    if (name.isNotEmpty())
+        setCustomText (name);
+}
+
+ChordPaletteComboBox::~ChordPaletteComboBox()
+{
+    removeListener (this);
+    setLookAndFeel (nullptr);
+}
+
+void ChordPaletteComboBox::rebuildMenu (const PaletteLibrary& library)
+{
+    clear (juce::dontSendNotification);
+    folders.clear();
+    itemCount = 0;
+    nextItemId = 1;
+
+    const auto current = engine.getChordManager().findCurrentPaletteEntry();
+    const auto currentName = current.has_value() ? current->name : juce::String();
+    int selected = addFolderSubMenu (library, "My Chords", currentName);
+
+    for (const auto& [group, entries] : library)
+        if (group != "My Chords")
+            if (const int id = addFolderSubMenu (library, group, currentName); id > 0)
+                selected = id;
+
+    if (selected == 0)
+    {
+        const auto name = engine.getChordManager().getPalette().parent[ids::chord_palette_name].toString();
+        setSelectedId (0, juce::dontSendNotification);
+
+        if (name.isNotEmpty())
+            setCustomText (name);
+    }
+    else
+    {
+        clearCustomText();
+        setSelectedId (selected, juce::dontSendNotification);
+        lastSelectedId = selected;
+    }
+}
+
+int ChordPaletteComboBox::addFolderSubMenu (const PaletteLibrary& library, const juce::String& folder, const juce::String& currentName)
+{
+    const auto it = library.find (folder);
+
+    if (it == library.end() || it->second.empty())
+        return 0;
+
+    juce::PopupMenu subMenu;
+    int currentRowId = 0;
+
+    for (const auto& entry : it->second)
+    {
+        const bool isCurrent = entry.name == currentName;
+        subMenu.addItem (nextItemId, entry.name, true, isCurrent);
+
+        if (isCurrent)
+            currentRowId = nextItemId;
+
+        ++nextItemId;
+        ++itemCount;
+    }
+
+    getRootMenu()->addSubMenu (folder, subMenu, true, nullptr, currentRowId > 0);
+    folders.emplace_back (folder, currentRowId > 0);
+    return currentRowId;
+}
+
+juce::StringArray ChordPaletteComboBox::getFolderNames() const
+{
+    juce::StringArray names;
+
+    for (const auto& [name, ticked] : folders)
+        names.add (name);
+
+    return names;
+}
+
+bool ChordPaletteComboBox::isFolderTicked (const juce::String& folder) const
+{
+    for (const auto& [name, ticked] : folders)
+        if (name == folder)
+            return ticked;
+
+    return false;
+}
+
+bool ChordPaletteComboBox::selectItemWithText (const PaletteEntry& entry)
+{
+    if (entry.name.isEmpty() && entry.relativePath.isEmpty())
+    {
+        setSelectedId (0, juce::dontSendNotification);
+        return false;
+    }
+
+    for (int id = 1; id <= itemCount; ++id)
+    {
+        if (getItemText (indexOfItemId (id)) == entry.name)
+        {
+            setSelectedId (id, juce::sendNotificationSync);
+            lastSelectedId = id;
+            return true;
+        }
+    }
+
+    return false;
+}
+
+void ChordPaletteComboBox::setCustomText (const juce::String& text)
+{
+    if (text.isEmpty())
+    {
+        clearCustomText();
+        return;
+    }
+
+    customTextShown = true;
+    customText = text;
+    setSelectedId (0, juce::dontSendNotification);
+    setText (text, juce::dontSendNotification);
+    repaint();
+}
+
+void ChordPaletteComboBox::clearCustomText()
+{
+    if (!customTextShown)
+        return;
+
+    customTextShown = false;
+    customText.clear();
+
+    if (getSelectedId() == 0)
+        setText ({}, juce::dontSendNotification);
+
+    repaint();
+}
+
+void ChordPaletteComboBox::comboBoxChanged (juce::ComboBox*)
+{
+    const int id = getSelectedId();
+
+    if (id == 0)
+        return;
+
+    if (id < 1 || id > itemCount)
+    {
+        setSelectedId (lastSelectedId, juce::dontSendNotification);
+        return;
+    }
+
+    clearCustomText();
+
+    if (onPaletteSelected)
+        onPaletteSelected (id);
+}
+
+void ChordPaletteComboBox::mouseEnter (const juce::MouseEvent& event)
+{
+    juce::ComboBox::mouseEnter (event);
+    showHelpTextFor (*this, helpText);
+}
+
+void ChordPaletteComboBox::mouseExit (const juce::MouseEvent& event)
+{
+    juce::ComboBox::mouseExit (event);
+    hideHelpTextFor (*this, helpText);
+}
+
+void ChordPaletteComboBox::onAlphaChanged()
+{
+    look.setColour (juce::ComboBox::textColourId, Palette::text.withMultipliedAlpha (juce::jmax (0.2f, 1.0f - alpha)));
+    sendLookAndFeelChange();
+    repaint();
+}
+} // namespace brc

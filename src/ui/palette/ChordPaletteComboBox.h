@@ -1,0 +1,83 @@
+#pragma once
+
+#include "ui/palette/PaletteLibraryOrder.h"
+#include "ui/toolkit/controls/FadingComp.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace brc
+{
+class Engine;
+
+/**
+    The chord palette picker: a frameless combo box showing the current palette's name in large
+    type, whose menu holds one sub-menu per palette folder ("My Chords" first, the others in
+    library order), one item per palette, item ids from 1 in menu order. The folder holding the
+    current palette is ticked.
+
+    A palette that is not in the library (new or unsaved) is shown as custom text with no item
+    selected. Choosing an item clears that text and calls onPaletteSelected with the item id; an id
+    that does not belong to the menu restores the previous selection.
+
+    Message thread only.
+*/
+class ChordPaletteComboBox : public juce::ComboBox,
+                             private juce::ComboBox::Listener,
+                             public FadingComp
+{
+public:
+    explicit ChordPaletteComboBox (Engine& engine);
+    ~ChordPaletteComboBox() override;
+
+    /** Rebuilds the menu from the library and selects the current palette's item (or shows its
+        name as custom text). */
+    void rebuildMenu (const PaletteLibrary& library);
+
+    /** Selects the first item named as the entry (with a synchronous change notification);
+        false, selection unchanged, when none is. An entry without name and path clears the
+        selection. */
+    bool selectItemWithText (const PaletteEntry& entry);
+
+    /** Shows the text instead of an item (an empty text clears it). */
+    void setCustomText (const juce::String& text);
+    void clearCustomText();
+    bool hasCustomText() const noexcept { return customTextShown; }
+    const juce::String& getCustomText() const noexcept { return customText; }
+
+    int getItemCount() const noexcept { return itemCount; }
+
+    /** The folder names of the menu, in order, and whether each is ticked. */
+    juce::StringArray getFolderNames() const;
+    bool isFolderTicked (const juce::String& folder) const;
+
+    std::function<void (int)> onPaletteSelected;
+
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void onAlphaChanged() override;
+
+private:
+    struct Look : juce::LookAndFeel_V4
+    {
+        void drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&) override {}
+        juce::Font getComboBoxFont (juce::ComboBox&) override;
+        void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+    };
+
+    void comboBoxChanged (juce::ComboBox*) override;
+    int addFolderSubMenu (const PaletteLibrary& library, const juce::String& folder, const juce::String& currentName);
+
+    Engine& engine;
+    Look look;
+    juce::String customText;
+    bool customTextShown = false;
+    int itemCount = 0;
+    int lastSelectedId = 0;
+    int nextItemId = 1;
+    std::vector<std::pair<juce::String, bool>> folders;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordPaletteComboBox)
+};
+} // namespace brc

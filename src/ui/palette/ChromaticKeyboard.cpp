@@ -1,0 +1,262 @@
+#include "ui/palette/ChromaticKeyboard.h"
+
+#include "chords/ChordManager.h"
+#include "core/BrcKeyboardState.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/EventBuffer.h"
+#include "core/Identifiers.h"
+#include "library/PresetManager.h"
+
+namespace brc
+{
+namespace
+{
+constexpr int keyOn = 16;
+constexpr int keyOff = 17;
+constexpr int whiteSemitones[] = { 0, 2, 4, 5, 7, 9, 11 };
+constexpr int blackLeftWhite[] = { 0, 1, 3, 4, 5 };
+constexpr int blackSemitones[] = { 1, 3, 6, 8, 10 };
+
+void post (Engine& engine, int kind, int note, int velocity, int position)
+{
+    auto& queue = engine.getUiEventQueue();
+    MidiEvent event (kind, note, velocity, 16);
+    event.setSamplePosition (position);
+    const juce::ScopedLock lock (queue.lock);
+    queue.events.addEvent (event);
+}
+} // namespace
+
+ChromaticKey::ChromaticKey (Engine& e, int midiNote) :
+    engine (e),
+    note (midiNote)
+{
+}
+
+ChromaticKey::~ChromaticKey()
+{
+    releaseNow();
+}
+
+bool ChromaticKey::isBlack() const noexcept
+{
+    const int pc = note % 12;
+    return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
+}
+
+void ChromaticKey::setFlag (bool& flag, bool on)
+{
+    if (flag != on)
+    {
+        flag = on;
+        repaint();
+    }
+}
+
+void ChromaticKey::mouseDown (const juce::MouseEvent&)
+{
+    if (pressed)
+        return;
+
+    post (engine, keyOn, note, 100, 0);
+    pressed = true;
+    repaint();
+}
+
+void ChromaticKey::mouseUp (const juce::MouseEvent&)
+{
+    releaseNow();
+}
+
+void ChromaticKey::releaseNow()
+{
+    if (!pressed)
+        return;
+
+    post (engine, keyOff, note, 0, 0);
+    pressed = false;
+    repaint();
+}
+
+void ChromaticKey::paint (juce::Graphics& g)
+{
+    const auto body = getLocalBounds().toFloat().reduced (1.0f);
+    auto fill = isBlack() ? Palette::control : Palette::text.withAlpha (0.8f);
+
+    if (inScale)
+        fill = fill.interpolatedWith (Palette::teal, 0.35f);
+
+    if (marked)
+        fill = fill.interpolatedWith (Palette::accent, 0.6f);
+
+    if (noteOn || pressed)
+        fill = Palette::accent;
+
+    g.setColour (fill);
+    g.fillRoundedRectangle (body, isBlack() ? 20.0f : 12.0f);
+}
+
+//==============================================================================
+ChromaticKeyboard::ChromaticKeyboard (Engine& e) :
+    engine (e)
+{
+    setInterceptsMouseClicks (false, true);
+    addMouseListener (this, true);
+
+    if (auto extras = engine.getPresetManager().getPresetExtras())
+    {
+        auto* undo = &engine.getPresetManager().getUndoManager();
+        quantizeValue.referTo (extras->getState().getPropertyAsValue (ids::quantizeNotesToScale, undo));
+        scaleValue.referTo (extras->getState().getPropertyAsValue (ids::sessionScale, undo));
+        keyValue.referTo (extras->getState().getPropertyAsValue (ids::sessionKey, undo));
+    }
+
+    for (auto* v : { &quantizeValue, &scaleValue, &keyValue })
+        v->addListener (this);
+
+    for (int note = lowestNote; note <= highestNote; ++note)
+    {
+        auto& key = keys[static_cast<size_t> (note - lowestNote)];
+        key = std::make_unique<ChromaticKey> (engine, note);
+        addAndMakeVisible (*key);
+    }
+
+    startTimerHz (30);
+    updateScaleMarks (static_cast<bool> (quantizeValue.getValue()));
+}
+
+ChromaticKeyboard::~ChromaticKeyboard()
+{
+    stopTimer();
+
+    for (auto* v : { &quantizeValue, &scaleValue, &keyValue })
+        v->removeListener (this);
+
+    endGlide();
+}
+
+void ChromaticKeyboard::showChord (ChordItem* chord, bool transposeToSessionKey)
+{
+    shownChord = chord;
+    transposeShownChord = transposeToSessionKey;
+}
+
+void ChromaticKeyboard::updateScaleMarks (bool quantize)
+{
+    auto& presets = engine.getPresetManager();
+
+    for (auto& key : keys)
+        key->setInScale (quantize && presets.isNoteInScale (key->getNote()));
+}
+
+void ChromaticKeyboard::valueChanged (juce::Value&)
+{
+    updateScaleMarks (static_cast<bool> (quantizeValue.getValue()));
+}
+
+void ChromaticKeyboard::timerCallback()
+{
+    auto& manager = engine.getChordManager();
+    auto& state = engine.getKeyboardState();
+    juce::Array<int> chordNotes;
+
+    if (shownChord != nullptr && manager.isChordMode())
+    {
+        const int t = transposeShownChord ? manager.getKeyTransposition() : 0;
+
+        for (auto n : shownChord->getPlaybackNotes().chord.notes)
+            chordNotes.add (n + t);
+    }
+
+    for (auto& key : keys)
+    {
+        const int n = key->getNote();
+        const bool held = state.isNoteOnForChannels (-1, n) && state.getKeyEntry (n).sourceKind != 24;
+        key->setNoteOn (held);
+        key->setMarked (chordNotes.contains (n));
+    }
+}
+
+void ChromaticKeyboard::resized()
+{
+    const int numWhite = 49;
+    const int top = getHeight() - 96;
+    const double gap = getWidth() > numWhite * 40 ? (getWidth() - numWhite * 40) / static_cast<double> (numWhite - 1) : 0.0;
+    std::array<juce::Rectangle<int>, 49> whiteCells;
+    int w = 0;
+
+    for (int octave = 0; octave < 7; ++octave)
+        for (int s : whiteSemitones)
+        {
+            const auto cell = juce::Rectangle<int> (juce::roundToInt (w * (40.0 + gap)), top, 40, 96);
+            whiteCells[static_cast<size_t> (w++)] = cell;
+            getKey (lowestNote + octave * 12 + s).setBounds (cell);
+        }
+
+    for (int octave = 0; octave < 7; ++octave)
+        for (int j = 0; j < 5; ++j)
+        {
+            const auto& left = whiteCells[static_cast<size_t> (7 * octave + blackLeftWhite[j])];
+            const auto& right = whiteCells[static_cast<size_t> (7 * octave + blackLeftWhite[j] + 1)];
+            const int l = left.getX();
+            const int r = right.getRight();
+            const int x = juce::roundToInt ((juce::jmax (r - l, 0) - 40) / 2.0 + juce::jmin (r, l));
+            const int y = juce::roundToInt ((left.getHeight() - 64) / 2.0 + left.getY() - 82);
+            getKey (lowestNote + octave * 12 + blackSemitones[j]).setBounds (x, y, 40, 64);
+        }
+}
+
+ChromaticKey* ChromaticKeyboard::keyAt (juce::Point<int> position)
+{
+    for (int pass = 0; pass < 2; ++pass)
+        for (auto& key : keys)
+            if (key->isBlack() == (pass == 1) && key->isVisible() && key->getBounds().contains (position))
+                return key.get();
+
+    return nullptr;
+}
+
+void ChromaticKeyboard::mouseDown (const juce::MouseEvent& event)
+{
+    endGlide();
+    pressedKey = dynamic_cast<ChromaticKey*> (event.eventComponent);
+}
+
+void ChromaticKeyboard::mouseDrag (const juce::MouseEvent& event)
+{
+    auto* key = keyAt (event.getEventRelativeTo (this).getPosition());
+
+    if (key == nullptr)
+        return;
+
+    if (pressedKey != nullptr && key != pressedKey)
+    {
+        pressedKey->releaseNow();
+        pressedKey = nullptr;
+    }
+
+    if (key == pressedKey || key->getNote() == glideNote)
+        return;
+
+    if (glideNote >= 0)
+        post (engine, keyOff, glideNote, 0, 1);
+
+    post (engine, keyOn, key->getNote(), 100, 1);
+    glideNote = key->getNote();
+}
+
+void ChromaticKeyboard::mouseUp (const juce::MouseEvent&)
+{
+    endGlide();
+    pressedKey = nullptr;
+}
+
+void ChromaticKeyboard::endGlide()
+{
+    if (glideNote >= 0)
+        post (engine, keyOff, glideNote, 0, 1);
+
+    glideNote = -1;
+}
+} // namespace brc

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "chords/TransformerConfig.h"
+#include "core/Message.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace brc
+{
+class Engine;
+
+/**
+    A transformer key of the palette keyboard: one black key (40 x 64 px) whose round body
+    (the circle 0, 24, 40, 40) switches the transformer whose settings carry this key, and whose
+    strip above the body (y 0..24, only while the drawer is enabled) asks for that transformer's
+    dialog.
+
+    Playing. The two performance keys (pitch class 8: reverse, 10: key ramp) sound only while
+    held. The other keys latch: a press turns their transformer on, a second press turns it off;
+    in momentary mode (the chord manager's) the release turns it off instead. The key lights as
+    the chord manager announces activations, so what it shows is what plays.
+
+    Listens (posted) to the chord manager: "TransformerActivated", "TransformerDeactivated",
+    "PerformanceTransformerActivated", "PerformanceTransformerDeactivated",
+    "EditingTransformer", "CloseTransformerEditor", "TransformerUpdated".
+
+    Message thread only.
+*/
+class PaletteBlackKey : public juce::Component,
+                        private MessageListener
+{
+public:
+    static constexpr int drawerHeight = 24;
+    static constexpr int bodySize = 40;
+
+    PaletteBlackKey (Engine& engine, int note, const juce::String& helpText);
+    ~PaletteBlackKey() override;
+
+    int getNote() const noexcept { return note; }
+
+    /** The transformer shown and switched (null: none). Takes the icon and help text of its
+        type; a type outside 0..4 keeps the previous ones. */
+    void setTransformerConfig (TransformerConfig* config);
+    TransformerConfig* getTransformerConfig() const noexcept { return config.get(); }
+
+    /** Takes the icon and texts of the stored config's type again. */
+    void refreshTransformerInfo();
+
+    /** Not selected; lit when the transformer player's active black key is this key. */
+    void resetState();
+
+    void setDrawerEnabled (bool enabled) noexcept { drawerEnabled = enabled; }
+    bool isDrawerEnabled() const noexcept { return drawerEnabled; }
+    void setSelected (bool shouldBeSelected);
+    bool isSelected() const noexcept { return selected; }
+    bool isTransformerActive() const noexcept { return transformerActive; }
+    const juce::String& getHelpText() const noexcept { return helpText; }
+
+    /** 3 (reverse) for pitch class 8, 4 (key ramp) for 10, else -1. */
+    static int performanceKindFor (int note) noexcept;
+
+    /** Called with the key's note when the drawer strip is pressed. */
+    std::function<void (int)> onDrawerPressed;
+
+    bool hitTest (int x, int y) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    void messageReceived (const Message& message) override;
+    void setActive (bool active);
+    void endPress();
+    int configType() const;
+
+    Engine& engine;
+    const int note;
+    juce::String helpText;
+    juce::ReferenceCountedObjectPtr<TransformerConfig> config;
+    juce::Path icon;
+    float iconSize = 18.0f;
+    float iconOffsetX = 0.0f;
+    bool transformerActive = false;
+    bool drawerEnabled = false;
+    bool selected = false;
+    bool hovered = false;
+    bool bodyPressed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteBlackKey)
+};
+} // namespace brc

@@ -1,0 +1,363 @@
+#include "ui/palette/PaletteRollEditor.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "library/PresetManager.h"
+#include "ui/palette/ChordNoteEdits.h"
+
+namespace brc
+{
+namespace
+{
+constexpr int numSlots = 7;
+
+ChordNoteData shownNotes (const ChordItem& chord)
+{
+    return chord.getAppliedTransformationType() != 0 ? chord.getPlaybackNotes() : chord.getNotes();
+}
+
+double earliestStart (const Chord& c)
+{
+    if (c.notes.isEmpty())
+        return 0.0;
+
+    double s = std::numeric_limits<double>::max();
+
+    for (int i = 0; i < c.notes.size(); ++i)
+        s = juce::jmin (s, i < c.noteStarts.size() ? c.noteStarts[i] : 0.0);
+
+    return juce::jmax (0.0, s);
+}
+
+int foldKeyOffset (int g)
+{
+    if (g > 6)
+        g = ((g - 7) % 12) - 5;
+
+    if (g < -5)
+        g = 6 - ((-g - 6) % 12);
+
+    return g;
+}
+} // namespace
+
+PaletteRollEditor::PaletteRollEditor (Engine& e) :
+    engine (e)
+{
+    viewport.setViewedComponent (&roll, false);
+    viewport.setScrollBarsShown (true, true);
+    addAndMakeVisible (viewport);
+    emptyLabel.setText ("No chords yet", juce::dontSendNotification);
+    emptyLabel.setJustificationType (juce::Justification::centred);
+    emptyLabel.setColour (juce::Label::textColourId, Palette::textDim);
+    emptyLabel.setInterceptsMouseClicks (false, false);
+    addChildComponent (emptyLabel);
+
+    roll.onChordClicked = [this] (int k) { selectChord (k); };
+
+    roll.onNoteMoved = [this] (int chordIndex, int rollNote, int pitch, double start, double length)
+    {
+        int n = -1;
+
+        if (auto* chord = findChordNote (chordIndex, rollNote, n))
+            runEdit ("Move chord note", [&] (juce::UndoManager* undo)
+            {
+                ChordNoteEdits::setNoteNumber (*chord, n, pitch - keyOffset, undo);
+
+                // Without timing every note is drawn as its whole slot: that block is not the
+                // note's timing, so a move there changes the pitch only.
+                if (showTiming)
+                {
+                    const double o = earliestStart (shownNotes (*chord).chord);
+                    ChordNoteEdits::setNoteTiming (*chord, n, o + start, length, undo);
+                }
+            });
+    };
+
+    roll.onNoteResized = [this] (int chordIndex, int rollNote, double start, double length)
+    {
+        int n = -1;
+
+        if (auto* chord = findChordNote (chordIndex, rollNote, n))
+            runEdit ("Resize chord note", [&] (juce::UndoManager* undo)
+            {
+                const double o = earliestStart (shownNotes (*chord).chord);
+                ChordNoteEdits::setNoteTiming (*chord, n, o + start, length, undo);
+            });
+    };
+
+    roll.onNoteAdded = [this] (int chordIndex, int pitch, double start, double length)
+    {
+        auto* palette = getPalette();
+
+        if (palette == nullptr || chordIndex < 0 || chordIndex >= placedChordIndices.size())
+            return;
+
+        if (auto* chord = palette->getObject (placedChordIndices[chordIndex]))
+            runEdit ("Add chord note", [&] (juce::UndoManager* undo)
+            {
+                const double o = earliestStart (shownNotes (*chord).chord);
+                ChordNoteEdits::addNote (*chord, pitch - keyOffset, o + start, length, 100, undo);
+            });
+    };
+
+    roll.onNoteDeleted = [this] (int chordIndex, int rollNote)
+    {
+        int n = -1;
+
+        if (auto* chord = findChordNote (chordIndex, rollNote, n))
+            runEdit ("Delete chord note", [&] (juce::UndoManager* undo) { ChordNoteEdits::removeNote (*chord, n, undo); });
+    };
+}
+
+PaletteRollEditor::~PaletteRollEditor() = default;
+
+ChordPalette* PaletteRollEditor::getPalette()
+{
+    return paletteProvider ? paletteProvider() : &engine.getChordManager().getPalette();
+}
+
+void PaletteRollEditor::setShowTiming (bool show)
+{
+    if (showTiming != show)
+    {
+        showTiming = show;
+        rebuildRoll();
+    }
+}
+
+template <typename Edit>
+void PaletteRollEditor::runEdit (const char* name, Edit&& edit)
+{
+    auto& undo = engine.getUndoManager();
+    undo.beginNewTransaction (name);
+    edit (&undo);
+
+    // Only a transaction that recorded something is the editor's to undo; an empty one would
+    // make Undo reach an edit made before the editor opened.
+    if (undo.getNumActionsInCurrentTransaction() > 0)
+    {
+        ++undoCount;
+        redoCount = 0;
+    }
+
+    chordsEdited();
+}
+
+void PaletteRollEditor::commit()
+{
+    if (auto* palette = getPalette())
+        palette->rebuildChordsCache();
+
+    if (onChordsChanged)
+        onChordsChanged();
+    else
+        engine.getChordManager().refreshActiveTransformer();
+}
+
+void PaletteRollEditor::chordsEdited()
+{
+    commit();
+    rebuildRoll();
+}
+
+void PaletteRollEditor::undo()
+{
+    auto& manager = engine.getUndoManager();
+
+    if (undoCount > 0 && manager.canUndo() && manager.undo())
+    {
+        --undoCount;
+        ++redoCount;
+        afterUndoOrRedo();
+    }
+}
+
+void PaletteRollEditor::redo()
+{
+    auto& manager = engine.getUndoManager();
+
+    if (redoCount > 0 && manager.canRedo() && manager.redo())
+    {
+        ++undoCount;
+        --redoCount;
+        afterUndoOrRedo();
+    }
+}
+
+void PaletteRollEditor::afterUndoOrRedo()
+{
+    // The edit's transaction also held the grooves it rebuilt, so undo and redo bring those
+    // back themselves. Rebuilding them here would record new actions on the shared undo manager
+    // and the next Undo would take those instead of the edit.
+    if (auto* palette = getPalette())
+        palette->rebuildChordsCache();
+
+    if (onChordsChanged)
+        onChordsChanged();
+    else
+        engine.getChordManager().refreshPlaylistGrooves();
+
+    rebuildRoll();
+}
+
+void PaletteRollEditor::selectChord (int index)
+{
+    selectedChord = index;
+    roll.setSelectedChord (index);
+}
+
+ChordItem* PaletteRollEditor::findChordNote (int chordIndex, int rollNoteIndex, int& noteIndex)
+{
+    noteIndex = -1;
+    auto* palette = getPalette();
+
+    if (palette == nullptr || chordIndex < 0 || chordIndex >= noteIndexTable.size() || chordIndex >= placedChordIndices.size())
+        return nullptr;
+
+    const auto& row = noteIndexTable.getReference (chordIndex);
+
+    if (rollNoteIndex < 0 || rollNoteIndex >= row.size() || row[rollNoteIndex] < 0)
+        return nullptr;
+
+    const int paletteIndex = placedChordIndices[chordIndex];
+
+    if (paletteIndex >= palette->size())
+        return nullptr;
+
+    noteIndex = row[rollNoteIndex];
+    return palette->getObject (paletteIndex);
+}
+
+void PaletteRollEditor::rebuildRoll()
+{
+    noteIndexTable.clear();
+    placedChordIndices.clear();
+    auto* palette = getPalette();
+    const double viewWidth = juce::jmax (viewport.getWidth(), 1);
+
+    if (palette == nullptr)
+    {
+        keyOffset = 0;
+        roll.setNotes ({}, {});
+        roll.setPixelsPerBeat (juce::jmax (viewWidth / 28.0, 18.0));
+        roll.setSlotBoundaries ({ 4.0, 8.0, 12.0, 16.0, 20.0, 24.0 });
+        emptyLabel.setVisible (true);
+        return;
+    }
+
+    keyOffset = foldKeyOffset (engine.getPresetManager().getSessionKeyRoot() - engine.getChordManager().getPaletteKeyRoot());
+
+    // The slot length.
+    double t = 4.0;
+
+    if (showTiming && palette->size() > 0)
+    {
+        t = 0.0;
+
+        for (auto* item : palette->getObjects())
+        {
+            const auto c = shownNotes (*item).chord;
+            const double s0 = earliestStart (c);
+
+            for (int i = 0; i < c.notes.size(); ++i)
+            {
+                const double start = i < c.noteStarts.size() ? c.noteStarts[i] : 0.0;
+                const double length = i < c.noteLengths.size() ? c.noteLengths[i] : 0.0;
+                t = juce::jmax (t, juce::jmax (start - s0, 0.0) + juce::jmax (length, 0.0));
+            }
+        }
+
+        if (t <= 0.1)
+            t = 4.0;
+    }
+
+    slotLength = t;
+    juce::Array<PianoRoll::Note> notes;
+    juce::Array<PianoRoll::Span> spans;
+    double m = 0.0;
+
+    for (int index = 0; index < palette->size(); ++index)
+    {
+        const auto c = shownNotes (*palette->getObject (index)).chord;
+
+        if (c.notes.isEmpty())
+            continue;
+
+        const int k = spans.size();
+        const double a = k * t;
+        const double b = a + t;
+        const double s0 = earliestStart (c);
+        const double maxStart = juce::jmax (t - 0.05, 0.0);
+        juce::Array<int> row;
+
+        for (int i = 0; i < c.notes.size(); ++i)
+        {
+            double start = 0.0;
+
+            if (showTiming && i < c.noteStarts.size())
+            {
+                const double d = c.noteStarts[i] - s0;
+                start = d < 0.0 ? 0.0 : juce::jmin (maxStart, d);
+            }
+
+            double length = showTiming && i < c.noteLengths.size() && c.noteLengths[i] > 0.0 ? c.noteLengths[i] : t;
+            length = length < 0.05 ? 0.05 : juce::jmin (length, t - start);
+
+            PianoRoll::Note note;
+            note.pitch = juce::jlimit (21, 108, c.notes[i] + keyOffset);
+            note.start = a + start;
+            note.length = length;
+            note.velocity = i < c.velocities.size() ? c.velocities[i] : 100;
+            note.chord = k;
+            note.noteInChord = row.size();
+            notes.add (note);
+            row.add (i);
+        }
+
+        spans.add ({ a, b });
+        noteIndexTable.add (row);
+        placedChordIndices.add (index);
+        m = b;
+    }
+
+    const int n = spans.size();
+    const double total = n == 0 ? numSlots * t : juce::jmax (m * numSlots / n, m);
+    roll.setPixelsPerBeat (juce::jmax (viewWidth / total, 18.0));
+
+    juce::Array<double> bounds;
+
+    for (const auto& s : spans)
+    {
+        bounds.add (s.start);
+        bounds.add (s.end);
+    }
+
+    for (int j = 1; j < numSlots - n || j == 1; ++j)
+        if (numSlots - n > 0)
+            bounds.add (m + j * (total - m) / (numSlots - n));
+
+    std::sort (bounds.begin(), bounds.end());
+    juce::Array<double> cleaned;
+
+    for (auto v : bounds)
+        if (v > 1e-6 && v < total - 1e-6 && (cleaned.isEmpty() || std::abs (v - cleaned.getLast()) > 1e-6))
+            cleaned.add (v);
+
+    roll.setSlotBoundaries (cleaned);
+    roll.setNotes (notes, spans);
+    roll.setSize (juce::jmax (roll.getWidth(), static_cast<int> (viewWidth)), roll.getHeight());
+    roll.setSelectedChord (selectedChord);
+    emptyLabel.setVisible (n == 0);
+}
+
+void PaletteRollEditor::resized()
+{
+    viewport.setBounds (getLocalBounds());
+    emptyLabel.setBounds (getLocalBounds());
+    rebuildRoll();
+}
+} // namespace brc

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "ui/palette/PianoRoll.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brc
+{
+class ChordItem;
+class ChordPalette;
+class Engine;
+
+/**
+    The palette editor's piano roll: the chords of the edited palette laid out in seven slots
+    (one per chord with notes, then empty ones), shown in the session key, and the four note
+    edits as named undoable transactions on the engine's undo manager ("Move chord note",
+    "Resize chord note", "Add chord note", "Delete chord note"), with the editor's own undo and
+    redo.
+
+    Slots: with timing shown, every slot is as long as the longest chord (its notes' latest end
+    from its earliest start; 4 beats when that is 0.1 or less), notes keep their onsets and
+    lengths; without timing every note fills a 4-beat slot. The roll shows pitches moved by the
+    key offset (session key minus palette key, folded into -5..+6); edits subtract it again.
+
+    Without timing a move changes only the note's pitch (the slot-long block it is drawn as is
+    not its timing); a resize there writes the chosen start and length.
+
+    Undo counts only transactions that recorded a change, so the editor's Undo never reaches
+    edits made before it opened. Notes added by double click get velocity 100.
+
+    Message thread only.
+*/
+class PaletteRollEditor : public juce::Component
+{
+public:
+    explicit PaletteRollEditor (Engine& engine);
+    ~PaletteRollEditor() override;
+
+    /** The palette edited (default: the chord manager's current one). */
+    std::function<ChordPalette*()> paletteProvider;
+
+    /** Called after every committed edit (default: the chord manager refreshes its transformer). */
+    std::function<void()> onChordsChanged;
+
+    /** Lays the palette out on the roll again. */
+    void rebuildRoll();
+
+    void setShowTiming (bool show);
+    bool isShowingTiming() const noexcept { return showTiming; }
+    int getKeyOffset() const noexcept { return keyOffset; }
+    int getSelectedChord() const noexcept { return selectedChord; }
+    double getSlotLength() const noexcept { return slotLength; }
+
+    /** The palette chord and its shown-note index behind a roll note; null when none. */
+    ChordItem* findChordNote (int chordIndex, int rollNoteIndex, int& noteIndex);
+
+    bool canUndo() const noexcept { return undoCount > 0; }
+    bool canRedo() const noexcept { return redoCount > 0; }
+    void undo();
+    void redo();
+
+    /** Forgets the editor's own undo history (a new editing session). */
+    void resetUndoCounters() noexcept { undoCount = redoCount = 0; }
+
+    PianoRoll& getRoll() noexcept { return roll; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    bool isEmptyLabelVisible() const { return emptyLabel.isVisible(); }
+
+    void resized() override;
+
+private:
+    ChordPalette* getPalette();
+    void chordsEdited();
+    void afterUndoOrRedo();
+    void commit();
+    template <typename Edit>
+    void runEdit (const char* name, Edit&& edit);
+    void selectChord (int index);
+
+    Engine& engine;
+    juce::Viewport viewport;
+    PianoRoll roll;
+    juce::Label emptyLabel;
+    juce::Array<juce::Array<int>> noteIndexTable;
+    juce::Array<int> placedChordIndices; // palette index of each placed chord
+    int keyOffset = 0;
+    bool showTiming = false;
+    int selectedChord = -1;
+    int undoCount = 0;
+    int redoCount = 0;
+    double slotLength = 4.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteRollEditor)
+};
+} // namespace brc

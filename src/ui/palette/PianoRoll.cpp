@@ -1,0 +1,336 @@
+#include "ui/palette/PianoRoll.h"
+
+#include "core/Colours.h"
+
+namespace brc
+{
+PianoRoll::PianoRoll()
+{
+    setSize (1, (highestPitch - lowestPitch + 1) * rowHeight);
+}
+
+void PianoRoll::setNotes (juce::Array<Note> newNotes, juce::Array<Span> chordSpans)
+{
+    notes = std::move (newNotes);
+    spans = std::move (chordSpans);
+    drag = {};
+    updateWidth();
+    repaint();
+}
+
+void PianoRoll::updateWidth()
+{
+    double end = 0.0;
+
+    for (const auto& n : notes)
+        end = juce::jmax (end, n.start + n.length);
+
+    for (const auto& s : spans)
+        end = juce::jmax (end, s.end);
+
+    if (!boundaries.isEmpty())
+        end = juce::jmax (end, boundaries.getLast());
+
+    setSize (juce::jmax (getWidth(), juce::roundToInt (end * pixelsPerBeat)), (highestPitch - lowestPitch + 1) * rowHeight);
+}
+
+void PianoRoll::setPixelsPerBeat (double ppb)
+{
+    pixelsPerBeat = juce::jmax (1.0, ppb);
+    updateWidth();
+    repaint();
+}
+
+void PianoRoll::setRowHeight (int height)
+{
+    rowHeight = juce::jmax (1, height);
+    updateWidth();
+    repaint();
+}
+
+void PianoRoll::setSelectedChord (int index)
+{
+    if (selectedChord != index)
+    {
+        selectedChord = index;
+        repaint();
+    }
+}
+
+void PianoRoll::setSlotBoundaries (juce::Array<double> beats)
+{
+    boundaries = std::move (beats);
+    repaint();
+}
+
+void PianoRoll::setPlayhead (double beat)
+{
+    if (!juce::approximatelyEqual (beat, playheadBeat))
+    {
+        playheadBeat = beat;
+        repaint();
+    }
+}
+
+int PianoRoll::pitchAt (float y) const noexcept
+{
+    const int row = static_cast<int> (std::floor (y / static_cast<float> (rowHeight)));
+    return juce::jlimit (lowestPitch, highestPitch, highestPitch - row);
+}
+
+juce::Rectangle<float> PianoRoll::noteBounds (const Note& note) const
+{
+    return { static_cast<float> (note.start * pixelsPerBeat), static_cast<float> (rowTop (note.pitch)),
+             static_cast<float> (note.length * pixelsPerBeat), static_cast<float> (rowHeight) };
+}
+
+int PianoRoll::hitTestNote (juce::Point<float> p, int& zone) const
+{
+    int hit = -1;
+    zone = 0;
+
+    for (int i = 0; i < notes.size(); ++i)
+    {
+        const auto& n = notes.getReference (i);
+
+        if (n.locked || n.chord < 0 || n.noteInChord < 0)
+            continue;
+
+        const auto r = noteBounds (n);
+
+        if (p.x < r.getX() || p.x >= r.getRight() || p.y < r.getY() || p.y >= r.getBottom())
+            continue;
+
+        const float edge = juce::jmin (r.getWidth() / 3.0f, 6.0f);
+        hit = i;
+        zone = p.x < r.getX() + edge ? 2 : (p.x >= r.getRight() - edge ? 3 : 1);
+    }
+
+    return hit;
+}
+
+int PianoRoll::spanAt (double beat) const
+{
+    for (int i = 0; i < spans.size(); ++i)
+        if (spans[i].start <= beat && beat < spans[i].end)
+            return i;
+
+    return -1;
+}
+
+void PianoRoll::mouseDown (const juce::MouseEvent& event)
+{
+    int zone = 0;
+    const int hit = hitTestNote (event.position, zone);
+    const double beat = event.position.x / pixelsPerBeat;
+
+    if (hit < 0)
+    {
+        drag = {};
+
+        if (event.getNumberOfClicks() == 1 && onChordClicked)
+            if (const int span = spanAt (beat); span >= 0)
+                onChordClicked (span);
+
+        return;
+    }
+
+    const auto& n = notes.getReference (hit);
+    drag = {};
+    drag.note = hit;
+    drag.mode = zone;
+    drag.initialPitch = drag.pitch = n.pitch;
+
+    if (n.chord < spans.size())
+    {
+        drag.chordStart = spans[n.chord].start;
+        drag.chordLength = spans[n.chord].end - spans[n.chord].start;
+    }
+
+    drag.initialOffset = drag.offset = n.start - drag.chordStart;
+    drag.initialLength = drag.length = n.length;
+    drag.grab = beat - n.start;
+    drag.downX = event.position.x;
+    repaint();
+
+    if (event.getNumberOfClicks() == 1 && onChordClicked)
+        onChordClicked (n.chord);
+}
+
+void PianoRoll::mouseDrag (const juce::MouseEvent& event)
+{
+    if (drag.note < 0 || drag.mode == 0)
+        return;
+
+    const bool free = event.mods.isAltDown();
+    const double beat = event.position.x / pixelsPerBeat;
+    const auto& n = notes.getReference (drag.note);
+
+    if (drag.mode == 1)
+    {
+        const int pitch = pitchAt (event.position.y);
+        double offset = drag.offset;
+
+        if (std::abs (event.position.x - drag.downX) >= 14.0f)
+            drag.startFollows = true;
+
+        if (drag.startFollows)
+            offset = juce::jlimit (0.0, juce::jmax (drag.chordLength - n.length, 0.0), snap (beat - drag.grab - drag.chordStart, free));
+
+        if (pitch == drag.pitch && juce::approximatelyEqual (offset, drag.offset))
+            return;
+
+        const bool pitchChanged = pitch != drag.pitch;
+        drag.pitch = pitch;
+        drag.offset = offset;
+        repaint();
+
+        if (pitchChanged && onNotePitchDragged)
+            onNotePitchDragged (n.chord, n.noteInChord, pitch);
+    }
+    else if (drag.mode == 2)
+    {
+        const double end = drag.offset + drag.length;
+        const double offset = juce::jlimit (0.0, juce::jmax (end - 0.25, 0.0), snap (beat - drag.chordStart, free));
+
+        if (juce::approximatelyEqual (offset, drag.offset))
+            return;
+
+        drag.offset = offset;
+        drag.length = end - offset;
+        repaint();
+    }
+    else if (drag.mode == 3)
+    {
+        const double lowest = juce::jmin (drag.chordLength, drag.offset + 0.25);
+        const double end = juce::jlimit (lowest, juce::jmax (lowest, drag.chordLength), snap (beat - drag.chordStart, free));
+        const double length = end - drag.offset;
+
+        if (juce::approximatelyEqual (length, drag.length))
+            return;
+
+        drag.length = length;
+        repaint();
+    }
+}
+
+void PianoRoll::mouseUp (const juce::MouseEvent&)
+{
+    if (drag.note < 0 || drag.mode == 0)
+        return;
+
+    const auto d = drag;
+    const auto n = notes[d.note];
+    drag = {};
+
+    if (d.mode == 1 && (d.pitch != d.initialPitch || !juce::approximatelyEqual (d.offset, d.initialOffset)))
+    {
+        if (onNoteMoved)
+            onNoteMoved (n.chord, n.noteInChord, d.pitch, d.offset, d.length);
+    }
+    else if (d.mode >= 2 && (!juce::approximatelyEqual (d.offset, d.initialOffset) || !juce::approximatelyEqual (d.length, d.initialLength)))
+    {
+        if (onNoteResized)
+            onNoteResized (n.chord, n.noteInChord, d.offset, d.length);
+    }
+    else
+    {
+        repaint();
+    }
+
+    if (onDragEnded)
+        onDragEnded();
+}
+
+void PianoRoll::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    drag = {};
+    int zone = 0;
+    const int hit = hitTestNote (event.position, zone);
+
+    if (hit >= 0)
+    {
+        if (onNoteDeleted)
+            onNoteDeleted (notes[hit].chord, notes[hit].noteInChord);
+
+        return;
+    }
+
+    const double beat = event.position.x / pixelsPerBeat;
+    const int span = spanAt (beat);
+
+    if (span < 0)
+        return;
+
+    const double spanLength = spans[span].end - spans[span].start;
+
+    if (spanLength <= 0.0)
+        return;
+
+    double offset = snap (beat - spans[span].start, event.mods.isAltDown());
+    offset = offset < 0.0 ? 0.0 : juce::jmin (offset, juce::jmax (spanLength - 0.25, 0.0));
+    const double length = juce::jmin (spanLength - offset, 1.0);
+
+    if (length <= 0.0)
+        return;
+
+    if (onNoteAdded)
+        onNoteAdded (span, pitchAt (event.position.y), offset, length);
+}
+
+void PianoRoll::paint (juce::Graphics& g)
+{
+    g.setColour (Palette::background.withAlpha (0.35f));
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
+
+    for (int pitch = lowestPitch; pitch <= highestPitch; ++pitch)
+    {
+        const int pc = pitch % 12;
+        const bool white = pc == 0 || pc == 2 || pc == 4 || pc == 5 || pc == 7 || pc == 9 || pc == 11;
+        g.setColour (white ? Palette::control : Palette::background);
+        g.fillRect (0, rowTop (pitch), getWidth(), rowHeight);
+    }
+
+    g.setColour (Palette::text.withAlpha (0.2f));
+
+    for (auto beat : boundaries)
+        g.fillRect (static_cast<float> (beat * pixelsPerBeat) - 1.0f, 0.0f, 2.0f, static_cast<float> (getHeight()));
+
+    auto drawNote = [&] (int i)
+    {
+        auto n = notes[i];
+        const bool pressed = i == drag.note && drag.mode != 0;
+
+        if (pressed)
+        {
+            n.pitch = drag.pitch;
+            n.start = drag.chordStart + drag.offset;
+            n.length = drag.length;
+        }
+
+        auto colour = n.chord < 0 ? juce::Colour (0xffd3d3d3) : (n.chord == selectedChord ? Palette::accent : Palette::teal);
+
+        if (pressed)
+            colour = colour.darker (0.45f);
+
+        const auto r = noteBounds (n);
+        g.setColour (colour);
+        g.fillRect (r);
+        g.setColour (pressed ? juce::Colours::white : juce::Colours::black);
+        g.drawRect (r, pressed ? 2.0f : 0.5f);
+    };
+
+    for (int i = 0; i < notes.size(); ++i)
+        if (i != drag.note)
+            drawNote (i);
+
+    if (drag.note >= 0 && drag.note < notes.size())
+        drawNote (drag.note);
+
+    if (playheadBeat >= 0.0)
+    {
+        g.setColour (Palette::text);
+        g.fillRect (static_cast<float> (playheadBeat * pixelsPerBeat) - 1.0f, 0.0f, 2.0f, static_cast<float> (getHeight()));
+    }
+}
+} // namespace brc

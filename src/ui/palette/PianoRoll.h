@@ -1,0 +1,120 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace brc
+{
+/**
+    The palette editor's note grid: rows of pitches 21..108 (108 at the top, rowHeight pixels
+    each), time left to right at pixelsPerBeat, the notes of a row of chords, each chord owning a
+    span of beats. The roll changes no model: every gesture is reported through a callback and the
+    owner hands the rebuilt notes back (setNotes), which clears the gesture state.
+
+    Gestures (snapping rounds to quarter beats; Alt switches it off):
+    - a click on a note or inside a chord span reports the chord (onChordClicked);
+    - dragging a note's body moves it: its pitch follows at once, its start only after 14 px of
+      horizontal travel, kept inside the chord; reported on release (onNoteMoved);
+    - dragging within min(width / 3, 6) px of a note's left or right end resizes that end (at
+      least 0.25 beat long, never past the chord's end); reported on release (onNoteResized);
+    - a double click on a note deletes it (onNoteDeleted); on empty space inside a chord it adds
+      a note of at most one beat there (onNoteAdded).
+    Starts and lengths in callbacks are beats from the chord's start.
+
+    Message thread only.
+*/
+class PianoRoll : public juce::Component
+{
+public:
+    static constexpr int lowestPitch = 21;
+    static constexpr int highestPitch = 108;
+
+    struct Note
+    {
+        int pitch = 60;
+        double start = 0.0;  ///< beats on the roll's time line
+        double length = 1.0; ///< beats
+        int velocity = 100;
+        int chord = -1;      ///< owning chord, -1 none (drawn, never picked)
+        int noteInChord = -1;
+        bool locked = false; ///< drawn, never picked
+    };
+
+    struct Span
+    {
+        double start = 0.0;
+        double end = 0.0;
+    };
+
+    PianoRoll();
+
+    void setNotes (juce::Array<Note> notes, juce::Array<Span> chordSpans);
+    const juce::Array<Note>& getNotes() const noexcept { return notes; }
+    const juce::Array<Span>& getChordSpans() const noexcept { return spans; }
+
+    void setPixelsPerBeat (double ppb);
+    double getPixelsPerBeat() const noexcept { return pixelsPerBeat; }
+    void setRowHeight (int height);
+    int getRowHeight() const noexcept { return rowHeight; }
+    void setSelectedChord (int index);
+    int getSelectedChord() const noexcept { return selectedChord; }
+    void setSlotBoundaries (juce::Array<double> beats);
+    const juce::Array<double>& getSlotBoundaries() const noexcept { return boundaries; }
+    void setPlayhead (double beat);
+
+    /** The top of a pitch's row and the pitch at a height (21..108). */
+    int rowTop (int pitch) const noexcept { return (highestPitch - pitch) * rowHeight; }
+    int pitchAt (float y) const noexcept;
+
+    /** Where a note lies on screen (its row and beats). */
+    juce::Rectangle<float> noteBounds (const Note& note) const;
+
+    /** The zone of the note under a point: 1 body, 2 start edge, 3 end edge; the note's index
+        (last drawn wins), or -1 and zone 0. */
+    int hitTestNote (juce::Point<float> position, int& zone) const;
+
+    std::function<void (int chord)> onChordClicked;
+    std::function<void (int chord, int note, int pitch, double start, double length)> onNoteMoved;
+    std::function<void (int chord, int note, double start, double length)> onNoteResized;
+    std::function<void (int chord, int pitch, double start, double length)> onNoteAdded;
+    std::function<void (int chord, int note)> onNoteDeleted;
+    std::function<void (int chord, int note, int pitch)> onNotePitchDragged;
+    std::function<void()> onDragEnded;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+private:
+    struct Drag
+    {
+        int note = -1;
+        int mode = 0; // 1 move, 2 resize start, 3 resize end
+        int initialPitch = 0, pitch = 0;
+        double chordStart = 0.0, chordLength = 0.0;
+        double initialOffset = 0.0, offset = 0.0;
+        double initialLength = 0.0, length = 0.0;
+        double grab = 0.0;
+        float downX = 0.0f;
+        bool startFollows = false;
+    };
+
+    int spanAt (double beat) const;
+    static double snap (double beats, bool free) { return free ? beats : std::round (beats * 4.0) / 4.0; }
+    void updateWidth();
+
+    juce::Array<Note> notes;
+    juce::Array<Span> spans;
+    juce::Array<double> boundaries;
+    double pixelsPerBeat = 18.0;
+    int rowHeight = 6;
+    int selectedChord = -1;
+    double playheadBeat = -1.0;
+    Drag drag;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRoll)
+};
+} // namespace brc

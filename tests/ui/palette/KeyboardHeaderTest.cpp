@@ -1,0 +1,368 @@
+// The keyboard header on a real engine: layout of a 1408-pixel header, the hover buttons, the
+// palette menu, chord mode and its dimming, the lock and quantise buttons writing the preset
+// extras, the palette picker over a library of palette files, stepping through it, the export
+// drag, and a screenshot.
+
+#include "EngineTestRig.h"
+#include "UiTestSupport.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/Identifiers.h"
+#include "core/PropertyStorage.h"
+#include "library/PresetManager.h"
+#include "support/TestSupport.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/KeyboardHeader.h"
+
+#include <gtest/gtest.h>
+
+using namespace brc;
+using namespace orvelle::enginetest;
+
+namespace
+{
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::Point<float> downAt)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f,
+                             0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, false);
+}
+
+struct ActionLog : juce::ActionListener
+{
+    juce::StringArray messages;
+    void actionListenerCallback (const juce::String& message) override { messages.add (message); }
+};
+
+juce::StringArray menuTexts (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (!it.getItem().isSeparator)
+            texts.add (it.getItem().text);
+
+    return texts;
+}
+
+struct HeaderFixture : ::testing::Test
+{
+    EngineRig rig;
+    ChordManager& manager = rig.engine().getChordManager();
+    juce::TemporaryFile chordsFolder;
+    std::unique_ptr<ChordPaletteKeyboard> keyboard;
+    std::unique_ptr<KeyboardHeader> header;
+    juce::Point<int> pointer { 2000, 2000 };
+
+    void SetUp() override
+    {
+        orvelle::uitest::ignoreXErrors();
+        chordsFolder.getFile().createDirectory();
+        manager.setChordsFolderForTesting (chordsFolder.getFile());
+        manager.setChordMode (true);
+    }
+
+    void TearDown() override
+    {
+        header.reset();
+        keyboard.reset();
+        chordsFolder.getFile().deleteRecursively();
+    }
+
+    void savePalette (const juce::String& name, const juce::String& group, int note)
+    {
+        manager.getPalette().clear();
+        Chord chord;
+        chord.notes = { note, note + 4, note + 7 };
+        chord.root = note;
+        ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+        ASSERT_TRUE (manager.saveCurrentPaletteWithName (name, group));
+    }
+
+    // Library: "Alpha" (Beta), "Factory" (Fac A), "My Chords" (Mine), "Zeta" (Alpha One).
+    void makeLibrary()
+    {
+        savePalette ("Beta", "Alpha", 50);
+        savePalette ("Fac A", "Factory", 52);
+        savePalette ("Alpha One", "Zeta", 54);
+        savePalette ("Mine", "My Chords", 48);
+        manager.refreshPaletteList();
+    }
+
+    void makeHeader()
+    {
+        keyboard = std::make_unique<ChordPaletteKeyboard> (rig.engine());
+        header = std::make_unique<KeyboardHeader> (rig.engine(), *keyboard);
+        header->pointerPosition = [this] { return pointer; };
+        header->setBounds (0, 0, 1408, 84);
+        orvelle::test::pumpMessages (20);
+    }
+
+    juce::String currentName() { return manager.getPalette().parent[ids::chord_palette_name].toString(); }
+};
+} // namespace
+
+TEST_F (HeaderFixture, LayoutOfA1408PixelHeader)
+{
+    makeHeader();
+    EXPECT_EQ (header->getHoverZoneRight(), 356);
+    EXPECT_EQ (header->getMenuButton().getRight(), 356) << "the hover buttons end at the zone's edge";
+
+    RoundedButton* row[] = { &header->getEditButton(), &header->getChordLockButton(), &header->getExportButton(), &header->getMenuButton() };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (row[i]->getWidth(), 32);
+        EXPECT_EQ (row[i]->getY(), row[0]->getY());
+
+        if (i > 0)
+        {
+            EXPECT_EQ (row[i]->getX(), row[i - 1]->getRight() + 8);
+        }
+    }
+
+    EXPECT_EQ (header->getKeyScaleArea().getRight(), 1396);
+    EXPECT_EQ (header->getKeyScaleArea().getWidth(), 132);
+    EXPECT_EQ (header->getKeyLockButton().getRight(), 1396 - 132 - 24);
+    EXPECT_EQ (header->getQuantizeButton().getBounds().getWidth(), 34);
+    EXPECT_EQ (header->getQuantizeButton().getRight(), header->getKeyLockButton().getX() - 12);
+    EXPECT_EQ (header->getLegendArea().getHeight(), 58);
+    EXPECT_EQ (header->getLegendArea().getX(), 12 + 380);
+    EXPECT_EQ (header->getNextButton().getX(), header->getPreviousButton().getRight());
+    EXPECT_EQ (header->getPalettePicker().getX(), header->getNextButton().getRight() + 4);
+    EXPECT_EQ (header->getPalettePicker().getRight(), 12 + 380);
+}
+
+TEST_F (HeaderFixture, HoverButtonsShowInTheZoneAndWhileTheMenuIsOpen)
+{
+    makeHeader();
+    auto& edit = header->getEditButton();
+    EXPECT_FALSE (edit.isVisible());
+
+    header->updateHoverButtonsFor ({ 100, 40 });
+    EXPECT_TRUE (header->areHoverButtonsShown());
+    EXPECT_TRUE (edit.isVisible());
+
+    header->updateHoverButtonsFor ({ 357, 40 });
+    EXPECT_FALSE (header->areHoverButtonsShown());
+
+    header->showAndHandlePopupMenu();
+    EXPECT_TRUE (header->isMenuOpen());
+    header->updateHoverButtonsFor ({ 900, 40 });
+    EXPECT_TRUE (header->areHoverButtonsShown()) << "the open menu keeps them";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return !header->isMenuOpen(); }));
+    EXPECT_FALSE (header->areHoverButtonsShown()) << "dismissed with the pointer outside";
+}
+
+TEST_F (HeaderFixture, TheMenuOffersMidiImportOnlyWithSoundDesignEnabled)
+{
+    makeHeader();
+    auto& settings = rig.engine().getPropertyStorage();
+
+    settings.setValue (PropertyStorage::soundDesignEnabled, false);
+    EXPECT_EQ (menuTexts (header->buildPopupMenu()), juce::StringArray ({ "New Chords", "Save Chords As...", "Export to MIDI" }));
+
+    settings.setValue (PropertyStorage::soundDesignEnabled, true);
+    EXPECT_EQ (menuTexts (header->buildPopupMenu()),
+               juce::StringArray ({ "New Chords", "Save Chords As...", "Import from MIDI", "Export to MIDI" }));
+}
+
+TEST_F (HeaderFixture, MenuChoicesSaveAsAndNewChords)
+{
+    makeLibrary();
+    makeHeader();
+    ActionLog actions;
+    header->addActionListener (&actions);
+
+    header->handleMenuResult (KeyboardHeader::saveChordsAsItem);
+    orvelle::test::pumpMessages (10);
+    EXPECT_EQ (actions.messages, juce::StringArray ("show palette saveas dialog"));
+
+    header->handleMenuResult (KeyboardHeader::newChordsItem);
+    EXPECT_EQ (manager.getPalette().size(), 0);
+    EXPECT_EQ (currentName(), "New Chords");
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return header->getPalettePicker().getText() == "New Chords"; }));
+    EXPECT_EQ (header->getPalettePicker().getSelectedId(), 0);
+
+    header->handleMenuResult (0); // dismissed: nothing
+    orvelle::test::pumpMessages (10);
+    EXPECT_EQ (actions.messages.size(), 1);
+    header->removeActionListener (&actions);
+}
+
+TEST_F (HeaderFixture, ChordModeOffDimsThePaletteControlsOnly)
+{
+    makeHeader();
+    auto& mode = header->getChordModeButton();
+    ASSERT_TRUE (mode.getToggleState());
+    EXPECT_EQ (header->getPalettePicker().alpha, 0.0f);
+
+    mode.triggerClick();
+    orvelle::test::pumpMessages (5);
+    EXPECT_FALSE (manager.isChordMode());
+    EXPECT_FALSE (static_cast<bool> (rig.engine().getInstanceSettings()[ids::chord_mode]));
+
+    for (int tick = 0; tick < 7; ++tick)
+        header->timerCallback();
+
+    for (auto* dimmed : std::initializer_list<FadingComp*> { &header->getPalettePicker(), &header->getPreviousButton(),
+                                                             &header->getNextButton(), &header->getChordLockButton(),
+                                                             &header->getMenuButton(), &header->getEditButton(), &header->getExportButton() })
+        EXPECT_FLOAT_EQ (dimmed->alpha, 1.0f);
+
+    for (auto* kept : std::initializer_list<FadingComp*> { &header->getQuantizeButton(), &header->getKeyLockButton(), &mode })
+        EXPECT_FLOAT_EQ (kept->alpha, 0.0f);
+
+    EXPECT_EQ (header->getTitleLabel().findColour (juce::Label::textColourId), Palette::text.withAlpha (0.2f));
+
+    // A new header starts dimmed at once while chord mode is off.
+    KeyboardHeader other (rig.engine(), *keyboard);
+    EXPECT_FLOAT_EQ (other.getPalettePicker().alpha, 1.0f);
+}
+
+TEST_F (HeaderFixture, LockAndQuantizeButtonsWriteThePresetExtrasWithUndo)
+{
+    makeHeader();
+    auto& presets = rig.engine().getPresetManager();
+    auto extras = presets.getPresetExtras();
+    ASSERT_NE (extras, nullptr);
+
+    struct Case { RoundedButton& button; std::function<bool()> read; };
+    Case cases[] = { { header->getKeyLockButton(), [&] { return extras->getLock(); } },
+                     { header->getChordLockButton(), [&] { return extras->getChordLock(); } },
+                     { header->getQuantizeButton(), [&] { return extras->getQuantizeNotesToScale(); } } };
+
+    for (auto& c : cases)
+    {
+        ASSERT_FALSE (c.read());
+        presets.getUndoManager().beginNewTransaction();
+        c.button.triggerClick();
+        orvelle::test::pumpMessages (5);
+        EXPECT_TRUE (c.read());
+
+        presets.getUndoManager().undo();
+        EXPECT_FALSE (c.read());
+        EXPECT_FALSE (c.button.getToggleState()) << "the button follows the extras";
+    }
+
+    extras->setQuantizeNotesToScale (true);
+    EXPECT_TRUE (header->getQuantizeButton().getToggleState());
+    EXPECT_TRUE (extras->shouldQuantizeNotesToScale());
+}
+
+TEST_F (HeaderFixture, ThePickerListsTheLibraryAndTicksTheCurrentFolder)
+{
+    makeLibrary();
+    makeHeader();
+    auto& picker = header->getPalettePicker();
+
+    EXPECT_EQ (picker.getFolderNames(), juce::StringArray ({ "My Chords", "Alpha", "Factory", "Zeta" }));
+    EXPECT_EQ (picker.getItemCount(), 4);
+    EXPECT_TRUE (picker.isFolderTicked ("My Chords"));
+    EXPECT_FALSE (picker.isFolderTicked ("Alpha"));
+    EXPECT_EQ (picker.getText(), "Mine");
+    EXPECT_FALSE (picker.hasCustomText());
+
+    // A palette that is not in the library shows as custom text; choosing an item loads it.
+    manager.setPaletteName ("Unsaved Idea");
+    header->getPalettePicker().rebuildMenu (manager.getPaletteLibrary());
+    EXPECT_TRUE (picker.hasCustomText());
+    EXPECT_EQ (picker.getText(), "Unsaved Idea");
+    EXPECT_EQ (picker.getSelectedId(), 0);
+
+    picker.setSelectedId (3, juce::sendNotificationSync); // "Fac A"
+    EXPECT_FALSE (picker.hasCustomText());
+    EXPECT_EQ (currentName(), "Fac A");
+    EXPECT_EQ (manager.getCurrentPalettePath(), "Factory/fac-a.palette");
+}
+
+TEST_F (HeaderFixture, PreviousAndNextStepThroughMyChordsThenFactoryThenTheOthersAndWrap)
+{
+    makeLibrary();
+    makeHeader();
+
+    const juce::StringArray forwards { "Fac A", "Beta", "Alpha One", "Mine", "Fac A" };
+
+    for (const auto& expected : forwards)
+    {
+        header->getNextButton().triggerClick();
+        orvelle::test::pumpMessages (5);
+        EXPECT_EQ (currentName(), expected);
+        EXPECT_EQ (header->getPalettePicker().getText(), expected);
+    }
+
+    header->stepPalette (-1);
+    EXPECT_EQ (currentName(), "Mine");
+    header->stepPalette (-1);
+    EXPECT_EQ (currentName(), "Alpha One") << "backwards from the first wraps to the last";
+}
+
+TEST_F (HeaderFixture, ASavedPaletteOutsideTheLibraryLeavesNoSelection)
+{
+    makeLibrary();
+    makeHeader();
+    auto& picker = header->getPalettePicker();
+
+    savePalette ("Fresh", "My Chords", 55);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return picker.getText() == "Fresh"; })) << "a saved palette is selected";
+    EXPECT_GT (picker.getSelectedId(), 0);
+
+    auto* message = makeMessage (messageIds::PaletteSaved);
+    message->tree.setProperty (ids::messageValue, "Nowhere/none.palette", nullptr);
+    manager.sendMessage (message, MessageBroadcaster::sendPosted);
+    orvelle::test::pumpMessages (10);
+    EXPECT_EQ (picker.getSelectedId(), 0);
+}
+
+TEST_F (HeaderFixture, TheExportButtonDragsOutTheMidiFileAfterFivePixels)
+{
+    makeLibrary();
+    makeHeader();
+    auto& button = header->getExportButton();
+    button.setVisible (true);
+    juce::Array<juce::File> dragged;
+    button.startDrag = [&] (const juce::File& f) { dragged.add (f); };
+
+    button.mouseDrag (mouseAt (button, { 19.0f, 16.0f }, { 16.0f, 16.0f }));
+    button.mouseDrag (mouseAt (button, { 16.0f, 20.0f }, { 16.0f, 16.0f }));
+    EXPECT_TRUE (dragged.isEmpty()) << "4 pixels are not a drag";
+
+    button.mouseDrag (mouseAt (button, { 21.0f, 16.0f }, { 16.0f, 16.0f }));
+    ASSERT_EQ (dragged.size(), 1);
+    EXPECT_TRUE (dragged[0].existsAsFile());
+    EXPECT_EQ (dragged[0].getFileName(), "mine.mid");
+    EXPECT_TRUE (button.isDragging());
+
+    button.mouseDrag (mouseAt (button, { 30.0f, 16.0f }, { 16.0f, 16.0f }));
+    EXPECT_EQ (dragged.size(), 1) << "one drag per press";
+    button.mouseUp (mouseAt (button, { 30.0f, 16.0f }, { 16.0f, 16.0f }));
+    EXPECT_FALSE (button.isDragging());
+}
+
+TEST_F (HeaderFixture, Screenshot)
+{
+    makeLibrary();
+    makeHeader();
+    header->updateHoverButtonsFor ({ 100, 40 });
+    orvelle::test::pumpMessages (30);
+    juce::Thread::sleep (150);
+    orvelle::test::pumpMessages (30);
+    const auto image = orvelle::uitest::renderComponent (*header, 1408, 84, Palette::background);
+
+    EXPECT_GT (orvelle::uitest::countNotNear (image, header->getTitleLabel().getBounds(), Palette::background, 40), 30) << "the title";
+    EXPECT_GT (orvelle::uitest::countNotNear (image, header->getPalettePicker().getBounds(), Palette::background, 40), 100) << "the palette name";
+
+    const auto dir = juce::File (ORVELLE_PALETTE_SHOTS_DIR);
+    dir.createDirectory();
+    juce::FileOutputStream out (dir.getChildFile ("keyboard-header.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}

@@ -1,0 +1,287 @@
+// The palette editor's piano roll on a real engine: the layout of the palette in seven slots,
+// the key offset, and note edits made with synthetic mouse events (move, resize, add, delete,
+// snapping) that change the palette's notes with the editor's undo and redo.
+
+#include "EngineTestRig.h"
+#include "UiTestSupport.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/Identifiers.h"
+#include "library/PresetManager.h"
+#include "support/TestSupport.h"
+#include "ui/palette/PaletteRollEditor.h"
+
+#include <gtest/gtest.h>
+
+using namespace brc;
+using namespace orvelle::enginetest;
+
+namespace
+{
+juce::MouseEvent rollEvent (PianoRoll& roll, juce::Point<float> at, juce::Point<float> downAt, int clicks = 1,
+                            juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, at, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &roll, &roll, now, downAt, now, clicks, false);
+}
+
+struct NoteRecord
+{
+    int midi;
+    double start;
+    double length;
+    int velocity;
+    bool operator== (const NoteRecord& o) const
+    {
+        return midi == o.midi && std::abs (start - o.start) < 1e-4 && std::abs (length - o.length) < 1e-4 && velocity == o.velocity;
+    }
+};
+
+std::ostream& operator<< (std::ostream& os, const NoteRecord& n)
+{
+    return os << "{" << n.midi << " @" << n.start << " len " << n.length << " vel " << n.velocity << "}";
+}
+
+struct RollFixture : ::testing::Test
+{
+    EngineRig rig;
+    ChordManager& manager = rig.engine().getChordManager();
+    ChordPalette& palette = manager.getPalette();
+    std::unique_ptr<PaletteRollEditor> editor;
+
+    void SetUp() override
+    {
+        rig.engine().getPresetManager().setSessionKey (0);
+        manager.setPaletteKey (0);
+        palette.clear();
+
+        for (const auto& notes : { juce::Array<int> { 60, 64, 67 }, juce::Array<int> { 65, 69, 72 }, juce::Array<int> { 67, 71, 74 } })
+        {
+            Chord chord;
+            chord.notes = notes;
+            chord.root = notes[0];
+            chord.noteLengths = { 1.0, 1.0, 1.0 };
+            ChordItem::createFromChord (palette, chord, 120.0f);
+        }
+
+        rig.engine().getUndoManager().clearUndoHistory();
+        editor = std::make_unique<PaletteRollEditor> (rig.engine());
+        editor->setSize (700, 400);
+    }
+
+    std::vector<NoteRecord> notesOf (int chord)
+    {
+        std::vector<NoteRecord> out;
+
+        for (const auto& n : palette.getObject (chord)->state.getChildWithName (ids::NOTE_LIST))
+            if (n.hasType (ids::NOTE))
+                out.push_back ({ n[ids::midi], n[ids::start_time_in_beats], n[ids::duration_in_beats], n[ids::velocity] });
+
+        return out;
+    }
+
+    PianoRoll& roll() { return editor->getRoll(); }
+
+    // The centre of the roll note of chord k, note i.
+    juce::Point<float> centreOf (int chord, int note)
+    {
+        for (const auto& n : roll().getNotes())
+            if (n.chord == chord && n.noteInChord == note)
+                return roll().noteBounds (n).getCentre();
+
+        ADD_FAILURE() << "no roll note " << chord << "/" << note;
+        return {};
+    }
+
+    void drag (juce::Point<float> from, juce::Point<float> to, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        roll().mouseDown (rollEvent (roll(), from, from, 1, mods));
+        roll().mouseDrag (rollEvent (roll(), to, from, 1, mods));
+        roll().mouseUp (rollEvent (roll(), to, from, 1, mods));
+    }
+
+    void doubleClick (juce::Point<float> at) { roll().mouseDoubleClick (rollEvent (roll(), at, at, 2)); }
+
+    float ppb() { return static_cast<float> (roll().getPixelsPerBeat()); }
+    float row() { return static_cast<float> (roll().getRowHeight()); }
+};
+} // namespace
+
+TEST_F (RollFixture, WithoutTimingEveryChordFillsA4BeatSlotOfASevenSlotLine)
+{
+    EXPECT_EQ (editor->getSlotLength(), 4.0);
+    EXPECT_EQ (roll().getSlotBoundaries(), (juce::Array<double> { 4.0, 8.0, 12.0, 16.0, 20.0, 24.0 }));
+    EXPECT_GE (roll().getPixelsPerBeat(), 18.0);
+    EXPECT_FALSE (editor->isEmptyLabelVisible());
+
+    for (const auto& n : roll().getNotes())
+    {
+        EXPECT_DOUBLE_EQ (n.start, n.chord * 4.0);
+        EXPECT_DOUBLE_EQ (n.length, 4.0);
+    }
+
+    // With timing on, chords whose notes span at most 0.1 beat fall back to 4-beat slots; longer
+    // ones set the slot to the longest chord.
+    for (auto& item : palette.getObjects())
+        for (auto n : item->state.getChildWithName (ids::NOTE_LIST))
+            n.setProperty (ids::duration_in_beats, 0.05, nullptr);
+
+    palette.rebuildChordsCache();
+    editor->setShowTiming (true);
+    EXPECT_EQ (editor->getSlotLength(), 4.0);
+
+    palette.getObject (1)->state.getChildWithName (ids::NOTE_LIST).getChild (0).setProperty (ids::duration_in_beats, 6.0, nullptr);
+    palette.rebuildChordsCache();
+    editor->rebuildRoll();
+    EXPECT_EQ (editor->getSlotLength(), 6.0);
+    EXPECT_DOUBLE_EQ (roll().getNotes()[3].start, 6.0);
+    EXPECT_DOUBLE_EQ (roll().getNotes()[3].length, 6.0);
+    EXPECT_DOUBLE_EQ (roll().getNotes()[4].length, 0.05);
+
+    palette.clear();
+    editor->rebuildRoll();
+    EXPECT_TRUE (editor->isEmptyLabelVisible());
+}
+
+TEST_F (RollFixture, TheRollShowsTheSessionKeyAndEditsStoreThePaletteKey)
+{
+    struct Case { int sessionKey; int offset; };
+
+    for (const auto& c : { Case { 2, 2 }, Case { 9, -3 }, Case { 6, 6 }, Case { 7, -5 } })
+    {
+        rig.engine().getPresetManager().setSessionKey (c.sessionKey);
+        editor->rebuildRoll();
+        EXPECT_EQ (editor->getKeyOffset(), c.offset) << c.sessionKey;
+        EXPECT_EQ (roll().getNotes()[0].pitch, 60 + c.offset);
+    }
+
+    rig.engine().getPresetManager().setSessionKey (2);
+    editor->rebuildRoll();
+    const auto from = centreOf (0, 1); // E shown as F#
+    drag (from, { from.x, static_cast<float> (roll().rowTop (64)) + row() / 2 });
+    EXPECT_EQ (notesOf (0)[1].midi, 62) << "64 shown is 62 stored";
+}
+
+TEST_F (RollFixture, GesturesEditTheNotesAndUndoAndRedoRestoreThem)
+{
+    // Timing shown, 4-beat slots (one long note in the last chord), one-beat notes elsewhere.
+    palette.getObject (2)->state.getChildWithName (ids::NOTE_LIST).getChild (0).setProperty (ids::duration_in_beats, 4.0, nullptr);
+    palette.rebuildChordsCache();
+    rig.engine().getUndoManager().clearUndoHistory();
+    editor->setShowTiming (true);
+    ASSERT_EQ (editor->getSlotLength(), 4.0);
+    const auto original = notesOf (0);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> gesture;
+        std::function<void (std::vector<NoteRecord>&)> expect;
+    };
+
+    const Case cases[] = {
+        { "move a note up two rows (short horizontal travel: pitch only)",
+          [&] { const auto p = centreOf (0, 2); drag (p, p + juce::Point<float> (10.0f, -2.0f * row())); },
+          [] (auto& n) { n[2].midi = 69; } },
+        { "move a note's start (beyond 14 px, quarter-beat steps)",
+          [&] { const auto p = centreOf (0, 0); drag (p, p + juce::Point<float> (ppb() * 1.1f, 0.0f)); },
+          [] (auto& n) { n[0].start = 1.0; } },
+        { "move without snapping (Alt)",
+          [&] { const auto p = centreOf (0, 0); drag (p, p + juce::Point<float> (ppb() * 1.1f, 0.0f), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier)); },
+          [] (auto& n) { n[0].start = 1.1; } },
+        { "shrink a note from its end, snapped",
+          [&] { const auto p = centreOf (0, 1).withX (ppb() - 1.0f); drag (p, p.withX (ppb() * 0.6f)); },
+          [] (auto& n) { n[1].length = 0.5; } },
+        { "shrink from the start stops 0.25 beat before the end",
+          [&] { const auto p = centreOf (0, 1).withX (1.0f); drag (p, p.withX (ppb() * 10.0f)); },
+          [] (auto& n) { n[1].start = 0.75; n[1].length = 0.25; } },
+        { "stretch from the end stops at the chord's end",
+          [&] { const auto p = centreOf (0, 1).withX (ppb() - 1.0f); drag (p, p.withX (ppb() * 9.0f)); },
+          [] (auto& n) { n[1].length = 4.0; } },
+        { "add a note by double click (velocity 100, at most one beat)",
+          [&] { doubleClick ({ ppb() * 2.0f, static_cast<float> (roll().rowTop (62)) + 1.0f }); },
+          [] (auto& n) { n.push_back ({ 62, 2.0, 1.0, 100 }); } },
+        { "add near the chord's end: starts 0.25 before it",
+          [&] { doubleClick ({ ppb() * 3.9f, static_cast<float> (roll().rowTop (62)) + 1.0f }); },
+          [] (auto& n) { n.push_back ({ 62, 3.75, 0.25, 100 }); } },
+        { "delete a note by double click",
+          [&] { doubleClick (centreOf (0, 1)); },
+          [] (auto& n) { n.erase (n.begin() + 1); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.gesture();
+        auto expected = original;
+        c.expect (expected);
+        EXPECT_EQ (notesOf (0), expected);
+        EXPECT_TRUE (editor->canUndo());
+
+        editor->undo();
+        EXPECT_EQ (notesOf (0), original);
+        EXPECT_TRUE (editor->canRedo());
+
+        editor->redo();
+        EXPECT_EQ (notesOf (0), expected);
+        editor->undo();
+        EXPECT_EQ (notesOf (0), original);
+        EXPECT_EQ (notesOf (1).size(), 3u) << "other chords untouched";
+    }
+}
+
+TEST_F (RollFixture, AnEditThatChangesNothingNeverLetsUndoReachEarlierEdits)
+{
+    // An edit made before the editor opened.
+    auto& undo = rig.engine().getUndoManager();
+    undo.beginNewTransaction ("Earlier edit");
+    palette.getObject (2)->state.setProperty (ids::chord_name, "Earlier", &undo);
+
+    // A chord of one note: deleting it opens a transaction that records nothing.
+    doubleClick (centreOf (0, 0));
+    doubleClick (centreOf (0, 0));
+
+    ASSERT_EQ (notesOf (0).size(), 1u);
+    doubleClick (centreOf (0, 0));
+    EXPECT_EQ (notesOf (0).size(), 1u) << "a chord keeps its last note";
+
+    while (editor->canUndo())
+        editor->undo();
+
+    EXPECT_EQ (notesOf (0).size(), 3u);
+    EXPECT_EQ (palette.getObject (2)->state[ids::chord_name].toString(), "Earlier") << "the editor's undo stops at its own edits";
+}
+
+TEST_F (RollFixture, RemovingTheRootPassesTheMarkAndUnstyledChordsAreRenamed)
+{
+    auto list = palette.getObject (0)->state.getChildWithName (ids::NOTE_LIST);
+    ASSERT_TRUE (static_cast<bool> (list.getChild (0)[ids::is_root]));
+
+    doubleClick (centreOf (0, 0));
+    EXPECT_TRUE (static_cast<bool> (list.getChild (0)[ids::is_root])) << "the first remaining note is the root";
+    EXPECT_EQ (static_cast<int> (list.getChild (0)[ids::midi]), 64);
+    editor->undo();
+
+    // E down to Eb: C major becomes C minor.
+    const auto p = centreOf (0, 1);
+    drag (p, { p.x, static_cast<float> (roll().rowTop (63)) + row() / 2 });
+    EXPECT_EQ (palette.getObject (0)->state[ids::chord_name].toString(), "Cm");
+}
+
+TEST_F (RollFixture, Screenshot)
+{
+    editor->setShowTiming (false);
+    const auto image = orvelle::uitest::renderComponent (*editor, 700, 400, juce::Colours::black);
+    const auto dir = juce::File (ORVELLE_PALETTE_SHOTS_DIR);
+    dir.createDirectory();
+    juce::FileOutputStream out (dir.getChildFile ("palette-roll.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
+    EXPECT_GT (orvelle::uitest::countNear (image, image.getBounds(), brc::Palette::teal, 10), 100);
+}
