@@ -4,7 +4,6 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/lab/transformers/ArpTransformerSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/transformers/EditMidiTransformerDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/transformers/EditMidiTransformerPanel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/lab/transformers/GroovePaletteComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/transformers/MidiTransformerSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/transformers/ModRampTransformerSettings.cpp
     ${CMAKE_CURRENT_LIST_DIR}/lab/transformers/PlaylistTransformerSettings.cpp

@@ -15,6 +15,27 @@ const juce::String myChords ("My Chords");
 const juce::String factory ("Factory");
 } // namespace
 
+std::vector<PaletteEntry> orderedPaletteEntries (const ChordManager& manager)
+{
+    std::vector<PaletteEntry> entries;
+    const auto& library = manager.getPaletteLibrary();
+
+    auto append = [&] (const juce::String& folder)
+    {
+        if (auto it = library.find (folder); it != library.end())
+            entries.insert (entries.end(), it->second.begin(), it->second.end());
+    };
+
+    append (myChords);
+    append (factory);
+
+    for (const auto& [group, list] : library)
+        if (group != myChords && group != factory)
+            entries.insert (entries.end(), list.begin(), list.end());
+
+    return entries;
+}
+
 juce::Font GroovePaletteComboBox::Look::getComboBoxFont (juce::ComboBox&)
 {
     return getFont (19, true).withHeight (41.4f);

@@ -1,15 +1,22 @@
 #pragma once
 
+#include "chords/PaletteFiles.h"
 #include "chords/TransformerConfig.h"
 #include "ui/toolkit/controls/FadingComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace brc
 {
+class ChordManager;
 class Engine;
+
+/** The palette library in the picker's order: "My Chords", "Factory", then every other folder in
+    key order. The picker's item ids are the 1-based places in this list. Message thread. */
+std::vector<PaletteEntry> orderedPaletteEntries (const ChordManager& manager);
 
 /**
     The playlist transformer's palette picker: the palette library as folder sub-menus ("My

@@ -629,7 +629,8 @@ TEST_F (PlaylistFixture, GroovesLoadedFromAPaletteAndThePalettePathAreOneUndoSte
     EXPECT_EQ (grooveSizes(), sizesBefore);
     EXPECT_EQ (playlist.selectedPaletteRelativePath.get(), pathBefore) << "undo restores the grooves and the path together";
 
-    EXPECT_EQ (page.palettePicker->getText(), "Flat") << "the picker shows the restored palette";
+    // "Flat" is the palette on the keyboard, which the picker marks.
+    EXPECT_EQ (page.palettePicker->getText(), "Flat (ORIGINAL)") << "the picker shows the restored palette";
     page.palettePicker->setSelectedId (ordinalOf ("Groovy"), juce::sendNotificationSync);
     EXPECT_EQ (grooveSizes(), (std::vector<int> { 3, 3 }));
 

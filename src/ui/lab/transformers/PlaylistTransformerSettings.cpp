@@ -162,7 +162,7 @@ PlaylistTransformerSettings::PlaylistTransformerSettings (Engine& e, juce::Refer
     addAndMakeVisible (chordsLabel);
     palettePicker = std::make_unique<GroovePaletteComboBox> (engine, config);
     palettePicker->setLookAndFeel (&comboLook);
-    palettePicker->onPaletteChosen = [this] (int ordinal) { loadGroovesFromPalette (ordinal); };
+    palettePicker->onPaletteSelected = [this] (int ordinal) { loadGroovesFromPalette (ordinal); };
     addAndMakeVisible (*palettePicker);
 
     grooves = &engine.getChordManager().getGrooves();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/lab/transformers/GroovePaletteComboBox.h"
+#include "ui/palette/GroovePaletteComboBox.h"
 #include "ui/lab/transformers/MidiTransformerSettings.h"
 
 namespace brc
