@@ -2,6 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "ui/fx/MasterControls.h"
 
 namespace brc
 {
@@ -29,7 +30,7 @@ void MasterFX::createControls()
     else if (moduleInfo.type == "Eq")
         backgroundOffset = 0.0f;
 
-    controls = std::make_unique<FXControls> (engine, editor, moduleInfo, colour);
+    controls = MasterEffectCtrls::create (engine, editor, moduleInfo, colour);
     controls->backgroundOffset = (int) backgroundOffset;
     addAndMakeVisible (*controls);
 
