@@ -13,6 +13,7 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDragTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroRangeSliderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPopupTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MixPlaceTest.cpp
     DEFINITIONS
         ORVELLE_EDITOR_SHOTS_DIR="${CMAKE_BINARY_DIR}/editor-pages")
 find_package(X11 REQUIRED)
