@@ -3,6 +3,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "ui/fx/MasterControls.h"
+#include "ui/visual/FXAnimation.h"
 
 namespace brc
 {
@@ -29,6 +30,10 @@ void MasterFX::createControls()
         backgroundOffset = -432.0f;
     else if (moduleInfo.type == "Eq")
         backgroundOffset = 0.0f;
+
+    animation = FXAnimation::create (engine, moduleInfo, colour);
+    if (animation != nullptr)
+        addAndMakeVisible (*animation, 0);
 
     controls = MasterEffectCtrls::create (engine, editor, moduleInfo, colour);
     controls->backgroundOffset = (int) backgroundOffset;
@@ -66,6 +71,8 @@ void MasterFX::resized()
 
     if (controls != nullptr)
         controls->setBounds (controlsArea.toNearestInt());
+    if (animation != nullptr)
+        animation->setBounds (animationArea.toNearestInt());
 
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;
