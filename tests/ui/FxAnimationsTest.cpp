@@ -7,6 +7,7 @@
 #include "ui/fx/FXPanelInner.h"
 #include "ui/fx/InsertFX.h"
 #include "ui/fx/MasterFX.h"
+#include "ui/visual/DelayAnimation.h"
 #include "ui/visual/EffectIconAnimations.h"
 #include "ui/visual/MasterEQDisplay.h"
 
@@ -276,5 +277,109 @@ TEST_F (FxAnimations, FramesAreDeterministicForFixedLevels)
         EXPECT_GT (countNear (quiet, { 0, 0, w, 4 }, Palette::background, 2), 4 * w / 2); // on the dark ground
         EXPECT_GT (countNotNear (loud, loud.getBounds(), Palette::background, 30), countNotNear (quiet, quiet.getBounds(), Palette::background, 30));
     }
+}
+
+TEST_F (FxAnimations, DelayEchoesFollowFeedbackAndTime)
+{
+    auto masters = panelWith<brc::MasterFX> ("MasterFx-MasterFx0", { "Delay" });
+    auto* delay = animationOf<brc::DelayAnimation> (*masters, 0);
+    ASSERT_NE (delay, nullptr);
+    delay->stopTimer();
+    const auto id = chain ("MasterFx-MasterFx0").getFXs()[0]->getModuleId();
+    auto& sync = *engine().getParam (id + "-Temposync");
+    auto& time = *engine().getParam (id + "-DelayTimeMs");
+    auto& rhythm = *engine().getParam (id + "-DelayTimeRhythm");
+    auto& feedback = *engine().getParam (id + "-Feedback");
+    const auto store = [] (brc::AudioParam& p, float plain) { p.setValueAndStore (plain, brc::ParamChangeSource::storedValueChange); };
+
+    // The time fraction: of the longest time (2 s), from the knob or, synced, the rhythm table.
+    store (sync, 0.0f);
+    store (time, 0.5f);
+    delay->updateFromParameters();
+    EXPECT_NEAR (delay->timeFraction, 0.25f, 1.0e-4f);
+
+    store (sync, 1.0f);
+    rhythm.setValueWithSource (0.5f, brc::ParamChangeSource::storedValueChange);
+    delay->updateFromParameters();
+    const int index = juce::jlimit (0, 6, (int) std::floor (rhythm.getValue() * 7.0f));
+    EXPECT_NEAR (delay->timeFraction, brc::DelayAnimation::rhythmTable[index] * 500.0f / 2000.0f, 1.0e-5f);
+    EXPECT_EQ (index, 3) << "rhythm at the middle of its range";
+
+    // Echoes by feedback, with the time at its longest (span -0.75).
+    store (sync, 0.0f);
+    store (time, 2.0f);
+    struct Case
+    {
+        float feedback;
+        std::vector<float> qs;   // the echoes' positions q (scale = 1 - 0.75 q), innermost first
+        float partialShare;      // the last echo's share of its alpha (1: a whole echo)
+    };
+    const Case cases[] = {
+        { 0.0f, { 1.0f }, 1.0f },
+        { 0.75f, { 0.8f, 0.4f, 1.0f }, 0.5f },
+        { 1.0f, { 1.0f, 2.0f / 3.0f, 1.0f / 3.0f }, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.feedback);
+        store (feedback, c.feedback);
+        delay->updateFromParameters();
+        EXPECT_NEAR (delay->timeFraction, 1.0f, 1.0e-5f);
+        const auto echoes = delay->getEchoes();
+        ASSERT_EQ (echoes.size(), c.qs.size());
+        for (size_t i = 0; i < echoes.size(); ++i)
+        {
+            const auto s = 1.0f - 0.75f * c.qs[i];
+            EXPECT_NEAR (echoes[i].scale, s, 1.0e-4f) << i;
+            const auto share = i + 1 == echoes.size() ? c.partialShare : 1.0f;
+            EXPECT_NEAR (echoes[i].alpha, 0.8f * s * share, 1.0e-4f) << i;
+        }
+    }
+
+    // No delay time: every echo stands on the outer arch.
+    store (time, time.getNormalisableRange().start);
+    delay->timeFraction = 0.0f;
+    for (const auto& echo : delay->getEchoes())
+        EXPECT_FLOAT_EQ (echo.scale, 1.0f);
+
+    // The arch: half the width, 132.6 px high, on the box's bottom.
+    delay->timeFraction = 1.0f;
+    const auto box = delay->getBox();
+    EXPECT_FLOAT_EQ (box.getWidth(), delay->getWidth() / 2.0f);
+    EXPECT_FLOAT_EQ (box.getHeight(), 132.6f);
+    const auto half = brc::DelayAnimation::makeArch (box, 0.5f).getBounds();
+    EXPECT_NEAR (half.getBottom(), box.getBottom(), 1.0e-3f);
+    EXPECT_NEAR (half.getWidth(), box.getWidth() / 2.0f, 1.0e-3f);
+    EXPECT_NEAR (half.getCentreX(), box.getCentreX(), 1.0e-3f);
+}
+
+TEST_F (FxAnimations, DelayGlowsOnlyWithSound)
+{
+    auto masters = panelWith<brc::MasterFX> ("MasterFx-MasterFx0", { "Delay" });
+    auto* delay = animationOf<brc::DelayAnimation> (*masters, 0);
+    ASSERT_NE (delay, nullptr);
+    delay->stopTimer();
+    const auto id = chain ("MasterFx-MasterFx0").getFXs()[0]->getModuleId();
+    engine().getParam (id + "-Temposync")->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
+    engine().getParam (id + "-DelayTimeMs")->setValueAndStore (2.0f, brc::ParamChangeSource::storedValueChange);
+    engine().getParam (id + "-Feedback")->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
+    delay->updateFromParameters();
+    const int w = delay->getWidth(), h = delay->getHeight();
+
+    // A probe in the ring, just above the innermost arch (a quarter of the box's height).
+    const auto box = delay->getBox();
+    const auto innerTop = box.getBottom() - 0.25f * box.getHeight();
+    const juce::Rectangle<int> probe (juce::roundToInt (box.getCentreX()) - 4, juce::roundToInt (innerTop) - 12, 8, 6);
+
+    delay->level = 0.0f;
+    const auto quiet = renderComponent (*delay, w, h);
+    delay->level = 1.0f;
+    const auto loud = renderComponent (*delay, w, h);
+    EXPECT_EQ (countNotNear (quiet, probe, juce::Colours::black, 4), 0) << "no glow in silence";
+    EXPECT_GT (countNotNear (loud, probe, juce::Colours::black, 4), probe.getWidth() * probe.getHeight() / 2);
+
+    // The outer arch in the slot colour in silence.
+    const juce::Rectangle<int> side (juce::roundToInt (box.getX()) - 2, juce::roundToInt (box.getCentreY()), 4, 10);
+    EXPECT_GT (countNear (quiet, side, Palette::teal, 40), 10);
 }
 } // namespace

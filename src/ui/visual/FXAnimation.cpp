@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "dsp/sources/Crossfader.h"
 #include "dsp/sources/OutModule.h"
+#include "ui/visual/DelayAnimation.h"
 #include "ui/visual/EffectIconAnimations.h"
 
 #include <cmath>
@@ -155,6 +156,7 @@ std::unique_ptr<FXAnimation> FXAnimation::create (Engine& e, const ModuleInfo& m
     if (type == "Vintage") return std::make_unique<VintageAnimation> (e, module, c);
     if (type == "TubeDistortion") return std::make_unique<TubeAnimation> (e, module, c);
     if (type == "Eq") return std::make_unique<EqAnimation> (e, module, c);
+    if (type == "Delay") return std::make_unique<DelayAnimation> (e, module, c);
     return nullptr;
 }
 } // namespace brc
