@@ -581,7 +581,7 @@ bool Engine::applyEffectPreset (const ModuleInfo& module, const juce::String& pr
 
         for (const auto& [key, value] : preset.values)
             if (auto* param = getParam (module.id + "-" + key))
-                param->setValueWithSource (param->convertTo0to1 (value), ParamChangeSource::effectPreset);
+                param->setValueAndStore (param->convertFrom0to1 (param->convertTo0to1 (value)), ParamChangeSource::effectPreset);
 
         return true;
     }

@@ -208,8 +208,10 @@ public:
     void pickRandomSoundForEngine (int engineIndex, const juce::String& previousType, const juce::String& previousCategory);
 
     /** Writes the factory preset of that name (getEffectFactoryPresets of the module's type)
-        into the module's parameters, as a program change (source 7, told to the host); keys the
-        module has no parameter for are skipped, every other parameter keeps its value. False,
+        into the module's parameters, as a program change (source 7, told to the host), each value
+        held to its range and stored in the preset's state through the undo manager (inside the
+        caller's transaction), so it is saved and undone like any edit; keys the module has no
+        parameter for are skipped, every other parameter keeps its value. False,
         changing nothing, when the type has no such preset or the graph has no such module.
         Message thread. */
     bool applyEffectPreset (const ModuleInfo& module, const juce::String& presetName);

@@ -169,6 +169,45 @@ TEST (AnimationTimers, AnimatedValuesClampWrapAndBounce)
     EXPECT_FALSE (v.rising);
 }
 
+TEST (AnimationTimers, KeyframeTablesGiveValuesAlongThePosition)
+{
+    using Table = std::map<float, float>;
+    struct Case
+    {
+        Table table;
+        int curve;
+        float position, expected;
+    };
+    const Table wave { { 0.0f, 0.0f }, { 0.25f, 1.0f }, { 0.75f, -1.0f }, { 1.0f, 0.0f } };
+    const Table plateaus { { 0.0f, 1.0f }, { 0.05f, 1.0f }, { 0.45f, -1.0f }, { 0.55f, -1.0f }, { 0.95f, 1.0f }, { 1.0f, 1.0f } };
+    const Table middle { { 0.5f, 4.0f } };
+    const Case cases[] = {
+        { wave, brc::AnimatedValue::linear, 0.5f, 0.0f },
+        { wave, brc::AnimatedValue::linear, 0.125f, 0.5f },
+        { wave, brc::AnimatedValue::linear, 0.25f, 1.0f }, // exactly on a point
+        { wave, brc::AnimatedValue::linear, 0.875f, -0.5f },
+        { plateaus, brc::AnimatedValue::smooth, 0.25f, 0.0f },
+        { plateaus, brc::AnimatedValue::smooth, 0.15f, 1.0f - 2.0f * 0.15625f }, // g = 0.25: s = 0.15625
+        { plateaus, brc::AnimatedValue::linear, 0.15f, 0.5f },
+        { middle, brc::AnimatedValue::linear, 0.25f, 2.0f },  // from (0, 0) before the first point
+        { middle, brc::AnimatedValue::linear, 0.75f, 2.5f },  // toward (1, 1) after the last
+    };
+
+    for (const auto& c : cases)
+    {
+        brc::AnimatedValue v;
+        v.keyframes["translation"] = c.table;
+        v.curve = c.curve;
+        v.position = c.position;
+        EXPECT_NEAR (v.getValue ("translation"), c.expected, 1.0e-5f) << c.position << " curve " << c.curve;
+        EXPECT_EQ (v.getValue ("rotation"), 0.0f); // no such table
+    }
+
+    brc::AnimatedValue empty;
+    empty.keyframes["rotation"] = {};
+    EXPECT_EQ (empty.getValue ("rotation"), 0.0f);
+}
+
 TEST (AnimationTimers, RecordBackgroundNeverGetsANegativeWidth)
 {
     brc::FadingBGComponent bg;

@@ -97,6 +97,18 @@ SoundDesignPanel::SoundDesignPanel()
 void SoundDesignPanel::resized()
 {
     tabContainer.setBounds (getLocalBounds());
+    if (mixTab != nullptr)
+        mixTab->setBounds (getLocalBounds());
+}
+
+void SoundDesignPanel::setMixTab (std::unique_ptr<juce::Component> tab)
+{
+    mixTab = std::move (tab);
+    if (mixTab != nullptr)
+    {
+        addAndMakeVisible (*mixTab);
+        mixTab->setBounds (getLocalBounds());
+    }
 }
 
 //==============================================================================

@@ -6,6 +6,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 namespace brc
 {
 class Engine;
@@ -56,14 +58,22 @@ private:
 };
 
 /** The sound-design page: its tab container ("Sound", "Lab", "Modulation", "Mix") fills it.
-    Until the tabs are built it holds an empty place named "SoundPanelTabContainer". */
+    Until the tabs are built it holds an empty place named "SoundPanelTabContainer", and the
+    "Mix" tab's content (the master effect chain), when set, fills the page over it. */
 class SoundDesignPanel : public juce::Component
 {
 public:
     SoundDesignPanel();
     void resized() override;
 
+    /** Takes the "Mix" tab's content and shows it over the whole page. Message thread. */
+    void setMixTab (std::unique_ptr<juce::Component> tab);
+    juce::Component* getMixTab() const noexcept { return mixTab.get(); }
+
     EmptyPlace tabContainer { "SoundPanelTabContainer" };
+
+private:
+    std::unique_ptr<juce::Component> mixTab;
 };
 
 /** Page 3: the date and time the program was built, and nothing else. */

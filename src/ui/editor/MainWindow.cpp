@@ -7,6 +7,7 @@
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/editor/macros/MacroParamKnob.h"
+#include "ui/fx/MasterFXsTab.h"
 
 namespace brc
 {
@@ -93,6 +94,7 @@ void MainWindow::allocateAndInitChildComponents()
     sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
     macroPage = std::make_unique<MacroPanel> (engine, editor);
     soundDesignPage = std::make_unique<SoundDesignPanel>();
+    soundDesignPage->setMixTab (std::make_unique<MasterFXsTab> (engine, editor, nullptr, nullptr));
     keyboardPanel = std::make_unique<KeyboardPanel> (engine);
     settingsPage = std::make_unique<SettingsPanel> (engine, editor);
     aboutPage = std::make_unique<AboutPanel> (engine);

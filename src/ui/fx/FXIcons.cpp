@@ -102,6 +102,44 @@ std::unique_ptr<juce::Drawable> createSliders()
     return stroked (p, 1.6f);
 }
 
+std::unique_ptr<juce::Drawable> createTempoSync()
+{
+    juce::Path p;
+    p.startNewSubPath (11.0f, 27.0f);
+    p.lineTo (14.0f, 6.0f);
+    p.lineTo (18.0f, 6.0f);
+    p.lineTo (21.0f, 27.0f);
+    p.closeSubPath();
+    p.startNewSubPath (16.0f, 23.0f);
+    p.lineTo (22.0f, 10.0f);
+    return stroked (p, 2.0f);
+}
+
+std::unique_ptr<juce::Drawable> createPingPong()
+{
+    juce::Path p;
+    p.startNewSubPath (6.0f, 12.0f);
+    p.lineTo (26.0f, 12.0f);
+    p.lineTo (22.0f, 8.0f);
+    p.startNewSubPath (26.0f, 20.0f);
+    p.lineTo (6.0f, 20.0f);
+    p.lineTo (10.0f, 24.0f);
+    return stroked (p, 2.0f);
+}
+
+std::unique_ptr<juce::Drawable> createFreeze()
+{
+    juce::Path p;
+    for (int arm = 0; arm < 3; ++arm)
+    {
+        const auto angle = juce::MathConstants<float>::pi * (float) arm / 3.0f;
+        const auto dx = 11.0f * std::sin (angle), dy = 11.0f * std::cos (angle);
+        p.startNewSubPath (16.0f - dx, 16.0f - dy);
+        p.lineTo (16.0f + dx, 16.0f + dy);
+    }
+    return stroked (p, 2.0f);
+}
+
 std::unique_ptr<juce::Drawable> createEffectIcon (const juce::String& type)
 {
     struct Shape

@@ -15,6 +15,12 @@ std::unique_ptr<juce::Drawable> createCross();
 std::unique_ptr<juce::Drawable> createCaretDown();
 std::unique_ptr<juce::Drawable> createSliders();
 
+/** The master toggles' icons (32-unit box): tempo sync (a metronome), ping-pong (two
+    arrows), freeze (a snow crystal). */
+std::unique_ptr<juce::Drawable> createTempoSync();
+std::unique_ptr<juce::Drawable> createPingPong();
+std::unique_ptr<juce::Drawable> createFreeze();
+
 /** The menu icon of an effect type ("Chorus", "Reverb", ...); a plain circle for other types. */
 std::unique_ptr<juce::Drawable> createEffectIcon (const juce::String& type);
 } // namespace brc::FXIcons

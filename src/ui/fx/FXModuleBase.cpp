@@ -68,6 +68,8 @@ void FXModuleBase::finishConstruction()
 {
     if (controls != nullptr)
         addFadingComp (controls.get());
+    if (auto* fadingAnimation = dynamic_cast<FadingComp*> (animation.get()))
+        addFadingComp (fadingAnimation);
 
     setFadedOut (isEffectOn(), false);
 }

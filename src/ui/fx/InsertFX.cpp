@@ -5,6 +5,7 @@
 #include "ui/fx/FXIcons.h"
 #include "ui/fx/InsertControls.h"
 #include "ui/toolkit/controls/SafeAsyncCall.h"
+#include "ui/visual/FXAnimation.h"
 
 namespace brc
 {
@@ -99,6 +100,10 @@ void InsertFX::showSwapMenu()
 
 void InsertFX::createControls()
 {
+    animation = FXAnimation::create (engine, moduleInfo, colour);
+    if (animation != nullptr)
+        addAndMakeVisible (*animation, 0);
+
     controls = InsertEffectCtrls::create (engine, editor, moduleInfo, colour);
     amountFollowsMode = moduleInfo.type == "Chorus";
     if (controls != nullptr)
@@ -237,6 +242,8 @@ void InsertFX::resized()
 {
     layoutColumn (132.0f, 52.0f);
     masterRowArea = masterRowArea.withTrimmedBottom (12.0f);
+    if (animation != nullptr)
+        animation->setBounds (animationArea.toNearestInt());
 
     if (amountSlider != nullptr)
         amountSlider->setBounds (controlsArea.toNearestInt());

@@ -2,6 +2,8 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "ui/fx/MasterControls.h"
+#include "ui/visual/FXAnimation.h"
 
 namespace brc
 {
@@ -29,7 +31,11 @@ void MasterFX::createControls()
     else if (moduleInfo.type == "Eq")
         backgroundOffset = 0.0f;
 
-    controls = std::make_unique<FXControls> (engine, editor, moduleInfo, colour);
+    animation = FXAnimation::create (engine, moduleInfo, colour);
+    if (animation != nullptr)
+        addAndMakeVisible (*animation, 0);
+
+    controls = MasterEffectCtrls::create (engine, editor, moduleInfo, colour);
     controls->backgroundOffset = (int) backgroundOffset;
     addAndMakeVisible (*controls);
 
@@ -65,6 +71,8 @@ void MasterFX::resized()
 
     if (controls != nullptr)
         controls->setBounds (controlsArea.toNearestInt());
+    if (animation != nullptr)
+        animation->setBounds (animationArea.toNearestInt());
 
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;

@@ -123,6 +123,31 @@ void AnimatedValue::advance (double seconds) noexcept
     }
 }
 
+float AnimatedValue::getValue (const std::string& name) const
+{
+    const auto found = keyframes.find (name);
+    if (found == keyframes.end() || found->second.empty())
+        return 0.0f;
+
+    const auto& table = found->second;
+    const auto upperIt = table.lower_bound (position);
+    const auto upper = upperIt != table.end() ? std::pair<float, float> (*upperIt) : std::pair<float, float> (1.0f, 1.0f);
+    if (upper.first == position)
+        return upper.second;
+
+    const auto lower = upperIt == table.begin() ? std::pair<float, float> (0.0f, 0.0f) : std::pair<float, float> (*std::prev (upperIt));
+    const auto span = upper.first - lower.first;
+    auto g = span != 0.0f ? (position - lower.first) / span : 1.0f;
+
+    if (curve == smooth)
+    {
+        g = juce::jlimit (0.0f, 1.0f, g);
+        g = g * g * (3.0f - 2.0f * g);
+    }
+
+    return lower.second + (upper.second - lower.second) * g;
+}
+
 //==============================================================================
 namespace
 {

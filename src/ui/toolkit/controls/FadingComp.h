@@ -3,6 +3,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace brc
@@ -76,13 +79,32 @@ private:
 /**
     A 0..1 animation value: advancing by t seconds moves it by t / duration in its direction;
     mode 0 clamps at the ends, 1 wraps, 2 bounces and flips the direction.
+
+    Named keyframe tables turn the position into values (getValue): each table maps positions
+    to values, read linearly or smoothly (curve) between its points, with (0, 0) before the
+    first point and (1, 1) after the last.
 */
 struct AnimatedValue
 {
+    enum Curve
+    {
+        linear = 0,
+        smooth = 1
+    };
+
+    AnimatedValue() = default;
+    AnimatedValue (float startPosition, bool startRising, int endMode, float seconds) noexcept :
+        position (startPosition), rising (startRising), mode (endMode), duration (seconds) {}
+
     float position = 0.0f;
     bool rising = true;
     int mode = 0;
     float duration = 0.1f;
+    int curve = linear;
+    std::unordered_map<std::string, std::map<float, float>> keyframes;
+
+    /** The named table at the current position; 0 for a name without a table (or an empty one). */
+    float getValue (const std::string& name) const;
 
     void advance (double seconds) noexcept;
 

@@ -1,0 +1,90 @@
+// The "Mix" tab in the editor: the master effect chain on the sound-design page, mirroring the
+// engine's master chain and editing it.
+
+#include "EditorTestSupport.h"
+
+#include "dsp/effects/FXList.h"
+#include "dsp/effects/FXManager.h"
+#include "ui/editor/KeyboardPanel.h"
+#include "ui/fx/MasterFXsTab.h"
+
+using namespace orvelle::edtest;
+using brc::PanelID;
+
+class MixPlace : public EditorSuite
+{
+protected:
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        auto& list = masterChain();
+        while (! list.getFXs().empty())
+            list.removeFx (0);
+        openEditor();
+        window().setPanel (PanelID::soundDesign);
+        flush();
+    }
+
+    static brc::FXList& masterChain() { return *engine().getFXManager().getFXList ("MasterFx-MasterFx0"); }
+
+    static void flush()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            masterChain().flushPendingResync();
+            settle (20);
+        }
+    }
+
+    /** Visible, and every parent up to the editor is. */
+    bool shownInEditor (juce::Component& c)
+    {
+        for (auto* p = &c; p != nullptr && p != (juce::Component*) &editor(); p = p->getParentComponent())
+            if (! p->isVisible())
+                return false;
+        return editor().isParentOf (&c);
+    }
+
+    brc::MasterFXsTab& mixTab()
+    {
+        auto* page = dynamic_cast<brc::SoundDesignPanel*> (window().getSoundDesignPanel());
+        EXPECT_NE (page, nullptr);
+        auto* tab = dynamic_cast<brc::MasterFXsTab*> (page->getMixTab());
+        EXPECT_NE (tab, nullptr);
+        return *tab;
+    }
+};
+
+TEST_F (MixPlace, TheSoundDesignPageShowsTheMasterChain)
+{
+    auto& tab = mixTab();
+    EXPECT_TRUE (shownInEditor (tab));
+    EXPECT_EQ (tab.getBounds(), window().getSoundDesignPanel()->getLocalBounds());
+
+    // Crossfader 112 px and volume 120 px at the sides (their panels come with the sound tabs).
+    const auto chainBounds = tab.getMasterChainPanel().getBounds();
+    EXPECT_EQ (chainBounds.getX(), 120);
+    EXPECT_EQ (chainBounds.getRight(), tab.getWidth() - 128);
+    EXPECT_EQ (chainBounds.getHeight(), tab.getHeight());
+}
+
+TEST_F (MixPlace, SlotsFollowTheEngineChainAndEditIt)
+{
+    auto& panel = mixTab().getMasterChainPanel();
+    EXPECT_TRUE (panel.getSlots().empty());
+
+    engine().getUndoManager().beginNewTransaction();
+    masterChain().insertFx ("Reverb", -1);
+    masterChain().insertFx ("Delay", -1);
+    flush();
+    ASSERT_EQ (panel.getSlots().size(), 2u);
+    EXPECT_EQ (panel.getSlots()[0]->moduleInfo.type, "Reverb");
+    EXPECT_TRUE (shownInEditor (*panel.getSlots()[1]));
+
+    // The remove button of the first slot removes the reverb from the engine's chain.
+    panel.getSlots()[0]->removeButton.triggerClick();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([] { masterChain().flushPendingResync(); return masterChain().getFXs().size() == 1; }));
+    flush();
+    ASSERT_EQ (panel.getSlots().size(), 1u);
+    EXPECT_EQ (panel.getSlots()[0]->moduleInfo.type, "Delay");
+}
