@@ -103,6 +103,17 @@ void MainWindow::allocateAndInitChildComponents()
     saveAsDialog = std::make_unique<SaveAsDialog> (engine);
     paletteSaveAsDialog = std::make_unique<EmptyDialog> ("PaletteSaveAsDialog", "hide palette saveas dialog");
     transformerDialog = std::make_unique<EditMidiTransformerDialog> (engine);
+    transformerDialog->keyBoundsForPitch = [this] (int pitch) -> juce::Rectangle<int>
+    {
+        // The transformer card stands above the black key being edited.
+        auto& keyboard = keyboardPanel->getKeyboard();
+
+        for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
+            if (auto& key = keyboard.getBlackKey (slot); key.getNote() == pitch)
+                return transformerDialog->getLocalArea (&key, key.getLocalBounds());
+
+        return {};
+    };
     introSlideshow = std::make_unique<IntroSlideshow> (engine);
     messageDialog = std::make_unique<MessageDialog> (engine, 1);
     introSlideshow->setName ("IntroSlideshow");

@@ -275,3 +275,31 @@ TEST_F (FirstStart, TheIntroShowsOnTheFirstOpeningOnly)
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! stackNames (window()).isEmpty(); }));
     EXPECT_EQ (stackNames (window()), juce::StringArray ({ "IntroSlideshow" }));
 }
+
+TEST_F (MainWindowTest, TheTransformerCardStandsAboveTheBlackKeyItEdits)
+{
+    auto& w = window();
+    w.setPanel (PanelID::soundDesign);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return w.getCurrentPanel() == PanelID::soundDesign; }));
+
+    auto& keyboard = w.getKeyboardPanel()->getKeyboard();
+    auto* dialog = w.getTransformerDialog();
+
+    for (const int slot : { 0, 4 })
+    {
+        auto& key = keyboard.getBlackKey (slot);
+        keyboard.showTransformerDialog (key.getNote());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog->isVisible() && dialog->getPanel().isVisible(); }))
+            << "slot " << slot;
+        ASSERT_TRUE (deliverPosted());
+
+        const auto keyArea = dialog->getLocalArea (&key, key.getLocalBounds());
+        const auto card = dialog->getPanel().getBounds();
+        EXPECT_LE (card.getBottom(), keyArea.getY() + 24) << "slot " << slot << ": " << card.toString() << " over " << keyArea.toString();
+        EXPECT_TRUE (card.getX() <= keyArea.getCentreX() && keyArea.getCentreX() <= card.getRight())
+            << "slot " << slot << ": " << card.toString() << " over " << keyArea.toString();
+
+        send ("hide midi transformer dialog");
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    }
+}
