@@ -75,6 +75,9 @@ TEST_F (Bars, TheDiceResetsTheVoicesEvenWithEveryRandomisationOff)
     ASSERT_TRUE (deliverPosted());
     EXPECT_FALSE (undo->canUndo()) << "nothing was randomised";
 
+    // A roll of empty chains may by chance add nothing (about one roll in forty); a fixed seed
+    // makes this one repeatable.
+    engine().getRandomiser().setSeed (7);
     settings().setValue (PropertyStorage::randomizeEffects, true);
     bar.dice.triggerClick();
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return undo->canUndo(); }));
