@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 
 #include "params/ParameterManager.h"
+#include "params/Randomiser.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
 
 using namespace orvelle::edtest;
