@@ -10,6 +10,7 @@
 #include "ui/visual/DelayAnimation.h"
 #include "ui/visual/EffectIconAnimations.h"
 #include "ui/visual/MasterEQDisplay.h"
+#include "ui/visual/ParticleAnimations.h"
 
 #include <cmath>
 
@@ -70,6 +71,8 @@ TEST (FxAnimationBase, LevelFollowsTheMeanReadingInDecibels)
         EXPECT_NEAR (brc::FXAnimation::levelFromReadings (c.a, c.b, *c.range), c.expected, 1.0e-3f) << c.a << " " << c.b;
 }
 
+int differingPixels (const juce::Image& a, const juce::Image& b);
+
 /** Animations in real slots of the engine's chains. */
 class FxAnimations : public EngineSuite
 {
@@ -118,6 +121,25 @@ protected:
     static A* animationOf (P& panel, size_t slot)
     {
         return dynamic_cast<A*> (panel.getSlots()[slot]->animation.get());
+    }
+
+    /** Sets a parameter by its normalised value. */
+    static void setNormalised (brc::AudioParam* p, float v)
+    {
+        ASSERT_NE (p, nullptr);
+        p->setValueAndStore (p->convertFrom0to1 (v), brc::ParamChangeSource::storedValueChange);
+    }
+
+    /** Two frames of an animation reseeded with the same seed and set up alike by `prepare`. */
+    template <typename A>
+    static std::pair<juce::Image, juce::Image> framesWithSeed (A& a, juce::int64 seed, const std::function<void (A&)>& prepare)
+    {
+        a.reseed (seed);
+        prepare (a);
+        auto first = renderComponent (a, a.getWidth(), a.getHeight());
+        a.reseed (seed);
+        prepare (a);
+        return { first, renderComponent (a, a.getWidth(), a.getHeight()) };
     }
 
     brc::DetachedEditorInterface editor;
@@ -382,4 +404,138 @@ TEST_F (FxAnimations, DelayGlowsOnlyWithSound)
     const juce::Rectangle<int> side (juce::roundToInt (box.getX()) - 2, juce::roundToInt (box.getCentreY()), 4, 10);
     EXPECT_GT (countNear (quiet, side, Palette::teal, 40), 10);
 }
+
+TEST_F (FxAnimations, ParticleRoomsTakeTheirSizeFromTheBoundsAndTheirParameter)
+{
+    auto masters = panelWith<brc::MasterFX> ("MasterFx-MasterFx0", { "Reverb", "Shimmer" });
+    auto* reverb = animationOf<brc::ReverbAnimation> (*masters, 0);
+    auto* shimmer = animationOf<brc::ShimmerAnimation> (*masters, 1);
+    ASSERT_NE (reverb, nullptr);
+    ASSERT_NE (shimmer, nullptr);
+    reverb->stopTimer();
+    shimmer->stopTimer();
+
+    setNormalised (reverb->sizeParam, 0.5f);
+    reverb->setSize (200, 120); // m = 120: size 36 + 24 x 0.5
+    EXPECT_FLOAT_EQ (reverb->size, 48.0f);
+    EXPECT_FLOAT_EQ (reverb->halfSize, 24.0f);
+    EXPECT_EQ (reverb->corners[6], (brc::ParticleAnimation::Vec { 24.0f, 24.0f, 24.0f }));
+    // The particles were placed in the slot's larger room; the first move brings them inside.
+    reverb->level = 0.0f;
+    reverb->smoothedLevel = 0.0f;
+    reverb->moveParticles (0.02);
+    for (const auto& p : reverb->positions)
+        for (const float v : { p.x, p.y, p.z })
+            EXPECT_LE (std::abs (v), 24.0f);
+
+    // A larger room carries its particles with it (read on the message thread, at the tick).
+    const auto before = reverb->positions;
+    setNormalised (reverb->sizeParam, 1.0f);
+    reverb->followSize();
+    EXPECT_FLOAT_EQ (reverb->halfSize, 30.0f);
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR (reverb->positions[i].y, before[i].y * 30.0f / 24.0f, 1.0e-4f);
+
+    struct Case
+    {
+        float decay, perspective;
+    };
+    for (const auto& c : { Case { 0.0f, 3.0f }, Case { 1.0f, 0.5f } })
+    {
+        setNormalised (shimmer->sizeParam, c.decay);
+        shimmer->setSize (300, 124); // min (100, 300) x 0.6
+        shimmer->followSize();
+        EXPECT_FLOAT_EQ (shimmer->halfSize, 30.0f);
+        EXPECT_FLOAT_EQ (shimmer->halfWidth, 45.0f);
+        EXPECT_NEAR (shimmer->perspective, c.perspective, 1.0e-5f);
+    }
+}
+
+TEST_F (FxAnimations, ParticlesSlowDownAfterTheSoundAndBounceOffTheWalls)
+{
+    auto masters = panelWith<brc::MasterFX> ("MasterFx-MasterFx0", { "Reverb" });
+    auto* reverb = animationOf<brc::ReverbAnimation> (*masters, 0);
+    ASSERT_NE (reverb, nullptr);
+    reverb->stopTimer();
+    reverb->setSize (200, 120);
+    const auto H = reverb->halfSize;
+
+    // Silence after loud audio: the smoothed level halves every 0.3 ln 2 s.
+    reverb->level = 0.0f;
+    reverb->smoothedLevel = 1.0f;
+    const auto halfLife = 0.3 * std::log (2.0);
+    reverb->moveParticles (halfLife);
+    EXPECT_NEAR (reverb->smoothedLevel, 0.5f, 1.0e-4f);
+    reverb->moveParticles (halfLife);
+    EXPECT_NEAR (reverb->smoothedLevel, 0.25f, 1.0e-4f);
+
+    // A sound rises at once. A particle 1 px from the wall going out by 5 px stops at the wall
+    // and turns back.
+    reverb->level = 1.0f;
+    reverb->smoothedLevel = 0.0f;
+    reverb->positions[0] = { H - 1.0f, 0.0f, 0.0f };
+    reverb->directions[0] = { 1.0f, 0.0f, 0.0f };
+    const auto dt = 0.1;
+    const auto speed = 3.0f * reverb->size * (float) std::exp (-dt / 0.3) * (float) std::exp (-dt / 0.3);
+    reverb->directions[0].x = 5.0f / (speed * (float) dt);
+    const auto step = reverb->directions[0].x;
+    reverb->moveParticles (dt);
+    EXPECT_FLOAT_EQ (reverb->positions[0].x, H);
+    EXPECT_FLOAT_EQ (reverb->directions[0].x, -step);
+
+    // With both mixes at 0 even a loud chain leaves the particles still and transparent.
+    auto* drywetA = reverb->findParam ("DrywetA");
+    auto* drywetB = reverb->findParam ("DrywetB");
+    setNormalised (drywetA, 0.0f);
+    setNormalised (drywetB, 0.0f);
+    reverb->level = 1.0f;
+    reverb->shapeMasterLevel (drywetA, drywetB);
+    EXPECT_EQ (reverb->level, 0.0f);
+    EXPECT_EQ (reverb->getParticleColour().getAlpha(), 0);
+    setNormalised (drywetB, 0.5f);
+    reverb->level = 0.5f;
+    reverb->shapeMasterLevel (drywetA, drywetB);
+    EXPECT_NEAR (reverb->level, std::pow (0.7f, 0.3f), 1.0e-5f);
+}
+
+TEST_F (FxAnimations, ParticlesOfTwoInstancesDoNotShareASequence)
+{
+    auto masters = panelWith<brc::MasterFX> ("MasterFx-MasterFx0", { "Reverb", "Reverb", "Shimmer" });
+    auto* first = animationOf<brc::ReverbAnimation> (*masters, 0);
+    auto* second = animationOf<brc::ReverbAnimation> (*masters, 1);
+    auto* shimmer = animationOf<brc::ShimmerAnimation> (*masters, 2);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    ASSERT_NE (shimmer, nullptr);
+    for (auto* a : { (brc::ParticleAnimation*) first, (brc::ParticleAnimation*) second, (brc::ParticleAnimation*) shimmer })
+        a->stopTimer();
+    EXPECT_NE (first->directions, second->directions);
+    EXPECT_NE (first->positions, second->positions);
+
+    // Before a layout with a positive size every particle sits at the centre.
+    brc::ModuleInfo info;
+    info.id = chain ("MasterFx-MasterFx0").getFXs()[0]->getModuleId();
+    brc::ReverbAnimation unplaced (engine(), info, Palette::teal);
+    EXPECT_FALSE (unplaced.placed);
+    for (const auto& p : unplaced.positions)
+        EXPECT_EQ (p, (brc::ParticleAnimation::Vec {}));
+
+    // A fixed seed fixes the frame, for a fixed level and room; other seeds give other frames.
+    for (brc::ParticleAnimation* a : { (brc::ParticleAnimation*) first, (brc::ParticleAnimation*) shimmer })
+    {
+        const std::function<void (brc::ParticleAnimation&)> loud = [] (brc::ParticleAnimation& p) {
+            p.level = 1.0f;
+            p.smoothedLevel = 1.0f;
+            p.moveParticles (0.25);
+        };
+        const auto [one, again] = framesWithSeed (*a, 5, loud);
+        EXPECT_EQ (differingPixels (one, again), 0);
+        const auto [other, otherAgain] = framesWithSeed (*a, 6, loud);
+        EXPECT_GT (differingPixels (one, other), 20);
+
+        // The room's lines: slot colour toward white by half the level.
+        EXPECT_GT (countNear (one, one.getBounds(), brc::FXAnimation::toward (Palette::teal, juce::Colours::white, 0.5f), 20), 100);
+    }
+}
+
 } // namespace

@@ -6,7 +6,9 @@
 #include "dsp/sources/OutModule.h"
 #include "ui/visual/DelayAnimation.h"
 #include "ui/visual/EffectIconAnimations.h"
+#include "ui/visual/ParticleAnimations.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace brc
@@ -130,7 +132,7 @@ void FXAnimation::updateTicking()
     shown = shown && getParentComponent() != nullptr;
 
     if (shown && ! isTimerRunning())
-        startAnimationTimer (50);
+        startAnimationTimer (tickRate);
     else if (! shown && isTimerRunning())
         stopTimer();
 }
@@ -150,12 +152,35 @@ float FXAnimation::normalised (AudioParam* param, float fallback) const
     return param != nullptr ? param->getValue() : fallback;
 }
 
+void FXAnimation::shapeMasterLevel (AudioParam* drywetA, AudioParam* drywetB)
+{
+    level = std::pow (1.4f * level, 0.3f);
+    if (drywetA != nullptr && drywetB != nullptr && drywetA->getValue() == 0.0f && drywetB->getValue() == 0.0f)
+        level = 0.0f;
+}
+
+juce::int64 FXAnimation::freshSeed()
+{
+    static std::atomic<juce::uint64> counter { 0 };
+    // A different start per process, a different instance count per animation; the golden-ratio
+    // step spreads neighbouring counts over the whole seed space.
+    static const auto base = (juce::uint64) juce::Random::getSystemRandom().nextInt64()
+                             ^ (juce::uint64) juce::Time::getHighResolutionTicks();
+    const auto n = counter.fetch_add (1) + 1;
+    auto x = base + n * 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return (juce::int64) (x ^ (x >> 31));
+}
+
 std::unique_ptr<FXAnimation> FXAnimation::create (Engine& e, const ModuleInfo& module, const juce::Colour& c)
 {
     const auto& type = module.type;
     if (type == "Vintage") return std::make_unique<VintageAnimation> (e, module, c);
     if (type == "TubeDistortion") return std::make_unique<TubeAnimation> (e, module, c);
     if (type == "Eq") return std::make_unique<EqAnimation> (e, module, c);
+    if (type == "Reverb") return std::make_unique<ReverbAnimation> (e, module, c);
+    if (type == "Shimmer") return std::make_unique<ShimmerAnimation> (e, module, c);
     if (type == "Delay") return std::make_unique<DelayAnimation> (e, module, c);
     return nullptr;
 }

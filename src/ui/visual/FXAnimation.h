@@ -67,6 +67,17 @@ public:
     float normalised (AudioParam* param, float fallback = 0.0f) const;
     AudioParam* findParam (const juce::String& key) const;
 
+    /** The master effects' level: (1.4 level)^0.3, or 0 while both dry/wet mixes are exactly 0
+        (both must exist). */
+    void shapeMasterLevel (AudioParam* drywetA, AudioParam* drywetB);
+
+    /** A seed no other instance gets: each animation draws its own random sequence. */
+    static juce::int64 freshSeed();
+    /** Reseeds this instance's random source and remakes what was drawn from it (a fixed seed
+        gives fixed frames). */
+    virtual void reseed (juce::int64 seed) { random.setSeed (seed); }
+    juce::Random random { freshSeed() };
+
     Engine& engine;
     const juce::Colour colour;
     const juce::String moduleId;
@@ -78,6 +89,8 @@ public:
 protected:
     /** For animations that never tick (the EQ display draws on its own timer). */
     bool ticks = true;
+    /** Ticks per second while shown. */
+    int tickRate = 50;
 
 private:
     void updateTicking();
