@@ -11,6 +11,7 @@
 #include "ui/visual/EffectIconAnimations.h"
 #include "ui/visual/MasterEQDisplay.h"
 #include "ui/visual/ParticleAnimations.h"
+#include "ui/visual/WaveformAnimations.h"
 
 #include <cmath>
 
@@ -536,6 +537,167 @@ TEST_F (FxAnimations, ParticlesOfTwoInstancesDoNotShareASequence)
         // The room's lines: slot colour toward white by half the level.
         EXPECT_GT (countNear (one, one.getBounds(), brc::FXAnimation::toward (Palette::teal, juce::Colours::white, 0.5f), 20), 100);
     }
+}
+
+/** The points of a path, in order (the ends of its lines). */
+std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
+{
+    std::vector<juce::Point<float>> points;
+    for (juce::Path::Iterator it (path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            points.push_back ({ it.x1, it.y1 });
+    return points;
+}
+
+TEST_F (FxAnimations, CrusherStairsFollowDecimationAndBits)
+{
+    auto inserts = panelWith<brc::InsertFX> ("InsertFx-InsertFx0", { "Crusher" });
+    auto* crusher = animationOf<brc::CrusherAnimation> (*inserts, 0);
+    ASSERT_NE (crusher, nullptr);
+    crusher->stopTimer();
+    crusher->setSize (120, 40);
+    const float W = 120.0f, H = 40.0f;
+
+    struct Case
+    {
+        float decimation, bits, amount;
+        int steps;   // points drawn between the two ends
+        bool held;   // each point followed by its held step
+        float grid;  // the levels' spacing (0: unquantised)
+    };
+    const Case cases[] = {
+        { 0.0f, 0.0f, 0.0f, 120, false, 0.0f },           // one point per column, unquantised
+        { 1.0f, 0.0f, 0.0f, 2, true, 0.0f },              // W / 60 steps
+        { 0.0f, 1.0f, 0.0f, 120, false, 50.0f },          // a 50 px grid: a flat line here
+        { 0.0f, 0.0f, 1.0f, (int) std::ceil (W / 6.9f), true, 5.9f }, // amount lifts both by 0.1
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.decimation * 100 + c.bits * 10 + c.amount);
+        setNormalised (crusher->decimation, c.decimation);
+        setNormalised (crusher->bitmode, c.bits);
+        setNormalised (crusher->amount, c.amount);
+        const auto points = pointsOf (crusher->makeWave());
+        ASSERT_EQ ((int) points.size(), 2 + c.steps * (c.held ? 2 : 1));
+        EXPECT_FLOAT_EQ (points.front().x, -4.0f);
+        EXPECT_FLOAT_EQ (points.back().x, W + 4.0f);
+        for (size_t i = 1; i + 1 < points.size(); ++i)
+        {
+            const auto y = points[i].y;
+            EXPECT_LE (y, H - 2.5f);
+            const auto onGrid = c.grid == 0.0f || std::abs (std::remainder (y - 2.5f, c.grid)) < 1.0e-3f || y == H - 2.5f;
+            EXPECT_TRUE (onGrid) << y;
+            if (c.held && i % 2 == 0)
+            {
+                EXPECT_FLOAT_EQ (y, points[i - 1].y);
+            }
+        }
+    }
+
+    // The smooth sine: its top at a quarter of the width, its bottom (held to H - 2.5) at three
+    // quarters.
+    for (auto* p : { crusher->decimation, crusher->bitmode, crusher->amount })
+        setNormalised (p, 0.0f);
+    const auto smooth = pointsOf (crusher->makeWave());
+    EXPECT_NEAR (smooth[31].y, 1.25f, 0.05f);
+    EXPECT_FLOAT_EQ (smooth[91].y, H - 2.5f);
+    EXPECT_NEAR (smooth[61].y, H / 2.0f, 0.05f);
+
+    // The pulse's two stops come only with sound while the slot is on.
+    crusher->pulse.position = 0.8f;
+    crusher->level = 0.0f;
+    EXPECT_EQ (crusher->makeFill().getNumColours(), 3);
+    crusher->level = 0.7f;
+    EXPECT_EQ (crusher->makeFill().getNumColours(), 5);
+    crusher->alpha = 1.0f;
+    EXPECT_EQ (crusher->makeFill().getNumColours(), 3);
+}
+
+TEST_F (FxAnimations, WaveshaperDrawsItsShapesTransferCurve)
+{
+    // The shapes for a drive b at x, against their closed forms.
+    struct Shape
+    {
+        int shape;
+        float b, x, expected;
+    };
+    const Shape shapes[] = {
+        { 0, 4.0f, 0.25f, 1.0f }, { 0, 4.0f, -0.6f, -1.0f }, { 0, 4.0f, 0.1f, 0.4f },
+        { 1, 2.0f, 0.5f, std::tanh (1.0f) },
+        { 2, 1.0f, 1.0f, 2.0f / 3.0f },
+        { 3, 1.0f, 1.0f, 1.0f - 0.2f + 0.02f - 0.0015f + 0.00007f },
+        { 4, 2.0f, -0.5f, 1.0f },
+        { 5, 1.0f, 0.0f, 0.0f }, { 5, 1.0f, 0.25f, -1.0f }, { 5, 1.0f, -0.25f, -1.0f }, { 5, 1.0f, -0.125f, -0.5f }, // a triangle of period 0.5
+        { 6, 1.0f, 0.5f, 0.5f }, // 0.5 sin (pi / 2)
+        { 9, 1.5f, 0.5f, 0.75f },
+    };
+    for (const auto& c : shapes)
+        EXPECT_NEAR (brc::WaveshaperAnimation::shapeValue (c.shape, c.b, c.x), c.expected, 1.0e-5f) << c.shape << " at " << c.x;
+
+    auto inserts = panelWith<brc::InsertFX> ("InsertFx-InsertFx0", { "Waveshaper" });
+    auto* shaper = animationOf<brc::WaveshaperAnimation> (*inserts, 0);
+    ASSERT_NE (shaper, nullptr);
+    shaper->stopTimer();
+    shaper->setSize (200, 60);
+
+    // No gain: a flat curve on the centre line for every shape (the triangle's mean removed).
+    setNormalised (shaper->gain, 0.0f);
+    for (const int shape : { 0, 3 })
+    {
+        shaper->shape->setValueAndStore ((float) shape, brc::ParamChangeSource::storedValueChange);
+        shaper->followParameters();
+        EXPECT_EQ (shaper->lastShape, shape);
+        for (const int k : { 0, 50, 199 })
+            EXPECT_FLOAT_EQ (shaper->curveY (k), 30.0f) << shape;
+    }
+
+    // The triangle's table has its mean removed.
+    shaper->lastShape = 5;
+    shaper->lastAmount = 1.0f;
+    shaper->lastGain = 0.5f;
+    shaper->rebuildTransferTable();
+    double sum = 0.0;
+    for (const auto v : shaper->table)
+        sum += v;
+    EXPECT_NEAR (sum / brc::WaveshaperAnimation::tableSize, 0.0, 1.0e-5);
+    EXPECT_GT (shaper->table[0] - shaper->table[64], 0.5f);
+
+    // A change is picked up on the tick, once; the curve then rises to the right.
+    shaper->shape->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
+    setNormalised (shaper->gain, 1.0f);
+    setNormalised (shaper->amount, 1.0f);
+    EXPECT_TRUE (shaper->updateShapeParams());
+    EXPECT_FALSE (shaper->updateShapeParams());
+    shaper->rebuildTransferTable();
+    shaper->rebuildCurvePath();
+    EXPECT_NEAR (shaper->curveY (199), 30.0f * 0.1f, 1.0e-3f); // saturated: (1 - 0.9) x H / 2
+    EXPECT_NEAR (shaper->curveY (0), 30.0f * 1.9f, 1.0e-3f);
+
+    // The areas: below the centre line on the left, above it on the right, meeting at the middle.
+    const auto [upper, lower] = shaper->buildAreaPaths();
+    EXPECT_NEAR (upper.getBounds().getX(), 99.5f, 0.6f);
+    EXPECT_NEAR (upper.getBounds().getBottom(), 30.0f, 1.0e-3f);
+    EXPECT_NEAR (lower.getBounds().getRight(), 99.5f, 0.6f);
+    EXPECT_NEAR (lower.getBounds().getY(), 30.0f, 1.0e-3f);
+
+    // The light bands only with sound while fully on.
+    const auto frame = [&] (float level, float fade) {
+        shaper->level = level;
+        shaper->alpha = fade;
+        shaper->triangle = 0.5f;
+        return renderComponent (*shaper, 200, 60);
+    };
+    const auto quiet = frame (0.0f, 0.0f);
+    EXPECT_EQ (differingPixels (quiet, frame (0.0f, 0.0f)), 0);
+    EXPECT_GT (differingPixels (quiet, frame (1.0f, 0.0f)), 500);
+    const auto dimmedQuiet = frame (0.0f, 0.05f);
+    const auto dimmedLoud = frame (1.0f, 0.05f);
+    const juce::Rectangle<int> leftArea { 10, 35, 40, 20 }; // the lower area, away from the curve
+    EXPECT_EQ (differingPixels (dimmedQuiet.getClippedImage (leftArea), dimmedLoud.getClippedImage (leftArea)), 0);
+
+    // One pixel wide: a single point.
+    shaper->setSize (1, 60);
+    EXPECT_EQ (pointsOf (shaper->curve).size(), 1u);
 }
 
 } // namespace

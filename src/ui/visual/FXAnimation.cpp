@@ -7,6 +7,7 @@
 #include "ui/visual/DelayAnimation.h"
 #include "ui/visual/EffectIconAnimations.h"
 #include "ui/visual/ParticleAnimations.h"
+#include "ui/visual/WaveformAnimations.h"
 
 #include <atomic>
 #include <cmath>
@@ -181,6 +182,8 @@ std::unique_ptr<FXAnimation> FXAnimation::create (Engine& e, const ModuleInfo& m
     if (type == "Eq") return std::make_unique<EqAnimation> (e, module, c);
     if (type == "Reverb") return std::make_unique<ReverbAnimation> (e, module, c);
     if (type == "Shimmer") return std::make_unique<ShimmerAnimation> (e, module, c);
+    if (type == "Crusher") return std::make_unique<CrusherAnimation> (e, module, c);
+    if (type == "Waveshaper") return std::make_unique<WaveshaperAnimation> (e, module, c);
     if (type == "Delay") return std::make_unique<DelayAnimation> (e, module, c);
     return nullptr;
 }
