@@ -5,4 +5,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visual/EffectIconAnimations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/FXAnimation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/ParticleAnimations.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visual/ShapeAnimations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/WaveformAnimations.cpp)

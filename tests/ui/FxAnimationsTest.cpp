@@ -11,6 +11,7 @@
 #include "ui/visual/EffectIconAnimations.h"
 #include "ui/visual/MasterEQDisplay.h"
 #include "ui/visual/ParticleAnimations.h"
+#include "ui/visual/ShapeAnimations.h"
 #include "ui/visual/WaveformAnimations.h"
 
 #include <cmath>
@@ -152,7 +153,7 @@ TEST_F (FxAnimations, SlotsGetTheAnimationOfTheirType)
     auto* vintage = animationOf<brc::VintageAnimation> (*inserts, 0);
     ASSERT_NE (vintage, nullptr);
     ASSERT_NE (animationOf<brc::TubeAnimation> (*inserts, 1), nullptr);
-    EXPECT_EQ (inserts->getSlots()[2]->animation, nullptr); // no drawing of its own yet
+    EXPECT_NE (animationOf<brc::ChorusAnimation> (*inserts, 2), nullptr);
     EXPECT_TRUE (vintage->isInsertChain);
     EXPECT_EQ (vintage->chainIndex, 1);
 
@@ -698,6 +699,160 @@ TEST_F (FxAnimations, WaveshaperDrawsItsShapesTransferCurve)
     // One pixel wide: a single point.
     shaper->setSize (1, 60);
     EXPECT_EQ (pointsOf (shaper->curve).size(), 1u);
+}
+
+TEST_F (FxAnimations, ChorusRingsDriftByModeAmountAndRate)
+{
+    auto inserts = panelWith<brc::InsertFX> ("InsertFx-InsertFx1", { "Chorus" });
+    auto* chorus = animationOf<brc::ChorusAnimation> (*inserts, 0);
+    ASSERT_NE (chorus, nullptr);
+    ASSERT_NE (chorus->mode, nullptr);
+    chorus->stopTimer();
+    const auto setMode = [&] (int m) { chorus->mode->setValueAndStore ((float) m, brc::ParamChangeSource::storedValueChange); };
+
+    struct Case
+    {
+        int mode;
+        float amount, rate, cycles;
+    };
+    const Case cases[] = {
+        { 1, 1.0f, 0.0f, 0.5f }, { 1, 1.0f, 1.0f, 0.5f }, // "Rate" only counts in mode 0
+        { 0, 1.0f, 0.0f, 0.1f }, { 0, 1.0f, 1.0f, 0.4f }, { 0, 0.5f, 1.0f, 0.2f },
+        { 2, 1.0f, 0.3f, 0.3f }, { 3, 1.0f, 0.3f, 0.2f },
+        { 1, 0.0f, 0.5f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        setMode (c.mode);
+        setNormalised (chorus->amount, c.amount);
+        setNormalised (chorus->rate, c.rate);
+        EXPECT_NEAR (chorus->cyclesPerSecond(), c.cycles, 1.0e-5f) << c.mode << " " << c.amount << " " << c.rate;
+    }
+
+    // Mode 1 at full amount: a whole cycle in 2 s; a stalled tick moves at most 50 ms worth.
+    setMode (1);
+    setNormalised (chorus->amount, 1.0f);
+    chorus->phase = 0.0f;
+    for (int i = 0; i < 100; ++i)
+        chorus->step (0.02);
+    EXPECT_NEAR (std::sin (chorus->phase), 0.0f, 1.0e-3f);
+    EXPECT_NEAR (std::cos (chorus->phase), 1.0f, 1.0e-3f);
+    chorus->phase = 0.0f;
+    chorus->step (0.2);
+    EXPECT_NEAR (chorus->phase, 0.05f * 0.5f * juce::MathConstants<float>::twoPi, 1.0e-5f);
+
+    // The rings drift apart by the amount; switched off they lie on each other.
+    chorus->s = 1.0f;
+    chorus->level = 0.0f;
+    auto [first, second] = chorus->getRings();
+    EXPECT_FLOAT_EQ (first.getWidth(), 50.0f);
+    EXPECT_NEAR (second.getCentreX() - first.getCentreX(), 42.0f, 1.0e-3f);
+    chorus->alpha = 1.0f;
+    std::tie (first, second) = chorus->getRings();
+    EXPECT_EQ (first, second);
+}
+
+TEST_F (FxAnimations, LazerRaysSpringFromTheBeamsLeftEnd)
+{
+    auto inserts = panelWith<brc::InsertFX> ("InsertFx-InsertFx0", { "Lazer", "Lazer" });
+    auto* lazer = animationOf<brc::LazerAnimation> (*inserts, 0);
+    auto* other = animationOf<brc::LazerAnimation> (*inserts, 1);
+    ASSERT_NE (lazer, nullptr);
+    ASSERT_NE (other, nullptr);
+    lazer->stopTimer();
+    other->stopTimer();
+    EXPECT_NE (lazer->angles, other->angles) << "two lazers share their rays";
+
+    lazer->setSize (100, 80);
+    lazer->layoutBeam();
+    EXPECT_FLOAT_EQ (lazer->left.x, 26.0f);
+    EXPECT_FLOAT_EQ (lazer->right.x, 74.0f);
+    EXPECT_FLOAT_EQ (lazer->left.y, 40.0f);
+    EXPECT_FLOAT_EQ (lazer->rayLimit, 22.0f);
+
+    // Silence (or no amount): every ray at 6 px x its flicker, within 1 %.
+    for (const float amount : { 0.0f, 1.0f })
+    {
+        setNormalised (lazer->amount, amount);
+        lazer->level = amount > 0.0f ? 0.0f : 1.0f;
+        lazer->step (0.3);
+        EXPECT_FLOAT_EQ (lazer->maximumLength, 12.0f);
+        for (int i = 0; i < brc::LazerAnimation::numRays; ++i)
+        {
+            const auto l = ((std::sin ((2.2f * 0.3f + lazer->phases[(size_t) i]) * juce::MathConstants<float>::twoPi) + 1.0f) * 0.5f) * 0.82f + 0.18f;
+            EXPECT_NEAR (lazer->lengths[(size_t) i], 6.0f * l * (lazer->level > 0.75f ? 1.2f : 1.0f), 0.07f) << i;
+        }
+    }
+    setNormalised (lazer->amount, 1.0f);
+    lazer->level = 1.0f;
+    lazer->step (0.0);
+    EXPECT_FLOAT_EQ (lazer->maximumLength, 60.0f);
+    EXPECT_FLOAT_EQ (lazer->rotation, 0.0f);
+
+    // The same seed and time give the same frame.
+    const std::function<void (brc::LazerAnimation&)> at = [] (brc::LazerAnimation& a) { a.step (1.25); };
+    const auto [one, again] = framesWithSeed (*lazer, 11, at);
+    EXPECT_EQ (differingPixels (one, again), 0);
+    EXPECT_GT (countNear (one, { 0, 0, 26, 80 }, Palette::text, 30), 20); // rays to the left of the beam
+}
+
+TEST_F (FxAnimations, NoiseCloudGrowsWithAmountAndSpreadsWithTheLevel)
+{
+    auto inserts = panelWith<brc::InsertFX> ("InsertFx-InsertFx0", { "Noise", "Noise" });
+    auto* noise = animationOf<brc::NoiseAnimation> (*inserts, 0);
+    auto* other = animationOf<brc::NoiseAnimation> (*inserts, 1);
+    ASSERT_NE (noise, nullptr);
+    ASSERT_NE (other, nullptr);
+    noise->stopTimer();
+    other->stopTimer();
+    EXPECT_NE (noise->points, other->points) << "two clouds drawn from one sequence";
+
+    noise->setSize (240, 120);
+    noise->reseed (3);
+    // A Gaussian around the centre with sigma (h / 2) / 3, nearest first.
+    double sx = 0, sy = 0, sxx = 0;
+    for (const auto& p : noise->points)
+    {
+        sx += p.x;
+        sy += p.y;
+        sxx += (p.x - 120.0) * (p.x - 120.0);
+    }
+    EXPECT_NEAR (sx / 1000.0, 120.0, 1.5);
+    EXPECT_NEAR (sy / 1000.0, 60.0, 1.5);
+    EXPECT_NEAR (std::sqrt (sxx / 1000.0), 20.0, 2.0);
+    const juce::Point<int> centre { 120, 60 };
+    for (size_t i = 1; i < noise->points.size(); ++i)
+        EXPECT_LE (noise->points[i - 1].getDistanceSquaredFrom (centre), noise->points[i].getDistanceSquaredFrom (centre));
+
+    struct Case
+    {
+        float amount, level;
+        int points;
+        float spread;
+    };
+    const Case cases[] = { { 0.0f, 0.0f, 100, 3.2f * 0.3f }, { 0.0f, 0.8f, 100, 3.2f * 0.8f }, { 1.0f, 1.2f, 1000, 1.2f }, { 0.5f, 0.5f, 550, 2.2f * 0.5f } };
+    for (const auto& c : cases)
+    {
+        setNormalised (noise->amount, c.amount);
+        noise->level = c.level;
+        EXPECT_EQ (noise->visiblePoints(), c.points) << c.amount;
+        EXPECT_NEAR (noise->spread(), c.spread, 1.0e-5f) << c.amount << " " << c.level;
+    }
+
+    // In silence the dots are transparent and the centre dot at its largest, half opaque.
+    setNormalised (noise->amount, 0.0f);
+    noise->level = 0.0f;
+    const auto quiet = renderComponent (*noise, 240, 120);
+    EXPECT_GT (countNear (quiet, { 112, 52, 16, 16 }, juce::Colours::black.interpolatedWith (Palette::teal, 0.5f), 12), 120);
+    EXPECT_EQ (countNotNear (quiet, { 0, 0, 100, 120 }, juce::Colours::black, 2), 0);
+
+    // A loud frame is fixed between ticks (the jitter changes only on the tick).
+    noise->level = 1.0f;
+    noise->shake();
+    const auto loud = renderComponent (*noise, 240, 120);
+    EXPECT_EQ (differingPixels (loud, renderComponent (*noise, 240, 120)), 0);
+    noise->shake();
+    EXPECT_GT (differingPixels (loud, renderComponent (*noise, 240, 120)), 10);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "ui/visual/DelayAnimation.h"
 #include "ui/visual/EffectIconAnimations.h"
 #include "ui/visual/ParticleAnimations.h"
+#include "ui/visual/ShapeAnimations.h"
 #include "ui/visual/WaveformAnimations.h"
 
 #include <atomic>
@@ -184,6 +185,9 @@ std::unique_ptr<FXAnimation> FXAnimation::create (Engine& e, const ModuleInfo& m
     if (type == "Shimmer") return std::make_unique<ShimmerAnimation> (e, module, c);
     if (type == "Crusher") return std::make_unique<CrusherAnimation> (e, module, c);
     if (type == "Waveshaper") return std::make_unique<WaveshaperAnimation> (e, module, c);
+    if (type == "Chorus") return std::make_unique<ChorusAnimation> (e, module, c);
+    if (type == "Lazer") return std::make_unique<LazerAnimation> (e, module, c);
+    if (type == "Noise") return std::make_unique<NoiseAnimation> (e, module, c);
     if (type == "Delay") return std::make_unique<DelayAnimation> (e, module, c);
     return nullptr;
 }
