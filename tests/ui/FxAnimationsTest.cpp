@@ -12,6 +12,7 @@
 #include "ui/visual/MasterEQDisplay.h"
 #include "ui/visual/ParticleAnimations.h"
 #include "ui/visual/ShapeAnimations.h"
+#include "ui/visual/GrainsAnimation.h"
 #include "ui/visual/WaveformAnimations.h"
 
 #include <cmath>
@@ -853,6 +854,93 @@ TEST_F (FxAnimations, NoiseCloudGrowsWithAmountAndSpreadsWithTheLevel)
     EXPECT_EQ (differingPixels (loud, renderComponent (*noise, 240, 120)), 0);
     noise->shake();
     EXPECT_GT (differingPixels (loud, renderComponent (*noise, 240, 120)), 10);
+}
+
+TEST_F (FxAnimations, GrainsGridAndItsWave)
+{
+    auto masters = panelWith<brc::MasterFX> ("MasterFx-MasterFx0", { "Grains", "Grains" });
+    auto* grains = animationOf<brc::GrainsAnimation> (*masters, 0);
+    auto* other = animationOf<brc::GrainsAnimation> (*masters, 1);
+    ASSERT_NE (grains, nullptr);
+    ASSERT_NE (other, nullptr);
+    grains->stopTimer();
+    other->stopTimer();
+    ASSERT_EQ (grains->grains.size(), other->grains.size());
+    EXPECT_NE (grains->grains[0].radius, other->grains[0].radius) << "two grain patterns from one sequence";
+
+    struct Grid
+    {
+        int w, h, columns, rows;
+        float cell;
+    };
+    for (const auto& c : { Grid { 100, 84, 5, 3, 15.2f }, Grid { 29, 84, 1, 3, 16.0f }, Grid { 20, 30, 1, 1, 12.0f } })
+    {
+        grains->setSize (c.w, c.h);
+        EXPECT_EQ (grains->columns, c.columns) << c.w;
+        EXPECT_EQ (grains->rows, c.rows) << c.w;
+        EXPECT_NEAR (grains->cell, c.cell, 1.0e-4f) << c.w;
+        EXPECT_EQ ((int) grains->grains.size(), c.columns * c.rows);
+    }
+
+    // A single grain is never lit by the wave.
+    grains->activity = 1.0f;
+    for (const float phase : { 0.0f, 0.5f, 1.0f })
+    {
+        grains->phase = phase;
+        EXPECT_EQ (grains->strokeOf (grains->grains[0]).second, 0.0f);
+    }
+
+    // Density: every grain at a fifth of its length, or every one at full length.
+    grains->setSize (100, 84);
+    EXPECT_NEAR (grains->pitch, 21.2f, 1.0e-4f);
+    grains->activity = 0.0f;
+    grains->density = 0.0f;
+    for (const auto& g : grains->grains)
+        EXPECT_FLOAT_EQ (grains->strokeOf (g).first, 0.2f);
+    grains->density = 1.0f;
+    for (const auto& g : grains->grains)
+        EXPECT_FLOAT_EQ (grains->strokeOf (g).first, 1.0f);
+
+    // The wave crosses the grid in 1 s at level 1, in 4 s at 0.25; then fades over 0.5 s.
+    for (const float level : { 1.0f, 0.25f })
+    {
+        grains->phase = 0.0f;
+        grains->forward = true;
+        grains->level = level;
+        const int ticks = juce::roundToInt (1.0f / level / 0.02f);
+        for (int i = 0; i < ticks - 1; ++i)
+            grains->step (0.02f);
+        EXPECT_TRUE (grains->forward) << level;
+        grains->step (0.02f);
+        grains->step (0.02f);
+        EXPECT_FALSE (grains->forward) << level;
+        EXPECT_FLOAT_EQ (grains->activity, 1.0f);
+    }
+    grains->level = 0.005f;
+    const auto phaseAtStop = grains->phase;
+    for (int i = 0; i < 12; ++i)
+        grains->step (0.02f);
+    EXPECT_NEAR (grains->activity, 0.52f, 1.0e-4f);
+    EXPECT_LT (grains->phase, phaseAtStop); // still moving back while it fades
+    for (int i = 0; i < 13; ++i)
+        grains->step (0.02f);
+    EXPECT_EQ (grains->activity, 0.0f);
+    EXPECT_EQ (grains->phase, 0.0f);
+    EXPECT_TRUE (grains->forward);
+
+    // Switched off: every stroke grey.
+    grains->alpha = 1.0f;
+    EXPECT_EQ (grains->strokeColour (1.0f), Palette::control);
+
+    // A fixed seed fixes the pattern and the frame.
+    grains->alpha = 0.0f;
+    const std::function<void (brc::GrainsAnimation&)> lit = [] (brc::GrainsAnimation& a) {
+        a.activity = 1.0f;
+        a.phase = 0.5f;
+    };
+    const auto [one, again] = framesWithSeed (*grains, 12, lit);
+    EXPECT_EQ (differingPixels (one, again), 0);
+    EXPECT_GT (countNear (one, one.getBounds(), Palette::teal.brighter (0.4f), 20), 20); // the wave's bright strokes
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "dsp/sources/OutModule.h"
 #include "ui/visual/DelayAnimation.h"
 #include "ui/visual/EffectIconAnimations.h"
+#include "ui/visual/GrainsAnimation.h"
 #include "ui/visual/ParticleAnimations.h"
 #include "ui/visual/ShapeAnimations.h"
 #include "ui/visual/WaveformAnimations.h"
@@ -188,6 +189,7 @@ std::unique_ptr<FXAnimation> FXAnimation::create (Engine& e, const ModuleInfo& m
     if (type == "Chorus") return std::make_unique<ChorusAnimation> (e, module, c);
     if (type == "Lazer") return std::make_unique<LazerAnimation> (e, module, c);
     if (type == "Noise") return std::make_unique<NoiseAnimation> (e, module, c);
+    if (type == "Grains") return std::make_unique<GrainsAnimation> (e, module, c);
     if (type == "Delay") return std::make_unique<DelayAnimation> (e, module, c);
     return nullptr;
 }
