@@ -7,4 +7,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visual/GrainsAnimation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/ParticleAnimations.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/ShapeAnimations.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visual/TapeAnimation.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/WaveformAnimations.cpp)

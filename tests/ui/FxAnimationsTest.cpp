@@ -13,6 +13,7 @@
 #include "ui/visual/ParticleAnimations.h"
 #include "ui/visual/ShapeAnimations.h"
 #include "ui/visual/GrainsAnimation.h"
+#include "ui/visual/TapeAnimation.h"
 #include "ui/visual/WaveformAnimations.h"
 
 #include <cmath>
@@ -943,4 +944,78 @@ TEST_F (FxAnimations, GrainsGridAndItsWave)
     EXPECT_GT (countNear (one, one.getBounds(), Palette::teal.brighter (0.4f), 20), 20); // the wave's bright strokes
 }
 
+TEST_F (FxAnimations, TapeCassetteReelsAndSway)
+{
+    auto inserts = panelWith<brc::InsertFX> ("InsertFx-InsertFx0", { "TapeDrive" });
+    auto* tape = animationOf<brc::TapeAnimation> (*inserts, 0);
+    ASSERT_NE (tape, nullptr);
+    tape->stopTimer();
+
+    struct Layout
+    {
+        int w, h;
+        juce::Rectangle<float> cassette;
+        float reel, leftX, rightX, reelY;
+    };
+    const Layout layouts[] = {
+        { 244, 120, { 12, 10, 220, 100 }, 62.0f, 31.0f, 151.0f, 29.0f },
+        { 400, 60, { 134, 0, 132, 60 }, 37.2f, 145.4f, 217.4f, 11.4f },
+    };
+    for (const auto& c : layouts)
+    {
+        tape->setSize (c.w, c.h);
+        EXPECT_EQ (tape->cassetteBox, c.cassette) << c.w;
+        EXPECT_EQ (tape->background.getBounds(), c.cassette.toNearestInt());
+        EXPECT_NEAR (tape->leftReelBox.getWidth(), c.reel, 1.0e-3f);
+        EXPECT_NEAR (tape->leftReelBox.getX(), c.leftX, 1.0e-3f);
+        EXPECT_NEAR (tape->rightReelBox.getX(), c.rightX, 1.0e-3f);
+        EXPECT_NEAR (tape->leftReelBox.getY(), c.reelY, 1.0e-3f);
+    }
+
+    // Reels: one turn per 8 s in silence, three at level 1, none while switched off.
+    struct Turn
+    {
+        float level, fade, turns;
+    };
+    for (const auto& c : { Turn { 0.0f, 0.0f, 0.25f }, Turn { 1.0f, 0.0f, 0.75f }, Turn { 1.0f, 1.0f, 0.0f } })
+    {
+        tape->level = c.level;
+        tape->alpha = c.fade;
+        tape->reels.position = 0.0f;
+        for (int i = 0; i < 100; ++i)
+            tape->step (0.02);
+        EXPECT_NEAR (tape->reels.position, c.turns, 1.0e-3f) << c.level << " " << c.fade;
+        EXPECT_NEAR (tape->reelAngle, c.turns * 360.0f, 0.5f);
+    }
+
+    // Sway: at most 3.3 degrees and 3.3 px with full amount and wobble; upright without.
+    tape->alpha = 0.0f;
+    setNormalised (tape->amount, 1.0f);
+    setNormalised (tape->wobble, 1.0f);
+    float most = 0.0f;
+    for (int i = 0; i < 200; ++i)
+    {
+        tape->step (0.02);
+        most = juce::jmax (most, tape->smoothedWobble);
+        EXPECT_LE (std::abs (tape->wobbleTransform.getTranslationY()), 3.3f + 3.3f * 0.06f * 60.0f);
+    }
+    EXPECT_LE (most, 0.5f);
+    EXPECT_GT (most, 0.05f);
+    setNormalised (tape->amount, 0.0f);
+    for (int i = 0; i < 30; ++i)
+        tape->step (0.02);
+    EXPECT_LT (tape->smoothedWobble, 1.0e-6f);
+    EXPECT_TRUE (tape->wobbleTransform.isIdentity() || std::abs (tape->wobbleTransform.getTranslationY()) < 1.0e-3f);
+
+    // The picture: the body's grey and the slot colour in the hub windows; dimmed when off.
+    tape->setSize (244, 120);
+    tape->step (0.0);
+    const auto on = renderComponent (*tape, 244, 120);
+    EXPECT_GT (countNear (on, { 110, 15, 24, 10 }, juce::Colour (0xff515457), 4), 200);
+    EXPECT_GT (countNear (on, { 58, 23, 8, 3 }, Palette::teal, 6), 15); // the left window above its reel
+    tape->alpha = 1.0f;
+    tape->onAlphaChanged();
+    const auto off = renderComponent (*tape, 244, 120);
+    EXPECT_GT (countNear (off, { 110, 15, 24, 10 }, Palette::control.darker (0.4f), 4), 200);
+}
 } // namespace

@@ -9,6 +9,7 @@
 #include "ui/visual/GrainsAnimation.h"
 #include "ui/visual/ParticleAnimations.h"
 #include "ui/visual/ShapeAnimations.h"
+#include "ui/visual/TapeAnimation.h"
 #include "ui/visual/WaveformAnimations.h"
 
 #include <atomic>
@@ -190,6 +191,7 @@ std::unique_ptr<FXAnimation> FXAnimation::create (Engine& e, const ModuleInfo& m
     if (type == "Lazer") return std::make_unique<LazerAnimation> (e, module, c);
     if (type == "Noise") return std::make_unique<NoiseAnimation> (e, module, c);
     if (type == "Grains") return std::make_unique<GrainsAnimation> (e, module, c);
+    if (type == "TapeDrive") return std::make_unique<TapeAnimation> (e, module, c);
     if (type == "Delay") return std::make_unique<DelayAnimation> (e, module, c);
     return nullptr;
 }
