@@ -130,6 +130,7 @@ void TapeAnimation::onAlphaChanged()
     tintFilled (*leftReel, reelColour());
     tintFilled (*rightReel, reelColour());
     background.fade = alpha;
+    repaint();
 }
 
 void TapeAnimation::TapeBackground::paint (juce::Graphics& g)
