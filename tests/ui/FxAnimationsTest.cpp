@@ -17,6 +17,7 @@
 #include "ui/visual/WaveformAnimations.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -1017,5 +1018,48 @@ TEST_F (FxAnimations, TapeCassetteReelsAndSway)
     tape->onAlphaChanged();
     const auto off = renderComponent (*tape, 244, 120);
     EXPECT_GT (countNear (off, { 110, 15, 24, 10 }, Palette::control.darker (0.4f), 4), 200);
+}
+} // namespace
+
+namespace
+{
+TEST_F (FxAnimations, ParameterChangesFromAnotherThreadWaitForTheTick)
+{
+    auto inserts = panelWith<brc::InsertFX> ("InsertFx-InsertFx0", { "Waveshaper" });
+    auto masters = panelWith<brc::MasterFX> ("MasterFx-MasterFx0", { "Reverb", "Grains" });
+    auto* shaper = animationOf<brc::WaveshaperAnimation> (*inserts, 0);
+    auto* reverb = animationOf<brc::ReverbAnimation> (*masters, 0);
+    auto* grains = animationOf<brc::GrainsAnimation> (*masters, 1);
+    ASSERT_NE (shaper, nullptr);
+    ASSERT_NE (reverb, nullptr);
+    ASSERT_NE (grains, nullptr);
+    for (brc::FXAnimation* a : { (brc::FXAnimation*) shaper, (brc::FXAnimation*) reverb, (brc::FXAnimation*) grains })
+        a->stopTimer();
+
+    const auto table = shaper->table;
+    const auto positions = reverb->positions;
+
+    // Automation as a host sends it, from a thread of its own.
+    std::thread host ([&] {
+        setNormalised (shaper->gain, 0.2f);
+        setNormalised (reverb->sizeParam, reverb->sizeParam->getValue() > 0.5f ? 0.0f : 1.0f);
+        setNormalised (grains->sizeParam, 0.9f);
+        setNormalised (grains->densityParam, 0.9f);
+    });
+    host.join();
+
+    // Nothing the painting reads has moved yet (the controls of the slots defer their own
+    // reactions to the message thread)...
+    EXPECT_EQ (shaper->table, table);
+    EXPECT_EQ (reverb->positions, positions);
+    EXPECT_NE (grains->density, 0.9f);
+
+    // ...until the tick, on the message thread.
+    shaper->followParameters();
+    reverb->followSize();
+    grains->followParameters();
+    EXPECT_NE (shaper->table, table);
+    EXPECT_NE (reverb->positions, positions);
+    EXPECT_FLOAT_EQ (grains->density, 0.9f);
 }
 } // namespace
