@@ -204,6 +204,21 @@ void PaletteRollEditor::afterUndoOrRedo()
     rebuildRoll();
 }
 
+void PaletteRollEditor::selectPaletteChord (int paletteIndex)
+{
+    selectChord (placedChordIndices.indexOf (paletteIndex));
+}
+
+void PaletteRollEditor::revertTo (const juce::ValueTree& snapshot)
+{
+    auto* palette = getPalette();
+
+    if (palette == nullptr || ! snapshot.isValid())
+        return;
+
+    runEdit ("Revert chords", [&] (juce::UndoManager*) { palette->rebuildFromTree (snapshot); });
+}
+
 void PaletteRollEditor::selectChord (int index)
 {
     selectedChord = index;

@@ -59,6 +59,13 @@ public:
     void undo();
     void redo();
 
+    /** Selects the roll chord showing the palette's chord; none when it is not shown. */
+    void selectPaletteChord (int paletteIndex);
+
+    /** Replaces the palette's content with the snapshot as one undoable edit ("Revert chords");
+        nothing for an invalid snapshot. */
+    void revertTo (const juce::ValueTree& snapshot);
+
     /** Forgets the editor's own undo history (a new editing session). */
     void resetUndoCounters() noexcept { undoCount = redoCount = 0; }
 
