@@ -1,10 +1,15 @@
 #include "ui/palette/ChordPaletteEditDialog.h"
 
+#include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/EventBuffer.h"
+#include "core/PropertyStorage.h"
 #include "ui/toolkit/looks/TextStyles.h"
+
+#include <limits>
 
 namespace brc
 {
@@ -83,6 +88,15 @@ std::unique_ptr<juce::Drawable> cross()
     });
 }
 
+constexpr int whiteSemitones[] = { 0, 2, 4, 5, 7, 9, 11 };
+
+// The palette slot of a key's semitone: a black key counts as the white key below it.
+int slotForSemitone (int semitone) noexcept
+{
+    constexpr int slots[] = { 0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6 };
+    return slots[((semitone % 12) + 12) % 12];
+}
+
 void styleIconButton (RoundedButton& b, const juce::Drawable& icon, int inset, std::string_view help)
 {
     b.buttonStyle = 12;
@@ -159,11 +173,128 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     };
     addAndMakeVisible (rollEditor);
 
+    rollEditor.onChordClicked = [this] (int) { triggerSelectedChord (false); };
+    previewOffTimer.callback = [this] { stopPreviewNote(); };
+    playheadTimer.repeating = true;
+    playheadTimer.callback = [this] { updatePlayhead(); };
+    playheadTimer.startTimerHz (60);
+
     onDismiss = [this] { if (onClose) onClose(); };
     updateButtonStates();
 }
 
-ChordPaletteEditDialog::~ChordPaletteEditDialog() = default;
+ChordPaletteEditDialog::~ChordPaletteEditDialog()
+{
+    playheadTimer.stopTimer();
+    stopPreviewNote();
+
+    // The palette stays the manager's or the opener's; only the preview's reference to it goes.
+    auto& manager = engine.getChordManager();
+
+    if (auto* palette = getPalette(); palette != nullptr && manager.getPreviewPalette() == palette)
+        manager.setPreviewPalette (nullptr, 0);
+}
+
+void ChordPaletteEditDialog::visibilityChanged()
+{
+    if (! isVisible())
+        stopPreviewNote();
+}
+
+void ChordPaletteEditDialog::triggerSelectedChord (bool hold)
+{
+    auto* palette = getPalette();
+    const int selected = rollEditor.getSelectedPaletteChord();
+
+    if (palette == nullptr || selected < 0 || selected >= palette->size())
+        return;
+
+    auto& manager = engine.getChordManager();
+
+    // Outside chord mode the palette keys do not play chords.
+    if (! manager.isChordMode())
+        return;
+
+    stopPreviewNote();
+
+    if (selected > 6)
+        return;
+
+    const int key = (engine.getPropertyStorage().getChordPaletteOctave() + 2) * 12 + whiteSemitones[selected];
+    manager.setPreviewPalette (palette, previewMode);
+    queueEngineNoteOnEvent (engine.getUiEventQueue(), key, 0.8f, 0, 33);
+    previewNote = key;
+
+    if (hold)
+        return;
+
+    double beats = 4.0;
+    double extraMs = 0.0;
+
+    if (! (showTimingSwitch && ! timingButton.getToggleState()))
+    {
+        const auto notes = palette->getObject (selected)->getPlaybackNotes().chord;
+        double earliest = std::numeric_limits<double>::max();
+
+        for (int i = 0; i < notes.notes.size(); ++i)
+            earliest = juce::jmin (earliest, notes.noteStarts[i]);
+
+        earliest = juce::jmax (0.0, earliest);
+        beats = 0.0;
+
+        for (int i = 0; i < notes.notes.size(); ++i)
+        {
+            const double length = notes.noteLengths[i] > 0.0 ? notes.noteLengths[i] : 1.6;
+            beats = juce::jmax (beats, length + juce::jmax (notes.noteStarts[i] - earliest, 0.0));
+        }
+
+        if (! (beats > 0.0))
+            beats = 1.6;
+
+        extraMs = 150.0;
+    }
+
+    const double ms = beats / juce::jmax (manager.getTempo(), 1.0) * 60000.0 + extraMs;
+    previewOffTimer.startTimer (juce::jmax (1, static_cast<int> (ms)));
+}
+
+void ChordPaletteEditDialog::stopPreviewNote()
+{
+    previewOffTimer.stopTimer();
+
+    if (previewNote >= 0)
+    {
+        queueEngineNoteEvent (engine.getUiEventQueue(), previewNote, 0, 34);
+        previewNote = -1;
+    }
+}
+
+void ChordPaletteEditDialog::updatePlayhead()
+{
+    double beat = -1.0;
+    auto& manager = engine.getChordManager();
+
+    // Only while the dialog is open (the main window that holds it need not be on screen).
+    if (isVisible())
+    {
+        int key = manager.getActivePaletteKey();
+
+        if (key < 0)
+            key = manager.getActivePreviewKey();
+
+        const int rollChord = key >= 0 ? rollEditor.rollChordOf (slotForSemitone (key % 12)) : -1;
+        const auto& spans = rollEditor.getRoll().getChordSpans();
+
+        if (rollChord >= 0 && rollChord < spans.size() && spans[rollChord].start >= 0.0)
+        {
+            const auto span = spans[rollChord];
+            const double elapsed = juce::jmax (manager.getBlockStartBeat() - manager.getLastChordBeat(), 0.0);
+            beat = juce::jmin (span.start + elapsed, span.end);
+        }
+    }
+
+    rollEditor.getRoll().setPlayhead (beat);
+}
 
 ChordPalette* ChordPaletteEditDialog::getPalette()
 {

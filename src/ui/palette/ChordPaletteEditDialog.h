@@ -47,6 +47,9 @@ public:
     bool showSaveButton = true;
     bool showTimingSwitch = false;
 
+    /** How the preview keys play the palette (passed to setPreviewPalette). */
+    int previewMode = 0;
+
     /** Reads the palette again: snapshot for revert, a fresh undo history, the roll rebuilt. */
     void refresh();
 
@@ -55,9 +58,29 @@ public:
 
     void revert();
 
+    /** Plays the selected chord as a palette preview key (kind 33 on the white key of its slot
+        in the palette octave; chords past the seventh have no key). With hold it sounds until
+        stopPreviewNote; else the key is released after the chord's length at the session tempo
+        plus 150 ms (4 beats, no extra, with the timing switch shown and off). Nothing outside
+        chord mode or without a selected chord. Message thread; waits for the event queue's lock. */
+    void triggerSelectedChord (bool hold);
+
+    /** Releases the held preview key (kind 34), if any. */
+    void stopPreviewNote();
+
+    /** The palette key held for the preview, -1 when none. */
+    int getPreviewNote() const noexcept { return previewNote; }
+
+    /** Milliseconds until the preview key is released; 0 when no release is pending. */
+    int getPreviewOffDelay() const { return previewOffTimer.isTimerRunning() ? previewOffTimer.getTimerInterval() : 0; }
+
+    /** Moves the roll's play head to where the sounding palette chord is (60 times a second). */
+    void updatePlayhead();
+
     float getDialogWidth() override { return 1440.0f; }
     float getDialogHeight() override { return 740.0f; }
     void resized() override;
+    void visibilityChanged() override;
 
     PaletteRollEditor& getRollEditor() noexcept { return rollEditor; }
     RoundedButton& getUndoButton() noexcept { return undoButton; }
@@ -68,6 +91,21 @@ public:
     RoundedButton& getTimingButton() noexcept { return timingButton; }
 
 private:
+    struct CallbackTimer : juce::Timer
+    {
+        std::function<void()> callback;
+        bool repeating = false;
+
+        void timerCallback() override
+        {
+            if (! repeating)
+                stopTimer();
+
+            if (callback)
+                callback();
+        }
+    };
+
     ChordPalette* getPalette();
     void updateButtonStates();
 
@@ -77,6 +115,8 @@ private:
     RoundedButton saveButton, undoButton, redoButton, revertButton, closeButton, timingButton;
     PaletteRollEditor rollEditor;
     juce::ValueTree savedSnapshot;
+    int previewNote = -1;
+    CallbackTimer previewOffTimer, playheadTimer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordPaletteEditDialog)
 };

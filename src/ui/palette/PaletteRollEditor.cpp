@@ -56,7 +56,13 @@ PaletteRollEditor::PaletteRollEditor (Engine& e) :
     emptyLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (emptyLabel);
 
-    roll.onChordClicked = [this] (int k) { selectChord (k); };
+    roll.onChordClicked = [this] (int k)
+    {
+        selectChord (k);
+
+        if (onChordClicked && k >= 0 && k < placedChordIndices.size())
+            onChordClicked (placedChordIndices[k]);
+    };
 
     roll.onNoteMoved = [this] (int chordIndex, int rollNote, int pitch, double start, double length)
     {

@@ -309,3 +309,178 @@ TEST_F (ChordsEditor, RefusedNamesAndAMissingFolderWriteNothing)
     EXPECT_TRUE (chordsFolder.getFile().findChildFiles (juce::File::findFiles, true, "Fine*").isEmpty());
     dialog.removeActionListener (&log);
 }
+
+namespace
+{
+struct QueuedEvent
+{
+    int kind, note, velocity;
+    bool operator== (const QueuedEvent& o) const { return kind == o.kind && note == o.note && velocity == o.velocity; }
+};
+
+std::ostream& operator<< (std::ostream& os, const QueuedEvent& e)
+{
+    return os << "{kind " << e.kind << " note " << e.note << " vel " << e.velocity << "}";
+}
+
+class ChordsEditorPreview : public ChordsEditor
+{
+protected:
+    void SetUp() override
+    {
+        ChordsEditor::SetUp();
+        manager().setChordMode (true);
+        manager().setTempoForTesting (120.0);
+        settings().setValue (PropertyStorage::chordPaletteOctave, 3);
+        window().openPaletteEditDialog (-1);
+        takeQueued();
+    }
+
+    ChordPaletteEditDialog& dialog() { return *window().getPaletteEditDialog(); }
+
+    // Empties the engine's UI event queue and returns what was in it.
+    std::vector<QueuedEvent> takeQueued()
+    {
+        auto& queue = engine().getUiEventQueue();
+        const juce::ScopedLock sl (queue.lock);
+        std::vector<QueuedEvent> out;
+
+        for (const auto& e : queue.events)
+        {
+            EXPECT_EQ (e.channel, 16);
+            out.push_back ({ e.kind, e.getNoteNumber(), e.data2 });
+        }
+
+        queue.events.clear();
+        return out;
+    }
+
+    void clickChord (int chord)
+    {
+        auto& roll = dialog().getRollEditor().getRoll();
+
+        for (const auto& n : roll.getNotes())
+        {
+            if (n.chord == chord)
+            {
+                const auto at = roll.noteBounds (n).getCentre();
+                roll.mouseDown (rollEvent (roll, at, 1));
+                roll.mouseUp (rollEvent (roll, at, 1));
+                return;
+            }
+        }
+
+        ADD_FAILURE() << "no roll chord " << chord;
+    }
+};
+} // namespace
+
+TEST_F (ChordsEditorPreview, ClickingAChordPlaysItsPreviewKeyForTheChordsLength)
+{
+    // Chord 1: one note from 0.5 for two beats, the others at 0 for one beat; chord 2: no lengths.
+    auto notesOf = [&] (int chord) { return palette().getObject (chord)->state.getChildWithName (ids::NOTE_LIST); };
+    notesOf (1).getChild (1).setProperty (ids::start_time_in_beats, 0.5, nullptr);
+    notesOf (1).getChild (1).setProperty (ids::duration_in_beats, 2.0, nullptr);
+
+    for (auto n : notesOf (2))
+        n.setProperty (ids::duration_in_beats, 0.0, nullptr);
+
+    palette().rebuildChordsCache();
+    dialog().refresh();
+
+    const struct
+    {
+        int chord, key, delay;
+    } cases[] = {
+        { 0, 60, 650 },  // 1 beat at 120 bpm + 150 ms
+        { 1, 62, 1400 }, // 0.5 + 2 beats
+        { 2, 64, 950 },  // notes without a length count 1.6 beats
+    };
+
+    for (const auto& c : cases)
+    {
+        clickChord (c.chord);
+        EXPECT_EQ (dialog().getPreviewNote(), c.key) << c.chord;
+        EXPECT_EQ (dialog().getPreviewOffDelay(), c.delay) << c.chord;
+        EXPECT_EQ (manager().getPreviewPalette(), &palette());
+        const auto queued = takeQueued();
+        ASSERT_FALSE (queued.empty());
+        EXPECT_EQ (queued.back(), (QueuedEvent { 33, c.key, 101 })) << c.chord;
+    }
+
+    // A new preview releases the one before it first.
+    clickChord (0);
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 34, 64, 0 }, { 33, 60, 101 } }));
+
+    // The release timer lets the key go.
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog().getPreviewNote() < 0; }, 3000));
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 34, 60, 0 } }));
+
+    // With the timing switch shown and off the chord lasts four flat beats, no extra time.
+    dialog().showTimingSwitch = true;
+    dialog().refresh();
+    dialog().getTimingButton().setToggleState (false, juce::sendNotificationSync);
+    dialog().getRollEditor().selectPaletteChord (1);
+    dialog().triggerSelectedChord (false);
+    EXPECT_EQ (dialog().getPreviewOffDelay(), 2000);
+    dialog().stopPreviewNote();
+    takeQueued();
+}
+
+TEST_F (ChordsEditorPreview, AHeldPreviewSoundsUntilReleasedAndNothingPlaysOutsideChordMode)
+{
+    dialog().getRollEditor().selectPaletteChord (2);
+    dialog().triggerSelectedChord (true);
+    EXPECT_EQ (dialog().getPreviewOffDelay(), 0) << "held: no release pending";
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 33, 64, 101 } }));
+
+    dialog().stopPreviewNote();
+    dialog().stopPreviewNote();
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 34, 64, 0 } })) << "released once";
+
+    // Closing the dialog releases a held preview.
+    dialog().triggerSelectedChord (true);
+    dialog().setVisible (false);
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 33, 64, 101 }, { 34, 64, 0 } }));
+
+    manager().setChordMode (false);
+    dialog().triggerSelectedChord (false);
+    EXPECT_TRUE (takeQueued().empty());
+    EXPECT_EQ (dialog().getPreviewNote(), -1);
+}
+
+TEST_F (ChordsEditorPreview, ThePlayHeadFollowsTheSoundingPaletteKey)
+{
+    dialog().updatePlayhead();
+    EXPECT_EQ (dialog().getRollEditor().getRoll().getPlayhead(), -1.0) << "nothing sounds";
+
+    // The preview key of chord 2 (note 64) reaches the chord manager on the next block.
+    dialog().getRollEditor().selectPaletteChord (2);
+    dialog().triggerSelectedChord (true);
+    EventBuffer events;
+    {
+        auto& queue = engine().getUiEventQueue();
+        const juce::ScopedLock sl (queue.lock);
+        events.appendAll (queue.events);
+        queue.events.clear();
+    }
+
+    manager().processBlock (events, 48000, 512, 120.0);
+
+    for (int b = 0; b < 40; ++b)
+    {
+        EventBuffer none;
+        manager().processBlock (none, 48000, 512, 120.0);
+    }
+
+    ASSERT_EQ (manager().getActivePreviewKey(), 64);
+    dialog().updatePlayhead();
+    const auto span = dialog().getRollEditor().getRoll().getChordSpans()[2];
+    const double head = dialog().getRollEditor().getRoll().getPlayhead();
+    EXPECT_GT (head, span.start) << "40 blocks of 512 samples at 120 bpm are about 0.85 beat";
+    EXPECT_LE (head, span.end);
+    EXPECT_NEAR (head - span.start, 40.0 * 512.0 / 24000.0, 0.05);
+
+    dialog().stopPreviewNote();
+    takeQueued();
+}
