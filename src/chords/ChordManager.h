@@ -284,6 +284,8 @@ public:
     int getActivePreviewKey() const noexcept { return activePreviewKey.load(); }
     int getActiveOctaveOffset() const noexcept { return activeOctaveOffset.load(); }
     double getBlockStartBeat() const noexcept { return blockStartBeat.load(); }
+    /** The beat at which the sounding palette chord started. Any thread. */
+    double getLastChordBeat() const noexcept { return lastChordBeat.load(); }
     double getTempo() const noexcept { return tempo.load(); }
     int getSampleRate() const noexcept { return static_cast<int> (sampleRate.load()); }
 

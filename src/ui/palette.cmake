@@ -2,6 +2,7 @@
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordNoteEdits.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteEditDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteKeyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboard.cpp
@@ -15,6 +16,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteBlackKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteRollEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSaveAsDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PianoRoll.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/RollingDiceButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/RootNoteButton.cpp

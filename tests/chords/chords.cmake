@@ -4,6 +4,7 @@ orvelle_add_test(chords
         ${CMAKE_CURRENT_LIST_DIR}/ChordCacheConcurrencyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordItemTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordListsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/ChordMidiPlayerThreadsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordPaletteTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordStyleTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FileNameAndOpcodeTest.cpp

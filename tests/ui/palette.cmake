@@ -5,7 +5,9 @@ orvelle_add_test(ui_palette
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteEditDialogTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboardTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/GroovePaletteComboBoxTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeaderTest.cpp
@@ -21,4 +23,4 @@ orvelle_add_test(ui_palette
         ORVELLE_PALETTE_SHOTS_DIR="${CMAKE_BINARY_DIR}/palette-keys")
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_palette PRIVATE X11::X11)
-target_include_directories(test_ui_palette PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(test_ui_palette PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor)

@@ -68,7 +68,11 @@ MainWindow::~MainWindow()
         if (b != nullptr)
             b->removeActionListener (this);
 
+    if (paletteEditDialog != nullptr)
+        paletteEditDialog->removeActionListener (this);
+
     onPanelChanged = nullptr;
+    paletteEditDialog = nullptr;
     messageDialog = nullptr;
     tooltipWindow = nullptr;
     transformerDialog = nullptr;
@@ -101,7 +105,7 @@ void MainWindow::allocateAndInitChildComponents()
     helpBar = std::make_unique<HelpComponent> (engine);
     presetBrowser = std::make_unique<PresetBrowserDialog> (engine);
     saveAsDialog = std::make_unique<SaveAsDialog> (engine);
-    paletteSaveAsDialog = std::make_unique<EmptyDialog> ("PaletteSaveAsDialog", "hide palette saveas dialog");
+    paletteSaveAsDialog = std::make_unique<PaletteSaveAsDialog> (engine);
     transformerDialog = std::make_unique<EditMidiTransformerDialog> (engine);
     transformerDialog->keyBoundsForPitch = [this] (int pitch) -> juce::Rectangle<int>
     {
@@ -144,6 +148,7 @@ void MainWindow::allocateAndInitChildComponents()
         b->addActionListener (this);
 
     topBar->presetButton.addActionListener (this);
+    keyboardPanel->getHeader().onEditPalette = [this] (int chordIndex) { openPaletteEditDialog (chordIndex); };
     addAndMakeVisible (dropOverlay);
     dropOverlay.setAlwaysOnTop (true);
     resized();
@@ -270,6 +275,22 @@ void MainWindow::showEditSampleDialog (juce::String sampleId)
     editSampleDialog->setBounds (0, 0, 1520, 1074);
     addChildComponent (*editSampleDialog);
     showDialog (editSampleDialog.get());
+}
+
+void MainWindow::openPaletteEditDialog (int chordIndex)
+{
+    if (paletteEditDialog == nullptr)
+    {
+        paletteEditDialog = std::make_unique<ChordPaletteEditDialog> (engine);
+        paletteEditDialog->onClose = [this] { hideDialog (paletteEditDialog.get()); };
+        paletteEditDialog->addActionListener (this);
+        addChildComponent (*paletteEditDialog);
+    }
+
+    paletteEditDialog->setBounds (getLocalBounds());
+    paletteEditDialog->refresh();
+    paletteEditDialog->selectInitialChord (chordIndex);
+    showDialog (paletteEditDialog.get());
 }
 
 void MainWindow::paint (juce::Graphics& g)

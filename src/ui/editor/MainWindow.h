@@ -2,6 +2,8 @@
 
 #include "ui/browser/PresetBrowserDialog.h"
 #include "ui/browser/SaveAsDialog.h"
+#include "ui/palette/ChordPaletteEditDialog.h"
+#include "ui/palette/PaletteSaveAsDialog.h"
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/macros/MacroPanel.h"
 #include "ui/editor/HelpComponent.h"
@@ -69,6 +71,11 @@ public:
     void showMessageDialog (int iconType, const juce::String& title, const juce::String& message, std::function<void()> onClose);
     void showEditSampleDialog (juce::String sampleId);
 
+    /** Opens the chords editor on the current palette (made on first use, then reused), the
+        chord selected when chordIndex is one of the palette's. */
+    void openPaletteEditDialog (int chordIndex);
+    ChordPaletteEditDialog* getPaletteEditDialog() const noexcept { return paletteEditDialog.get(); }
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -84,7 +91,7 @@ public:
     MessageDialog* getMessageDialog() const noexcept { return messageDialog.get(); }
     PresetBrowserDialog* getPresetBrowser() const noexcept { return presetBrowser.get(); }
     SaveAsDialog* getSaveAsDialog() const noexcept { return saveAsDialog.get(); }
-    EmptyDialog* getPaletteSaveAsDialog() const noexcept { return paletteSaveAsDialog.get(); }
+    PaletteSaveAsDialog* getPaletteSaveAsDialog() const noexcept { return paletteSaveAsDialog.get(); }
     EditMidiTransformerDialog* getTransformerDialog() const noexcept { return transformerDialog.get(); }
     EmptyDialog* getEditSampleDialog() const noexcept { return editSampleDialog.get(); }
     MacroDropTargetPainter& getDropOverlay() noexcept { return dropOverlay; }
@@ -106,7 +113,8 @@ private:
     std::unique_ptr<AboutPanel> aboutPage;
     std::unique_ptr<PresetBrowserDialog> presetBrowser;
     std::unique_ptr<SaveAsDialog> saveAsDialog;
-    std::unique_ptr<EmptyDialog> paletteSaveAsDialog;
+    std::unique_ptr<PaletteSaveAsDialog> paletteSaveAsDialog;
+    std::unique_ptr<ChordPaletteEditDialog> paletteEditDialog;
     std::unique_ptr<HelpComponent> helpBar;
     std::unique_ptr<EmptyDialog> editSampleDialog;
     std::unique_ptr<IntroSlideshow> introSlideshow;

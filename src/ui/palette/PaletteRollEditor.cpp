@@ -56,7 +56,13 @@ PaletteRollEditor::PaletteRollEditor (Engine& e) :
     emptyLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (emptyLabel);
 
-    roll.onChordClicked = [this] (int k) { selectChord (k); };
+    roll.onChordClicked = [this] (int k)
+    {
+        selectChord (k);
+
+        if (onChordClicked && k >= 0 && k < placedChordIndices.size())
+            onChordClicked (placedChordIndices[k]);
+    };
 
     roll.onNoteMoved = [this] (int chordIndex, int rollNote, int pitch, double start, double length)
     {
@@ -202,6 +208,21 @@ void PaletteRollEditor::afterUndoOrRedo()
         engine.getChordManager().refreshPlaylistGrooves();
 
     rebuildRoll();
+}
+
+void PaletteRollEditor::selectPaletteChord (int paletteIndex)
+{
+    selectChord (placedChordIndices.indexOf (paletteIndex));
+}
+
+void PaletteRollEditor::revertTo (const juce::ValueTree& snapshot)
+{
+    auto* palette = getPalette();
+
+    if (palette == nullptr || ! snapshot.isValid())
+        return;
+
+    runEdit ("Revert chords", [&] (juce::UndoManager*) { palette->rebuildFromTree (snapshot); });
 }
 
 void PaletteRollEditor::selectChord (int index)

@@ -42,6 +42,9 @@ public:
     /** Called after every committed edit (default: the chord manager refreshes its transformer). */
     std::function<void()> onChordsChanged;
 
+    /** A chord clicked on the roll, by its palette index (after it was selected). */
+    std::function<void (int paletteIndex)> onChordClicked;
+
     /** Lays the palette out on the roll again. */
     void rebuildRoll();
 
@@ -58,6 +61,22 @@ public:
     bool canRedo() const noexcept { return redoCount > 0; }
     void undo();
     void redo();
+
+    /** The palette index of the selected roll chord, -1 when none. */
+    int getSelectedPaletteChord() const
+    {
+        return selectedChord >= 0 && selectedChord < placedChordIndices.size() ? placedChordIndices[selectedChord] : -1;
+    }
+
+    /** The roll chord that shows the palette's chord, -1 when none. */
+    int rollChordOf (int paletteIndex) const { return placedChordIndices.indexOf (paletteIndex); }
+
+    /** Selects the roll chord showing the palette's chord; none when it is not shown. */
+    void selectPaletteChord (int paletteIndex);
+
+    /** Replaces the palette's content with the snapshot as one undoable edit ("Revert chords");
+        nothing for an invalid snapshot. */
+    void revertTo (const juce::ValueTree& snapshot);
 
     /** Forgets the editor's own undo history (a new editing session). */
     void resetUndoCounters() noexcept { undoCount = redoCount = 0; }

@@ -62,6 +62,7 @@ public:
     void setSlotBoundaries (juce::Array<double> beats);
     const juce::Array<double>& getSlotBoundaries() const noexcept { return boundaries; }
     void setPlayhead (double beat);
+    double getPlayhead() const noexcept { return playheadBeat; }
 
     /** The top of a pitch's row and the pitch at a height (21..108). */
     int rowTop (int pitch) const noexcept { return (highestPitch - pitch) * rowHeight; }

@@ -1,0 +1,371 @@
+#include "ui/palette/ChordPaletteEditDialog.h"
+
+#include "chords/ChordItem.h"
+#include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/EventBuffer.h"
+#include "core/PropertyStorage.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+#include <limits>
+
+namespace brc
+{
+namespace
+{
+// Line icons on a 24-unit square, in black so that the buttons can tint them.
+std::unique_ptr<juce::Drawable> lineIcon (const std::function<void (juce::Path&)>& draw)
+{
+    juce::Path line;
+    draw (line);
+    juce::Path stroked;
+    juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroked, line);
+    stroked.addRectangle (0.0f, 0.0f, 0.01f, 0.01f); // keeps the 24-unit frame
+    stroked.addRectangle (23.99f, 23.99f, 0.01f, 0.01f);
+
+    auto drawable = std::make_unique<juce::DrawablePath>();
+    drawable->setPath (stroked);
+    drawable->setFill (juce::Colours::black);
+    return drawable;
+}
+
+std::unique_ptr<juce::Drawable> hookedArrow (bool right)
+{
+    return lineIcon ([right] (juce::Path& p)
+    {
+        const auto x = [right] (float v) { return right ? 24.0f - v : v; };
+        p.startNewSubPath (x (9.0f), 5.0f);
+        p.lineTo (x (4.0f), 10.0f);
+        p.lineTo (x (9.0f), 15.0f);
+        p.startNewSubPath (x (4.0f), 10.0f);
+        p.lineTo (x (15.0f), 10.0f);
+        p.quadraticTo (x (20.0f), 10.0f, x (20.0f), 15.0f);
+        p.quadraticTo (x (20.0f), 20.0f, x (15.0f), 20.0f);
+        p.lineTo (x (11.0f), 20.0f);
+    });
+}
+
+std::unique_ptr<juce::Drawable> circlingArrows()
+{
+    return lineIcon ([] (juce::Path& p)
+    {
+        p.addCentredArc (12.0f, 12.0f, 7.0f, 7.0f, 0.0f, 0.3f, 2.8f, true);
+        p.addCentredArc (12.0f, 12.0f, 7.0f, 7.0f, 0.0f, 3.44f, 5.94f, true);
+        p.startNewSubPath (17.5f, 15.5f);
+        p.lineTo (18.6f, 18.8f);
+        p.lineTo (21.6f, 17.0f);
+        p.startNewSubPath (6.5f, 8.5f);
+        p.lineTo (5.4f, 5.2f);
+        p.lineTo (2.4f, 7.0f);
+    });
+}
+
+std::unique_ptr<juce::Drawable> floppyDisk()
+{
+    return lineIcon ([] (juce::Path& p)
+    {
+        p.startNewSubPath (4.0f, 4.0f);
+        p.lineTo (17.0f, 4.0f);
+        p.lineTo (20.0f, 7.0f);
+        p.lineTo (20.0f, 20.0f);
+        p.lineTo (4.0f, 20.0f);
+        p.closeSubPath();
+        p.addRectangle (8.0f, 4.0f, 7.0f, 5.0f);
+        p.addRectangle (7.0f, 13.0f, 10.0f, 7.0f);
+    });
+}
+
+std::unique_ptr<juce::Drawable> cross()
+{
+    return lineIcon ([] (juce::Path& p)
+    {
+        p.startNewSubPath (6.0f, 6.0f);
+        p.lineTo (18.0f, 18.0f);
+        p.startNewSubPath (18.0f, 6.0f);
+        p.lineTo (6.0f, 18.0f);
+    });
+}
+
+constexpr int whiteSemitones[] = { 0, 2, 4, 5, 7, 9, 11 };
+
+// The palette slot of a key's semitone: a black key counts as the white key below it.
+int slotForSemitone (int semitone) noexcept
+{
+    constexpr int slots[] = { 0, 0, 1, 1, 2, 3, 3, 4, 4, 5, 5, 6 };
+    return slots[((semitone % 12) + 12) % 12];
+}
+
+void styleIconButton (RoundedButton& b, const juce::Drawable& icon, int inset, std::string_view help)
+{
+    b.buttonStyle = 12;
+    b.onContentColour = Palette::text;
+    b.offContentColour = Palette::text;
+    b.fadedColour = Palette::text.withAlpha (0.2f);
+    b.pillShape = true;
+    b.setIcon (&icon, inset);
+    b.helpText = help;
+}
+} // namespace
+
+ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
+    engine (e),
+    saveButton (e, "Save"),
+    undoButton (e, "Undo"),
+    redoButton (e, "Redo"),
+    revertButton (e, "Revert"),
+    closeButton (e, "Close"),
+    timingButton (e, "Timing"),
+    rollEditor (e)
+{
+    setName ("ChordPaletteEditDialog");
+
+    titleLabel.setText ("Chords", juce::dontSendNotification);
+    titleLabel.setFont (getFont (25, true).withHeight (23.0f));
+    titleLabel.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.8f));
+    titleLabel.setBorderSize ({});
+    titleLabel.setJustificationType (juce::Justification::centredLeft);
+    titleLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (titleLabel);
+
+    undoIcon = hookedArrow (false);
+    redoIcon = hookedArrow (true);
+    revertIcon = circlingArrows();
+    saveIcon = floppyDisk();
+    closeIcon = cross();
+
+    styleIconButton (saveButton, *saveIcon, 5, "Save the chords to disk");
+    styleIconButton (undoButton, *undoIcon, 5, "Undo the last chord edit");
+    styleIconButton (redoButton, *redoIcon, 5, "Redo the last undone chord edit");
+    styleIconButton (revertButton, *revertIcon, 5, "Revert the chords to their last saved state");
+    styleIconButton (closeButton, *closeIcon, 4, "Close the chords editor");
+    closeButton.buttonStyle = 3;
+
+    saveButton.onClick = [this] { sendActionMessage ("show palette saveas dialog"); };
+    undoButton.onClick = [this] { rollEditor.undo(); updateButtonStates(); };
+    redoButton.onClick = [this] { rollEditor.redo(); updateButtonStates(); };
+    revertButton.onClick = [this] { revert(); };
+    closeButton.onClick = [this] { if (onClose) onClose(); };
+
+    timingButton.setButtonText ("Timing");
+    timingButton.buttonStyle = 1;
+    timingButton.onFillColour = Palette::accent;
+    timingButton.helpText = "Show each chord's note timing. Off plays flat block chords";
+    timingButton.setClickingTogglesState (true);
+    timingButton.setToggleState (true, juce::dontSendNotification);
+    timingButton.onClick = [this] { rollEditor.setShowTiming (timingButton.getToggleState()); };
+
+    for (auto* b : { &saveButton, &undoButton, &redoButton, &revertButton, &closeButton })
+        addAndMakeVisible (*b);
+
+    addChildComponent (timingButton);
+
+    rollEditor.paletteProvider = [this] { return getPalette(); };
+    rollEditor.onChordsChanged = [this]
+    {
+        if (onChordsChanged)
+            onChordsChanged();
+        else
+            engine.getChordManager().refreshActiveTransformer();
+
+        updateButtonStates();
+    };
+    addAndMakeVisible (rollEditor);
+
+    rollEditor.onChordClicked = [this] (int) { triggerSelectedChord (false); };
+    previewOffTimer.callback = [this] { stopPreviewNote(); };
+    playheadTimer.repeating = true;
+    playheadTimer.callback = [this] { updatePlayhead(); };
+    playheadTimer.startTimerHz (60);
+
+    onDismiss = [this] { if (onClose) onClose(); };
+    updateButtonStates();
+}
+
+ChordPaletteEditDialog::~ChordPaletteEditDialog()
+{
+    playheadTimer.stopTimer();
+    stopPreviewNote();
+
+    // The palette stays the manager's or the opener's; only the preview's reference to it goes.
+    auto& manager = engine.getChordManager();
+
+    if (auto* palette = getPalette(); palette != nullptr && manager.getPreviewPalette() == palette)
+        manager.setPreviewPalette (nullptr, 0);
+}
+
+void ChordPaletteEditDialog::visibilityChanged()
+{
+    if (! isVisible())
+        stopPreviewNote();
+}
+
+void ChordPaletteEditDialog::triggerSelectedChord (bool hold)
+{
+    auto* palette = getPalette();
+    const int selected = rollEditor.getSelectedPaletteChord();
+
+    if (palette == nullptr || selected < 0 || selected >= palette->size())
+        return;
+
+    auto& manager = engine.getChordManager();
+
+    // Outside chord mode the palette keys do not play chords.
+    if (! manager.isChordMode())
+        return;
+
+    stopPreviewNote();
+
+    if (selected > 6)
+        return;
+
+    const int key = (engine.getPropertyStorage().getChordPaletteOctave() + 2) * 12 + whiteSemitones[selected];
+    manager.setPreviewPalette (palette, previewMode);
+    queueEngineNoteOnEvent (engine.getUiEventQueue(), key, 0.8f, 0, 33);
+    previewNote = key;
+
+    if (hold)
+        return;
+
+    double beats = 4.0;
+    double extraMs = 0.0;
+
+    if (! (showTimingSwitch && ! timingButton.getToggleState()))
+    {
+        const auto notes = palette->getObject (selected)->getPlaybackNotes().chord;
+        double earliest = std::numeric_limits<double>::max();
+
+        for (int i = 0; i < notes.notes.size(); ++i)
+            earliest = juce::jmin (earliest, notes.noteStarts[i]);
+
+        earliest = juce::jmax (0.0, earliest);
+        beats = 0.0;
+
+        for (int i = 0; i < notes.notes.size(); ++i)
+        {
+            const double length = notes.noteLengths[i] > 0.0 ? notes.noteLengths[i] : 1.6;
+            beats = juce::jmax (beats, length + juce::jmax (notes.noteStarts[i] - earliest, 0.0));
+        }
+
+        if (! (beats > 0.0))
+            beats = 1.6;
+
+        extraMs = 150.0;
+    }
+
+    const double ms = beats / juce::jmax (manager.getTempo(), 1.0) * 60000.0 + extraMs;
+    previewOffTimer.startTimer (juce::jmax (1, static_cast<int> (ms)));
+}
+
+void ChordPaletteEditDialog::stopPreviewNote()
+{
+    previewOffTimer.stopTimer();
+
+    if (previewNote >= 0)
+    {
+        queueEngineNoteEvent (engine.getUiEventQueue(), previewNote, 0, 34);
+        previewNote = -1;
+    }
+}
+
+void ChordPaletteEditDialog::updatePlayhead()
+{
+    double beat = -1.0;
+    auto& manager = engine.getChordManager();
+
+    // Only while the dialog is open (the main window that holds it need not be on screen).
+    if (isVisible())
+    {
+        int key = manager.getActivePaletteKey();
+
+        if (key < 0)
+            key = manager.getActivePreviewKey();
+
+        const int rollChord = key >= 0 ? rollEditor.rollChordOf (slotForSemitone (key % 12)) : -1;
+        const auto& spans = rollEditor.getRoll().getChordSpans();
+
+        if (rollChord >= 0 && rollChord < spans.size() && spans[rollChord].start >= 0.0)
+        {
+            const auto span = spans[rollChord];
+            const double elapsed = juce::jmax (manager.getBlockStartBeat() - manager.getLastChordBeat(), 0.0);
+            beat = juce::jmin (span.start + elapsed, span.end);
+        }
+    }
+
+    rollEditor.getRoll().setPlayhead (beat);
+}
+
+ChordPalette* ChordPaletteEditDialog::getPalette()
+{
+    if (paletteProvider)
+        return paletteProvider();
+
+    return &engine.getChordManager().getPalette();
+}
+
+void ChordPaletteEditDialog::refresh()
+{
+    auto* palette = getPalette();
+    savedSnapshot = palette != nullptr ? palette->parent.createCopy() : juce::ValueTree();
+
+    saveButton.setVisible (showSaveButton);
+    timingButton.setVisible (showTimingSwitch);
+    rollEditor.setShowTiming (! showTimingSwitch || timingButton.getToggleState());
+    rollEditor.resetUndoCounters();
+    rollEditor.rebuildRoll();
+    rollEditor.selectPaletteChord (-1);
+    updateButtonStates();
+    resized();
+}
+
+void ChordPaletteEditDialog::selectInitialChord (int index)
+{
+    auto* palette = getPalette();
+
+    if (palette != nullptr && index >= 0 && index < palette->size())
+        rollEditor.selectPaletteChord (index);
+}
+
+void ChordPaletteEditDialog::revert()
+{
+    rollEditor.revertTo (savedSnapshot);
+    updateButtonStates();
+}
+
+void ChordPaletteEditDialog::updateButtonStates()
+{
+    undoButton.setEnabled (rollEditor.canUndo());
+    redoButton.setEnabled (rollEditor.canRedo());
+    revertButton.setEnabled (savedSnapshot.isValid());
+}
+
+void ChordPaletteEditDialog::resized()
+{
+    centreDialogBox();
+    auto area = box.toNearestInt().reduced (32, 24);
+
+    auto header = area.removeFromTop (44);
+    closeButton.setBounds (header.removeFromRight (44).withSizeKeepingCentre (36, 36));
+    header.removeFromRight (16);
+
+    for (auto* b : { &revertButton, &redoButton, &undoButton, &saveButton })
+    {
+        if (b->isVisible())
+        {
+            b->setBounds (header.removeFromRight (40).withSizeKeepingCentre (36, 36));
+            header.removeFromRight (8);
+        }
+    }
+
+    if (timingButton.isVisible())
+    {
+        timingButton.setBounds (header.removeFromRight (120).withSizeKeepingCentre (110, 32));
+        header.removeFromRight (8);
+    }
+
+    titleLabel.setBounds (header);
+    area.removeFromTop (16);
+    rollEditor.setBounds (area);
+}
+} // namespace brc
