@@ -2,4 +2,6 @@
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/CrossfaderPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/CrossfaderSlider.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/HorizontalMasterSlider.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/HorizontalMasterSlider.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/InnerPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/SoundPanelTabContainer.cpp)
