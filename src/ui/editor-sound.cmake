@@ -2,6 +2,8 @@
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/CrossfaderPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/CrossfaderSlider.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/EnginesTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/HorizontalMasterSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/InnerPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/MultiEnginePanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/SoundPanelTabContainer.cpp)

@@ -5,6 +5,7 @@
 
 #include "core/PluginProcessor.h"
 #include "ui/editor/KeyboardPanel.h"
+#include "ui/editor/sound/EnginesTab.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 #include "ui/fx/MasterFXsTab.h"
 #include "ui/lab/LabTab.h"
@@ -190,7 +191,7 @@ TEST_F (SoundTabs, TheLabAndTheMixAreTheirTabsPages)
     EXPECT_EQ ((juce::Component*) t.getLabTab(), t.getPage (Tabs::labTab));
     EXPECT_NE (dynamic_cast<brc::MasterFXsTab*> (t.getPage (Tabs::mixTab)), nullptr);
     EXPECT_EQ (pageOf (editor()).getMixTab(), t.getPage (Tabs::mixTab));
-    EXPECT_EQ (t.getPage (Tabs::soundTab)->getName(), "EnginesTab");
+    EXPECT_NE (dynamic_cast<brc::EnginesTab*> (t.getPage (Tabs::soundTab)), nullptr);
     EXPECT_EQ (t.getPage (Tabs::modulationTab)->getName(), "LfoTab");
 }
 

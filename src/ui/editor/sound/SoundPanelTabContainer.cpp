@@ -7,6 +7,7 @@
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/PanelManager.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/editor/sound/EnginesTab.h"
 #include "ui/lab/LabTab.h"
 #include "ui/toolkit/controls/SafeAsyncCall.h"
 
@@ -132,7 +133,7 @@ void SoundPanelTabContainer::SoundPanelTabButton::paintButton (juce::Graphics& g
 SoundPanelTabContainer::SoundPanelTabContainer (Engine& e, EditorInterface& ed, PanelManager* p)
     : engine (e), editor (ed), panels (p), animator (juce::Desktop::getInstance().getAnimator())
 {
-    addTabToRight ("Sound", wavesIcon, std::make_unique<EmptyPlace> ("EnginesTab"));
+    addTabToRight ("Sound", wavesIcon, std::make_unique<EnginesTab> (engine, editor));
     addTabToRight ("Lab", flaskIcon, std::make_unique<LabTab> (engine, editor));
     addTabToRight ("Modulation", pulseIcon, std::make_unique<EmptyPlace> ("LfoTab"));
     addTabToRight ("Mix", slidersIcon, std::make_unique<EmptyPlace> ("MasterFXsTab"));

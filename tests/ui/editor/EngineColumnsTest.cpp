@@ -1,0 +1,217 @@
+// The "Sound" tab: the two engine columns, their insert chains and the crossfader laid out,
+// and each column bound to its engine's type and on parameters (the "Select Engine" menu,
+// outside changes, the page buttons, the grey-out of an engine that is off).
+
+#include "EditorTestSupport.h"
+
+#include "params/AudioParam.h"
+#include "ui/editor/KeyboardPanel.h"
+#include "ui/editor/sound/EnginesTab.h"
+#include "ui/editor/sound/SoundPanelTabContainer.h"
+
+using namespace orvelle::edtest;
+using brc::PanelID;
+
+namespace
+{
+struct Gestures : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override { ++values; }
+    void parameterGestureChanged (int, bool starting) override { (starting ? starts : ends)++; }
+    int values = 0, starts = 0, ends = 0;
+};
+
+struct MenuRow
+{
+    int id;
+    juce::String text;
+    bool enabled, ticked;
+};
+
+std::vector<MenuRow> rowsOf (juce::PopupMenu& menu)
+{
+    std::vector<MenuRow> rows;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        rows.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isEnabled, it.getItem().isTicked });
+    return rows;
+}
+} // namespace
+
+class EngineColumns : public EditorSuite
+{
+protected:
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        openEditor();
+        window().setPanel (PanelID::soundDesign);
+        window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
+        settle (20);
+        setType ("Synth-Engines1", 0);
+        setType ("Synth-Engines2", 0);
+        setOn ("Synth-Engines1", true, brc::ParamChangeSource::presetBinding);
+        setOn ("Synth-Engines2", true, brc::ParamChangeSource::presetBinding);
+        engine().getUndoManager().clearUndoHistory();
+    }
+
+    brc::EnginesTab& tab()
+    {
+        auto& page = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
+        auto* t = dynamic_cast<brc::EnginesTab*> (page.tabContainer.getPage (brc::SoundPanelTabContainer::soundTab));
+        EXPECT_NE (t, nullptr);
+        return *t;
+    }
+
+    static brc::ChoiceParam& typeOf (const juce::String& engines)
+    {
+        return *dynamic_cast<brc::ChoiceParam*> (engine().getParam (engines + "-Selected"));
+    }
+
+    static void setType (const juce::String& engines, int index, int source = brc::ParamChangeSource::host)
+    {
+        auto& p = typeOf (engines);
+        p.setValueWithSource (p.convertTo0to1 ((float) index), source);
+    }
+
+    static void setOn (const juce::String& engines, bool on, int source)
+    {
+        engine().getParam (engines + "-On")->setValueWithSource (on ? 1.0f : 0.0f, source);
+    }
+
+    static void settleFades() { settle (250); }
+};
+
+TEST_F (EngineColumns, TheColumnsChainsAndCrossfaderShareTheTab)
+{
+    auto& t = tab();
+    ASSERT_EQ (t.getBounds(), juce::Rectangle<int> (8, 50, 1392, 542));
+
+    // 656 + 8 + 608 + 8 + 112 across; two rows of (542 - 8) / 2.
+    const struct { juce::Component* c; juce::Rectangle<int> bounds; } rows[] = {
+        { &t.engineA, { 0, 0, 656, 267 } },
+        { &t.insertsA, { 664, 0, 608, 267 } },
+        { &t.engineB, { 0, 275, 656, 267 } },
+        { &t.insertsB, { 664, 275, 608, 267 } },
+        { &t.crossfader, { 1280, 0, 112, 542 } },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (row.c->getBounds(), row.bounds) << row.c->getName();
+
+    EXPECT_EQ (t.engineA.colour, brc::Palette::teal);
+    EXPECT_EQ (t.engineB.colour, brc::Palette::orange);
+    EXPECT_EQ (t.engineB.selectedParameter, &typeOf ("Synth-Engines2"));
+}
+
+TEST_F (EngineColumns, TheMenuOffersTheThreeTypesUnderAHeadingThatCannotBeChosen)
+{
+    auto& column = tab().engineA;
+    setType ("Synth-Engines1", 1);
+
+    // Rebuilt on every opening, with the tick on the current type.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        column.buildEngineMenu();
+        const auto rows = rowsOf (column.getEngineMenu());
+        ASSERT_EQ (rows.size(), 4u);
+        EXPECT_EQ (rows[0].id, brc::MultiEnginePanel::headingItemId);
+        EXPECT_FALSE (rows[0].enabled);
+        const char* names[] = { "Instruments", "Sampler", "Synth" };
+        for (size_t i = 1; i < 4; ++i)
+        {
+            EXPECT_EQ (rows[i].id, (int) i);
+            EXPECT_EQ (rows[i].text, names[i - 1]);
+            EXPECT_TRUE (rows[i].enabled);
+            EXPECT_EQ (rows[i].ticked, i == 2) << i;
+        }
+    }
+
+    // "Atmosphere" has no item of its own: it shows the synth, whose item is ticked.
+    setType ("Synth-Engines1", 3);
+    EXPECT_EQ (column.getCurrentEngine(), 2u);
+    EXPECT_EQ (column.header->labelButton->getButtonText(), " Atmosphere");
+    const auto rows = rowsOf (column.getEngineMenu());
+    EXPECT_TRUE (rows[3].ticked);
+    EXPECT_FALSE (rows[2].ticked);
+}
+
+TEST_F (EngineColumns, AChoiceIsOneGestureAndOneUndoStepOtherResultsDoNothing)
+{
+    auto& column = tab().engineA;
+    auto& type = typeOf ("Synth-Engines1");
+    Gestures host;
+    type.juce::AudioProcessorParameter::addListener (&host);
+
+    // Results that name no type: dismissed, the heading, beyond the items, negative.
+    for (int result : { 0, brc::MultiEnginePanel::headingItemId, 5, -1 })
+    {
+        column.chooseEngine (result);
+        EXPECT_EQ (type.getIndex(), 0) << result;
+    }
+    EXPECT_EQ (host.starts, 0);
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+
+    column.chooseEngine (3);
+    EXPECT_EQ (type.getIndex(), 2);
+    EXPECT_EQ (host.starts, 1);
+    EXPECT_EQ (host.ends, 1);
+    EXPECT_GE (host.values, 1);
+    settle (20);
+    EXPECT_EQ (column.getCurrentEngine(), 2u);
+    EXPECT_EQ (column.header->labelButton->getButtonText(), " Synth");
+
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    settle (20);
+    EXPECT_EQ (type.getIndex(), 0);
+    EXPECT_EQ (column.getCurrentEngine(), 0u);
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+    type.juce::AudioProcessorParameter::removeListener (&host);
+}
+
+TEST_F (EngineColumns, PagesFollowTheButtonsAndATypeChangeReturnsToTheEnginePage)
+{
+    auto& column = tab().engineB;
+    settleFades();
+    ASSERT_FALSE (column.isShowingControls());
+    EXPECT_TRUE (column.engineButton.getToggleState());
+    EXPECT_TRUE (column.getEnginePanel (0)->isVisible());
+    EXPECT_FALSE (column.getControlsPanel().isVisible());
+
+    orvelle::uitest::click (column.controlsButton, column.controlsButton.getLocalBounds().getCentre().toFloat());
+    settleFades();
+    EXPECT_TRUE (column.isShowingControls());
+    EXPECT_TRUE (column.getControlsPanel().isVisible());
+    EXPECT_FALSE (column.getEnginePanel (0)->isVisible());
+    EXPECT_FALSE (column.engineButton.getToggleState());
+
+    // Host automation picks the sampler: back on the engine page, its panel alone.
+    setType ("Synth-Engines2", 1);
+    settleFades();
+    EXPECT_FALSE (column.isShowingControls());
+    EXPECT_TRUE (column.engineButton.getToggleState());
+    EXPECT_FALSE (column.getControlsPanel().isVisible());
+    for (size_t i = 0; i < column.getNumEnginePanels(); ++i)
+        EXPECT_EQ (column.getEnginePanel (i)->isVisible(), i == 1) << i;
+
+    // Engine A's column is left alone.
+    EXPECT_EQ (tab().engineA.getCurrentEngine(), 0u);
+}
+
+TEST_F (EngineColumns, AnEngineSwitchedOffGreysItsColumnAtOnceOnlyFromAPreset)
+{
+    auto& column = tab().engineA;
+    ASSERT_EQ (column.alpha, 0.0f);
+
+    setOn ("Synth-Engines1", false, brc::ParamChangeSource::presetBinding);
+    EXPECT_EQ (column.alpha, 1.0f);
+    EXPECT_EQ (column.engineButton.alpha, 1.0f);
+
+    setOn ("Synth-Engines1", true, brc::ParamChangeSource::presetBinding);
+    EXPECT_EQ (column.alpha, 0.0f);
+
+    // From automation (or the switch, or a macro) it fades over a few ticks.
+    setOn ("Synth-Engines1", false, brc::ParamChangeSource::host);
+    EXPECT_LT (column.alpha, 1.0f);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return column.alpha == 1.0f; }, 2000));
+    EXPECT_EQ (column.engineButton.alpha, 1.0f);
+    EXPECT_EQ (tab().engineB.alpha, 0.0f);
+}
