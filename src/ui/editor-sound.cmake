@@ -6,4 +6,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/HorizontalMasterSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/InnerPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/MultiEnginePanel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/SoundPanelTabContainer.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/SoundPanelTabContainer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/SynthPanel.cpp)

@@ -7,6 +7,7 @@
 #include "params/AudioParam.h"
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/editor/sound/EnginesTab.h"
+#include "ui/editor/sound/SynthPanel.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 
 using namespace orvelle::edtest;
@@ -214,4 +215,104 @@ TEST_F (EngineColumns, AnEngineSwitchedOffGreysItsColumnAtOnceOnlyFromAPreset)
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return column.alpha == 1.0f; }, 2000));
     EXPECT_EQ (column.engineButton.alpha, 1.0f);
     EXPECT_EQ (tab().engineB.alpha, 0.0f);
+}
+
+//==============================================================================
+// The synth page of a column.
+
+class SynthPage : public EngineColumns
+{
+protected:
+    brc::SynthPanel& synth (brc::MultiEnginePanel& column)
+    {
+        auto* s = dynamic_cast<brc::SynthPanel*> (column.getEnginePanel (2));
+        EXPECT_NE (s, nullptr);
+        return *s;
+    }
+};
+
+TEST_F (SynthPage, ItsControlsAreTheEnginesOwnParametersLaidOutInTheBand)
+{
+    auto& s = synth (tab().engineB);
+    ASSERT_EQ (s.getBounds(), juce::Rectangle<int> (0, 32, 656, 235));
+
+    // Band (8, 175, 640, 52): 372 | 6 | 64 | 60 | 6 | 72 with 12 px gaps.
+    const struct { brc::ParamControlBase* control; const char* id; int x, width; } rows[] = {
+        { &s.octave, "Synth-AnalogOscillator2-Octave", 410, 64 },
+        { &s.pitch, "Synth-AnalogOscillator2-Pitch", 486, 60 },
+        { &s.volume, "Synth-AnalogOscillator2-Vol", 576, 72 },
+    };
+    for (const auto& row : rows)
+    {
+        ASSERT_NE (row.control->getParam(), nullptr) << row.id;
+        EXPECT_EQ (row.control->getParam(), engine().getParam (row.id)) << row.id;
+        EXPECT_EQ (row.control->getX(), row.x) << row.id;
+        EXPECT_EQ (row.control->getWidth(), row.width) << row.id;
+        EXPECT_EQ (row.control->getY(), 175) << row.id;
+    }
+    EXPECT_TRUE (s.monoPoly.isBound());
+    EXPECT_EQ (s.monoPoly.getBounds(), juce::Rectangle<int> (616, 126, 32, 32));
+    EXPECT_EQ (s.cover.getBounds(), juce::Rectangle<int> (0, 12, 656, 143));
+    EXPECT_EQ (s.getOscilloscope(), nullptr); // the tests run without OpenGL
+}
+
+TEST_F (SynthPage, TheMonoSwitchIsOneUndoStepAndFollowsAutomation)
+{
+    auto& s = synth (tab().engineA);
+    auto* mono = engine().getParam ("Synth-Engines1-Monopoly");
+    ASSERT_NE (mono, nullptr);
+    mono->setValueWithSource (0.0f, brc::ParamChangeSource::presetBinding);
+    engine().getUndoManager().clearUndoHistory();
+    Gestures host;
+    mono->juce::AudioProcessorParameter::addListener (&host);
+
+    orvelle::uitest::click (s.monoPoly, s.monoPoly.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return mono->get() == 1.0f; }));
+    EXPECT_TRUE (s.monoPoly.getToggleState());
+    EXPECT_EQ (host.starts, 1);
+    EXPECT_EQ (host.ends, 1);
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    settle (20);
+    EXPECT_EQ (mono->get(), 0.0f);
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+    mono->juce::AudioProcessorParameter::removeListener (&host);
+
+    // Automation and a macro move the switch.
+    for (int source : { brc::ParamChangeSource::host, brc::ParamChangeSource::macro })
+    {
+        mono->setValueWithSource (1.0f, source);
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.monoPoly.getToggleState(); })) << source;
+        mono->setValueWithSource (0.0f, source);
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! s.monoPoly.getToggleState(); })) << source;
+    }
+}
+
+TEST_F (SynthPage, TheCoverHidesTheScopeUnlessTheSoundTabIsInFront)
+{
+    auto& s = synth (tab().engineA);
+    auto& tree = window().panelsSettings;
+    tree.setProperty ("openedPanelID", 0, nullptr);
+    tree.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
+    settle (brc::SynthPanel::uncoverDelayMilliseconds + 100);
+    EXPECT_FALSE (s.cover.isVisible());
+
+    // Another tab: covered at once, and still 200 ms later.
+    tree.setProperty ("soundPanelOpenTabButtonId", 2, nullptr);
+    EXPECT_TRUE (s.cover.isVisible());
+    settle (brc::SynthPanel::uncoverDelayMilliseconds + 100);
+    EXPECT_TRUE (s.cover.isVisible());
+
+    // Two switches within 200 ms: the later state decides.
+    tree.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
+    tree.setProperty ("openedPanelID", 1, nullptr);
+    settle (brc::SynthPanel::uncoverDelayMilliseconds + 100);
+    EXPECT_TRUE (s.cover.isVisible());
+    tree.setProperty ("openedPanelID", 0, nullptr);
+    EXPECT_TRUE (s.cover.isVisible());
+    settle (brc::SynthPanel::uncoverDelayMilliseconds + 100);
+    EXPECT_FALSE (s.cover.isVisible());
+
+    // Other properties change nothing.
+    tree.setProperty ("somethingElse", 1, nullptr);
+    EXPECT_FALSE (s.cover.isVisible());
 }

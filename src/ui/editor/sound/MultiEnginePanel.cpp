@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
 #include "ui/editor/EmptyPlaces.h"
+#include "ui/editor/sound/SynthPanel.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/toolkit/popups/MenuItems.h"
 
@@ -86,7 +87,7 @@ MultiEnginePanel::MultiEnginePanel (Engine& e, EditorInterface& ed, juce::Colour
     controlsPanel = std::make_unique<EmptyPlace> ("ControlsPanel");
     addEnginePanel (std::make_unique<EmptyPlace> ("ChromatSamplerPanel"));
     addEnginePanel (std::make_unique<EmptyPlace> ("SimplerSamplerPanel"));
-    addEnginePanel (std::make_unique<EmptyPlace> ("SynthPanel"));
+    addEnginePanel (std::make_unique<SynthPanel> (engine, editor, colour, ids.oscillator, ids.engines));
 
     for (auto* b : { &engineButton, &controlsButton })
     {
