@@ -3,6 +3,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/CrossfaderPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/CrossfaderSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/EnginesTab.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/FilterPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/HorizontalMasterSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/InnerPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/MultiEnginePanel.cpp

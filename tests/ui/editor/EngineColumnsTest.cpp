@@ -7,6 +7,7 @@
 #include "params/AudioParam.h"
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/editor/sound/EnginesTab.h"
+#include "ui/editor/sound/FilterPanel.h"
 #include "ui/editor/sound/SynthPanel.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 
@@ -261,7 +262,7 @@ TEST_F (SynthPage, TheMonoSwitchIsOneUndoStepAndFollowsAutomation)
     auto& s = synth (tab().engineA);
     auto* mono = engine().getParam ("Synth-Engines1-Monopoly");
     ASSERT_NE (mono, nullptr);
-    mono->setValueWithSource (0.0f, brc::ParamChangeSource::presetBinding);
+    mono->setValueAndStore (0.0f, brc::ParamChangeSource::control);
     engine().getUndoManager().clearUndoHistory();
     Gestures host;
     mono->juce::AudioProcessorParameter::addListener (&host);
@@ -315,4 +316,97 @@ TEST_F (SynthPage, TheCoverHidesTheScopeUnlessTheSoundTabIsInFront)
     // Other properties change nothing.
     tree.setProperty ("somethingElse", 1, nullptr);
     EXPECT_FALSE (s.cover.isVisible());
+}
+
+//==============================================================================
+// The controls page's filter.
+
+class FilterPage : public EngineColumns
+{
+protected:
+    brc::ControlsPanel& controls (brc::MultiEnginePanel& column)
+    {
+        auto* c = dynamic_cast<brc::ControlsPanel*> (&column.getControlsPanel());
+        EXPECT_NE (c, nullptr);
+        return *c;
+    }
+};
+
+TEST_F (FilterPage, TheFilterTakesAThirdOfThePageInItsThreeRows)
+{
+    auto& page = controls (tab().engineA);
+    ASSERT_EQ (page.getBounds(), juce::Rectangle<int> (0, 40, 656, 227));
+    auto& f = page.filter;
+
+    // Columns 1 : 2 in (12, 0, 632, 227) with a 24 px gap; the filter 4 px narrower, the
+    // envelopes 4 px wider to the left.
+    EXPECT_EQ (f.getX(), 12);
+    EXPECT_NEAR (f.getWidth(), 608 / 3 - 4, 1);
+    EXPECT_NEAR (page.envelopes.getX(), f.getRight() + 4 + 24 - 4, 1);
+    EXPECT_EQ (page.envelopes.getRight(), 644);
+
+    // 28 px header, the display, the 68 px number row; 12 px gaps.
+    EXPECT_EQ (f.response.getY(), 40);
+    EXPECT_EQ (f.response.getHeight(), 227 - 28 - 68 - 24);
+    EXPECT_EQ (f.type.getBounds(), juce::Rectangle<int> (0, -2, 112, 32));
+    EXPECT_EQ (f.keyFollow.getBounds(), juce::Rectangle<int> (116, -2, 32, 32));
+    EXPECT_EQ (f.dryWet.getBounds(), juce::Rectangle<int> (0, 166, 72, 54));
+    EXPECT_EQ (f.drive.getBounds(), juce::Rectangle<int> (80, 166, 72, 54));
+
+    // Too short for both rows and the gaps: the display gets no height.
+    f.setSize (f.getWidth(), 100);
+    EXPECT_EQ (f.response.getHeight(), 0);
+}
+
+TEST_F (FilterPage, ItsControlsAreTheFilterModulesParameters)
+{
+    auto& f = controls (tab().engineB).filter;
+    const struct { brc::ParamControlBase* control; const char* id; } rows[] = {
+        { &f.drive, "Synth-AnalogFilter2-Drive" },
+        { &f.dryWet, "Synth-AnalogFilter2-Drywet" },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ (row.control->getParam(), engine().getParam (row.id)) << row.id;
+    EXPECT_TRUE (f.type.isBound());
+    EXPECT_TRUE (f.keyFollow.isBound());
+
+    // The type menu: the three types, each with its curve icon; automation moves the selection.
+    const char* names[] = { "Lowpass", "Bandpass", "Highpass" };
+    int seen = 0;
+    for (juce::PopupMenu::MenuItemIterator it (*f.type.comboBox.getRootMenu()); it.next(); ++seen)
+    {
+        const auto& item = it.getItem();
+        ASSERT_LT (seen, 3);
+        EXPECT_EQ (item.itemID, seen + 1);
+        EXPECT_EQ (item.text.trim(), names[seen]);
+        EXPECT_NE (item.image, nullptr) << names[seen];
+    }
+    EXPECT_EQ (seen, 3);
+
+    auto& type = *engine().getParam ("Synth-AnalogFilter2-Type");
+    type.setValueWithSource (type.convertTo0to1 (2.0f), brc::ParamChangeSource::host);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return f.type.comboBox.getSelectedId() == 3; }));
+    type.setValueWithSource (type.convertTo0to1 (0.0f), brc::ParamChangeSource::host);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return f.type.comboBox.getSelectedId() == 1; }));
+}
+
+TEST_F (FilterPage, KeyFollowIsOneUndoStepAndFollowsAutomation)
+{
+    auto& f = controls (tab().engineA).filter;
+    auto* keyFollow = engine().getParam ("Synth-AnalogFilter1-Keyfollow");
+    ASSERT_NE (keyFollow, nullptr);
+    keyFollow->setValueAndStore (0.0f, brc::ParamChangeSource::control);
+    engine().getUndoManager().clearUndoHistory();
+    settle (20);
+
+    f.keyFollow.triggerClick();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return keyFollow->get() == 1.0f; }));
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    settle (20);
+    EXPECT_EQ (keyFollow->get(), 0.0f);
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+    EXPECT_FALSE (f.keyFollow.getToggleState());
+
+    keyFollow->setValueWithSource (1.0f, brc::ParamChangeSource::host);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return f.keyFollow.getToggleState(); }));
 }

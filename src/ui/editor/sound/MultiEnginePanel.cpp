@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
 #include "ui/editor/EmptyPlaces.h"
+#include "ui/editor/sound/FilterPanel.h"
 #include "ui/editor/sound/SynthPanel.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/toolkit/popups/MenuItems.h"
@@ -84,7 +85,7 @@ MultiEnginePanel::MultiEnginePanel (Engine& e, EditorInterface& ed, juce::Colour
       animator (juce::Desktop::getInstance().getAnimator())
 {
     // The filter and envelopes page, and the panels of the three engine types.
-    controlsPanel = std::make_unique<EmptyPlace> ("ControlsPanel");
+    controlsPanel = std::make_unique<ControlsPanel> (*this, ids.filter);
     addEnginePanel (std::make_unique<EmptyPlace> ("ChromatSamplerPanel"));
     addEnginePanel (std::make_unique<EmptyPlace> ("SimplerSamplerPanel"));
     addEnginePanel (std::make_unique<SynthPanel> (engine, editor, colour, ids.oscillator, ids.engines));
