@@ -410,3 +410,74 @@ TEST_F (FilterPage, KeyFollowIsOneUndoStepAndFollowsAutomation)
     keyFollow->setValueWithSource (1.0f, brc::ParamChangeSource::host);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return f.keyFollow.getToggleState(); }));
 }
+
+//==============================================================================
+// The controls page's envelopes.
+
+TEST_F (FilterPage, TheEnvelopeTabsShowTheirOwnModulesAndTheStoredTab)
+{
+    // Column A's tabs: amplitude, filter, pitch; column B's: envelopes 4 to 6.
+    const struct { int column; size_t tab; const char* module; } modules[] = {
+        { 0, 0, "Synth-ADSR1" }, { 0, 1, "Synth-ADSR2" }, { 0, 2, "Synth-ADSR3" },
+        { 1, 0, "Synth-ADSR4" }, { 1, 1, "Synth-ADSR5" }, { 1, 2, "Synth-ADSR6" },
+    };
+    for (const auto& m : modules)
+    {
+        auto& envelopes = controls (m.column == 0 ? tab().engineA : tab().engineB).envelopes;
+        auto& t = *envelopes.tabs[m.tab];
+        const juce::String module (m.module);
+        const std::pair<brc::ParamNumberSlider*, const char*> fields[] = {
+            { t.attack.get(), "-Attack" }, { t.decay.get(), "-Decay" }, { t.sustain.get(), "-Sustain" },
+            { t.release.get(), "-Release" }, { t.amount.get(), "-Level" },
+        };
+        for (const auto& [field, suffix] : fields)
+        {
+            ASSERT_NE (field->getParam(), nullptr) << module << suffix;
+            EXPECT_EQ (field->getParam(), engine().getParam (module + suffix)) << module << suffix;
+        }
+    }
+
+    // Stored tab -> tab a new editor opens with (the default is "Filter").
+    const struct { juce::var stored; int opened; } rows[] = { { 0, 0 }, { 2, 2 }, { juce::var(), 1 } };
+    for (const auto& row : rows)
+    {
+        closeEditor();
+        if (row.stored.isVoid())
+            settings().removeValue (brc::PropertyStorage::activeModPanel1);
+        else
+            settings().setValue (brc::PropertyStorage::activeModPanel1, row.stored);
+        openEditor();
+        auto& envelopes = controls (tab().engineB).envelopes;
+        EXPECT_EQ (envelopes.switcher->getSelectedIndex(), row.opened) << row.stored.toString();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ (envelopes.tabs[i]->isVisible(), i == row.opened) << row.stored.toString() << " " << i;
+    }
+
+    // A tab chosen in one column is stored for both.
+    controls (tab().engineA).envelopes.switcher->switchTo (0, false, true);
+    EXPECT_EQ ((int) settings().getValue (brc::PropertyStorage::activeModPanel1), 0);
+    closeEditor();
+    openEditor();
+    EXPECT_EQ (controls (tab().engineB).envelopes.switcher->getSelectedIndex(), 0);
+}
+
+TEST_F (FilterPage, AnEnvelopeTabGivesTheCurveAllButTheFieldRow)
+{
+    auto& envelopes = controls (tab().engineA).envelopes;
+    auto& t = *envelopes.tabs[1];
+    ASSERT_EQ (envelopes.switcher->getHeight(), 28);
+    ASSERT_EQ (t.getY(), 28);
+    EXPECT_EQ (t.envelope->getBounds(), juce::Rectangle<int> (0, 0, t.getWidth(), t.getHeight() - 80));
+
+    // The five fields share the row, the amount a little narrower, 24 px before it.
+    EXPECT_EQ (t.attack->getY(), t.getHeight() - 68 + 7);
+    EXPECT_EQ (t.attack->getX(), 0);
+    EXPECT_EQ (t.amount->getRight(), t.getWidth());
+    EXPECT_LT (t.amount->getWidth(), t.release->getWidth());
+    EXPECT_NEAR (t.amount->getX() - t.release->getRight(), 24, 1);
+
+    // Automation moves a field.
+    auto* attack = engine().getParam ("Synth-ADSR2-Attack");
+    attack->setValueWithSource (0.75f, brc::ParamChangeSource::host);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (t.attack->getValue() - attack->convertFrom0to1 (0.75f)) < 1e-3; }));
+}

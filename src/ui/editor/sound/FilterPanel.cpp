@@ -119,13 +119,15 @@ void FilterPanel::resized()
 }
 
 //==============================================================================
-ControlsPanel::ControlsPanel (InnerPanel& parent, const juce::String& filterModuleId)
-    : InnerPanel (parent), filter (*this, filterModuleId)
+ControlsPanel::ControlsPanel (InnerPanel& parent, const juce::String& filterModuleId, const juce::String& envelope1Id,
+                              const juce::String& envelope2Id, const juce::String& envelope3Id)
+    : InnerPanel (parent), filter (*this, filterModuleId), envelopes (*this, envelope1Id, envelope2Id, envelope3Id)
 {
-    envelopes.setName ("ModPanel");
     addAndMakeVisible (filter);
     addAndMakeVisible (envelopes);
     for (auto* child : filter.getFadingChildren())
+        addFadingComp (child);
+    for (auto* child : envelopes.getFadingChildren())
         addFadingComp (child);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/sound/ADSRTab.h"
 #include "ui/editor/sound/InnerPanel.h"
 #include "ui/toolkit/controls/ParamButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
@@ -44,13 +45,15 @@ public:
 class ControlsPanel : public InnerPanel
 {
 public:
-    ControlsPanel (InnerPanel& parent, const juce::String& filterModuleId);
+    /** The filter module and the amplitude, filter and pitch envelope modules. */
+    ControlsPanel (InnerPanel& parent, const juce::String& filterModuleId, const juce::String& envelope1Id,
+                   const juce::String& envelope2Id, const juce::String& envelope3Id);
 
     void paint (juce::Graphics&) override;
     void resized() override;
 
     FilterPanel filter;
-    juce::Component envelopes;
+    ModPanel envelopes;
 
 private:
     juce::Path bottomBand;

@@ -85,7 +85,7 @@ MultiEnginePanel::MultiEnginePanel (Engine& e, EditorInterface& ed, juce::Colour
       animator (juce::Desktop::getInstance().getAnimator())
 {
     // The filter and envelopes page, and the panels of the three engine types.
-    controlsPanel = std::make_unique<ControlsPanel> (*this, ids.filter);
+    controlsPanel = std::make_unique<ControlsPanel> (*this, ids.filter, ids.ampEnvelope, ids.filterEnvelope, ids.pitchEnvelope);
     addEnginePanel (std::make_unique<EmptyPlace> ("ChromatSamplerPanel"));
     addEnginePanel (std::make_unique<EmptyPlace> ("SimplerSamplerPanel"));
     addEnginePanel (std::make_unique<SynthPanel> (engine, editor, colour, ids.oscillator, ids.engines));
