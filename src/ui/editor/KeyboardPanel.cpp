@@ -89,7 +89,8 @@ void KeyboardPanel::actionListenerCallback (const juce::String& message)
 }
 
 //==============================================================================
-SoundDesignPanel::SoundDesignPanel()
+SoundDesignPanel::SoundDesignPanel (Engine& engine, EditorInterface& editor, PanelManager* panels)
+    : tabContainer (engine, editor, panels)
 {
     addAndMakeVisible (tabContainer);
 }
@@ -97,18 +98,11 @@ SoundDesignPanel::SoundDesignPanel()
 void SoundDesignPanel::resized()
 {
     tabContainer.setBounds (getLocalBounds());
-    if (mixTab != nullptr)
-        mixTab->setBounds (getLocalBounds());
 }
 
 void SoundDesignPanel::setMixTab (std::unique_ptr<juce::Component> tab)
 {
-    mixTab = std::move (tab);
-    if (mixTab != nullptr)
-    {
-        addAndMakeVisible (*mixTab);
-        mixTab->setBounds (getLocalBounds());
-    }
+    tabContainer.setPage (SoundPanelTabContainer::mixTab, std::move (tab));
 }
 
 //==============================================================================

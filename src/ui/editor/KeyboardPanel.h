@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/editor/EmptyPlaces.h"
+#include "ui/editor/sound/SoundPanelTabContainer.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/KeyboardHeader.h"
 
@@ -11,6 +12,8 @@
 namespace brc
 {
 class Engine;
+class EditorInterface;
+class PanelManager;
 
 /**
     The keyboard area under the sound-design and macro pages: the keyboard header above the
@@ -58,22 +61,18 @@ private:
 };
 
 /** The sound-design page: its tab container ("Sound", "Lab", "Modulation", "Mix") fills it.
-    Until the tabs are built it holds an empty place named "SoundPanelTabContainer", and the
-    "Mix" tab's content (the master effect chain), when set, fills the page over it. */
+    The "Mix" tab's content (the master effect chain) is set by the main window. */
 class SoundDesignPanel : public juce::Component
 {
 public:
-    SoundDesignPanel();
+    SoundDesignPanel (Engine& engine, EditorInterface& editor, PanelManager* panels);
     void resized() override;
 
-    /** Takes the "Mix" tab's content and shows it over the whole page. Message thread. */
+    /** Takes the "Mix" tab's content as that tab's page. Message thread. */
     void setMixTab (std::unique_ptr<juce::Component> tab);
-    juce::Component* getMixTab() const noexcept { return mixTab.get(); }
+    juce::Component* getMixTab() const noexcept { return tabContainer.getPage (SoundPanelTabContainer::mixTab); }
 
-    EmptyPlace tabContainer { "SoundPanelTabContainer" };
-
-private:
-    std::unique_ptr<juce::Component> mixTab;
+    SoundPanelTabContainer tabContainer;
 };
 
 /** Page 3: the date and time the program was built, and nothing else. */

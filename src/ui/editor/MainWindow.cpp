@@ -97,7 +97,7 @@ void MainWindow::allocateAndInitChildComponents()
     topBar->onShowRandomizeOptions = [this] { RandomizeOptionsPopup::showUnder (engine, topBar->dice, *this); };
     sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
     macroPage = std::make_unique<MacroPanel> (engine, editor);
-    soundDesignPage = std::make_unique<SoundDesignPanel>();
+    soundDesignPage = std::make_unique<SoundDesignPanel> (engine, editor, this);
     soundDesignPage->setMixTab (std::make_unique<MasterFXsTab> (engine, editor, nullptr, nullptr));
     keyboardPanel = std::make_unique<KeyboardPanel> (engine);
     settingsPage = std::make_unique<SettingsPanel> (engine, editor);

@@ -22,6 +22,7 @@ protected:
             list.removeFx (0);
         openEditor();
         window().setPanel (PanelID::soundDesign);
+        window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", (int) brc::SoundPanelTabContainer::mixTab, nullptr);
         flush();
     }
 
@@ -59,7 +60,8 @@ TEST_F (MixPlace, TheSoundDesignPageShowsTheMasterChain)
 {
     auto& tab = mixTab();
     EXPECT_TRUE (shownInEditor (tab));
-    EXPECT_EQ (tab.getBounds(), window().getSoundDesignPanel()->getLocalBounds());
+    auto& page = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
+    EXPECT_EQ (tab.getBounds(), page.tabContainer.getPageArea().toNearestInt());
 
     // Crossfader 112 px and volume 120 px at the sides (their panels come with the sound tabs).
     const auto chainBounds = tab.getMasterChainPanel().getBounds();
