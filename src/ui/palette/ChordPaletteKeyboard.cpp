@@ -36,10 +36,12 @@ ChordPaletteKeyboard::ChordPaletteKeyboard (Engine& e) :
     engine.getChordManager().getPalette().addListener (this, true);
     engine.getChordManager().addListener (this, true);
     engine.getChordManager().getTransformerConfigs().addListener (this, true);
+    startTimerHz (30);
 }
 
 ChordPaletteKeyboard::~ChordPaletteKeyboard()
 {
+    stopTimer();
     engine.getChordManager().getPalette().removeListener (this);
     engine.getChordManager().removeListener (this);
     engine.getChordManager().getTransformerConfigs().removeListener (this);
@@ -231,5 +233,15 @@ void ChordPaletteKeyboard::messageReceived (const Message& message)
     else if (id == "ChordItemAdded" || id == "ChordItemRemoved" || id == "ChordPaletteRebuilt" || id == "ChordPaletteCleared"
              || id == "TransformerConfigListRebuilt")
         assignChordsToKeys();
+}
+void ChordPaletteKeyboard::timerCallback()
+{
+    // The chord manager publishes the played key moved into the middle octave.
+    auto& manager = engine.getChordManager();
+    const int active = manager.getActiveChordKey();
+    const int middleStart = (manager.getPaletteOctave() + 2) * 12;
+
+    for (auto& key : whiteKeys)
+        key->setNoteOn (active >= 0 && active == key->getNote() % 12 + middleStart);
 }
 } // namespace brc

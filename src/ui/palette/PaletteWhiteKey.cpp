@@ -90,6 +90,15 @@ void PaletteWhiteKey::release()
     repaint();
 }
 
+void PaletteWhiteKey::setNoteOn (bool isOn)
+{
+    if (noteOn == isOn)
+        return;
+
+    noteOn = isOn;
+    repaint();
+}
+
 void PaletteWhiteKey::paint (juce::Graphics& g)
 {
     const auto body = getLocalBounds().toFloat().withHeight (static_cast<float> (juce::jmin (bodyHeight, getHeight())));
@@ -97,12 +106,13 @@ void PaletteWhiteKey::paint (juce::Graphics& g)
     const auto text = Palette::text;
     const auto accent = Palette::accent;
 
-    g.setColour (pressed ? accent : text.withAlpha (hasChord ? 0.8f : 0.1f));
+    const bool lit = pressed || noteOn;
+    g.setColour (lit ? accent : text.withAlpha (hasChord ? 0.8f : 0.1f));
     g.fillRoundedRectangle (body, 20.0f);
 
     if (hasChord)
     {
-        g.setColour (pressed ? Palette::background : Palette::background.withAlpha (0.8f));
+        g.setColour (lit ? Palette::background : Palette::background.withAlpha (0.8f));
         g.setFont (juce::Font (20.0f));
         g.drawText (juce::String (chordIndex + 1), body, juce::Justification::centred, true);
     }

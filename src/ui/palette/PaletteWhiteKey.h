@@ -45,6 +45,11 @@ public:
         chord. */
     juce::String getHelpText() const;
 
+    /** Lit while the engine plays this key's chord, whichever note started it (set by the
+        keyboard's display timer). Repaints when the state changes. */
+    void setNoteOn (bool isOn);
+    bool isNoteOn() const noexcept { return noteOn; }
+
     /** Ends the chord this key sounds, if any (the key's release, without the mouse). */
     void releaseNow() { release(); }
 
@@ -59,6 +64,7 @@ private:
     const int note;
     int chordIndex = -1;
     bool pressed = false;
+    bool noteOn = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteWhiteKey)
 };

@@ -350,3 +350,52 @@ TEST_F (PaletteKeyFixture, KeyboardScreenshot)
     out.truncate();
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
+
+TEST_F (PaletteKeyFixture, TheKeyWhoseChordTheEnginePlaysLightsWhateverOctaveStartedIt)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    juce::AudioBuffer<float> bus (2, 256);
+
+    auto host = [&] (const juce::MidiMessage& message)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (message, 0);
+        bus.clear();
+        rig.processBlock (bus, midi);
+    };
+
+    auto litKeys = [&]
+    {
+        std::vector<int> lit;
+
+        for (int i = 0; i < ChordPaletteKeyboard::numWhiteKeys; ++i)
+            if (keyboard.getWhiteKey (i).isNoteOn())
+                lit.push_back (i);
+
+        return lit;
+    };
+
+    struct Case
+    {
+        int hostNote; // palette octave 3: the keys are 60..71, chords play from 48 to 83
+        int slot;
+    };
+
+    for (const auto& c : { Case { 60, 0 }, Case { 50, 1 }, Case { 72, 0 }, Case { 74, 1 } })
+    {
+        host (juce::MidiMessage::noteOn (1, c.hostNote, (juce::uint8) 100));
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keyboard.getWhiteKey (c.slot).isNoteOn(); }))
+            << "note " << c.hostNote;
+        EXPECT_EQ (litKeys(), std::vector<int> { c.slot }) << "note " << c.hostNote;
+
+        // Lit keys are drawn in the accent colour, as a pressed key is.
+        auto& key = keyboard.getWhiteKey (c.slot);
+        const auto image = key.createComponentSnapshot (key.getLocalBounds());
+        EXPECT_EQ (image.getPixelAt (key.getWidth() / 2, 8).withAlpha (1.0f), Palette::accent.withAlpha (1.0f))
+            << "note " << c.hostNote;
+
+        host (juce::MidiMessage::noteOff (1, c.hostNote));
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return litKeys().empty(); })) << "note " << c.hostNote;
+    }
+}
