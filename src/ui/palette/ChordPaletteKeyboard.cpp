@@ -87,6 +87,11 @@ void ChordPaletteKeyboard::renumberKeys()
                 glideKey = nullptr; // its note is still ended by glideNote
 
             key = std::make_unique<PaletteWhiteKey> (engine, note);
+            key->onEdit = [this] (int index)
+            {
+                if (onEditChord)
+                    onEditChord (index);
+            };
             key->setBounds (bounds);
             addAndMakeVisible (*key);
         }
@@ -105,7 +110,10 @@ void ChordPaletteKeyboard::assignChordsToKeys()
     const int numChords = manager.getPalette().size();
 
     for (int i = 0; i < numWhiteKeys; ++i)
+    {
         getWhiteKey (i).setChordIndex (i < numChords ? i : -1);
+        getWhiteKey (i).setEmptySlot (i == numChords);
+    }
 
     for (auto& key : blackKeys)
     {
