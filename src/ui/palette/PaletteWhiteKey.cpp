@@ -133,7 +133,8 @@ void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
     if (! isEnabled() || pressed)
         return;
 
-    if (event.position.y > static_cast<float> (getHeight() - drawerHeight))
+    // The drawer is below the body (the bottom 24 pixels of a full-size key); the body always plays.
+    if (event.position.y >= static_cast<float> (juce::jmax (bodyHeight, getHeight() - drawerHeight)))
     {
         const auto items = getMenuItems();
 

@@ -40,6 +40,7 @@ struct PaletteKeyFixture : ::testing::Test
 
     void SetUp() override
     {
+        orvelle::uitest::ignoreXErrors(); // a press in a key's drawer opens its popup menu
         manager.getTransformerPlayer().deactivate();
         palette.clear();
 
@@ -135,6 +136,7 @@ TEST_F (PaletteKeyFixture, PressesThatMustNotSoundPostNothing)
 
         key.mouseDown (mouseAt (key, { 20.0f, c.y }, true));
         key.mouseUp (mouseAt (key, { 20.0f, c.y }, false));
+        juce::PopupMenu::dismissAllActiveMenus();
         EXPECT_EQ (queuedEvents (22), 0) << c.what;
         EXPECT_EQ (queuedEvents (23), 0) << c.what << ": a release without a press must not end another key's chord";
         EXPECT_TRUE (startedNotes().empty()) << c.what;
