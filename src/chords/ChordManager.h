@@ -281,6 +281,10 @@ public:
     int getActiveTransformerKey() const noexcept { return activeTransformerKey.load(); }
 
     int getActivePaletteKey() const noexcept { return activePaletteKey.load(); }
+
+    /** The palette key sounding its chord, moved into the middle octave (palette octave + 2),
+        -1 when none; previews leave it alone. Any thread. */
+    int getActiveChordKey() const noexcept { return activeMiddleKey.load(); }
     int getActivePreviewKey() const noexcept { return activePreviewKey.load(); }
     int getActiveOctaveOffset() const noexcept { return activeOctaveOffset.load(); }
     double getBlockStartBeat() const noexcept { return blockStartBeat.load(); }

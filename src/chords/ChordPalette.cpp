@@ -140,6 +140,12 @@ ChordItem* ChordPalette::createChordItem (juce::String name, juce::Array<ChordNo
     return objects.getLast();
 }
 
+void ChordPalette::removeChordItem (ChordItem* item)
+{
+    if (item != nullptr && item->state.getParent() == parent)
+        parent.removeChild (item->state, undoManager);
+}
+
 void ChordPalette::rebuildChordsCache()
 {
     auto cache = std::make_unique<ChordsCache>();

@@ -89,6 +89,11 @@ public:
         Every write goes through the undo manager. */
     ChordItem* createChordItem (juce::String name, juce::Array<ChordNote> notes, float tempo);
 
+    /** Removes the item's chord from the palette through the undo manager (the list then
+        announces "ChordItemRemoved"); an item not in this palette, or null, is ignored.
+        Message thread. */
+    void removeChordItem (ChordItem* item);
+
     /** Builds a new chord cache from the items and hands it to the audio thread, freeing a
         cache the audio thread never took and one it gave back. Message thread; allocates. */
     void rebuildChordsCache();

@@ -172,6 +172,37 @@ void PlaylistTransformer::renderRecorded (const PlayedChord& chord, const Transf
     }
 }
 
+int PlaylistTransformer::findRecordedGroove (const PlayedChord& chord, const PlaylistGrooves* grooves) noexcept
+{
+    const int n = chord.count;
+
+    if (grooves == nullptr || n == 0)
+        return -1;
+
+    double base = chord.starts[0];
+
+    for (int i = 1; i < n; ++i)
+        base = juce::jmin (base, chord.starts[static_cast<size_t> (i)]);
+
+    for (size_t g = 0; g < grooves->times.size(); ++g)
+    {
+        const auto& times = grooves->times[g];
+
+        if (static_cast<int> (times.size()) != n)
+            continue;
+
+        bool same = true;
+
+        for (int i = 0; i < n && same; ++i)
+            same = std::abs ((chord.starts[static_cast<size_t> (i)] - base) - (double) times[static_cast<size_t> (i)]) < 1.0e-3;
+
+        if (same)
+            return static_cast<int> (g);
+    }
+
+    return -1;
+}
+
 void PlaylistTransformer::renderWithGroove (const PlayedChord& chord, const TransformerConfig* config,
                                             const PlaylistGrooves* grooves, float beat, PitchQueues& queues,
                                             SoundingFlags& sounding, int velocity, int transposition) noexcept
@@ -182,6 +213,7 @@ void PlaylistTransformer::renderWithGroove (const PlayedChord& chord, const Tran
         return;
 
     const std::vector<float>* groove = nullptr;
+    playingGroove.store (-1);
 
     if (grooves != nullptr && config != nullptr && !grooves->times.empty())
     {
@@ -209,6 +241,8 @@ void PlaylistTransformer::renderWithGroove (const PlayedChord& chord, const Tran
 
         if (groove->empty())
             groove = nullptr; // a groove without times plays the chord's own timing
+        else
+            playingGroove.store (g);
     }
 
     double base = 0.0;

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,23 @@ public:
                            float beat, PitchQueues& queues, SoundingFlags& sounding, int velocity,
                            int transposition) noexcept;
 
+    /** The index of the groove whose onsets equal the chord's own note starts (each within a
+        thousandth of a beat, counted from the earliest), -1 when none does: the groove a chord
+        played as recorded is playing. Audio thread; no allocation. */
+    static int findRecordedGroove (const PlayedChord& chord, const PlaylistGrooves* grooves) noexcept;
+
+    /** The recorded mode's step: notes the groove the chord's own timing is (findRecordedGroove)
+        as the one playing. Audio thread. */
+    void noteRecordedGroove (const PlayedChord& chord, const PlaylistGrooves* grooves) noexcept
+    {
+        playingGroove.store (findRecordedGroove (chord, grooves));
+    }
+
+    /** The groove the last chord started with: its index in the grooves handed over, -1 when none
+        (no chord yet, no grooves, or the chord's own timing matching no groove). Written by the
+        audio thread at each chord; any thread reads it. */
+    int getPlayingGroove() const noexcept { return playingGroove.load(); }
+
     /** The preview's "as recorded" playing: the chord's own timing, nothing else applied. */
     void renderChordAsRecorded (const PlayedChord& chord, float beat, PitchQueues& queues, SoundingFlags& sounding,
                                 int velocity, int transposition) noexcept;
@@ -59,6 +77,8 @@ public:
     juce::Random random;
 
 private:
+    std::atomic<int> playingGroove { -1 };
+
     void schedule (int pitch, float onBeat, float lengthBeats, int noteVelocity, PitchQueues& queues,
                    SoundingFlags& sounding) noexcept;
 };

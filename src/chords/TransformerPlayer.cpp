@@ -394,7 +394,10 @@ void TransformerPlayer::render (bool press, int type, int mode, float beat, int 
                     playlist.renderWithGroove (storedChord, config, playlistGrooves.acquire(), beat, pitchQueues, sounding,
                                                velocity, t);
                 else
+                {
                     playlist.renderRecorded (storedChord, config, beat, pitchQueues, sounding, velocity, t);
+                    playlist.noteRecordedGroove (storedChord, playlistGrooves.acquire());
+                }
             }
             break;
         case flatType:

@@ -130,6 +130,14 @@ public:
     float getPitchBend() const noexcept { return pitchBend.load(); }
     float getModWheel() const noexcept { return modWheel.load(); }
 
+    /** The index of the groove the playlist transformer plays (in the grooves handed over),
+        -1 when none. Written by the audio thread; any thread. */
+    int getPlayingGroove() const noexcept { return playlist.getPlayingGroove(); }
+
+    /** How often a reload of the active config was requested (reloadActiveConfig with a key
+        active). Any thread. */
+    std::uint32_t getNumReloadRequests() const noexcept { return reloadRequests.load(); }
+
     /** How often an active transformer was switched off. Any thread. */
     int getNumDeactivations() const noexcept { return deactivations.load(); }
 

@@ -36,10 +36,12 @@ ChordPaletteKeyboard::ChordPaletteKeyboard (Engine& e) :
     engine.getChordManager().getPalette().addListener (this, true);
     engine.getChordManager().addListener (this, true);
     engine.getChordManager().getTransformerConfigs().addListener (this, true);
+    startTimerHz (30);
 }
 
 ChordPaletteKeyboard::~ChordPaletteKeyboard()
 {
+    stopTimer();
     engine.getChordManager().getPalette().removeListener (this);
     engine.getChordManager().removeListener (this);
     engine.getChordManager().getTransformerConfigs().removeListener (this);
@@ -85,6 +87,11 @@ void ChordPaletteKeyboard::renumberKeys()
                 glideKey = nullptr; // its note is still ended by glideNote
 
             key = std::make_unique<PaletteWhiteKey> (engine, note);
+            key->onEdit = [this] (int index)
+            {
+                if (onEditChord)
+                    onEditChord (index);
+            };
             key->setBounds (bounds);
             addAndMakeVisible (*key);
         }
@@ -103,7 +110,10 @@ void ChordPaletteKeyboard::assignChordsToKeys()
     const int numChords = manager.getPalette().size();
 
     for (int i = 0; i < numWhiteKeys; ++i)
+    {
         getWhiteKey (i).setChordIndex (i < numChords ? i : -1);
+        getWhiteKey (i).setEmptySlot (i == numChords);
+    }
 
     for (auto& key : blackKeys)
     {
@@ -231,5 +241,15 @@ void ChordPaletteKeyboard::messageReceived (const Message& message)
     else if (id == "ChordItemAdded" || id == "ChordItemRemoved" || id == "ChordPaletteRebuilt" || id == "ChordPaletteCleared"
              || id == "TransformerConfigListRebuilt")
         assignChordsToKeys();
+}
+void ChordPaletteKeyboard::timerCallback()
+{
+    // The chord manager publishes the played key moved into the middle octave.
+    auto& manager = engine.getChordManager();
+    const int active = manager.getActiveChordKey();
+    const int middleStart = (manager.getPaletteOctave() + 2) * 12;
+
+    for (auto& key : whiteKeys)
+        key->setNoteOn (active >= 0 && active == key->getNote() % 12 + middleStart);
 }
 } // namespace brc

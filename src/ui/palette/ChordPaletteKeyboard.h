@@ -30,12 +30,15 @@ class Engine;
     ("TransformerConfigListRebuilt").
 
     Sends the action "show midi transformer dialog" when a black key's drawer asks for it.
+    Lights the white key whose chord the engine plays (30 times a second, from the chord
+    manager's active chord key: the key lights whichever octave's note started the chord).
 
     Message thread only.
 */
 class ChordPaletteKeyboard : public juce::Component,
                              public juce::ActionBroadcaster,
-                             private MessageListener
+                             private MessageListener,
+                             private juce::Timer
 {
 public:
     static constexpr int numWhiteKeys = 7;
@@ -73,6 +76,7 @@ public:
 
 private:
     void messageReceived (const Message& message) override;
+    void timerCallback() override;
     void renumberKeys();
     void makeBlackKey (size_t slot, int note);
     PaletteWhiteKey* keyAt (juce::Point<int> position);

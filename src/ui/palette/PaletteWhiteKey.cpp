@@ -57,15 +57,124 @@ ChordItem* PaletteWhiteKey::getChord() const
 juce::String PaletteWhiteKey::getHelpText() const
 {
     const auto* chord = getChord();
-    return chord == nullptr ? juce::String() : "Play: " + chordKeyLabel (engine, *chord);
+    return chord == nullptr ? juce::String()
+                            : "Play: " + chordKeyLabel (engine, *chord)
+                                  + juce::String::fromUTF8 (" \u2014 Click drawer below to edit or delete the chord (Ctrl+click to edit).");
+}
+
+void PaletteWhiteKey::setEmptySlot (bool isEmptySlot)
+{
+    if (emptySlot != isEmptySlot)
+    {
+        emptySlot = isEmptySlot;
+        repaint();
+    }
+}
+
+juce::Array<int> PaletteWhiteKey::getMenuItems() const
+{
+    if (getChord() != nullptr)
+        return { deleteItem, editItem };
+
+    if (emptySlot)
+        return { newItem };
+
+    return {};
+}
+
+void PaletteWhiteKey::handleMenuResult (int result)
+{
+    menuOpen = false;
+    auto& palette = engine.getChordManager().getPalette();
+
+    if (result == deleteItem)
+    {
+        if (auto* chord = getChord())
+        {
+            release();
+            palette.removeChordItem (chord); // the keyboard reassigns its keys on "ChordItemRemoved"
+            chordIndex = -1;
+        }
+    }
+    else if (result == editItem)
+    {
+        if (getChord() != nullptr && onEdit)
+            onEdit (chordIndex);
+    }
+    else if (result == newItem && emptySlot && getChord() == nullptr)
+    {
+        if (palette.createChordItem ("unknown", {}, 120.0f) != nullptr)
+        {
+            chordIndex = palette.size() - 1;
+            emptySlot = false;
+
+            if (onEdit)
+                onEdit (chordIndex);
+        }
+    }
+
+    repaint();
+}
+
+void PaletteWhiteKey::mouseEnter (const juce::MouseEvent&)
+{
+    hovered = true;
+    repaint();
+}
+
+void PaletteWhiteKey::mouseExit (const juce::MouseEvent&)
+{
+    hovered = false;
+    repaint();
 }
 
 void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
 {
-    if (event.position.y >= static_cast<float> (bodyHeight) || pressed)
+    if (! isEnabled() || pressed)
+        return;
+
+    // The drawer is below the body (the bottom 24 pixels of a full-size key); the body always plays.
+    if (event.position.y >= static_cast<float> (juce::jmax (bodyHeight, getHeight() - drawerHeight)))
+    {
+        const auto items = getMenuItems();
+
+        if (items.isEmpty() || menuOpen)
+            return;
+
+        juce::PopupMenu menu;
+
+        for (const int id : items)
+            menu.addItem (id, id == deleteItem ? "Delete" : id == editItem ? "Edit" : "New");
+
+        menuOpen = true;
+        repaint();
+        const auto area = getScreenBounds();
+        juce::Component::SafePointer<PaletteWhiteKey> safe (this);
+        menu.showMenuAsync (juce::PopupMenu::Options()
+                                .withTargetComponent (this)
+                                .withTargetScreenArea ({ area.getX() + (int) (area.getWidth() * 1.1), area.getY() - area.getHeight(),
+                                                         area.getWidth(), area.getHeight() })
+                                .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards),
+                            [safe] (int result)
+                            {
+                                if (safe != nullptr)
+                                    safe->handleMenuResult (result);
+                            });
+        return;
+    }
+
+    if (event.position.y >= static_cast<float> (bodyHeight))
         return;
 
     const auto* chord = getChord();
+
+    if (chord != nullptr && event.mods.isCtrlDown() && ! chord->getNotes().chord.notes.isEmpty())
+    {
+        if (onEdit)
+            onEdit (chordIndex);
+
+        return;
+    }
 
     if (chord == nullptr || chord->getNotes().chord.notes.isEmpty())
         return;
@@ -90,6 +199,15 @@ void PaletteWhiteKey::release()
     repaint();
 }
 
+void PaletteWhiteKey::setNoteOn (bool isOn)
+{
+    if (noteOn == isOn)
+        return;
+
+    noteOn = isOn;
+    repaint();
+}
+
 void PaletteWhiteKey::paint (juce::Graphics& g)
 {
     const auto body = getLocalBounds().toFloat().withHeight (static_cast<float> (juce::jmin (bodyHeight, getHeight())));
@@ -97,14 +215,25 @@ void PaletteWhiteKey::paint (juce::Graphics& g)
     const auto text = Palette::text;
     const auto accent = Palette::accent;
 
-    g.setColour (pressed ? accent : text.withAlpha (hasChord ? 0.8f : 0.1f));
+    const bool lit = pressed || noteOn;
+    g.setColour (lit ? accent : text.withAlpha (hasChord ? 0.8f : 0.1f));
     g.fillRoundedRectangle (body, 20.0f);
 
     if (hasChord)
     {
-        g.setColour (pressed ? Palette::background : Palette::background.withAlpha (0.8f));
+        g.setColour (lit ? Palette::background : Palette::background.withAlpha (0.8f));
         g.setFont (juce::Font (20.0f));
         g.drawText (juce::String (chordIndex + 1), body, juce::Justification::centred, true);
+    }
+
+    // The drawer: three dots under the body while the key is pointed at or its menu is open.
+    if ((hovered || menuOpen) && (hasChord || emptySlot) && getHeight() > bodyHeight)
+    {
+        const auto drawer = getLocalBounds().toFloat().withTrimmedTop (static_cast<float> (bodyHeight));
+        g.setColour (text.withAlpha (menuOpen ? 0.9f : 0.6f));
+
+        for (int i = -1; i <= 1; ++i)
+            g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (drawer.getCentre().translated (8.0f * (float) i, 0.0f)));
     }
 }
 } // namespace brc

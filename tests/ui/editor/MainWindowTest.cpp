@@ -2,6 +2,10 @@
 // action strings, and the first start.
 
 #include "EditorTestSupport.h"
+#include "chords/TransformerConfig.h"
+#include "ui/lab/transformers/EditMidiTransformerPanel.h"
+#include "ui/lab/transformers/MidiTransformerSettings.h"
+#include "ui/palette/PaletteBlackKey.h"
 
 using namespace orvelle::edtest;
 using brc::PanelID;
@@ -301,5 +305,75 @@ TEST_F (MainWindowTest, TheTransformerCardStandsAboveTheBlackKeyItEdits)
 
         send ("hide midi transformer dialog");
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    }
+}
+
+TEST_F (MainWindowTest, PressingABlackKeysDrawerOpensItsTransformersPage)
+{
+    auto& w = window();
+    w.setPanel (PanelID::soundDesign);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return w.getCurrentPanel() == PanelID::soundDesign; }));
+    ASSERT_TRUE (deliverPosted());
+
+    auto& keyboard = w.getKeyboardPanel()->getKeyboard();
+    auto* dialog = w.getTransformerDialog();
+
+    auto pressAt = [&] (juce::Point<int> inWindow) -> juce::Component*
+    {
+        // The press goes to whatever the window finds under the point, as a real click would.
+        auto* target = w.getComponentAt (inWindow);
+
+        if (target == nullptr)
+            return nullptr;
+
+        const auto local = target->getLocalPoint (&w, inWindow).toFloat();
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent down (source, local, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f,
+                                     0.0f, 0.0f, 0.0f, 0.0f, target, target, now, local, now, 1, false);
+        const juce::MouseEvent up (source, local, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, target, target, now, local, now, 1,
+                                   false);
+        target->mouseDown (down);
+        target->mouseUp (up);
+        return target;
+    };
+
+    for (int slot = 0; slot < brc::ChordPaletteKeyboard::numBlackKeys; ++slot)
+    {
+        auto& key = keyboard.getBlackKey (slot);
+        auto* config = key.getTransformerConfig();
+        ASSERT_NE (config, nullptr) << "slot " << slot;
+        const int type = config->type.get();
+        const bool editable = type >= 0 && type <= 2; // strum, arpeggiator, playlist
+        EXPECT_EQ (key.isDrawerEnabled(), editable) << "slot " << slot;
+
+        const auto strip = w.getLocalPoint (&key, juce::Point<int> (key.getWidth() / 2, brc::PaletteBlackKey::drawerHeight / 2));
+        auto* pressed = pressAt (strip);
+
+        if (! editable)
+        {
+            // The strip of a performance key is not the key's: the press lands beneath it.
+            EXPECT_NE (pressed, &key) << "slot " << slot;
+            ASSERT_TRUE (deliverPosted());
+            EXPECT_FALSE (dialog->isVisible()) << "slot " << slot;
+            continue;
+        }
+
+        EXPECT_EQ (pressed, &key) << "slot " << slot;
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog->isVisible() && dialog->getPanel().isVisible(); }))
+            << "slot " << slot;
+        ASSERT_TRUE (deliverPosted());
+
+        auto& panel = dialog->getPanel();
+        EXPECT_EQ (panel.getTransformer(), config) << "slot " << slot;
+        EXPECT_EQ (panel.getPage().getConfig(), config) << "slot " << slot << ": the page edits the key's own config";
+        EXPECT_TRUE (key.isSelected()) << "slot " << slot;
+
+        const auto keyArea = dialog->getLocalArea (&key, key.getLocalBounds());
+        EXPECT_TRUE (panel.getX() <= keyArea.getCentreX() && keyArea.getCentreX() <= panel.getRight()) << "slot " << slot;
+
+        send ("hide midi transformer dialog");
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); })) << "slot " << slot;
+        ASSERT_TRUE (deliverPosted());
     }
 }

@@ -766,3 +766,115 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
     EXPECT_EQ (actions.actions, juce::StringArray ("hide midi transformer dialog"));
     dialog.removeActionListener (&actions);
 }
+
+TEST_F (TransformerFixture, AnEditReloadsThePlayerOnlyWhenItsTransformerIsActive)
+{
+    auto& strum = config (TransformerType::strum);
+    auto& arp = config (TransformerType::arpeggiator);
+    auto& playlist = config (TransformerType::playlist);
+    StrumTransformerSettings strumPage (engine, &strum);
+    ArpTransformerSettings arpPage (engine, &arp);
+    PlaylistTransformerSettings playlistPage (engine, &playlist);
+    int step = 0;
+
+    struct Case
+    {
+        const char* edit;
+        TransformerConfig* active; // null: flat
+        bool reloads;
+    };
+
+    // The arpeggiator's values are shared by every arpeggiator config, so its edits always ask.
+    const Case cases[] = {
+        { "strum", &strum, true },       { "strum", &arp, false },       { "strum", nullptr, false },
+        { "playlist", &playlist, true }, { "playlist", &strum, false },  { "arp", &strum, true },
+        { "arp", &arp, true },           { "arp", nullptr, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        if (c.active == nullptr)
+            player.deactivate();
+        else
+            manager.activateTransformer (c.active->getBlackKeyPitch());
+
+        run ({});
+        const auto before = player.getNumReloadRequests();
+        ++step;
+
+        if (juce::String (c.edit) == "strum")
+            strumPage.voicingSlider.setValue (step % 2 == 0 ? 2.0 : -2.0, juce::sendNotificationSync);
+        else if (juce::String (c.edit) == "playlist")
+            playlistPage.transposeSlider.setValue (step % 2 == 0 ? 3.0 : -3.0, juce::sendNotificationSync);
+        else
+            arpPage.rateBox.setSelectedId (step % 2 == 0 ? 6 : 8, juce::sendNotificationSync);
+
+        EXPECT_EQ (player.getNumReloadRequests() != before, c.reloads)
+            << c.edit << " edited with " << (c.active != nullptr ? c.active->type.get() : -1) << " active";
+    }
+}
+
+TEST_F (PlaylistFixture, RecordedModeSelectsTheGrooveThePlayedChordHasAsItsTiming)
+{
+    // The palette on the keys is "Groovy"'s chords; its grooves fill the list.
+    fillPalette ({ { 0.0, 0.5, 1.0 }, { 0.0, 0.0, 0.0 }, { 0.0, 0.25, 0.0 } });
+    orvelle::test::pumpMessages (20);
+    PlaylistTransformerSettings page (engine, &playlist);
+    page.setBounds (page.getPreferredBounds());
+    page.grooveModeBox.setSelectedId (1, juce::sendNotificationSync);
+    page.palettePicker->setSelectedId (ordinalOf ("Groovy"), juce::sendNotificationSync);
+    ASSERT_EQ (grooves.getObjects().size(), 2);
+    ASSERT_EQ (playlist.grooveMode.get(), 0);
+    EXPECT_EQ (player.getPlayingGroove(), -1) << "nothing played yet";
+
+    manager.activateTransformer (playlist.getBlackKeyPitch());
+    run ({});
+    ASSERT_EQ (player.getActiveType(), 2);
+
+    auto play = [&] (int pitch)
+    {
+        run ({ note (14, pitch, 0) });
+        run ({ note (15, pitch, 0, 0) });
+
+        for (int b = 0; b < 8; ++b)
+            run ({});
+    };
+
+    struct Case
+    {
+        int pitch;        // the white key: C, D, E hold chords 1, 2, 3
+        int playing;      // the groove the chord's own timing is
+        int selectedRow;  // the list's selection after the page's timer
+    };
+
+    // The second chord starts all its notes together: no groove is it, the last row stays.
+    for (const auto& c : { Case { 64, 1, 1 }, Case { 60, 0, 0 }, Case { 62, -1, 0 } })
+    {
+        play (c.pitch);
+        EXPECT_EQ (player.getPlayingGroove(), c.playing) << "key " << c.pitch;
+
+        if (c.playing >= 0)
+            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return page.groovesList.isRowSelected (c.selectedRow); }))
+                << "key " << c.pitch;
+        else
+            orvelle::test::pumpMessages (250);
+
+        EXPECT_EQ (page.groovesList.getSelectedRow(), c.selectedRow) << "key " << c.pitch;
+        EXPECT_EQ (page.groovesList.getNumSelectedRows(), 1) << "key " << c.pitch;
+    }
+
+    EXPECT_EQ (playlist.grooveMode.get(), 0) << "the page's selection is not a user's pick";
+
+    // In the random mode the index is the groove the player drew, which it stores in the counter.
+    page.grooveModeBox.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (page.groovesList.getNumSelectedRows(), 0);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        play (62);
+        EXPECT_EQ ((juce::int64) player.getPlayingGroove(), (juce::int64) playlist.grooveCursor.load()) << "chord " << i;
+    }
+
+    orvelle::test::pumpMessages (250);
+    EXPECT_EQ (page.groovesList.getNumSelectedRows(), 0) << "only the recorded mode selects the played groove";
+}

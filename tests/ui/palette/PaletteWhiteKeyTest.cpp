@@ -40,6 +40,7 @@ struct PaletteKeyFixture : ::testing::Test
 
     void SetUp() override
     {
+        orvelle::uitest::ignoreXErrors(); // a press in a key's drawer opens its popup menu
         manager.getTransformerPlayer().deactivate();
         palette.clear();
 
@@ -135,6 +136,7 @@ TEST_F (PaletteKeyFixture, PressesThatMustNotSoundPostNothing)
 
         key.mouseDown (mouseAt (key, { 20.0f, c.y }, true));
         key.mouseUp (mouseAt (key, { 20.0f, c.y }, false));
+        juce::PopupMenu::dismissAllActiveMenus();
         EXPECT_EQ (queuedEvents (22), 0) << c.what;
         EXPECT_EQ (queuedEvents (23), 0) << c.what << ": a release without a press must not end another key's chord";
         EXPECT_TRUE (startedNotes().empty()) << c.what;
@@ -349,4 +351,130 @@ TEST_F (PaletteKeyFixture, KeyboardScreenshot)
     out.setPosition (0);
     out.truncate();
     juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+TEST_F (PaletteKeyFixture, TheKeyWhoseChordTheEnginePlaysLightsWhateverOctaveStartedIt)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    juce::AudioBuffer<float> bus (2, 256);
+
+    auto host = [&] (const juce::MidiMessage& message)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (message, 0);
+        bus.clear();
+        rig.processBlock (bus, midi);
+    };
+
+    auto litKeys = [&]
+    {
+        std::vector<int> lit;
+
+        for (int i = 0; i < ChordPaletteKeyboard::numWhiteKeys; ++i)
+            if (keyboard.getWhiteKey (i).isNoteOn())
+                lit.push_back (i);
+
+        return lit;
+    };
+
+    struct Case
+    {
+        int hostNote; // palette octave 3: the keys are 60..71, chords play from 48 to 83
+        int slot;
+    };
+
+    for (const auto& c : { Case { 60, 0 }, Case { 50, 1 }, Case { 72, 0 }, Case { 74, 1 } })
+    {
+        host (juce::MidiMessage::noteOn (1, c.hostNote, (juce::uint8) 100));
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keyboard.getWhiteKey (c.slot).isNoteOn(); }))
+            << "note " << c.hostNote;
+        EXPECT_EQ (litKeys(), std::vector<int> { c.slot }) << "note " << c.hostNote;
+
+        // Lit keys are drawn in the accent colour, as a pressed key is.
+        auto& key = keyboard.getWhiteKey (c.slot);
+        const auto image = key.createComponentSnapshot (key.getLocalBounds());
+        EXPECT_EQ (image.getPixelAt (key.getWidth() / 2, 8).withAlpha (1.0f), Palette::accent.withAlpha (1.0f))
+            << "note " << c.hostNote;
+
+        host (juce::MidiMessage::noteOff (1, c.hostNote));
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return litKeys().empty(); })) << "note " << c.hostNote;
+    }
+}
+
+TEST_F (PaletteKeyFixture, TheDrawerMenuDeletesEditsAndCreatesChords)
+{
+    orvelle::uitest::ignoreXErrors();
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    juce::Array<int> edited;
+    keyboard.onEditChord = [&] (int index) { edited.add (index); };
+    using Items = juce::Array<int>;
+
+    // Three chords: the fourth key is the empty slot, the keys after it offer nothing.
+    struct Case
+    {
+        int slot;
+        Items items;
+    };
+
+    for (const auto& c : { Case { 0, { PaletteWhiteKey::deleteItem, PaletteWhiteKey::editItem } },
+                           Case { 2, { PaletteWhiteKey::deleteItem, PaletteWhiteKey::editItem } },
+                           Case { 3, { PaletteWhiteKey::newItem } }, Case { 4, {} } })
+        EXPECT_EQ (keyboard.getWhiteKey (c.slot).getMenuItems(), c.items) << "slot " << c.slot;
+
+    // A press in the drawer opens the menu and plays nothing; a press on a bare key opens none.
+    auto& first = keyboard.getWhiteKey (0);
+    first.mouseDown (mouseAt (first, { 20.0f, 90.0f }, true));
+    EXPECT_TRUE (first.isMenuOpen());
+    EXPECT_FALSE (first.isPressed());
+    EXPECT_EQ (queuedEvents (22), 0);
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! first.isMenuOpen(); }));
+    keyboard.getWhiteKey (4).mouseDown (mouseAt (keyboard.getWhiteKey (4), { 20.0f, 90.0f }, true));
+    EXPECT_FALSE (keyboard.getWhiteKey (4).isMenuOpen());
+
+    // Ctrl on the body edits instead of playing.
+    auto& second = keyboard.getWhiteKey (1);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> onBody (20.0f, 30.0f);
+    second.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), onBody,
+                                        juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier),
+                                        1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &second, &second, now, onBody, now, 1, false));
+    EXPECT_EQ (edited, Items { 1 });
+    EXPECT_EQ (queuedEvents (22), 0);
+    EXPECT_FALSE (second.isPressed());
+
+    second.handleMenuResult (PaletteWhiteKey::editItem);
+    EXPECT_EQ (edited, (Items { 1, 1 }));
+
+    // "Delete" removes the key's own chord, undoably, and the keys move up.
+    auto& undo = rig.engine().getUndoManager();
+    undo.beginNewTransaction();
+    second.handleMenuResult (PaletteWhiteKey::deleteItem);
+    ASSERT_EQ (palette.size(), 2);
+    EXPECT_EQ (palette.getObject (0)->getNotes().chord.notes, (juce::Array<int> { 60, 64, 67 }));
+    EXPECT_TRUE (palette.getObject (1)->getNotes().chord.notes.isEmpty()) << "the third chord is now the second";
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keyboard.getWhiteKey (2).isEmptySlot(); }));
+    EXPECT_EQ (keyboard.getWhiteKey (2).getMenuItems(), Items { PaletteWhiteKey::newItem });
+    undo.undo();
+    ASSERT_EQ (palette.size(), 3);
+    EXPECT_EQ (palette.getObject (1)->getNotes().chord.notes, (juce::Array<int> { 62, 65, 69, 72 }));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keyboard.getWhiteKey (3).isEmptySlot(); }));
+
+    // "New" on the empty slot appends an empty "unknown" chord there and opens the editor on it.
+    auto& empty = keyboard.getWhiteKey (3);
+    edited.clear();
+    empty.handleMenuResult (PaletteWhiteKey::newItem);
+    ASSERT_EQ (palette.size(), 4);
+    EXPECT_EQ (palette.getObject (3)->chordName.get(), "unknown");
+    EXPECT_FLOAT_EQ (palette.getObject (3)->tempo.get(), 120.0f);
+    EXPECT_TRUE (palette.getObject (3)->getNotes().chord.notes.isEmpty());
+    EXPECT_EQ (empty.getChordIndex(), 3);
+    EXPECT_EQ (edited, Items { 3 });
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keyboard.getWhiteKey (4).isEmptySlot(); }));
+
+    // A stale pick on a key that is no longer the empty slot adds nothing.
+    empty.handleMenuResult (PaletteWhiteKey::newItem);
+    EXPECT_EQ (palette.size(), 4);
 }

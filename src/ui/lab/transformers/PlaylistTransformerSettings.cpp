@@ -299,11 +299,23 @@ void PlaylistTransformerSettings::timerCallback()
 {
     const int mode = config->grooveMode.get();
 
-    // Recorded mode plays each chord's own timing: there is no groove to follow, and the list
-    // keeps no selection. The cycling and random modes show the counter's row (painted).
-    if (mode == 1 || mode == 3 || mode == 0)
+    if (mode == 0)
     {
-        if (groovesList.getNumSelectedRows() > 0 && mode != 0)
+        // Recorded: the row of the groove the chord being played has as its own timing.
+        const int playing = engine.getChordManager().getTransformerPlayer().getPlayingGroove();
+        const int rows = grooves != nullptr ? grooves->getObjects().size() : 0;
+
+        if (playing >= 0 && playing < rows && ! groovesList.isRowSelected (playing))
+        {
+            selectRowQuietly (playing);
+            groovesList.scrollToEnsureRowIsOnscreen (playing);
+            groovesList.repaint();
+        }
+    }
+    else if (mode == 1 || mode == 3)
+    {
+        // The cycling and random modes show the counter's row (painted), with no selection.
+        if (groovesList.getNumSelectedRows() > 0)
             deselectQuietly();
 
         groovesList.repaint();
