@@ -1,7 +1,7 @@
 // The single-sample editor against the engine's own sampler manager (layer A): it follows the
 // loaded sample, drops it when the sampler empties, keeps the X-Fade control with the loop, opens
 // the root-note picker only while the engine is on; and the warp box writing and following the
-// warp switch and speed.
+// warp switch, speed and wave choices.
 #include "SamplerUiFixtures.h"
 #include "UiTestSupport.h"
 
@@ -12,6 +12,7 @@
 #include "ui/editor/EditorInterface.h"
 #include "ui/sampler/SampleEditor.h"
 #include "ui/sampler/WarpComboBox.h"
+#include "ui/sampler/WaveSelectorButtons.h"
 
 namespace
 {
@@ -151,5 +152,60 @@ TEST_F (SampleEditorPanel, WarpBoxWritesAndFollowsTheWarpSwitchAndSpeed)
     brc::WarpComboBox second (engine(), "Synth-Sampler1-Warp_speed", "Synth-Sampler1-Warp");
     EXPECT_EQ (second.combo.getText(), "x 1");
     warp->setValueAndStore (0.0f, brc::ParamChangeSource::control);
+}
+} // namespace
+
+namespace
+{
+class WaveSelector : public EngineSuite
+{
+};
+
+TEST_F (WaveSelector, ButtonsWriteTheWaveAndFollowItBothRows)
+{
+    struct Case
+    {
+        int kind;
+        const char* prefix;
+        const char* lastName;
+    };
+    const Case cases[] = { { 0, "Synth-AnalogOscillator1", "Super" }, { 1, "Modulation-Modulation0-Lfo1", "Noise" } };
+
+    for (const auto& c : cases)
+    {
+        brc::WaveSelectorButtons row (engine(), nullptr, c.kind, brc::Palette::teal, c.prefix);
+        row.setBounds (0, 0, 360, 70);
+        auto* param = row.getParam();
+        ASSERT_NE (param, nullptr) << c.prefix;
+        ASSERT_EQ (row.buttons.size(), 5u);
+        EXPECT_EQ (row.buttons[4]->getButtonText(), c.lastName);
+
+        // A click writes the choice of the button's index.
+        orvelle::uitest::click (*row.buttons[2], row.buttons[2]->getLocalBounds().getCentre().toFloat());
+        EXPECT_EQ (row.getSelectedIndex(), 2);
+        EXPECT_EQ (juce::roundToInt (param->convertFrom0to1 (param->getValue())), 2) << c.prefix;
+
+        // The host's change selects the button without writing back.
+        struct Writes : brc::AudioParam::Listener
+        {
+            void audioParamChanged (const juce::String&, int, float, int source) override { sources.add (source); }
+            juce::Array<int> sources;
+        } writes;
+        param->addListener (&writes);
+        param->setValueFromHost (1.0f);
+        EXPECT_EQ (row.getSelectedIndex(), 4) << c.prefix;
+        EXPECT_EQ (writes.sources, juce::Array<int> ({ brc::ParamChangeSource::host })) << "no write back";
+        param->removeListener (&writes);
+
+        param->setValueAndStore (param->convertFrom0to1 (0.0f), brc::ParamChangeSource::typedValue);
+        EXPECT_EQ (row.getSelectedIndex(), 0);
+    }
+
+    // Without a parameter the buttons still toggle and nothing is written.
+    brc::WaveSelectorButtons orphan (engine(), nullptr, 0, brc::Palette::teal, "Synth-NoSuchModule");
+    EXPECT_EQ (orphan.getParam(), nullptr);
+    orphan.setBounds (0, 0, 360, 70);
+    orvelle::uitest::click (*orphan.buttons[1], orphan.buttons[1]->getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (orphan.getSelectedIndex(), 1);
 }
 } // namespace
