@@ -171,6 +171,44 @@ TEST_F (Overlay, TheSamplerPlaysTheRangeTheHandlesLeft)
     EXPECT_NEAR ((double) lastSounding, 1000.0, 3.0);
 }
 
+TEST_F (Overlay, BarDragsMoveTheWholeRegionWithinItsBounds)
+{
+    auto s = bind ({ { ids::start, 0.2f }, { ids::end, 0.4f }, { ids::loopEnabled, true }, { ids::loopStart, 0.25f }, { ids::loopEnd, 0.3f } });
+    auto& o = *overlay;
+
+    auto barDrag = [&o] (juce::Point<float> from, float dx) {
+        const auto to = from.translated (dx, 0.0f);
+        o.mouseDown (mouseAt (o, o, from, from, false, shift));
+        const int mode = o.dragMode;
+        o.mouseDrag (mouseAt (o, o, to, from, true, shift));
+        o.mouseUp (mouseAt (o, o, to, from, true, shift));
+        return mode;
+    };
+
+    // The play bar, 0.1 of the sample (40 px) to the right: both ends move, the loop follows.
+    EXPECT_EQ (barDrag ({ (xOf (0.2f) + xOf (0.4f)) / 2.0f, 15.0f }, 40.0f), 3);
+    EXPECT_NEAR (s->getStart(), 0.3f, 1.0e-4f);
+    EXPECT_NEAR (s->getEnd(), 0.5f, 1.0e-4f);
+    EXPECT_GE (s->getLoopStart(), s->getStart());
+
+    // Far to the right it stops at the sample's end, keeping its length.
+    overlay->resized();
+    const float playMid = (xOf (0.3f) + xOf (0.5f)) / 2.0f;
+    barDrag ({ playMid, 15.0f }, 415.0f - playMid);
+    EXPECT_NEAR (s->getEnd(), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (s->getEnd() - s->getStart(), 0.2f, 1.0e-4f);
+
+    // The loop bar moves the loop, held inside the play region.
+    s->loopStart = s->getStart() + 0.05f;
+    s->loopEnd = s->getStart() + 0.1f;
+    overlay->resized();
+    const float ls = s->getLoopStart(), le = s->getLoopEnd();
+    const float loopMid = (xOf (ls) + xOf (le)) / 2.0f;
+    EXPECT_EQ (barDrag ({ loopMid, 38.0f }, 2.0f - loopMid), 6);
+    EXPECT_NEAR (s->getLoopStart(), s->getStart(), 1.0e-4f);
+    EXPECT_NEAR (s->getLoopEnd() - s->getLoopStart(), le - ls, 1.0e-4f);
+}
+
 TEST_F (Overlay, SnappingPicksTheNearestCrossingTheEarlierOnATie)
 {
     auto s = bind ({});

@@ -114,6 +114,41 @@ TEST_F (SampleEditorPanel, TheCrossfadeControlFollowsTheLoopAndTheRootPickerTheE
     EXPECT_EQ (editor->pickerBox.getComponent(), nullptr);
 }
 
+TEST_F (SampleEditorPanel, HoveringAFadeControlOutlinesItsShapeAndReverseFlipsTheAudio)
+{
+    auto editor = makeEditor();
+    auto sample = editor->getSample();
+    ASSERT_NE (sample, nullptr);
+
+    const std::pair<brc::ParamNumberSlider*, bool brc::SampleEditorOverlay::*> rows[] = {
+        { editor->fadeInSlider.get(), &brc::SampleEditorOverlay::showFadeIn },
+        { editor->fadeOutSlider.get(), &brc::SampleEditorOverlay::showFadeOut },
+        { editor->crossfadeSlider.get(), &brc::SampleEditorOverlay::showCrossfade },
+    };
+
+    for (const auto& [slider, flag] : rows)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), { 5.0f, 5.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  slider, slider, now, { 5.0f, 5.0f }, now, 0, false);
+        editor->mouseEnter (e);
+        EXPECT_TRUE (editor->overlay.*flag);
+        editor->mouseExit (e);
+        EXPECT_FALSE (editor->overlay.*flag);
+    }
+
+    const float first = sample->getAudio().getSample (0, 0);
+    const float last = sample->getAudio().getSample (0, sample->getNumSamples() - 1);
+    editor->reverseButton.triggerClick();
+    settle (100);
+    EXPECT_TRUE (sample->isAudioReversed());
+    EXPECT_FLOAT_EQ (sample->getAudio().getSample (0, 0), last);
+    EXPECT_FLOAT_EQ (sample->getAudio().getSample (0, sample->getNumSamples() - 1), first);
+    editor->reverseButton.triggerClick();
+    settle (100);
+    EXPECT_FALSE (sample->isAudioReversed());
+}
+
 TEST_F (SampleEditorPanel, WarpBoxWritesAndFollowsTheWarpSwitchAndSpeed)
 {
     auto* warp = engine().getParam ("Synth-Sampler1-Warp");
