@@ -3,6 +3,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
+#include "core/PropertyStorage.h"
 #include "library/SampleManager.h"
 #include "library/SamplerInterface.h"
 #include "ui/editor/EditorInterface.h"
@@ -18,6 +19,54 @@ void styleIconButton (RoundedButton& b, juce::Colour colour)
     b.mainColour = colour;
     b.secondColour = Palette::textDim;
     b.setClickingTogglesState (true);
+}
+
+/** A black line icon on a 16-unit grid, for the toggle buttons (they tint it). */
+std::unique_ptr<juce::Drawable> lineIcon (int which)
+{
+    juce::Path p;
+
+    switch (which)
+    {
+        case 0: // a hand pointing down: palm and one finger
+            p.addRoundedRectangle (4.0f, 2.0f, 8.0f, 6.0f, 2.0f);
+            p.startNewSubPath (8.0f, 8.0f);
+            p.lineTo (8.0f, 14.0f);
+            break;
+        case 1: // two triangles pointing left
+            p.addTriangle (8.0f, 3.0f, 8.0f, 13.0f, 2.0f, 8.0f);
+            p.addTriangle (14.0f, 3.0f, 14.0f, 13.0f, 8.0f, 8.0f);
+            break;
+        case 2: // two triangles pointing right
+            p.addTriangle (2.0f, 3.0f, 2.0f, 13.0f, 8.0f, 8.0f);
+            p.addTriangle (8.0f, 3.0f, 8.0f, 13.0f, 14.0f, 8.0f);
+            break;
+        case 3: // piano keys
+            p.addRectangle (2.0f, 3.0f, 12.0f, 10.0f);
+            for (float x : { 6.0f, 10.0f })
+            {
+                p.startNewSubPath (x, 3.0f);
+                p.lineTo (x, 13.0f);
+            }
+            break;
+        default: // loop arrows
+            p.addCentredArc (8.0f, 8.0f, 5.5f, 4.5f, 0.0f, 0.3f, 2.8f, true);
+            p.addCentredArc (8.0f, 8.0f, 5.5f, 4.5f, 0.0f, 3.4f, 5.9f, true);
+            p.addTriangle (12.5f, 8.5f, 15.0f, 5.0f, 10.0f, 5.0f);
+            p.addTriangle (3.5f, 7.5f, 1.0f, 11.0f, 6.0f, 11.0f);
+            break;
+    }
+
+    juce::Path outline;
+    juce::PathStrokeType (1.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (outline, p);
+
+    if (which == 1 || which == 2)
+        outline = p;
+
+    auto d = std::make_unique<juce::DrawablePath>();
+    d->setPath (outline);
+    d->setFill (juce::Colours::black);
+    return d;
 }
 
 juce::Value sampleValue (const Sample& s, const juce::Identifier& id)
@@ -51,6 +100,10 @@ SampleEditor::SampleEditor (Engine& engineToUse, EditorInterface& editorToUse, S
         addFadingComp (b);
     }
 
+    chordRootButton.setIcon (lineIcon (0).get(), 8);
+    reverseButton.setIcons (lineIcon (2).get(), 8, lineIcon (1).get(), 8);
+    keyfollowButton.setIcon (lineIcon (3).get(), 8);
+    loopButton.setIcon (lineIcon (4).get(), 8);
     chordRootButton.setTooltip ("Play Chord Root");
     chordRootButton.helpText = "When on, only the chord\xe2\x80\x99s root note plays";
     reverseButton.helpText = "Play the sample backwards";
@@ -99,6 +152,10 @@ SampleEditor::SampleEditor (Engine& engineToUse, EditorInterface& editorToUse, S
     addAndMakeVisible (rootNoteButton);
     addFadingComp (&rootNoteButton);
 
+    comboLook = std::make_unique<BRCParamComboBoxLNF> (&engine.getPropertyStorage());
+    comboLook->setColour (juce::PopupMenu::highlightedTextColourId, colour);
+    comboLook->popupLook.setColour (juce::PopupMenu::highlightedTextColourId, colour);
+    warpBox.combo.setLookAndFeel (comboLook.get());
     warpBox.caption = "Warp";
     warpBox.accent = colour;
     warpBox.helpText = "Stretch or shrink speed";
@@ -123,6 +180,7 @@ SampleEditor::~SampleEditor()
     if (pickerBox != nullptr)
         pickerBox->dismiss();
 
+    warpBox.combo.setLookAndFeel (nullptr);
     loopButton.getToggleStateValue().removeListener (this);
     reverseButton.getToggleStateValue().removeListener (this);
     sampler.removeListener (this);

@@ -9,6 +9,7 @@
 #include "ui/sampler/WarpComboBox.h"
 #include "ui/toolkit/controls/ParamButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
+#include "ui/toolkit/looks/ComboBoxLooks.h"
 #include "ui/visual/WaveformView.h"
 
 namespace brc
@@ -60,6 +61,7 @@ public:
     ParamRoundedButton keyfollowButton;
     std::unique_ptr<ParamNumberSlider> fadeInSlider, fadeOutSlider, crossfadeSlider, tuneSlider, volumeSlider;
     RootNoteButton rootNoteButton;
+    std::unique_ptr<BRCParamComboBoxLNF> comboLook;
     WarpComboBox warpBox;
     ItemsBrowserButton browserButton;
     juce::Component::SafePointer<juce::CallOutBox> pickerBox;

@@ -120,8 +120,10 @@ void WarpComboBox::resized()
         return;
     }
 
-    const float a = getLookAndFeel().getComboBoxFont (combo).getHeight();
+    // The look sizes the combo's font from the combo's height: ask with the room left under the caption.
     const float f = font.getHeight();
+    combo.setSize (getWidth(), std::max (0, getHeight() - (int) f - 3));
+    const float a = getLookAndFeel().getComboBoxFont (combo).getHeight();
     const float total = f + 3.0f + a;
     const float top = ((float) getHeight() - total) / 2.0f;
     captionArea = { 0.0f, top, (float) getWidth(), std::max (f, 0.0f) };

@@ -82,6 +82,16 @@ TEST_F (SampleEditorPanel, ShowsTheLoadedSampleAndDropsItWhenTheSamplerEmpties)
     EXPECT_LT (editor->browserButton.getRight(), editor->rootNoteButton.getX());
     EXPECT_LE (editor->volumeSlider->getRight(), 760 - 8);
 
+    EXPECT_GT (editor->warpBox.combo.getHeight(), 10) << "the warp box shows its item under the caption";
+    // The toggles carry their icons: ink inside each button's body.
+    const auto image = orvelle::uitest::renderComponent (*editor, 760, 300);
+    for (auto* b : { static_cast<juce::Component*> (&editor->chordRootButton), static_cast<juce::Component*> (&editor->loopButton) })
+        EXPECT_GT (orvelle::uitest::countNotNear (image, b->getBounds().reduced (8), image.getPixelAt (b->getX() + 1, b->getY() + 1), 30), 4);
+
+    if (auto dump = juce::SystemStats::getEnvironmentVariable ("ORVELLE_DUMP_SAMPLE_EDITOR", {}); dump.isNotEmpty())
+        if (auto out = juce::File (dump).createOutputStream())
+            juce::PNGImageFormat().writeImageToStream (image, *out);
+
     manager().removeAllSamples();
     settle();
     EXPECT_EQ (editor->getSample(), nullptr);
