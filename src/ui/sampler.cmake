@@ -13,7 +13,19 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ItemsBrowserButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/PlayPositionOverlay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/RootNotePicker.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditor.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEmptyState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleFormats.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMissingState.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditorOverlay.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditPopMenu.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplePaths.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerTimeHandle.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SimplerSamplerPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerIcons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SaveInstrumentDialog.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sampler/TextWithLinkPopItem.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/TextWithLinkPopItem.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/WarpComboBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/WaveSelectorButtons.cpp)

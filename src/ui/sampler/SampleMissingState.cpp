@@ -1,0 +1,151 @@
+#include "ui/sampler/SampleMissingState.h"
+
+#include "core/Colours.h"
+#include "core/Engine.h"
+#include "library/FileManager.h"
+#include "library/PresetManager.h"
+#include "library/SampleManager.h"
+#include "library/SamplerInterface.h"
+#include "ui/sampler/SampleFormats.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+namespace brc
+{
+SampleMissingState::SampleMissingState (Engine& engineToUse, SamplerInterface& samplerToUse, juce::Colour accent)
+    : relinkButton (engineToUse, "Relink"),
+      forgetButton (engineToUse, "Forget"),
+      engine (engineToUse),
+      sampler (samplerToUse),
+      colour (accent)
+{
+    relinkButton.setButtonText ("Relink");
+    relinkButton.buttonStyle = 0;
+    relinkButton.mainColour = colour;
+    relinkButton.secondColour = Palette::background;
+    relinkButton.pillShape = true;
+    relinkButton.setPadding (16.0f, 6.0f);
+    relinkButton.onClick = [this] { chooseRelinkFile(); };
+
+    forgetButton.setButtonText ("Forget");
+    forgetButton.buttonStyle = 1;
+    forgetButton.mainColour = Palette::slate;
+    forgetButton.pillShape = true;
+    forgetButton.setPadding (16.0f, 6.0f);
+    forgetButton.onClick = [this] { forget(); };
+
+    addAndMakeVisible (relinkButton);
+    addAndMakeVisible (forgetButton);
+}
+
+SampleMissingState::~SampleMissingState() = default;
+
+juce::String SampleMissingState::getFileName() const
+{
+    return missingSample.localPath.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+}
+
+juce::String SampleMissingState::getTitle() const
+{
+    return juce::String::fromUTF8 ("Missing sample: \xe2\x80\x9c") + getFileName() + juce::String::fromUTF8 ("\xe2\x80\x9d");
+}
+
+juce::String SampleMissingState::getSubtitle() const
+{
+    return juce::String::fromUTF8 ("Drop \xe2\x80\x9c") + getFileName() + juce::String::fromUTF8 ("\xe2\x80\x9d here to relink the file.");
+}
+
+void SampleMissingState::chooseRelinkFile()
+{
+    const auto start = engine.getSampleManager().getSampleFile (missingSample);
+    const auto title = "Find the file " + getFileName() + " to relink";
+    const auto pattern = SampleFormats::patternOf (SampleFormats::chooserExtensions());
+    juce::Component::SafePointer<SampleMissingState> safe (this);
+    auto done = [safe] (const juce::File& result) {
+        if (safe != nullptr && result.existsAsFile())
+            safe->relinkTo (result);
+    };
+
+    if (chooser)
+    {
+        chooser (title, start, pattern, done);
+        return;
+    }
+
+    nativeChooser = std::make_unique<juce::FileChooser> (title, start, pattern);
+    nativeChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                [done] (const juce::FileChooser& fc) { done (fc.getResult()); });
+}
+
+bool SampleMissingState::relinkTo (const juce::File& file)
+{
+    const auto tag = missingSample.primaryTag.isNotEmpty() ? missingSample.primaryTag : juce::String ("Imported");
+    const auto folder = FileManager::getInstance()->getSamplesFolder().getChildFile (tag);
+
+    // The tag names a folder inside the samples folder, never one outside it.
+    if (! folder.isAChildOf (FileManager::getInstance()->getSamplesFolder()))
+        return false;
+
+    folder.createDirectory();
+    auto target = folder.getChildFile (file.getFileName());
+
+    // Another file of that name may belong to another record: never replace it.
+    if (target.exists() && target != file)
+        target = target.getNonexistentSibling (false);
+
+    if (! file.copyFileTo (target))
+        return false;
+
+    missingSample.localPath = "/" + tag + "/" + target.getFileName();
+    missingSample.originalPath = {};
+
+    if (! engine.getSampleManager().updateSampleDescriptor (missingSample))
+        return false;
+
+    sampler.setSample (missingSample.uuid);
+    return true;
+}
+
+void SampleMissingState::forget()
+{
+    engine.getPresetManager().removeSampleReferences (missingSample.uuid);
+}
+
+void SampleMissingState::paint (juce::Graphics& g)
+{
+    const auto b = getLocalBounds().toFloat();
+    const float top = b.getY() + (b.getHeight() - 150.0f) / 2.0f;
+
+    // A small outline of a sheet with a question mark stands for the missing file.
+    const auto iconBox = juce::Rectangle<float> (33.6f, 33.6f).withCentre ({ b.getCentreX(), top + 16.8f }).reduced (6.0f, 2.0f);
+    g.setColour (colour);
+    g.drawRoundedRectangle (iconBox, 3.0f, 2.0f);
+    g.setFont (getFont (14));
+    g.drawText ("?", iconBox, juce::Justification::centred, false);
+
+    const auto titleFont = getFont (6);
+    const float h1 = std::min (101.4f, titleFont.getHeight());
+    const float titleTop = top + 33.6f + 15.0f;
+    g.setFont (titleFont);
+    g.drawText (getTitle(), juce::Rectangle<float> (b.getX(), titleTop, b.getWidth(), h1), juce::Justification::centred, false);
+
+    const auto subFont = getFont (14);
+    const float gap = std::min (101.4f - h1, 10.0f);
+    g.setColour (Palette::textDim);
+    g.setFont (subFont);
+    g.drawText (getSubtitle(), juce::Rectangle<float> (b.getX(), titleTop + h1 + gap, b.getWidth(), std::min (101.4f - h1 - gap, subFont.getHeight())),
+                juce::Justification::centred, false);
+}
+
+void SampleMissingState::resized()
+{
+    const auto block = getLocalBounds().withSizeKeepingCentre (247, 150);
+    const auto row = juce::Rectangle<int> (block.getX(), block.getY() + 117, 247, 33);
+
+    juce::FlexBox flex;
+    flex.flexDirection = juce::FlexBox::Direction::row;
+    flex.justifyContent = juce::FlexBox::JustifyContent::center;
+    flex.items.add (juce::FlexItem (relinkButton).withWidth ((float) relinkButton.getIdealWidth()).withHeight (33.0f).withMargin ({ 0, 12, 0, 0 }));
+    flex.items.add (juce::FlexItem (forgetButton).withWidth ((float) forgetButton.getIdealWidth()).withHeight (33.0f));
+    flex.performLayout (row);
+}
+} // namespace brc
