@@ -1,5 +1,5 @@
-// The modulation tab's "Keyboard" box: the glide sliders swap with the sync parameter however
-// it changes, the retrigger switch is LFO 1's alone, and the row's layout.
+// The modulation tab's "Keyboard" box (the glide sliders swap with the sync parameter however
+// it changes, the retrigger switch is LFO 1's alone, the row's layout) and its "Key Ramp" box.
 
 #include "EditorTestSupport.h"
 #include "support/TestSupport.h"
@@ -7,6 +7,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "ui/editor/sound/LfoKeyboardControls.h"
+#include "ui/editor/sound/ModRampControls.h"
 
 #include <thread>
 
@@ -108,4 +109,43 @@ TEST_F (KeyboardModControls, TheRowSqueezesOnlyTheGlideColumn)
         EXPECT_EQ (box->glideSyncSwitch.getBounds(), c.sync) << c.width;
         EXPECT_EQ (box->bendSlider.getBounds(), c.bend) << c.width;
     }
+}
+
+TEST_F (KeyboardModControls, TheKeyRampBoxEditsThePerformanceModulatorInThreeEqualFields)
+{
+    brc::ModRampControls ramp (engine(), editor(), "Modulation-Modulation0-PerformMod1", brc::Palette::accent);
+    ramp.setBounds (0, 0, 600, 130);
+
+    struct Field
+    {
+        brc::ParamNumberSlider& control;
+        const char* paramId;
+        const char* caption;
+    };
+    const Field fields[] {
+        { ramp.rampTime, "Modulation-Modulation0-PerformMod1-Time", "Up Time" },
+        { ramp.rampAmount, "Modulation-Modulation0-PerformMod1-Amount", "Amount" }, // the parameter's own name
+        { ramp.velocityAmount, "Modulation-Modulation0-PerformMod1-VelSense", "Vel > Amt" },
+    };
+    for (const auto& f : fields)
+    {
+        ASSERT_TRUE (f.control.isBound()) << f.paramId;
+        EXPECT_EQ (f.control.getCaption().trim(), juce::String (f.caption)); // the parameter layer's names may lead with a space
+
+        // The host moves the field.
+        auto& p = param (f.paramId);
+        p.setValueWithSource (0.25f, brc::ParamChangeSource::host);
+        EXPECT_NEAR (f.control.valueToProportionOfLength (f.control.getValue()), 0.25, 0.02) << f.paramId;
+    }
+
+    // Three equal columns over the inner width with 8 px between them.
+    const auto a = ramp.rampTime.getBounds(), b = ramp.rampAmount.getBounds(), c = ramp.velocityAmount.getBounds();
+    EXPECT_EQ (a.getX(), 12);
+    EXPECT_EQ (c.getRight(), 588);
+    EXPECT_NEAR (b.getX() - a.getRight(), 8, 1);
+    EXPECT_NEAR (c.getX() - b.getRight(), 8, 1);
+    EXPECT_NEAR (a.getWidth(), b.getWidth(), 1);
+    EXPECT_NEAR (b.getWidth(), c.getWidth(), 1);
+    EXPECT_EQ (a.getY(), 52);
+    EXPECT_EQ (a.getHeight(), 66);
 }

@@ -2,6 +2,7 @@
 #include "core/Colours.h"
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/sound/LfoKeyboardControls.h"
+#include "ui/editor/sound/ModRampControls.h"
 
 namespace brc
 {
@@ -13,7 +14,7 @@ LfoTab::LfoTab (Engine& e, EditorInterface& ed)
       connections (e, ed),
       keyboardControls (std::make_unique<LfoKeyboardControls> (e, ed, "Synth-KeyFollow1", "Modulation-Modulation0-Lfo1",
                                                                 "Modulation-Modulation0-Lfo2", Palette::accent)),
-      rampControls (std::make_unique<EmptyPlace> ("ModRampControls"))
+      rampControls (std::make_unique<ModRampControls> (e, ed, "Modulation-Modulation0-PerformMod1", Palette::accent))
 {
     setName ("LfoTab");
     for (auto* c : { lfo1Panel.get(), lfo2Panel.get(), keyboardControls.get(), rampControls.get(),
