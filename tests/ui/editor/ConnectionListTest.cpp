@@ -259,3 +259,34 @@ TEST_F (ConnectionList, TheTabKeepsTheListAt440PixelsOverTheWholeHeightAndShares
     auto& page = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
     EXPECT_NE (dynamic_cast<brc::LfoTab*> (page.tabContainer.getPage (brc::SoundPanelTabContainer::modulationTab)), nullptr);
 }
+
+TEST_F (ConnectionList, TheModulationTabScreenshotShowsItsBoxesAndALinkedSource)
+{
+    add (lfo1, "Synth-AnalogFilter1-cutoffModIn", 0.5f);
+    editor().setZoom (1.0f);
+    window().setPanel (brc::PanelID::soundDesign);
+    window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", (int) brc::SoundPanelTabContainer::modulationTab, nullptr);
+    settle (700);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+
+    auto& page = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
+    auto* tab = dynamic_cast<brc::LfoTab*> (page.tabContainer.getPage (brc::SoundPanelTabContainer::modulationTab));
+    ASSERT_NE (tab, nullptr);
+    ASSERT_TRUE (tab->isVisible());
+    ASSERT_EQ (tab->connections.rows.size(), 2u);
+
+    const auto image = window().createComponentSnapshot (window().getLocalBounds(), true, 1.0f);
+    const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("page-0-sound-design-modulation.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+
+    const auto inWindow = [&] (juce::Component& c, juce::Rectangle<int> area)
+    { return area + c.getScreenPosition() - window().getScreenPosition(); };
+    // The accent captions: "Keyboard", "Key Ramp" and the list's "LFO 1" header.
+    EXPECT_GT (orvelle::uitest::countNear (image, inWindow (*tab->keyboardControls, { 12, 12, 120, 24 }), brc::Palette::accent, 30), 30);
+    EXPECT_GT (orvelle::uitest::countNear (image, inWindow (*tab->rampControls, { 12, 12, 120, 24 }), brc::Palette::accent, 30), 30);
+    EXPECT_GT (orvelle::uitest::countNear (image, inWindow (tab->connections, { 12, 12, 120, 38 }), brc::Palette::accent, 30), 30);
+}
