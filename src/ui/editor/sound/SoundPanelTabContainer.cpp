@@ -8,6 +8,7 @@
 #include "ui/editor/PanelManager.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/editor/sound/EnginesTab.h"
+#include "ui/editor/sound/LfoTab.h"
 #include "ui/lab/LabTab.h"
 #include "ui/toolkit/controls/SafeAsyncCall.h"
 
@@ -135,7 +136,7 @@ SoundPanelTabContainer::SoundPanelTabContainer (Engine& e, EditorInterface& ed, 
 {
     addTabToRight ("Sound", wavesIcon, std::make_unique<EnginesTab> (engine, editor));
     addTabToRight ("Lab", flaskIcon, std::make_unique<LabTab> (engine, editor));
-    addTabToRight ("Modulation", pulseIcon, std::make_unique<EmptyPlace> ("LfoTab"));
+    addTabToRight ("Modulation", pulseIcon, std::make_unique<LfoTab> (engine, editor));
     addTabToRight ("Mix", slidersIcon, std::make_unique<EmptyPlace> ("MasterFXsTab"));
 
     if (panels != nullptr)
