@@ -15,6 +15,7 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteBlackKeyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteRollEditorTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSlotRowTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/RollingDiceButtonTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKeyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChordsTest.cpp

@@ -7,6 +7,8 @@
 #include "core/Engine.h"
 #include "core/EventBuffer.h"
 #include "core/PropertyStorage.h"
+#include "ui/lab/ChordSymbolParsing.h"
+#include "ui/palette/ChordKeyLabel.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 #include <limits>
@@ -117,7 +119,8 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     revertButton (e, "Revert"),
     closeButton (e, "Close"),
     timingButton (e, "Timing"),
-    rollEditor (e)
+    rollEditor (e),
+    slotRow (e)
 {
     setName ("ChordPaletteEditDialog");
 
@@ -171,9 +174,25 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
 
         updateButtonStates();
     };
+    rollEditor.onRollRebuilt = [this] { updateSlotRow(); };
     addAndMakeVisible (rollEditor);
 
-    rollEditor.onChordClicked = [this] (int) { triggerSelectedChord (false); };
+    rollEditor.onChordClicked = [this] (int)
+    {
+        slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+        triggerSelectedChord (false);
+    };
+
+    slotRow.onSlotPressed = [this] (int slot)
+    {
+        rollEditor.selectPaletteChord (rollEditor.paletteChordOf (slot));
+        slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+    };
+    slotRow.onPlayPressed = [this] (int) { triggerSelectedChord (true); };
+    slotRow.onPlayReleased = [this] { stopPreviewNote(); };
+    slotRow.onNamePressed = [this] (int) { triggerSelectedChord (false); };
+    slotRow.onNameEntered = [this] (int slot, const juce::String& text) { enterChordName (slot, text); };
+    addAndMakeVisible (slotRow);
     previewOffTimer.callback = [this] { stopPreviewNote(); };
     playheadTimer.repeating = true;
     playheadTimer.callback = [this] { updatePlayhead(); };
@@ -315,6 +334,7 @@ void ChordPaletteEditDialog::refresh()
     rollEditor.resetUndoCounters();
     rollEditor.rebuildRoll();
     rollEditor.selectPaletteChord (-1);
+    slotRow.setSelectedSlot (-1);
     updateButtonStates();
     resized();
 }
@@ -324,7 +344,54 @@ void ChordPaletteEditDialog::selectInitialChord (int index)
     auto* palette = getPalette();
 
     if (palette != nullptr && index >= 0 && index < palette->size())
+    {
         rollEditor.selectPaletteChord (index);
+        slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+    }
+}
+
+void ChordPaletteEditDialog::enterChordName (int slot, const juce::String& text)
+{
+    auto* palette = getPalette();
+
+    if (slot < 0 || palette == nullptr)
+        return;
+
+    // Typed in the key the roll shows; stored in the palette's own key.
+    const int keyOffset = rollEditor.getKeyOffset();
+    const auto stored = keyOffset != 0 ? transposeChordName (text, -keyOffset) : text;
+    const auto chord = parseChordSymbolToChord (engine.getChordManager().getChordStyles(), stored, 0.0);
+
+    if (chord.notes.isEmpty())
+        return;
+
+    int index = rollEditor.paletteChordOf (slot);
+
+    if (index >= 0)
+    {
+        rollEditor.editPalette ("Enter chord name", [&] (juce::UndoManager*) { palette->getObject (index)->setChord (chord); });
+    }
+    else if (palette->size() < 7)
+    {
+        rollEditor.editPalette ("Add chord", [&] (juce::UndoManager*) { ChordItem::createFromChord (*palette, chord, 120.0f); });
+        index = palette->size() - 1;
+    }
+    else
+    {
+        return;
+    }
+
+    rollEditor.selectPaletteChord (index);
+    slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+    updateButtonStates();
+    triggerSelectedChord (false);
+}
+
+void ChordPaletteEditDialog::updateSlotRow()
+{
+    // One slot per chord on the roll (chords without notes have none), named in the shown key.
+    slotRow.setSlotNames (rollEditor.getSlotNames());
+    slotRow.setSelectedSlot (rollEditor.getSelectedChord());
 }
 
 void ChordPaletteEditDialog::revert()
@@ -366,6 +433,8 @@ void ChordPaletteEditDialog::resized()
 
     titleLabel.setBounds (header);
     area.removeFromTop (16);
+    slotRow.setBounds (area.removeFromTop (72).withTrimmedLeft (44));
+    area.removeFromTop (12);
     rollEditor.setBounds (area);
 }
 } // namespace brc

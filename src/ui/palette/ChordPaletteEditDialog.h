@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/palette/PaletteRollEditor.h"
+#include "ui/palette/PaletteSlotRow.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/dialogs/DialogBase.h"
 
@@ -82,7 +83,16 @@ public:
     void resized() override;
     void visibilityChanged() override;
 
+    /** A chord name typed into a slot (shown key): replaces that slot's chord ("Enter chord
+        name"), or on the first empty slot adds one while the palette has fewer than seven
+        ("Add chord"); then selects and plays it. A name that does not parse changes nothing. */
+    void enterChordName (int slot, const juce::String& text);
+
+    /** Gives the slot row the palette's chord names and the selected chord. */
+    void updateSlotRow();
+
     PaletteRollEditor& getRollEditor() noexcept { return rollEditor; }
+    PaletteSlotRow& getSlotRow() noexcept { return slotRow; }
     RoundedButton& getUndoButton() noexcept { return undoButton; }
     RoundedButton& getRedoButton() noexcept { return redoButton; }
     RoundedButton& getRevertButton() noexcept { return revertButton; }
@@ -114,6 +124,7 @@ private:
     std::unique_ptr<juce::Drawable> undoIcon, redoIcon, revertIcon, saveIcon, closeIcon;
     RoundedButton saveButton, undoButton, redoButton, revertButton, closeButton, timingButton;
     PaletteRollEditor rollEditor;
+    PaletteSlotRow slotRow;
     juce::ValueTree savedSnapshot;
     int previewNote = -1;
     CallbackTimer previewOffTimer, playheadTimer;

@@ -6,6 +6,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "ui/palette/ChordKeyLabel.h"
 #include "ui/palette/ChordNoteEdits.h"
 
 namespace brc
@@ -153,6 +154,11 @@ void PaletteRollEditor::runEdit (const char* name, Edit&& edit)
     chordsEdited();
 }
 
+void PaletteRollEditor::editPalette (const char* transactionName, const std::function<void (juce::UndoManager*)>& edit)
+{
+    runEdit (transactionName, edit);
+}
+
 void PaletteRollEditor::commit()
 {
     if (auto* palette = getPalette())
@@ -257,6 +263,7 @@ void PaletteRollEditor::rebuildRoll()
 {
     noteIndexTable.clear();
     placedChordIndices.clear();
+    slotNames.clear();
     auto* palette = getPalette();
     const double viewWidth = juce::jmax (viewport.getWidth(), 1);
 
@@ -267,6 +274,10 @@ void PaletteRollEditor::rebuildRoll()
         roll.setPixelsPerBeat (juce::jmax (viewWidth / 28.0, 18.0));
         roll.setSlotBoundaries ({ 4.0, 8.0, 12.0, 16.0, 20.0, 24.0 });
         emptyLabel.setVisible (true);
+
+        if (onRollRebuilt)
+            onRollRebuilt();
+
         return;
     }
 
@@ -342,6 +353,7 @@ void PaletteRollEditor::rebuildRoll()
         spans.add ({ a, b });
         noteIndexTable.add (row);
         placedChordIndices.add (index);
+        slotNames.add (keyOffset != 0 ? transposeChordName (c.name, keyOffset) : c.name);
         m = b;
     }
 
@@ -373,6 +385,9 @@ void PaletteRollEditor::rebuildRoll()
     roll.setSize (juce::jmax (roll.getWidth(), static_cast<int> (viewWidth)), roll.getHeight());
     roll.setSelectedChord (selectedChord);
     emptyLabel.setVisible (n == 0);
+
+    if (onRollRebuilt)
+        onRollRebuilt();
 }
 
 void PaletteRollEditor::resized()

@@ -45,6 +45,9 @@ public:
     /** A chord clicked on the roll, by its palette index (after it was selected). */
     std::function<void (int paletteIndex)> onChordClicked;
 
+    /** Called at the end of every rebuildRoll (the slot names are new then). */
+    std::function<void()> onRollRebuilt;
+
     /** Lays the palette out on the roll again. */
     void rebuildRoll();
 
@@ -68,6 +71,13 @@ public:
         return selectedChord >= 0 && selectedChord < placedChordIndices.size() ? placedChordIndices[selectedChord] : -1;
     }
 
+    /** The names of the chords on the roll, in roll order, in the shown key (empty for an
+        unnamed chord): the slot row's names. */
+    const juce::StringArray& getSlotNames() const noexcept { return slotNames; }
+
+    /** The palette index of a roll chord, -1 when none. */
+    int paletteChordOf (int rollIndex) const { return rollIndex >= 0 && rollIndex < placedChordIndices.size() ? placedChordIndices[rollIndex] : -1; }
+
     /** The roll chord that shows the palette's chord, -1 when none. */
     int rollChordOf (int paletteIndex) const { return placedChordIndices.indexOf (paletteIndex); }
 
@@ -77,6 +87,10 @@ public:
     /** Replaces the palette's content with the snapshot as one undoable edit ("Revert chords");
         nothing for an invalid snapshot. */
     void revertTo (const juce::ValueTree& snapshot);
+
+    /** Runs an edit of the palette as one undoable transaction of the editor's history (counted
+        only when it recorded something), then commits and rebuilds the roll. */
+    void editPalette (const char* transactionName, const std::function<void (juce::UndoManager*)>& edit);
 
     /** Forgets the editor's own undo history (a new editing session). */
     void resetUndoCounters() noexcept { undoCount = redoCount = 0; }
@@ -102,6 +116,7 @@ private:
     juce::Label emptyLabel;
     juce::Array<juce::Array<int>> noteIndexTable;
     juce::Array<int> placedChordIndices; // palette index of each placed chord
+    juce::StringArray slotNames;
     int keyOffset = 0;
     bool showTiming = false;
     int selectedChord = -1;

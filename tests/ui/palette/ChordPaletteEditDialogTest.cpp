@@ -484,3 +484,134 @@ TEST_F (ChordsEditorPreview, ThePlayHeadFollowsTheSoundingPaletteKey)
     dialog().stopPreviewNote();
     takeQueued();
 }
+
+TEST_F (ChordsEditorPreview, TheSlotRowNamesTheChordsSelectsAndPlaysThem)
+{
+    auto& row = dialog().getSlotRow();
+    EXPECT_EQ (row.getSlotNames(), juce::StringArray ({ "", "", "" })) << "unnamed chords leave their slots unnamed";
+
+    // Named chords, shown in the session key (two semitones above the palette's).
+    juce::StringArray expected { "C", "F", "G" };
+
+    for (int i = 0; i < 3; ++i)
+        palette().getObject (i)->chordName = expected[i];
+
+    engine().getPresetManager().setSessionKey (2);
+    dialog().refresh();
+    EXPECT_EQ (row.getSlotNames(), juce::StringArray ({ "D", "G", "A" }));
+    engine().getPresetManager().setSessionKey (0);
+    dialog().refresh();
+    EXPECT_EQ (row.getSlotNames(), expected);
+    EXPECT_EQ (row.getSelectedSlot(), -1);
+    EXPECT_LE (row.getBottom(), dialog().getRollEditor().getY()) << "the row stands above the roll";
+
+    const auto event = [&] (juce::Point<int> at)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (source, at.toFloat(), juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &row,
+                                 &row, now, at.toFloat(), now, 1, false);
+    };
+    const int s = row.getWidth() / 7, mid = row.getHeight() / 2;
+
+    // Holding slot 2's pill selects chord 1 in the roll too and holds its preview key (D) until the release.
+    row.mouseDown (event ({ s + 20, mid }));
+    EXPECT_EQ (row.getSelectedSlot(), 1);
+    EXPECT_EQ (dialog().getRollEditor().getSelectedPaletteChord(), 1);
+    EXPECT_EQ (dialog().getPreviewOffDelay(), 0) << "held";
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 33, 62, 101 } }));
+    row.mouseUp (event ({ s + 20, mid }));
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 34, 62, 0 } }));
+
+    // A press on a name plays the chord for its length.
+    row.mouseDown (event ({ 2 * s + 60, mid }));
+    row.mouseUp (event ({ 2 * s + 60, mid }));
+    EXPECT_EQ (row.getSelectedSlot(), 2);
+    EXPECT_EQ (dialog().getPreviewOffDelay(), 650) << "one beat at 120 bpm + 150 ms";
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 33, 64, 101 } }));
+    dialog().stopPreviewNote();
+    takeQueued();
+
+    // A roll click selects in the row; a deleted chord leaves the row on the next rebuild.
+    clickChord (0);
+    EXPECT_EQ (row.getSelectedSlot(), 0);
+    dialog().stopPreviewNote();
+    takeQueued();
+    palette().removeChordItem (palette().getObject (2));
+    dialog().refresh();
+    expected.remove (2);
+    EXPECT_EQ (row.getSlotNames(), expected);
+    EXPECT_EQ (row.getSelectedSlot(), -1);
+}
+
+namespace
+{
+juce::Array<int> pitchClassesOf (ChordItem& item)
+{
+    juce::Array<int> out;
+
+    for (const auto& n : item.state.getChildWithName (ids::NOTE_LIST))
+        if (n.hasType (ids::NOTE))
+            out.addIfNotAlreadyThere ((int) n[ids::midi] % 12);
+
+    out.sort();
+    return out;
+}
+} // namespace
+
+TEST_F (ChordsEditorPreview, TypedChordNamesReplaceOrAddChordsInThePalettesKey)
+{
+    auto& row = dialog().getSlotRow();
+    const auto enter = [&] (int slot, const juce::String& text)
+    {
+        row.beginNameEdit (slot);
+        row.getNameEditor().setText (text, false);
+        row.finishNameEdit (true);
+    };
+
+    // Replacing slot 1 and adding on the add slot; both are undoable, one step each.
+    enter (0, "Dm");
+    EXPECT_EQ (pitchClassesOf (*palette().getObject (0)), (juce::Array<int> { 2, 5, 9 }));
+    EXPECT_EQ (row.getSelectedSlot(), 0);
+    ASSERT_FALSE (takeQueued().empty()) << "the new chord plays";
+    dialog().stopPreviewNote();
+
+    enter (3, "Am7");
+    ASSERT_EQ (palette().size(), 4);
+    EXPECT_EQ (pitchClassesOf (*palette().getObject (3)), (juce::Array<int> { 0, 4, 7, 9 }));
+    EXPECT_EQ (row.getSlotNames().size(), 4);
+    EXPECT_EQ (row.getSelectedSlot(), 3);
+    dialog().stopPreviewNote();
+
+    dialog().getUndoButton().triggerClick();
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (palette().size(), 3);
+    dialog().getUndoButton().triggerClick();
+    orvelle::test::pumpMessages (20);
+    EXPECT_EQ (pitchClassesOf (*palette().getObject (0)), (juce::Array<int> { 0, 4, 7 }));
+    EXPECT_FALSE (dialog().getUndoButton().isEnabled());
+
+    // A name typed in the shown key (two semitones up) is stored a whole tone lower.
+    engine().getPresetManager().setSessionKey (2);
+    dialog().refresh();
+    enter (3, "Am7");
+    ASSERT_EQ (palette().size(), 4);
+    EXPECT_EQ (pitchClassesOf (*palette().getObject (3)), (juce::Array<int> { 2, 5, 7, 10 })) << "G minor 7";
+    dialog().stopPreviewNote();
+    engine().getPresetManager().setSessionKey (0);
+    dialog().refresh();
+
+    // Unparsable text changes nothing; with seven chords nothing is added.
+    const auto before = chordsOf (palette());
+    enter (1, "zz");
+    EXPECT_EQ (chordsOf (palette()), before);
+
+    for (const char* name : { "E", "F", "G" })
+        dialog().enterChordName (palette().size(), name);
+
+    ASSERT_EQ (palette().size(), 7);
+    dialog().enterChordName (7, "B");
+    EXPECT_EQ (palette().size(), 7);
+    dialog().stopPreviewNote();
+    takeQueued();
+}
