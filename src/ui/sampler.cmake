@@ -4,6 +4,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DialogHelpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DraggableWaveFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/EditInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/GroupsPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserPopup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentDropImport.cpp
