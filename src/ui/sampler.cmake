@@ -16,6 +16,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingValues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleFileMoves.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/PlayPositionOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/RootNotePicker.cpp
