@@ -13,6 +13,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentNames.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ItemsBrowserButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingGrid.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingValues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBox.cpp
