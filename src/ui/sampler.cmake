@@ -4,6 +4,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DialogHelpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DraggableWaveFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/EditInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/GroupsPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserPopup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentDropImport.cpp
@@ -12,6 +13,11 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentNames.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentTables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ItemsBrowserButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingGrid.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingTable.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingValues.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleFileMoves.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/PlayPositionOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/RootNotePicker.cpp

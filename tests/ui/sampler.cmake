@@ -8,6 +8,12 @@ orvelle_add_test(ui_sampler
         ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerUiFixtures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentNamesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/GroupsPanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingGridTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingTableTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingValuesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBoxTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleFileMovesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportActionsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/DropImportTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserTest.cpp

@@ -1,0 +1,246 @@
+#include "ui/sampler/GroupsPanel.h"
+
+#include "core/Colours.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+namespace brc
+{
+GroupsPanel::GroupsPanel (InstrumentManager& instrumentManager) : manager (instrumentManager), table ({}, this), cellFont (getFont (26))
+{
+    table.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
+    table.setColour (juce::ListBox::backgroundColourId, Palette::background);
+    table.setColour (juce::ListBox::textColourId, Palette::text);
+    table.setOutlineThickness (0);
+    auto& header = table.getHeader();
+    header.setColour (juce::TableHeaderComponent::textColourId, Palette::text);
+    header.setColour (juce::TableHeaderComponent::backgroundColourId, Palette::background);
+    header.setColour (juce::TableHeaderComponent::outlineColourId, Palette::text.withAlpha (0.3f));
+    header.setColour (juce::TableHeaderComponent::highlightColourId, Palette::text.withAlpha (0.1f));
+    table.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (0.2f));
+    table.setMultipleSelectionEnabled (false);
+    table.setRowSelectedOnMouseDown (true);
+    header.setStretchToFitActive (true);
+    header.addColumn ("ID", 1, 40, 30, -1, juce::TableHeaderComponent::defaultFlags);
+    header.addColumn ("Group", 2, 200, 30, -1, juce::TableHeaderComponent::defaultFlags);
+    table.setRowHeight (30);
+
+    titleLabel.setColour (juce::Label::textColourId, Palette::text);
+    titleLabel.setFont (getFont (6));
+    titleLabel.setJustificationType (juce::Justification::centred);
+    editButton.onClick = [this] { showEditMenu(); };
+
+    addAndMakeVisible (editButton);
+    addAndMakeVisible (titleLabel);
+    addAndMakeVisible (table);
+    manager.addActionListener (this);
+
+    askToDelete = [] (std::function<void (bool)> answer)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Delete Group",
+                                            "Are you sure you want to delete this group and all its samples?", "Delete", "Cancel", nullptr,
+                                            juce::ModalCallbackFunction::create ([answer] (int r) { answer (r == 1); }));
+    };
+    askForName = [] (const juce::String& currentName, std::function<juce::String (const juce::String&)> answer)
+    {
+        auto* w = new juce::AlertWindow ("Rename Group", "Enter a new name for this group:", juce::MessageBoxIconType::NoIcon);
+        w->addTextEditor ("name", currentName);
+        w->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        w->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        w->enterModalState (true, juce::ModalCallbackFunction::create ([w, answer] (int r) {
+                                if (r == 1)
+                                    if (const auto problem = answer (w->getTextEditorContents ("name")); problem.isNotEmpty())
+                                        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Rename Group", problem);
+                            }),
+                            true);
+    };
+}
+
+GroupsPanel::~GroupsPanel()
+{
+    *alive = false;
+    manager.removeActionListener (this);
+}
+
+juce::ValueTree GroupsPanel::groupsTree() const
+{
+    auto instrument = manager.getCurrentInstrument();
+    return instrument != nullptr ? instrument->getTree().getChildWithName ("GROUPS") : juce::ValueTree();
+}
+
+int GroupsPanel::getNumRows()
+{
+    auto instrument = manager.getCurrentInstrument();
+    return instrument != nullptr ? instrument->getGroupArray().size() : 0;
+}
+
+Group::Ptr GroupsPanel::getSelectedGroup() const
+{
+    auto instrument = manager.getCurrentInstrument();
+    if (instrument == nullptr || selectedRow < 0)
+        return nullptr;
+    auto groups = instrument->getGroupArray();
+    return selectedRow < groups.size() ? groups[selectedRow] : nullptr;
+}
+
+juce::String GroupsPanel::groupName (int row) const
+{
+    auto instrument = manager.getCurrentInstrument();
+    if (instrument == nullptr)
+        return {};
+    auto groups = instrument->getGroupArray();
+    const auto name = row >= 0 && row < groups.size() ? groups[row]->state["name"].toString() : juce::String();
+    return name.isNotEmpty() ? name : "Group " + juce::String (row + 1);
+}
+
+void GroupsPanel::paintRowBackground (juce::Graphics& g, int row, int, int, bool selected)
+{
+    if (selected)
+        g.fillAll (Palette::accent.withAlpha (0.3f));
+    else if (row % 2 == 1)
+        g.fillAll (Palette::background.interpolatedWith (Palette::text, 0.03f));
+}
+
+juce::Component* GroupsPanel::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
+{
+    auto* label = dynamic_cast<juce::Label*> (existing);
+    if (label == nullptr)
+    {
+        delete existing;
+        label = new juce::Label();
+        label->setJustificationType (juce::Justification::centredLeft);
+        label->setInterceptsMouseClicks (false, false);
+        label->setFont (cellFont);
+        label->setColour (juce::Label::textColourId, Palette::text);
+    }
+    if (columnId == 1)
+        label->setText (juce::String (row + 1), juce::dontSendNotification);
+    else if (columnId == 2)
+        label->setText (groupName (row), juce::dontSendNotification);
+    return label;
+}
+
+void GroupsPanel::selectedRowsChanged (int lastRowSelected)
+{
+    selectedRow = lastRowSelected;
+    sendActionMessage ("GroupsPanel::selectedRowChanged");
+}
+
+void GroupsPanel::selectFirstGroupIfNone()
+{
+    if (selectedRow != -1 || getNumRows() == 0)
+        return;
+    table.updateContent();
+    table.selectRow (0);
+    selectedRow = 0;
+    sendActionMessage ("GroupsPanel::selectedRowChanged");
+}
+
+bool GroupsPanel::addNewGroup()
+{
+    auto groups = groupsTree();
+    if (! groups.isValid())
+        return false;
+    // The library's own addGroup writes through the preset history; the panel keeps every
+    // edit of this tree in the instrument manager's one history instead.
+    juce::ValueTree group ("GROUP");
+    group.setProperty ("seqMode", "round_robin", nullptr);
+    group.setProperty ("seqPosition", "1", nullptr);
+    manager.getUndoManager().beginNewTransaction();
+    groups.appendChild (group, &manager.getUndoManager());
+    table.updateContent();
+    table.selectRow (getNumRows() - 1);
+    return true;
+}
+
+void GroupsPanel::deleteSelectedGroup()
+{
+    auto groups = groupsTree();
+    if (getSelectedGroup() == nullptr || ! groups.isValid() || selectedRow >= groups.getNumChildren())
+        return;
+    manager.getUndoManager().beginNewTransaction();
+    groups.removeChild (selectedRow, &manager.getUndoManager());
+    table.updateContent();
+    table.repaint();
+    selectedRow = -1;
+    sendActionMessage ("GroupsPanel::groupDeleted");
+}
+
+juce::String GroupsPanel::findNameProblem (const juce::String& name)
+{
+    return name.trim().isEmpty() ? juce::String ("Please provide a valid group name.") : juce::String();
+}
+
+bool GroupsPanel::renameSelectedGroup (const juce::String& name)
+{
+    auto group = getSelectedGroup();
+    if (group == nullptr || findNameProblem (name).isNotEmpty())
+        return false;
+    manager.getUndoManager().beginNewTransaction();
+    group->state.setProperty ("name", name.trim(), &manager.getUndoManager());
+    table.updateContent();
+    table.repaint();
+    return true;
+}
+
+void GroupsPanel::showEditMenu()
+{
+    juce::PopupMenu menu;
+    const bool hasSelection = getSelectedGroup() != nullptr;
+    auto weak = std::weak_ptr<bool> (alive);
+    menu.addItem ("New Group", [this, weak] { if (! weak.expired()) addNewGroup(); });
+    menu.addItem ("Delete Group", hasSelection, false, [this, weak] {
+        if (! weak.expired() && askToDelete)
+            askToDelete ([this, weak] (bool ok) { if (! weak.expired() && ok) deleteSelectedGroup(); });
+    });
+    menu.addItem ("Rename Group", hasSelection, false, [this, weak] {
+        if (weak.expired() || ! askForName || getSelectedGroup() == nullptr)
+            return;
+        askForName (groupName (selectedRow), [this, weak] (const juce::String& name) -> juce::String {
+            if (weak.expired())
+                return {};
+            const auto problem = findNameProblem (name);
+            if (problem.isEmpty())
+                renameSelectedGroup (name);
+            return problem;
+        });
+    });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton));
+}
+
+void GroupsPanel::actionListenerCallback (const juce::String& message)
+{
+    if (message == "InstrumentManager::instrumentLoadFinished")
+    {
+        table.updateContent();
+        if (getNumRows() > 0)
+        {
+            table.selectRow (0);
+            selectedRow = 0;
+            sendActionMessage ("GroupsPanel::selectedRowChanged");
+        }
+        else
+        {
+            table.repaint();
+            selectedRow = -1;
+        }
+    }
+    else if (message == "InstrumentManager update")
+    {
+        table.updateContent();
+        table.repaint();
+    }
+}
+
+void GroupsPanel::paint (juce::Graphics& g) { g.fillAll (Palette::panel); }
+
+void GroupsPanel::resized()
+{
+    auto b = getLocalBounds();
+    const int strip = juce::jmin (40, b.getHeight()), buttonWidth = juce::jmin (100, b.getWidth());
+    editButton.setBounds (b.getX() + 2, b.getY() + 2, juce::jmax (0, buttonWidth - 4), juce::jmax (0, strip - 4));
+    titleLabel.setBounds (b.getX() + buttonWidth + 5, b.getY() + 5, juce::jmax (0, b.getWidth() - buttonWidth - 10), juce::jmax (0, strip - 10));
+    b.removeFromTop (strip);
+    b.removeFromTop (juce::jmin (8, b.getHeight()));
+    table.setBounds (b);
+}
+} // namespace brc

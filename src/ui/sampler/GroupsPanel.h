@@ -1,0 +1,90 @@
+#pragma once
+
+#include "library/instruments/InstrumentManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace brc
+{
+/**
+    The groups column of the sample mapping panel: a table of the current instrument's sample
+    groups ("ID", "Group") and an "Edit" button with "New Group", "Delete Group" and "Rename
+    Group". Every structural edit of the instrument's "GROUPS" tree made here (new group,
+    deletion, renaming) goes through the instrument manager's undo manager, one history for the
+    tree, so an undo always takes back the edit it names and never removes another group.
+    Sends "GroupsPanel::selectedRowChanged" and "GroupsPanel::groupDeleted"; listens to the
+    instrument manager's "InstrumentManager::instrumentLoadFinished" and "InstrumentManager
+    update". Message thread only.
+*/
+class GroupsPanel : public juce::Component,
+                    public juce::TableListBoxModel,
+                    public juce::ActionBroadcaster,
+                    private juce::ActionListener
+{
+public:
+    explicit GroupsPanel (InstrumentManager& instrumentManager);
+    ~GroupsPanel() override;
+
+    /** The group of the selected row, or null. */
+    Group::Ptr getSelectedGroup() const;
+    int getSelectedRow() const noexcept { return selectedRow; }
+
+    /** Selects row 0 when nothing is selected and the instrument has a group. */
+    void selectFirstGroupIfNone();
+
+    /** Appends a GROUP ("seqMode" "round_robin", "seqPosition" "1") to the current instrument
+        and selects it. False without an instrument. */
+    bool addNewGroup();
+
+    /** Removes the selected group (its SAMPLE children with it; their files stay). */
+    void deleteSelectedGroup();
+
+    /** The error line for a group name, empty when it is accepted (trimmed, not blank). */
+    static juce::String findNameProblem (const juce::String& name);
+
+    /** Renames the selected group to the trimmed name; false when refused or nothing selected. */
+    bool renameSelectedGroup (const juce::String& name);
+
+    /** The name a row shows: "name", else "Group <row + 1>". */
+    juce::String groupName (int row) const;
+
+    /** The Edit menu. */
+    void showEditMenu();
+
+    /** Asks before a deletion; answer (true) deletes. Replaceable (tests). */
+    std::function<void (std::function<void (bool)> answer)> askToDelete;
+
+    /** Asks for a new name starting from currentName; answer (name) renames, and returns the
+        error line to show (empty when accepted). Replaceable (tests). */
+    std::function<void (const juce::String& currentName, std::function<juce::String (const juce::String&)> answer)> askForName;
+
+    juce::TableListBox& getTable() noexcept { return table; }
+    juce::Button& getEditButton() noexcept { return editButton; }
+
+    //==============================================================================
+    int getNumRows() override;
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
+    juce::Component* refreshComponentForCell (int row, int columnId, bool selected, juce::Component* existing) override;
+    void selectedRowsChanged (int lastRowSelected) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void actionListenerCallback (const juce::String& message) override;
+    juce::ValueTree groupsTree() const;
+
+    InstrumentManager& manager;
+    int selectedRow = -1;
+    juce::TableListBox table;
+    juce::TextButton editButton { "Edit" };
+    juce::Label titleLabel { {}, "Groups" };
+    juce::Font cellFont;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupsPanel)
+};
+} // namespace brc

@@ -1,0 +1,160 @@
+#include "ui/sampler/MappingGrid.h"
+
+#include "core/Colours.h"
+#include "ui/toolkit/looks/TextStyles.h"
+
+namespace brc
+{
+namespace
+{
+using F = MappingValues::Field;
+constexpr F headerFields[] = { F::loNote, F::hiNote, F::loVel, F::hiVel };
+
+MappingValues::Mapping mappingOf (const juce::ValueTree& t)
+{
+    return { (int) t["rootNote"], (int) t["loNote"], (int) t["hiNote"], (int) t["loVel"], (int) t["hiVel"] };
+}
+} // namespace
+
+MappingGrid::MappingGrid (juce::UndoManager* undoManager) : undo (undoManager)
+{
+    const char* titles[] = { "Low Note:", "Hi Note:", "Low Velocity:", "Hi Velocity:" };
+    for (auto* t : titles)
+    {
+        auto* c = captions.add (new juce::Label ({}, t));
+        c->setFont (getFont (25));
+        c->setColour (juce::Label::textColourId, Palette::textDim);
+        addAndMakeVisible (c);
+
+        auto* v = values.add (new juce::Label());
+        v->setFont (getFont (23));
+        v->setColour (juce::Label::textColourId, Palette::text);
+        v->setColour (juce::Label::backgroundColourId, Palette::text.withAlpha (0.05f));
+        v->setColour (juce::Label::outlineColourId, Palette::text.withAlpha (0.1f));
+        v->setEditable (true, true, false);
+        v->addListener (this);
+        addAndMakeVisible (v);
+    }
+
+    viewport.setViewedComponent (&plane, false);
+    viewport.setScrollBarsShown (false, false, false, true);
+    addAndMakeVisible (viewport);
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, Palette::text.withAlpha (0.3f));
+    scrollBar.setColour (juce::ScrollBar::trackColourId, Palette::text.withAlpha (0.05f));
+    scrollBar.addListener (this);
+    addAndMakeVisible (scrollBar);
+}
+
+MappingGrid::~MappingGrid()
+{
+    selectedState.removeListener (this);
+    boxes.clear();
+}
+
+juce::Label& MappingGrid::getValueLabel (MappingValues::Field f)
+{
+    for (int i = 0; i < 4; ++i)
+        if (headerFields[i] == f)
+            return *values[i];
+    return *values[0];
+}
+
+void MappingGrid::setSamples (const juce::Array<Sample::Ptr>& samplesToShow)
+{
+    boxes.clear();
+    samples = samplesToShow;
+    for (int i = 0; i < samples.size(); ++i)
+    {
+        if (samples[i] == nullptr)
+            continue;
+        auto* box = boxes.add (new SampleBox (*samples[i], undo));
+        box->onSelected = [this] (SampleBox& b) { selectSample (boxes.indexOf (&b)); };
+        plane.addAndMakeVisible (box);
+        box->updateBounds();
+    }
+    repaint();
+}
+
+void MappingGrid::selectSample (int index)
+{
+    if (index < 0 || index >= boxes.size())
+        return;
+    for (auto* b : boxes)
+        b->setSelected (b == boxes[index]);
+    selectedState.removeListener (this);
+    selectedSample = &boxes[index]->getSample();
+    selectedState = selectedSample->state;
+    selectedState.addListener (this);
+    showSelectedValues();
+    sendActionMessage ("SampleSelected:" + juce::String (index));
+}
+
+void MappingGrid::showSelectedValues()
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (values[i]->isBeingEdited())
+            continue;
+        if (! selectedState.isValid())
+        {
+            values[i]->setText ({}, juce::dontSendNotification);
+            continue;
+        }
+        const int v = (int) selectedState[MappingValues::propertyOf (headerFields[i])];
+        values[i]->setText (MappingValues::isNoteField (headerFields[i]) ? MappingValues::noteText (v) : juce::String (v), juce::dontSendNotification);
+    }
+}
+
+void MappingGrid::labelTextChanged (juce::Label* label)
+{
+    const int i = values.indexOf (label);
+    if (i >= 0 && selectedState.isValid())
+    {
+        const auto f = headerFields[i];
+        const auto current = mappingOf (selectedState);
+        if (const auto edited = MappingValues::applyEdit (current, f, label->getText()))
+        {
+            const auto& id = MappingValues::propertyOf (f);
+            const int newValue = f == F::loNote ? edited->loNote : f == F::hiNote ? edited->hiNote : f == F::loVel ? edited->loVel : edited->hiVel;
+            if ((int) selectedState[id] != newValue || ! selectedState.hasProperty (id))
+                selectedState.setProperty (id, newValue, undo);
+        }
+    }
+    showSelectedValues();
+}
+
+void MappingGrid::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier&)
+{
+    if (tree == selectedState)
+        showSelectedValues();
+}
+
+void MappingGrid::scrollBarMoved (juce::ScrollBar*, double newRangeStart)
+{
+    viewport.setViewPosition ((int) newRangeStart, viewport.getViewPositionY());
+}
+
+void MappingGrid::paint (juce::Graphics& g) { g.fillAll (Palette::panel); }
+
+void MappingGrid::resized()
+{
+    auto b = getLocalBounds();
+    auto header = b.removeFromTop (juce::jmin (40, b.getHeight()));
+    int x = header.getX() + 10;
+    const int captionWidths[] = { 80, 80, 100, 100 };
+    for (int i = 0; i < 4; ++i)
+    {
+        captions[i]->setBounds (x, header.getY() + 10, captionWidths[i], 24);
+        x += captionWidths[i] + 5;
+        values[i]->setBounds (x, header.getY() + 10, 80, 24);
+        x += 80 + 10;
+    }
+    scrollBar.setBounds (b.removeFromBottom (juce::jmin (8, b.getHeight())));
+    viewport.setBounds (b);
+    plane.setSize (plane.whiteKeyWidth * 75, viewport.getHeight());
+    for (auto* box : boxes)
+        box->updateBounds();
+    scrollBar.setRangeLimits (0.0, plane.whiteKeyWidth * 75.0, juce::dontSendNotification);
+    scrollBar.setCurrentRange (viewport.getViewPositionX(), viewport.getViewWidth(), juce::dontSendNotification);
+}
+} // namespace brc

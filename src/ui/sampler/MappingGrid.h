@@ -1,0 +1,62 @@
+#pragma once
+
+#include "library/Sample.h"
+#include "ui/sampler/MappingValues.h"
+#include "ui/sampler/SampleBox.h"
+#include "ui/toolkit/controls/GridBox.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace brc
+{
+/**
+    The mapping editor's grid: a header with the selected zone's "Low Note:", "Hi Note:", "Low
+    Velocity:" and "Hi Velocity:" and, below, the key-by-velocity plane (a GridBox, scrolled
+    sideways with the grid's own scroll bar) holding one SampleBox per sample. Clicking a zone
+    selects it and sends "SampleSelected:<index>". Typed header values go through MappingValues
+    (0..127, note names in the note fields, bounds kept ordered): a refused value leaves the
+    sample alone and the field shows the stored value again. Message thread only.
+*/
+class MappingGrid : public juce::Component,
+                    public juce::ActionBroadcaster,
+                    private juce::ScrollBar::Listener,
+                    private juce::Label::Listener,
+                    private juce::ValueTree::Listener
+{
+public:
+    explicit MappingGrid (juce::UndoManager* undoManager);
+    ~MappingGrid() override;
+
+    /** Shows these samples as zones (boxes made anew), in this order. Allocates. */
+    void setSamples (const juce::Array<Sample::Ptr>& samplesToShow);
+
+    /** Selects the zone of that index (as a click would): header and message. */
+    void selectSample (int index);
+
+    Sample::Ptr getSelectedSample() const { return selectedSample; }
+    GridBox& getPlane() noexcept { return plane; }
+    SampleBox* getBox (int index) { return boxes[index]; }
+    juce::Label& getValueLabel (MappingValues::Field f);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void scrollBarMoved (juce::ScrollBar*, double newRangeStart) override;
+    void labelTextChanged (juce::Label*) override;
+    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override;
+    void showSelectedValues();
+
+    juce::UndoManager* undo = nullptr;
+    juce::Array<Sample::Ptr> samples;
+    Sample::Ptr selectedSample;
+    juce::ValueTree selectedState;
+    GridBox plane;
+    juce::Viewport viewport;
+    juce::ScrollBar scrollBar { false };
+    juce::OwnedArray<SampleBox> boxes;
+    juce::OwnedArray<juce::Label> captions, values;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MappingGrid)
+};
+} // namespace brc

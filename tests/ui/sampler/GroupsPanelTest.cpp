@@ -1,0 +1,117 @@
+// The groups column of the mapping editor against the real instrument manager: names, new,
+// rename and delete, and one undo history for the groups tree.
+
+#include "SamplerUiFixtures.h"
+#include "ui/sampler/GroupsPanel.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using orvelle::samplerui::InstrumentSuite;
+using orvelle::samplerui::writeSfz;
+
+class GroupsPanelSuite : public InstrumentSuite
+{
+protected:
+    void SetUp() override
+    {
+        InstrumentSuite::SetUp();
+        ASSERT_TRUE (manager().importSfzPreset (writeSfz (sources.getChildFile ("Harp"), "Harp.sfz"), "Harp", "Strings", "Bright"));
+        for (auto& i : manager().getInstrumentList())
+            if (i->getName() == "Harp")
+                manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+        ASSERT_TRUE (manager().waitUntilIdle (10000));
+        ASSERT_NE (manager().getCurrentInstrument(), nullptr);
+        settle();
+        panel = std::make_unique<brc::GroupsPanel> (manager());
+        panel->setSize (260, 400);
+        settle();
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        InstrumentSuite::TearDown();
+    }
+
+    juce::StringArray shownNames()
+    {
+        juce::StringArray names;
+        for (int r = 0; r < panel->getNumRows(); ++r)
+            if (auto* l = dynamic_cast<juce::Label*> (panel->getTable().getCellComponent (2, r)))
+                names.add (l->getText());
+        return names;
+    }
+
+    juce::ValueTree groups() { return manager().getCurrentInstrument()->getTree().getChildWithName ("GROUPS"); }
+
+    std::unique_ptr<brc::GroupsPanel> panel;
+};
+
+TEST_F (GroupsPanelSuite, NamesNewGroupsAndRenamesThemWithUndo)
+{
+    const int start = panel->getNumRows();
+    ASSERT_GE (start, 1);
+    ASSERT_TRUE (panel->addNewGroup());
+    ASSERT_TRUE (panel->addNewGroup());
+    EXPECT_EQ (panel->getNumRows(), start + 2);
+    EXPECT_EQ (panel->getSelectedRow(), start + 1); // the new group is selected
+    EXPECT_EQ (shownNames()[start + 1], "Group " + juce::String (start + 2));
+
+    for (const char* refused : { "", "   ", "\t" })
+    {
+        EXPECT_EQ (brc::GroupsPanel::findNameProblem (refused), "Please provide a valid group name.");
+        EXPECT_FALSE (panel->renameSelectedGroup (refused));
+    }
+    ASSERT_TRUE (panel->renameSelectedGroup ("  Mallets  "));
+    EXPECT_EQ (shownNames()[start + 1], "Mallets");
+    EXPECT_EQ (groups().getChild (start + 1)["name"].toString(), "Mallets");
+
+    ASSERT_TRUE (manager().getUndoManager().undo());
+    panel->getTable().updateContent();
+    EXPECT_EQ (shownNames()[start + 1], "Group " + juce::String (start + 2));
+}
+
+TEST_F (GroupsPanelSuite, UndoNeverRemovesTheWrongGroup)
+{
+    const auto before = groups().createCopy();
+    ASSERT_TRUE (panel->addNewGroup());
+    ASSERT_TRUE (panel->renameSelectedGroup ("Added"));
+    panel->getTable().selectRow (0);
+    ASSERT_EQ (panel->getSelectedRow(), 0);
+    panel->deleteSelectedGroup();
+    EXPECT_EQ (panel->getSelectedRow(), -1);
+    EXPECT_EQ (panel->getSelectedGroup(), nullptr);
+    ASSERT_EQ (groups().getChild (groups().getNumChildren() - 1)["name"].toString(), "Added");
+
+    // Undo in reverse order: the deletion comes back at its own place, then the rename and the
+    // added group go; the original groups are exactly as they were.
+    auto& undo = manager().getUndoManager();
+    ASSERT_TRUE (undo.undo());
+    EXPECT_TRUE (groups().getChild (0).isEquivalentTo (before.getChild (0)));
+    ASSERT_TRUE (undo.undo());
+    ASSERT_TRUE (undo.undo());
+    EXPECT_TRUE (groups().isEquivalentTo (before));
+}
+
+TEST_F (GroupsPanelSuite, TheEditMenuAsksBeforeDeletingAndDeletesNothingWithoutASelection)
+{
+    int asked = 0;
+    bool answer = false;
+    panel->askToDelete = [&] (std::function<void (bool)> reply) { ++asked; reply (answer); };
+    const int start = panel->getNumRows();
+
+    panel->deleteSelectedGroup(); // nothing selected
+    EXPECT_EQ (panel->getNumRows(), start);
+
+    panel->selectFirstGroupIfNone();
+    EXPECT_EQ (panel->getSelectedRow(), 0);
+    panel->askToDelete ([&] (bool ok) { if (ok) panel->deleteSelectedGroup(); }); // the menu's path, refused
+    EXPECT_EQ (panel->getNumRows(), start);
+    answer = true;
+    panel->askToDelete ([&] (bool ok) { if (ok) panel->deleteSelectedGroup(); });
+    EXPECT_EQ (panel->getNumRows(), start - 1);
+    EXPECT_EQ (asked, 2);
+    EXPECT_FALSE (panel->renameSelectedGroup ("Nothing selected"));
+}
+} // namespace
