@@ -11,7 +11,7 @@
 namespace brc
 {
 ChordDetectionFinishedSuccessState::ChordDetectionFinishedSuccessState (Engine& e, ChordDetectionContext& c) :
-    ChordDetectionState (e, c),
+    ChordDetectionRetryState (e, c),
     addButton (e, "Add Chords"),
     previewKeys (e, 1),
     checkIcon (labicons::checkCircle()),
@@ -93,35 +93,6 @@ void ChordDetectionFinishedSuccessState::messageReceived (const Message& message
 
     previewKeys.getPalette().setPaletteKey (engine.getPresetManager().getSessionKeyRoot());
     previewKeys.refreshKeys();
-}
-
-bool ChordDetectionFinishedSuccessState::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return isInterestedInChordSourceFiles (files);
-}
-
-void ChordDetectionFinishedSuccessState::fileDragEnter (const juce::StringArray&, int, int)
-{
-    if (isFileHovering)
-        return;
-
-    isFileHovering = true;
-    savedTitle = titleLabel.getText();
-    titleLabel.setText ("Try again", juce::dontSendNotification);
-    repaint();
-}
-
-void ChordDetectionFinishedSuccessState::fileDragExit (const juce::StringArray&)
-{
-    isFileHovering = false;
-    titleLabel.setText (savedTitle, juce::dontSendNotification);
-    repaint();
-}
-
-void ChordDetectionFinishedSuccessState::filesDropped (const juce::StringArray& files, int, int)
-{
-    isFileHovering = false;
-    startWithDroppedFiles (files);
 }
 
 void ChordDetectionFinishedSuccessState::paint (juce::Graphics& g)

@@ -16,8 +16,7 @@ namespace brc
     writes them as a palette into "My Chords"; the title says "Chords added!" only when the file
     was written. A file dropped here starts a new detection. Message thread only.
 */
-class ChordDetectionFinishedSuccessState : public ChordDetectionState,
-                                           public juce::FileDragAndDropTarget,
+class ChordDetectionFinishedSuccessState : public ChordDetectionRetryState,
                                            public MessageListener
 {
 public:
@@ -29,17 +28,12 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
-    void fileDragExit (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
-
     void messageReceived (const Message& message) override;
 
     /** "Add Chords". */
     AddDetectedChordsResult addDetectedChords();
 
-    juce::Label titleLabel, subtitleLabel;
+    juce::Label subtitleLabel;
     RoundedButton addButton;
     LabPreviewKeys previewKeys;
     LabMidiDragSource dragSource { engine, previewKeys.getPalette() };
@@ -47,7 +41,5 @@ public:
 private:
     std::unique_ptr<juce::Drawable> checkIcon, dropIcon;
     juce::Rectangle<float> iconBounds;
-    bool isFileHovering = false;
-    juce::String savedTitle;
 };
 } // namespace brc

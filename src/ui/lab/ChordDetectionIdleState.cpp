@@ -163,7 +163,7 @@ void ChordDetectionIdleState::resized()
 
 //==============================================================================
 ChordDetectionFinishedErrorState::ChordDetectionFinishedErrorState (Engine& e, ChordDetectionContext& c) :
-    ChordDetectionState (e, c),
+    ChordDetectionRetryState (e, c),
     tryAgainButton (e, "Try again"),
     errorIcon (labicons::crossCircle()),
     dropIcon (labicons::plusCircle())
@@ -195,35 +195,6 @@ void ChordDetectionFinishedErrorState::onEnter()
     titleLabel.setText ("An error happened", juce::dontSendNotification);
     isFileHovering = false;
     repaint();
-}
-
-bool ChordDetectionFinishedErrorState::isInterestedInFileDrag (const juce::StringArray& files)
-{
-    return isInterestedInChordSourceFiles (files);
-}
-
-void ChordDetectionFinishedErrorState::fileDragEnter (const juce::StringArray&, int, int)
-{
-    if (isFileHovering)
-        return;
-
-    isFileHovering = true;
-    savedTitle = titleLabel.getText();
-    titleLabel.setText ("Try again", juce::dontSendNotification);
-    repaint();
-}
-
-void ChordDetectionFinishedErrorState::fileDragExit (const juce::StringArray&)
-{
-    isFileHovering = false;
-    titleLabel.setText (savedTitle, juce::dontSendNotification);
-    repaint();
-}
-
-void ChordDetectionFinishedErrorState::filesDropped (const juce::StringArray& files, int, int)
-{
-    isFileHovering = false;
-    startWithDroppedFiles (files);
 }
 
 void ChordDetectionFinishedErrorState::paint (juce::Graphics& g)

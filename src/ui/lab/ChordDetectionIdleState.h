@@ -49,8 +49,7 @@ private:
 
 /** The detection page after a run found nothing or failed. A drag over it offers to try again
     (title "Try again", a plus icon); a drop or "Try again" starts over. Message thread only. */
-class ChordDetectionFinishedErrorState : public ChordDetectionState,
-                                         public juce::FileDragAndDropTarget
+class ChordDetectionFinishedErrorState : public ChordDetectionRetryState
 {
 public:
     ChordDetectionFinishedErrorState (Engine& engine, ChordDetectionContext& context);
@@ -60,20 +59,13 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
-    void fileDragExit (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
-
     bool isHovering() const noexcept { return isFileHovering; }
 
-    juce::Label titleLabel, messageLabel;
+    juce::Label messageLabel;
     RoundedButton tryAgainButton;
 
 private:
     std::unique_ptr<juce::Drawable> errorIcon, dropIcon;
     juce::Rectangle<float> iconBounds;
-    bool isFileHovering = false;
-    juce::String savedTitle;
 };
 } // namespace brc

@@ -140,4 +140,33 @@ void ChordDetectionState::startWithDroppedFiles (const juce::StringArray& files)
     if (context.changeState != nullptr)
         context.changeState (ChordDetectionStateId::Processing, true);
 }
+
+bool ChordDetectionRetryState::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return isInterestedInChordSourceFiles (files);
+}
+
+void ChordDetectionRetryState::fileDragEnter (const juce::StringArray&, int, int)
+{
+    if (isFileHovering)
+        return;
+
+    isFileHovering = true;
+    savedTitle = titleLabel.getText();
+    titleLabel.setText ("Try again", juce::dontSendNotification);
+    repaint();
+}
+
+void ChordDetectionRetryState::fileDragExit (const juce::StringArray&)
+{
+    isFileHovering = false;
+    titleLabel.setText (savedTitle, juce::dontSendNotification);
+    repaint();
+}
+
+void ChordDetectionRetryState::filesDropped (const juce::StringArray& files, int, int)
+{
+    isFileHovering = false;
+    startWithDroppedFiles (files);
+}
 } // namespace brc

@@ -67,4 +67,27 @@ protected:
     Engine& engine;
     ChordDetectionContext& context;
 };
+
+/** A finished page that takes a new file: while one is dragged over it, its title reads
+    "Try again" (and the page draws its drop icon while isFileHovering); a drop starts a new
+    detection. Message thread only. */
+class ChordDetectionRetryState : public ChordDetectionState,
+                                 public juce::FileDragAndDropTarget
+{
+public:
+    using ChordDetectionState::ChordDetectionState;
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    juce::Label titleLabel;
+
+protected:
+    bool isFileHovering = false;
+
+private:
+    juce::String savedTitle;
+};
 } // namespace brc
