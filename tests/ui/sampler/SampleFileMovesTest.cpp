@@ -3,6 +3,7 @@
 
 #include "SamplerUiFixtures.h"
 #include "library/FileManager.h"
+#include "support/TestSupport.h"
 #include "ui/sampler/SampleFileMoves.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ protected:
 
     void TearDown() override { drop.deleteRecursively(); }
 
-    juce::File drop = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("orvelle-drop", {});
+    juce::File drop = orvelle::test::makeFreshFolder ("drop");
     std::unique_ptr<brc::SampleManager> manager;
     juce::File samples;
 };
