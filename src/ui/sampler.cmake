@@ -5,6 +5,8 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DraggableWaveFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/EditInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/GroupsPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/ChromatSamplerPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/CreateInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserPopup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentDropImport.cpp
