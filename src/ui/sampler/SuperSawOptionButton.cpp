@@ -69,6 +69,15 @@ SuperSawOptionButton::SuperSawOptionButton (Engine& engineToUse, EditorInterface
                 optionsPopup->hide (true, false);
             return;
         }
+        // The row may have been built before the main window existed; without one there is
+        // nowhere to show the options.
+        auto* window = editor != nullptr ? editor->getMainWindow() : nullptr;
+        if (window == nullptr)
+        {
+            optionsButton.setToggleState (false, juce::dontSendNotification);
+            return;
+        }
+        optionsPopup->setOwner (window);
         popupCloser->setActive (true);
         placePopup();
         optionsPopup->show (true);

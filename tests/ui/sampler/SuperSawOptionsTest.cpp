@@ -170,6 +170,36 @@ TEST_F (SuperSawOptions, ThePressesThatOpenAndCloseIt)
     EXPECT_TRUE (popup().isShown());
 }
 
+TEST_F (SuperSawOptions, ARowBuiltBeforeTheMainWindowOpensItsOptionsThere)
+{
+    // As when the synth page is built inside the main window's constructor.
+    struct LateWindow : brc::DetachedEditorInterface
+    {
+        juce::Component* getMainWindow() override { return mainWindow; }
+        juce::Component* mainWindow = nullptr;
+    } late;
+    brc::WaveSelectorButtons early (engine(), &late, 0, accent, prefix);
+    window().addAndMakeVisible (early);
+    early.setBounds (300, 400, 360, 70);
+    auto* button = dynamic_cast<brc::SuperSawOptionButton*> (early.buttons[4].get());
+    ASSERT_NE (button, nullptr);
+
+    // No window yet: nothing opens (never a window of its own on the desktop).
+    orvelle::uitest::click (*button, button->textArea.getCentre());
+    settle (40);
+    EXPECT_FALSE (button->optionsPopup->isShown());
+    EXPECT_FALSE (button->optionsPopup->isOnDesktop());
+    EXPECT_FALSE (button->optionsButton.getToggleState());
+
+    late.mainWindow = &window();
+    orvelle::uitest::click (*button, button->textArea.getCentre());
+    settle (40);
+    ASSERT_TRUE (button->optionsPopup->isShown());
+    EXPECT_EQ (button->optionsPopup->getParentComponent(), &window());
+    EXPECT_FALSE (button->optionsPopup->isOnDesktop());
+    button->optionsPopup->hide (false, false);
+}
+
 TEST_F (SuperSawOptions, TheLfoRowHasNoArrow)
 {
     brc::WaveSelectorButtons lfo (engine(), &editor(), 1, accent, "Modulation-Modulation0-Lfo1");
