@@ -257,6 +257,35 @@ TEST_F (SynthPage, ItsControlsAreTheEnginesOwnParametersLaidOutInTheBand)
     EXPECT_EQ (s.getOscilloscope(), nullptr); // the tests run without OpenGL
 }
 
+TEST_F (SynthPage, TheWaveSelectorPicksTheOscillatorsWaveAsOneUndoStepAndFollowsAutomation)
+{
+    auto& s = synth (tab().engineA);
+    auto* wave = engine().getParam ("Synth-AnalogOscillator1-Wavetype");
+    ASSERT_NE (wave, nullptr);
+    EXPECT_EQ (s.waveSelector.getParam(), wave);
+    EXPECT_TRUE (s.waveSelector.isVisible());
+    wave->setValueAndStore (0.0f, brc::ParamChangeSource::typedValue);
+    engine().getUndoManager().clearUndoHistory();
+    Gestures host;
+    wave->juce::AudioProcessorParameter::addListener (&host);
+
+    auto& saw = *s.waveSelector.buttons[2];
+    orvelle::uitest::click (saw, saw.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return s.waveSelector.getSelectedIndex() == 2; }));
+    EXPECT_NEAR (wave->convertTo0to1 (wave->get()), 2.0f / (float) (s.waveSelector.buttons.size() - 1), 1e-4f);
+    EXPECT_EQ (host.starts, 1);
+    EXPECT_EQ (host.ends, 1);
+    wave->juce::AudioProcessorParameter::removeListener (&host);
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    EXPECT_EQ (wave->get(), 0.0f);
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+
+    // Automation selects the button; engine B's selector is left alone.
+    wave->setValueWithSource (wave->convertTo0to1 (3.0f), brc::ParamChangeSource::host);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.waveSelector.getSelectedIndex() == 3; }));
+    EXPECT_NE (synth (tab().engineB).waveSelector.getSelectedIndex(), 3);
+}
+
 TEST_F (SynthPage, TheMonoSwitchIsOneUndoStepAndFollowsAutomation)
 {
     auto& s = synth (tab().engineA);
