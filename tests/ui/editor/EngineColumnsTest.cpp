@@ -3,6 +3,7 @@
 // outside changes, the page buttons, the grey-out of an engine that is off).
 
 #include "EditorTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "params/AudioParam.h"
 #include "ui/editor/KeyboardPanel.h"
@@ -284,6 +285,39 @@ TEST_F (SynthPage, TheWaveSelectorPicksTheOscillatorsWaveAsOneUndoStepAndFollows
     wave->setValueWithSource (wave->convertTo0to1 (3.0f), brc::ParamChangeSource::host);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.waveSelector.getSelectedIndex() == 3; }));
     EXPECT_NE (synth (tab().engineB).waveSelector.getSelectedIndex(), 3);
+}
+
+TEST_F (SynthPage, TheSoundTabScreenshotShowsBothSynthPagesWithTheirWaveSelectors)
+{
+    setType ("Synth-Engines1", 2);
+    setType ("Synth-Engines2", 2);
+    editor().setZoom (1.0f);
+    settle (700);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+
+    const auto image = window().createComponentSnapshot (window().getLocalBounds(), true, 1.0f);
+    const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("page-0-sound-design-synth.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+
+    // The selected wave button of each engine is drawn in the engine's colour.
+    const struct { brc::MultiEnginePanel& column; juce::Colour colour; } columns[] = {
+        { tab().engineA, brc::Palette::teal },
+        { tab().engineB, brc::Palette::orange },
+    };
+    for (const auto& c : columns)
+    {
+        auto& s = synth (c.column);
+        ASSERT_TRUE (s.isVisible());
+        const int selected = s.waveSelector.getSelectedIndex();
+        ASSERT_GE (selected, 0);
+        auto& button = *s.waveSelector.buttons[(size_t) selected];
+        const auto area = button.getLocalBounds() + button.getScreenPosition() - window().getScreenPosition();
+        EXPECT_GT (orvelle::uitest::countNear (image, area, c.colour, 40), 20) << c.column.getName();
+    }
 }
 
 TEST_F (SynthPage, TheMonoSwitchIsOneUndoStepAndFollowsAutomation)

@@ -125,3 +125,28 @@ TEST_F (MixPlace, TheCrossfaderAndMainVolumePanelsFillTheSideSlotsAndTheBubbleSh
     master.mouseExit (enter);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return master.thresholdPopup->getParentComponent() == nullptr; }));
 }
+
+TEST_F (MixPlace, TheMixTabScreenshotShowsTheCrossfaderChainAndMainPanels)
+{
+    editor().setZoom (1.0f);
+    settle (700);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+
+    const auto image = window().createComponentSnapshot (window().getLocalBounds(), true, 1.0f);
+    const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("page-0-sound-design-mix.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+
+    // The "Main" title, the fader's dark track and the crossfader's teal "A" caption.
+    auto* volume = dynamic_cast<brc::VolumePanel*> (mixTab().getVolumePanel());
+    ASSERT_NE (volume, nullptr);
+    const auto inWindow = [&] (juce::Component& c, juce::Rectangle<int> area)
+    { return area + c.getScreenPosition() - window().getScreenPosition(); };
+    EXPECT_GT (orvelle::uitest::countNear (image, inWindow (*volume, volume->titleArea.toNearestInt()), brc::Palette::textDim, 40), 20);
+    auto& master = *volume->masterSlider;
+    EXPECT_GT (orvelle::uitest::countNear (image, inWindow (master, master.meterAreaLeft.toNearestInt()), brc::Palette::background, 40), 100);
+    EXPECT_GT (orvelle::uitest::countNear (image, inWindow (*mixTab().getCrossfaderPanel(), { 0, 0, 112, 44 }), brc::Palette::teal, 40), 5);
+}
