@@ -175,9 +175,10 @@ int WaveSelectorButtons::getSelectedIndex() const
     return -1;
 }
 
-void WaveSelectorButtons::buttonClicked (juce::Button*)
+void WaveSelectorButtons::buttonClicked (juce::Button* clicked)
 {
-    if (updating || param == nullptr)
+    // The radio group also reports the button it turned off; only the one turned on writes.
+    if (updating || param == nullptr || clicked == nullptr || ! clicked->getToggleState())
         return;
 
     const int i = getSelectedIndex();
@@ -185,9 +186,13 @@ void WaveSelectorButtons::buttonClicked (juce::Button*)
     if (i < 0)
         return;
 
+    // One click: one undo step and one host gesture.
     const int n = (int) buttons.size();
     const float p = n <= 1 ? 0.0f : (float) i / (float) (n - 1);
+    engine.getUndoManager().beginNewTransaction ("Wave Selected");
+    param->beginChangeGesture();
     param->setValueAndStore (param->convertFrom0to1 (p), ParamChangeSource::control);
+    param->endChangeGesture();
 }
 
 void WaveSelectorButtons::select (int index)
