@@ -220,7 +220,10 @@ void FilterResponse::updatePopupPosition()
     const auto content = popup->getContentSize();
     auto* main = editor.getMainWindow();
     const auto handleBounds = main != nullptr ? main->getLocalArea (this, handle.getBounds()) : localAreaToGlobal (handle.getBounds());
+    // The whole popup is its body (no margins), so the rows are laid out in it.
+    popup->bodyArea = { 0, 0, content.x, content.y };
     popup->setBounds (handleBounds.getCentreX() - content.x / 2, handleBounds.getY() - 12 - content.y, content.x, content.y);
+    popup->resized();
 }
 
 void FilterResponse::showParamPopMenu()
