@@ -195,7 +195,7 @@ TEST (EditorIcons, EveryIconHasADrawing)
     for (auto icon : { EditorIcon::question, EditorIcon::die, EditorIcon::caretDown, EditorIcon::chevronLeft,
                        EditorIcon::chevronRight, EditorIcon::cross, EditorIcon::navSoundDesign, EditorIcon::navBlob,
                        EditorIcon::navSettings, EditorIcon::logo, EditorIcon::arrowUpRight, EditorIcon::logoMark,
-                       EditorIcon::dragArrows })
+                       EditorIcon::dragArrows, EditorIcon::rampUp, EditorIcon::rampDown })
         EXPECT_FALSE (brc::createEditorDrawable (icon)->getDrawableBounds().isEmpty()) << (int) icon;
 }
 
