@@ -232,6 +232,9 @@ void MainWindow::actionListenerCallback (const juce::String& message)
     {
         hideDialog (introSlideshow.get());
 
+        if (macroPage != nullptr)
+            macroPage->dragHint.startAnimation();
+
         if (onIntroClosed)
             onIntroClosed();
     }
