@@ -415,7 +415,9 @@ TEST_F (MacroDropHighlight, BracketsFollowTheTable)
     RowTarget target (engine, ed, cutoffId);
     const juce::Rectangle<int> area (10, 10, 60, 40);
     const auto colour = brc::MacroDropTarget::packColourOrAccent (engine);
-    ASSERT_NE (colour.getAlpha(), 0); // never the transparent colour of a preset without a pack
+    // The test preset has no pack: never its transparent colour 0, always the accent.
+    ASSERT_EQ (engine.getCurrentPackColour().getAlpha(), 0);
+    ASSERT_EQ (colour, juce::Colour (0xfffcc400));
 
     for (int arm : { 5, 10 })
     {
