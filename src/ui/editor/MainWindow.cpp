@@ -236,6 +236,9 @@ void MainWindow::actionListenerCallback (const juce::String& message)
     {
         hideDialog (introSlideshow.get());
 
+        if (macroPage != nullptr)
+            macroPage->dragHint.startAnimation();
+
         if (onIntroClosed)
             onIntroClosed();
     }
