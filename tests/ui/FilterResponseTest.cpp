@@ -266,6 +266,20 @@ TEST_F (FilterResponseFixture, DraggingThePressedHandleSetsCutoffAndResonance)
     display->removeListener (&recorder);
 }
 
+TEST_F (FilterResponseFixture, ADisplayForUnknownParametersDragsItsHandleAndWritesNothing)
+{
+    const auto before = plain ("Cutoff");
+    brc::FilterResponse orphan (engine(), editor, "No-Such-Cutoff", "No-Such-Res", "No-Such-Type", displayColour);
+    editor.mainWindow.addAndMakeVisible (orphan);
+    orphan.setBounds (0, 200, 600, 300);
+
+    orphan.mouseDown (mouseAt (orphan.getHandle(), { 12.0f, 12.0f }));
+    orphan.mouseDrag (mouseAt (orphan, { 100.0f, 100.0f }));
+    orphan.mouseUp (mouseAt (orphan, { 100.0f, 100.0f }, 1, 0));
+    EXPECT_EQ (plain ("Cutoff"), before);
+    editor.mainWindow.removeChildComponent (&orphan);
+}
+
 TEST_F (FilterResponseFixture, HoverShowsTheHelpTextAndTheHandleOpensThePopup)
 {
     display->setHelpText ("Drag sideways for cutoff, up/down for resonance");

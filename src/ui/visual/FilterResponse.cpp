@@ -364,8 +364,11 @@ void FilterResponse::mouseDrag (const juce::MouseEvent& e)
 
     // The writes come back through the bridges, which compute the curve again.
     const auto cutoff = curve.cutoffHz, resonance = curve.resonance;
-    cutoffParam->setValueAndStore (cutoff, ParamChangeSource::control);
-    resonanceParam->setValueAndStore (resonance, ParamChangeSource::control);
+    // A display built for ids the engine does not have moves its handle and writes nothing.
+    if (cutoffParam != nullptr)
+        cutoffParam->setValueAndStore (cutoff, ParamChangeSource::control);
+    if (resonanceParam != nullptr)
+        resonanceParam->setValueAndStore (resonance, ParamChangeSource::control);
 
     juce::Component::BailOutChecker checker (this);
     listeners.callChecked (checker, [this] (Listener& l) { l.valueChanged (this); });
