@@ -120,7 +120,8 @@ void MacroManager::bindLabels (juce::ValueTree& mappingsTree)
 }
 
 //==============================================================================
-MacroMapping* MacroManager::addMapping (const juce::String& targetParameterID, const juce::String& macroID)
+MacroMapping* MacroManager::addMapping (const juce::String& targetParameterID, const juce::String& macroID,
+                                       juce::UndoManager* undoManager)
 {
     if (! isMacroId (macroID))
     {
@@ -147,7 +148,7 @@ MacroMapping* MacroManager::addMapping (const juce::String& targetParameterID, c
             ++mappedToOther;
 
     while (--mappedToOther >= 0)
-        removeMapping (targetParameterID, other);
+        removeMapping (targetParameterID, other, undoManager);
 
     juce::ValueTree child (ids::MACROMAPPING);
     child.setProperty (ids::mapping_source_macro_id, macroID, nullptr);
@@ -156,7 +157,7 @@ MacroMapping* MacroManager::addMapping (const juce::String& targetParameterID, c
     child.setProperty (ids::mapping_range_end, 1.0f, nullptr);
     child.setProperty (ids::mapping_inverse_range, false, nullptr);
 
-    mappings->parent.appendChild (child, nullptr);
+    mappings->parent.appendChild (child, undoManager);
 
     for (auto* mapping : mappings->getObjects())
         if (mapping->state == child)

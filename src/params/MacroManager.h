@@ -96,8 +96,11 @@ public:
         range 0 to 1, not inverted, and returns the new mapping. A mapping of the target to the
         other macro is removed first. Returns null and changes nothing when the pair is already
         mapped, when the macro id is neither macro, or when no parameter has the target id (the
-        last two are logged). Message thread; allocates. */
-    MacroMapping* addMapping (const juce::String& targetParameterID, const juce::String& macroID);
+        last two are logged). With an undo manager the whole change (the other macro's mapping
+        removed, the new one added) is undoable in its current transaction. Message thread;
+        allocates. */
+    MacroMapping* addMapping (const juce::String& targetParameterID, const juce::String& macroID,
+                              juce::UndoManager* undoManager = nullptr);
 
     /** Removes the newest mapping of that pair; a pair that does not exist does nothing. With an
         undo manager the removal is an undoable action in its current transaction. */

@@ -147,7 +147,10 @@ protected:
 TEST_F (MacroDrag, HandleDraggedOntoAKnobMapsTheMacroAndPostsStartAndEnd)
 {
     DragMessages messages (macros());
-    const int undoSteps = engine().getUndoManager().getNumActionsInCurrentTransaction();
+    // The knob follows macro A first: the drop of B replaces that mapping.
+    ASSERT_NE (macros().addMapping (attackId, "macroA"), nullptr);
+    auto& undo = engine().getUndoManager();
+    undo.clearUndoHistory();
 
     drag (host->handleB, host->knob);
     EXPECT_TRUE (host->isDragAndDropActive());
@@ -159,8 +162,15 @@ TEST_F (MacroDrag, HandleDraggedOntoAKnobMapsTheMacroAndPostsStartAndEnd)
     EXPECT_FALSE (host->handleB.dot.isVisible());
     EXPECT_TRUE (macros().hasMapping (attackId, "macroB"));
     EXPECT_FALSE (macros().hasMapping (attackId, "macroA"));
-    // The mapping itself is kept out of the undo history (a later undo never removes it half-way).
-    EXPECT_EQ (engine().getUndoManager().getNumActionsInCurrentTransaction(), undoSteps);
+    // One undo step takes the whole drop back (macro A's mapping returns), redo brings it again.
+    ASSERT_TRUE (undo.canUndo());
+    EXPECT_TRUE (undo.undo());
+    EXPECT_FALSE (macros().hasMapping (attackId, "macroB"));
+    EXPECT_TRUE (macros().hasMapping (attackId, "macroA"));
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_TRUE (undo.redo());
+    EXPECT_TRUE (macros().hasMapping (attackId, "macroB"));
+    EXPECT_FALSE (macros().hasMapping (attackId, "macroA"));
 
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return messages.starts > 0 && messages.ends > 0; }));
     EXPECT_EQ (messages.starts, 1);

@@ -79,7 +79,10 @@ void MacroDropTarget::itemDropped (const SourceDetails& details)
         return;
     }
 
-    auto* mapping = engine.getMacroManager().addMapping (paramID, text);
+    // One undo step: the new mapping, and the other macro's mapping it replaces.
+    auto& undo = engine.getUndoManager();
+    undo.beginNewTransaction ("Map to " + text);
+    auto* mapping = engine.getMacroManager().addMapping (paramID, text, &undo);
 
     if (mapping != nullptr && openPopupAtDot())
         return;

@@ -132,11 +132,12 @@ void ParamPopMenu::update()
                 return;
 
             auto& macros = engine.getMacroManager();
+            engine.getUndoManager().beginNewTransaction (mapped ? "Remove macro mapping" : "Map to macro");
 
             if (mapped)
                 macros.removeMapping (parameterId, macro, &engine.getUndoManager());
             else
-                macros.addMapping (parameterId, macro);
+                macros.addMapping (parameterId, macro, &engine.getUndoManager());
         });
     }
 }
