@@ -1,7 +1,9 @@
 #pragma once
 
 #include "ui/palette/PaletteRollEditor.h"
+#include "ui/lab/ChordTextEditor.h"
 #include "ui/palette/PaletteSlotRow.h"
+#include "ui/palette/RollingDiceButton.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/dialogs/DialogBase.h"
 
@@ -51,8 +53,25 @@ public:
     /** How the preview keys play the palette (passed to setPreviewPalette). */
     int previewMode = 0;
 
-    /** Reads the palette again: snapshot for revert, a fresh undo history, the roll rebuilt. */
-    void refresh();
+    /** Reads the palette again: snapshot for revert, a fresh undo history, the roll rebuilt.
+        With reloadStyles the chord styles are read from disk again and no style is selected. */
+    void refresh (bool reloadStyles = true);
+
+    /** Every chord gets a random inversion and a rhythm from the palettes of its folder (else
+        from its own chords), as one undo step "Roll random voicings"; the style selection is
+        cleared. Nothing for an empty palette. Reads palette files; allocates. */
+    void rollRandomVoicings();
+
+    /** Applies the selected style to every chord ("Apply chord style"; the same style again
+        steps its variation), or clears the chords' styles when none is selected ("Clear chord
+        style"); one undo step. Nothing for an empty palette. */
+    void applySelectedStyle();
+
+    /** Selects the style button (-1: none) and applies it, as a click on it does. */
+    void selectStyle (int index);
+
+    int getSelectedStyle() const noexcept { return selectedStyle; }
+    const std::vector<juce::String>& getStyleNames() const noexcept { return styleNames; }
 
     /** Selects the chord when the palette has it; else nothing. */
     void selectInitialChord (int index);
@@ -74,6 +93,32 @@ public:
 
     /** Milliseconds until the preview key is released; 0 when no release is pending. */
     int getPreviewOffDelay() const { return previewOffTimer.isTimerRunning() ? previewOffTimer.getTimerInterval() : 0; }
+
+    /** A roll note dragged to another pitch (roll chord and note): the slot shows the name the
+        chord-symbol detection gives the changed chord, and the changed chord sounds (kind 28
+        ends the notes of the audition before, kind 26 starts the new ones 4 ms later). Nothing
+        for a note the roll does not map to the palette. Waits for the event queue's lock. */
+    void previewDraggedPitch (int rollChord, int rollNote, int pitch);
+
+    /** Ends the audition (kind 27 for every sounding audition note). */
+    void releaseAuditionNotes();
+
+    /** The mouse let go of a roll note: the audition ends and a slot renamed by the drag shows
+        its chord's name again. */
+    void noteDragFinished();
+
+    /** The notes the audition sounds, and those it starts next. */
+    const juce::Array<int>& getAuditionNotes() const noexcept { return heldAudition; }
+    const juce::Array<int>& getPendingAuditionNotes() const noexcept { return pendingAudition; }
+
+    /** Outside chord mode: the selected chord as a short MIDI clip on the chord manager's
+        player (960 ticks a quarter, pitches in the shown key within 21..108; with timing its
+        onsets, velocities and lengths, else a flat block of 1.6 beats, 4 with the timing switch
+        shown), at the manager's tempo and the playlist's time multiplier. Allocates. */
+    void previewSelectedChordAsSequence();
+
+    /** The clip the last sequence preview handed to the player (tests). */
+    const juce::MidiFile& getLastSequence() const noexcept { return lastSequence; }
 
     /** Moves the roll's play head to where the sounding palette chord is (60 times a second). */
     void updatePlayhead();
@@ -99,6 +144,8 @@ public:
     RoundedButton& getSaveButton() noexcept { return saveButton; }
     RoundedButton& getCloseButton() noexcept { return closeButton; }
     RoundedButton& getTimingButton() noexcept { return timingButton; }
+    RollingDiceButton& getDiceButton() noexcept { return diceButton; }
+    StyleButtonsPanel& getStyleButtons() noexcept { return styleButtons; }
 
 private:
     struct CallbackTimer : juce::Timer
@@ -118,16 +165,29 @@ private:
 
     ChordPalette* getPalette();
     void updateButtonStates();
+    void updateControlStates();
+    void syncStyleSelection();
 
     Engine& engine;
     juce::Label titleLabel;
     std::unique_ptr<juce::Drawable> undoIcon, redoIcon, revertIcon, saveIcon, closeIcon;
     RoundedButton saveButton, undoButton, redoButton, revertButton, closeButton, timingButton;
+    RollingDiceButton diceButton;
+    std::unique_ptr<juce::Drawable> dieIcon;
+    juce::Label stylesLabel;
+    std::vector<juce::String> styleNames;
+    StyleButtonsPanel styleButtons;
+    int selectedStyle = -1;
     PaletteRollEditor rollEditor;
     PaletteSlotRow slotRow;
     juce::ValueTree savedSnapshot;
     int previewNote = -1;
-    CallbackTimer previewOffTimer, playheadTimer;
+    CallbackTimer previewOffTimer, playheadTimer, auditionTimer;
+    juce::Array<int> heldAudition, pendingAudition;
+    int pendingNameRefresh = -1;
+    int sequenceChord = -1; // palette chord of the last sequence preview
+    bool sequenceFlat = false;
+    juce::MidiFile lastSequence;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordPaletteEditDialog)
 };

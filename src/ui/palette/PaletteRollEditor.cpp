@@ -208,7 +208,9 @@ void PaletteRollEditor::afterUndoOrRedo()
     if (auto* palette = getPalette())
         palette->rebuildChordsCache();
 
-    if (onChordsChanged)
+    if (onChordsRestored)
+        onChordsRestored();
+    else if (onChordsChanged)
         onChordsChanged();
     else
         engine.getChordManager().refreshPlaylistGrooves();

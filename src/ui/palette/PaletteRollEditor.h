@@ -42,6 +42,10 @@ public:
     /** Called after every committed edit (default: the chord manager refreshes its transformer). */
     std::function<void()> onChordsChanged;
 
+    /** Called after undo and redo instead of onChordsChanged when set. It must record nothing
+        on the undo manager (that would drop the redo steps). */
+    std::function<void()> onChordsRestored;
+
     /** A chord clicked on the roll, by its palette index (after it was selected). */
     std::function<void (int paletteIndex)> onChordClicked;
 
