@@ -12,6 +12,8 @@
 #include "ui/editor/EditorIcons.h"
 #include "ui/lab/ChordSymbolParsing.h"
 #include "ui/palette/ChordKeyLabel.h"
+#include "ui/palette/ChordNoteEdits.h"
+#include "chords/Scale.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 #include <limits>
@@ -229,6 +231,9 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     slotRow.onPlayReleased = [this] { stopPreviewNote(); };
     slotRow.onNamePressed = [this] (int) { triggerSelectedChord (false); };
     slotRow.onNameEntered = [this] (int slot, const juce::String& text) { enterChordName (slot, text); };
+    slotRow.onDragStarted = [this] (int slot) { beginChordDrag (slot); };
+    slotRow.onDrag = [this] (int slot, int steps, int inversionSteps, bool semitones) { dragChord (slot, steps, inversionSteps, semitones); };
+    slotRow.onDragEnded = [this] (int) { endChordDrag(); };
     addAndMakeVisible (slotRow);
     rollEditor.getRoll().onNotePitchDragged = [this] (int chord, int note, int pitch) { previewDraggedPitch (chord, note, pitch); };
     rollEditor.getRoll().onDragEnded = [this] { noteDragFinished(); };
@@ -592,6 +597,181 @@ void ChordPaletteEditDialog::enterChordName (int slot, const juce::String& text)
     slotRow.setSelectedSlot (rollEditor.getSelectedChord());
     updateButtonStates();
     triggerSelectedChord (false);
+}
+
+void ChordPaletteEditDialog::beginChordDrag (int slot)
+{
+    const int index = rollEditor.paletteChordOf (slot);
+    rollEditor.selectPaletteChord (index);
+    slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+    stopPreviewNote();
+
+    auto* palette = getPalette();
+    auto* item = palette != nullptr && index >= 0 && index < palette->size() ? palette->getObject (index) : nullptr;
+
+    if (item == nullptr)
+        return;
+
+    dragChordIndex = index;
+    baseInversion = item->getAppliedTransformationType() == 2 ? item->appliedInversionAmount.get() : 0;
+    lastInversion = baseInversion;
+    lastSteps = 0;
+    lastAlt = false;
+    rootDragActive = true;
+    dragSnapshot = item->copyNoteList();
+
+    auto& presets = engine.getPresetManager();
+    keyRoot = ((presets.getSessionKeyRoot() % 12) + 12) % 12;
+    const int mask = Scale (presets.getSessionScale()).getMask();
+    scale.clear();
+
+    for (int k = 0; k < 12; ++k)
+        if ((mask & (1 << k)) != 0)
+            scale.add (k);
+
+    engine.getChordManager().stopPalettePreview();
+    rollEditor.beginEditStep ("Adjust chord");
+}
+
+int ChordPaletteEditDialog::rootDragRemap (int note, int steps, bool semitones) const
+{
+    if (semitones)
+        return note + steps;
+
+    const int n = scale.size();
+
+    if (n == 0 || steps == 0)
+        return note;
+
+    const auto floorDiv = [] (int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int b = note + rollEditor.getKeyOffset() - keyRoot;
+    const int c = floorDiv (b, 12);
+    const int r = b - 12 * c;
+    int i = 0;
+
+    while (i + 1 < n && scale[i + 1] <= r)
+        ++i;
+
+    const int j = i + steps + n * c;
+    const int d = floorDiv (j, n);
+    return note + scale[j - n * d] + 12 * d - 12 * c - scale[i];
+}
+
+void ChordPaletteEditDialog::dragChord (int slot, int steps, int inversionSteps, bool semitones)
+{
+    juce::ignoreUnused (slot);
+    auto* palette = getPalette();
+
+    if (! rootDragActive || palette == nullptr || dragChordIndex < 0 || dragChordIndex >= palette->size())
+        return;
+
+    auto* item = palette->getObject (dragChordIndex);
+    const int keyOffset = rollEditor.getKeyOffset();
+    const auto fits = [keyOffset] (const juce::Array<int>& notes)
+    {
+        for (int note : notes)
+            if (note + keyOffset < 21 || note + keyOffset > 108)
+                return false;
+
+        return true;
+    };
+
+    // The largest step count towards the asked one that keeps every note on the keyboard.
+    int e = steps;
+
+    while (e != 0)
+    {
+        juce::Array<int> moved;
+
+        for (int note : dragSnapshot.notes)
+            moved.add (rootDragRemap (note, e, semitones));
+
+        if (fits (moved))
+            break;
+
+        e += e > 0 ? -1 : 1;
+    }
+
+    bool changed = false;
+
+    rollEditor.editInStep ([&] (juce::UndoManager* undo)
+    {
+        if (e != lastSteps || (semitones != lastAlt && e != 0))
+        {
+            const auto before = item->getNotes().chord;
+            const int r0 = before.root.has_value() ? *before.root : (before.notes.isEmpty() ? -1 : before.notes[0]);
+
+            ChordNoteEdits::remapNotes (*item, dragSnapshot, [&] (int note) { return rootDragRemap (note, e, semitones); }, undo);
+
+            if (item->getAppliedTransformationType() == 2)
+                item->applyInversion (item->appliedInversionAmount.get());
+
+            lastSteps = e;
+            lastAlt = semitones;
+            changed = true;
+
+            const auto after = item->getNotes().chord;
+            auto name = detectChordSymbol (after.notes);
+
+            if (name.isEmpty() && r0 >= 0)
+            {
+                const int r1 = after.root.has_value() ? *after.root : (after.notes.isEmpty() ? r0 : after.notes[0]);
+                name = transposeChordName (item->chordName.get(), r1 - r0);
+            }
+
+            if (name.isNotEmpty())
+                item->chordName.setValue (name, undo);
+        }
+
+        // Inversions from the one at the start, limited like the steps.
+        const int h = juce::jlimit (-6, 6, inversionSteps + baseInversion);
+        int t = h;
+        const auto current = item->getNotes().chord.notes;
+
+        if (! current.isEmpty())
+        {
+            while (t != 0)
+            {
+                const auto inverted = brc::applyInversion (current, t, nullptr);
+
+                if (inverted.isEmpty() || fits (inverted))
+                    break;
+
+                t += t > 0 ? -1 : 1;
+            }
+        }
+
+        if (t != lastInversion)
+        {
+            if (t != 0)
+                item->applyInversion (t);
+            else
+                item->clearAppliedStyle();
+
+            lastInversion = t;
+            changed = true;
+        }
+    });
+
+    if (! changed)
+        return;
+
+    rollEditor.selectPaletteChord (dragChordIndex);
+    slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+    updateButtonStates();
+    triggerSelectedChord (true);
+}
+
+void ChordPaletteEditDialog::endChordDrag()
+{
+    if (! rootDragActive)
+        return;
+
+    rootDragActive = false;
+    stopPreviewNote();
+    rollEditor.commitEdits();
+    syncStyleSelection();
+    updateControlStates();
 }
 
 void ChordPaletteEditDialog::updateSlotRow()

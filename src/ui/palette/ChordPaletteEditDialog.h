@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/palette/PaletteRollEditor.h"
+#include "chords/Chord.h"
 #include "ui/lab/ChordTextEditor.h"
 #include "ui/palette/PaletteSlotRow.h"
 #include "ui/palette/RollingDiceButton.h"
@@ -133,6 +134,21 @@ public:
         ("Add chord"); then selects and plays it. A name that does not parse changes nothing. */
     void enterChordName (int slot, const juce::String& text);
 
+    /** A drag on a slot's name (the slot row's drag callbacks): beginChordDrag selects the slot's
+        chord and opens the undo step "Adjust chord"; dragChord moves its notes by steps of the
+        session scale (semitones with Alt) and inverts it by inversionSteps from its inversion at
+        the start (within -6..6), each limited so that every shown note stays in 21..108, renames
+        it and plays it held; endChordDrag releases it and refreshes the transformer. The whole
+        drag is one undo step. */
+    void beginChordDrag (int slot);
+    void dragChord (int slot, int steps, int inversionSteps, bool semitones);
+    void endChordDrag();
+    bool isChordDragActive() const noexcept { return rootDragActive; }
+
+    /** A note moved by steps of the session scale (degrees counted from the session key in the
+        shown key), or by semitones. Unchanged for 0 steps or an empty scale. */
+    int rootDragRemap (int note, int steps, bool semitones) const;
+
     /** Gives the slot row the palette's chord names and the selected chord. */
     void updateSlotRow();
 
@@ -188,6 +204,12 @@ private:
     int sequenceChord = -1; // palette chord of the last sequence preview
     bool sequenceFlat = false;
     juce::MidiFile lastSequence;
+
+    // The chord drag.
+    bool rootDragActive = false, lastAlt = false;
+    int dragChordIndex = -1, baseInversion = 0, lastSteps = 0, lastInversion = 0, keyRoot = 0;
+    juce::Array<int> scale;
+    ChordNoteNumbers dragSnapshot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordPaletteEditDialog)
 };

@@ -96,6 +96,13 @@ public:
         only when it recorded something), then commits and rebuilds the roll. */
     void editPalette (const char* transactionName, const std::function<void (juce::UndoManager*)>& edit);
 
+    /** Starts one undoable step made of several edits (a chord drag): editInStep runs each edit
+        in it, rebuilds the chord cache and the roll; the step counts once it recorded
+        something. commitEdits tells the transformer (or onChordsChanged) at its end. */
+    void beginEditStep (const char* transactionName);
+    void editInStep (const std::function<void (juce::UndoManager*)>& edit);
+    void commitEdits() { commit(); }
+
     /** Forgets the editor's own undo history (a new editing session). */
     void resetUndoCounters() noexcept { undoCount = redoCount = 0; }
 
@@ -126,6 +133,7 @@ private:
     int selectedChord = -1;
     int undoCount = 0;
     int redoCount = 0;
+    bool stepCounted = false;
     double slotLength = 4.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteRollEditor)

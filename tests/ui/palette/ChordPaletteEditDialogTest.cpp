@@ -908,3 +908,157 @@ TEST_F (ChordsEditorPreview, OutsideChordModeTheChordPlaysAsAClipThePlayHeadFoll
     manager().getChordMidiPlayer().stop();
     engine().getPresetManager().setSessionKey (0);
 }
+
+TEST_F (ChordsEditorPreview, DragSteppingFollowsTheSessionScale)
+{
+    struct Case
+    {
+        int key, mode, note, steps;
+        bool semitones;
+        int expected;
+    } const cases[] = {
+        { 0, 1, 64, 1, false, 65 },   // E up to F in C major
+        { 0, 1, 60, -1, false, 59 },  // C down to B
+        { 0, 1, 71, 1, false, 72 },   // B up to the next C
+        { 0, 1, 60, 7, false, 72 },   // seven steps: an octave
+        { 0, 1, 55, -8, false, 41 },  // G down an octave and a step
+        { 0, 1, 61, 1, false, 63 },   // off the scale: the step of the degree below, offset kept
+        { 0, 1, 60, 3, true, 63 },    // Alt: semitones
+        { 0, 1, 60, 0, false, 60 },
+        { 2, 2, 64, 1, false, 65 },   // D minor: E up to F
+        { 2, 2, 62, -1, false, 60 },  // D down to C
+        { 2, 2, 60, -1, false, 58 },  // C down to Bb
+    };
+
+    auto& presets = engine().getPresetManager();
+
+    for (const auto& c : cases)
+    {
+        presets.setSessionKey (c.key);
+        presets.setSessionScale (c.mode);
+        manager().setPaletteKey (c.key); // shown as stored
+        dialog().refresh();
+        dialog().beginChordDrag (0);
+        EXPECT_EQ (dialog().rootDragRemap (c.note, c.steps, c.semitones), c.expected)
+            << "key " << c.key << " mode " << c.mode << " note " << c.note << " steps " << c.steps;
+        dialog().endChordDrag();
+    }
+
+    presets.setSessionKey (0);
+    presets.setSessionScale (1);
+    manager().setPaletteKey (0);
+    takeQueued();
+}
+
+TEST_F (ChordsEditorPreview, DraggingASlotNameMovesAndInvertsItsChordAsOneUndoStep)
+{
+    engine().getPresetManager().setSessionScale (1);
+
+    for (int i = 0; i < 3; ++i)
+        palette().getObject (i)->chordName = juce::StringArray { "C", "F", "G" }[i]; // unnamed slots do not drag
+
+    dialog().refresh();
+    auto& row = dialog().getSlotRow();
+    const auto before = chordsOf (palette());
+    const int s = row.getWidth() / 7;
+    const juce::Point<int> down { s / 2 + 20, row.getHeight() / 2 };
+    const auto at = [&] (juce::Point<int> p, bool alt = false)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (alt ? juce::ModifierKeys::altModifier : 0));
+        return juce::MouseEvent (source, p.toFloat(), mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &row, &row, now, down.toFloat(), now, 1, false);
+    };
+
+    row.mouseDown (at (down));
+    takeQueued();
+
+    // One step up: C E G becomes D F A, named, sounding held.
+    row.mouseDrag (at (down + juce::Point<int> { 0, -34 }));
+    EXPECT_TRUE (dialog().isChordDragActive());
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 62, 65, 69 }));
+    EXPECT_EQ (palette().getObject (0)->chordName.get(), detectChordSymbol ({ 62, 65, 69 }));
+    EXPECT_EQ (row.getSlotNames()[0], palette().getObject (0)->chordName.get());
+    EXPECT_EQ (dialog().getPreviewNote(), 60);
+    EXPECT_EQ (dialog().getPreviewOffDelay(), 0) << "held while dragging";
+
+    // With Alt the same count is semitones: C# F G#.
+    row.mouseDrag (at (down + juce::Point<int> { 0, -34 }, true));
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 61, 65, 68 }));
+
+    // To the right: one inversion on top of the move.
+    row.mouseDrag (at (down + juce::Point<int> { 48, -34 }, true));
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 2);
+    EXPECT_EQ (palette().getObject (0)->appliedInversionAmount.get(), 1);
+
+    row.mouseUp (at (down + juce::Point<int> { 48, -34 }, true));
+    EXPECT_FALSE (dialog().isChordDragActive());
+    EXPECT_EQ (dialog().getPreviewNote(), -1);
+    const auto dragged = chordsOf (palette());
+
+    press (dialog().getUndoButton());
+    EXPECT_EQ (chordsOf (palette()), before) << "the whole drag is one step";
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 0);
+    EXPECT_FALSE (dialog().getUndoButton().isEnabled());
+    press (dialog().getRedoButton());
+    EXPECT_EQ (chordsOf (palette()), dragged);
+    takeQueued();
+}
+
+TEST_F (ChordsEditorPreview, ADragStopsWhereANoteWouldLeaveTheKeyboard)
+{
+    // A high chord: 96 100 103.
+    const int high[] = { 96, 100, 103 };
+
+    for (int i = 0; i < 3; ++i)
+        palette().getObject (0)->state.getChildWithName (ids::NOTE_LIST).getChild (i).setProperty (ids::midi, high[i], nullptr);
+
+    palette().rebuildChordsCache();
+    dialog().refresh();
+
+    // Eight semitones asked, five fit (103 + 5 = 108).
+    dialog().beginChordDrag (0);
+    dialog().dragChord (0, 8, 0, true);
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 101, 105, 108 }));
+
+    // Nothing fits upwards any more from the drag's start beyond that; downwards is free.
+    dialog().dragChord (0, -3, 0, true);
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 93, 97, 100 }));
+
+    // Inversions upwards take the top notes past 108 at once: none is applied. Downwards nine
+    // asked are six.
+    dialog().dragChord (0, 0, 9, true);
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 0);
+    dialog().dragChord (0, 0, -9, true);
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 2);
+    EXPECT_EQ (palette().getObject (0)->appliedInversionAmount.get(), -6);
+    dialog().dragChord (0, 0, 0, true);
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 0) << "back to no inversion";
+    dialog().endChordDrag();
+
+    // A middle chord: nine inversions up are the six at most, all notes on the keyboard.
+    const auto invertedBy = [&] (int steps)
+    {
+        dialog().beginChordDrag (1);
+        dialog().dragChord (1, 0, steps, false);
+        const auto played = palette().getObject (1)->getPlaybackNotes().chord.notes;
+        const int amount = palette().getObject (1)->appliedInversionAmount.get();
+        dialog().endChordDrag();
+        press (dialog().getUndoButton());
+        return std::make_pair (amount, played);
+    };
+
+    const auto six = invertedBy (6);
+    EXPECT_EQ (invertedBy (9), six);
+
+    for (int note : six.second)
+        EXPECT_LE (note, 108);
+
+    dialog().endChordDrag();
+
+    // Outside a drag nothing moves.
+    const auto after = chordsOf (palette());
+    dialog().dragChord (0, 2, 0, false);
+    EXPECT_EQ (chordsOf (palette()), after);
+    takeQueued();
+}
