@@ -774,8 +774,12 @@ EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSample
     if (stopChordMidiRequested.exchange (false))
         chordMidiPlayer.stop();
 
+    // Outside chord mode the palette is idle, but the chords editor's clip preview still plays.
     if (!chordMode.load() && activePaletteKey.load() == -1 && activePreviewKey.load() == -1)
+    {
+        chordMidiPlayer.renderBlock (blockEvents, static_cast<double> (newSampleRate), numSamples, bpm);
         return &blockEvents;
+    }
 
     auto& out = processMidi (blockEvents, newSampleRate, numSamples, bpm);
     chordMidiPlayer.renderBlock (out, static_cast<double> (newSampleRate), numSamples, bpm);

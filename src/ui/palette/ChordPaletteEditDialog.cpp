@@ -164,7 +164,13 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     timingButton.helpText = "Show each chord's note timing. Off plays flat block chords";
     timingButton.setClickingTogglesState (true);
     timingButton.setToggleState (true, juce::dontSendNotification);
-    timingButton.onClick = [this] { rollEditor.setShowTiming (timingButton.getToggleState()); };
+    timingButton.onClick = [this]
+    {
+        rollEditor.setShowTiming (timingButton.getToggleState());
+
+        if (onTimingChanged)
+            onTimingChanged (timingButton.getToggleState());
+    };
 
     for (auto* b : { &saveButton, &undoButton, &redoButton, &revertButton, &closeButton })
         addAndMakeVisible (*b);

@@ -51,6 +51,12 @@ public:
     bool showSaveButton = true;
     bool showTimingSwitch = false;
 
+    /** The "Timing" switch was clicked (its new state). */
+    std::function<void (bool timingOn)> onTimingChanged;
+
+    /** The "Timing" switch's state (on until the user turns it off). */
+    bool isTimingOn() const noexcept { return timingButton.getToggleState(); }
+
     /** How the preview keys play the palette (passed to setPreviewPalette). */
     int previewMode = 0;
 
