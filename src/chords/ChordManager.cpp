@@ -626,6 +626,14 @@ TransformerConfig* ChordManager::findPlaylistConfig() const
     return transformerConfigs->findByType (static_cast<int> (TransformerType::playlist));
 }
 
+double ChordManager::getPlaylistTimeMultiplier() const
+{
+    if (auto* config = findPlaylistConfig())
+        return static_cast<double> (config->grooveTimeMultiplier.get());
+
+    return 1.0;
+}
+
 void ChordManager::refreshPlaylistGrooves()
 {
     auto set = std::make_unique<PlaylistGrooves>();
@@ -766,8 +774,12 @@ EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSample
     if (stopChordMidiRequested.exchange (false))
         chordMidiPlayer.stop();
 
+    // Outside chord mode the palette is idle, but the chords editor's clip preview still plays.
     if (!chordMode.load() && activePaletteKey.load() == -1 && activePreviewKey.load() == -1)
+    {
+        chordMidiPlayer.renderBlock (blockEvents, static_cast<double> (newSampleRate), numSamples, bpm);
         return &blockEvents;
+    }
 
     auto& out = processMidi (blockEvents, newSampleRate, numSamples, bpm);
     chordMidiPlayer.renderBlock (out, static_cast<double> (newSampleRate), numSamples, bpm);
@@ -1315,11 +1327,8 @@ void ChordManager::matchPlaylistTimeToTempo()
     player->reloadActiveConfig();
 }
 
-void ChordManager::randomizeChordRhythms (std::optional<juce::int64> seed)
+std::vector<NotePattern> ChordManager::collectNotePatterns (const juce::ValueTree& fallbackPalette)
 {
-    if (palette->size() == 0)
-        return;
-
     std::vector<NotePattern> patterns;
 
     auto addPatternsOf = [&] (const juce::ValueTree& paletteTree)
@@ -1368,8 +1377,17 @@ void ChordManager::randomizeChordRhythms (std::optional<juce::int64> seed)
     }
 
     if (patterns.empty())
-        addPatternsOf (palette->parent);
+        addPatternsOf (fallbackPalette);
 
+    return patterns;
+}
+
+void ChordManager::randomizeChordRhythms (std::optional<juce::int64> seed)
+{
+    if (palette->size() == 0)
+        return;
+
+    const auto patterns = collectNotePatterns (palette->parent);
     juce::Random seeded (seed.value_or (0));
     auto& random = seed.has_value() ? seeded : juce::Random::getSystemRandom();
 

@@ -225,6 +225,16 @@ public:
         when none is given. Undoable. */
     void randomizeChordRhythms (std::optional<juce::int64> seed = std::nullopt);
 
+    /** The rhythms randomizeChordRhythms draws from: one note pattern per chord with a note
+        starting after 0, from every "*.palette" directly in the current palette file's group
+        folder (files in name order), else from the chords of fallbackPalette (a "CHORD_PALETTE"
+        tree). Reads files; allocates. Message thread. */
+    std::vector<NotePattern> collectNotePatterns (const juce::ValueTree& fallbackPalette);
+
+    /** The playlist transformer's time multiplier ("tc_groove_time_multiplier"), 1 when there is
+        no playlist configuration. Message thread. */
+    double getPlaylistTimeMultiplier() const;
+
     //==============================================================================
     /** The caches of the Lab's pages (ChordManagerCaches.cpp): trees of the manager, kept in
         memory for the engine's life and part of no saved state, so reopening the editor shows

@@ -10,6 +10,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyScaleSelector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/MidiPaletteImporter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/MidiImportDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteLibraryOrder.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiFile.cpp

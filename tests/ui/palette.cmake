@@ -12,7 +12,9 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/palette/GroovePaletteComboBoxTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeaderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/KeyScaleSelectorTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/MidiImportDialogTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteBlackKeyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteEditSoundTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteRollEditorTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSlotRowTest.cpp
@@ -24,4 +26,4 @@ orvelle_add_test(ui_palette
         ORVELLE_PALETTE_SHOTS_DIR="${CMAKE_BINARY_DIR}/palette-keys")
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_palette PRIVATE X11::X11)
-target_include_directories(test_ui_palette PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor)
+target_include_directories(test_ui_palette PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_SOURCE_DIR}/tests/dsp ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor)

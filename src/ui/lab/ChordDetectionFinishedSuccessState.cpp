@@ -5,6 +5,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/lab/LabIcons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -13,6 +14,7 @@ namespace brc
 ChordDetectionFinishedSuccessState::ChordDetectionFinishedSuccessState (Engine& e, ChordDetectionContext& c) :
     ChordDetectionRetryState (e, c),
     addButton (e, "Add Chords"),
+    editButton (e, "Edit chords"),
     previewKeys (e, 1),
     checkIcon (labicons::checkCircle()),
     dropIcon (labicons::plusCircle())
@@ -41,6 +43,16 @@ ChordDetectionFinishedSuccessState::ChordDetectionFinishedSuccessState (Engine& 
     addButton.setPadding (38.0f, 8.0f);
     addButton.onClick = [this] { addDetectedChords(); };
     addAndMakeVisible (addButton);
+
+    editButton.setButtonText ("Edit");
+    editButton.buttonStyle = 1;
+    editButton.mainColour = Palette::slate;
+    editButton.pillShape = true;
+    editButton.font = getFont (24);
+    editButton.setPadding (28.0f, 8.0f);
+    editButton.helpText = "Edit these chords";
+    editButton.onClick = [this] { openChordsEditor(); };
+    addAndMakeVisible (editButton);
     addAndMakeVisible (previewKeys);
     dragSource.keepTiming = false; // plain bar chords while no palette editor sets the timing
     addAndMakeVisible (dragSource);
@@ -51,6 +63,11 @@ ChordDetectionFinishedSuccessState::ChordDetectionFinishedSuccessState (Engine& 
 
 ChordDetectionFinishedSuccessState::~ChordDetectionFinishedSuccessState()
 {
+    if (chordsEditor != nullptr)
+        if (auto* editor = findParentComponentOfClass<EditorInterface>())
+            editor->hideDialog (chordsEditor.get());
+
+    chordsEditor.reset();
     engine.getPresetManager().removeListener (this);
     engine.getChordManager().removeListener (this);
 }
@@ -75,9 +92,62 @@ void ChordDetectionFinishedSuccessState::onEnter()
     resized();
 }
 
+void ChordDetectionFinishedSuccessState::openChordsEditor()
+{
+    if (chordsEditor == nullptr)
+    {
+        chordsEditor = std::make_unique<ChordPaletteEditDialog> (engine);
+        chordsEditor->paletteProvider = [this] { return &previewKeys.getPalette(); };
+        chordsEditor->showTimingSwitch = true;
+        chordsEditor->showSaveButton = false;
+        chordsEditor->previewMode = 1;
+        // The page's own palette: its keys show the edit, the chord manager's transformer has
+        // nothing to do with it.
+        chordsEditor->onChordsChanged = [this] { takeEditedChords(); };
+        chordsEditor->onTimingChanged = [this] (bool on) { dragSource.keepTiming = on; };
+        chordsEditor->onClose = [this]
+        {
+            if (auto* editor = findParentComponentOfClass<EditorInterface>())
+                editor->hideDialog (chordsEditor.get());
+            else
+                chordsEditor->setVisible (false);
+        };
+    }
+
+    previewKeys.stopSounding();
+    dragSource.keepTiming = chordsEditor->isTimingOn();
+    chordsEditor->refresh();
+
+    if (auto* editor = findParentComponentOfClass<EditorInterface>())
+        editor->showDialog (chordsEditor.get());
+    else
+        chordsEditor->setVisible (true);
+}
+
+void ChordDetectionFinishedSuccessState::takeEditedChords()
+{
+    // The keys hold the first seven chords; the ones past them stay as detected.
+    auto& palette = previewKeys.getPalette();
+    juce::Array<Chord> chords;
+
+    for (auto* item : palette.getObjects())
+        chords.add (item->getNotes().chord);
+
+    for (int i = palette.size(); i < context.chords.size(); ++i)
+        chords.add (context.chords[i]);
+
+    context.chords = chords;
+    engine.getChordManager().saveDetectedChordsCache (context.chords, context.filePath);
+    previewKeys.refreshKeys();
+    dragSource.repaint();
+}
+
 AddDetectedChordsResult ChordDetectionFinishedSuccessState::addDetectedChords()
 {
-    const auto result = addDetectedChordsToPalette (engine, context.chords, context.filePath, &previewKeys.getPalette(), false);
+    // Flat bar chords while the chords editor's timing is off (the page without the editor keeps
+    // the chords' timing, as it always did).
+    const bool timingOff = chordsEditor != nullptr && ! chordsEditor->isTimingOn();
+    const auto result = addDetectedChordsToPalette (engine, context.chords, context.filePath, &previewKeys.getPalette(), timingOff);
     titleLabel.setText (result.written ? "Chords added!" : "Could not add the chords", juce::dontSendNotification);
 
     if (! result.written)
@@ -112,7 +182,8 @@ void ChordDetectionFinishedSuccessState::resized()
     buttons.flexDirection = juce::FlexBox::Direction::row;
     buttons.justifyContent = juce::FlexBox::JustifyContent::center;
     buttons.items.add (juce::FlexItem (addButton).withWidth (w).withHeight (42.0f).withMargin ({ 0, 12, 0, 0 }));
-    buttons.items.add (juce::FlexItem (dragSource).withWidth (w).withHeight (42.0f));
+    buttons.items.add (juce::FlexItem (dragSource).withWidth (w).withHeight (42.0f).withMargin ({ 0, 12, 0, 0 }));
+    buttons.items.add (juce::FlexItem (editButton).withWidth ((float) editButton.getIdealWidth()).withHeight (42.0f));
     juce::FlexBox box;
     box.flexDirection = juce::FlexBox::Direction::column;
     box.justifyContent = juce::FlexBox::JustifyContent::center;

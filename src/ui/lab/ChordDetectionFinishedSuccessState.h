@@ -5,6 +5,7 @@
 #include "ui/lab/DetectedChordsToPalette.h"
 #include "ui/lab/LabMidiDragSource.h"
 #include "ui/lab/LabPreviewKeys.h"
+#include "ui/palette/ChordPaletteEditDialog.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
 namespace brc
@@ -30,16 +31,24 @@ public:
 
     void messageReceived (const Message& message) override;
 
-    /** "Add Chords". */
+    /** "Add Chords": flat block chords while the chords editor's "Timing" switch is off. */
     AddDetectedChordsResult addDetectedChords();
 
+    /** "Edit chords": the chords editor over the page's own chords (made on first use), with
+        its "Timing" switch, which also decides what "Add Chords" and the MIDI drag keep. */
+    void openChordsEditor();
+    ChordPaletteEditDialog* getChordsEditor() const noexcept { return chordsEditor.get(); }
+
     juce::Label subtitleLabel;
-    RoundedButton addButton;
+    RoundedButton addButton, editButton;
     LabPreviewKeys previewKeys;
     LabMidiDragSource dragSource { engine, previewKeys.getPalette() };
 
 private:
     std::unique_ptr<juce::Drawable> checkIcon, dropIcon;
+    void takeEditedChords();
+
     juce::Rectangle<float> iconBounds;
+    std::unique_ptr<ChordPaletteEditDialog> chordsEditor;
 };
 } // namespace brc

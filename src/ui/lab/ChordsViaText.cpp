@@ -6,6 +6,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/lab/ChordSequence.h"
 #include "ui/lab/ChordSymbolParsing.h"
 #include "ui/toolkit/looks/TextStyles.h"
@@ -53,6 +54,7 @@ ChordsViaText::ChordsViaText (Engine& e, EditorInterface& ed) :
     styleButtons (e, {}),
     flipButton (e, "flip"),
     addButton (e, "Add Chords"),
+    editButton (e, "Edit chords"),
     previewKeys (e, 2)
 {
     chordtext::trace ("Constructor START");
@@ -93,6 +95,13 @@ ChordsViaText::ChordsViaText (Engine& e, EditorInterface& ed) :
     setUpActionButton (addButton, "Add Chords");
     addButton.onClick = [this] { createPaletteFromSequence(); };
     addAndMakeVisible (addButton);
+    setUpActionButton (editButton, "Edit");
+    editButton.buttonStyle = 1;
+    editButton.mainColour = Palette::slate;
+    editButton.setPadding (28.0f, 8.0f);
+    editButton.helpText = "Edit these chords";
+    editButton.onClick = [this] { openChordsEditor(); };
+    addAndMakeVisible (editButton);
 
     manager.addListener (this, true);
     engine.getPresetManager().addListener (this, true);
@@ -126,6 +135,10 @@ ChordsViaText::ChordsViaText (Engine& e, EditorInterface& ed) :
 
 ChordsViaText::~ChordsViaText()
 {
+    if (chordsEditor != nullptr)
+        editor.hideDialog (chordsEditor.get());
+
+    chordsEditor.reset();
     engine.getPresetManager().removeListener (this);
     engine.getChordManager().removeListener (this);
 }
@@ -150,6 +163,7 @@ void ChordsViaText::parseChordSequence()
         seedChords.clear();
         expandedChords.clear();
         addButton.setEnabled (false);
+        editButton.setEnabled (false);
         updateKeyVisualization();
         chordtext::trace ("=== parseChordSequence END (empty) ===");
         return;
@@ -185,6 +199,7 @@ void ChordsViaText::parseChordSequence()
 
     statusLabel.setText (chordtext::statusText (seedChords, style), juce::dontSendNotification);
     addButton.setEnabled (! seedChords.isEmpty());
+    editButton.setEnabled (! seedChords.isEmpty());
 
     if (expandedChords.isEmpty())
         manager.clearTextChordsCache();
@@ -249,6 +264,30 @@ void ChordsViaText::createPaletteFromSequence()
     manager.refreshActiveTransformer();
     manager.clearTextChordsCache();
     chordtext::trace ("=== createPaletteFromSequence END ===");
+}
+
+void ChordsViaText::openChordsEditor()
+{
+    if (previewKeys.getPalette().size() == 0)
+        return;
+
+    if (chordsEditor == nullptr)
+    {
+        chordsEditor = std::make_unique<ChordPaletteEditDialog> (engine);
+        chordsEditor->paletteProvider = [this] { return &previewKeys.getPalette(); };
+        chordsEditor->showTimingSwitch = true;
+        chordsEditor->showSaveButton = false;
+        chordsEditor->previewMode = 2;
+        chordsEditor->onChordsChanged = [this] { rebuildFromPreviewPalette(); };
+        chordsEditor->onTimingChanged = [this] (bool on) { dragSource.keepTiming = on; };
+        chordsEditor->onClose = [this] { editor.hideDialog (chordsEditor.get()); chordsEditor->setVisible (false); };
+    }
+
+    previewKeys.stopSounding();
+    dragSource.keepTiming = chordsEditor->isTimingOn();
+    chordsEditor->refresh();
+    editor.showDialog (chordsEditor.get());
+    chordsEditor->setVisible (true);
 }
 
 void ChordsViaText::selectStyle (int index)
@@ -443,6 +482,7 @@ void ChordsViaText::resized()
     buttons.justifyContent = juce::FlexBox::JustifyContent::center;
     buttons.items.add (juce::FlexItem (addButton).withWidth (buttonWidth).withHeight (42.0f));
     buttons.items.add (juce::FlexItem (dragSource).withWidth (buttonWidth).withHeight (42.0f).withMargin ({ 0, 0, 0, 12 }));
+    buttons.items.add (juce::FlexItem (editButton).withWidth (static_cast<float> (editButton.getIdealWidth())).withHeight (42.0f).withMargin ({ 0, 0, 0, 12 }));
 
     juce::FlexBox column;
     column.flexDirection = juce::FlexBox::Direction::column;

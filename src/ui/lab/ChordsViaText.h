@@ -3,6 +3,7 @@
 #include "chords/Chord.h"
 #include "core/Message.h"
 #include "ui/lab/ChordTextEditor.h"
+#include "ui/palette/ChordPaletteEditDialog.h"
 #include "ui/lab/LabMidiDragSource.h"
 #include "ui/lab/LabPreviewKeys.h"
 #include "ui/toolkit/controls/RoundedButton.h"
@@ -59,6 +60,12 @@ public:
         the chords and the text come from the palette's items, the style from their applied
         styles (one common style on every item, else none), and the cache follows. */
     void rebuildFromPreviewPalette();
+
+    /** "Edit": the chords editor over the keys' chords (made on first use, shown through the
+        editor); each edit there comes back through rebuildFromPreviewPalette, and its "Timing"
+        switch decides whether the MIDI drag keeps the chords' timing. */
+    void openChordsEditor();
+    ChordPaletteEditDialog* getChordsEditor() const noexcept { return chordsEditor.get(); }
     void syncStyleFromPreviewPalette();
 
     /** Reads the style files again and keeps the selected style when it is still there. */
@@ -86,7 +93,7 @@ private:
 public:
     ChordTextEditor textEditor;
     StyleButtonsPanel styleButtons;
-    RoundedButton flipButton, addButton;
+    RoundedButton flipButton, addButton, editButton;
     LabPreviewKeys previewKeys;
     LabMidiDragSource dragSource { engine, previewKeys.getPalette() };
 
@@ -94,6 +101,7 @@ private:
     juce::String selectedStyleName() const;
 
     std::vector<juce::String> styleNames;
+    std::unique_ptr<ChordPaletteEditDialog> chordsEditor;
     int selectedStyle = -1;
     int variation = 0;
     juce::Array<Chord> seedChords, expandedChords;

@@ -125,4 +125,44 @@ void removeNote (ChordItem& chord, int n, juce::UndoManager* undo)
 
     afterEdit (chord, undo);
 }
+
+void remapNotes (ChordItem& chord, const ChordNoteNumbers& snapshot, const std::function<int (int)>& map, juce::UndoManager* undo)
+{
+    const auto rewrite = [&] (juce::ValueTree list, const juce::Array<int>& from)
+    {
+        int i = 0;
+
+        for (auto note : list)
+        {
+            if (! note.hasType (ids::NOTE))
+                continue;
+
+            if (i >= from.size())
+                break;
+
+            note.setProperty (ids::midi, map (from[i++]), undo);
+        }
+    };
+
+    rewrite (chord.state.getChildWithName (ids::NOTE_LIST), snapshot.notes);
+
+    const int type = chord.getAppliedTransformationType();
+
+    if (type == 1 || type == 3)
+        rewrite (chord.state.getChildWithName (ids::TRANSFORMED_NOTE_LIST), snapshot.transformedNotes);
+
+    const auto& entries = chord.voicings.getObjects();
+
+    for (int e = 0; e < juce::jmin (entries.size(), snapshot.voicings.size()); ++e)
+    {
+        if (entries[e] == nullptr)
+            continue;
+
+        const auto& notes = entries[e]->notes.getObjects();
+        const auto& from = snapshot.voicings.getReference (e);
+
+        for (int n = 0; n < juce::jmin (notes.size(), from.size()); ++n)
+            notes[n]->midi.setValue (map (from[n]), undo);
+    }
+}
 } // namespace brc::ChordNoteEdits

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "chords/Chord.h"
+
 #include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
 
 namespace brc
 {
@@ -28,6 +32,11 @@ void setNoteTiming (ChordItem& chord, int n, double start, double length, juce::
 /** Removes the n-th note, only while the list holds more than one; a removed root passes the
     root mark to the first remaining note. */
 void removeNote (ChordItem& chord, int n, juce::UndoManager* undo);
+
+/** Rewrites the "midi" of every note from the snapshot through map: the note list, the
+    transformed list while a chord style or random voicing applies, and the voicing entries
+    (entries and notes past the snapshot stay). */
+void remapNotes (ChordItem& chord, const ChordNoteNumbers& snapshot, const std::function<int (int)>& map, juce::UndoManager* undo);
 
 /** The list the edits work on. */
 juce::ValueTree shownNoteList (ChordItem& chord);

@@ -2,13 +2,18 @@
 
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
+#include "chords/ChordNoteLists.h"
 #include "chords/ChordPalette.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/EventBuffer.h"
 #include "core/PropertyStorage.h"
+#include "library/PresetManager.h"
+#include "ui/editor/EditorIcons.h"
 #include "ui/lab/ChordSymbolParsing.h"
 #include "ui/palette/ChordKeyLabel.h"
+#include "ui/palette/ChordNoteEdits.h"
+#include "chords/Scale.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 #include <limits>
@@ -119,6 +124,8 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     revertButton (e, "Revert"),
     closeButton (e, "Close"),
     timingButton (e, "Timing"),
+    diceButton (e, "Dice"),
+    styleButtons (e, {}),
     rollEditor (e),
     slotRow (e)
 {
@@ -157,12 +164,39 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     timingButton.helpText = "Show each chord's note timing. Off plays flat block chords";
     timingButton.setClickingTogglesState (true);
     timingButton.setToggleState (true, juce::dontSendNotification);
-    timingButton.onClick = [this] { rollEditor.setShowTiming (timingButton.getToggleState()); };
+    timingButton.onClick = [this]
+    {
+        rollEditor.setShowTiming (timingButton.getToggleState());
+
+        if (onTimingChanged)
+            onTimingChanged (timingButton.getToggleState());
+    };
 
     for (auto* b : { &saveButton, &undoButton, &redoButton, &revertButton, &closeButton })
         addAndMakeVisible (*b);
 
     addChildComponent (timingButton);
+
+    dieIcon = createEditorDrawable (EditorIcon::die);
+    styleIconButton (diceButton, *dieIcon, 6, "Roll a random voicing for every chord");
+    diceButton.onClick = [this] { rollRandomVoicings(); };
+    addAndMakeVisible (diceButton);
+
+    stylesLabel.setText ("Voicing Styles", juce::dontSendNotification);
+    stylesLabel.setFont (titleLabel.getFont());
+    stylesLabel.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.8f));
+    stylesLabel.setBorderSize ({});
+    stylesLabel.setJustificationType (juce::Justification::centredLeft);
+    stylesLabel.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (stylesLabel);
+
+    styleButtons.helpText = "Apply this style to all chords. Click again to remove it";
+    styleButtons.onStyleSelected = [this] (int index)
+    {
+        selectedStyle = index;
+        applySelectedStyle();
+    };
+    addAndMakeVisible (styleButtons);
 
     rollEditor.paletteProvider = [this] { return getPalette(); };
     rollEditor.onChordsChanged = [this]
@@ -171,6 +205,17 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
             onChordsChanged();
         else
             engine.getChordManager().refreshActiveTransformer();
+
+        updateButtonStates();
+    };
+    // After undo and redo the transformer is refreshed without rebuilding its grooves: that would
+    // record new actions and drop the redo steps.
+    rollEditor.onChordsRestored = [this]
+    {
+        if (onChordsChanged)
+            onChordsChanged();
+        else
+            engine.getChordManager().refreshPlaylistGrooves();
 
         updateButtonStates();
     };
@@ -192,7 +237,22 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     slotRow.onPlayReleased = [this] { stopPreviewNote(); };
     slotRow.onNamePressed = [this] (int) { triggerSelectedChord (false); };
     slotRow.onNameEntered = [this] (int slot, const juce::String& text) { enterChordName (slot, text); };
+    slotRow.onDragStarted = [this] (int slot) { beginChordDrag (slot); };
+    slotRow.onDrag = [this] (int slot, int steps, int inversionSteps, bool semitones) { dragChord (slot, steps, inversionSteps, semitones); };
+    slotRow.onDragEnded = [this] (int) { endChordDrag(); };
     addAndMakeVisible (slotRow);
+    rollEditor.getRoll().onNotePitchDragged = [this] (int chord, int note, int pitch) { previewDraggedPitch (chord, note, pitch); };
+    rollEditor.getRoll().onDragEnded = [this] { noteDragFinished(); };
+
+    auditionTimer.callback = [this]
+    {
+        for (int note : pendingAudition)
+            queueEngineNoteOnEvent (engine.getUiEventQueue(), note, 100.5f / 127.0f, 0, 26);
+
+        heldAudition.addArray (pendingAudition);
+        pendingAudition.clear();
+    };
+
     previewOffTimer.callback = [this] { stopPreviewNote(); };
     playheadTimer.repeating = true;
     playheadTimer.callback = [this] { updatePlayhead(); };
@@ -205,6 +265,7 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
 ChordPaletteEditDialog::~ChordPaletteEditDialog()
 {
     playheadTimer.stopTimer();
+    releaseAuditionNotes();
     stopPreviewNote();
 
     // The palette stays the manager's or the opener's; only the preview's reference to it goes.
@@ -217,7 +278,10 @@ ChordPaletteEditDialog::~ChordPaletteEditDialog()
 void ChordPaletteEditDialog::visibilityChanged()
 {
     if (! isVisible())
+    {
+        releaseAuditionNotes();
         stopPreviewNote();
+    }
 }
 
 void ChordPaletteEditDialog::triggerSelectedChord (bool hold)
@@ -230,9 +294,12 @@ void ChordPaletteEditDialog::triggerSelectedChord (bool hold)
 
     auto& manager = engine.getChordManager();
 
-    // Outside chord mode the palette keys do not play chords.
+    // Outside chord mode the palette keys do not play chords: the chord plays as a clip.
     if (! manager.isChordMode())
+    {
+        previewSelectedChordAsSequence();
         return;
+    }
 
     stopPreviewNote();
 
@@ -273,6 +340,7 @@ void ChordPaletteEditDialog::triggerSelectedChord (bool hold)
         extraMs = 150.0;
     }
 
+    beats /= juce::jmax (manager.getPlaylistTimeMultiplier(), 0.0001);
     const double ms = beats / juce::jmax (manager.getTempo(), 1.0) * 60000.0 + extraMs;
     previewOffTimer.startTimer (juce::jmax (1, static_cast<int> (ms)));
 }
@@ -296,23 +364,160 @@ void ChordPaletteEditDialog::updatePlayhead()
     // Only while the dialog is open (the main window that holds it need not be on screen).
     if (isVisible())
     {
+        const double speed = juce::jmax (manager.getPlaylistTimeMultiplier(), 0.0001);
+        const auto& spans = rollEditor.getRoll().getChordSpans();
         int key = manager.getActivePaletteKey();
 
         if (key < 0)
             key = manager.getActivePreviewKey();
 
-        const int rollChord = key >= 0 ? rollEditor.rollChordOf (slotForSemitone (key % 12)) : -1;
-        const auto& spans = rollEditor.getRoll().getChordSpans();
-
-        if (rollChord >= 0 && rollChord < spans.size() && spans[rollChord].start >= 0.0)
+        if (key >= 0)
         {
-            const auto span = spans[rollChord];
-            const double elapsed = juce::jmax (manager.getBlockStartBeat() - manager.getLastChordBeat(), 0.0);
-            beat = juce::jmin (span.start + elapsed, span.end);
+            const int rollChord = rollEditor.rollChordOf (slotForSemitone (key % 12));
+
+            if (rollChord >= 0 && rollChord < spans.size() && spans[rollChord].start >= 0.0)
+            {
+                const auto span = spans[rollChord];
+                const double elapsed = juce::jmax (manager.getBlockStartBeat() - manager.getLastChordBeat(), 0.0);
+                beat = juce::jmin (span.start + elapsed * speed, span.end);
+            }
+        }
+        else if (auto& player = manager.getChordMidiPlayer(); player.isPlaying() && ! sequenceFlat)
+        {
+            // The clip starts at the chord's first onset, where the roll's slot starts.
+            const int rollChord = rollEditor.rollChordOf (sequenceChord);
+
+            if (rollChord >= 0 && rollChord < spans.size() && spans[rollChord].start >= 0.0)
+            {
+                const auto span = spans[rollChord];
+                beat = juce::jlimit (span.start, span.end, span.start + player.getPosition() * speed);
+            }
         }
     }
 
     rollEditor.getRoll().setPlayhead (beat);
+}
+
+void ChordPaletteEditDialog::previewSelectedChordAsSequence()
+{
+    auto* palette = getPalette();
+    const int selected = rollEditor.getSelectedPaletteChord();
+
+    if (palette == nullptr || selected < 0 || selected >= palette->size())
+        return;
+
+    auto& manager = engine.getChordManager();
+    const auto notes = palette->getObject (selected)->getPlaybackNotes().chord;
+
+    if (notes.notes.isEmpty())
+        return;
+
+    double earliest = std::numeric_limits<double>::max();
+
+    for (int i = 0; i < notes.notes.size(); ++i)
+        earliest = juce::jmin (earliest, i < notes.noteStarts.size() ? notes.noteStarts[i] : 0.0);
+
+    earliest = juce::jmax (0.0, earliest);
+    const double k = 1.0 / juce::jmax (manager.getPlaylistTimeMultiplier(), 0.0001);
+    const bool timed = showTimingSwitch ? timingButton.getToggleState()
+                                        : engine.getPresetManager().getActiveTransformerType() == 2;
+    const int keyOffset = rollEditor.getKeyOffset();
+
+    juce::MidiMessageSequence track;
+
+    for (int i = 0; i < notes.notes.size(); ++i)
+    {
+        const int pitch = juce::jlimit (21, 108, notes.notes[i] + keyOffset);
+        double m = 0.0;
+        int velocity = 100;
+        double o = showTimingSwitch ? 4.0 : 1.6;
+
+        if (timed)
+        {
+            const double start = i < notes.noteStarts.size() ? notes.noteStarts[i] : 0.0;
+            m = juce::jmax (start - earliest, 0.0) * k;
+            velocity = i < notes.velocities.size() ? juce::jlimit (1, 127, notes.velocities[i]) : 100;
+
+            if (i < notes.noteLengths.size() && notes.noteLengths[i] > 0.0)
+                o = juce::jmax (notes.noteLengths[i], 0.05);
+        }
+
+        track.addEvent (juce::MidiMessage::noteOn (1, pitch, static_cast<juce::uint8> (velocity)), std::round (m * 960.0));
+        track.addEvent (juce::MidiMessage::noteOff (1, pitch), std::round ((o * k + m) * 960.0));
+    }
+
+    track.updateMatchedPairs();
+    lastSequence = juce::MidiFile();
+    lastSequence.setTicksPerQuarterNote (960);
+    lastSequence.addTrack (track);
+
+    sequenceChord = selected;
+    sequenceFlat = ! timed;
+    manager.getChordMidiPlayer().start (lastSequence, juce::jmax (manager.getTempo(), 1.0));
+}
+
+void ChordPaletteEditDialog::previewDraggedPitch (int rollChord, int rollNote, int pitch)
+{
+    int n = -1;
+    auto* chord = rollEditor.findChordNote (rollChord, rollNote, n);
+
+    if (chord == nullptr || n < 0)
+        return;
+
+    const int keyOffset = rollEditor.getKeyOffset();
+    juce::Array<int> pitches;
+
+    for (int note : chord->getPlaybackNotes().chord.notes)
+        pitches.add (juce::jlimit (21, 108, note + keyOffset));
+
+    if (n >= pitches.size())
+        return;
+
+    pitches.set (n, pitch);
+    const auto name = detectChordSymbol (pitches);
+
+    if (name.isNotEmpty())
+    {
+        if (rollChord < slotRow.getSlotNames().size() && slotRow.getSlotNames()[rollChord] != name)
+            slotRow.setSlotName (rollChord, name);
+
+        pendingNameRefresh = rollChord;
+    }
+
+    stopPreviewNote();
+    engine.getChordManager().stopPalettePreview();
+
+    for (int note : heldAudition)
+        queueEngineNoteEvent (engine.getUiEventQueue(), note, 0, 28);
+
+    heldAudition.clear();
+    pendingAudition = pitches;
+    auditionTimer.startTimer (4);
+}
+
+void ChordPaletteEditDialog::releaseAuditionNotes()
+{
+    auditionTimer.stopTimer();
+    pendingAudition.clear();
+
+    for (int note : heldAudition)
+        queueEngineNoteEvent (engine.getUiEventQueue(), note, 0, 27);
+
+    heldAudition.clear();
+}
+
+void ChordPaletteEditDialog::noteDragFinished()
+{
+    releaseAuditionNotes();
+
+    if (const int i = pendingNameRefresh; i >= 0)
+    {
+        pendingNameRefresh = -1;
+        const auto& names = rollEditor.getSlotNames();
+
+        if (i < names.size())
+            slotRow.setSlotName (i, names[i]);
+    }
 }
 
 ChordPalette* ChordPaletteEditDialog::getPalette()
@@ -323,8 +528,21 @@ ChordPalette* ChordPaletteEditDialog::getPalette()
     return &engine.getChordManager().getPalette();
 }
 
-void ChordPaletteEditDialog::refresh()
+void ChordPaletteEditDialog::refresh (bool reloadStyles)
 {
+    if (reloadStyles)
+    {
+        auto& styles = engine.getChordManager().getChordStyles();
+        styles.reloadStyles();
+        styleNames.clear();
+
+        for (const auto& style : styles.getStyles())
+            styleNames.push_back (style.name);
+
+        styleButtons.setStyles (styleNames);
+        selectedStyle = -1;
+    }
+
     auto* palette = getPalette();
     savedSnapshot = palette != nullptr ? palette->parent.createCopy() : juce::ValueTree();
 
@@ -335,8 +553,8 @@ void ChordPaletteEditDialog::refresh()
     rollEditor.rebuildRoll();
     rollEditor.selectPaletteChord (-1);
     slotRow.setSelectedSlot (-1);
-    updateButtonStates();
-    resized();
+    syncStyleSelection();
+    updateControlStates();
 }
 
 void ChordPaletteEditDialog::selectInitialChord (int index)
@@ -387,6 +605,181 @@ void ChordPaletteEditDialog::enterChordName (int slot, const juce::String& text)
     triggerSelectedChord (false);
 }
 
+void ChordPaletteEditDialog::beginChordDrag (int slot)
+{
+    const int index = rollEditor.paletteChordOf (slot);
+    rollEditor.selectPaletteChord (index);
+    slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+    stopPreviewNote();
+
+    auto* palette = getPalette();
+    auto* item = palette != nullptr && index >= 0 && index < palette->size() ? palette->getObject (index) : nullptr;
+
+    if (item == nullptr)
+        return;
+
+    dragChordIndex = index;
+    baseInversion = item->getAppliedTransformationType() == 2 ? item->appliedInversionAmount.get() : 0;
+    lastInversion = baseInversion;
+    lastSteps = 0;
+    lastAlt = false;
+    rootDragActive = true;
+    dragSnapshot = item->copyNoteList();
+
+    auto& presets = engine.getPresetManager();
+    keyRoot = ((presets.getSessionKeyRoot() % 12) + 12) % 12;
+    const int mask = Scale (presets.getSessionScale()).getMask();
+    scale.clear();
+
+    for (int k = 0; k < 12; ++k)
+        if ((mask & (1 << k)) != 0)
+            scale.add (k);
+
+    engine.getChordManager().stopPalettePreview();
+    rollEditor.beginEditStep ("Adjust chord");
+}
+
+int ChordPaletteEditDialog::rootDragRemap (int note, int steps, bool semitones) const
+{
+    if (semitones)
+        return note + steps;
+
+    const int n = scale.size();
+
+    if (n == 0 || steps == 0)
+        return note;
+
+    const auto floorDiv = [] (int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+    const int b = note + rollEditor.getKeyOffset() - keyRoot;
+    const int c = floorDiv (b, 12);
+    const int r = b - 12 * c;
+    int i = 0;
+
+    while (i + 1 < n && scale[i + 1] <= r)
+        ++i;
+
+    const int j = i + steps + n * c;
+    const int d = floorDiv (j, n);
+    return note + scale[j - n * d] + 12 * d - 12 * c - scale[i];
+}
+
+void ChordPaletteEditDialog::dragChord (int slot, int steps, int inversionSteps, bool semitones)
+{
+    juce::ignoreUnused (slot);
+    auto* palette = getPalette();
+
+    if (! rootDragActive || palette == nullptr || dragChordIndex < 0 || dragChordIndex >= palette->size())
+        return;
+
+    auto* item = palette->getObject (dragChordIndex);
+    const int keyOffset = rollEditor.getKeyOffset();
+    const auto fits = [keyOffset] (const juce::Array<int>& notes)
+    {
+        for (int note : notes)
+            if (note + keyOffset < 21 || note + keyOffset > 108)
+                return false;
+
+        return true;
+    };
+
+    // The largest step count towards the asked one that keeps every note on the keyboard.
+    int e = steps;
+
+    while (e != 0)
+    {
+        juce::Array<int> moved;
+
+        for (int note : dragSnapshot.notes)
+            moved.add (rootDragRemap (note, e, semitones));
+
+        if (fits (moved))
+            break;
+
+        e += e > 0 ? -1 : 1;
+    }
+
+    bool changed = false;
+
+    rollEditor.editInStep ([&] (juce::UndoManager* undo)
+    {
+        if (e != lastSteps || (semitones != lastAlt && e != 0))
+        {
+            const auto before = item->getNotes().chord;
+            const int r0 = before.root.has_value() ? *before.root : (before.notes.isEmpty() ? -1 : before.notes[0]);
+
+            ChordNoteEdits::remapNotes (*item, dragSnapshot, [&] (int note) { return rootDragRemap (note, e, semitones); }, undo);
+
+            if (item->getAppliedTransformationType() == 2)
+                item->applyInversion (item->appliedInversionAmount.get());
+
+            lastSteps = e;
+            lastAlt = semitones;
+            changed = true;
+
+            const auto after = item->getNotes().chord;
+            auto name = detectChordSymbol (after.notes);
+
+            if (name.isEmpty() && r0 >= 0)
+            {
+                const int r1 = after.root.has_value() ? *after.root : (after.notes.isEmpty() ? r0 : after.notes[0]);
+                name = transposeChordName (item->chordName.get(), r1 - r0);
+            }
+
+            if (name.isNotEmpty())
+                item->chordName.setValue (name, undo);
+        }
+
+        // Inversions from the one at the start, limited like the steps.
+        const int h = juce::jlimit (-6, 6, inversionSteps + baseInversion);
+        int t = h;
+        const auto current = item->getNotes().chord.notes;
+
+        if (! current.isEmpty())
+        {
+            while (t != 0)
+            {
+                const auto inverted = brc::applyInversion (current, t, nullptr);
+
+                if (inverted.isEmpty() || fits (inverted))
+                    break;
+
+                t += t > 0 ? -1 : 1;
+            }
+        }
+
+        if (t != lastInversion)
+        {
+            if (t != 0)
+                item->applyInversion (t);
+            else
+                item->clearAppliedStyle();
+
+            lastInversion = t;
+            changed = true;
+        }
+    });
+
+    if (! changed)
+        return;
+
+    rollEditor.selectPaletteChord (dragChordIndex);
+    slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+    updateButtonStates();
+    triggerSelectedChord (true);
+}
+
+void ChordPaletteEditDialog::endChordDrag()
+{
+    if (! rootDragActive)
+        return;
+
+    rootDragActive = false;
+    stopPreviewNote();
+    rollEditor.commitEdits();
+    syncStyleSelection();
+    updateControlStates();
+}
+
 void ChordPaletteEditDialog::updateSlotRow()
 {
     // One slot per chord on the roll (chords without notes have none), named in the shown key.
@@ -398,6 +791,95 @@ void ChordPaletteEditDialog::revert()
 {
     rollEditor.revertTo (savedSnapshot);
     updateButtonStates();
+}
+
+void ChordPaletteEditDialog::rollRandomVoicings()
+{
+    auto* palette = getPalette();
+
+    if (palette == nullptr || palette->size() == 0)
+        return;
+
+    const auto patterns = engine.getChordManager().collectNotePatterns (palette->parent);
+
+    rollEditor.editPalette ("Roll random voicings", [&] (juce::UndoManager*)
+    {
+        for (auto* item : palette->getObjects())
+            item->applyStyleVariation (juce::Random::getSystemRandom().nextInt(), patterns);
+    });
+
+    selectedStyle = -1;
+    styleButtons.clearSelection();
+    updateControlStates();
+}
+
+void ChordPaletteEditDialog::selectStyle (int index)
+{
+    selectedStyle = index;
+    applySelectedStyle();
+}
+
+void ChordPaletteEditDialog::applySelectedStyle()
+{
+    auto* palette = getPalette();
+
+    if (palette == nullptr || palette->size() == 0)
+        return;
+
+    const bool clear = selectedStyle < 0 || selectedStyle >= static_cast<int> (styleNames.size());
+
+    rollEditor.editPalette (clear ? "Clear chord style" : "Apply chord style", [&] (juce::UndoManager*)
+    {
+        for (auto* item : palette->getObjects())
+        {
+            if (clear)
+                item->clearAppliedStyle();
+            else
+                item->applyStyle (styleNames[static_cast<size_t> (selectedStyle)], item->isVoicingFromTriad());
+        }
+    });
+
+    if (clear)
+        styleButtons.clearSelection();
+    else
+        styleButtons.setSelectedIndex (selectedStyle);
+
+    updateControlStates();
+}
+
+void ChordPaletteEditDialog::syncStyleSelection()
+{
+    selectedStyle = -1;
+    styleButtons.clearSelection();
+    auto* palette = getPalette();
+
+    if (palette == nullptr || palette->size() == 0)
+        return;
+
+    const auto name = palette->getObject (0)->appliedStyleName.get();
+
+    for (auto* item : palette->getObjects())
+        if (item->getAppliedTransformationType() != 1 || item->appliedStyleName.get() != name)
+            return;
+
+    const auto found = std::find (styleNames.begin(), styleNames.end(), name);
+
+    if (name.isNotEmpty() && found != styleNames.end())
+    {
+        selectedStyle = static_cast<int> (found - styleNames.begin());
+        styleButtons.setSelectedIndex (selectedStyle);
+    }
+}
+
+void ChordPaletteEditDialog::updateControlStates()
+{
+    auto* palette = getPalette();
+    const bool hasChords = palette != nullptr && palette->size() > 0;
+    styleButtons.setEnabled (hasChords);
+    diceButton.setEnabled (hasChords);
+    updateButtonStates();
+    resized();
+    repaint();
 }
 
 void ChordPaletteEditDialog::updateButtonStates()
@@ -433,7 +915,12 @@ void ChordPaletteEditDialog::resized()
 
     titleLabel.setBounds (header);
     area.removeFromTop (16);
+    stylesLabel.setBounds (area.removeFromTop (32));
+    area.removeFromTop (12);
+    styleButtons.setBounds (area.removeFromTop (juce::jmax (styleButtons.getRequiredHeight (area.getWidth()), 32)));
+    area.removeFromTop (24);
     slotRow.setBounds (area.removeFromTop (72).withTrimmedLeft (44));
+    diceButton.setBounds (area.getX() - 8, slotRow.getY() + 16, 40, 40);
     area.removeFromTop (12);
     rollEditor.setBounds (area);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ui/palette/PaletteRollEditor.h"
+#include "chords/Chord.h"
+#include "ui/lab/ChordTextEditor.h"
 #include "ui/palette/PaletteSlotRow.h"
+#include "ui/palette/RollingDiceButton.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/dialogs/DialogBase.h"
 
@@ -48,11 +51,34 @@ public:
     bool showSaveButton = true;
     bool showTimingSwitch = false;
 
+    /** The "Timing" switch was clicked (its new state). */
+    std::function<void (bool timingOn)> onTimingChanged;
+
+    /** The "Timing" switch's state (on until the user turns it off). */
+    bool isTimingOn() const noexcept { return timingButton.getToggleState(); }
+
     /** How the preview keys play the palette (passed to setPreviewPalette). */
     int previewMode = 0;
 
-    /** Reads the palette again: snapshot for revert, a fresh undo history, the roll rebuilt. */
-    void refresh();
+    /** Reads the palette again: snapshot for revert, a fresh undo history, the roll rebuilt.
+        With reloadStyles the chord styles are read from disk again and no style is selected. */
+    void refresh (bool reloadStyles = true);
+
+    /** Every chord gets a random inversion and a rhythm from the palettes of its folder (else
+        from its own chords), as one undo step "Roll random voicings"; the style selection is
+        cleared. Nothing for an empty palette. Reads palette files; allocates. */
+    void rollRandomVoicings();
+
+    /** Applies the selected style to every chord ("Apply chord style"; the same style again
+        steps its variation), or clears the chords' styles when none is selected ("Clear chord
+        style"); one undo step. Nothing for an empty palette. */
+    void applySelectedStyle();
+
+    /** Selects the style button (-1: none) and applies it, as a click on it does. */
+    void selectStyle (int index);
+
+    int getSelectedStyle() const noexcept { return selectedStyle; }
+    const std::vector<juce::String>& getStyleNames() const noexcept { return styleNames; }
 
     /** Selects the chord when the palette has it; else nothing. */
     void selectInitialChord (int index);
@@ -75,6 +101,32 @@ public:
     /** Milliseconds until the preview key is released; 0 when no release is pending. */
     int getPreviewOffDelay() const { return previewOffTimer.isTimerRunning() ? previewOffTimer.getTimerInterval() : 0; }
 
+    /** A roll note dragged to another pitch (roll chord and note): the slot shows the name the
+        chord-symbol detection gives the changed chord, and the changed chord sounds (kind 28
+        ends the notes of the audition before, kind 26 starts the new ones 4 ms later). Nothing
+        for a note the roll does not map to the palette. Waits for the event queue's lock. */
+    void previewDraggedPitch (int rollChord, int rollNote, int pitch);
+
+    /** Ends the audition (kind 27 for every sounding audition note). */
+    void releaseAuditionNotes();
+
+    /** The mouse let go of a roll note: the audition ends and a slot renamed by the drag shows
+        its chord's name again. */
+    void noteDragFinished();
+
+    /** The notes the audition sounds, and those it starts next. */
+    const juce::Array<int>& getAuditionNotes() const noexcept { return heldAudition; }
+    const juce::Array<int>& getPendingAuditionNotes() const noexcept { return pendingAudition; }
+
+    /** Outside chord mode: the selected chord as a short MIDI clip on the chord manager's
+        player (960 ticks a quarter, pitches in the shown key within 21..108; with timing its
+        onsets, velocities and lengths, else a flat block of 1.6 beats, 4 with the timing switch
+        shown), at the manager's tempo and the playlist's time multiplier. Allocates. */
+    void previewSelectedChordAsSequence();
+
+    /** The clip the last sequence preview handed to the player (tests). */
+    const juce::MidiFile& getLastSequence() const noexcept { return lastSequence; }
+
     /** Moves the roll's play head to where the sounding palette chord is (60 times a second). */
     void updatePlayhead();
 
@@ -88,6 +140,21 @@ public:
         ("Add chord"); then selects and plays it. A name that does not parse changes nothing. */
     void enterChordName (int slot, const juce::String& text);
 
+    /** A drag on a slot's name (the slot row's drag callbacks): beginChordDrag selects the slot's
+        chord and opens the undo step "Adjust chord"; dragChord moves its notes by steps of the
+        session scale (semitones with Alt) and inverts it by inversionSteps from its inversion at
+        the start (within -6..6), each limited so that every shown note stays in 21..108, renames
+        it and plays it held; endChordDrag releases it and refreshes the transformer. The whole
+        drag is one undo step. */
+    void beginChordDrag (int slot);
+    void dragChord (int slot, int steps, int inversionSteps, bool semitones);
+    void endChordDrag();
+    bool isChordDragActive() const noexcept { return rootDragActive; }
+
+    /** A note moved by steps of the session scale (degrees counted from the session key in the
+        shown key), or by semitones. Unchanged for 0 steps or an empty scale. */
+    int rootDragRemap (int note, int steps, bool semitones) const;
+
     /** Gives the slot row the palette's chord names and the selected chord. */
     void updateSlotRow();
 
@@ -99,6 +166,8 @@ public:
     RoundedButton& getSaveButton() noexcept { return saveButton; }
     RoundedButton& getCloseButton() noexcept { return closeButton; }
     RoundedButton& getTimingButton() noexcept { return timingButton; }
+    RollingDiceButton& getDiceButton() noexcept { return diceButton; }
+    StyleButtonsPanel& getStyleButtons() noexcept { return styleButtons; }
 
 private:
     struct CallbackTimer : juce::Timer
@@ -118,16 +187,35 @@ private:
 
     ChordPalette* getPalette();
     void updateButtonStates();
+    void updateControlStates();
+    void syncStyleSelection();
 
     Engine& engine;
     juce::Label titleLabel;
     std::unique_ptr<juce::Drawable> undoIcon, redoIcon, revertIcon, saveIcon, closeIcon;
     RoundedButton saveButton, undoButton, redoButton, revertButton, closeButton, timingButton;
+    RollingDiceButton diceButton;
+    std::unique_ptr<juce::Drawable> dieIcon;
+    juce::Label stylesLabel;
+    std::vector<juce::String> styleNames;
+    StyleButtonsPanel styleButtons;
+    int selectedStyle = -1;
     PaletteRollEditor rollEditor;
     PaletteSlotRow slotRow;
     juce::ValueTree savedSnapshot;
     int previewNote = -1;
-    CallbackTimer previewOffTimer, playheadTimer;
+    CallbackTimer previewOffTimer, playheadTimer, auditionTimer;
+    juce::Array<int> heldAudition, pendingAudition;
+    int pendingNameRefresh = -1;
+    int sequenceChord = -1; // palette chord of the last sequence preview
+    bool sequenceFlat = false;
+    juce::MidiFile lastSequence;
+
+    // The chord drag.
+    bool rootDragActive = false, lastAlt = false;
+    int dragChordIndex = -1, baseInversion = 0, lastSteps = 0, lastInversion = 0, keyRoot = 0;
+    juce::Array<int> scale;
+    ChordNoteNumbers dragSnapshot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordPaletteEditDialog)
 };

@@ -159,6 +159,30 @@ void PaletteRollEditor::editPalette (const char* transactionName, const std::fun
     runEdit (transactionName, edit);
 }
 
+void PaletteRollEditor::beginEditStep (const char* transactionName)
+{
+    engine.getUndoManager().beginNewTransaction (transactionName);
+    stepCounted = false;
+}
+
+void PaletteRollEditor::editInStep (const std::function<void (juce::UndoManager*)>& edit)
+{
+    auto& undo = engine.getUndoManager();
+    edit (&undo);
+
+    if (! stepCounted && undo.getNumActionsInCurrentTransaction() > 0)
+    {
+        stepCounted = true;
+        ++undoCount;
+        redoCount = 0;
+    }
+
+    if (auto* palette = getPalette())
+        palette->rebuildChordsCache();
+
+    rebuildRoll();
+}
+
 void PaletteRollEditor::commit()
 {
     if (auto* palette = getPalette())
@@ -208,7 +232,9 @@ void PaletteRollEditor::afterUndoOrRedo()
     if (auto* palette = getPalette())
         palette->rebuildChordsCache();
 
-    if (onChordsChanged)
+    if (onChordsRestored)
+        onChordsRestored();
+    else if (onChordsChanged)
         onChordsChanged();
     else
         engine.getChordManager().refreshPlaylistGrooves();

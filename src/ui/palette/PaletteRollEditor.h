@@ -42,6 +42,10 @@ public:
     /** Called after every committed edit (default: the chord manager refreshes its transformer). */
     std::function<void()> onChordsChanged;
 
+    /** Called after undo and redo instead of onChordsChanged when set. It must record nothing
+        on the undo manager (that would drop the redo steps). */
+    std::function<void()> onChordsRestored;
+
     /** A chord clicked on the roll, by its palette index (after it was selected). */
     std::function<void (int paletteIndex)> onChordClicked;
 
@@ -92,6 +96,13 @@ public:
         only when it recorded something), then commits and rebuilds the roll. */
     void editPalette (const char* transactionName, const std::function<void (juce::UndoManager*)>& edit);
 
+    /** Starts one undoable step made of several edits (a chord drag): editInStep runs each edit
+        in it, rebuilds the chord cache and the roll; the step counts once it recorded
+        something. commitEdits tells the transformer (or onChordsChanged) at its end. */
+    void beginEditStep (const char* transactionName);
+    void editInStep (const std::function<void (juce::UndoManager*)>& edit);
+    void commitEdits() { commit(); }
+
     /** Forgets the editor's own undo history (a new editing session). */
     void resetUndoCounters() noexcept { undoCount = redoCount = 0; }
 
@@ -122,6 +133,7 @@ private:
     int selectedChord = -1;
     int undoCount = 0;
     int redoCount = 0;
+    bool stepCounted = false;
     double slotLength = 4.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteRollEditor)

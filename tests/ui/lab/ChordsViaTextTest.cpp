@@ -284,3 +284,54 @@ TEST_F (TextPageFixture, TheDragSourceWritesTheKeysChordsAsAMidiFile)
     EXPECT_GE (page->dragSource.getPreferredWidth(), 50);
     file.deleteFile();
 }
+
+TEST_F (TextPageFixture, TheChordsEditorEditsTheTypedChordsAndTheTextFollows)
+{
+    auto page = makePage();
+    EXPECT_FALSE (page->editButton.isEnabled()) << "nothing to edit yet";
+    page->openChordsEditor();
+    EXPECT_EQ (page->getChordsEditor(), nullptr);
+
+    type (*page, "C, Am");
+    ASSERT_TRUE (page->editButton.isEnabled());
+    page->openChordsEditor();
+    auto* dialog = page->getChordsEditor();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_TRUE (dialog->getTimingButton().isVisible());
+    EXPECT_EQ (dialog->getRollEditor().getRoll().getChordSpans().size(), 2);
+
+    // A chord typed into the editor's slot comes back as the page's text and chords.
+    dialog->enterChordName (1, "Dm");
+    dialog->stopPreviewNote();
+    EXPECT_TRUE (page->textEditor.getText().endsWith ("Dm")) << page->textEditor.getText();
+    ASSERT_EQ (page->getExpandedChords().size(), 2);
+    juce::Array<int> classes;
+
+    for (int n : page->getExpandedChords()[1].notes)
+        classes.addIfNotAlreadyThere (n % 12);
+
+    classes.sort();
+    EXPECT_EQ (classes, (juce::Array<int> { 2, 5, 9 }));
+    EXPECT_EQ (manager.getTextChordsInput(), page->textEditor.getText()) << "the cache follows";
+
+    // A note deleted on the roll, and its undo, reach the page's chords too.
+    auto& roll = dialog->getRollEditor().getRoll();
+    const auto target = roll.noteBounds (roll.getNotes().getFirst()).getCentre();
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    roll.mouseDoubleClick (juce::MouseEvent (source, target, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                             &roll, &roll, now, target, now, 2, false));
+    const auto count = page->getExpandedChords()[0].notes.size();
+    EXPECT_EQ (count, 2);
+    ASSERT_TRUE (dialog->getUndoButton().isEnabled());
+    dialog->getUndoButton().onClick();
+    EXPECT_EQ (page->getExpandedChords()[0].notes.size(), count + 1);
+
+    // The timing switch decides what the MIDI drag keeps.
+    dialog->getTimingButton().setToggleState (false, juce::dontSendNotification);
+    dialog->getTimingButton().onClick();
+    EXPECT_FALSE (page->dragSource.keepTiming);
+    dialog->onClose();
+    EXPECT_FALSE (dialog->isVisible());
+}

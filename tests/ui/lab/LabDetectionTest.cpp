@@ -390,3 +390,53 @@ TEST_F (LabFixture, DragsOverThePagesChangeTheirLookAndTitles)
     detection.changeState (State::FinishedSuccess, true);
     EXPECT_EQ (success->titleLabel.getText(), "Chords added!");
 }
+
+TEST_F (LabFixture, TheChordsEditorEditsTheFoundChordsAndItsTimingDecidesWhatIsAdded)
+{
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    chord.noteStarts = { 0.0, 0.5, 1.0 };
+    chord.noteLengths = { 1.0, 1.0, 1.0 };
+    chord.name = "C";
+    Chord second = chord;
+    second.notes = { 65, 69, 72 };
+    second.name = "F";
+    manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
+
+    ChordDetectionComponent detection (rig.engine());
+    detection.setBounds (0, 0, 720, 800);
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+    ASSERT_NE (success, nullptr);
+    EXPECT_EQ (success->getChordsEditor(), nullptr) << "made on first use";
+
+    success->openChordsEditor();
+    auto* dialog = success->getChordsEditor();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (dialog->isVisible());
+    EXPECT_TRUE (dialog->getTimingButton().isVisible());
+    EXPECT_FALSE (dialog->getSaveButton().isVisible());
+    EXPECT_EQ (dialog->getRollEditor().getRoll().getChordSpans().size(), 2) << "the page's chords, not the palette's";
+
+    // An edit in the editor changes the page's chords (the keys and the cache follow).
+    dialog->enterChordName (0, "Em");
+    ASSERT_EQ (detection.getContext().chords.size(), 2);
+    EXPECT_EQ (pitchClasses (detection.getContext().chords[0].notes), (std::set<int> { 4, 7, 11 }));
+    EXPECT_EQ (pitchClasses (manager.getDetectedChords()[0].notes), (std::set<int> { 4, 7, 11 }));
+    dialog->stopPreviewNote();
+
+    // Timing off: the drag and "Add Chords" give flat block chords.
+    dialog->getTimingButton().setToggleState (false, juce::sendNotificationSync);
+    dialog->getTimingButton().onClick();
+    EXPECT_FALSE (success->dragSource.keepTiming);
+    ASSERT_TRUE (success->addDetectedChords().written);
+    ASSERT_EQ (manager.getPalette().size(), 2);
+
+    for (auto* item : manager.getPalette().getObjects())
+        for (double start : item->getNotes().chord.noteStarts)
+            EXPECT_EQ (start, 0.0);
+
+    EXPECT_EQ (pitchClasses (manager.getPalette().getObject (0)->getNotes().chord.notes), (std::set<int> { 4, 7, 11 }));
+
+    dialog->onClose();
+    EXPECT_FALSE (dialog->isVisible());
+}

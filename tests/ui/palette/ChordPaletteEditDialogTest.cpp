@@ -6,6 +6,8 @@
 
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
+#include "chords/ChordNoteLists.h"
+#include "core/EventBuffer.h"
 #include "chords/ChordPalette.h"
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
@@ -14,6 +16,8 @@
 #include "ui/palette/PaletteSaveAsDialog.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace brc;
 using namespace orvelle::edtest;
@@ -613,5 +617,448 @@ TEST_F (ChordsEditorPreview, TypedChordNamesReplaceOrAddChordsInThePalettesKey)
     dialog().enterChordName (7, "B");
     EXPECT_EQ (palette().size(), 7);
     dialog().stopPreviewNote();
+    takeQueued();
+}
+
+namespace
+{
+std::vector<std::vector<int>> midiOf (ChordPalette& palette)
+{
+    std::vector<std::vector<int>> out;
+
+    for (const auto& chord : chordsOf (palette))
+    {
+        out.emplace_back();
+
+        for (const auto& n : chord.second)
+            out.back().push_back (n.midi);
+    }
+
+    return out;
+}
+
+// A click on an enabled button, straight to its handler (the mouse of the shared window does
+// not get in the way).
+void press (juce::Button& button)
+{
+    if (button.isEnabled() && button.onClick)
+        button.onClick();
+}
+
+std::set<double> startsOf (ChordItem& item)
+{
+    std::set<double> out;
+
+    for (const auto& n : item.state.getChildWithName (ids::NOTE_LIST))
+        if (n.hasType (ids::NOTE))
+            out.insert ((double) n[ids::start_time_in_beats]);
+
+    return out;
+}
+} // namespace
+
+TEST_F (ChordsEditorPreview, TheDiceRevoicesEveryChordAsOneUndoStep)
+{
+    // No palette folder and no timed notes: each chord only gets a new inversion (never none),
+    // so its pitch classes stay and its note numbers change; the rhythm stays flat.
+    const auto before = chordsOf (palette());
+    const auto beforeMidi = midiOf (palette());
+    std::vector<juce::Array<int>> beforeClasses;
+
+    for (auto* item : palette().getObjects())
+        beforeClasses.push_back (pitchClassesOf (*item));
+
+    orvelle::uitest::click (dialog().getDiceButton(), dialog().getDiceButton().getLocalBounds().getCentre().toFloat());
+    const auto rolled = chordsOf (palette());
+    const auto rolledMidi = midiOf (palette());
+
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NE (rolledMidi[(size_t) i], beforeMidi[(size_t) i]) << i;
+        EXPECT_EQ (pitchClassesOf (*palette().getObject (i)), beforeClasses[(size_t) i]) << i;
+        EXPECT_EQ (startsOf (*palette().getObject (i)), (std::set<double> { 0.0 })) << i;
+    }
+
+    press (dialog().getUndoButton());
+    EXPECT_EQ (chordsOf (palette()), before) << "all chords in one step";
+    EXPECT_FALSE (dialog().getUndoButton().isEnabled());
+    press (dialog().getRedoButton());
+    EXPECT_EQ (chordsOf (palette()), rolled);
+
+    // With a palette of the same folder holding a timed chord, every chord takes its rhythm.
+    auto sibling = palette().parent.createCopy();
+    auto timed = sibling.getChild (0).getChildWithName (ids::NOTE_LIST);
+
+    for (int i = 0; i < timed.getNumChildren(); ++i)
+    {
+        timed.getChild (i).setProperty (ids::start_time_in_beats, 0.5 * i, nullptr);
+        timed.getChild (i).setProperty (ids::duration_in_beats, 0.5, nullptr);
+    }
+
+    const auto group = chordsFolder.getFile().getChildFile ("Group");
+    ASSERT_TRUE (group.createDirectory());
+    ASSERT_TRUE (group.getChildFile ("Other.palette").replaceWithText (sibling.toXmlString()));
+    manager().setPaletteFilePath ("Group/Mine.palette");
+
+    dialog().rollRandomVoicings();
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (startsOf (*palette().getObject (i)), (std::set<double> { 0.0, 0.5, 1.0 })) << i;
+
+    // Timed chords have grooves; undo and redo must not rebuild them (that would drop the redo).
+    const auto timedChords = chordsOf (palette());
+    press (dialog().getUndoButton());
+    EXPECT_EQ (chordsOf (palette()), rolled);
+    press (dialog().getRedoButton());
+    EXPECT_EQ (chordsOf (palette()), timedChords);
+
+    // An empty palette: the dice is off and rolling changes nothing.
+    palette().clear();
+    dialog().refresh();
+    EXPECT_FALSE (dialog().getDiceButton().isEnabled());
+    dialog().rollRandomVoicings();
+    EXPECT_FALSE (dialog().getUndoButton().isEnabled());
+    EXPECT_EQ (palette().size(), 0);
+}
+
+TEST_F (ChordsEditorPreview, StyleButtonsApplyStepAndClearAStyleOnEveryChord)
+{
+    const auto folder = manager().getChordStyles().getStylesFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    folder.getChildFile ("lift.json").replaceWithText (R"({"name": "Lift", "recipes": {"major": [{"inversion": 1}, {"inversion": 2}]}})");
+    folder.getChildFile ("drop.json").replaceWithText (R"({"name": "Drop", "recipes": {"major": [{"useDrop2": true}]}})");
+    dialog().refresh();
+
+    const auto& names = dialog().getStyleNames();
+    ASSERT_EQ (names.size(), 2u);
+    const int lift = (int) (std::find (names.begin(), names.end(), juce::String ("Lift")) - names.begin());
+    auto& buttons = dialog().getStyleButtons();
+    EXPECT_TRUE (buttons.isEnabled());
+
+    const auto before = chordsOf (palette());
+    const auto applied = [&] (int type, const juce::String& name, int variation)
+    {
+        for (auto* item : palette().getObjects())
+            if (item->getAppliedTransformationType() != type || item->appliedStyleName.get() != name
+                || (type == 1 && item->appliedStyleVariationIndex.get() != variation))
+                return false;
+
+        return true;
+    };
+
+    press (*buttons.getButton (lift));
+    EXPECT_TRUE (applied (1, "Lift", 0));
+    EXPECT_EQ (dialog().getSelectedStyle(), lift);
+
+    // Applying the same style again steps its variation; the button click again removes it.
+    dialog().selectStyle (lift);
+    EXPECT_TRUE (applied (1, "Lift", 1));
+    press (*buttons.getButton (lift));
+    EXPECT_TRUE (applied (0, "", 0));
+    EXPECT_EQ (dialog().getSelectedStyle(), -1);
+    EXPECT_EQ (buttons.getSelectedIndex(), -1);
+
+    // Three steps, each one undo.
+    press (dialog().getUndoButton());
+    EXPECT_TRUE (applied (1, "Lift", 1));
+    press (dialog().getUndoButton());
+    press (dialog().getUndoButton());
+    EXPECT_EQ (chordsOf (palette()), before);
+    EXPECT_TRUE (applied (0, "", 0));
+    press (dialog().getRedoButton());
+    EXPECT_TRUE (applied (1, "Lift", 0));
+
+    // Reopening shows the style all chords share; one chord without it shows none.
+    dialog().refresh (false);
+    EXPECT_EQ (dialog().getSelectedStyle(), lift);
+    EXPECT_EQ (buttons.getSelectedIndex(), lift);
+    palette().getObject (1)->clearAppliedStyle();
+    dialog().refresh (false);
+    EXPECT_EQ (dialog().getSelectedStyle(), -1);
+
+    // The dice clears the style selection.
+    dialog().selectStyle (lift);
+    ASSERT_EQ (buttons.getSelectedIndex(), lift);
+    dialog().rollRandomVoicings();
+    EXPECT_EQ (dialog().getSelectedStyle(), -1);
+    EXPECT_EQ (buttons.getSelectedIndex(), -1);
+    folder.deleteRecursively();
+}
+
+TEST_F (ChordsEditorPreview, DraggingANotesPitchAuditionsTheChordAndNamesItOnItsSlot)
+{
+    auto& roll = dialog().getRollEditor().getRoll();
+    auto& row = dialog().getSlotRow();
+    const PianoRoll::Note* third = nullptr;
+
+    for (const auto& n : roll.getNotes())
+        if (n.chord == 0 && n.pitch == 64)
+            third = &n;
+
+    ASSERT_NE (third, nullptr);
+    const auto down = roll.noteBounds (*third).getCentre();
+    const auto rowOf = [&] (int pitch) { return juce::Point<float> (down.x, roll.rowTop (pitch) + roll.getRowHeight() * 0.5f); };
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto event = [&] (juce::Point<float> at)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &roll, &roll,
+                                 now, down, now, 1, false);
+    };
+
+    roll.mouseDown (event (down));
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 33, 60, 101 } })) << "the press previews the chord";
+
+    // To 63: the chord's preview key goes, the minor chord sounds 4 ms later, its slot says so.
+    roll.mouseDrag (event (rowOf (63)));
+    EXPECT_EQ (dialog().getPendingAuditionNotes(), (juce::Array<int> { 60, 63, 67 }));
+    const auto minor = detectChordSymbol ({ 60, 63, 67 });
+    ASSERT_TRUE (minor.isNotEmpty());
+    EXPECT_EQ (row.getSlotNames()[0], minor);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog().getPendingAuditionNotes().isEmpty(); }));
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 34, 60, 0 }, { 26, 60, 100 }, { 26, 63, 100 }, { 26, 67, 100 } }));
+
+    // Each new pitch replaces the notes sounding before.
+    roll.mouseDrag (event (rowOf (65)));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog().getPendingAuditionNotes().isEmpty(); }));
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 28, 60, 0 }, { 28, 63, 0 }, { 28, 67, 0 },
+                                                         { 26, 60, 100 }, { 26, 65, 100 }, { 26, 67, 100 } }));
+    EXPECT_EQ (row.getSlotNames()[0], detectChordSymbol ({ 60, 65, 67 }));
+
+    // Letting go stores the pitch, ends the audition and names the slot from the chord again.
+    roll.mouseUp (event (rowOf (65)));
+    EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 27, 60, 0 }, { 27, 65, 0 }, { 27, 67, 0 } }));
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 60, 65, 67 }));
+    EXPECT_EQ (row.getSlotNames()[0], palette().getObject (0)->chordName.get()) << "the chord's own name";
+
+    // A note the roll does not map changes nothing.
+    dialog().previewDraggedPitch (5, 0, 70);
+    dialog().previewDraggedPitch (0, 9, 70);
+    EXPECT_TRUE (dialog().getPendingAuditionNotes().isEmpty());
+    EXPECT_TRUE (takeQueued().empty());
+}
+
+TEST_F (ChordsEditorPreview, OutsideChordModeTheChordPlaysAsAClipThePlayHeadFollows)
+{
+    manager().setChordMode (false);
+    auto notesOf = [&] (int chord) { return palette().getObject (chord)->state.getChildWithName (ids::NOTE_LIST); };
+    notesOf (1).getChild (1).setProperty (ids::start_time_in_beats, 0.5, nullptr);
+    notesOf (1).getChild (1).setProperty (ids::duration_in_beats, 2.0, nullptr);
+    notesOf (1).getChild (2).setProperty (ids::velocity, 40, nullptr);
+    palette().rebuildChordsCache();
+    engine().getPresetManager().setSessionKey (2);
+    dialog().refresh();
+
+    struct Event
+    {
+        int note;
+        bool on;
+        double tick;
+        int velocity;
+        bool operator== (const Event& o) const { return note == o.note && on == o.on && std::abs (tick - o.tick) < 1e-6 && velocity == o.velocity; }
+    };
+
+    const auto eventsOf = [] (const juce::MidiFile& file)
+    {
+        std::vector<Event> out;
+        EXPECT_EQ (file.getTimeFormat(), 960);
+        EXPECT_EQ (file.getNumTracks(), 1);
+
+        if (auto* track = file.getTrack (0))
+            for (const auto* e : *track)
+                if (e->message.isNoteOnOrOff())
+                    out.push_back ({ e->message.getNoteNumber(), e->message.isNoteOn(), e->message.getTimeStamp(),
+                                     e->message.isNoteOn() ? (int) e->message.getVelocity() : 0 });
+
+        std::sort (out.begin(), out.end(), [] (const Event& a, const Event& b) { return std::tie (a.tick, a.note, a.on) < std::tie (b.tick, b.note, b.on); });
+        return out;
+    };
+
+    // Without the timing switch and outside the playlist: a flat block of 1.6 beats, shown key.
+    dialog().getRollEditor().selectPaletteChord (1);
+    dialog().triggerSelectedChord (false);
+    EXPECT_TRUE (takeQueued().empty()) << "no preview key outside chord mode";
+    EXPECT_EQ (eventsOf (dialog().getLastSequence()),
+               (std::vector<Event> { { 67, true, 0, 100 }, { 71, true, 0, 100 }, { 74, true, 0, 100 },
+                                     { 67, false, 1536, 0 }, { 71, false, 1536, 0 }, { 74, false, 1536, 0 } }));
+
+    // With timing shown and on: onsets, lengths and velocities of the chord.
+    dialog().showTimingSwitch = true;
+    dialog().refresh();
+    dialog().getRollEditor().selectPaletteChord (1);
+    dialog().triggerSelectedChord (false);
+    EXPECT_EQ (eventsOf (dialog().getLastSequence()),
+               (std::vector<Event> { { 67, true, 0, 100 }, { 74, true, 0, 40 }, { 71, true, 480, 100 },
+                                     { 67, false, 960, 0 }, { 74, false, 960, 0 }, { 71, false, 2400, 0 } }));
+
+    // The clip plays on the chord manager's player; the play head walks through the slot.
+    for (int b = 0; b < 20; ++b)
+    {
+        EventBuffer none;
+        manager().processBlock (none, 48000, 512, 120.0);
+    }
+
+    ASSERT_TRUE (manager().getChordMidiPlayer().isPlaying());
+    dialog().updatePlayhead();
+    const auto span = dialog().getRollEditor().getRoll().getChordSpans()[1];
+    const double head = dialog().getRollEditor().getRoll().getPlayhead();
+    EXPECT_NEAR (head - span.start, manager().getChordMidiPlayer().getPosition(), 1e-9);
+    EXPECT_GT (head, span.start);
+
+    manager().getChordMidiPlayer().stop();
+    engine().getPresetManager().setSessionKey (0);
+}
+
+TEST_F (ChordsEditorPreview, DragSteppingFollowsTheSessionScale)
+{
+    struct Case
+    {
+        int key, mode, note, steps;
+        bool semitones;
+        int expected;
+    } const cases[] = {
+        { 0, 1, 64, 1, false, 65 },   // E up to F in C major
+        { 0, 1, 60, -1, false, 59 },  // C down to B
+        { 0, 1, 71, 1, false, 72 },   // B up to the next C
+        { 0, 1, 60, 7, false, 72 },   // seven steps: an octave
+        { 0, 1, 55, -8, false, 41 },  // G down an octave and a step
+        { 0, 1, 61, 1, false, 63 },   // off the scale: the step of the degree below, offset kept
+        { 0, 1, 60, 3, true, 63 },    // Alt: semitones
+        { 0, 1, 60, 0, false, 60 },
+        { 2, 2, 64, 1, false, 65 },   // D minor: E up to F
+        { 2, 2, 62, -1, false, 60 },  // D down to C
+        { 2, 2, 60, -1, false, 58 },  // C down to Bb
+    };
+
+    auto& presets = engine().getPresetManager();
+
+    for (const auto& c : cases)
+    {
+        presets.setSessionKey (c.key);
+        presets.setSessionScale (c.mode);
+        manager().setPaletteKey (c.key); // shown as stored
+        dialog().refresh();
+        dialog().beginChordDrag (0);
+        EXPECT_EQ (dialog().rootDragRemap (c.note, c.steps, c.semitones), c.expected)
+            << "key " << c.key << " mode " << c.mode << " note " << c.note << " steps " << c.steps;
+        dialog().endChordDrag();
+    }
+
+    presets.setSessionKey (0);
+    presets.setSessionScale (1);
+    manager().setPaletteKey (0);
+    takeQueued();
+}
+
+TEST_F (ChordsEditorPreview, DraggingASlotNameMovesAndInvertsItsChordAsOneUndoStep)
+{
+    engine().getPresetManager().setSessionScale (1);
+
+    for (int i = 0; i < 3; ++i)
+        palette().getObject (i)->chordName = juce::StringArray { "C", "F", "G" }[i]; // unnamed slots do not drag
+
+    dialog().refresh();
+    auto& row = dialog().getSlotRow();
+    const auto before = chordsOf (palette());
+    const int s = row.getWidth() / 7;
+    const juce::Point<int> down { s / 2 + 20, row.getHeight() / 2 };
+    const auto at = [&] (juce::Point<int> p, bool alt = false)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | (alt ? juce::ModifierKeys::altModifier : 0));
+        return juce::MouseEvent (source, p.toFloat(), mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &row, &row, now, down.toFloat(), now, 1, false);
+    };
+
+    row.mouseDown (at (down));
+    takeQueued();
+
+    // One step up: C E G becomes D F A, named, sounding held.
+    row.mouseDrag (at (down + juce::Point<int> { 0, -34 }));
+    EXPECT_TRUE (dialog().isChordDragActive());
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 62, 65, 69 }));
+    EXPECT_EQ (palette().getObject (0)->chordName.get(), detectChordSymbol ({ 62, 65, 69 }));
+    EXPECT_EQ (row.getSlotNames()[0], palette().getObject (0)->chordName.get());
+    EXPECT_EQ (dialog().getPreviewNote(), 60);
+    EXPECT_EQ (dialog().getPreviewOffDelay(), 0) << "held while dragging";
+
+    // With Alt the same count is semitones: C# F G#.
+    row.mouseDrag (at (down + juce::Point<int> { 0, -34 }, true));
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 61, 65, 68 }));
+
+    // To the right: one inversion on top of the move.
+    row.mouseDrag (at (down + juce::Point<int> { 48, -34 }, true));
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 2);
+    EXPECT_EQ (palette().getObject (0)->appliedInversionAmount.get(), 1);
+
+    row.mouseUp (at (down + juce::Point<int> { 48, -34 }, true));
+    EXPECT_FALSE (dialog().isChordDragActive());
+    EXPECT_EQ (dialog().getPreviewNote(), -1);
+    const auto dragged = chordsOf (palette());
+
+    press (dialog().getUndoButton());
+    EXPECT_EQ (chordsOf (palette()), before) << "the whole drag is one step";
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 0);
+    EXPECT_FALSE (dialog().getUndoButton().isEnabled());
+    press (dialog().getRedoButton());
+    EXPECT_EQ (chordsOf (palette()), dragged);
+    takeQueued();
+}
+
+TEST_F (ChordsEditorPreview, ADragStopsWhereANoteWouldLeaveTheKeyboard)
+{
+    // A high chord: 96 100 103.
+    const int high[] = { 96, 100, 103 };
+
+    for (int i = 0; i < 3; ++i)
+        palette().getObject (0)->state.getChildWithName (ids::NOTE_LIST).getChild (i).setProperty (ids::midi, high[i], nullptr);
+
+    palette().rebuildChordsCache();
+    dialog().refresh();
+
+    // Eight semitones asked, five fit (103 + 5 = 108).
+    dialog().beginChordDrag (0);
+    dialog().dragChord (0, 8, 0, true);
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 101, 105, 108 }));
+
+    // Nothing fits upwards any more from the drag's start beyond that; downwards is free.
+    dialog().dragChord (0, -3, 0, true);
+    EXPECT_EQ (palette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 93, 97, 100 }));
+
+    // Inversions upwards take the top notes past 108 at once: none is applied. Downwards nine
+    // asked are six.
+    dialog().dragChord (0, 0, 9, true);
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 0);
+    dialog().dragChord (0, 0, -9, true);
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 2);
+    EXPECT_EQ (palette().getObject (0)->appliedInversionAmount.get(), -6);
+    dialog().dragChord (0, 0, 0, true);
+    EXPECT_EQ (palette().getObject (0)->getAppliedTransformationType(), 0) << "back to no inversion";
+    dialog().endChordDrag();
+
+    // A middle chord: nine inversions up are the six at most, all notes on the keyboard.
+    const auto invertedBy = [&] (int steps)
+    {
+        dialog().beginChordDrag (1);
+        dialog().dragChord (1, 0, steps, false);
+        const auto played = palette().getObject (1)->getPlaybackNotes().chord.notes;
+        const int amount = palette().getObject (1)->appliedInversionAmount.get();
+        dialog().endChordDrag();
+        press (dialog().getUndoButton());
+        return std::make_pair (amount, played);
+    };
+
+    const auto six = invertedBy (6);
+    EXPECT_EQ (invertedBy (9), six);
+
+    for (int note : six.second)
+        EXPECT_LE (note, 108);
+
+    dialog().endChordDrag();
+
+    // Outside a drag nothing moves.
+    const auto after = chordsOf (palette());
+    dialog().dragChord (0, 2, 0, false);
+    EXPECT_EQ (chordsOf (palette()), after);
     takeQueued();
 }
