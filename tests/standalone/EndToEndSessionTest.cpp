@@ -1,9 +1,9 @@
 // A whole session of the built standalone as a person goes through it, with real X input
 // (xdotool) on the test process's own X server: a fresh data folder holding the factory content,
-// the preset browser, a chord from the computer keyboard and one from the palette keys with the
-// mouse, the arpeggiator from its black key, a reverb on the master chain with its send turned
-// up, a MIDI file's chords found on the Lab page and added, the preset saved, the app quit and
-// started again.
+// the intro guide closed, a preset loaded in the preset browser, a MIDI file's chords found on the
+// Lab page and added as the palette, a chord from the computer keyboard and one from a palette
+// key with the mouse, the arpeggiator from its black key, a reverb on the master chain with its
+// send turned up, the preset saved, the app quit and started again.
 //
 // Each step checks what a person sees (the screen, grabbed from the X server, at chosen places;
 // the help bar's sentence; which windows and panels show) and hears (the app's output, written by
@@ -435,9 +435,14 @@ protected:
         ASSERT_TRUE (installFactoryContent (home.getChildFile ("data"), home));
     }
 
+    /** The window as the screen shows it, and a half-size copy (the README's pictures come
+        from these). */
     void screenshot (Session& s, const juce::String& name)
     {
-        saveScreenshot (Session::see (s.windowArea()), "session-" + name);
+        const auto image = Session::see (s.windowArea());
+        saveScreenshot (image, "session-" + name);
+        saveScreenshot (image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::highResamplingQuality),
+                        "session-small-" + name);
     }
 
     juce::File home;
@@ -515,6 +520,8 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         const auto sound = s.waitFor (named ("Sound Design"));
         ASSERT_TRUE (sound.has_value());
         ASSERT_TRUE (Session::click (sound->centre()));
+        ASSERT_TRUE (s.waitFor (ofClass ("brc::EnginesTab")).has_value()) << "the sound-design page opens on its \"Sound\" tab";
+        screenshot (s, "02b-sound");
         const auto labTab = s.waitFor (ofClassWithText ("brc::SoundPanelTabContainer::SoundPanelTabButton", "Lab"));
         ASSERT_TRUE (labTab.has_value());
         ASSERT_TRUE (Session::click (labTab->centre()));
@@ -546,17 +553,18 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
 
 
     //==========================================================================
-    // A C major chord from the computer keyboard ("s", "f", "h": C4, E4, G4). Glass Keys is a
-    // sine whose level falls to a fifth over 1.2 s: the three notes sound, nothing between
-    // them, and the level falls while the keys are held.
+    // A chord from the computer keyboard: "s" is C in the palette octave, so it plays the
+    // palette's first chord, C major. Glass Keys is a sine whose level falls to a fifth over
+    // 1.2 s: the chord's three pitch classes sound, its neighbours do not, and the level falls
+    // while the key is held.
     auto playComputerChord = [&s] (double holdSeconds, double tailSeconds)
     {
         EXPECT_TRUE (s.focus());
         const auto from = s.framesNow();
-        EXPECT_TRUE (runXdotool ({ "keydown", "s", "keydown", "f", "keydown", "h" }));
+        EXPECT_TRUE (runXdotool ({ "keydown", "s" }));
         const auto pressed = s.framesNow();
         s.listen (holdSeconds);
-        EXPECT_TRUE (runXdotool ({ "keyup", "s", "keyup", "f", "keyup", "h" }));
+        EXPECT_TRUE (runXdotool ({ "keyup", "s" }));
         const auto released = s.framesNow();
         s.listen (tailSeconds);
         return std::make_tuple (from, pressed, released, s.framesNow());
@@ -564,7 +572,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
 
     double dryTail = 0.0;
     {
-        SCOPED_TRACE ("computer keyboard chord");
+        SCOPED_TRACE ("computer keyboard");
         const auto [from, pressed, released, end] = playComputerChord (2.0, 1.5);
         juce::ignoreUnused (from);
         const auto held = s.heard (pressed, released);
@@ -573,12 +581,12 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         const std::vector<float> early (held.begin() + 4800, held.begin() + 19200);
         const std::vector<float> late (held.end() - 14400, held.end());
         EXPECT_GT (rms (early), 1.0e-3) << "the chord sounds";
-        {
-            EXPECT_LT (rms (late), 0.6 * rms (early)) << "Glass Keys decays while held (the preset is loaded)";
+        EXPECT_LT (rms (late), 0.6 * rms (early)) << "Glass Keys decays while held (the preset is loaded)";
 
-            for (auto f : { 261.63, 329.63, 392.0 })
-                EXPECT_GT (amplitudeAt (early, f), 8.0 * amplitudeAt (early, 293.66)) << f << " Hz against D4";
-        }
+        auto classLevel = [&] (double hz) { return amplitudeAt (early, hz) + amplitudeAt (early, 2 * hz) + amplitudeAt (early, hz / 2); };
+        const auto offKey = juce::jmax (classLevel (293.66), classLevel (349.23));
+        for (auto hz : { 261.63, 329.63, 392.0 })
+            EXPECT_GT (classLevel (hz), 3.0 * offKey) << hz << " Hz: the key plays the palette's C major";
 
         // The tail after release: what the reverb later lengthens.
         const auto tail = s.heard (released + (juce::int64) (0.6 * sampleRate), end);
@@ -606,10 +614,15 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         screenshot (s, "03-palette-key");
 
         const auto held = s.heard (from + 4800, to);
-        {
-            EXPECT_GT (rms (held), 1.0e-3) << "the key's chord sounds";
-        }
+        EXPECT_GT (rms (held), 1.0e-3) << "the key's chord sounds";
         EXPECT_GT (imageDifference (idle, lit), 2.0) << "the sounding key lights";
+
+        // The first chord the Lab found, C major in some voicing: the pitch classes C, E and G
+        // (each over three octaves) against D and F.
+        auto classLevel = [&] (double hz) { return amplitudeAt (held, hz) + amplitudeAt (held, 2 * hz) + amplitudeAt (held, hz / 2); };
+        const auto offKey = juce::jmax (classLevel (293.66), classLevel (349.23));
+        for (auto hz : { 261.63, 329.63, 392.0 })
+            EXPECT_GT (classLevel (hz), 3.0 * offKey) << hz << " Hz: the first added chord is C major";
         s.listen (1.5);
     }
 
