@@ -1,5 +1,7 @@
 #include "standalone/StandaloneDeviceManager.h"
 
+#include "standalone/StandaloneTestHooks.h"
+
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -106,6 +108,13 @@ private:
 //==============================================================================
 void StandaloneDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::AudioIODeviceType>& types)
 {
+    // A scripted session hears the app through a file instead of a sound card.
+    if (const auto hooks = StandaloneTestHooks::getFolder(); hooks != juce::File())
+    {
+        types.add (StandaloneTestHooks::createSinkType (hooks).release());
+        return;
+    }
+
     juce::AudioDeviceManager::createAudioDeviceTypes (types);
 
     for (int i = 0; i < types.size(); ++i)

@@ -137,10 +137,14 @@ void StandaloneFilterApp::initialise (const juce::String&)
     mainWindow = nullptr;
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
+
+    if (const auto hooks = StandaloneTestHooks::getFolder(); hooks != juce::File())
+        testHooks = std::make_unique<StandaloneTestHooks> (hooks);
 }
 
 void StandaloneFilterApp::shutdown()
 {
+    testHooks = nullptr;
     quitSignalWatcher = nullptr;
     mainWindow = nullptr;
     appProperties.saveIfNeeded();

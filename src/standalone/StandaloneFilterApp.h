@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standalone/StandaloneFilterWindow.h"
+#include "standalone/StandaloneTestHooks.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,6 +55,7 @@ protected:
 private:
     class QuitSignalWatcher;
     std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
+    std::unique_ptr<StandaloneTestHooks> testHooks; // only with ORVELLE_TEST_HOOKS set
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterApp)
 };

@@ -12,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <atomic>
 #include <cstdint>
 #include <thread>
@@ -235,8 +236,20 @@ TEST_P (PluginHostTest, OpensAndClosesItsEditorWhileAudioRenders)
         }
     });
 
-    for (int i = 0; i < 10; ++i)
+    // The heap in use after the first openings (caches of fonts, images and looks filled) and at
+    // the end: an editor or window left behind by each opening would add its images and
+    // components, megabytes each time.
+    constexpr int openings = 20, warmOpenings = 4;
+    size_t heapAfterWarmUp = 0;
+    const auto desktopWindowsBefore = juce::Desktop::getInstance().getNumComponents();
+
+    for (int i = 0; i < openings; ++i)
     {
+        if (i == warmOpenings)
+            heapAfterWarmUp = mallinfo2().uordblks;
+
+        EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindowsBefore) << "before opening " << i;
+
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr) << "opening " << i;
 
@@ -253,6 +266,12 @@ TEST_P (PluginHostTest, OpensAndClosesItsEditorWhileAudioRenders)
         editor = nullptr;
         orvelle::test::pumpMessages (20);
     }
+
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindowsBefore) << "no window is left on the desktop";
+
+    const auto heapAtEnd = mallinfo2().uordblks;
+    const auto growthPerOpening = heapAtEnd > heapAfterWarmUp ? (heapAtEnd - heapAfterWarmUp) / (openings - warmOpenings) : 0;
+    EXPECT_LT (growthPerOpening, (size_t) 256 * 1024) << "the heap grows by " << growthPerOpening << " bytes per opening";
 
     running = false;
     audio.join();
