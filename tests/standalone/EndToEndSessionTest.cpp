@@ -771,32 +771,17 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_EQ (typed->text, savedName) << "the name field shows what was typed";
         const auto saveButton = std::find_if (after.begin(), after.end(), [] (const Node& n) { return n.text == "Save"; });
         ASSERT_NE (saveButton, after.end()) << "the dialog has a \"Save\" button:\n" << describe (after);
-        ASSERT_TRUE (Session::click (saveButton->centre()));
-
-        // A fresh data folder has no "My Sounds" pack, which the dialog picks by default: it
-        // asks for a pack, and the person picks the starter pack from its box.
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            const auto now = inDialog();
-            return std::any_of (now.begin(), now.end(), [] (const Node& n) { return n.text == "Please select a pack."; });
-        }, 3000)) << describe (inDialog());
-        const auto box = inDialog();
-        const auto packBox = std::find_if (box.begin(), box.end(), [] (const Node& n) { return n.className == "juce::ComboBox"; });
-        ASSERT_NE (packBox, box.end()) << describe (box);
-        ASSERT_TRUE (Session::click (packBox->centre()));
-        const auto packItem = s.waitFor (ofClassWithText ("juce::PopupMenu::HelperClasses::ItemComponent", "Orvelle Starter"));
-        ASSERT_TRUE (packItem.has_value()) << "the box lists the starter pack";
-        ASSERT_TRUE (Session::click (packItem->centre()));
+        // A fresh data folder has no "My Sounds" pack yet: the dialog offers it, the save makes it.
+        const auto packBox = std::find_if (after.begin(), after.end(), [] (const Node& n) { return n.className == "juce::ComboBox"; });
+        ASSERT_NE (packBox, after.end()) << describe (after);
+        EXPECT_EQ (packBox->text, "My Sounds");
         screenshot (s, "07-save-dialog");
-        // The dialog grew by its message line: its button is found again where it is now.
-        const auto saveAgain = s.waitFor ([] (const Node& n) { return n.text == "Save" && n.className == "brc::RoundedButton"; });
-        ASSERT_TRUE (saveAgain.has_value());
-        ASSERT_TRUE (Session::click (saveAgain->centre()));
+        ASSERT_TRUE (Session::click (saveButton->centre()));
 
         const auto presets = s.getDataFolder().getChildFile ("Presets");
         auto savedFile = [&]
         {
-            const auto found = presets.findChildFiles (juce::File::findFiles, true, savedName + ".preset");
+            const auto found = presets.getChildFile ("My Sounds").findChildFiles (juce::File::findFiles, true, savedName + ".preset");
             return found.isEmpty() ? juce::File() : found.getFirst();
         };
         EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return savedFile() != juce::File(); }, 8000))

@@ -30,6 +30,12 @@ SaveAsDialog::SaveAsDialog (Engine& e) : TextInputComboBoxDialog (e, "Save Prese
         const auto current = presets.getCurrentPreset();
         const auto tag = current != nullptr ? current->getTag() : juce::String ("Default");
 
+        if (! presets.getPackNames().contains (rememberedPack) && ! presets.createNewPack (rememberedPack))
+        {
+            errorLabel.setText ("The pack could not be created.", juce::sendNotificationSync);
+            return;
+        }
+
         if (presets.savePresetAs (name, rememberedPack, tag))
             sendActionMessage ("hide saveas dialog");
         else
@@ -51,6 +57,13 @@ void SaveAsDialog::refreshPackList()
 
         if (names[i] == wanted)
             comboBox.setSelectedId (i + 1, juce::sendNotificationAsync);
+    }
+
+    // A fresh data folder has no "My Sounds" yet: it is offered anyway and made on the first save.
+    if (wanted == Preset::defaultPackTitle && ! names.contains (wanted))
+    {
+        comboBox.addItem (wanted, names.size() + 1);
+        comboBox.setSelectedId (names.size() + 1, juce::sendNotificationAsync);
     }
 }
 

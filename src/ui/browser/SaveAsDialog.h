@@ -8,7 +8,8 @@ class Engine;
 
 /**
     Saves the loaded sound as a new user preset: a name and the pack to save into; the new preset
-    keeps the loaded preset's tag. The pack used last is proposed again ("My Sounds" at first).
+    keeps the loaded preset's tag. The pack used last is proposed again ("My Sounds" at first, offered
+    even before it exists and made by the first save into it).
     Shown and hidden by the main window ("show saveas dialog" / "hide saveas dialog"); it asks to
     be hidden after a save and when cancelled.
 

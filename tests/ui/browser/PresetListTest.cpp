@@ -445,9 +445,23 @@ TEST_F (SaveDialog, RefusesEmptyAndInvalidNamesAndAMissingPack)
         EXPECT_EQ (error.getText(), c.error) << c.name;
     }
 
-    // Neither "My Sounds" nor a remembered pack exists here: nothing is proposed.
-    dialog->refreshPackList();
-    EXPECT_TRUE (dialog->comboBox.getText().isEmpty());
+}
+
+TEST_F (SaveDialog, AFreshLibraryIsOfferedMySoundsAndTheFirstSaveMakesThePack)
+{
+    ASSERT_FALSE (presets.getPackNames().contains ("My Sounds"));
+    presets.loadPresetFromFilteredList (1, false);
+    dialog->setVisible (true);
+    settle();
+    EXPECT_EQ (dialog->comboBox.getText(), "My Sounds");
+    dialog->editor.setText ("First Song", false);
+    dialog->submit();
+    settle();
+
+    EXPECT_TRUE (presetsFolder().getChildFile ("My Sounds/pack.xml").existsAsFile());
+    EXPECT_TRUE (presetFile ("My Sounds", "First Song").existsAsFile());
+    EXPECT_TRUE (presets.getPackNames().contains ("My Sounds"));
+    EXPECT_TRUE (hides.messages.contains ("hide saveas dialog"));
 }
 
 TEST_F (SaveDialog, SavesANewUserPresetIntoThePackAndRemembersThePack)
