@@ -10,7 +10,14 @@ namespace brc
 {
 SampleMappingPanel::SampleMappingPanel (Engine& engineToUse, EditorInterface& editorToUse, InstrumentManager& managerToUse,
                                         const juce::String&)
-    : engine (engineToUse), editor (editorToUse), manager (managerToUse), saveDialog (engineToUse, managerToUse)
+    : engine (engineToUse),
+      editor (editorToUse),
+      manager (managerToUse),
+      groupsPanel (managerToUse),
+      sampleListPanel (engineToUse, managerToUse, groupsPanel),
+      topBar (engineToUse, managerToUse),
+      sampleEditPanel (engineToUse, managerToUse, sampleListPanel, groupsPanel),
+      saveDialog (engineToUse, managerToUse)
 {
     groupsPanel.setName ("GroupsPanel");
     sampleListPanel.setName ("SampleListPanel");
@@ -22,11 +29,15 @@ SampleMappingPanel::SampleMappingPanel (Engine& engineToUse, EditorInterface& ed
         addAndMakeVisible (c);
 
     saveDialog.addActionListener (this);
+    topBar.addActionListener (this);
+    groupsPanel.selectFirstGroupIfNone();
+    sampleListPanel.setGroup (groupsPanel.getSelectedGroup(), false);
 }
 
 SampleMappingPanel::~SampleMappingPanel()
 {
     saveDialog.removeActionListener (this);
+    topBar.removeActionListener (this);
     editor.hideDialog (&saveDialog);
 }
 
