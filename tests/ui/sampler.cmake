@@ -14,6 +14,7 @@ orvelle_add_test(ui_sampler
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditPanelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingTopBarTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingPlaybackTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBrowserTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingGridTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingTableTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingValuesTest.cpp
