@@ -3,6 +3,7 @@
 
 #include "MappingEditorFixture.h"
 #include "core/Engine.h"
+#include "ui/sampler/SampleMappingDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -248,5 +249,41 @@ TEST_F (SampleListPanelSuite, TheEditMenuEnablesWhatTheSelectionAllows)
     EXPECT_EQ (enabled(), juce::StringArray());
     selectFirstGroup();
     EXPECT_EQ (enabled(), juce::StringArray ({ "Add Sample", "Delete Sample", "Rename Sample", "Select All" }));
+}
+
+TEST_F (SampleListPanelSuite, TheMappingPanelAsksTheGroupQuestionsInTheEditorsDialogs)
+{
+    brc::SampleMappingPanel mapping (engine(), editor(), manager(), {});
+    mapping.setSize (1152, 828);
+    settle();
+    ASSERT_EQ (mapping.groupsPanel.getSelectedRow(), 0);
+    EXPECT_EQ (mapping.sampleListPanel.samples.size(), 3) << "the first group is shown";
+
+    juce::String problem = "<unanswered>";
+    mapping.groupsPanel.askForName ("Group 1", [&] (const juce::String& name) {
+        problem = brc::GroupsPanel::findNameProblem (name);
+        if (problem.isEmpty())
+            mapping.groupsPanel.renameSelectedGroup (name);
+        return problem;
+    });
+    ASSERT_NE (mapping.groupRenameDialog, nullptr);
+    auto& rename = *mapping.groupRenameDialog;
+    settle();
+    EXPECT_EQ (rename.editor.getText(), "Group 1");
+    rename.editor.setText ("  ", true);
+    rename.submit();
+    EXPECT_EQ (rename.errorLabel.getText(), "Please provide a valid group name.");
+    rename.editor.setText ("Kit Pieces", true);
+    rename.submit();
+    EXPECT_EQ (firstGroup()->state["name"].toString(), "Kit Pieces");
+
+    int answers = 0;
+    bool said = true;
+    mapping.groupsPanel.askToDelete ([&] (bool yes) { ++answers; said = yes; });
+    ASSERT_NE (mapping.groupDeleteDialog, nullptr);
+    EXPECT_EQ (mapping.groupDeleteDialog->messageLabel.getText(), "Are you sure you want to delete this group and all its samples?");
+    mapping.groupDeleteDialog->onCancel();
+    EXPECT_EQ (answers, 1);
+    EXPECT_FALSE (said);
 }
 } // namespace
