@@ -19,8 +19,14 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingTable.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingValues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBrowserPopup.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBrowserTables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/EditSampleDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleFileMoves.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingTopBar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleListPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/PlayPositionOverlay.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/RootNotePicker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditor.cpp

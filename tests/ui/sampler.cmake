@@ -9,6 +9,12 @@ orvelle_add_test(ui_sampler
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerUiFixtures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentNamesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/GroupsPanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingEditorFixture.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleListPanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditPanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleMappingTopBarTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingPlaybackTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBrowserTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingGridTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingTableTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingValuesTest.cpp

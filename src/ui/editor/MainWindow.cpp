@@ -277,9 +277,7 @@ void MainWindow::showEditSampleDialog (juce::String sampleId)
         editSampleDialog = nullptr;
     }
 
-    editSampleDialog = std::make_unique<EmptyDialog> ("EditSampleDialog " + sampleId, juce::String());
-    editSampleDialog->onDismiss = [this] { hideDialog (editSampleDialog.get()); };
-    editSampleDialog->setBounds (0, 0, 1520, 1074);
+    editSampleDialog = std::make_unique<EditSampleDialog> (engine, editor, sampleId);
     addChildComponent (*editSampleDialog);
     showDialog (editSampleDialog.get());
 }

@@ -14,6 +14,7 @@
 #include "ui/editor/SideNavBar.h"
 #include "ui/editor/TopBar.h"
 #include "ui/lab/transformers/EditMidiTransformerDialog.h"
+#include "ui/sampler/EditSampleDialog.h"
 #include "ui/toolkit/dialogs/MessageDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -93,7 +94,7 @@ public:
     SaveAsDialog* getSaveAsDialog() const noexcept { return saveAsDialog.get(); }
     PaletteSaveAsDialog* getPaletteSaveAsDialog() const noexcept { return paletteSaveAsDialog.get(); }
     EditMidiTransformerDialog* getTransformerDialog() const noexcept { return transformerDialog.get(); }
-    EmptyDialog* getEditSampleDialog() const noexcept { return editSampleDialog.get(); }
+    EditSampleDialog* getEditSampleDialog() const noexcept { return editSampleDialog.get(); }
     MacroDropTargetPainter& getDropOverlay() noexcept { return dropOverlay; }
 
     Engine& engine;
@@ -116,7 +117,7 @@ private:
     std::unique_ptr<PaletteSaveAsDialog> paletteSaveAsDialog;
     std::unique_ptr<ChordPaletteEditDialog> paletteEditDialog;
     std::unique_ptr<HelpComponent> helpBar;
-    std::unique_ptr<EmptyDialog> editSampleDialog;
+    std::unique_ptr<EditSampleDialog> editSampleDialog;
     std::unique_ptr<IntroSlideshow> introSlideshow;
     std::unique_ptr<EditMidiTransformerDialog> transformerDialog;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;

@@ -1,6 +1,7 @@
 #include "ui/sampler/GroupsPanel.h"
 
 #include "core/Colours.h"
+#include "library/FileManager.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -232,6 +233,117 @@ void GroupsPanel::actionListenerCallback (const juce::String& message)
 }
 
 void GroupsPanel::paint (juce::Graphics& g) { g.fillAll (Palette::panel); }
+
+bool GroupsPanel::isSupportedAudioFile (const juce::String& path)
+{
+    static const juce::StringArray extensions { ".wav", ".wave", ".aif", ".aiff", ".aifc", ".mp3", ".ogg", ".oga",
+                                                ".flac", ".wma", ".m4a", ".mp4", ".aac", ".opus", ".ape", ".wv" };
+    return extensions.contains (juce::File::createFileWithoutCheckingPath (path).getFileExtension().toLowerCase());
+}
+
+bool GroupsPanel::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    for (auto& f : files)
+        if (isSupportedAudioFile (f))
+            return true;
+    return false;
+}
+
+void GroupsPanel::fileDragEnter (const juce::StringArray&, int, int)
+{
+    dragHover = true;
+    repaint();
+}
+
+void GroupsPanel::fileDragExit (const juce::StringArray&)
+{
+    dragHover = false;
+    repaint();
+}
+
+void GroupsPanel::filesDropped (const juce::StringArray& files, int, int)
+{
+    dragHover = false;
+    repaint();
+    juce::StringArray kept;
+    for (auto& f : files)
+        if (isSupportedAudioFile (f))
+            kept.add (f);
+
+    if (kept.isEmpty())
+    {
+        if (notify)
+            notify (2, "Invalid Files", "No valid audio files were dropped.");
+        return;
+    }
+    addSamplesAsGroups (kept);
+}
+
+void GroupsPanel::addSamplesAsGroups (const juce::StringArray& files)
+{
+    auto instrument = manager.getCurrentInstrument();
+    if (instrument == nullptr)
+    {
+        manager.loadNewInstrument();
+        instrument = manager.getCurrentInstrument();
+        if (instrument == nullptr)
+            return;
+    }
+
+    const auto folder = instrument->getMappingFile().getParentDirectory();
+    if (instrument->getMappingFile() != juce::File() && folder.isDirectory())
+    {
+        for (auto& f : files)
+        {
+            if (! addNewGroup())
+                break;
+            auto groups = instrument->getGroupArray();
+            if (groups.isEmpty())
+                break;
+            manager.addSamplesToGroup (groups.getLast().get(), { juce::File (f) });
+        }
+        manager.loadInstrumentMapping (instrument);
+    }
+    else
+    {
+        const auto primaries = manager.getPrimaryTags(), secondaries = manager.getSecondaryTags();
+        if (primaries.isEmpty() || secondaries.isEmpty())
+        {
+            if (notify)
+                notify (2, "No Tags Available", "Primary or secondary tags are not available. Please create tags first.");
+            return;
+        }
+        auto name = instrument->getName().trim();
+        if (name.isEmpty())
+            name = "New Instrument";
+        const auto target = FileManager::getInstance()->getInstrumentsFolder().getChildFile (primaries[0]).getChildFile (name);
+        if (target.exists())
+            name = target.getNonexistentSibling().getFileName();
+        manager.createNewInstrument (name, primaries[0], secondaries[0], files);
+    }
+
+    juce::String text = "Successfully added " + juce::String (files.size()) + " sample(s) as new groups:\n\n";
+    for (int i = 0; i < juce::jmin (5, files.size()); ++i)
+        text << juce::File (files[i]).getFileName() << "\n";
+    if (files.size() > 5)
+        text << "... and " << juce::String (files.size() - 5) << " more";
+    table.updateContent();
+    table.repaint();
+    if (notify)
+        notify (1, "Samples Added", text);
+}
+
+void GroupsPanel::paintOverChildren (juce::Graphics& g)
+{
+    if (! dragHover)
+        return;
+    g.fillAll (Palette::accent.withAlpha (0.12f));
+    g.setColour (Palette::accent);
+    g.drawRect (getLocalBounds(), 2);
+    g.setColour (Palette::text);
+    g.setFont (getFont (23));
+    g.drawText ("Drop audio files here", getLocalBounds(), juce::Justification::centred, true);
+}
 
 void GroupsPanel::resized()
 {

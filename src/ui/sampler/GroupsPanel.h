@@ -21,6 +21,7 @@ namespace brc
 class GroupsPanel : public juce::Component,
                     public juce::TableListBoxModel,
                     public juce::ActionBroadcaster,
+                    public juce::FileDragAndDropTarget,
                     private juce::ActionListener
 {
 public:
@@ -60,6 +61,24 @@ public:
         error line to show (empty when accepted). Replaceable (tests). */
     std::function<void (const juce::String& currentName, std::function<juce::String (const juce::String&)> answer)> askForName;
 
+    /** True for the audio extensions a drop takes (".wav", ".aif", ".flac", ".mp3", ... any case). */
+    static bool isSupportedAudioFile (const juce::String& path);
+
+    /** One new group per file, each holding that file (copied into the instrument's folder); an
+        unsaved instrument gets a folder <first primary tag>/<name> first. Reports the files
+        added ("Samples Added") or why nothing was ("No Tags Available"). */
+    void addSamplesAsGroups (const juce::StringArray& files);
+
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray&, int, int) override;
+    void fileDragExit (const juce::StringArray&) override;
+    void filesDropped (const juce::StringArray& files, int, int) override;
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** Shows the panel's messages (icon, title, text); none until the owner sets it. */
+    std::function<void (int iconType, const juce::String& title, const juce::String& text)> notify;
+    bool isDragHovering() const noexcept { return dragHover; }
+
     juce::TableListBox& getTable() noexcept { return table; }
     juce::Button& getEditButton() noexcept { return editButton; }
 
@@ -83,6 +102,7 @@ private:
     juce::TextButton editButton { "Edit" };
     juce::Label titleLabel { {}, "Groups" };
     juce::Font cellFont;
+    bool dragHover = false;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupsPanel)

@@ -52,6 +52,14 @@ public:
         juce::Label::mouseDown (e);
     }
 
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (e.mods.isRightButtonDown() || e.mods.isPopupMenu())
+            table.showCellPopupMenu (row, column, *this);
+        else
+            juce::Label::mouseUp (e);
+    }
+
     MappingTable& table;
     int row = -1, column = 0;
 };
@@ -110,6 +118,34 @@ juce::String MappingTable::cellText (int row, int columnId) const
         return {};
     const int v = valueOf (mappingOf (s->state), *f);
     return MappingValues::isNoteField (*f) ? MappingValues::noteText (v) : juce::String (v);
+}
+
+void MappingTable::showCellPopupMenu (int row, int columnId, juce::Component& cell)
+{
+    if (columnId != pathColumn || row < 0 || row >= samples.size())
+        return;
+    juce::PopupMenu menu;
+    juce::Component::SafePointer<MappingTable> safe (this);
+    menu.addItem ("Reveal in Finder", [safe, row] {
+        if (safe != nullptr)
+            safe->revealSampleFile (row);
+    });
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&cell));
+}
+
+bool MappingTable::revealSampleFile (int row)
+{
+    auto s = samples[row];
+    if (s == nullptr)
+        return false;
+    if (! s->file.existsAsFile())
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "File Not Found", "The sample file does not exist.");
+        return false;
+    }
+    if (reveal)
+        reveal (s->file);
+    return true;
 }
 
 juce::Label* MappingTable::getCellLabel (int row, int columnId)

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace brc
 {
 /**
@@ -45,6 +47,16 @@ public:
 
     /** The cell's label, when its row is on screen. */
     juce::Label* getCellLabel (int row, int columnId);
+
+    /** The right-click menu of a cell: "Reveal in Finder" on a path cell, nothing elsewhere. */
+    void showCellPopupMenu (int row, int columnId, juce::Component& cell);
+
+    /** Shows the row's sample file in the system's file browser; a missing file gets the "File
+        Not Found" alert instead (false). */
+    bool revealSampleFile (int row);
+
+    /** Shows a file in the system's file browser (tests replace it). */
+    std::function<void (const juce::File&)> reveal = [] (const juce::File& f) { f.revealToUser(); };
 
     juce::TableListBox& getTable() noexcept { return box; }
     int getSelectedRow() const noexcept { return selectedRow; }

@@ -111,6 +111,8 @@ SampleEditor::SampleEditor (Engine& engineToUse, EditorInterface& editorToUse, S
     keyfollowButton.helpText = "Turn on to follow notes. Turn off to keep pitch fixed";
 
     browserButton.helpText = "Browse samples";
+    browser = std::make_unique<SampleBrowserLauncher> (engine, editor, sampler, colour, browserButton);
+    browserButton.onClick = [this] { browser->toggle(); };
     addAndMakeVisible (browserButton);
     addFadingComp (&browserButton);
 

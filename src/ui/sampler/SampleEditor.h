@@ -5,6 +5,7 @@
 #include "ui/palette/RootNoteButton.h"
 #include "ui/sampler/ItemsBrowserButton.h"
 #include "ui/sampler/PlayPositionOverlay.h"
+#include "ui/sampler/SampleBrowserPopup.h"
 #include "ui/sampler/SampleEditorOverlay.h"
 #include "ui/sampler/WarpComboBox.h"
 #include "ui/toolkit/controls/ParamButtons.h"
@@ -70,6 +71,7 @@ public:
     WarpComboBox warpBox;
     ItemsBrowserButton browserButton;
     juce::Component::SafePointer<juce::CallOutBox> pickerBox;
+    std::unique_ptr<SampleBrowserLauncher> browser; ///< opened by browserButton
 
 private:
     void valueChanged (juce::Value&) override;

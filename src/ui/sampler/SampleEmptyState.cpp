@@ -9,8 +9,16 @@ namespace brc
 SampleEmptyState::SampleEmptyState (Engine& engineToUse, SamplerInterface& samplerToUse, EditorInterface* editorToUse, juce::Colour accent)
     : browseButton (engineToUse, accent), engine (engineToUse), sampler (samplerToUse), editor (editorToUse), colour (accent)
 {
-    juce::ignoreUnused (engine, sampler, editor);
     browseButton.setButtonText ("(Choose a Sample)");
+    if (editor != nullptr)
+    {
+        browser = std::make_unique<SampleBrowserLauncher> (engine, *editor, sampler, colour, browseButton);
+        browseButton.onClick = [this] {
+            if (! browser->popup.isShown())
+                browser->popup.showFirstFolder();
+            browser->toggle();
+        };
+    }
     addAndMakeVisible (browseButton);
     addFadingComp (&browseButton);
 }

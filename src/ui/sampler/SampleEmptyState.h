@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/sampler/ItemsBrowserButton.h"
+#include "ui/sampler/SampleBrowserPopup.h"
 #include "ui/toolkit/controls/FadingComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,6 +32,8 @@ public:
     void onAlphaChanged() override { repaint(); }
 
     ItemsBrowserButton browseButton;
+    /** The browser the button opens (none without an editor). */
+    std::unique_ptr<SampleBrowserLauncher> browser;
 
 private:
     Engine& engine;

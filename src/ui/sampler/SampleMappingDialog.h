@@ -1,5 +1,9 @@
 #pragma once
 
+#include "ui/sampler/GroupsPanel.h"
+#include "ui/sampler/SampleEditPanel.h"
+#include "ui/sampler/SampleListPanel.h"
+#include "ui/sampler/SampleMappingTopBar.h"
 #include "ui/sampler/SaveInstrumentDialog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,8 +18,9 @@ class InstrumentManager;
     The mapping editor's arrangement: the top bar (60 px), a separator row (24 px), the sample
     edit panel at the bottom (340 px) and, between them, the groups panel (238 px), a separator
     and the sample list. It owns the save dialog and shows it on the top bar's
-    "SampleMappingTopBar saveButton.onClick", hiding it on "hide saveinstrument dialog". The four
-    panels are places for the mapping editor's parts.
+    "SampleMappingTopBar saveButton.onClick", hiding it on "hide saveinstrument dialog". The
+    groups panel selects the group whose samples the list shows; the edit panel edits the sample
+    selected there.
 
     Message thread only.
 */
@@ -39,9 +44,15 @@ public:
     Engine& engine;
     EditorInterface& editor;
     InstrumentManager& manager;
-    juce::Component groupsPanel, sampleListPanel, topBar, sampleEditPanel;
+    GroupsPanel groupsPanel;
+    SampleListPanel sampleListPanel;
+    SampleMappingTopBar topBar;
+    SampleEditPanel sampleEditPanel;
     SaveInstrumentDialog saveDialog;
     Separator topSeparator { false }, sideSeparator { true };
+    /** The groups panel's questions, in the editor's own dialogs. */
+    std::unique_ptr<MessageDialog> groupDeleteDialog;
+    std::unique_ptr<SimpleTextInputDialog> groupRenameDialog;
 };
 
 /**

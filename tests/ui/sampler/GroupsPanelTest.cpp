@@ -115,3 +115,63 @@ TEST_F (GroupsPanelSuite, TheEditMenuAsksBeforeDeletingAndDeletesNothingWithoutA
     EXPECT_FALSE (panel->renameSelectedGroup ("Nothing selected"));
 }
 } // namespace
+
+namespace
+{
+TEST (GroupsPanelFiles, DropsTakeAudioExtensionsInAnyCase)
+{
+    struct Case
+    {
+        const char* path;
+        bool taken;
+    };
+    const Case cases[] = { { "/a/kick.wav", true }, { "/a/KICK.WAV", true }, { "/a/pad.flac", true }, { "/a/x.opus", true },
+                           { "/a/notes.txt", false }, { "/a/wav", false }, { "/a/kick.wav.bak", false }, { "", false } };
+    for (const auto& c : cases)
+        EXPECT_EQ (brc::GroupsPanel::isSupportedAudioFile (c.path), c.taken) << c.path;
+}
+
+TEST_F (GroupsPanelSuite, DroppedFilesBecomeOneGroupEachAndAreReported)
+{
+    juce::StringArray messages;
+    panel->notify = [&] (int icon, const juce::String& title, const juce::String& text) { messages.add (juce::String (icon) + " " + title + ": " + text); };
+    const int start = panel->getNumRows();
+
+    EXPECT_FALSE (panel->isInterestedInFileDrag ({ "/x/readme.txt" }));
+    panel->filesDropped ({ sources.getChildFile ("readme.txt").getFullPathName() }, 0, 0);
+    EXPECT_EQ (messages, juce::StringArray ({ "2 Invalid Files: No valid audio files were dropped." }));
+    EXPECT_EQ (panel->getNumRows(), start);
+
+    panel->fileDragEnter ({}, 0, 0);
+    EXPECT_TRUE (panel->isDragHovering());
+    panel->fileDragExit ({});
+    EXPECT_FALSE (panel->isDragHovering());
+
+    juce::StringArray files;
+    for (auto* name : { "a.wav", "b.wav", "c.wav" })
+        files.add (orvelle::samplerui::writeTone (sources.getChildFile (name)).getFullPathName());
+    files.add (sources.getChildFile ("skip.txt").getFullPathName());
+    messages.clear();
+    panel->filesDropped (files, 0, 0);
+    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    settle();
+    EXPECT_EQ (messages, juce::StringArray ({ "1 Samples Added: Successfully added 3 sample(s) as new groups:\n\na.wav\nb.wav\nc.wav\n" }));
+    ASSERT_EQ (groups().getNumChildren(), start + 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto g = groups().getChild (start + i);
+        ASSERT_EQ (g.getNumChildren(), 1);
+        EXPECT_TRUE (g.getChild (0)["path"].toString().endsWith (juce::String::charToString ((juce::juce_wchar) ('a' + i)) + ".wav")) << g.getChild (0)["path"].toString();
+    }
+
+    // More than five: the first five names and the count of the rest.
+    files.clear();
+    for (int i = 0; i < 7; ++i)
+        files.add (orvelle::samplerui::writeTone (sources.getChildFile ("n" + juce::String (i) + ".wav")).getFullPathName());
+    messages.clear();
+    panel->filesDropped (files, 0, 0);
+    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].endsWith ("n4.wav\n... and 2 more")) << messages[0];
+}
+} // namespace

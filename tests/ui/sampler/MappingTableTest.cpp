@@ -145,3 +145,24 @@ TEST (MappingTable, SelectingARowSendsItsNumber)
     EXPECT_TRUE (catcher.messages.contains ("SampleSelected:1")) << catcher.messages.joinIntoString (",");
 }
 } // namespace
+
+namespace
+{
+TEST (MappingTable, RevealShowsAnExistingFileAndRefusesAMissingOne)
+{
+    TableFixture f;
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvelle-reveal-" + juce::Uuid().toString());
+    folder.createDirectory();
+    f.a->file = folder.getChildFile ("a.wav");
+    ASSERT_TRUE (f.a->file.replaceWithText ("x"));
+    f.b->file = folder.getChildFile ("gone.wav");
+
+    juce::Array<juce::File> revealed;
+    f.table.reveal = [&] (const juce::File& file) { revealed.add (file); };
+    EXPECT_TRUE (f.table.revealSampleFile (0));
+    EXPECT_FALSE (f.table.revealSampleFile (1)) << "missing: the alert, not the file browser";
+    EXPECT_FALSE (f.table.revealSampleFile (2));
+    EXPECT_EQ (revealed, juce::Array<juce::File> ({ f.a->file }));
+    folder.deleteRecursively();
+}
+} // namespace

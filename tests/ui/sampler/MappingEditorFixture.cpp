@@ -1,0 +1,60 @@
+#include "MappingEditorFixture.h"
+
+#include "core/Engine.h"
+#include "library/previews/AudioPreviewManager.h"
+
+#include <gtest/gtest.h>
+
+namespace orvelle::samplerui
+{
+void MappingEditorSuite::SetUp()
+{
+    InstrumentSuite::SetUp();
+    const auto folder = sources.getChildFile ("Kit");
+    for (auto* name : { "low.wav", "mid.wav", "high.wav" })
+        writeTone (folder.getChildFile (name), 44100);
+    const auto sfz = writeText (folder.getChildFile ("Kit.sfz"), "<group>\n"
+                                                                 "<region> sample=low.wav lokey=0 hikey=40 pitch_keycenter=20\n"
+                                                                 "<region> sample=mid.wav lokey=41 hikey=80 pitch_keycenter=60\n"
+                                                                 "<region> sample=high.wav lokey=81 hikey=127 pitch_keycenter=100\n");
+    ASSERT_TRUE (manager().importSfzPreset (sfz, "Kit", "Drums", "Punchy"));
+    for (auto& i : manager().getInstrumentList())
+        if (i->getName() == "Kit")
+            manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_NE (manager().getCurrentInstrument(), nullptr);
+    settle();
+
+    groups = std::make_unique<brc::GroupsPanel> (manager());
+    list = std::make_unique<brc::SampleListPanel> (engine(), manager(), *groups);
+    edit = std::make_unique<brc::SampleEditPanel> (engine(), manager(), *list, *groups);
+    groups->setSize (238, 400);
+    list->setSize (900, 400);
+    edit->setSize (1152, 340);
+    settle();
+}
+
+void MappingEditorSuite::TearDown()
+{
+    edit.reset();
+    list.reset();
+    groups.reset();
+    engine().getAudioPreviewManager().stopPreview();
+    InstrumentSuite::TearDown();
+}
+
+brc::Group::Ptr MappingEditorSuite::firstGroup()
+{
+    auto instrument = manager().getCurrentInstrument();
+    return instrument != nullptr && instrument->getGroupArray().size() > 0 ? instrument->getGroupArray()[0] : nullptr;
+}
+
+juce::StringArray MappingEditorSuite::sampleFiles()
+{
+    juce::StringArray names;
+    if (auto g = firstGroup())
+        for (auto* s : g->getSampleArray())
+            names.add (juce::File::createFileWithoutCheckingPath (s->state["path"].toString()).getFileName());
+    return names;
+}
+} // namespace orvelle::samplerui
