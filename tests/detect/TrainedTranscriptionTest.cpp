@@ -138,9 +138,9 @@ TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
         { "C_Am_F_G_120.wav",
           { libraryName ({ "C", "E", "G" }), libraryName ({ "A", "C", "E" }), libraryName ({ "F", "A", "C" }), libraryName ({ "G", "B", "D" }) },
           { 0, 0 } },
-        // A minor, i-iv-V-i. The weights still hear the third harmonic of the top notes as notes
-        // of their own here (Am7, Dm7 and an E with a C come out), so only the key is checked;
-        // tools/training/RESULTS.md has the measured chord accuracy.
+        // A minor, i-iv-V-i. The weights still hear a C in the E chord here (CM7b6/E comes out
+        // after Am and Dm), so only the key is checked; tools/training/RESULTS.md has the measured
+        // chord accuracy.
         { "Am_Dm_E_Am_100.wav", {}, { 1, 9 } },
     };
 

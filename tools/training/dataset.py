@@ -8,11 +8,12 @@ a key, a few drum hits as distractors). The piece is written as a MIDI file, ren
 fluidsynth at 22,050 Hz and mixed to mono. The labels are the MIDI's own notes (drums excluded)
 and, for progressions, the chord of each region.
 
-Seeds below 100000 are the training split, seeds from 100000 up the held-out split: the two
-never share a piece.
+Seeds below 50000 are the training split, seeds from 50000 the validation pieces (every family;
+training calibrates its output biases on them), seeds from 100000 up the held-out split: no two
+share a piece.
 
 Usage:
-  dataset.py --out DIR [--train N] [--test N] [--seconds S] [--jobs J]
+  dataset.py --out DIR [--train N] [--validation N] [--test N] [--seconds S] [--jobs J]
 
 Writes DIR/<split>/<seed>.npz with "audio" (int16, mono, 22,050 Hz), "notes" ([pitch, start s,
 end s, velocity]), "chords" ([start s, end s, root pitch class, quality index]), "family",
@@ -34,6 +35,7 @@ import numpy as np
 import chordtable
 
 SAMPLE_RATE = 22050
+VALIDATION_SEED_BASE = 50000
 TEST_SEED_BASE = 100000
 
 SOUNDFONTS = {
@@ -250,13 +252,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", required=True)
     parser.add_argument("--train", type=int, default=96)
+    parser.add_argument("--validation", type=int, default=0)
     parser.add_argument("--test", type=int, default=24)
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--jobs", type=int, default=3)
     args = parser.parse_args()
     jobs = []
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        for split, base, count in (("train", 0, args.train), ("test", TEST_SEED_BASE, args.test)):
+        for split, base, count in (("train", 0, args.train), ("validation", VALIDATION_SEED_BASE, args.validation),
+                                   ("test", TEST_SEED_BASE, args.test)):
             folder = os.path.join(args.out, split)
             os.makedirs(folder, exist_ok=True)
             jobs += [pool.submit(build, base + i, folder, args.seconds) for i in range(count)]

@@ -1,16 +1,18 @@
 #!/usr/bin/python3
 """Trains the four transcription networks on the rendered pieces and writes their weight documents.
 
-  train.py --data DIR --out FOLDER [--steps N] [--threads 3]
+  train.py --data DIR --out FOLDER [--steps N | --minutes M] [--start-from FOLDER] [--threads 4]
 
-The training split's seeds ending in 9 are kept aside for validation: after the steps, the output
-biases of the note and onset networks are shifted by the offsets that give the best note F1 on
-them under the product's fixed note-event settings (thresholds and post-processing are never
-changed; only weights are). Fixed seeds throughout; with the same data, thread count and steps the
-documents come out the same.
+The training split's seeds ending in 9 and the pieces of the validation folder (every family) are
+kept aside for validation: after the steps, the output biases of the note and onset networks are
+shifted by the offsets that give the best note F1 on them under the product's fixed note-event
+settings (thresholds and post-processing are never changed; only weights are). Fixed seeds
+throughout; with the same data, thread count and steps the documents come out the same (with
+--minutes the number of steps follows the machine's speed, and the log says how many ran).
 """
 
 import argparse
+from concurrent.futures import ProcessPoolExecutor
 import os
 import random
 import sys
@@ -30,16 +32,24 @@ def log(*args):
     print(*args, file=sys.stderr, flush=True)
 
 
+def _training_piece(path):
+    """One piece as training keeps it: the padded half-precision stream, its targets, its length."""
+    p = data.Piece(path)
+    pad = np.zeros((model.LOOKAHEAD, 264, 8), np.float16)
+    return (np.concatenate([pad, p.frames.astype(np.float16), pad]),
+            tuple(t.astype(np.float16) for t in p.targets()), p.seconds)
+
+
 class TrainingSet:
-    def __init__(self, files):
+    def __init__(self, files, jobs):
         self.streams, self.targets = [], []
         self.seconds = 0.0
-        pad = np.zeros((model.LOOKAHEAD, 264, 8), np.float16)
-        for f in files:
-            p = data.Piece(f)
-            self.seconds += p.seconds
-            self.streams.append(np.concatenate([pad, p.frames.astype(np.float16), pad]))
-            self.targets.append(tuple(t.astype(np.float16) for t in p.targets()))
+        files = list(files)
+        with ProcessPoolExecutor(max_workers=jobs) as pool:
+            for stream, targets, seconds in pool.map(_training_piece, files):
+                self.seconds += seconds
+                self.streams.append(stream)
+                self.targets.append(targets)
         lengths = np.array([t[1].shape[0] for t in self.targets], np.float64)
         self.weights = lengths / lengths.sum()
 
@@ -64,29 +74,109 @@ class TrainingSet:
         return as_tensor(streams), as_tensor(contour), as_tensor(note), as_tensor(onset)
 
 
-def loss_of(net, batch, onset_weight):
+# Harmonics a note's partials put energy at, in semitones from it: an octave, a twelfth, two
+# octaves above, and the octave below (organ stops and sub-harmonic leakage).
+GHOST_SHIFTS = (12, 19, 24, -12)
+
+
+def ghost_cells(note_t):
+    """1 on the cells at a harmonic of a sounding note that are no note themselves."""
+    ghosts = torch.zeros_like(note_t)
+    for shift in GHOST_SHIFTS:
+        if shift > 0:
+            ghosts[..., shift:] = torch.maximum(ghosts[..., shift:], note_t[..., :-shift])
+        else:
+            ghosts[..., :shift] = torch.maximum(ghosts[..., :shift], note_t[..., -shift:])
+    return ghosts * (1 - note_t)
+
+
+def _pool_time(x):
+    """Maximum over the frame before, the frame and the frame after: [batch, calls, bins]."""
+    return F.max_pool1d(x.transpose(1, 2), 3, stride=1, padding=1).transpose(1, 2)
+
+
+def loss_of(net, batch, args):
+    """Cross-entropy on contour, note activity and onsets.
+
+    With args.spread the onset loss asks only that one of the three frames around an onset fire
+    (the maximum of their logits is the positive) and leaves the two neighbours out of the
+    negatives, so the network can put one sharp peak within a frame of the onset instead of
+    sharing it. Negatives at harmonics of sounding notes weigh args.ghost_weight (note and onset);
+    onset negatives inside a held note and note-activity positives weigh args.held_weight, so a
+    decaying note stays one note.
+    """
     stream, contour_t, note_t, onset_t = batch
     contour, note, onset = (r[:, model.CONTEXT:] for r in net.calls(stream, logits=True))
-    onset_pos = torch.tensor(onset_weight)
-    return (F.binary_cross_entropy_with_logits(contour, contour_t)
-            + F.binary_cross_entropy_with_logits(note, note_t)
-            + F.binary_cross_entropy_with_logits(onset, onset_t, pos_weight=onset_pos))
+    ghosts = ghost_cells(note_t)
+    note_weight = 1 + (args.ghost_weight - 1) * ghosts + (args.held_weight - 1) * note_t
+    loss = (F.binary_cross_entropy_with_logits(contour, contour_t)
+            + (F.binary_cross_entropy_with_logits(note, note_t, reduction="none") * note_weight).mean())
+    if args.spread:
+        near = _pool_time(onset_t)
+        positive = F.softplus(-_pool_time(onset)) * onset_t * args.onset_weight
+        negative_weight = (1 - near) * (1 + (args.ghost_weight - 1) * ghosts
+                                        + (args.held_weight - 1) * note_t)
+        return loss + (positive + F.softplus(onset) * negative_weight).mean()
+    onset_pos = torch.tensor(args.onset_weight)
+    return loss + F.binary_cross_entropy_with_logits(onset, onset_t, pos_weight=onset_pos)
 
 
-def validation_f1(net, pieces):
+def _piece_counts(job):
+    note, onset, reference = job
+    return notes.note_f1(notes.convert(note, onset), reference)
+
+
+class ValidationRows:
+    """A validation piece's rows that the two calibrated biases leave alone (the onset features and
+    the note logits before their bias shift), so each offset tried costs only the onset layer."""
+
+    def __init__(self, net, piece):
+        zeros = torch.zeros(model.LOOKAHEAD, 264, 8)
+        x = torch.cat([zeros, torch.from_numpy(piece.frames), zeros])[None].permute(0, 3, 1, 2)
+        c1, c2 = net.nets["contour"]
+        n1, n2 = net.nets["note"]
+        (of,) = net.nets["onset_1"]
+        with torch.no_grad():
+            self.features = net._delay(torch.relu(of(x)), 7)
+            self.note_logit = n2(torch.relu(n1(torch.sigmoid(c2(torch.relu(c1(x)))))))
+        self.note_bias = float(n2.bias)
+        self.frames = piece.frames.shape[0]
+        self.reference = piece.notes
+
+    def rows(self, net):
+        """note [N, 88], onset [N, 88] under the net's present biases."""
+        (on,) = net.nets["onset_2"]
+        with torch.no_grad():
+            note = torch.sigmoid(self.note_logit + (float(net.nets["note"][1].bias) - self.note_bias))
+            onset = torch.sigmoid(on(torch.cat([note, self.features], dim=1)))
+        note, onset = net._delay(note, 1)[0, 0], onset[0, 0]
+        span = slice(model.CONTEXT, model.CONTEXT + self.frames)
+        return note[span].numpy(), onset[span].numpy()
+
+
+def _piece_counts(job):
+    note, onset, reference = job
+    return notes.note_f1(notes.convert(note, onset), reference)
+
+
+def validation_f1(net, cached, pool):
+    jobs = [c.rows(net) + (c.reference,) for c in cached]
     totals = np.zeros(3)
-    for p in pieces:
-        _, note, onset = net.posteriorgrams(torch.from_numpy(p.frames))
-        totals += notes.note_f1(notes.convert(note.numpy(), onset.numpy()), p.notes)
+    for counts in pool.map(_piece_counts, jobs):
+        totals += counts
     return notes.f1(*totals)[0]
 
 
-def calibrate(net, pieces):
+def calibrate(net, pieces, pool):
     """Shifts the note and onset output biases by the offsets of best validation F1: the note
     bias, then the onset bias, then the note bias once more (coordinate search)."""
     biases = {"note": net.nets["note"][1].bias, "onset": net.nets["onset_2"][0].bias}
     grids = {"note": [x / 2 for x in range(-6, 3) if x], "onset": [x / 2 for x in range(-4, 13) if x]}
-    best = validation_f1(net, pieces)
+    cached = [ValidationRows(net, p) for p in pieces]
+    _, note, onset = net.posteriorgrams(torch.from_numpy(pieces[0].frames))
+    check_note, check_onset = cached[0].rows(net)
+    assert np.abs(check_note - note.numpy()).max() < 1e-5 and np.abs(check_onset - onset.numpy()).max() < 1e-5
+    best = validation_f1(net, cached, pool)
     log("validation F1 before calibration: %.3f" % best)
     for which in ("note", "onset", "note"):
         bias = biases[which]
@@ -95,7 +185,7 @@ def calibrate(net, pieces):
         for delta in grids[which]:
             with torch.no_grad():
                 bias.copy_(base + delta)
-            score = validation_f1(net, pieces)
+            score = validation_f1(net, cached, pool)
             log("  %s bias %+.1f: F1 %.3f" % (which, delta, score))
             if score > best + 1e-4:
                 best, chosen = score, delta
@@ -114,7 +204,14 @@ def main():
     parser.add_argument("--window", type=int, default=220)
     parser.add_argument("--lr", type=float, default=2e-3)
     parser.add_argument("--onset-weight", type=float, default=4.0)
-    parser.add_argument("--threads", type=int, default=3)
+    parser.add_argument("--threads", type=int, default=4)
+    parser.add_argument("--jobs", type=int, default=4, help="processes for features and validation")
+    parser.add_argument("--minutes", type=float, default=None,
+                        help="fit the schedule to this training time (--steps is the first estimate)")
+    parser.add_argument("--pieces", type=int, default=None, help="only the first N training files (quick checks)")
+    parser.add_argument("--spread", type=int, default=1, help="onset positive: any frame within one of it")
+    parser.add_argument("--ghost-weight", type=float, default=3.0)
+    parser.add_argument("--held-weight", type=float, default=2.0)
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
@@ -126,10 +223,12 @@ def main():
     rng = np.random.default_rng(args.seed)
 
     start = time.time()
-    files = data.split_files(args.data, "train")
-    validation = [data.Piece(f) for f in files if data.seed_of(f) % 10 == 9]
+    files = data.split_files(args.data, "train")[:args.pieces]
+    with ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        validation = list(pool.map(data.Piece, [f for f in files if data.seed_of(f) % 10 == 9]
+                                   + data.split_files(args.data, "validation")))
     # The training pieces are kept only as half-precision streams: they take a few GB otherwise.
-    train_set = TrainingSet(f for f in files if data.seed_of(f) % 10 != 9 and args.steps > 0)
+    train_set = TrainingSet((f for f in files if data.seed_of(f) % 10 != 9 and args.steps > 0), args.jobs)
     log("%d training pieces (%.0f s), %d validation pieces; features in %.0f s"
         % (len(train_set.streams), train_set.seconds, len(validation), time.time() - start))
 
@@ -147,21 +246,36 @@ def main():
         log("resumed at step %d" % first)
 
     running = None
-    for step in range(first, args.steps):
-        lr = args.lr * (0.05 + 0.95 * 0.5 * (1 + np.cos(np.pi * step / args.steps)))
+    last = time.time()
+    total = args.steps
+    training_start = time.time()
+    step = first
+    while step < total:
+        lr = args.lr * (0.05 + 0.95 * 0.5 * (1 + np.cos(np.pi * min(step / total, 1.0))))
         for group in optimiser.param_groups:
             group["lr"] = lr
-        loss = loss_of(net, train_set.batch(rng, args.batch, args.window), args.onset_weight)
+        loss = loss_of(net, train_set.batch(rng, args.batch, args.window), args)
         optimiser.zero_grad()
         loss.backward()
         optimiser.step()
         running = loss.item() if running is None else 0.98 * running + 0.02 * loss.item()
-        if (step + 1) % 100 == 0:
-            log("step %d loss %.4f lr %.5f (%.0f s)" % (step + 1, running, lr, time.time() - start))
-        if args.checkpoint and (step + 1) % 250 == 0:
-            torch.save({"net": net.state_dict(), "optimiser": optimiser.state_dict(), "step": step + 1}, args.checkpoint)
+        step += 1
+        if step % 100 == 0:
+            log("step %d of %d loss %.4f lr %.5f (%.0f s, %.2f s a step)"
+                % (step, total, running, lr, time.time() - start, (time.time() - last) / 100))
+            last = time.time()
+            if args.minutes:
+                # The schedule's length follows the time budget: the steps left are the minutes
+                # left at the rate so far.
+                rate = (time.time() - training_start) / (step - first)
+                left = args.minutes * 60 - (time.time() - training_start)
+                total = max(step + 1, step + int(left / rate))
+        if args.checkpoint and step % 250 == 0:
+            torch.save({"net": net.state_dict(), "optimiser": optimiser.state_dict(), "step": step}, args.checkpoint)
+    log("trained %d steps in %.0f s" % (step - first, time.time() - training_start))
 
-    calibrate(net, validation)
+    with ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        calibrate(net, validation, pool)
     model.write_documents(net, args.out)
     log("wrote the documents to %s in %.0f s" % (args.out, time.time() - start))
 
