@@ -4,6 +4,8 @@
 #include "LibraryFixtures.h"
 
 #include "../core/EngineTestRig.h"
+#include "chords/ChordManager.h"
+#include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
 #include "library/factory/FactoryContent.h"
@@ -47,6 +49,14 @@ TEST (FactoryContent, EveryGeneratedPresetLoadsAndSounds)
 
         ASSERT_TRUE (rig.presets().loadPresetSync (file)) << file.getFileName();
         rig.processor.prepareToPlay (48000.0, 512);
+
+        // Each preset brings the starter chords: the seven triads of C major on the palette keys.
+        auto& palette = rig.engine().getChordManager().getPalette();
+        ASSERT_EQ (palette.size(), 7) << file.getFileName();
+        juce::StringArray names;
+        for (auto* chord : palette.getObjects())
+            names.add (chord->state.getProperty (brc::ids::chord_name).toString());
+        EXPECT_EQ (names.joinIntoString (" "), "C Dm Em F G Am Bdim") << file.getFileName();
 
         juce::AudioBuffer<float> buffer (2, 512);
         double loudestBlock = 0.0;

@@ -1,5 +1,7 @@
 #include "library/factory/FactoryContent.h"
 
+#include "chords/ChordManager.h"
+#include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
 #include "library/PresetManager.h"
@@ -11,6 +13,7 @@
 namespace brc::factory
 {
 const juce::String packTitle ("Orvelle Starter");
+const juce::String starterChordsName ("Starter Chords");
 
 namespace
 {
@@ -83,6 +86,30 @@ std::vector<PresetRecipe> packRecipes()
     };
 }
 
+void addStarterChords (ChordManager& chords)
+{
+    // The seven triads of C major, one bar each, voiced around middle C: the keys play at once.
+    struct Triad { const char* name; int root, third, fifth; };
+    static constexpr Triad triads[] = { { "C", 60, 64, 67 }, { "Dm", 62, 65, 69 }, { "Em", 64, 67, 71 }, { "F", 65, 69, 72 },
+                                        { "G", 67, 71, 74 }, { "Am", 69, 72, 76 }, { "Bdim", 71, 74, 77 } };
+    auto& palette = chords.getPalette();
+    palette.clear();
+    palette.setPaletteKey (0);
+    palette.setMode (1);
+
+    for (const auto& t : triads)
+    {
+        juce::Array<ChordNote> notes;
+
+        for (const int midi : { t.root, t.third, t.fifth })
+            notes.add (ChordNote { midi, 100, 0.0, 4.0 });
+
+        palette.createChordItem (t.name, notes, 120.0f);
+    }
+
+    chords.setPaletteName (starterChordsName);
+}
+
 juce::ValueTree buildPresetTree (PluginProcessor& processor, const PresetRecipe& recipe)
 {
     auto& engine = processor.getEngine();
@@ -99,6 +126,8 @@ juce::ValueTree buildPresetTree (PluginProcessor& processor, const PresetRecipe&
         if (param != nullptr)
             param->setValueAndStore (value, ParamChangeSource::control);
     }
+
+    addStarterChords (engine.getChordManager());
 
     auto tree = presets.getPresetState().createCopy();
     // The same name gives the same uuid on every run, so regenerated content keeps its identity.
