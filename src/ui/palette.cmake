@@ -6,12 +6,16 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteKeyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboardViewport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/GroovePaletteComboBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/Keyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardLegend.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyScaleSelector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/MidiPaletteImporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteLibraryOrder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/PageSnapPosition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteBlackKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKey.cpp

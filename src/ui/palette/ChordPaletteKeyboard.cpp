@@ -155,6 +155,18 @@ PaletteWhiteKey* ChordPaletteKeyboard::findKeyForPitch (int note)
     return nullptr;
 }
 
+juce::Component* ChordPaletteKeyboard::findAnyKeyForPitch (int note)
+{
+    if (auto* key = findKeyForPitch (note))
+        return key;
+
+    for (auto& key : blackKeys)
+        if (key->getNote() == note)
+            return key.get();
+
+    return nullptr;
+}
+
 void ChordPaletteKeyboard::resized()
 {
     const int gap = numWhiteKeys > 1 ? juce::jmax (0, getWidth() - numWhiteKeys * keyWidth) : 0;

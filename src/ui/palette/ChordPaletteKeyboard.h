@@ -61,6 +61,9 @@ public:
     /** The white key with that note, or null. */
     PaletteWhiteKey* findKeyForPitch (int note);
 
+    /** The key with that note, white keys first, then black keys; null when none. */
+    juce::Component* findAnyKeyForPitch (int note);
+
     /** Remembers the black key being edited, sends "show midi transformer dialog", posts
         "EditingTransformer" (with "pitch") on the chord manager and selects that key. */
     void showTransformerDialog (int pitch);

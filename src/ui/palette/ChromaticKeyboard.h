@@ -81,6 +81,9 @@ public:
     /** The chord whose notes are marked (null clears), moved to the session key when asked. */
     void showChord (ChordItem* chord, bool transposeToSessionKey);
 
+    ChordItem* getShownChord() const noexcept { return shownChord.get(); }
+    bool isTransposingShownChord() const noexcept { return transposeShownChord; }
+
     /** Marks the keys of the session scale, or none when quantize is off. */
     void updateScaleMarks (bool quantize);
 

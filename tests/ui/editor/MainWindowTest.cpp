@@ -56,7 +56,7 @@ TEST_F (MainWindowTest, ChildrenSitWhereTheLayoutTablePutsThem)
     // The keyboard area: header 84, keys 162.
     auto* keys = w.getKeyboardPanel();
     EXPECT_EQ (keys->getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1408, 84));
-    EXPECT_EQ (keys->getKeyboard().getBounds(), juce::Rectangle<int> (0, 84, 1408, 162));
+    EXPECT_EQ (keys->getKeyboardArea().getBounds(), juce::Rectangle<int> (0, 84, 1408, 162));
 
     // The help bar is drawn in front of the keyboard area it overlaps; the overlay is in front of all.
     EXPECT_GT (w.getIndexOfChildComponent (w.getHelpBar()), w.getIndexOfChildComponent (keys));
