@@ -23,6 +23,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSaveAsDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSlotRow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PianoRoll.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/PreviewPaletteKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/RollingDiceButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/RootNoteButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChords.cpp)

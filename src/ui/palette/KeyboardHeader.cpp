@@ -203,6 +203,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     exportButton (e, {}),
     keyScaleSelector (e)
 {
+    addFadingComp (&paletteKeyboard);
     addFadingComp (&palettePicker);
     addFadingComp (&previousButton);
     addFadingComp (&nextButton);

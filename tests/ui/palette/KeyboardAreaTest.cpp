@@ -401,3 +401,73 @@ TEST_F (KeyboardAreaFixture, LegendHighlightsFollowTheKeysAndAPaletteKeyUnderThe
     EXPECT_EQ (area->getLegend(), nullptr);
     area->setLegendKeyHighlight (40, true, true);
 }
+
+TEST_F (KeyboardAreaFixture, PointingAtAPaletteKeyShowsItsChordOnTheChromaticKeyboardAndItsNoteOnTheLegend)
+{
+    auto& palette = manager.getPalette();
+    palette.clear();
+    Chord chord;
+    chord.notes = { 62, 65, 69 };
+    chord.root = 62;
+    auto* item = ChordItem::createFromChord (palette, chord, 120.0f);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return area->getPaletteKeyboard().getWhiteKey (0).getChord() == item; }));
+
+    auto& paletteKeyboard = area->getPaletteKeyboard();
+    auto& withChord = paletteKeyboard.getWhiteKey (0);
+    auto& withoutChord = paletteKeyboard.getWhiteKey (1);
+    auto& black = paletteKeyboard.getBlackKey (1);
+    auto& chromatic = area->getChromaticKeyboard();
+    const auto event = [] (juce::Component& c) { return dragEvent (c, 20.0f, 20.0f); };
+
+    withChord.mouseEnter (event (withChord));
+    EXPECT_EQ (chromatic.getShownChord(), item);
+    EXPECT_TRUE (chromatic.isTransposingShownChord());
+    EXPECT_TRUE (legend->findKey (60)->isHighlighted());
+    legend->refreshKeyStates();
+    EXPECT_TRUE (legend->findKey (65)->isMarked()) << "the legend marks the shown chord too";
+
+    withChord.mouseExit (event (withChord));
+    EXPECT_EQ (chromatic.getShownChord(), nullptr);
+    EXPECT_FALSE (legend->findKey (60)->isHighlighted());
+
+    // A key without a chord highlights its note but shows no chord; a black key its own note.
+    withoutChord.mouseEnter (event (withoutChord));
+    EXPECT_EQ (chromatic.getShownChord(), nullptr);
+    EXPECT_TRUE (legend->findKey (62)->isHighlighted());
+    withoutChord.mouseExit (event (withoutChord));
+    EXPECT_FALSE (legend->findKey (62)->isHighlighted());
+
+    black.mouseEnter (event (black));
+    EXPECT_TRUE (legend->findKey (63)->isHighlighted());
+    black.mouseExit (event (black));
+    EXPECT_FALSE (legend->findKey (63)->isHighlighted());
+}
+
+TEST_F (KeyboardAreaFixture, BlackKeysShowTheKeyboardStateOfTheirNote)
+{
+    auto& paletteKeyboard = area->getPaletteKeyboard();
+    auto& state = engine.getKeyboardState();
+    auto& key = paletteKeyboard.getBlackKey (2); // 66
+    ASSERT_EQ (key.getNote(), 66);
+    paletteKeyboard.refreshDisplay();
+    EXPECT_FALSE (key.isNoteOn());
+
+    // Held on another channel than the keys use, by a host note with the transformer flag.
+    state.noteOn (5, 66, 0.5f, true, 14);
+    paletteKeyboard.refreshDisplay();
+    EXPECT_TRUE (key.isNoteOn());
+    EXPECT_TRUE (key.hasPrimaryHighlight());
+    EXPECT_EQ (key.getNoteSource(), 14);
+    EXPECT_FALSE (paletteKeyboard.getBlackKey (1).isNoteOn());
+
+    const auto lit = orvelle::uitest::renderComponent (key, 40, 64, Palette::panel);
+    state.noteOff (5, 66, 0.0f, true);
+    paletteKeyboard.refreshDisplay();
+    EXPECT_FALSE (key.isNoteOn());
+    const auto idle = orvelle::uitest::renderComponent (key, 40, 64, Palette::panel);
+
+    // Held, the body is tinted with the accent colour.
+    const juce::Rectangle<int> body (12, 36, 16, 4);
+    EXPECT_GT (orvelle::uitest::countNear (idle, body, Palette::background, 4), 40);
+    EXPECT_GT (orvelle::uitest::countNear (lit, body, Palette::background.interpolatedWith (Palette::accent, 0.35f), 6), 40);
+}

@@ -214,8 +214,19 @@ TEST_F (HeaderFixture, ChordModeOffDimsThePaletteControlsOnly)
 
     for (auto* dimmed : std::initializer_list<FadingComp*> { &header->getPalettePicker(), &header->getPreviousButton(),
                                                              &header->getNextButton(), &header->getChordLockButton(),
-                                                             &header->getMenuButton(), &header->getEditButton(), &header->getExportButton() })
+                                                             &header->getMenuButton(), &header->getEditButton(), &header->getExportButton(),
+                                                             keyboard.get() })
         EXPECT_FLOAT_EQ (dimmed->alpha, 1.0f);
+
+    // The palette keys dim with them and take no presses while chord mode is off.
+    for (int slot : { 0, 6 })
+    {
+        EXPECT_FLOAT_EQ (keyboard->getWhiteKey (slot).getFade(), 1.0f) << slot;
+        EXPECT_FALSE (keyboard->getWhiteKey (slot).isEnabled()) << slot;
+    }
+
+    for (int slot : { 0, 4 })
+        EXPECT_FALSE (keyboard->getBlackKey (slot).isEnabled()) << slot;
 
     for (auto* kept : std::initializer_list<FadingComp*> { &header->getQuantizeButton(), &header->getKeyLockButton(), &mode })
         EXPECT_FLOAT_EQ (kept->alpha, 0.0f);
@@ -223,8 +234,24 @@ TEST_F (HeaderFixture, ChordModeOffDimsThePaletteControlsOnly)
     EXPECT_EQ (header->getTitleLabel().findColour (juce::Label::textColourId), Palette::text.withAlpha (0.2f));
 
     // A new header starts dimmed at once while chord mode is off.
-    KeyboardHeader other (rig.engine(), *keyboard);
-    EXPECT_FLOAT_EQ (other.getPalettePicker().alpha, 1.0f);
+    {
+        KeyboardHeader other (rig.engine(), *keyboard);
+        EXPECT_FLOAT_EQ (other.getPalettePicker().alpha, 1.0f);
+    }
+
+    // Chord mode on again: the keys take presses from the first tick and end in full colour.
+    mode.triggerClick();
+    orvelle::test::pumpMessages (5);
+    ASSERT_TRUE (manager.isChordMode());
+    header->timerCallback();
+    EXPECT_LT (keyboard->getWhiteKey (3).getFade(), 1.0f);
+    EXPECT_TRUE (keyboard->getWhiteKey (3).isEnabled());
+
+    for (int tick = 0; tick < 7; ++tick)
+        header->timerCallback();
+
+    EXPECT_FLOAT_EQ (keyboard->getBlackKey (2).getFade(), 0.0f);
+    EXPECT_TRUE (keyboard->getBlackKey (2).isEnabled());
 }
 
 TEST_F (HeaderFixture, LockAndQuantizeButtonsWriteThePresetExtrasWithUndo)
