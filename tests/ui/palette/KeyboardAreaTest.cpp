@@ -18,6 +18,7 @@
 #include "core/SettingsManager.h"
 #include "library/PresetManager.h"
 #include "support/TestSupport.h"
+#include "ui/editor/KeyboardPanel.h"
 #include "ui/palette/Keyboard.h"
 #include "ui/palette/KeyboardLegend.h"
 
@@ -470,4 +471,57 @@ TEST_F (KeyboardAreaFixture, BlackKeysShowTheKeyboardStateOfTheirNote)
     const juce::Rectangle<int> body (12, 36, 16, 4);
     EXPECT_GT (orvelle::uitest::countNear (idle, body, Palette::background, 4), 40);
     EXPECT_GT (orvelle::uitest::countNear (lit, body, Palette::background.interpolatedWith (Palette::accent, 0.35f), 6), 40);
+}
+
+TEST_F (KeyboardAreaFixture, ScreenshotOfTheKeyboardPanel)
+{
+    orvelle::uitest::ignoreXErrors();
+    legend.reset();
+    area.reset();
+    auto& palette = manager.getPalette();
+    palette.clear();
+
+    for (int root : { 60, 62, 64, 65, 67 })
+    {
+        Chord chord;
+        chord.notes = { root, root + 4, root + 7 };
+        chord.root = root;
+        ChordItem::createFromChord (palette, chord, 120.0f);
+    }
+
+    KeyboardPanel panel (engine);
+    panel.setBounds (0, 0, 1408, 246);
+    panel.getLegend().setVisible (true);
+    ui.setProperty (ids::keyboardViewportFirstOctave, 2.0, nullptr);
+    orvelle::test::pumpMessages (30);
+
+    // Note 72 sounds from a chromatic key; the legend and the chromatic keyboard both light it.
+    auto& state = engine.getKeyboardState();
+    state.noteOn (16, 72, 0.8f, false, 16);
+    panel.getKeyboardArea().getChromaticKeyboard().refreshDisplay();
+    panel.getLegend().refreshKeyStates();
+    const auto image = orvelle::uitest::renderComponent (panel, 1408, 246, Palette::background);
+    state.noteOff (16, 72, 0.0f, false);
+
+    auto& area72 = panel.getKeyboardArea();
+    auto& key72 = area72.getChromaticKeyboard().getKey (72);
+    const auto keyInPanel = panel.getLocalArea (&key72, key72.getLocalBounds());
+    EXPECT_TRUE (panel.getKeyboardArea().getViewport().getBounds().translated (0, 84).intersects (keyInPanel))
+        << "page 2 shows C4: " << keyInPanel.toString();
+    EXPECT_GT (orvelle::uitest::countNear (image, keyInPanel.withTrimmedTop (30).withHeight (20).reduced (8, 0), Palette::accent, 10), 100);
+
+    auto* legendKey = panel.getLegend().findKey (72);
+    const auto legendKeyInPanel = panel.getLocalArea (legendKey, legendKey->getLocalBounds()).reduced (3);
+    EXPECT_GT (orvelle::uitest::countNear (image, legendKeyInPanel, Palette::accent, 10), 10);
+
+    // The palette keyboard's five chords on the left, the legend's miniature in the header.
+    EXPECT_LT (panel.getKeyboard().getRight(), panel.getKeyboardArea().getViewport().getX());
+    EXPECT_GT (orvelle::uitest::countNotNear (image, panel.getLegend().getBounds(), Palette::background, 30), 200);
+
+    const auto dir = juce::File (ORVELLE_PALETTE_SHOTS_DIR);
+    dir.createDirectory();
+    juce::FileOutputStream out (dir.getChildFile ("keyboard-area.png"));
+    out.setPosition (0);
+    out.truncate();
+    juce::PNGImageFormat().writeImageToStream (image, out);
 }
