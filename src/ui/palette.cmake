@@ -4,6 +4,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordNoteEdits.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteEditDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteComboBox.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteItemComponent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteKeyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboardViewport.cpp
