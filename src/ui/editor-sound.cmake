@@ -9,8 +9,11 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/InnerPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/LfoConnPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/LfoKeyboardControls.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/LfoPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/MasterVolumeLimiterSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/LfoTab.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/ModRampControls.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/MultiEnginePanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/sound/SoundPanelTabContainer.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/SynthPanel.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/SynthPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/sound/VolumePanel.cpp)

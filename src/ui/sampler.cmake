@@ -5,6 +5,8 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DraggableWaveFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/EditInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/GroupsPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/ChromatSamplerPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/CreateInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserPopup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentDropImport.cpp
@@ -32,6 +34,8 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SimplerSamplerPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerIcons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SaveInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SuperSawOptionButton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/SuperSawOptionsPopup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/TextWithLinkPopItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/WarpComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/WaveSelectorButtons.cpp)

@@ -4,6 +4,8 @@
 
 #include "ui/editor/EditorInterface.h"
 #include "params/AudioParam.h"
+#include "params/MacroManager.h"
+#include "ui/editor/macros/MacroConfigPopup.h"
 #include "ui/visual/FilterResponse.h"
 
 #include <thread>
@@ -264,6 +266,20 @@ TEST_F (FilterResponseFixture, DraggingThePressedHandleSetsCutoffAndResonance)
     display->removeListener (&recorder);
 }
 
+TEST_F (FilterResponseFixture, ADisplayForUnknownParametersDragsItsHandleAndWritesNothing)
+{
+    const auto before = plain ("Cutoff");
+    brc::FilterResponse orphan (engine(), editor, "No-Such-Cutoff", "No-Such-Res", "No-Such-Type", displayColour);
+    editor.mainWindow.addAndMakeVisible (orphan);
+    orphan.setBounds (0, 200, 600, 300);
+
+    orphan.mouseDown (mouseAt (orphan.getHandle(), { 12.0f, 12.0f }));
+    orphan.mouseDrag (mouseAt (orphan, { 100.0f, 100.0f }));
+    orphan.mouseUp (mouseAt (orphan, { 100.0f, 100.0f }, 1, 0));
+    EXPECT_EQ (plain ("Cutoff"), before);
+    editor.mainWindow.removeChildComponent (&orphan);
+}
+
 TEST_F (FilterResponseFixture, HoverShowsTheHelpTextAndTheHandleOpensThePopup)
 {
     display->setHelpText ("Drag sideways for cutoff, up/down for resonance");
@@ -313,6 +329,63 @@ TEST_F (FilterResponseFixture, MacroDragsOfferTheRowsOfVisibleDisplaysOnly)
     display->messageReceived (message ("SomethingElse"));
     EXPECT_FALSE (display->getPopup().isShown());
     editor.mainWindow.removeFromDesktop();
+}
+
+/** The popup's rows, "Freq." and "Res.", are macro drop targets: a drop on "Res." maps the
+    resonance and opens the mapping popup at the row's dot; the row keeps its brackets until the
+    popup closes. The dots come and go with the list (mapped rows only). */
+TEST_F (FilterResponseFixture, APopupRowTakesAMacroDropAndOpensThePopupAtItsDot)
+{
+    auto& macros = engine().getMacroManager();
+    const juce::String resId ("Synth-AnalogFilter1-Res");
+    macros.removeAllMappingsOfTarget (resId);
+
+    auto& list = display->getPopup();
+    ASSERT_EQ (list.rows.size(), 2u);
+    EXPECT_EQ (list.rows[0]->getCaptionText(), "Freq.");
+    EXPECT_EQ (list.rows[0]->paramID, "Synth-AnalogFilter1-Cutoff");
+    auto& res = *list.rows[1];
+    EXPECT_EQ (res.getCaptionText(), "Res.");
+    EXPECT_EQ (res.paramID, resId);
+    EXPECT_EQ (res.valueLabel.findColour (juce::Label::outlineWhenEditingColourId), displayColour);
+
+    // The display's placement gives the list its body, so the rows have room to be dropped on.
+    display->setTopLeftPosition (500, 200); // the popup has room on every side
+    display->updatePopupPosition();
+    EXPECT_EQ (list.bodyArea, list.getLocalBounds());
+    for (auto& row : list.rows)
+    {
+        EXPECT_FALSE (row->getBounds().isEmpty());
+        EXPECT_TRUE (list.getLocalBounds().contains (row->getBounds()));
+    }
+    list.show();
+    ASSERT_EQ (list.getParentComponent(), &editor.mainWindow);
+    EXPECT_EQ (res.dot->getParentComponent(), nullptr); // unmapped: no dot
+
+    const juce::DragAndDropTarget::SourceDetails details (juce::var ("macroB"), nullptr, {});
+    ASSERT_TRUE (res.isInterestedInDragSource (details));
+    res.itemDragEnter (details);
+    EXPECT_TRUE (res.highlighted);
+    res.itemDropped (details);
+    EXPECT_TRUE (macros.hasMapping (resId, "macroB"));
+
+    auto* popup = res.dot->getConfigPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getParentComponent(), &editor.mainWindow);
+    const auto dotInWindow = editor.mainWindow.getLocalArea (&list, res.dot->getBounds());
+    EXPECT_EQ (popup->getPosition(), dotInWindow.getTopLeft() + juce::Point<int> (4, -1));
+    EXPECT_EQ (popup->exitButton.getButtonText(), "B");
+    EXPECT_TRUE (res.highlighted);
+    popup->close (false);
+    EXPECT_FALSE (res.highlighted);
+
+    // The list shown again shows the mapped row's dot in the list, and only that one.
+    list.scheduleHide();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return list.getParentComponent() == nullptr; }, 2000));
+    list.show();
+    EXPECT_EQ (res.dot->getParentComponent(), &list);
+    EXPECT_EQ (list.rows[0]->dot->getParentComponent(), nullptr);
+    macros.removeAllMappingsOfTarget (resId);
 }
 
 TEST_F (FilterResponseFixture, BandPassSwitchesSidesExactlyAtTheCutoff)

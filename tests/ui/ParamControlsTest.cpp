@@ -223,6 +223,12 @@ TEST_F (ParamControls, AControlForAnUnknownIdDoesNothingAnywhere)
     EXPECT_EQ (knob.getParamMenu(), nullptr);
     slider.valueLabel.setText ("12", juce::sendNotificationSync);
     knob.messageReceived (brc::Message (juce::ValueTree ("MESSAGE").setProperty ("messageID", "MacroDragStart", nullptr)));
+    const juce::DragAndDropTarget::SourceDetails macro (juce::var ("macroA"), nullptr, {});
+    EXPECT_FALSE (knob.isInterestedInDragSource (macro));
+    knob.itemDragEnter (macro);
+    knob.itemDropped (macro); // as if juce delivered it anyway: nothing mapped, no brackets left
+    EXPECT_FALSE (knob.highlighted);
+    EXPECT_FALSE (engine().getMacroManager().hasMapping ("No-Such-Param", "macroA"));
     EXPECT_FALSE (engine().getUndoManager().canUndo());
     (void) renderComponent (knob, 60, 90);
 

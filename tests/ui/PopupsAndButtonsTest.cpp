@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 
 #include "core/Colours.h"
+#include "params/MacroManager.h"
+#include "params/ParameterManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/controls/MoreButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
@@ -76,19 +78,60 @@ TEST_F (PopupsAndButtons, LeavingAndComingBackWithinTheDelayKeepsThePopup)
 
 TEST_F (PopupsAndButtons, ParamListRowsAreRightAlignedWithTheirDots)
 {
-    brc::PopupParamList list (engine(), &window);
-    list.addParam ("Synth-AnalogFilter1-Cutoff");
-    list.addParam ("Synth-ADSR1-Attack");
+    auto& params = engine().getParameterManager();
+    auto* cutoff = params.getParam ("Synth-AnalogFilter1-Cutoff");
+    auto* attack = params.getParam ("Synth-ADSR1-Attack");
+    ASSERT_TRUE (cutoff != nullptr && attack != nullptr);
+
+    brc::PopupParamList list (engine(), window, &window, Palette::accent);
+    auto& freq = list.addParam (cutoff, "Freq.");
+    list.addParam (attack, {});
     const auto f = brc::getFont (14).getHeight();
+    const int rowHeight = (int) (f + 8.0f);
     EXPECT_EQ (list.preferredHeight, juce::roundToInt ((f + 8.0f) * 2.0f + 12.0f));
 
+    // Each row is a parameter row with its own dot, which lives in the list.
+    ASSERT_EQ (list.rows.size(), 2u);
+    EXPECT_EQ (&freq, list.rows[0].get());
+    EXPECT_EQ (freq.getCaptionText(), "Freq.");
+    EXPECT_EQ (freq.captionColour, Palette::accent);
+    EXPECT_EQ (freq.paramID, "Synth-AnalogFilter1-Cutoff");
+    EXPECT_EQ (list.rows[1]->getCaptionText(), brc::shortNameFromParamName (attack->getName (128)));
+    for (auto& row : list.rows)
+    {
+        ASSERT_NE (row->dot, nullptr);
+        EXPECT_EQ (row->macroDot, row->dot.get());
+        EXPECT_EQ (row->dot->getOwner(), &list);
+    }
+
+    // Placed: the body is exactly the preferred width, rows take the whole inner width.
     list.preferredWidth = 150;
     list.placeAround ({ 100, 100, 20, 100 }, 6);
     list.resized();
-    const auto inner = list.bodyArea.reduced (6);
-    EXPECT_EQ (list.rows[0].label->getBounds(), juce::Rectangle<int> (inner.getX(), inner.getY(), 138, (int) (f + 8.0f)));
-    EXPECT_EQ (list.rows[1].label->getY(), inner.getY() + (int) (f + 8.0f));
+    auto inner = list.bodyArea.reduced (6);
+    EXPECT_EQ (freq.getBounds(), juce::Rectangle<int> (inner.getX(), inner.getY(), 138, rowHeight));
+    EXPECT_EQ (list.rows[1]->getY(), inner.getY() + rowHeight);
+    EXPECT_EQ (freq.dot->getBounds(), juce::Rectangle<int> (inner.getX() - 16, inner.getY() + rowHeight / 2 - 16, 32, 32));
+
+    // A body wider than the preferred width: the rows keep their width and sit on the right,
+    // the dots in the gap on their left.
+    list.bodyArea = { 0, 0, 200, list.preferredHeight };
+    list.resized();
+    inner = list.bodyArea.reduced (6);
+    EXPECT_EQ (freq.getBounds(), juce::Rectangle<int> (6 + 50, inner.getY(), 138, rowHeight));
+    EXPECT_EQ (freq.dot->getX(), 6); // min (gap, 32) - 32 = 0
+
+    // Letters: none while unmapped; a mapped second row is found.
     EXPECT_FALSE (list.refreshMacroDots());
+    ASSERT_NE (engine().getMacroManager().addMapping (attack->getParameterID(), "macroB"), nullptr);
+    EXPECT_TRUE (list.refreshMacroDots());
+    EXPECT_EQ (list.rows[1]->dot->getLetter(), "B");
+    engine().getMacroManager().removeAllMappingsOfTarget (attack->getParameterID());
+
+    // A list row without a parameter shows its caption and takes no drops.
+    auto& empty = list.addParam (nullptr, "Res.");
+    EXPECT_EQ (empty.getCaptionText(), "Res.");
+    EXPECT_FALSE (empty.isInterestedInDragSource ({ juce::var ("macroA"), nullptr, {} }));
 }
 
 TEST_F (PopupsAndButtons, StereoWidthFillsAWedgeFromTheCentreAndDraggingDownWidens)

@@ -23,7 +23,10 @@ orvelle_add_test(ui_sampler
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditorOverlayTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/RootNotePickerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleEditorTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/sampler/SimplerPanelTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SimplerPanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/ChromatPanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/EngineColumnSamplersTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SuperSawOptionsTest.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_sampler PRIVATE X11::X11)
 target_include_directories(test_ui_sampler PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor ${CMAKE_CURRENT_LIST_DIR}/../dsp)

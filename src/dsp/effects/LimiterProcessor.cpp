@@ -99,6 +99,7 @@ LimiterProcessor::LimiterProcessor()
     meterSmoother.reset (0);
     thresholdSmoother.setCurrentAndTargetValue (0.0f);
     meterSmoother.setCurrentAndTargetValue (0.0f);
+    meterReading.store (0.0f, std::memory_order_relaxed);
 }
 
 void LimiterProcessor::setLookAhead (float seconds)
@@ -119,6 +120,7 @@ void LimiterProcessor::prepare (float sampleRate)
     meterSmoother.reset ((int) std::floor ((double) sampleRate * (double) 0.00078125f));
     thresholdSmoother.setCurrentAndTargetValue (0.0f);
     meterSmoother.setCurrentAndTargetValue (0.0f);
+    meterReading.store (0.0f, std::memory_order_relaxed);
 }
 
 void LimiterProcessor::reset() noexcept
@@ -187,6 +189,8 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
 
     if (lowest < v)
         meterSmoother.setCurrentAndTargetValue (lowest);
+
+    meterReading.store (meterSmoother.getCurrentValue(), std::memory_order_relaxed);
 
     {
         float* channels[] { x };

@@ -4,6 +4,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <atomic>
+
 namespace brcdsp
 {
 /**
@@ -89,14 +91,17 @@ public:
     /** Jumps the threshold smoother to a value (current and target). */
     void setThresholdImmediately (float thresholdDb) noexcept { thresholdSmoother.setCurrentAndTargetValue (thresholdDb); }
 
-    /** The meter: the current gain change in dB (0 or negative). */
-    float getMeterValue() const noexcept { return meterSmoother.getCurrentValue(); }
+    /** The meter: the gain change in dB (0 or negative) after the last block. Any thread: the
+        audio thread publishes it once per block through an atomic, so the editor reads it
+        while a block runs. */
+    float getMeterValue() const noexcept { return meterReading.load (std::memory_order_relaxed); }
 
     float getGainState() const noexcept { return gainState; }
     int getLookAheadSamples() const noexcept { return audioDelay.getDelaySamples(); }
 
 private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> thresholdSmoother, meterSmoother;
+    std::atomic<float> meterReading { 0.0f };
     double attackCoefficient = 0.5, releaseCoefficient = 0.0;
     float gainState = 0.0f;
     juce::AudioBuffer<float> gainCurve { 1, maximumBlockSize };

@@ -34,6 +34,10 @@ const char* svgText (EditorIcon icon)
             return R"(<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256"><path fill="#000000" d="M80 40h136v136h-28V88L60 216l-20-20L168 68H80z"/></svg>)";
         case EditorIcon::logoMark:
             return R"(<svg xmlns="http://www.w3.org/2000/svg" width="42" height="20" viewBox="0 0 42 20"><path fill="#000000" fill-rule="evenodd" d="M0 0h12a5 5 0 0 1 0 10a5 5 0 0 1 0 10H0zm4 4v4h7a2 2 0 0 0 0-4zm0 8v4h7a2 2 0 0 0 0-4zM16 0h10a6 6 0 0 1 2 11.6L32 20h-4.4l-3.6-8H20v8h-4zm4 4v4h6a2 2 0 0 0 0-4zM42 4h-6a6 6 0 0 0 0 12h6v4h-6a10 10 0 0 1 0-20h6z"/></svg>)";
+        case EditorIcon::rampUp:
+            return R"(<svg xmlns="http://www.w3.org/2000/svg" width="14" height="7" viewBox="0 0 14 7"><path fill="#000000" d="M0 7L14 0L14 7Z"/></svg>)";
+        case EditorIcon::rampDown:
+            return R"(<svg xmlns="http://www.w3.org/2000/svg" width="14" height="7" viewBox="0 0 14 7"><path fill="#000000" d="M0 0L14 7L0 7Z"/></svg>)";
         case EditorIcon::dragArrows:
             return R"(<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256"><path fill="#000000" d="M128 16 L168 56 L140 56 L140 116 L200 116 L200 88 L240 128 L200 168 L200 140 L140 140 L140 200 L168 200 L128 240 L88 200 L116 200 L116 140 L56 140 L56 168 L16 128 L56 88 L56 116 L116 116 L116 56 L88 56 Z"/></svg>)";
     }

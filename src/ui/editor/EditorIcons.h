@@ -22,7 +22,9 @@ enum class EditorIcon
     logo,            // the product's word mark, view box 1000 x 450
     arrowUpRight,    // link arrow, view box 256 x 256
     logoMark,        // the maker's mark, view box 42 x 20
-    dragArrows       // four outward arrows (the macro drag handle), view box 256 x 256
+    dragArrows,      // four outward arrows (the macro drag handle), view box 256 x 256
+    rampUp,          // a ramp rising to the right (a macro range as mapped), view box 14 x 7
+    rampDown         // the same ramp falling (the range inverted), view box 14 x 7
 };
 
 /** A new drawable of the icon; never null. Message thread; allocates. */

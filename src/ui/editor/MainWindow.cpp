@@ -7,6 +7,8 @@
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/editor/macros/MacroParamKnob.h"
+#include "ui/editor/sound/CrossfaderPanel.h"
+#include "ui/editor/sound/VolumePanel.h"
 #include "ui/fx/MasterFXsTab.h"
 
 namespace brc
@@ -98,7 +100,9 @@ void MainWindow::allocateAndInitChildComponents()
     sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
     macroPage = std::make_unique<MacroPanel> (engine, editor);
     soundDesignPage = std::make_unique<SoundDesignPanel> (engine, editor, this);
-    soundDesignPage->setMixTab (std::make_unique<MasterFXsTab> (engine, editor, nullptr, nullptr));
+    soundDesignPage->setMixTab (std::make_unique<MasterFXsTab> (
+        engine, editor, std::make_unique<CrossfaderPanel> (engine, editor, "MasterFx-MasterFx0-Crossfader1"),
+        std::make_unique<VolumePanel> (engine, editor)));
     keyboardPanel = std::make_unique<KeyboardPanel> (engine);
     settingsPage = std::make_unique<SettingsPanel> (engine, editor);
     aboutPage = std::make_unique<AboutPanel> (engine);
@@ -231,6 +235,9 @@ void MainWindow::actionListenerCallback (const juce::String& message)
     else if (message == "hide intro slideshow")
     {
         hideDialog (introSlideshow.get());
+
+        if (macroPage != nullptr)
+            macroPage->dragHint.startAnimation();
 
         if (onIntroClosed)
             onIntroClosed();

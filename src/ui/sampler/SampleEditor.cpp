@@ -183,6 +183,8 @@ SampleEditor::~SampleEditor()
     warpBox.combo.setLookAndFeel (nullptr);
     loopButton.getToggleStateValue().removeListener (this);
     reverseButton.getToggleStateValue().removeListener (this);
+    for (auto* slider : { fadeInSlider.get(), fadeOutSlider.get(), crossfadeSlider.get() })
+        slider->getValueObject().removeListener (this);
     sampler.removeListener (this);
     engine.getSampleManager().removeListener (this);
     sample = nullptr;
@@ -194,6 +196,8 @@ void SampleEditor::setSample (Sample::Ptr newSample)
     overlay.setSample (sample);
     playPositionOverlay.setSample (sample);
     waveformView.setSample (sample);
+
+    bindFadeSliders();
 
     if (sample == nullptr)
         return;
@@ -236,8 +240,53 @@ void SampleEditor::messageReceived (const Message& message)
     }
 }
 
+void SampleEditor::bindFadeSliders()
+{
+    const std::pair<ParamNumberSlider*, juce::Identifier> fades[] = {
+        { fadeInSlider.get(), ids::attack }, { fadeOutSlider.get(), ids::decay }, { crossfadeSlider.get(), ids::loopCrossFade } };
+
+    for (const auto& [slider, id] : fades)
+    {
+        slider->getValueObject().removeListener (this);
+
+        if (sample == nullptr)
+        {
+            slider->getValueObject().referTo (juce::Value (slider->getValue()));
+            continue;
+        }
+
+        // The parameter is what the sampler plays, so the sample takes its value when bound;
+        // from then on the slider, the sample's fade and the parameter move together. The
+        // parameter's own undo step covers a drag, so the sample's value records none.
+        auto value = sample->state.getPropertyAsValue (id, nullptr, false);
+        if (slider->isBound())
+            value = slider->getValue();
+        slider->getValueObject().referTo (value);
+        slider->getValueObject().addListener (this);
+    }
+}
+
+void SampleEditor::followFadeValue (ParamNumberSlider& slider, const juce::Value& value)
+{
+    auto* param = slider.getParam();
+    if (param == nullptr || slider.updatingFromParameter)
+        return;
+
+    // A change of the sample's own value (not the slider's or the host's) reaches the sampler.
+    const auto wanted = (float) (double) value.getValue();
+    if (std::abs (param->convertFrom0to1 (param->getValue()) - wanted) > 1.0e-6f)
+        param->setValueAndStore (wanted, ParamChangeSource::control);
+}
+
 void SampleEditor::valueChanged (juce::Value& v)
 {
+    for (auto* slider : { fadeInSlider.get(), fadeOutSlider.get(), crossfadeSlider.get() })
+        if (v.refersToSameSourceAs (slider->getValueObject()))
+        {
+            followFadeValue (*slider, v);
+            return;
+        }
+
     if (v.refersToSameSourceAs (loopButton.getToggleStateValue()))
     {
         const bool on = (bool) v.getValue();

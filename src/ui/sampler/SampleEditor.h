@@ -60,6 +60,11 @@ public:
     RoundedButton reverseButton, loopButton;
     ParamRoundedButton keyfollowButton;
     std::unique_ptr<ParamNumberSlider> fadeInSlider, fadeOutSlider, crossfadeSlider, tuneSlider, volumeSlider;
+
+private:
+    void followFadeValue (ParamNumberSlider& slider, const juce::Value& value);
+
+public:
     RootNoteButton rootNoteButton;
     std::unique_ptr<BRCParamComboBoxLNF> comboLook;
     WarpComboBox warpBox;
@@ -68,6 +73,11 @@ public:
 
 private:
     void valueChanged (juce::Value&) override;
+
+    /** Points the fade-in, fade-out and crossfade sliders at the sample's "attack", "decay" and
+        "loopCrossFade" (the sample first takes the parameters' values); without a sample they
+        hold their own values. */
+    void bindFadeSliders();
 
     Engine& engine;
     EditorInterface& editor;

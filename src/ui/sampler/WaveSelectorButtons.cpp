@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/sampler/DialogHelpers.h"
+#include "ui/sampler/SuperSawOptionButton.h"
 #include "ui/toolkit/controls/ParamButtons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -118,7 +119,7 @@ void WaveSelectorOptionButton::mouseExit (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-WaveSelectorButtons::WaveSelectorButtons (Engine& engineToUse, EditorInterface*, int kindToUse, juce::Colour accent, const juce::String& prefix)
+WaveSelectorButtons::WaveSelectorButtons (Engine& engineToUse, EditorInterface* editor, int kindToUse, juce::Colour accent, const juce::String& prefix)
     : engine (engineToUse), kind (kindToUse)
 {
     param = engine.getParam (makeParamID (prefix, kind == 0 ? "Wavetype" : "Shape"));
@@ -141,7 +142,7 @@ WaveSelectorButtons::WaveSelectorButtons (Engine& engineToUse, EditorInterface*,
         buttons.push_back (std::make_unique<WaveSelectorOptionButton> (engine, rows[i].name, i, accent, group, 4.0f, kind == 0 ? rows[i].oscHelp : rows[i].lfoHelp));
 
     if (kind == 0)
-        buttons.push_back (std::make_unique<WaveSelectorOptionButton> (engine, "Super", 5, accent, group, 3.0f, "Turn on Super mode. Use dropdown to set details"));
+        buttons.push_back (std::make_unique<SuperSawOptionButton> (engine, editor, accent, prefix, group));
     else
         buttons.push_back (std::make_unique<WaveSelectorOptionButton> (engine, "Noise", 4, accent, group, 3.0f, "Use noise as LFO"));
 
@@ -174,9 +175,10 @@ int WaveSelectorButtons::getSelectedIndex() const
     return -1;
 }
 
-void WaveSelectorButtons::buttonClicked (juce::Button*)
+void WaveSelectorButtons::buttonClicked (juce::Button* clicked)
 {
-    if (updating || param == nullptr)
+    // The radio group also reports the button it turned off; only the one turned on writes.
+    if (updating || param == nullptr || clicked == nullptr || ! clicked->getToggleState())
         return;
 
     const int i = getSelectedIndex();
@@ -184,9 +186,13 @@ void WaveSelectorButtons::buttonClicked (juce::Button*)
     if (i < 0)
         return;
 
+    // One click: one undo step and one host gesture.
     const int n = (int) buttons.size();
     const float p = n <= 1 ? 0.0f : (float) i / (float) (n - 1);
+    engine.getUndoManager().beginNewTransaction ("Wave Selected");
+    param->beginChangeGesture();
     param->setValueAndStore (param->convertFrom0to1 (p), ParamChangeSource::control);
+    param->endChangeGesture();
 }
 
 void WaveSelectorButtons::select (int index)

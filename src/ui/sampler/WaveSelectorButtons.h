@@ -54,7 +54,8 @@ private:
     The row of five wave buttons that chooses a choice parameter's value: kind 0 the
     oscillator's wave (prefix + "-Wavetype": Sine, Triangle, Saw, Square, Super), kind 1 an
     LFO's shape (prefix + "-Shape": Sine, Triangle, Saw, Square, Noise). The n-th button is the
-    n-th choice; a click writes the parameter, changes from elsewhere select the button.
+    n-th choice; a click writes the parameter (one undo step, one host gesture), changes from
+    elsewhere select the button.
 
     Message thread, except audioParamChanged (any thread; the switch happens on the message
     thread).

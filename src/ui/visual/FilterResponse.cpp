@@ -119,18 +119,30 @@ FilterResponse::FilterResponse (Engine& e, EditorInterface& ed, const juce::Stri
     handle.addMouseListener (this, false);
     addAndMakeVisible (handle);
 
-    popup = std::make_unique<FilterResponsePopup> (engine, editor.getMainWindow());
-    popup->addParam (cutoffParamId);
-    popup->addParam (resonanceParamId);
+    popup = std::make_unique<FilterResponsePopup> (engine, editor, editor.getMainWindow(), colour);
+    popup->addParam (cutoffParam, "Freq.");
+    popup->addParam (resonanceParam, "Res.");
     for (auto& row : popup->rows)
     {
-        auto& label = *row.label;
+        auto& label = row->valueLabel;
         label.setColour (juce::TextEditor::textColourId, colour);
         label.setColour (juce::Label::textWhenEditingColourId, colour);
         label.setColour (juce::TextEditor::focusedOutlineColourId, colour);
         label.setColour (juce::CaretComponent::caretColourId, colour);
         label.setColour (juce::Label::outlineWhenEditingColourId, colour);
     }
+
+    // The rows' dots show with the list (mapped rows only) and leave a moment after it.
+    popup->onShow = [this]
+    {
+        for (auto& row : popup->rows)
+            row->dot->updateVisibility();
+    };
+    popup->onHide = [this]
+    {
+        for (auto& row : popup->rows)
+            row->dot->hide (true, true);
+    };
 
     // Changes from other threads are stored by the bridges and delivered on the message thread.
     cutoffBridge = std::make_unique<ParamUiBridge> (cutoffParam, [this] (float v, int) { parameterArrived (0, v); });
@@ -208,7 +220,10 @@ void FilterResponse::updatePopupPosition()
     const auto content = popup->getContentSize();
     auto* main = editor.getMainWindow();
     const auto handleBounds = main != nullptr ? main->getLocalArea (this, handle.getBounds()) : localAreaToGlobal (handle.getBounds());
+    // The whole popup is its body (no margins), so the rows are laid out in it.
+    popup->bodyArea = { 0, 0, content.x, content.y };
     popup->setBounds (handleBounds.getCentreX() - content.x / 2, handleBounds.getY() - 12 - content.y, content.x, content.y);
+    popup->resized();
 }
 
 void FilterResponse::showParamPopMenu()
@@ -349,8 +364,11 @@ void FilterResponse::mouseDrag (const juce::MouseEvent& e)
 
     // The writes come back through the bridges, which compute the curve again.
     const auto cutoff = curve.cutoffHz, resonance = curve.resonance;
-    cutoffParam->setValueAndStore (cutoff, ParamChangeSource::control);
-    resonanceParam->setValueAndStore (resonance, ParamChangeSource::control);
+    // A display built for ids the engine does not have moves its handle and writes nothing.
+    if (cutoffParam != nullptr)
+        cutoffParam->setValueAndStore (cutoff, ParamChangeSource::control);
+    if (resonanceParam != nullptr)
+        resonanceParam->setValueAndStore (resonance, ParamChangeSource::control);
 
     juce::Component::BailOutChecker checker (this);
     listeners.callChecked (checker, [this] (Listener& l) { l.valueChanged (this); });
@@ -418,7 +436,7 @@ void FilterResponse::messageReceived (const Message& message)
         const auto letter = message.tree.getProperty ("messageValue").toString();
         for (auto& row : popup->rows)
         {
-            if (row.dot->showsMacro() && row.dot->getLetter() == letter)
+            if (row->dot->showsMacro() && row->dot->getLetter() == letter)
             {
                 updatePopupPosition();
                 if (isShowing())

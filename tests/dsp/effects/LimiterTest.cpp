@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -209,6 +212,39 @@ TEST (Limiter, TheThresholdsMacroMinimumIsMinusTwentyAndProcessingDoesNotAllocat
     l.run (sine (9600, 200.0, 48000.0, 1.0f), &stats);
     EXPECT_EQ (stats.allocations, 0);
     EXPECT_EQ (stats.inactiveBlocks, 0); // no enable parameter: always active
+}
+
+TEST (Limiter, TheEditorReadsTheGainReductionWhileTheAudioThreadLimits)
+{
+    // The audio thread limits a loud sine block after block while the editor's thread polls the
+    // meter: every reading is a finished value (finite, 0 or below) and the reduction shows.
+    brcdsp::LimiterProcessor limiter;
+    limiter.prepare (48000.0f);
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> in (1, 512), out (1, 512);
+        for (int block = 0; block < 400; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                in.setSample (0, i, std::sin ((float) (block * 512 + i) * 0.13f));
+            limiter.process (in, out, 512, -12.0f);
+        }
+        done = true;
+    });
+
+    float lowest = 0.0f;
+    bool allValid = true;
+    while (! done.load())
+    {
+        const float v = limiter.getMeterValue();
+        allValid = allValid && std::isfinite (v) && v <= 0.0f;
+        lowest = std::min (lowest, v);
+    }
+    audio.join();
+
+    EXPECT_TRUE (allValid);
+    EXPECT_LT (lowest, -6.0f);
 }
 
 TEST (GainReductionDelay, RampsNeverRaiseAValueAndStopAtADeeperOne)

@@ -1,6 +1,7 @@
 // The top bar, the side navigation, the help bar, the intro slideshow and the keyboard area.
 
 #include "EditorTestSupport.h"
+#include "ui/editor/macros/MacroPanel.h"
 
 #include "params/ParameterManager.h"
 #include "params/Randomiser.h"
@@ -285,6 +286,50 @@ TEST_F (Bars, IntroSlideshowStepsThroughItsSlidesAndAsksToClose)
     ASSERT_TRUE (deliverPosted());
     EXPECT_EQ (listener.messages.size(), 3);
     intro.removeActionListener (&listener);
+}
+
+/** Closing the intro slideshow starts the macro page's drag hint, but only on the first run
+    and while that page is on screen; the hint lies over the whole page and never takes the
+    mouse. */
+TEST_F (Bars, ClosingTheIntroStartsTheMacroPagesDragHintOnTheFirstRunOnly)
+{
+    struct Case { const char* what; bool firstStart; int panel; bool starts; };
+    const Case cases[] = {
+        { "first run, macro page showing", true, PanelID::blob, true },
+        { "first run, another page", true, PanelID::soundDesign, false },
+        { "a later run", false, PanelID::blob, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        openEditor(); // (closing the last editor ends the first run)
+        settings().setValue (brc::PropertyStorage::firstStart, c.firstStart);
+        editor().addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor().setVisible (true);
+        window().setPanel (c.panel);
+        settle (200);
+
+        auto* page = dynamic_cast<brc::MacroPanel*> (window().getMacroPage());
+        ASSERT_NE (page, nullptr);
+        auto& hint = page->dragHint;
+        EXPECT_EQ (hint.getParentComponent(), page);
+        EXPECT_EQ (hint.getBounds(), page->getLocalBounds());
+        bool self = true, children = true;
+        hint.getInterceptsMouseClicks (self, children);
+        EXPECT_FALSE (self || children); // the mouse goes through to the names and numbers
+
+        window().actionListenerCallback ("hide intro slideshow");
+        EXPECT_FALSE (hint.isRunning()); // 200 ms later at the earliest
+        if (c.starts)
+            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return hint.isRunning(); }, 2000));
+        else
+        {
+            settle (400);
+            EXPECT_FALSE (hint.isRunning());
+        }
+        closeEditor();
+    }
 }
 
 TEST_F (Bars, TheKeyboardLegendShowsWhileThePointerIsOverTheKeyboardArea)

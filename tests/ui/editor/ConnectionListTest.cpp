@@ -8,6 +8,7 @@
 #include "graph/NodeManager.h"
 #include "ui/editor/sound/LfoConnPanel.h"
 #include "ui/editor/KeyboardPanel.h"
+#include "ui/editor/sound/LfoPanel.h"
 #include "ui/editor/sound/LfoTab.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 
@@ -285,7 +286,11 @@ TEST_F (ConnectionList, TheModulationTabScreenshotShowsItsBoxesAndALinkedSource)
 
     const auto inWindow = [&] (juce::Component& c, juce::Rectangle<int> area)
     { return area + c.getScreenPosition() - window().getScreenPosition(); };
-    // The accent captions: "Keyboard", "Key Ramp" and the list's "LFO 1" header.
+    // The accent captions: the two LFO panels' titles, "Keyboard", "Key Ramp" and the list's "LFO 1" header.
+    ASSERT_NE (dynamic_cast<brc::LfoPanel*> (tab->lfo1Panel.get()), nullptr);
+    ASSERT_NE (dynamic_cast<brc::LfoPanel*> (tab->lfo2Panel.get()), nullptr);
+    for (auto* lfo : { tab->lfo1Panel.get(), tab->lfo2Panel.get() })
+        EXPECT_GT (orvelle::uitest::countNear (image, inWindow (*lfo, { 12, 12, 76, 24 }), brc::Palette::accent, 30), 30);
     EXPECT_GT (orvelle::uitest::countNear (image, inWindow (*tab->keyboardControls, { 12, 12, 120, 24 }), brc::Palette::accent, 30), 30);
     EXPECT_GT (orvelle::uitest::countNear (image, inWindow (*tab->rampControls, { 12, 12, 120, 24 }), brc::Palette::accent, 30), 30);
     EXPECT_GT (orvelle::uitest::countNear (image, inWindow (tab->connections, { 12, 12, 120, 38 }), brc::Palette::accent, 30), 30);

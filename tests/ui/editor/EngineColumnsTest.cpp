@@ -3,6 +3,7 @@
 // outside changes, the page buttons, the grey-out of an engine that is off).
 
 #include "EditorTestSupport.h"
+#include "UiTestSupport.h"
 
 #include "params/AudioParam.h"
 #include "ui/editor/KeyboardPanel.h"
@@ -255,6 +256,68 @@ TEST_F (SynthPage, ItsControlsAreTheEnginesOwnParametersLaidOutInTheBand)
     EXPECT_EQ (s.monoPoly.getBounds(), juce::Rectangle<int> (616, 126, 32, 32));
     EXPECT_EQ (s.cover.getBounds(), juce::Rectangle<int> (0, 12, 656, 143));
     EXPECT_EQ (s.getOscilloscope(), nullptr); // the tests run without OpenGL
+}
+
+TEST_F (SynthPage, TheWaveSelectorPicksTheOscillatorsWaveAsOneUndoStepAndFollowsAutomation)
+{
+    auto& s = synth (tab().engineA);
+    auto* wave = engine().getParam ("Synth-AnalogOscillator1-Wavetype");
+    ASSERT_NE (wave, nullptr);
+    EXPECT_EQ (s.waveSelector.getParam(), wave);
+    EXPECT_TRUE (s.waveSelector.isVisible());
+    wave->setValueAndStore (0.0f, brc::ParamChangeSource::typedValue);
+    engine().getUndoManager().clearUndoHistory();
+    Gestures host;
+    wave->juce::AudioProcessorParameter::addListener (&host);
+
+    auto& saw = *s.waveSelector.buttons[2];
+    orvelle::uitest::click (saw, saw.getLocalBounds().getCentre().toFloat());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return s.waveSelector.getSelectedIndex() == 2; }));
+    EXPECT_NEAR (wave->convertTo0to1 (wave->get()), 2.0f / (float) (s.waveSelector.buttons.size() - 1), 1e-4f);
+    EXPECT_EQ (host.starts, 1);
+    EXPECT_EQ (host.ends, 1);
+    wave->juce::AudioProcessorParameter::removeListener (&host);
+    ASSERT_TRUE (engine().getUndoManager().undo());
+    EXPECT_EQ (wave->get(), 0.0f);
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+
+    // Automation selects the button; engine B's selector is left alone.
+    wave->setValueWithSource (wave->convertTo0to1 (3.0f), brc::ParamChangeSource::host);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.waveSelector.getSelectedIndex() == 3; }));
+    EXPECT_NE (synth (tab().engineB).waveSelector.getSelectedIndex(), 3);
+}
+
+TEST_F (SynthPage, TheSoundTabScreenshotShowsBothSynthPagesWithTheirWaveSelectors)
+{
+    setType ("Synth-Engines1", 2);
+    setType ("Synth-Engines2", 2);
+    editor().setZoom (1.0f);
+    settle (700);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+
+    const auto image = window().createComponentSnapshot (window().getLocalBounds(), true, 1.0f);
+    const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("page-0-sound-design-synth.png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out));
+
+    // The selected wave button of each engine is drawn in the engine's colour.
+    const struct { brc::MultiEnginePanel& column; juce::Colour colour; } columns[] = {
+        { tab().engineA, brc::Palette::teal },
+        { tab().engineB, brc::Palette::orange },
+    };
+    for (const auto& c : columns)
+    {
+        auto& s = synth (c.column);
+        ASSERT_TRUE (s.isVisible());
+        const int selected = s.waveSelector.getSelectedIndex();
+        ASSERT_GE (selected, 0);
+        auto& button = *s.waveSelector.buttons[(size_t) selected];
+        const auto area = button.getLocalBounds() + button.getScreenPosition() - window().getScreenPosition();
+        EXPECT_GT (orvelle::uitest::countNear (image, area, c.colour, 40), 20) << c.column.getName();
+    }
 }
 
 TEST_F (SynthPage, TheMonoSwitchIsOneUndoStepAndFollowsAutomation)

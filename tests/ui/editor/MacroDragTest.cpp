@@ -195,7 +195,7 @@ TEST (EditorIcons, EveryIconHasADrawing)
     for (auto icon : { EditorIcon::question, EditorIcon::die, EditorIcon::caretDown, EditorIcon::chevronLeft,
                        EditorIcon::chevronRight, EditorIcon::cross, EditorIcon::navSoundDesign, EditorIcon::navBlob,
                        EditorIcon::navSettings, EditorIcon::logo, EditorIcon::arrowUpRight, EditorIcon::logoMark,
-                       EditorIcon::dragArrows })
+                       EditorIcon::dragArrows, EditorIcon::rampUp, EditorIcon::rampDown })
         EXPECT_FALSE (brc::createEditorDrawable (icon)->getDrawableBounds().isEmpty()) << (int) icon;
 }
 
@@ -241,7 +241,8 @@ TEST_F (MacroDrag, DropsOntoTheMixinMapReplaceOrChangeNothing)
 TEST_F (MacroDrag, ADropOpensTheMappingPopupAndItsClosingEndsTheHighlight)
 {
     editor.window = host.get();
-    brc::MacroDot dot (engine(), cutoffId, host.get());
+    brc::MacroDot dot (engine(), cutoffId, host.get(), &editor);
+    dot.setTopLeftPosition (30, 120); // placed by the row's owner
     host->row.macroDot = &dot;
 
     for (bool viaClear : { false, true })
@@ -254,8 +255,10 @@ TEST_F (MacroDrag, ADropOpensTheMappingPopupAndItsClosingEndsTheHighlight)
 
         auto* popup = host->row.getMappingPopup();
         ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup, dot.getConfigPopup()); // opened at the dot
         EXPECT_EQ (popup->getParentComponent(), host.get());
-        EXPECT_TRUE (host->getLocalBounds().contains (popup->getBounds())); // kept inside the window
+        EXPECT_EQ (popup->getPosition(), juce::Point<int> (0, 119)); // (34, 119) kept inside the window
+        EXPECT_EQ (dot.getParentComponent(), nullptr); // shown only to place the popup
         EXPECT_TRUE (host->row.highlighted);
 
         if (viaClear)
@@ -269,32 +272,91 @@ TEST_F (MacroDrag, ADropOpensTheMappingPopupAndItsClosingEndsTheHighlight)
     host->row.macroDot = nullptr;
 }
 
-/** A knob of the toolkit made inside the editor's main window: a drop that makes a mapping
-    opens the popup at the knob's macro dot; dropping the same macro again opens none. */
-TEST_F (MacroDrag, ADropOntoAKnobOpensThePopupAtItsDot)
+/** A knob of the toolkit made inside the editor's main window: while the drag is over it the
+    knob frames its square with 10 px corner brackets; a drop that makes a mapping opens the popup
+    at the knob's macro dot and the brackets stay until the popup closes, by its badge or by
+    "Clear"; dropping the same macro again opens none and leaves no brackets. */
+TEST_F (MacroDrag, ADropOntoAKnobOpensThePopupAtItsDotAndItsClosingEndsTheBrackets)
 {
     editor.window = host.get();
     brc::ParamKnob knob (engine(), editor, cutoffId, Palette::accent, 2);
     host->addAndMakeVisible (knob);
     knob.setBounds (180, 60, 60, 60);
+    const auto colour = brc::MacroDropTarget::packColourOrAccent (engine());
+    const auto bracketPixels = [&]
+    {
+        const auto img = orvelle::uitest::paintImage (60, 60, [&] (juce::Graphics& g) { knob.paintEntireComponent (g, true); },
+                                                      Palette::background); // in place: the drags need the knob where it is
+        const auto square = knob.getKnobSquare().toNearestInt();
+        return std::make_pair (countNear (img, img.getBounds(), colour, 8),
+                               orvelle::uitest::isNear (img.getPixelAt (square.getX(), square.getY()), colour, 8)
+                                   && orvelle::uitest::isNear (img.getPixelAt (square.getRight() - 1, square.getBottom() - 1), colour, 8));
+    };
+    const int restingPixels = bracketPixels().first; // the value arc may share the colour
 
+    for (bool viaClear : { false, true })
+    {
+        SCOPED_TRACE (viaClear);
+        clearMappings();
+        drag (host->handleA, knob);
+        EXPECT_TRUE (knob.highlighted);
+        const auto during = bracketPixels();
+        EXPECT_TRUE (during.second); // the square's outer corners carry the brackets
+        EXPECT_GE (during.first - restingPixels, 4 * (2 * 10 * 2 - 4) - 8);
+
+        release (knob.getBounds().getCentre());
+        ASSERT_TRUE (macros().hasMapping (cutoffId, "macroA"));
+        auto* dot = knob.getMacroDot();
+        ASSERT_NE (dot, nullptr);
+        auto* popup = dot->getConfigPopup();
+        ASSERT_NE (popup, nullptr);
+        EXPECT_EQ (popup->getParentComponent(), host.get());
+        EXPECT_EQ (popup->exitButton.getButtonText(), "A");
+        // The dot is centred on the knob's top-left corner (180, 60): the popup starts at its
+        // (+4, -1) = (168, 43), moved to the left edge (the window is narrower than the popup).
+        EXPECT_EQ (popup->getPosition(), juce::Point<int> (0, 43));
+        EXPECT_TRUE (knob.highlighted); // until the popup closes
+
+        if (viaClear)
+            popup->rangeControl->clearButton.triggerClick();
+        else
+            popup->exitButton.triggerClick();
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! knob.highlighted; }));
+        EXPECT_FALSE (bracketPixels().second);
+        EXPECT_EQ (macros().hasMapping (cutoffId, "macroA"), ! viaClear);
+    }
+
+    // The same macro again: no new popup, and the drop ends the brackets.
+    macros().addMapping (cutoffId, "macroA");
+    auto* last = knob.getMacroDot()->getConfigPopup();
     drag (host->handleA, knob);
     release (knob.getBounds().getCentre());
-    ASSERT_TRUE (macros().hasMapping (cutoffId, "macroA"));
-    auto* dot = knob.getMacroDot();
-    ASSERT_NE (dot, nullptr);
-    EXPECT_EQ (dot->getParentComponent(), host.get());
-    auto* popup = dot->getConfigPopup();
-    ASSERT_NE (popup, nullptr);
-    EXPECT_EQ (popup->getParentComponent(), host.get());
-    EXPECT_EQ (popup->exitButton.getButtonText(), "A");
-    EXPECT_EQ (popup->getX(), 0); // the window is narrower than the popup: it starts at the left edge
-    EXPECT_LE (popup->getBottom(), host->getHeight());
-    popup->close (false);
+    EXPECT_EQ (knob.getMacroDot()->getConfigPopup(), last);
+    EXPECT_FALSE (knob.highlighted);
+}
 
-    drag (host->handleA, knob);
-    release (knob.getBounds().getCentre());
-    EXPECT_EQ (dot->getConfigPopup(), popup); // no new popup for a mapping that already existed
+/** Number fields are framed by the main window's overlay: enter and exit go to the editor, and
+    the framed area is the field grown by 4 px on each side and 2 px at top and bottom. */
+TEST_F (MacroDrag, NumberFieldsAreFramedByTheOverlay)
+{
+    editor.window = host.get();
+    brc::ParamNumberSlider field (engine(), editor, cutoffId, Palette::accent, 3);
+    host->addAndMakeVisible (field);
+    field.setBounds (150, 20, 80, 30);
+    const juce::DragAndDropTarget::SourceDetails details (juce::var ("macroB"), nullptr, {});
+
+    field.itemDragEnter (details);
+    EXPECT_EQ (editor.overlayTarget, &field);
+    EXPECT_EQ (field.getDropHighlightArea (host.get()), juce::Rectangle<int> (146, 18, 88, 34));
+    EXPECT_EQ (field.getDropHighlightArea (nullptr), juce::Rectangle<int>());
+
+    // The field draws no brackets of its own.
+    const auto img = orvelle::uitest::renderComponent (field, 80, 30, Palette::background);
+    EXPECT_FALSE (orvelle::uitest::isNear (img.getPixelAt (0, 0), brc::MacroDropTarget::packColourOrAccent (engine()), 8));
+
+    field.itemDragExit (details);
+    EXPECT_EQ (editor.overlayTarget, nullptr);
+    EXPECT_FALSE (field.highlighted);
 }
 
 TEST_F (MacroDrag, NoDragWithoutContainerWhenDisabledOrForOtherDescriptions)
@@ -353,7 +415,9 @@ TEST_F (MacroDropHighlight, BracketsFollowTheTable)
     RowTarget target (engine, ed, cutoffId);
     const juce::Rectangle<int> area (10, 10, 60, 40);
     const auto colour = brc::MacroDropTarget::packColourOrAccent (engine);
-    ASSERT_NE (colour.getAlpha(), 0); // never the transparent colour of a preset without a pack
+    // The test preset has no pack: never its transparent colour 0, always the accent.
+    ASSERT_EQ (engine.getCurrentPackColour().getAlpha(), 0);
+    ASSERT_EQ (colour, juce::Colour (0xfffcc400));
 
     for (int arm : { 5, 10 })
     {

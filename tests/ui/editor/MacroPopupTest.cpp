@@ -85,10 +85,26 @@ TEST_F (MacroPopup, RangeAndInvertEditTheMappingUndoably)
     undo.beginNewTransaction ("range");
     row.slider.setMaxValue (0.7, juce::sendNotificationSync);
     EXPECT_FLOAT_EQ (mapping->rangeEnd.get(), 0.7f);
+    // The invert toggle: a dim icon at rest, the accent one once inverted; the thumbs stay.
+    const auto iconPixels = [&] (juce::Colour c)
+    {
+        const auto img = orvelle::uitest::paintImage (row.invertToggle.getWidth(), row.invertToggle.getHeight(),
+                                                      [&] (juce::Graphics& g) { row.invertToggle.paintEntireComponent (g, true); },
+                                                      brc::Palette::panel);
+        return orvelle::uitest::countNear (img, img.getBounds(), c, 12);
+    };
+    EXPECT_EQ (row.invertToggle.getName(), "Assign Invert");
+    EXPECT_GT (iconPixels (brc::Palette::textDim), 20);
+    EXPECT_EQ (iconPixels (brc::Palette::accent), 0);
+    const auto thumbs = std::make_pair (row.slider.startThumb.getBounds(), row.slider.endThumb.getBounds());
+
     undo.beginNewTransaction ("invert");
     row.invertToggle.triggerClick();
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return (bool) mapping->state.getProperty (brc::ids::mapping_inverse_range); }));
     EXPECT_TRUE ((bool) mapping->state.getProperty (brc::ids::mapping_inverse_range));
+    EXPECT_GT (iconPixels (brc::Palette::accent), 20);
+    EXPECT_EQ (iconPixels (brc::Palette::textDim), 0);
+    EXPECT_EQ (std::make_pair (row.slider.startThumb.getBounds(), row.slider.endThumb.getBounds()), thumbs);
 
     undo.undo();
     EXPECT_FALSE ((bool) mapping->state.getProperty (brc::ids::mapping_inverse_range));

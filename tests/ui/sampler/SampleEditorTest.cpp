@@ -124,6 +124,63 @@ TEST_F (SampleEditorPanel, TheCrossfadeControlFollowsTheLoopAndTheRootPickerTheE
     EXPECT_EQ (editor->pickerBox.getComponent(), nullptr);
 }
 
+TEST_F (SampleEditorPanel, FadeSlidersMoveTheSamplesFadesAndTheParameterTogether)
+{
+    struct Row
+    {
+        const char* param;
+        const char* property;
+        std::unique_ptr<brc::ParamNumberSlider> brc::SampleEditor::*slider;
+    };
+    const Row rows[] = {
+        { "Synth-Sampler1-Attack", "attack", &brc::SampleEditor::fadeInSlider },
+        { "Synth-Sampler1-Decay", "decay", &brc::SampleEditor::fadeOutSlider },
+        { "Synth-Sampler1-Cross_fade_amt", "loopCrossFade", &brc::SampleEditor::crossfadeSlider },
+    };
+    const auto plain = [] (brc::AudioParam& p) { return p.convertFrom0to1 (p.getValue()); };
+
+    for (const auto& row : rows)
+        engine().getParam (row.param)->setValueFromHost (0.3f);
+
+    auto editor = makeEditor();
+    auto sample = editor->getSample();
+    ASSERT_NE (sample, nullptr);
+
+    for (const auto& row : rows)
+    {
+        auto& param = *engine().getParam (row.param);
+        auto& slider = *((*editor).*(row.slider));
+        const juce::Identifier id (row.property);
+
+        // Bound: the sample takes what the sampler plays.
+        EXPECT_NEAR ((float) sample->state[id], 0.3f, 1.0e-5f) << row.property;
+
+        // The user's change reaches both.
+        slider.setValue (0.6, juce::sendNotificationSync);
+        EXPECT_NEAR (plain (param), 0.6f, 1.0e-5f) << row.property;
+        EXPECT_NEAR ((float) sample->state[id], 0.6f, 1.0e-5f) << row.property;
+
+        // The host's change moves the sample's fade (and so the overlay's shape).
+        param.setValueFromHost (0.2f);
+        settle (40);
+        EXPECT_NEAR ((float) sample->state[id], 0.2f, 1.0e-5f) << row.property;
+        EXPECT_NEAR (slider.getValue(), 0.2, 1.0e-5) << row.property;
+
+        // A change of the sample's own value reaches the sampler.
+        sample->state.setProperty (id, 0.75, nullptr);
+        settle (40);
+        EXPECT_NEAR (plain (param), 0.75f, 1.0e-5f) << row.property;
+        EXPECT_NEAR (slider.getValue(), 0.75, 1.0e-5) << row.property;
+    }
+    EXPECT_NEAR (sample->attack.get(), 0.75f, 1.0e-5f) << "what the overlay draws";
+
+    // Without a sample the sliders let go of it.
+    auto previous = sample;
+    editor->setSample (nullptr);
+    editor->fadeInSlider->setValue (0.1, juce::sendNotificationSync);
+    EXPECT_NEAR ((float) previous->state[juce::Identifier ("attack")], 0.75f, 1.0e-5f);
+}
+
 TEST_F (SampleEditorPanel, HoveringAFadeControlOutlinesItsShapeAndReverseFlipsTheAudio)
 {
     auto editor = makeEditor();

@@ -5,6 +5,7 @@
 #include "core/Identifiers.h"
 #include "params/MacroManager.h"
 #include "params/ParameterManager.h"
+#include "ui/editor/EditorIcons.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/editor/macros/MacroParamKnob.h"
@@ -30,6 +31,7 @@ MacroConfigPopup::RangeRow::RangeRow (Engine& engine, EditorInterface& editor, c
     : mapping (m), macroID (id),
       slider (engine, editor, engine.getParameterManager().getParam (id),
               engine.getParameterManager().getParam (m->targetParameterId.get())),
+      invertToggle (engine, "Assign Invert"),
       clearButton (engine, "Clear")
 {
     auto* undo = &engine.getUndoManager();
@@ -41,6 +43,15 @@ MacroConfigPopup::RangeRow::RangeRow (Engine& engine, EditorInterface& editor, c
     slider.helpText = "Pick the range this macro will change";
     addAndMakeVisible (slider);
 
+    auto off = createEditorDrawable (EditorIcon::rampUp);
+    off->replaceColour (juce::Colours::black, Palette::textDim);
+    auto on = createEditorDrawable (EditorIcon::rampDown);
+    on->replaceColour (juce::Colours::black, Palette::accent);
+    invertToggle.setImages (off.get(), off.get(), nullptr, nullptr, on.get(), on.get(), nullptr, nullptr);
+    invertToggle.setColour (juce::DrawableButton::backgroundColourId, juce::Colours::transparentBlack);
+    invertToggle.setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentBlack);
+    invertToggle.setEdgeIndent (6);
+    invertToggle.helpText = "Flip the macro range";
     invertToggle.setClickingTogglesState (true);
     invertToggle.getToggleStateValue().referTo (mapping->state.getPropertyAsValue (ids::mapping_inverse_range, undo));
     invertToggle.onClick = [this] { slider.repaint(); };

@@ -2,6 +2,7 @@
 
 #include "params/MacroMapping.h"
 #include "ui/editor/macros/MacroRangeSlider.h"
+#include "ui/toolkit/controls/MoreButtons.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/popups/PopupComponentBetter.h"
 
@@ -39,7 +40,8 @@ public:
     void resized() override;
     void popupHidden() override;
 
-    /** The content row: slider, invert toggle, "Clear". */
+    /** The content row: slider, invert toggle (a rising ramp in the dim text colour, falling in
+        the accent while inverted), "Clear". */
     class RangeRow : public juce::Component,
                      private juce::Value::Listener
     {
@@ -53,7 +55,7 @@ public:
         MacroMapping::Ptr mapping;
         juce::String macroID;
         MacroRangeSlider slider;
-        juce::ToggleButton invertToggle { "Assign Invert" };
+        IconButtonWithHover invertToggle;
         RoundedButton clearButton;
 
     private:

@@ -5,6 +5,7 @@
 #include "params/MacroManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroConfigPopup.h"
+#include "ui/toolkit/popups/MacroDot.h"
 
 namespace brc
 {
@@ -15,8 +16,6 @@ MacroDropTarget::MacroDropTarget (Engine& e, EditorInterface& ed, const juce::St
 
 MacroDropTarget::~MacroDropTarget()
 {
-    mappingPopup = nullptr;
-
     if (highlighted && highlightOnEditorOverlay)
         editor.clearHighlightedDropTarget();
 }
@@ -82,28 +81,32 @@ void MacroDropTarget::itemDropped (const SourceDetails& details)
 
     auto* mapping = engine.getMacroManager().addMapping (paramID, text);
 
-    if (macroDot != nullptr && mapping != nullptr && openMappingPopup (text))
+    if (mapping != nullptr && openPopupAtDot())
         return;
 
     endHighlight();
 }
 
-bool MacroDropTarget::openMappingPopup (const juce::String& macroId)
+bool MacroDropTarget::openPopupAtDot()
 {
-    auto* window = editor.getMainWindow();
-    auto* comp = dynamic_cast<juce::Component*> (this);
-
-    if (window == nullptr || comp == nullptr)
+    if (macroDot == nullptr || macroDot->getOwner() == nullptr)
         return false;
 
-    mappingPopup = std::make_unique<MacroConfigPopup> (engine, editor, paramID, macroId, [this] { onMappingPopupClosed(); }, window);
-    const auto area = window->getLocalArea (comp, comp->getLocalBounds());
-    const auto place = juce::Rectangle<int> (300, 80)
-                           .withCentre ({ area.getCentreX(), area.getBottom() + 40 })
-                           .constrainedWithin (window->getLocalBounds());
-    mappingPopup->setBounds (place);
-    mappingPopup->open();
-    return true;
+    auto* dot = macroDot;
+    dot->show (false);
+    dot->onConfigPopupClosed = [this, token = std::weak_ptr<bool> (alive)]
+    {
+        if (! token.expired())
+            endHighlight();
+    };
+    const bool opened = dot->showConfigPopup();
+    dot->hide (false, false);
+    return opened;
+}
+
+MacroConfigPopup* MacroDropTarget::getMappingPopup() const noexcept
+{
+    return macroDot != nullptr ? macroDot->getConfigPopup() : nullptr;
 }
 
 void MacroDropTarget::paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area, int a) const

@@ -15,7 +15,9 @@ class MacroConfigPopup;
     The mixin of every control that accepts a macro dragged from a macro handle. While a macro
     drag is over it the control is highlighted (corner brackets in the pack colour, drawn by the
     control itself or, with highlightOnEditorOverlay, by the main window's overlay). A drop maps
-    the macro to paramID through the engine's macro manager.
+    the macro to paramID through the engine's macro manager; a new mapping opens the mapping
+    popup at the target's macro dot (placed by its owner beforehand), and the target stays
+    highlighted until that popup closes.
 
     The class deriving from this mixin must also be a juce::Component (found by dynamic cast;
     without one, the highlight is never repainted). Message thread only.
@@ -58,23 +60,19 @@ public:
     bool highlighted = false;
     MacroDot* macroDot = nullptr;
 
-    /** The mapping popup the last drop opened (null before, or outside an editor). */
-    MacroConfigPopup* getMappingPopup() const noexcept { return mappingPopup.get(); }
-
-protected:
-    /** A drop made a new mapping and the target has a macro dot: opens the mapping popup over
-        the editor's main window, under the control and kept inside the window. Returns true
-        when a popup opened (the highlight then stays until the popup closes); false (no main
-        window) ends the highlight at once. */
-    virtual bool openMappingPopup (const juce::String& macroId);
-
-    /** For the popup's owner: the popup closed, the highlight ends. */
-    void onMappingPopupClosed() { endHighlight(); }
+    /** The mapping popup last opened at the target's macro dot (null before, or without a dot). */
+    MacroConfigPopup* getMappingPopup() const noexcept;
 
 private:
     /** Sets highlighted and shows it: a repaint, or the main window's overlay set or cleared. */
     void setHighlighted (bool shouldBeHighlighted);
 
-    std::unique_ptr<MacroConfigPopup> mappingPopup;
+    /** A drop made a new mapping: the dot is shown at once (the popup is placed from it), opens
+        the mapping popup, and is hidden again at once. True when a popup opened; its closing
+        (any way, Clear included) then ends the highlight. */
+    bool openPopupAtDot();
+
+    // Lets the popup's closing callback, which may outlive the target, see that it has gone.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 } // namespace brc

@@ -44,7 +44,10 @@ void MacroDropTargetSlider::paint (juce::Graphics& g)
 void MacroDropTargetSlider::sliderValueChanged (juce::Slider*)
 {
     if (param != nullptr)
+    {
+        const juce::ScopedValueSetter<bool> own (writing, true);
         param->setValueAndStore ((float) getValue(), ParamChangeSource::control);
+    }
 }
 
 void MacroDropTargetSlider::sliderDragStarted (juce::Slider*)
@@ -66,7 +69,8 @@ void MacroDropTargetSlider::sliderDragEnded (juce::Slider*)
 
 void MacroDropTargetSlider::audioParamChanged (const juce::String&, int, float value, int source)
 {
-    if (source == ParamChangeSource::control)
+    // Only its own writes are not echoed back: another control's (source 1 too) moves it.
+    if (writing)
         return;
 
     // Changes reach parameters on the message thread (the parameter layer hands a host's over).

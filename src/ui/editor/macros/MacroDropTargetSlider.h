@@ -12,8 +12,8 @@ namespace brc
 /**
     A plain juce::Slider bound to one parameter that takes macro drops (10 px brackets over its
     bounds); the master volume control is built around one. User moves are undoable writes with
-    source 1, one transaction and one host gesture per drag; its own writes (source 1) are not
-    echoed back, every other change moves it without notification and runs onValueChange (and,
+    source 1, one transaction and one host gesture per drag; its own writes are not echoed
+    back, every other change (another control's too) moves it without notification and runs onValueChange (and,
     after a re-binding from the preset state, onDragEnd). It never goes below lowerLimit. An
     unknown parameter id gives a slider that moves but writes nothing. Message thread only.
 */
@@ -35,6 +35,8 @@ public:
     float lowerLimit = -100.0f;
 
 private:
+    bool writing = false;
+
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;

@@ -29,7 +29,8 @@ MacroPanel::MacroPanel (Engine& e, EditorInterface& ed)
     : engine (e), editor (ed),
       macroA (e.getParameterManager().getParam ("macroA")),
       macroB (e.getParameterManager().getParam ("macroB")),
-      labelFont (getFont (12, true).withHeight (24.0f).withExtraKerningFactor (-0.02f))
+      labelFont (getFont (12, true).withHeight (24.0f).withExtraKerningFactor (-0.02f)),
+      dragHint (e)
 {
     blobView = std::make_unique<BlobView> (engine, editor);
 
@@ -72,6 +73,7 @@ MacroPanel::MacroPanel (Engine& e, EditorInterface& ed)
     setUp (sliderB, labelB, "macroB", "Control all settings linked to Macro B. Drag arrows to assign", "Macro B");
 
     blobView->rotationChanged = [this] (float tilt, float turn) { blobRotated (tilt, turn); };
+    addAndMakeVisible (dragHint);
 
     refreshMacroLabels();
     engine.getPresetManager().addPresetStateListener (this);
@@ -191,6 +193,8 @@ void MacroPanel::resized()
     if (! bounds.isEmpty())
         for (auto* s : sliders)
             s->setMouseDragSensitivity (312);
+
+    dragHint.setBounds (bounds);
 }
 
 void MacroPanel::setVisible (bool shouldBeVisible)

@@ -2,6 +2,7 @@
 
 #include "core/StateListeners.h"
 #include "params/AudioParam.h"
+#include "ui/lab/DragHintOverlay.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,7 +23,8 @@ class Engine;
     -pi/4, 1 gives +pi/4); dragging the blob writes both macros back (source 1). The names are
     the preset's "macro_a_label" and "macro_b_label", re-bound on every preset load; a
     right-click on a name edits it (undoably). Without OpenGL the blob view is made but never
-    shown. Message thread only.
+    shown. Over everything lies the first-run drag hint (it never takes the mouse); the main
+    window starts it when the intro slideshow closes. Message thread only.
 */
 class MacroPanel : public juce::Component,
                    public PresetStateListener,
@@ -63,6 +65,7 @@ public:
     juce::Font labelFont;
     std::unique_ptr<ParamNumberSlider> sliderA, sliderB;
     juce::Label labelA, labelB;
+    DragHintOverlay dragHint;
     std::unique_ptr<BlobView> blobView;
 
 private:

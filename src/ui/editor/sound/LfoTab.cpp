@@ -1,7 +1,7 @@
 #include "ui/editor/sound/LfoTab.h"
 #include "core/Colours.h"
-#include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/sound/LfoKeyboardControls.h"
+#include "ui/editor/sound/LfoPanel.h"
 #include "ui/editor/sound/ModRampControls.h"
 
 namespace brc
@@ -9,8 +9,8 @@ namespace brc
 LfoTab::LfoTab (Engine& e, EditorInterface& ed)
     : engine (e),
       editor (ed),
-      lfo1Panel (std::make_unique<EmptyPlace> ("LfoPanel")),
-      lfo2Panel (std::make_unique<EmptyPlace> ("LfoPanel")),
+      lfo1Panel (std::make_unique<LfoPanel> (e, ed, "Modulation-Modulation0-Lfo1", Palette::accent)),
+      lfo2Panel (std::make_unique<LfoPanel> (e, ed, "Modulation-Modulation0-Lfo2", Palette::accent)),
       connections (e, ed),
       keyboardControls (std::make_unique<LfoKeyboardControls> (e, ed, "Synth-KeyFollow1", "Modulation-Modulation0-Lfo1",
                                                                 "Modulation-Modulation0-Lfo2", Palette::accent)),

@@ -14,8 +14,7 @@ class EditorInterface;
 /**
     The page of the "Modulation" tab: the two LFO panels stacked on the left (200 px each), the
     keyboard and key ramp controls sharing the row under them at 2 : 1, and the connection list
-    in a 440 px column on the right over the whole height. The LFO panels are empty places
-    for now. Draws nothing of its own.
+    in a 440 px column on the right over the whole height. Draws nothing of its own.
 
     Message thread only.
 */

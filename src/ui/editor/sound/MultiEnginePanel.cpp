@@ -3,9 +3,12 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
+#include "library/SimplerManager.h"
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/sound/FilterPanel.h"
 #include "ui/editor/sound/SynthPanel.h"
+#include "ui/sampler/ChromatSamplerPanel.h"
+#include "ui/sampler/SimplerSamplerPanel.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/toolkit/popups/MenuItems.h"
 
@@ -73,6 +76,8 @@ EngineColumnIds EngineColumnIds::forEngine (int engineIndex)
     ids.filterEnvelope = a ? "Synth-ADSR2" : "Synth-ADSR5";
     ids.pitchEnvelope = a ? "Synth-ADSR3" : "Synth-ADSR6";
     ids.multiSampler = "Synth-MultiSampler" + n;
+    ids.simplerManager = a ? "Simpler-A" : "Simpler-B";
+    ids.instrumentManager = a ? "Instrument-A" : "Instrument-B";
     return ids;
 }
 
@@ -86,8 +91,15 @@ MultiEnginePanel::MultiEnginePanel (Engine& e, EditorInterface& ed, juce::Colour
 {
     // The filter and envelopes page, and the panels of the three engine types.
     controlsPanel = std::make_unique<ControlsPanel> (*this, ids.filter, ids.ampEnvelope, ids.filterEnvelope, ids.pitchEnvelope);
-    addEnginePanel (std::make_unique<EmptyPlace> ("ChromatSamplerPanel"));
-    addEnginePanel (std::make_unique<EmptyPlace> ("SimplerSamplerPanel"));
+    if (auto* instruments = engine.getInstrumentManager (ids.instrumentManager))
+        addEnginePanel (std::make_unique<ChromatSamplerPanel> (engine, editor, *instruments, colour, ids.instrumentEditorKey, ids.multiSampler));
+    else
+        addEnginePanel (std::make_unique<EmptyPlace> ("ChromatSamplerPanel"));
+    if (auto* simpler = engine.getSimplerManager (ids.simplerManager))
+        addEnginePanel (std::make_unique<SimplerSamplerPanel> (engine, editor, *simpler, colour, ids.samplerStateId.toString(), ids.sampler,
+                                                               ids.engines));
+    else
+        addEnginePanel (std::make_unique<EmptyPlace> ("SimplerSamplerPanel"));
     addEnginePanel (std::make_unique<SynthPanel> (engine, editor, colour, ids.oscillator, ids.engines));
 
     for (auto* b : { &engineButton, &controlsButton })

@@ -23,6 +23,7 @@ struct EngineColumnIds
     juce::String instrumentEditorKey;
     juce::Identifier samplerStateId;
     juce::String engines, sampler, oscillator, eq, filter, ampEnvelope, filterEnvelope, pitchEnvelope, multiSampler;
+    juce::String simplerManager, instrumentManager; // the engine's manager names ("Simpler-A", "Instrument-A")
 
     /** Engine A's ("...1", envelopes 1-3) or engine B's ("...2", envelopes 4-6). */
     static EngineColumnIds forEngine (int engineIndex);

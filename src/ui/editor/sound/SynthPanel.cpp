@@ -23,6 +23,7 @@ constexpr int numberStyle = 2;
 SynthPanel::SynthPanel (Engine& e, EditorInterface& ed, juce::Colour c, const juce::String& oscillatorModuleId,
                         const juce::String& enginesId)
     : engine (e), editor (ed), colour (c), enginesModuleId (enginesId),
+      waveSelector (e, &ed, 0, c, oscillatorModuleId),
       octave (e, ed, oscillatorModuleId + "-Octave", c, numberStyle),
       pitch (e, ed, oscillatorModuleId + "-Pitch", c, numberStyle),
       volume (e, ed, oscillatorModuleId + "-Vol", c, numberStyle),
@@ -61,6 +62,7 @@ SynthPanel::SynthPanel (Engine& e, EditorInterface& ed, juce::Colour c, const ju
     addAndMakeVisible (octave);
     addAndMakeVisible (volume);
 
+    addFadingComp (&waveSelector);
     addFadingComp (&pitch);
     addFadingComp (&octave);
     addFadingComp (&monoPoly);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/editor/EmptyPlaces.h"
+#include "ui/sampler/WaveSelectorButtons.h"
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/ParamButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
@@ -52,7 +52,7 @@ public:
     const juce::Colour colour;
     const juce::String enginesModuleId;
     OscilloscopeCover cover;
-    EmptyPlace waveSelector { "WaveSelectorButtons" };
+    WaveSelectorButtons waveSelector;
     ParamNumberSlider octave, pitch, volume;
     ParamRoundedButton monoPoly;
 

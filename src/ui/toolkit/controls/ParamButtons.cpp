@@ -93,7 +93,11 @@ ToggleButtonSwitch::~ToggleButtonSwitch()
 void ToggleButtonSwitch::clicked()
 {
     if (param != nullptr)
+    {
+        // A click is an undo step of its own, never merged into whatever edit came before.
+        engine.getUndoManager().beginNewTransaction ("Switch Clicked");
         writeSwitch (*param, *bridge, getToggleState());
+    }
 
     followToggleState();
 }

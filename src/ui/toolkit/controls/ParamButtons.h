@@ -19,7 +19,7 @@ juce::String makeParamID (const juce::String& prefix, const juce::String& name);
 
 /**
     An on/off switch, optionally bound to a boolean parameter: clicking writes 1 or 0 with
-    source 1, parameter changes (on the message thread only) move it without notification; the
+    source 1 as one undo step "Switch Clicked" and one host gesture, parameter changes (on the message thread only) move it without notification; the
     knob slides over 0.1 s. A missing or non-boolean parameter leaves it unbound. Right-click
     opens the parameter menu. Message thread only.
 */

@@ -12,8 +12,7 @@ namespace brc
 {
 ParamControl<juce::Slider>::ParamControl (Engine& engineToUse, EditorInterface& editorToUse, const juce::String& paramId,
                                           const juce::Colour& accentColour)
-    : engine (engineToUse),
-      editor (editorToUse),
+    : MacroDropTarget (engineToUse, editorToUse, paramId),
       valueLabel (engineToUse, paramId, false),
       accent (accentColour),
       param (engineToUse.getParam (paramId))
@@ -37,7 +36,8 @@ ParamControl<juce::Slider>::ParamControl (Engine& engineToUse, EditorInterface& 
     valueLabel.setColour (juce::Label::outlineWhenEditingColourId, accent);
     addChildComponent (valueLabel);
 
-    macroDot = std::make_unique<MacroDot> (engine, paramId, editor.getMainWindow(), &editor);
+    ownDot = std::make_unique<MacroDot> (engine, paramId, editor.getMainWindow(), &editor);
+    macroDot = ownDot.get();
     macroDot->hide (true, true);
 
     addFadingComp (&valueLabel);
@@ -60,6 +60,7 @@ ParamControl<juce::Slider>::~ParamControl()
     removeListener (this);
     popupMenu = nullptr;
     macroDot = nullptr;
+    ownDot = nullptr;
 }
 
 bool ParamControl<juce::Slider>::isHoveredOrEditing() const
@@ -114,7 +115,7 @@ void ParamControl<juce::Slider>::showParamPopMenu()
         return;
 
     if (popupMenu == nullptr)
-        popupMenu = std::make_unique<ParamPopMenu> (engine, param->getParameterID(), macroDot.get());
+        popupMenu = std::make_unique<ParamPopMenu> (engine, param->getParameterID(), macroDot);
 
     popupMenu->update();
     popupMenu->showFor (editor.getMainWindow());
@@ -207,52 +208,16 @@ void ParamControl<juce::Slider>::messageReceived (const Message& message)
     }
 }
 
-void ParamControl<juce::Slider>::itemDragEnter (const SourceDetails&)
-{
-    dragOver = true;
-    repaint();
-}
-
-void ParamControl<juce::Slider>::itemDragExit (const SourceDetails&)
-{
-    dragOver = false;
-    repaint();
-}
-
 void ParamControl<juce::Slider>::itemDropped (const SourceDetails& details)
 {
-    dragOver = false;
-    repaint();
-
     if (param == nullptr)
-        return;
-
-    const auto description = details.description.toString();
-
-    if (! description.contains ("macro"))
-        return;
-
-    const auto macroId = description.contains ("macroB") ? juce::String ("macroB") : juce::String ("macroA");
-    auto* mapping = engine.getMacroManager().addMapping (param->getParameterID(), macroId);
-
-    if (macroDot != nullptr)
     {
-        positionMacroDot();
-        macroDot->updateVisibility();
-
-        // A new mapping opens its popup at the dot (shown first: the popup is placed from it).
-        if (mapping != nullptr)
-            macroDot->showConfigPopup();
-    }
-}
-
-void ParamControl<juce::Slider>::paintDropHighlight (juce::Graphics& g, juce::Rectangle<float> area, float corner)
-{
-    if (! dragOver)
+        endHighlight();
         return;
+    }
 
-    g.setColour (Palette::accent.withAlpha (0.2f));
-    g.fillRoundedRectangle (area, corner);
+    positionMacroDot();
+    MacroDropTarget::itemDropped (details);
 }
 
 void ParamControl<juce::Slider>::parameterChanged (float plainValue, int)

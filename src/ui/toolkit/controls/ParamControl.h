@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Message.h"
+#include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/ParamUiBridge.h"
 #include "ui/toolkit/controls/ValueLabels.h"
@@ -34,8 +35,10 @@ class ParamControl;
     same parameter follows the first.
 
     Companions: a value label shown on hover (typing writes the value), a macro dot laid over
-    the editor's main window, a help text for the editor's help bar, a drop target for macro
-    drags and a right-click parameter menu.
+    the editor's main window, a help text for the editor's help bar, a right-click parameter
+    menu, and the macro drop target: corner brackets while a macro drag is over the control
+    (drawn by the kind's paint, or by the main window's overlay for number sliders), and a drop
+    that makes a new mapping opens the mapping popup at the control's dot.
 
     A control built for an id that no parameter has is unbound: it draws and lays out, and every
     path (drag, typed value, menu, drop, macro message) does nothing.
@@ -46,7 +49,7 @@ template <>
 class ParamControl<juce::Slider> : public juce::Slider,
                                    public FadingCompContainer,
                                    public MessageListener,
-                                   public juce::DragAndDropTarget,
+                                   public MacroDropTarget,
                                    protected juce::Slider::Listener
 {
 public:
@@ -83,26 +86,22 @@ public:
     void messageReceived (const Message&) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override { return macroTargetEnabled && isBound(); }
-    void itemDragEnter (const SourceDetails&) override;
-    void itemDragExit (const SourceDetails&) override;
+
+    /** Places the dot at the control first: a new mapping's popup opens from it. */
     void itemDropped (const SourceDetails&) override;
 
     ParamPopMenu* getParamMenu() const noexcept { return popupMenu.get(); }
-    MacroDot* getMacroDot() const noexcept { return macroDot.get(); }
+    MacroDot* getMacroDot() const noexcept { return ownDot.get(); }
 
     std::function<void (bool)> onHoverChanged;
     std::string_view helpText;
     bool updatingFromParameter = false;
-    Engine& engine;
-    EditorInterface& editor;
     juce::String nameOverride;
     bool hideName = false;
     bool macroTargetEnabled = true;
     bool showValueLabelOnHover = true;
     bool ignoreUiEcho = true;
     bool compactFonts = false;
-    bool dragOver = false;
-    bool useEditorHighlight = false;
     juce::MouseCursor enabledCursor { juce::MouseCursor::PointingHandCursor };
     ParamValueLabel valueLabel;
     int dotAnchor = 1;
@@ -125,13 +124,10 @@ protected:
     /** A parameter change reached the control on the message thread. */
     void parameterChanged (float plainValue, int source);
 
-    /** Draws the macro drop highlight over the area. */
-    void paintDropHighlight (juce::Graphics&, juce::Rectangle<float> area, float corner);
-
 private:
     AudioParam* param;
     std::unique_ptr<ParamUiBridge> bridge;
-    std::unique_ptr<MacroDot> macroDot;
+    std::unique_ptr<MacroDot> ownDot; // also the drop target's macroDot
     std::unique_ptr<ParamPopMenu> popupMenu;
     bool registeredWithMacros = false;
 };

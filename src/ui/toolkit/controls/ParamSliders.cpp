@@ -174,14 +174,20 @@ float ParamKnob::getValueAngle() const
 
 void ParamKnob::paint (juce::Graphics& g)
 {
+    paintKnob (g);
+
+    // The macro drop brackets frame the knob's square, over everything else.
+    paintDropHighlight (g, getKnobSquare().toNearestInt(), 10);
+}
+
+void ParamKnob::paintKnob (juce::Graphics& g)
+{
     const auto square = getKnobSquare();
     const auto d = getDiameter();
     const auto t = getRingThickness();
     const auto rotary = getRotaryParameters();
     const auto start = rotary.startAngleRadians, end = rotary.endAngleRadians;
     const auto angle = getValueAngle();
-
-    paintDropHighlight (g, square, 10.0f);
 
     const auto cx = (float) (int) square.getX() + (float) ((int) d / 2);
     const auto cy = (float) (int) square.getY() + (float) ((int) d / 2);
@@ -425,7 +431,7 @@ void ParamSlider::paint (juce::Graphics& g)
                     false);
     }
 
-    paintDropHighlight (g, getLocalBounds().toFloat(), 10.0f);
+    paintDropHighlight (g, getLocalBounds(), 10);
 }
 
 juce::MouseEvent ParamSlider::fromHandle (const juce::MouseEvent& e) const
@@ -463,7 +469,7 @@ ParamNumberSlider::ParamNumberSlider (Engine& e, EditorInterface& ed, const juce
     setMouseDragSensitivity (style == 0 ? 120 : 150);
     enabledCursor = juce::MouseCursor::UpDownResizeCursor;
     setMouseCursor (enabledCursor);
-    useEditorHighlight = true;
+    highlightOnEditorOverlay = true;
     showValueLabelOnHover = false;
 
     if (auto* p = getParam())
@@ -514,10 +520,17 @@ void ParamNumberSlider::mouseUp (const juce::MouseEvent& e)
     }
 }
 
+juce::Rectangle<int> ParamNumberSlider::getDropHighlightArea (juce::Component* relativeTo)
+{
+    if (relativeTo == nullptr)
+        return {};
+
+    return relativeTo->getLocalArea (this, getLocalBounds().expanded (4, 2));
+}
+
 void ParamNumberSlider::paint (juce::Graphics& g)
 {
-    paintDropHighlight (g, getLocalBounds().toFloat(), 10.0f);
-
+    // The drop brackets are the main window overlay's (highlightOnEditorOverlay).
     if (! showText)
         return;
 
@@ -639,7 +652,7 @@ void StereoParamControl::paint (juce::Graphics& g)
         g.drawLine (cx, bottom - r, cx, bottom + r);
     }
 
-    paintDropHighlight (g, getLocalBounds().toFloat(), 10.0f);
+    paintDropHighlight (g, getLocalBounds(), 10);
 }
 
 void StereoParamControl::mouseEnter (const juce::MouseEvent& e)

@@ -62,6 +62,9 @@ public:
 protected:
     juce::String getDragTransactionName() const override { return "ParamKnob Slider Drag"; }
     void beforeForwardingUserChange() override;
+
+private:
+    void paintKnob (juce::Graphics&);
 };
 
 /** The linear slider: a rounded bar with an accent fill (from the start, or from the centre
@@ -116,6 +119,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void mouseUp (const juce::MouseEvent&) override;
+
+    /** The main window's overlay frames the field 4 px wider on each side and 2 px taller at top
+        and bottom; empty without a component. */
+    juce::Rectangle<int> getDropHighlightArea (juce::Component* relativeTo) override;
 
     bool showText = true;
     Style style;

@@ -35,12 +35,12 @@ void MacroDot::mouseDown (const juce::MouseEvent&)
     showConfigPopup();
 }
 
-void MacroDot::showConfigPopup()
+bool MacroDot::showConfigPopup()
 {
     auto* window = editor != nullptr ? editor->getMainWindow() : nullptr;
 
     if (window == nullptr || getParentComponent() == nullptr)
-        return;
+        return false;
 
     juce::String macroId;
 
@@ -60,6 +60,7 @@ void MacroDot::showConfigPopup()
     const int y = juce::jlimit (0, juce::jmax (0, window->getHeight() - h), r.getY() - 1);
     configPopup->setBounds (x, y, w, h);
     configPopup->open();
+    return true;
 }
 
 void MacroDot::refreshMacroLetter()

@@ -43,8 +43,8 @@ public:
 
     /** Opens the mapping popup of the parameter (replacing the last one) over the main window,
         its top-left at the dot's (+4, -1) kept inside the window. Needs the dot on screen and
-        an editor with a main window; otherwise nothing. */
-    void showConfigPopup();
+        an editor with a main window; otherwise nothing. True when a popup opened. */
+    bool showConfigPopup();
 
     /** The popup last opened from this dot (null before). */
     MacroConfigPopup* getConfigPopup() const noexcept { return configPopup.get(); }

@@ -189,36 +189,50 @@ void PopupValueLabel::mouseExit (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-PopupParamList::PopupParamList (Engine& e, juce::Component* host) : PopupComponent (host), engine (e) {}
+PopupParamList::PopupParamList (Engine& e, EditorInterface& ed, juce::Component* host, juce::Colour c)
+    : PopupComponent (host), engine (e), editor (ed), colour (c)
+{
+}
 
 PopupParamList::~PopupParamList()
 {
+    for (auto& row : rows)
+    {
+        row->removeMouseListener (this);
+
+        if (row->dot != nullptr)
+            row->dot->removeMouseListener (this);
+    }
+
     rows.clear();
 }
 
-void PopupParamList::addParam (const juce::String& parameterId)
+ParamRow& PopupParamList::addParam (AudioParam* param, const juce::String& caption)
 {
-    Row row;
-    row.label = std::make_unique<ParamValueLabel> (engine, parameterId, true);
-    row.label->setJustificationType (juce::Justification::centredRight);
-    row.label->addMouseListener (this, false);
-    row.dot = std::make_unique<MacroDot> (engine, parameterId, nullptr);
-    addAndMakeVisible (*row.label);
-    addChildComponent (*row.dot);
+    auto row = std::make_unique<ParamRow> (engine, editor, param, caption, colour);
+    row->setDot (std::make_unique<MacroDot> (engine, row->paramID, nullptr, &editor));
+    row->addMouseListener (this, true);
+    addAndMakeVisible (*row);
+
+    // The dot shows in the list, left of its row; hovering it keeps the list up.
+    row->dot->addMouseListener (this, true);
+    row->dot->attachTo (this);
+
     rows.push_back (std::move (row));
 
     const auto f = getFont (14).getHeight();
     preferredHeight = juce::roundToInt ((f + 8.0f) * (float) rows.size() + 12.0f);
+    resized();
+    return *rows.back();
 }
 
 bool PopupParamList::refreshMacroDots()
 {
     for (auto& row : rows)
     {
-        row.dot->refreshMacroLetter();
-        row.dot->setVisible (row.dot->showsMacro());
+        row->dot->refreshMacroLetter();
 
-        if (row.dot->getLetter().isNotEmpty())
+        if (row->dot->getLetter().isNotEmpty())
             return true;
     }
 
@@ -230,16 +244,16 @@ void PopupParamList::resized()
     const auto f = getFont (14).getHeight();
     const auto inner = bodyArea.reduced (6);
     const int rowHeight = (int) (f + 8.0f);
-    const int rowWidth = juce::jmin (inner.getWidth(), preferredWidth - 12);
+    const int rowWidth = juce::jmax (0, juce::jmin (inner.getWidth(), preferredWidth - 12));
     const int gap = inner.getWidth() - rowWidth;
     int y = inner.getY();
     int remaining = inner.getHeight();
 
     for (auto& row : rows)
     {
-        const int h = juce::jmin (remaining, rowHeight);
-        row.label->setBounds (inner.getX() + gap, y, rowWidth, h);
-        row.dot->setBounds (inner.getX() + (juce::jmin (gap, 32) - 32) / 2, y + h / 2 - 16, 32, 32);
+        const int h = juce::jmax (0, juce::jmin (remaining, rowHeight));
+        row->setBounds (inner.getX() + gap, y, rowWidth, h);
+        row->dot->setBounds (inner.getX() + (juce::jmin (gap, 32) - 32) / 2, y + h / 2 - 16, 32, 32);
         y += h;
         remaining -= h;
     }
@@ -248,7 +262,7 @@ void PopupParamList::resized()
 void PopupParamList::mouseExit (const juce::MouseEvent& e)
 {
     for (auto& row : rows)
-        if (row.label->isBeingEdited())
+        if (row->valueLabel.isBeingEdited())
             return;
 
     PopupComponent::mouseExit (e);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/macros/ParamRow.h"
 #include "ui/toolkit/controls/ValueLabels.h"
 #include "ui/toolkit/popups/MacroDot.h"
 
@@ -11,6 +12,8 @@
 
 namespace brc
 {
+class AudioParam;
+class EditorInterface;
 class Engine;
 
 /**
@@ -71,16 +74,29 @@ public:
     std::unique_ptr<LabelParameterAttachment> attachment;
 };
 
-/** A popup listing several parameters, each row a value label with its macro dot. */
+/**
+    A popup listing several parameters, one ParamRow each (caption on the left, the editable
+    value on the right), every row a macro drop target with its own macro dot. The dots live in
+    the list's coordinates, left of their rows; the list keeps itself shown while the pointer is
+    over a row or a dot. Rows are stacked from the top, right-aligned, at most preferredWidth - 12
+    px wide.
+
+    Message thread only.
+*/
 class PopupParamList : public PopupComponent
 {
 public:
-    PopupParamList (Engine& engine, juce::Component* hostParent);
+    /** colour: the rows' caption colour. */
+    PopupParamList (Engine& engine, EditorInterface& editor, juce::Component* hostParent, juce::Colour colour);
     ~PopupParamList() override;
 
-    void addParam (const juce::String& parameterId);
+    /** Appends a row for param (may be null: the row then only shows its caption and takes no
+        drops) with its macro dot, and lays the list out again. An empty caption shows the
+        parameter's short name. Allocates. */
+    ParamRow& addParam (AudioParam* param, const juce::String& caption);
 
-    /** Refreshes the rows' macro letters in order; true at the first row that has one. */
+    /** Refreshes the rows' macro letters in order; true at the first row that has one (the rows
+        after it are not refreshed). */
     bool refreshMacroDots();
 
     juce::Point<int> getContentSize() override { return { preferredWidth, preferredHeight }; }
@@ -88,17 +104,13 @@ public:
     void resized() override;
     void mouseExit (const juce::MouseEvent&) override;
 
-    struct Row
-    {
-        std::unique_ptr<ParamValueLabel> label;
-        std::unique_ptr<MacroDot> dot;
-    };
-
-    std::vector<Row> rows;
+    std::vector<std::unique_ptr<ParamRow>> rows;
     int preferredWidth = 200;
     int preferredHeight = 12;
 
 private:
     Engine& engine;
+    EditorInterface& editor;
+    juce::Colour colour;
 };
 } // namespace brc
