@@ -10,8 +10,9 @@ namespace brc
 KeyboardPanel::KeyboardPanel (Engine& e) : engine (e)
 {
     addAndMakeVisible (header);
-    addAndMakeVisible (keyboard);
+    addAndMakeVisible (keyboardArea);
     header.addChildComponent (legend);
+    legend.linkKeyboard (&keyboardArea);
     addMouseListener (this, true);
     engine.getPropertyStorage().addActionListener (this);
 
@@ -36,9 +37,10 @@ void KeyboardPanel::resized()
     juce::FlexBox box;
     box.flexDirection = juce::FlexBox::Direction::column;
     box.items.add (juce::FlexItem (header).withFlex (1.0f));
-    box.items.add (juce::FlexItem (keyboard).withHeight (162.0f));
+    box.items.add (juce::FlexItem (keyboardArea).withHeight (162.0f));
     box.performLayout (getLocalBounds());
     legend.setBounds (header.getLegendArea());
+    legend.syncFromSettings();
 }
 
 void KeyboardPanel::mouseEnter (const juce::MouseEvent&)

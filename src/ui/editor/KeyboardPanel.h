@@ -2,8 +2,9 @@
 
 #include "ui/editor/EmptyPlaces.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
-#include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/Keyboard.h"
 #include "ui/palette/KeyboardHeader.h"
+#include "ui/palette/KeyboardLegend.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,10 +18,10 @@ class PanelManager;
 
 /**
     The keyboard area under the sound-design and macro pages: the keyboard header above the
-    keys (the palette keyboard, getKeyboard). The keyboard legend is the palette editor's; until
-    it is built this panel holds an empty place under its name (getLegend), in the header's
-    legend area, and already runs the legend's visibility: the legend fades in (100 ms) when the mouse enters
-    the panel, and out 250 ms after it left, unless "keyboardLegendLockedVisible" is on.
+    keys (getKeyboardArea: the palette keyboard, getKeyboard, and the chromatic keyboard). The
+    keyboard legend (getLegend) sits in the header's legend area, linked to the keys; this panel
+    runs its visibility: the legend fades in (100 ms) when the mouse enters the panel, and out
+    250 ms after it left, unless "keyboardLegendLockedVisible" is on.
 
     Message thread only.
 */
@@ -37,8 +38,9 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
 
     KeyboardHeader& getHeader() noexcept { return header; }
-    ChordPaletteKeyboard& getKeyboard() noexcept { return keyboard; }
-    juce::Component& getLegend() noexcept { return legend; }
+    ChordPaletteKeyboard& getKeyboard() noexcept { return keyboardArea.getPaletteKeyboard(); }
+    Keyboard& getKeyboardArea() noexcept { return keyboardArea; }
+    KeyboardLegend& getLegend() noexcept { return legend; }
 
     bool isLegendLockedVisible();
     bool isHideTimerRunning() const noexcept { return isTimerRunning(); }
@@ -55,9 +57,9 @@ private:
     bool pointerIsOver();
 
     Engine& engine;
-    ChordPaletteKeyboard keyboard { engine };
-    KeyboardHeader header { engine, keyboard };
-    EmptyPlace legend { "KeyboardLegend" };
+    Keyboard keyboardArea { engine };
+    KeyboardHeader header { engine, keyboardArea.getPaletteKeyboard() };
+    KeyboardLegend legend { engine };
 };
 
 /** The sound-design page: its tab container ("Sound", "Lab", "Modulation", "Mix") fills it.

@@ -3,6 +3,7 @@
 #include "chords/ChordManager.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "ui/palette/ChordPaletteItemComponent.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -42,10 +43,15 @@ ChordPaletteComboBox::ChordPaletteComboBox (Engine& e) :
 
     if (name.isNotEmpty())
         setCustomText (name);
+
+    monitor.startTimer (100);
 }
 
 ChordPaletteComboBox::~ChordPaletteComboBox()
 {
+    monitor.stopTimer();
+    hidePopup();
+    engine.getChordManager().stopPalettePreview();
     removeListener (this);
     setLookAndFeel (nullptr);
 }
@@ -95,7 +101,7 @@ int ChordPaletteComboBox::addFolderSubMenu (const PaletteLibrary& library, const
     for (const auto& entry : it->second)
     {
         const bool isCurrent = entry.name == currentName;
-        subMenu.addItem (nextItemId, entry.name, true, isCurrent);
+        subMenu.addCustomItem (nextItemId, std::make_unique<ChordPaletteItemComponent> (engine, entry, isCurrent), nullptr, entry.name);
 
         if (isCurrent)
             currentRowId = nextItemId;
@@ -107,6 +113,16 @@ int ChordPaletteComboBox::addFolderSubMenu (const PaletteLibrary& library, const
     getRootMenu()->addSubMenu (folder, subMenu, true, nullptr, currentRowId > 0);
     folders.emplace_back (folder, currentRowId > 0);
     return currentRowId;
+}
+
+void ChordPaletteComboBox::PopupMonitor::timerCallback()
+{
+    const bool open = owner.isMenuOpen != nullptr && owner.isMenuOpen();
+
+    if (menuWasOpen && ! open)
+        owner.engine.getChordManager().stopPalettePreview();
+
+    menuWasOpen = open;
 }
 
 juce::StringArray ChordPaletteComboBox::getFolderNames() const

@@ -17,6 +17,9 @@ class Engine;
     library order), one item per palette, item ids from 1 in menu order. The folder holding the
     current palette is ticked.
 
+    Each palette row carries a play button that previews the palette without loading it
+    (ChordPaletteItemComponent); a preview started there stops when the menu closes.
+
     A palette that is not in the library (new or unsaved) is shown as custom text with no item
     selected. Choosing an item clears that text and calls onPaletteSelected with the item id; an id
     that does not belong to the menu restores the previous selection.
@@ -66,6 +69,15 @@ private:
         void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
     };
 
+    /** Stops a preview once the menu that showed it has closed (every 100 ms). */
+    struct PopupMonitor : juce::Timer
+    {
+        explicit PopupMonitor (ChordPaletteComboBox& box) : owner (box) {}
+        void timerCallback() override;
+        ChordPaletteComboBox& owner;
+        bool menuWasOpen = false;
+    };
+
     void comboBoxChanged (juce::ComboBox*) override;
     int addFolderSubMenu (const PaletteLibrary& library, const juce::String& folder, const juce::String& currentName);
 
@@ -77,6 +89,16 @@ private:
     int lastSelectedId = 0;
     int nextItemId = 1;
     std::vector<std::pair<juce::String, bool>> folders;
+    PopupMonitor monitor { *this };
+
+public:
+    /** The monitor's tick, run now (tests). */
+    void checkPopupClosed() { monitor.timerCallback(); }
+
+    /** Whether the menu counts as open; tests replace it. */
+    std::function<bool()> isMenuOpen = [this] { return isPopupActive(); };
+
+private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordPaletteComboBox)
 };

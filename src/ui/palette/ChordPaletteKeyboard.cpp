@@ -3,6 +3,7 @@
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
 #include "chords/TransformerConfigList.h"
+#include "core/BrcKeyboardState.h"
 #include "core/Engine.h"
 
 namespace brc
@@ -62,6 +63,7 @@ void ChordPaletteKeyboard::makeBlackKey (size_t slot, int note)
     key = std::make_unique<PaletteBlackKey> (engine, note, "Turn a Transformer on or off");
     key->setBounds (bounds);
     key->onDrawerPressed = [this] (int pitch) { showTransformerDialog (pitch); };
+    key->setFade (alpha);
     addAndMakeVisible (*key);
 }
 
@@ -93,6 +95,7 @@ void ChordPaletteKeyboard::renumberKeys()
                     onEditChord (index);
             };
             key->setBounds (bounds);
+            key->setFade (alpha);
             addAndMakeVisible (*key);
         }
     }
@@ -149,6 +152,18 @@ void ChordPaletteKeyboard::showTransformerDialog (int pitch)
 PaletteWhiteKey* ChordPaletteKeyboard::findKeyForPitch (int note)
 {
     for (auto& key : whiteKeys)
+        if (key->getNote() == note)
+            return key.get();
+
+    return nullptr;
+}
+
+juce::Component* ChordPaletteKeyboard::findAnyKeyForPitch (int note)
+{
+    if (auto* key = findKeyForPitch (note))
+        return key;
+
+    for (auto& key : blackKeys)
         if (key->getNote() == note)
             return key.get();
 
@@ -249,7 +264,29 @@ void ChordPaletteKeyboard::timerCallback()
     const int active = manager.getActiveChordKey();
     const int middleStart = (manager.getPaletteOctave() + 2) * 12;
 
+    auto& state = engine.getKeyboardState();
+
     for (auto& key : whiteKeys)
+    {
         key->setNoteOn (active >= 0 && active == key->getNote() % 12 + middleStart);
+        const auto entry = state.getKeyEntry (key->getNote());
+        key->setNoteFlags (entry.transformerFlag != 0, entry.hostFlag != 0, entry.sourceKind);
+    }
+
+    for (auto& key : blackKeys)
+    {
+        const int n = key->getNote();
+        const auto entry = state.getKeyEntry (n);
+        key->setNoteState (state.isNoteOnForChannels (-1, n), entry.transformerFlag != 0, entry.hostFlag != 0, entry.sourceKind);
+    }
+}
+
+void ChordPaletteKeyboard::onAlphaChanged()
+{
+    for (auto& key : whiteKeys)
+        key->setFade (alpha);
+
+    for (auto& key : blackKeys)
+        key->setFade (alpha);
 }
 } // namespace brc

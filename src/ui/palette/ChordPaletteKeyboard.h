@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Message.h"
+#include "ui/toolkit/controls/FadingComp.h"
 #include "ui/palette/PaletteBlackKey.h"
 #include "ui/palette/PaletteWhiteKey.h"
 
@@ -33,10 +34,16 @@ class Engine;
     Lights the white key whose chord the engine plays (30 times a second, from the chord
     manager's active chord key: the key lights whichever octave's note started the chord).
 
+    Each black key also shows the engine's keyboard state of its note (held on any channel,
+    the state's flags and source), and every key takes the keyboard's fade amount: the
+    keyboard header registers the keyboard with its chord-mode dimming, so with chord mode off
+    the keys are dimmed and take no presses.
+
     Message thread only.
 */
 class ChordPaletteKeyboard : public juce::Component,
                              public juce::ActionBroadcaster,
+                             public FadingComp,
                              private MessageListener,
                              private juce::Timer
 {
@@ -61,6 +68,9 @@ public:
     /** The white key with that note, or null. */
     PaletteWhiteKey* findKeyForPitch (int note);
 
+    /** The key with that note, white keys first, then black keys; null when none. */
+    juce::Component* findAnyKeyForPitch (int note);
+
     /** Remembers the black key being edited, sends "show midi transformer dialog", posts
         "EditingTransformer" (with "pitch") on the chord manager and selects that key. */
     void showTransformerDialog (int pitch);
@@ -68,6 +78,12 @@ public:
 
     /** Asks the owner (the keyboard header) to edit the chord at that palette index. */
     std::function<void (int)> onEditChord;
+
+    /** Hands the fade amount to every key. */
+    void onAlphaChanged() override;
+
+    /** One display tick (the timer's). */
+    void refreshDisplay() { timerCallback(); }
 
     void resized() override;
     void mouseDown (const juce::MouseEvent& event) override;

@@ -7,6 +7,9 @@
 #include "core/EventBuffer.h"
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
+#include "ui/palette/Keyboard.h"
+#include "ui/toolkit/controls/RoundedButton.h"
+#include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
 {
@@ -26,6 +29,11 @@ void post (Engine& engine, int kind, int note, int velocity, int position)
     const juce::ScopedLock lock (queue.lock);
     queue.events.addEvent (event);
 }
+bool quantizeIsOn (Engine& engine)
+{
+    auto& presets = engine.getPresetManager();
+    return presets.getPresetExtras() != nullptr && presets.shouldQuantizeNotesToScale();
+}
 } // namespace
 
 ChromaticKey::ChromaticKey (Engine& e, int midiNote) :
@@ -36,6 +44,7 @@ ChromaticKey::ChromaticKey (Engine& e, int midiNote) :
 
 ChromaticKey::~ChromaticKey()
 {
+    stopTimer();
     releaseNow();
 }
 
@@ -54,9 +63,36 @@ void ChromaticKey::setFlag (bool& flag, bool on)
     }
 }
 
-void ChromaticKey::mouseDown (const juce::MouseEvent&)
+void ChromaticKey::setNoteSource (int source)
 {
-    if (pressed)
+    if (noteSource != source)
+    {
+        noteSource = source;
+        repaint();
+    }
+}
+
+juce::String ChromaticKey::getOctaveLabel() const
+{
+    if (note % 12 != 0)
+        return {};
+
+    return "C" + juce::String (static_cast<int> (std::floor ((note - 60) / 12.0)) + 3);
+}
+
+bool ChromaticKey::isInPlayingArea (juce::Point<float> p) const
+{
+    if (! isBlack())
+        return p.y < static_cast<float> (whiteBodyHeight);
+
+    const float dx = p.x - 20.0f;
+    const float dy = p.y - static_cast<float> (getHeight() - 20);
+    return dx * dx + dy * dy <= 400.0f;
+}
+
+void ChromaticKey::mouseDown (const juce::MouseEvent& event)
+{
+    if (pressed || ! isInPlayingArea (event.position))
         return;
 
     post (engine, keyOn, note, 100, 0);
@@ -79,22 +115,99 @@ void ChromaticKey::releaseNow()
     repaint();
 }
 
-void ChromaticKey::paint (juce::Graphics& g)
+void ChromaticKey::mouseEnter (const juce::MouseEvent&)
 {
-    const auto body = getLocalBounds().toFloat().reduced (1.0f);
-    auto fill = isBlack() ? Palette::control : Palette::text.withAlpha (0.8f);
+    hover.restart (true);
+    startAnimationTimer (50);
+    showHelpTextFor (*this, "Play a note");
 
-    if (inScale)
-        fill = fill.interpolatedWith (Palette::teal, 0.35f);
+    if (auto* area = findParentComponentOfClass<Keyboard>())
+        area->setLegendKeyHighlight (note, true, false);
+}
+
+void ChromaticKey::mouseExit (const juce::MouseEvent&)
+{
+    // The key the glissando sounds keeps its glow and its legend highlight.
+    if (auto* keyboard = findParentComponentOfClass<ChromaticKeyboard>(); keyboard != nullptr && keyboard->isGlideKey (*this))
+        return;
+
+    hover.restart (false);
+    startAnimationTimer (50);
+    hideHelpTextFor (*this, "Play a note");
+
+    if (auto* area = findParentComponentOfClass<Keyboard>())
+        area->setLegendKeyHighlight (note, false, false);
+}
+
+void ChromaticKey::advanceAnimation()
+{
+    if (! hover.isResting())
+        hover.advance (deltaSeconds);
+
+    if (hover.isResting())
+        stopTimer();
+
+    repaint();
+}
+
+juce::Colour ChromaticKey::getBodyColour() const
+{
+    const bool sounding = pressed || (noteOn && noteSource != 18 && noteSource != 22 && noteSource != 24);
+
+    if (sounding)
+    {
+        if (! pressed && (primaryHighlight || noteSource == 26))
+            return Palette::cyan;
+
+        if (! pressed && noteSource == 29)
+            return Palette::slate;
+
+        return Palette::accent;
+    }
 
     if (marked)
-        fill = fill.interpolatedWith (Palette::accent, 0.6f);
+        return Palette::greyTeal.withAlpha (0.8f);
 
-    if (noteOn || pressed)
-        fill = Palette::accent;
+    const bool quantize = quantizeIsOn (engine);
+    const float scaleAlpha = quantize && ! inScale ? 0.3f : 1.0f;
+    // The keyboard sits on the editor's dark background: a black key glows in the control
+    // colour (the background colour would not show).
+    const auto base = isBlack() ? Palette::control : Palette::text;
+    const auto colour = juce::Colours::transparentBlack.interpolatedWith (base, hover.position);
+    return colour.withMultipliedAlpha (scaleAlpha);
+}
 
-    g.setColour (fill);
-    g.fillRoundedRectangle (body, isBlack() ? 20.0f : 12.0f);
+void ChromaticKey::paint (juce::Graphics& g)
+{
+    const auto body = getBodyColour();
+    const bool lit = pressed || (noteOn && noteSource != 18 && noteSource != 22 && noteSource != 24);
+    const bool quantize = quantizeIsOn (engine);
+    const float scaleAlpha = quantize && ! inScale ? 0.3f : 1.0f;
+    const float w = static_cast<float> (getWidth());
+    const float h = static_cast<float> (getHeight());
+
+    if (isBlack())
+    {
+        const auto circle = juce::Rectangle<float> (0.0f, h - blackBodySize, blackBodySize, blackBodySize);
+        g.setColour (body);
+        g.fillEllipse (circle);
+        g.setColour ((lit ? juce::Colours::black.withAlpha (0.15f) : Palette::text.withAlpha (0.25f)).withMultipliedAlpha (scaleAlpha));
+        g.drawEllipse (circle.reduced (1.0f), 2.0f);
+        return;
+    }
+
+    const auto bar = juce::Rectangle<float> (0.0f, 0.0f, w, static_cast<float> (juce::jmin (whiteBodyHeight, getHeight())));
+    g.setColour (body);
+    g.fillRoundedRectangle (bar, 20.0f);
+    g.setColour ((lit ? juce::Colours::black.withAlpha (0.15f) : Palette::text.withAlpha (0.4f)).withMultipliedAlpha (scaleAlpha));
+    g.drawRoundedRectangle (bar.reduced (1.0f), 20.0f, 2.0f);
+
+    if (const auto label = getOctaveLabel(); label.isNotEmpty())
+    {
+        g.setColour (Palette::text.withAlpha (0.4f));
+        g.setFont (getFont (15));
+        g.drawText (label, juce::Rectangle<int> (0, getHeight() - 16, getWidth(), 18), juce::Justification::centred, false);
+    }
 }
 
 //==============================================================================
@@ -172,9 +285,13 @@ void ChromaticKeyboard::timerCallback()
     for (auto& key : keys)
     {
         const int n = key->getNote();
-        const bool held = state.isNoteOnForChannels (-1, n) && state.getKeyEntry (n).sourceKind != 24;
+        const auto entry = state.getKeyEntry (n);
+        const bool held = state.isNoteOnForChannels (-1, n) && entry.sourceKind != 24;
         key->setNoteOn (held);
         key->setMarked (chordNotes.contains (n));
+        key->setPrimaryHighlight (entry.transformerFlag != 0);
+        key->setSecondaryHighlight (entry.hostFlag != 0);
+        key->setNoteSource (entry.sourceKind);
     }
 }
 

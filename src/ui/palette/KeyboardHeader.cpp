@@ -8,7 +8,9 @@
 #include "core/PropertyStorage.h"
 #include "library/PresetManager.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/editor/KeyboardPanel.h"
 #include "ui/editor/MainWindow.h"
+#include "ui/lab/LabTab.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
@@ -203,6 +205,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     exportButton (e, {}),
     keyScaleSelector (e)
 {
+    addFadingComp (&paletteKeyboard);
     addFadingComp (&palettePicker);
     addFadingComp (&previousButton);
     addFadingComp (&nextButton);
@@ -520,7 +523,18 @@ void KeyboardHeader::handleMenuResult (int itemId)
             chordManager.newChords();
 
             if (auto* window = findParentComponentOfClass<MainWindow>())
+            {
+                // The empty palette is filled on the Lab's "chords via text" page.
                 window->setPanel (0);
+
+                if (auto* sound = dynamic_cast<SoundDesignPanel*> (window->getSoundDesignPanel()))
+                {
+                    sound->tabContainer.setActivePanel (SoundPanelTabContainer::labTab, false);
+
+                    if (auto* lab = sound->tabContainer.getLabTab())
+                        lab->changePage (LabTab::Page::textEntry, false);
+                }
+            }
             break;
         case saveChordsAsItem: sendActionMessage ("show palette saveas dialog"); break;
         case importFromMidiItem: handleMidiImport(); break;

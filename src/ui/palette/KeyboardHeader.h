@@ -22,8 +22,8 @@ class Engine;
     pointer is over the left part of the header or the menu is open), and on the right the
     quantise ("Q") and key-lock buttons and the key / scale selector.
 
-    Chord mode off dims the palette controls (title, picker, previous / next, chord lock, menu,
-    edit, export) over seven 60 Hz ticks; Q, key lock and the chord mode switch stay as they
+    Chord mode off dims the palette keyboard and the palette controls (title, picker, previous /
+    next, chord lock, menu, edit, export) over seven 60 Hz ticks; Q, key lock and the chord mode switch stay as they
     are. Q, key lock and chord lock write the preset extras' "quantizeNotesToScale", "lock" and
     "chordLock" (undoable through the preset manager's undo manager); chord mode writes the
     instance setting "chord_mode".

@@ -1,5 +1,7 @@
 #include "ui/palette/PaletteBlackKey.h"
 
+#include "ui/palette/Keyboard.h"
+
 #include "chords/ChordManager.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
@@ -215,6 +217,10 @@ void PaletteBlackKey::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
     showHelpTextFor (*this, helpText);
+
+    if (auto* area = findParentComponentOfClass<Keyboard>())
+        area->setLegendKeyHighlight (note, true, true);
+
     repaint();
 }
 
@@ -222,6 +228,29 @@ void PaletteBlackKey::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
     hideHelpTextFor (*this, helpText);
+
+    if (auto* area = findParentComponentOfClass<Keyboard>())
+        area->setLegendKeyHighlight (note, false, true);
+
+    repaint();
+}
+
+void PaletteBlackKey::setFade (float amount)
+{
+    fade = amount;
+    setEnabled (fade < 1.0f);
+    repaint();
+}
+
+void PaletteBlackKey::setNoteState (bool held, bool primary, bool secondary, int source)
+{
+    if (held == noteOn && primary == primaryHighlight && secondary == secondaryHighlight && source == noteSource)
+        return;
+
+    noteOn = held;
+    primaryHighlight = primary;
+    secondaryHighlight = secondary;
+    noteSource = source;
     repaint();
 }
 
@@ -275,23 +304,28 @@ void PaletteBlackKey::paint (juce::Graphics& g)
 
     const auto fill = selected ? Palette::control : Palette::background;
     const auto hover = selected ? Palette::control.withMultipliedBrightness (1.5f) : Palette::background.withAlpha (0.8f);
+    const float f = juce::jmax (0.2f, 1.0f - fade);
     auto bodyColour = transformerActive ? (performance ? Palette::orange : Palette::accent)
                                         : (isEnabled() && hovered ? hover : fill);
-    g.setColour (bodyColour);
+
+    // A note held from elsewhere (the host, the other keyboards) tints the idle body.
+    if (noteOn && ! transformerActive)
+        bodyColour = bodyColour.overlaidWith (Palette::accent.withAlpha (0.35f));
+    g.setColour (bodyColour.withMultipliedAlpha (f));
     g.fillEllipse (body);
 
     if (engine.getChordManager().isMomentaryMode() || performance)
     {
         if (transformerActive)
         {
-            g.setColour (juce::Colours::black.withAlpha (0.15f));
+            g.setColour (juce::Colours::black.withAlpha (0.15f * f));
             g.drawEllipse (body.reduced (1.5f), 3.0f);
         }
     }
     else
     {
         const float thickness = transformerActive ? 3.0f : 2.0f;
-        g.setColour (Palette::accent);
+        g.setColour (Palette::accent.withMultipliedAlpha (f));
         g.drawEllipse (body.reduced (thickness / 2.0f), thickness);
     }
 
@@ -303,7 +337,7 @@ void PaletteBlackKey::paint (juce::Graphics& g)
     {
         const auto box = juce::Rectangle<float> ((bodySize - iconSize) / 2.0f + iconOffsetX,
                                                  drawerHeight + (bodySize - iconSize) / 2.0f, iconSize, iconSize);
-        g.setColour (ink);
+        g.setColour (ink.withMultipliedAlpha (f));
         g.fillPath (icon, juce::RectanglePlacement (juce::RectanglePlacement::centred)
                               .getTransformToFit (juce::Rectangle<float> (0.0f, 0.0f, 32.0f, 32.0f), box));
     }

@@ -58,6 +58,19 @@ public:
     bool isTransformerActive() const noexcept { return transformerActive; }
     const juce::String& getHelpText() const noexcept { return helpText; }
 
+    /** The fade amount (0 full colour, 1 dimmed to 20 % and disabled). */
+    void setFade (float amount);
+    float getFade() const noexcept { return fade; }
+
+    /** The keyboard state of the key's note (set by the keyboard's timer): held on any channel,
+        its two flags and the kind of the event that pressed it. A held note tints the body
+        with the accent colour while its transformer is not on. */
+    void setNoteState (bool held, bool primary, bool secondary, int source);
+    bool isNoteOn() const noexcept { return noteOn; }
+    bool hasPrimaryHighlight() const noexcept { return primaryHighlight; }
+    bool hasSecondaryHighlight() const noexcept { return secondaryHighlight; }
+    int getNoteSource() const noexcept { return noteSource; }
+
     /** 3 (reverse) for pitch class 8, 4 (key ramp) for 10, else -1. */
     static int performanceKindFor (int note) noexcept;
 
@@ -89,6 +102,9 @@ private:
     bool selected = false;
     bool hovered = false;
     bool bodyPressed = false;
+    float fade = 0.0f;
+    bool noteOn = false, primaryHighlight = false, secondaryHighlight = false;
+    int noteSource = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteBlackKey)
 };

@@ -7,6 +7,9 @@
 #include "core/Engine.h"
 #include "core/EventBuffer.h"
 #include "ui/palette/ChordKeyLabel.h"
+#include "ui/palette/ChromaticKeyboard.h"
+#include "ui/palette/Keyboard.h"
+#include "ui/toolkit/controls/RoundedButton.h"
 
 namespace brc
 {
@@ -35,7 +38,58 @@ PaletteWhiteKey::PaletteWhiteKey (Engine& e, int midiNote) :
 
 PaletteWhiteKey::~PaletteWhiteKey()
 {
+    stopTimer();
     release();
+}
+
+Keyboard* PaletteWhiteKey::getKeyboardArea() const
+{
+    return linkedKeyboard != nullptr ? linkedKeyboard : findParentComponentOfClass<Keyboard>();
+}
+
+void PaletteWhiteKey::setFade (float amount)
+{
+    fade = amount;
+    setEnabled (fade < 1.0f);
+    repaint();
+}
+
+void PaletteWhiteKey::setNoteFlags (bool primary, bool secondary, int source)
+{
+    if (primary == primaryHighlight && secondary == secondaryHighlight && source == noteSource)
+        return;
+
+    primaryHighlight = primary;
+    secondaryHighlight = secondary;
+    noteSource = source;
+    repaint();
+}
+
+void PaletteWhiteKey::setChord (ChordItem* chord)
+{
+    if (chord == ownChord.get())
+        return;
+
+    release();
+    ownChord = chord;
+    repaint();
+}
+
+void PaletteWhiteKey::startHover (bool up)
+{
+    hover.rising = up;
+    startAnimationTimer (50);
+}
+
+void PaletteWhiteKey::advanceAnimation()
+{
+    if (! hover.isResting())
+        hover.advance (deltaSeconds);
+
+    if (hover.isResting())
+        stopTimer();
+
+    repaint();
 }
 
 void PaletteWhiteKey::setChordIndex (int index)
@@ -50,6 +104,9 @@ void PaletteWhiteKey::setChordIndex (int index)
 
 ChordItem* PaletteWhiteKey::getChord() const
 {
+    if (ownChord != nullptr)
+        return ownChord.get();
+
     auto& palette = engine.getChordManager().getPalette();
     return chordIndex >= 0 && chordIndex < palette.size() ? palette.getObject (chordIndex) : nullptr;
 }
@@ -57,9 +114,15 @@ ChordItem* PaletteWhiteKey::getChord() const
 juce::String PaletteWhiteKey::getHelpText() const
 {
     const auto* chord = getChord();
-    return chord == nullptr ? juce::String()
-                            : "Play: " + chordKeyLabel (engine, *chord)
-                                  + juce::String::fromUTF8 (" \u2014 Click drawer below to edit or delete the chord (Ctrl+click to edit).");
+    if (chord == nullptr)
+        return {};
+
+    auto text = "Play: " + chordKeyLabel (engine, *chord);
+
+    if (isEditable())
+        text += juce::String::fromUTF8 (" \u2014 Click drawer below to edit or delete the chord (Ctrl+click to edit).");
+
+    return text;
 }
 
 void PaletteWhiteKey::setEmptySlot (bool isEmptySlot)
@@ -73,6 +136,9 @@ void PaletteWhiteKey::setEmptySlot (bool isEmptySlot)
 
 juce::Array<int> PaletteWhiteKey::getMenuItems() const
 {
+    if (! isEditable())
+        return {};
+
     if (getChord() != nullptr)
         return { deleteItem, editItem };
 
@@ -86,6 +152,16 @@ void PaletteWhiteKey::handleMenuResult (int result)
 {
     menuOpen = false;
     auto& palette = engine.getChordManager().getPalette();
+
+    if (! isMouseOver (true))
+    {
+        // The pointer left while the menu was open: what its exit kept in place goes now.
+        hovered = false;
+        hover.snap (false);
+
+        if (auto* area = getKeyboardArea())
+            area->getChromaticKeyboard().showChord (nullptr, true);
+    }
 
     if (result == deleteItem)
     {
@@ -119,12 +195,37 @@ void PaletteWhiteKey::handleMenuResult (int result)
 void PaletteWhiteKey::mouseEnter (const juce::MouseEvent&)
 {
     hovered = true;
-    repaint();
+    startHover (true);
+
+    if (const auto text = getHelpText(); text.isNotEmpty())
+        showHelpTextFor (*this, text);
+
+    if (auto* area = getKeyboardArea())
+    {
+        area->setLegendKeyHighlight (note, true, true);
+
+        if (auto* chord = getChord())
+            area->getChromaticKeyboard().showChord (chord, true);
+    }
 }
 
 void PaletteWhiteKey::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
+    auto* area = getKeyboardArea();
+
+    if (area != nullptr && ! menuOpen)
+        area->getChromaticKeyboard().showChord (nullptr, true);
+
+    if (area != nullptr)
+        area->setLegendKeyHighlight (note, false, true);
+
+    if (! menuOpen)
+    {
+        hideHelpTextFor (*this, getHelpText());
+        startHover (false);
+    }
+
     repaint();
 }
 
@@ -168,7 +269,7 @@ void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
 
     const auto* chord = getChord();
 
-    if (chord != nullptr && event.mods.isCtrlDown() && ! chord->getNotes().chord.notes.isEmpty())
+    if (chord != nullptr && event.mods.isCtrlDown() && isEditable() && ! chord->getNotes().chord.notes.isEmpty())
     {
         if (onEdit)
             onEdit (chordIndex);
@@ -179,9 +280,19 @@ void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
     if (chord == nullptr || chord->getNotes().chord.notes.isEmpty())
         return;
 
-    postPaletteKeyEvent (engine, paletteKeyOn, note, 100);
+    startChord();
     pressed = true;
     repaint();
+}
+
+void PaletteWhiteKey::startChord()
+{
+    postPaletteKeyEvent (engine, paletteKeyOn, note, 100);
+}
+
+void PaletteWhiteKey::endChord()
+{
+    postPaletteKeyEvent (engine, paletteKeyOff, note, 0);
 }
 
 void PaletteWhiteKey::mouseUp (const juce::MouseEvent&)
@@ -194,7 +305,7 @@ void PaletteWhiteKey::release()
     if (!pressed)
         return;
 
-    postPaletteKeyEvent (engine, paletteKeyOff, note, 0);
+    endChord();
     pressed = false;
     repaint();
 }
@@ -213,21 +324,45 @@ void PaletteWhiteKey::paint (juce::Graphics& g)
     const auto body = getLocalBounds().toFloat().withHeight (static_cast<float> (juce::jmin (bodyHeight, getHeight())));
     const bool hasChord = getChord() != nullptr;
     const auto text = Palette::text;
-    const auto accent = Palette::accent;
+    const float f = juce::jmax (0.2f, 1.0f - fade);
+    const float h = hover.position;
+    const bool lit = isActive();
 
-    const bool lit = pressed || noteOn;
-    g.setColour (lit ? accent : text.withAlpha (hasChord ? 0.8f : 0.1f));
+    // Idle a key with a chord is text at 0.4 and glows towards text while pointed at; a key
+    // without one (not the empty slot) stays faint.
+    const auto fill = hasChord ? text.withAlpha (0.4f) : emptySlot ? text.withAlpha (0.2f).brighter (0.02f) : text.withAlpha (0.2f);
+    juce::Colour bodyColour;
+
+    if (lit)
+        bodyColour = Palette::accent;
+    else if (! hasChord && ! emptySlot)
+        bodyColour = fill.withAlpha (0.1f);
+    else if (isEnabled())
+        bodyColour = fill.interpolatedWith (text, h);
+    else
+        bodyColour = fill;
+
+    g.setColour (bodyColour.withMultipliedAlpha (f));
     g.fillRoundedRectangle (body, 20.0f);
 
-    if (hasChord)
+    if (lit)
     {
-        g.setColour (lit ? Palette::background : Palette::background.withAlpha (0.8f));
+        g.setColour (juce::Colours::black.withAlpha (0.15f * f));
+        g.drawRoundedRectangle (body.reduced (1.0f), 20.0f, 2.0f);
+    }
+
+    if (hasChord && chordIndex >= 0)
+    {
+        const auto ink = ! isEnabled() ? text.withAlpha (0.8f)
+                         : lit         ? Palette::background
+                                       : text.withAlpha (0.8f).interpolatedWith (Palette::background, h);
+        g.setColour (ink.withMultipliedAlpha (f));
         g.setFont (juce::Font (20.0f));
         g.drawText (juce::String (chordIndex + 1), body, juce::Justification::centred, true);
     }
 
     // The drawer: three dots under the body while the key is pointed at or its menu is open.
-    if ((hovered || menuOpen) && (hasChord || emptySlot) && getHeight() > bodyHeight)
+    if ((hovered || menuOpen) && isEditable() && (hasChord || emptySlot) && getHeight() > bodyHeight)
     {
         const auto drawer = getLocalBounds().toFloat().withTrimmedTop (static_cast<float> (bodyHeight));
         g.setColour (text.withAlpha (menuOpen ? 0.9f : 0.6f));

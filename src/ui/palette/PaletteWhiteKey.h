@@ -1,13 +1,17 @@
 #pragma once
 
+#include "chords/ChordItem.h"
+#include "ui/toolkit/controls/FadingComp.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 
 namespace brc
 {
-class ChordItem;
+class BrcKeyboardState;
 class Engine;
+class Keyboard;
 
 /** Posts a palette keyboard event (kind, note, velocity 0-127) on channel 16 at sample position
     1 on the engine's UI event queue, for the audio thread. Message thread; waits for the queue's
@@ -29,9 +33,18 @@ void postPaletteKeyEvent (Engine& engine, int kind, int note, int velocity);
     release never ends a chord another key or a glissando holds, and every sounded press is
     released exactly once (also when the key loses its chord while held).
 
+    Pointing at the key raises its glow (0 to 1 in 50 ms, and back when the pointer leaves),
+    shows its help text, highlights its note on the keyboard legend and shows its chord on the
+    chromatic keyboard of the keyboard area it sits in; leaving clears both (the chord stays
+    while the menu is open).
+
+    The fade amount (setFade, from the keyboard header's chord-mode dimming through the palette
+    keyboard) dims the key to at most 20 % opacity and disables it at 1.
+
     Message thread only.
 */
-class PaletteWhiteKey : public juce::Component
+class PaletteWhiteKey : public juce::Component,
+                        private AnimationTimer
 {
 public:
     static constexpr int bodyHeight = 72;
@@ -39,14 +52,41 @@ public:
     PaletteWhiteKey (Engine& engine, int note);
     ~PaletteWhiteKey() override;
 
+    /** The keyboard area the key belongs to: the one linked with setKeyboard, else the one it
+        sits in (null when none). */
+    Keyboard* getKeyboardArea() const;
+    void setKeyboard (Keyboard* keyboardArea) noexcept { linkedKeyboard = keyboardArea; }
+
+    /** The hover glow, 0..1. */
+    float getHoverValue() const noexcept { return hover.position; }
+
+    /** The fade amount (0 full colour, 1 dimmed and disabled). */
+    void setFade (float amount);
+    float getFade() const noexcept { return fade; }
+
+    /** The keyboard state's flags and source of the key's note (set by the keyboard's timer). */
+    void setNoteFlags (bool primary, bool secondary, int source);
+    bool hasPrimaryHighlight() const noexcept { return primaryHighlight; }
+    bool hasSecondaryHighlight() const noexcept { return secondaryHighlight; }
+    int getNoteSource() const noexcept { return noteSource; }
+
+    /** Whether the key offers its menu and Ctrl-edit (preview keys do not). */
+    virtual bool isEditable() const { return true; }
+
+    /** Whether the key draws as sounding. */
+    virtual bool isActive() const { return pressed || noteOn; }
+
     /** The palette chord this key plays (-1: none). A held key is released first. */
     void setChordIndex (int index);
     int getChordIndex() const noexcept { return chordIndex; }
     int getNote() const noexcept { return note; }
     bool isPressed() const noexcept { return pressed; }
 
-    /** The palette's chord item at the key's index, or null. */
+    /** The key's own chord (setChord), else the palette's chord item at the key's index, or null. */
     ChordItem* getChord() const;
+
+    /** Gives the key a chord of its own instead of a palette slot (preview keys). */
+    void setChord (ChordItem* chord);
 
     /** "Play: " + the chord's label (transposed while the key lock is on); empty without a
         chord. */
@@ -85,13 +125,28 @@ public:
     void mouseExit (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
-private:
-    void release();
+protected:
+    /** Plays the key's chord (a press that sounds). */
+    virtual void startChord();
+    /** Ends what startChord began. */
+    virtual void endChord();
 
     Engine& engine;
+    bool pressed = false;
+
+private:
+    void release();
+    void advanceAnimation() override;
+    void startHover (bool up);
+
     const int note;
     int chordIndex = -1;
-    bool pressed = false;
+    juce::ReferenceCountedObjectPtr<ChordItem> ownChord;
+    Keyboard* linkedKeyboard = nullptr;
+    AnimatedValue hover { 0.0f, false, 0, 0.05f };
+    float fade = 0.0f;
+    bool primaryHighlight = false, secondaryHighlight = false;
+    int noteSource = 0;
     bool noteOn = false;
     bool emptySlot = false;
     bool menuOpen = false;

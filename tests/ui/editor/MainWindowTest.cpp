@@ -6,6 +6,11 @@
 #include "ui/lab/transformers/EditMidiTransformerPanel.h"
 #include "ui/lab/transformers/MidiTransformerSettings.h"
 #include "ui/palette/PaletteBlackKey.h"
+#include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Engine.h"
+#include "ui/editor/KeyboardPanel.h"
+#include "ui/lab/LabTab.h"
 
 using namespace orvelle::edtest;
 using brc::PanelID;
@@ -56,7 +61,7 @@ TEST_F (MainWindowTest, ChildrenSitWhereTheLayoutTablePutsThem)
     // The keyboard area: header 84, keys 162.
     auto* keys = w.getKeyboardPanel();
     EXPECT_EQ (keys->getHeader().getBounds(), juce::Rectangle<int> (0, 0, 1408, 84));
-    EXPECT_EQ (keys->getKeyboard().getBounds(), juce::Rectangle<int> (0, 84, 1408, 162));
+    EXPECT_EQ (keys->getKeyboardArea().getBounds(), juce::Rectangle<int> (0, 84, 1408, 162));
 
     // The help bar is drawn in front of the keyboard area it overlaps; the overlay is in front of all.
     EXPECT_GT (w.getIndexOfChildComponent (w.getHelpBar()), w.getIndexOfChildComponent (keys));
@@ -376,4 +381,21 @@ TEST_F (MainWindowTest, PressingABlackKeysDrawerOpensItsTransformersPage)
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); })) << "slot " << slot;
         ASSERT_TRUE (deliverPosted());
     }
+}
+
+TEST_F (MainWindowTest, NewChordsFromTheKeyboardMenuOpensTheLabsTextPage)
+{
+    auto& w = window();
+    ASSERT_EQ (w.getCurrentPanel(), PanelID::blob);
+    auto* sound = dynamic_cast<brc::SoundDesignPanel*> (w.getSoundDesignPanel());
+    ASSERT_NE (sound, nullptr);
+    auto* lab = sound->tabContainer.getLabTab();
+    ASSERT_NE (lab, nullptr);
+    ASSERT_EQ (lab->getCurrentPage(), brc::LabTab::Page::landing);
+
+    w.getKeyboardPanel()->getHeader().handleMenuResult (brc::KeyboardHeader::newChordsItem);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return w.getCurrentPanel() == PanelID::soundDesign; }));
+    EXPECT_EQ (sound->tabContainer.getActiveIndex(), brc::SoundPanelTabContainer::labTab);
+    EXPECT_EQ (lab->getCurrentPage(), brc::LabTab::Page::textEntry);
+    EXPECT_EQ (engine().getChordManager().getPalette().size(), 0);
 }

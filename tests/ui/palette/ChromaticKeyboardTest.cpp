@@ -8,6 +8,8 @@
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
+#include "core/BrcKeyboardState.h"
+#include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/EventBuffer.h"
 #include "library/PresetManager.h"
@@ -208,4 +210,104 @@ TEST_F (ChromaticFixture, BlackKeysSitOverTheGapOfTheirWhiteNeighbours)
     }
 
     EXPECT_EQ (keyboard->getKey (107).getRight(), 1960);
+}
+
+TEST_F (ChromaticFixture, OnlyTheBarOfAWhiteKeyAndTheCircleOfABlackKeyPlay)
+{
+    struct Case
+    {
+        int note;
+        juce::Point<float> at;
+        bool plays;
+    };
+
+    // White keys: the 72 px bar. Black keys (40 x 64): the circle of radius 20 at the bottom.
+    for (const auto& c : { Case { 60, { 20.0f, 40.0f }, true }, Case { 60, { 20.0f, 71.0f }, true }, Case { 60, { 20.0f, 80.0f }, false },
+                           Case { 61, { 20.0f, 44.0f }, true }, Case { 61, { 20.0f, 5.0f }, false }, Case { 61, { 2.0f, 26.0f }, false },
+                           Case { 61, { 20.0f, 63.0f }, true } })
+    {
+        takeQueued();
+        auto& key = keyboard->getKey (c.note);
+        key.mouseDown (at (key, c.at));
+        key.mouseUp (at (key, c.at));
+        const auto queued = takeQueued();
+        const auto expected = c.plays ? std::vector<Queued> { { 16, c.note, 0 }, { 17, c.note, 0 } } : std::vector<Queued> {};
+        EXPECT_EQ (queued, expected) << c.note << " at " << c.at.toString();
+    }
+}
+
+TEST_F (ChromaticFixture, KeysLightByTheSourceOfTheirNoteAndDimOutsideTheScale)
+{
+    auto& state = rig.engine().getKeyboardState();
+    auto& key = keyboard->getKey (64);
+
+    struct Case
+    {
+        int kind;
+        bool flag;
+        juce::Colour colour;
+    };
+
+    // Notes the palette keys play (kinds 18, 22, 24) leave the key dark: transparent at rest.
+    for (const auto& c : { Case { 16, false, Palette::accent }, Case { 14, false, Palette::accent }, Case { 14, true, Palette::cyan },
+                           Case { 26, false, Palette::cyan }, Case { 29, false, Palette::slate }, Case { 18, false, juce::Colours::transparentBlack },
+                           Case { 22, false, juce::Colours::transparentBlack } })
+    {
+        state.noteOn (3, 64, 0.8f, c.flag, static_cast<std::uint8_t> (c.kind));
+        keyboard->refreshDisplay();
+        EXPECT_EQ (key.getBodyColour(), c.colour) << "kind " << c.kind << " flag " << c.flag;
+        state.noteOff (3, 64, 0.0f, c.flag);
+        keyboard->refreshDisplay();
+    }
+
+    EXPECT_EQ (key.getBodyColour(), juce::Colours::transparentBlack);
+
+    // A shown chord marks its notes in grey teal.
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    auto* item = ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+    manager.setChordMode (true);
+    manager.setPaletteKey (0);
+    presets.setSessionKey (0);
+    manager.refreshKeys();
+    keyboard->showChord (item, false);
+    keyboard->refreshDisplay();
+    EXPECT_EQ (key.getBodyColour(), Palette::greyTeal.withAlpha (0.8f));
+    keyboard->showChord (nullptr, false);
+    keyboard->refreshDisplay();
+
+    // Pointed at, a white key glows to the text colour; with quantize on, a key outside the
+    // session scale (C major: F# is out) only to 30 %, while its sounding colour stays full.
+    auto& out = keyboard->getKey (66);
+    out.mouseEnter (at (out, { 20.0f, 44.0f }));
+    key.mouseEnter (at (key, { 20.0f, 40.0f }));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return key.getHoverValue() == 1.0f && out.getHoverValue() == 1.0f; }, 1000));
+    EXPECT_EQ (key.getBodyColour(), Palette::text);
+
+    presets.getPresetExtras()->setQuantizeNotesToScale (true);
+    orvelle::test::pumpMessages (10); // value changes arrive asynchronously
+    EXPECT_FALSE (out.isInScale());
+    EXPECT_TRUE (key.isInScale());
+    EXPECT_EQ (key.getBodyColour(), Palette::text);
+    EXPECT_EQ (out.getBodyColour(), Palette::control.withMultipliedAlpha (0.3f));
+
+    state.noteOn (3, 66, 0.8f, false, 16);
+    keyboard->refreshDisplay();
+    EXPECT_EQ (out.getBodyColour(), Palette::accent);
+    state.noteOff (3, 66, 0.0f, false);
+    presets.getPresetExtras()->setQuantizeNotesToScale (false);
+}
+
+TEST_F (ChromaticFixture, EveryCNamesItsOctaveUnderTheKey)
+{
+    for (const auto& [note, label] : std::vector<std::pair<int, juce::String>> { { 24, "C0" }, { 48, "C2" }, { 60, "C3" }, { 72, "C4" },
+                                                                                 { 96, "C6" }, { 62, "" }, { 61, "" } })
+        EXPECT_EQ (keyboard->getKey (note).getOctaveLabel(), label) << note;
+
+    // The label is drawn in the key's bottom 16 px, below the bar.
+    auto& c3 = keyboard->getKey (60);
+    const auto image = orvelle::uitest::renderComponent (c3, 40, 96, Palette::background);
+    EXPECT_GT (orvelle::uitest::countNotNear (image, { 0, 80, 40, 16 }, Palette::background, 30), 10);
+    const auto d = orvelle::uitest::renderComponent (keyboard->getKey (62), 40, 96, Palette::background);
+    EXPECT_EQ (orvelle::uitest::countNotNear (d, { 0, 80, 40, 16 }, Palette::background, 30), 0);
 }

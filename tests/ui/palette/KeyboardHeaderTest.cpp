@@ -9,12 +9,14 @@
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
+#include "chords/PaletteTriggerSequencer.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "core/PropertyStorage.h"
 #include "library/PresetManager.h"
 #include "support/TestSupport.h"
+#include "ui/palette/ChordPaletteItemComponent.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/KeyboardHeader.h"
 
@@ -214,8 +216,19 @@ TEST_F (HeaderFixture, ChordModeOffDimsThePaletteControlsOnly)
 
     for (auto* dimmed : std::initializer_list<FadingComp*> { &header->getPalettePicker(), &header->getPreviousButton(),
                                                              &header->getNextButton(), &header->getChordLockButton(),
-                                                             &header->getMenuButton(), &header->getEditButton(), &header->getExportButton() })
+                                                             &header->getMenuButton(), &header->getEditButton(), &header->getExportButton(),
+                                                             keyboard.get() })
         EXPECT_FLOAT_EQ (dimmed->alpha, 1.0f);
+
+    // The palette keys dim with them and take no presses while chord mode is off.
+    for (int slot : { 0, 6 })
+    {
+        EXPECT_FLOAT_EQ (keyboard->getWhiteKey (slot).getFade(), 1.0f) << slot;
+        EXPECT_FALSE (keyboard->getWhiteKey (slot).isEnabled()) << slot;
+    }
+
+    for (int slot : { 0, 4 })
+        EXPECT_FALSE (keyboard->getBlackKey (slot).isEnabled()) << slot;
 
     for (auto* kept : std::initializer_list<FadingComp*> { &header->getQuantizeButton(), &header->getKeyLockButton(), &mode })
         EXPECT_FLOAT_EQ (kept->alpha, 0.0f);
@@ -223,8 +236,24 @@ TEST_F (HeaderFixture, ChordModeOffDimsThePaletteControlsOnly)
     EXPECT_EQ (header->getTitleLabel().findColour (juce::Label::textColourId), Palette::text.withAlpha (0.2f));
 
     // A new header starts dimmed at once while chord mode is off.
-    KeyboardHeader other (rig.engine(), *keyboard);
-    EXPECT_FLOAT_EQ (other.getPalettePicker().alpha, 1.0f);
+    {
+        KeyboardHeader other (rig.engine(), *keyboard);
+        EXPECT_FLOAT_EQ (other.getPalettePicker().alpha, 1.0f);
+    }
+
+    // Chord mode on again: the keys take presses from the first tick and end in full colour.
+    mode.triggerClick();
+    orvelle::test::pumpMessages (5);
+    ASSERT_TRUE (manager.isChordMode());
+    header->timerCallback();
+    EXPECT_LT (keyboard->getWhiteKey (3).getFade(), 1.0f);
+    EXPECT_TRUE (keyboard->getWhiteKey (3).isEnabled());
+
+    for (int tick = 0; tick < 7; ++tick)
+        header->timerCallback();
+
+    EXPECT_FLOAT_EQ (keyboard->getBlackKey (2).getFade(), 0.0f);
+    EXPECT_TRUE (keyboard->getBlackKey (2).isEnabled());
 }
 
 TEST_F (HeaderFixture, LockAndQuantizeButtonsWriteThePresetExtrasWithUndo)
@@ -365,4 +394,115 @@ TEST_F (HeaderFixture, Screenshot)
     out.setPosition (0);
     out.truncate();
     juce::PNGImageFormat().writeImageToStream (image, out);
+}
+
+//==============================================================================
+namespace
+{
+std::vector<ChordPaletteItemComponent*> paletteRows (juce::ComboBox& box)
+{
+    std::vector<ChordPaletteItemComponent*> rows;
+
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), true); it.next();)
+        if (auto* row = dynamic_cast<ChordPaletteItemComponent*> (it.getItem().customComponent.get()))
+            rows.push_back (row);
+
+    return rows;
+}
+} // namespace
+
+TEST_F (HeaderFixture, PickerRowsPreviewAPaletteWithoutLoadingIt)
+{
+    makeLibrary();
+    makeHeader();
+    auto& picker = header->getPalettePicker();
+    auto& sequencer = manager.getPreviewSequencer();
+    const auto rows = paletteRows (picker);
+
+    std::vector<std::pair<juce::String, bool>> seen;
+
+    for (auto* row : rows)
+        seen.emplace_back (row->getEntry().name, row->isCurrentPalette());
+
+    EXPECT_EQ (seen, (std::vector<std::pair<juce::String, bool>> { { "Mine", true }, { "Beta", false }, { "Fac A", false }, { "Alpha One", false } }));
+    ASSERT_EQ (rows.size(), 4u);
+    auto& facA = *rows[2];
+    EXPECT_FALSE (facA.getPlayButton().isVisible()) << "the button shows on the highlighted row only";
+
+    // Button on: "Fac A" (its chord on 52) plays through the preview sequencer; "Mine" stays loaded.
+    facA.getPlayButton().setToggleState (true, juce::dontSendNotification);
+    facA.togglePreview();
+    EXPECT_TRUE (facA.isPreviewing());
+    EXPECT_TRUE (sequencer.isPlaying());
+    ASSERT_NE (manager.getPreviewPalette(), nullptr);
+    ASSERT_EQ (manager.getPreviewPalette()->size(), 1);
+    EXPECT_EQ (manager.getPreviewPalette()->getObject (0)->getNotes().chord.notes[0], 52);
+    EXPECT_EQ (currentName(), "Mine");
+
+    // The stop the row sent before starting arrives posted, after the start: it ends nothing.
+    orvelle::test::pumpMessages (50);
+    EXPECT_TRUE (facA.isPreviewing());
+    EXPECT_TRUE (facA.getPlayButton().getToggleState());
+
+    // The manager's "stopped" message ends the row's preview: button off and hidden.
+    manager.stopPalettePreview();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! facA.isPreviewing(); }));
+    EXPECT_FALSE (facA.getPlayButton().getToggleState());
+    EXPECT_FALSE (facA.getPlayButton().isVisible());
+
+    // Button off stops a running preview.
+    auto& beta = *rows[1];
+    beta.getPlayButton().setToggleState (true, juce::dontSendNotification);
+    beta.togglePreview();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sequencer.isPlaying(); })) << "after the last preview's release";
+    beta.getPlayButton().setToggleState (false, juce::dontSendNotification);
+    beta.togglePreview();
+    EXPECT_FALSE (sequencer.isPlaying());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! beta.isPreviewing(); }));
+
+    // A row whose file is missing or outside the Chords folder starts nothing.
+    for (const auto& path : { juce::String ("Factory/gone.palette"), juce::String ("../outside.palette") })
+    {
+        PaletteEntry entry;
+        entry.name = "Gone";
+        entry.relativePath = path;
+        ChordPaletteItemComponent row (rig.engine(), entry, false);
+        row.getPlayButton().setToggleState (true, juce::dontSendNotification);
+        row.togglePreview();
+        EXPECT_FALSE (row.isPreviewing()) << path;
+        EXPECT_FALSE (sequencer.isPlaying()) << path;
+    }
+
+    // A row that goes away with its preview running stops it.
+    {
+        PaletteEntry entry = rows[3]->getEntry();
+        ChordPaletteItemComponent row (rig.engine(), entry, false);
+        row.getPlayButton().setToggleState (true, juce::dontSendNotification);
+        row.togglePreview();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sequencer.isPlaying(); }));
+    }
+
+    EXPECT_FALSE (sequencer.isPlaying());
+}
+
+TEST_F (HeaderFixture, ClosingThePickersMenuStopsAPreviewStartedInIt)
+{
+    makeLibrary();
+    makeHeader();
+    auto& picker = header->getPalettePicker();
+    auto& sequencer = manager.getPreviewSequencer();
+    bool menuOpen = true;
+    picker.isMenuOpen = [&] { return menuOpen; };
+    picker.checkPopupClosed();
+
+    auto& row = *paletteRows (picker)[1];
+    row.getPlayButton().setToggleState (true, juce::dontSendNotification);
+    row.togglePreview();
+    ASSERT_TRUE (sequencer.isPlaying());
+    picker.checkPopupClosed();
+    EXPECT_TRUE (sequencer.isPlaying()) << "the menu is still open";
+
+    menuOpen = false;
+    picker.checkPopupClosed();
+    EXPECT_FALSE (sequencer.isPlaying());
 }

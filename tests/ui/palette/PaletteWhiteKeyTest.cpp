@@ -13,6 +13,9 @@
 #include "support/TestSupport.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/PaletteWhiteKey.h"
+#include "ui/palette/Keyboard.h"
+#include "ui/palette/PreviewPaletteKey.h"
+#include "core/BrcKeyboardState.h"
 
 #include <gtest/gtest.h>
 
@@ -173,9 +176,17 @@ TEST_F (PaletteKeyFixture, Screenshot)
     const auto none = orvelle::uitest::renderComponent (empty, 48, 90, Palette::background);
     played.mouseUp (mouseAt (played, { 20.0f, 30.0f }, false));
 
+    // Pointed at, the idle key glows up to the text colour within 50 ms, and back down when left.
+    idle.mouseEnter (mouseAt (idle, { 20.0f, 30.0f }, false));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 1.0f; }, 1000));
+    const auto glowing = orvelle::uitest::renderComponent (idle, 48, 90, Palette::background);
+    idle.mouseExit (mouseAt (idle, { 20.0f, 30.0f }, false));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 0.0f; }, 1000));
+
     const juce::Rectangle<int> body (14, 50, 20, 10); // inside the body, under the slot number
     EXPECT_GT (orvelle::uitest::countNear (pressed, body, Palette::accent), 150);
-    EXPECT_GT (orvelle::uitest::countNear (shown, body, Palette::background.interpolatedWith (Palette::text, 0.8f), 8), 150);
+    EXPECT_GT (orvelle::uitest::countNear (shown, body, Palette::background.interpolatedWith (Palette::text, 0.4f), 8), 150);
+    EXPECT_GT (orvelle::uitest::countNear (glowing, body, Palette::text, 8), 150);
     EXPECT_GT (orvelle::uitest::countNear (none, body, Palette::background.interpolatedWith (Palette::text, 0.1f), 8), 150);
     EXPECT_EQ (orvelle::uitest::countNear (pressed, { 0, 80, 48, 10 }, Palette::accent), 0) << "below the body";
 
@@ -183,7 +194,8 @@ TEST_F (PaletteKeyFixture, Screenshot)
     dir.createDirectory();
     juce::PNGImageFormat png;
 
-    for (const auto& [image, name] : { std::pair { pressed, "key-pressed" }, std::pair { shown, "key-idle" }, std::pair { none, "key-empty" } })
+    for (const auto& [image, name] : { std::pair { pressed, "key-pressed" }, std::pair { shown, "key-idle" }, std::pair { glowing, "key-hovered" },
+                                        std::pair { none, "key-empty" } })
     {
         juce::FileOutputStream out (dir.getChildFile (juce::String (name) + ".png"));
         out.setPosition (0);
@@ -477,4 +489,67 @@ TEST_F (PaletteKeyFixture, TheDrawerMenuDeletesEditsAndCreatesChords)
     // A stale pick on a key that is no longer the empty slot adds nothing.
     empty.handleMenuResult (PaletteWhiteKey::newItem);
     EXPECT_EQ (palette.size(), 4);
+}
+
+TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked)
+{
+    BrcKeyboardState previewState;
+    PreviewPaletteKey key (rig.engine(), 60, previewState);
+    key.setBounds (0, 0, 40, 96);
+    Chord chord;
+    chord.notes = { 60, 63, 67 };
+    chord.root = 60;
+    juce::ReferenceCountedObjectPtr<ChordItem> item (ChordItem::createFromChord (palette, chord, 120.0f));
+    palette.removeChordItem (item.get()); // the chord of a result page, not of the palette
+    orvelle::test::pumpMessages (5);
+    key.setChord (item.get());
+    int edits = 0;
+    key.onEdit = [&] (int) { ++edits; };
+
+    EXPECT_TRUE (key.getMenuItems().isEmpty());
+    EXPECT_TRUE (key.getHelpText().startsWith ("Play: "));
+    EXPECT_FALSE (key.getHelpText().contains ("drawer")) << key.getHelpText();
+
+    // Unlinked, a press plays nothing anywhere.
+    key.mouseDown (mouseAt (key, { 20.0f, 30.0f }, true));
+    key.mouseUp (mouseAt (key, { 20.0f, 30.0f }, false));
+    EXPECT_FALSE (previewState.isNoteOnForChannels (-1, 60));
+    EXPECT_EQ (queuedEvents (22), 0);
+
+    Keyboard area (rig.engine());
+    key.setKeyboard (&area);
+    key.mouseDown (mouseAt (key, { 20.0f, 30.0f }, true));
+    EXPECT_TRUE (previewState.isNoteOnForChannels (-1, 60));
+    EXPECT_EQ (previewState.getKeyEntry (60).sourceKind, 22);
+    EXPECT_NE (previewState.getKeyEntry (60).transformerFlag, 0);
+    EXPECT_EQ (queuedEvents (22), 0) << "nothing reaches the engine's queue";
+    key.mouseUp (mouseAt (key, { 20.0f, 30.0f }, false));
+    EXPECT_FALSE (previewState.isNoteOnForChannels (-1, 60));
+
+    // Ctrl-press plays (no editor), the drawer area opens nothing; playing lights it.
+    auto ctrl = mouseAt (key, { 20.0f, 30.0f }, true).withNewPosition (juce::Point<float> (20.0f, 30.0f));
+    key.mouseDown (juce::MouseEvent (ctrl.source, ctrl.position, ctrl.mods.withFlags (juce::ModifierKeys::ctrlModifier), 1.0f, 0.0f, 0.0f,
+                                     0.0f, 0.0f, &key, &key, ctrl.eventTime, ctrl.position, ctrl.eventTime, 1, false));
+    EXPECT_EQ (edits, 0);
+    key.mouseUp (mouseAt (key, { 20.0f, 30.0f }, false));
+    key.mouseDown (mouseAt (key, { 20.0f, 90.0f }, true));
+    EXPECT_FALSE (key.isMenuOpen());
+    key.mouseUp (mouseAt (key, { 20.0f, 90.0f }, false));
+
+    EXPECT_FALSE (key.isActive());
+    key.setPlaying (true);
+    EXPECT_TRUE (key.isActive());
+    const auto image = orvelle::uitest::renderComponent (key, 40, 96, Palette::background);
+    EXPECT_GT (orvelle::uitest::countNear (image, { 10, 50, 20, 10 }, Palette::accent), 150);
+
+    // Destroyed while held, it releases its note.
+    {
+        PreviewPaletteKey held (rig.engine(), 62, previewState);
+        held.setChord (item.get());
+        held.setKeyboard (&area);
+        held.mouseDown (mouseAt (held, { 20.0f, 30.0f }, true));
+        EXPECT_TRUE (previewState.isNoteOnForChannels (-1, 62));
+    }
+
+    EXPECT_FALSE (previewState.isNoteOnForChannels (-1, 62));
 }

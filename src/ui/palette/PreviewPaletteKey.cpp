@@ -1,0 +1,50 @@
+#include "ui/palette/PreviewPaletteKey.h"
+
+#include "core/BrcKeyboardState.h"
+
+namespace brc
+{
+namespace
+{
+constexpr std::uint8_t paletteKeyKind = 22;
+} // namespace
+
+PreviewPaletteKey::PreviewPaletteKey (Engine& e, int midiNote, BrcKeyboardState& previewState) :
+    PaletteWhiteKey (e, midiNote),
+    state (previewState)
+{
+}
+
+PreviewPaletteKey::~PreviewPaletteKey()
+{
+    // The base's destructor can no longer reach this key's own note-off.
+    releaseNow();
+}
+
+void PreviewPaletteKey::setPlaying (bool isPlaying)
+{
+    if (playing != isPlaying)
+    {
+        playing = isPlaying;
+        repaint();
+    }
+}
+
+void PreviewPaletteKey::mouseDown (const juce::MouseEvent& event)
+{
+    if (getKeyboardArea() == nullptr)
+        return;
+
+    PaletteWhiteKey::mouseDown (event);
+}
+
+void PreviewPaletteKey::startChord()
+{
+    state.noteOn (1, getNote(), 100.0f / 127.0f, true, paletteKeyKind);
+}
+
+void PreviewPaletteKey::endChord()
+{
+    state.noteOff (1, getNote(), 0.8f, true);
+}
+} // namespace brc
