@@ -345,10 +345,15 @@ public:
 
 /** Writes a type-1 MIDI file of four whole-note triads (C, F, G, A minor) at 480 ticks a
     quarter. */
-juce::File writeChordsMidi (const juce::File& folder)
+/** Four chords of two seconds each at 120 bpm: C, F, G, Am around middle C (palette keys, for the
+    Lab's detection) or, for the offline replay, C, F, G, C two octaves up, above the palette
+    keys (notes 48 to 83), so the preset's own notes sound rather than its palette's chords. */
+juce::File writeChordsMidi (const juce::File& folder, bool abovePaletteKeys = false)
 {
     juce::MidiMessageSequence track;
-    const int chords[4][3] = { { 60, 64, 67 }, { 65, 69, 72 }, { 67, 71, 74 }, { 57, 60, 64 } };
+    const int low[4][3] = { { 60, 64, 67 }, { 65, 69, 72 }, { 67, 71, 74 }, { 57, 60, 64 } };
+    const int high[4][3] = { { 84, 88, 91 }, { 89, 93, 96 }, { 91, 95, 98 }, { 84, 88, 91 } };
+    const auto& chords = abovePaletteKeys ? high : low;
 
     for (int c = 0; c < 4; ++c)
         for (auto note : chords[c])
@@ -362,7 +367,7 @@ juce::File writeChordsMidi (const juce::File& folder)
     file.setTicksPerQuarterNote (480);
     file.addTrack (track);
 
-    const auto out = folder.getChildFile ("four chords.mid");
+    const auto out = folder.getChildFile (abovePaletteKeys ? "four high chords.mid" : "four chords.mid");
     juce::FileOutputStream stream (out);
     stream.setPosition (0);
     stream.truncate();
@@ -811,13 +816,13 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     }
 
     //==========================================================================
-    // The session's sound replayed through the offline renderer: the four chords of the MIDI
-    // file (two seconds each at 120 bpm) with the preset loaded at the start and with the saved
+    // The session's sound replayed through the offline renderer: four chords above the palette
+    // keys (two seconds each at 120 bpm) with the preset loaded at the start and with the saved
     // one. Glass Keys gives the three notes of C major and decays while they are held; the saved
     // preset carries the master reverb, whose tail goes on after the last chord ends.
     {
         SCOPED_TRACE ("offline replay");
-        const auto midi = writeChordsMidi (home);
+        const auto midi = writeChordsMidi (home, true);
         const auto presets = s.getDataFolder().getChildFile ("Presets");
         const auto glass = presets.getChildFile ("Orvelle Starter/Glass Keys.preset");
         const auto savedFiles = presets.findChildFiles (juce::File::findFiles, true, savedName + ".preset");
@@ -835,8 +840,8 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
 
         const auto first = part (dry, 0.1, 0.6);
         EXPECT_GT (rms (first), 1.0e-3) << "the preset sounds";
-        for (auto f : { 261.63, 329.63, 392.0 })
-            EXPECT_GT (amplitudeAt (first, f), 8.0 * amplitudeAt (first, 293.66)) << f << " Hz against D4";
+        for (auto f : { 1046.50, 1318.51, 1567.98 })
+            EXPECT_GT (amplitudeAt (first, f), 8.0 * amplitudeAt (first, 1174.66)) << f << " Hz against D6";
         EXPECT_LT (rms (part (dry, 1.5, 1.9)), 0.6 * rms (first)) << "Glass Keys decays while held";
 
         // The last chord ends at 7.98 s.

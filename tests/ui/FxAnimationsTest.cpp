@@ -783,7 +783,8 @@ TEST_F (FxAnimations, LazerRaysSpringFromTheBeamsLeftEnd)
         for (int i = 0; i < brc::LazerAnimation::numRays; ++i)
         {
             const auto l = ((std::sin ((2.2f * 0.3f + lazer->phases[(size_t) i]) * juce::MathConstants<float>::twoPi) + 1.0f) * 0.5f) * 0.82f + 0.18f;
-            EXPECT_NEAR (lazer->lengths[(size_t) i], 6.0f * l * (lazer->level > 0.75f ? 1.2f : 1.0f), 0.07f) << i;
+            const auto expected = 6.0f * l * (lazer->level > 0.75f ? 1.2f : 1.0f);
+            EXPECT_NEAR (lazer->lengths[(size_t) i], expected, 0.0101f * expected) << i; // the flicker's 1 %
         }
     }
     setNormalised (lazer->amount, 1.0f);
