@@ -65,6 +65,11 @@ void EngineMidiKeyboard::refreshEngineKeys()
     }
 }
 
+void EngineMidiKeyboard::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    juce::Component::mouseWheelMove (e, wheel);
+}
+
 void EngineMidiKeyboard::drawWhiteNote (int note, juce::Graphics& g, juce::Rectangle<float> area, bool isDown, bool isOver,
                                         juce::Colour lineColour, juce::Colour textColour)
 {

@@ -46,6 +46,10 @@ public:
     /** Checks the engine's keys now and repaints the changed ones (the timer's work). */
     void refreshEngineKeys();
 
+    /** Hands the wheel to the parent (the grid's viewport scrolls keys and plane together); the
+        keyboard never scrolls its keys on its own. */
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
 private:
     void drawWhiteNote (int note, juce::Graphics&, juce::Rectangle<float> area, bool isDown, bool isOver,
                         juce::Colour lineColour, juce::Colour textColour) override;

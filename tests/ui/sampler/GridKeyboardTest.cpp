@@ -8,6 +8,7 @@
 #include "params/AudioParam.h"
 #include "ui/sampler/GridWithMidiKeyboard.h"
 #include "ui/sampler/MappingGrid.h"
+#include "ui/sampler/SampleMappingDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -159,9 +160,8 @@ protected:
     }
 
     /** A left-button event on the keyboard, in its own coordinates. */
-    juce::MouseEvent mouseAt (juce::Point<float> p, bool down)
+    static juce::MouseEvent mouseAt (brc::EngineMidiKeyboard& keys, juce::Point<float> p, bool down)
     {
-        auto& keys = area->getKeyboard();
         const auto now = juce::Time::getCurrentTime();
         return { juce::Desktop::getInstance().getMainMouseSource(), p,
                  down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
@@ -169,14 +169,17 @@ protected:
     }
 
     /** A point on the key of the note, three quarters down the part only that key covers. */
-    juce::Point<float> pointOnKey (int note)
+    static juce::Point<float> pointOnKey (brc::EngineMidiKeyboard& keys, int note)
     {
-        const auto key = area->getKeyboard().getRectangleForKey (note);
+        const auto key = keys.getRectangleForKey (note);
         return { key.getCentreX(), key.getY() + key.getHeight() * (isBlackNote (note) ? 0.75f : 0.92f) };
     }
 
-    void press (int note) { area->getKeyboard().mouseDown (mouseAt (pointOnKey (note), true)); }
-    void release (int note) { area->getKeyboard().mouseUp (mouseAt (pointOnKey (note), false)); }
+    juce::Point<float> pointOnKey (int note) { return pointOnKey (area->getKeyboard(), note); }
+    static void press (brc::EngineMidiKeyboard& keys, int note) { keys.mouseDown (mouseAt (keys, pointOnKey (keys, note), true)); }
+    static void release (brc::EngineMidiKeyboard& keys, int note) { keys.mouseUp (mouseAt (keys, pointOnKey (keys, note), false)); }
+    void press (int note) { press (area->getKeyboard(), note); }
+    void release (int note) { release (area->getKeyboard(), note); }
 
     bool engineHolds (int note) { return engine().getKeyboardState().isNoteOnForChannels (-1, note); }
 
@@ -260,5 +263,35 @@ TEST_F (GridKeyboardPlayback, AKeyHeldWhenTheKeyboardGoesAwayIsReleased)
     area.reset();
     render (2);
     EXPECT_FALSE (engineHolds (50));
+}
+TEST_F (GridKeyboardPlayback, TheMappingEditorsGridPlaysItsKeyboardIntoTheEngine)
+{
+    area.reset();
+    brc::SampleMappingPanel panel (engine(), editor(), manager(), {});
+    panel.setSize (1152, 828);
+    panel.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    panel.setVisible (true);
+    settle();
+    auto& list = panel.sampleListPanel;
+    list.toggleView();
+    settle();
+    ASSERT_TRUE (list.grid.isVisible());
+    auto& body = list.grid.getKeyboardArea();
+    auto& keys = body.getKeyboard();
+    EXPECT_EQ (keys.getY(), list.grid.getPlane().getBottom()) << "the keys sit right under the plane";
+
+    press (keys, 12);
+    render (2);
+    EXPECT_TRUE (engineHolds (12)) << "the grid's keyboard is the engine's";
+    release (keys, 12);
+    render (1);
+    EXPECT_FALSE (engineHolds (12));
+
+    // A sideways wheel over the keys scrolls keys and plane together.
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaX = -0.5f;
+    keys.mouseWheelMove (mouseAt (keys, { 100.0f, 10.0f }, false), wheel);
+    EXPECT_LT (body.getX(), 0);
+    EXPECT_EQ (keys.getRectangleForKey (60).getX(), 35.0f * 30.0f) << "the keys did not move under the plane";
 }
 } // namespace
