@@ -4,6 +4,8 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DialogHelpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DraggableWaveFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/EditInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/EngineMidiKeyboard.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/GridWithMidiKeyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/GroupsPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ChromatSamplerPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/CreateInstrumentDialog.cpp

@@ -16,6 +16,7 @@ orvelle_add_test(ui_sampler
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingPlaybackTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBrowserTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingGridTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/GridKeyboardTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingTableTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/MappingValuesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SampleBoxTest.cpp
@@ -36,3 +37,5 @@ orvelle_add_test(ui_sampler
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_sampler PRIVATE X11::X11)
 target_include_directories(test_ui_sampler PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor ${CMAKE_CURRENT_LIST_DIR}/../dsp)
+# The keyboard under the mapping grid leaves a picture of itself here.
+target_compile_definitions(test_ui_sampler PRIVATE ORVELLE_SAMPLER_SHOTS_DIR="${CMAKE_BINARY_DIR}/sampler-grid")

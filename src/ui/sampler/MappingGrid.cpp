@@ -16,7 +16,8 @@ MappingValues::Mapping mappingOf (const juce::ValueTree& t)
 }
 } // namespace
 
-MappingGrid::MappingGrid (juce::UndoManager* undoManager) : undo (undoManager)
+MappingGrid::MappingGrid (juce::UndoManager* undoManager, Engine* engine) :
+    undo (undoManager), keyboardArea (engine), plane (keyboardArea.getPlane())
 {
     const char* titles[] = { "Low Note:", "Hi Note:", "Low Velocity:", "Hi Velocity:" };
     for (auto* t : titles)
@@ -36,7 +37,7 @@ MappingGrid::MappingGrid (juce::UndoManager* undoManager) : undo (undoManager)
         addAndMakeVisible (v);
     }
 
-    viewport.setViewedComponent (&plane, false);
+    viewport.setViewedComponent (&keyboardArea, false);
     viewport.setScrollBarsShown (false, false, false, true);
     addAndMakeVisible (viewport);
     scrollBar.setColour (juce::ScrollBar::thumbColourId, Palette::text.withAlpha (0.3f));
@@ -151,10 +152,10 @@ void MappingGrid::resized()
     }
     scrollBar.setBounds (b.removeFromBottom (juce::jmin (8, b.getHeight())));
     viewport.setBounds (b);
-    plane.setSize (plane.whiteKeyWidth * 75, viewport.getHeight());
+    keyboardArea.setSize (GridWithMidiKeyboard::keyWidth * 75, viewport.getHeight());
     for (auto* box : boxes)
         box->updateBounds();
-    scrollBar.setRangeLimits (0.0, plane.whiteKeyWidth * 75.0, juce::dontSendNotification);
+    scrollBar.setRangeLimits (0.0, keyboardArea.getWidth(), juce::dontSendNotification);
     scrollBar.setCurrentRange (viewport.getViewPositionX(), viewport.getViewWidth(), juce::dontSendNotification);
 }
 } // namespace brc

@@ -3,16 +3,19 @@
 #include "library/Sample.h"
 #include "ui/sampler/MappingValues.h"
 #include "ui/sampler/SampleBox.h"
-#include "ui/toolkit/controls/GridBox.h"
+#include "ui/sampler/GridWithMidiKeyboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace brc
 {
+class Engine;
+
 /**
     The mapping editor's grid: a header with the selected zone's "Low Note:", "Hi Note:", "Low
-    Velocity:" and "Hi Velocity:" and, below, the key-by-velocity plane (a GridBox, scrolled
-    sideways with the grid's own scroll bar) holding one SampleBox per sample. Clicking a zone
+    Velocity:" and "Hi Velocity:" and, below, the key-by-velocity plane (a GridBox above the
+    keyboard of GridWithMidiKeyboard, scrolled sideways with the grid's own scroll bar) holding
+    one SampleBox per sample. Clicking a zone
     selects it and sends "SampleSelected:<index>". Typed header values go through MappingValues
     (0..127, note names in the note fields, bounds kept ordered): a refused value leaves the
     sample alone and the field shows the stored value again. Message thread only.
@@ -24,7 +27,8 @@ class MappingGrid : public juce::Component,
                     private juce::ValueTree::Listener
 {
 public:
-    explicit MappingGrid (juce::UndoManager* undoManager);
+    /** engine plays and lights the keyboard under the plane; without one it plays nothing. */
+    explicit MappingGrid (juce::UndoManager* undoManager, Engine* engine = nullptr);
     ~MappingGrid() override;
 
     /** Shows these samples as zones (boxes made anew), in this order. Allocates. */
@@ -34,7 +38,8 @@ public:
     void selectSample (int index);
 
     Sample::Ptr getSelectedSample() const { return selectedSample; }
-    GridBox& getPlane() noexcept { return plane; }
+    GridBox& getPlane() noexcept { return keyboardArea.getPlane(); }
+    GridWithMidiKeyboard& getKeyboardArea() noexcept { return keyboardArea; }
     SampleBox* getBox (int index) { return boxes[index]; }
     juce::Label& getValueLabel (MappingValues::Field f);
 
@@ -51,7 +56,8 @@ private:
     juce::Array<Sample::Ptr> samples;
     Sample::Ptr selectedSample;
     juce::ValueTree selectedState;
-    GridBox plane;
+    GridWithMidiKeyboard keyboardArea;
+    GridBox& plane;
     juce::Viewport viewport;
     juce::ScrollBar scrollBar { false };
     juce::OwnedArray<SampleBox> boxes;

@@ -47,7 +47,7 @@ SampleListPanel::SampleListPanel (Engine& engineToUse, InstrumentManager& manage
       groupsPanel (groups),
       editButton (engineToUse, "Edit"),
       viewButton (engineToUse, "Show Grid"),
-      grid (&engineToUse.getUndoManager()),
+      grid (&engineToUse.getUndoManager(), &engineToUse),
       table (&engineToUse.getUndoManager()),
       menuLookAndFeel (&engineToUse.getPropertyStorage())
 {

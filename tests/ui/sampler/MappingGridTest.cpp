@@ -20,7 +20,7 @@ struct GridFixture : juce::ActionListener
 {
     GridFixture()
     {
-        grid.setSize (900, 688); // header 40, plane 640, scroll bar 8
+        grid.setSize (900, 688); // header 40, plane 576, keyboard 64, scroll bar 8
         grid.setSamples ({ a, b });
         grid.addActionListener (this);
     }
@@ -56,8 +56,8 @@ struct GridFixture : juce::ActionListener
 TEST (MappingGrid, ZonesSitOnThePlaneAndAClickSelectsOne)
 {
     GridFixture f;
-    EXPECT_EQ (f.grid.getPlane().getBounds().getHeight(), 640);
-    EXPECT_EQ (f.grid.getBox (0)->getBounds(), juce::Rectangle<int> (1054, 0, 17, 640));
+    EXPECT_EQ (f.grid.getPlane().getBounds().getHeight(), 576);
+    EXPECT_EQ (f.grid.getBox (0)->getBounds(), juce::Rectangle<int> (1054, 0, 17, 576));
 
     f.click (1);
     f.click (0);
@@ -94,7 +94,7 @@ TEST (MappingGrid, HeaderEditsAreCheckedAndMoveTheZone)
         EXPECT_EQ (f.type (c.field, c.text), c.shown) << c.text;
         EXPECT_EQ ((int) f.b->state[brc::MappingValues::propertyOf (c.field)], c.stored) << c.text;
     }
-    EXPECT_EQ (f.grid.getBox (1)->getBounds(), brc::SampleBox::placeZone (0, 72, 10, 127, 2250, 640));
+    EXPECT_EQ (f.grid.getBox (1)->getBounds(), brc::SampleBox::placeZone (0, 72, 10, 127, 2250, 576));
     EXPECT_EQ ((int) f.a->state["hiNote"], 60); // the other zone untouched
 }
 } // namespace
