@@ -137,9 +137,8 @@ TEST_F (SuperSawOptions, ThePressesThatOpenAndCloseIt)
     EXPECT_EQ (row->getSelectedIndex(), 4);
 
     // The arrow opens them too.
-    superButton->optionsButton.triggerClick();
-    settle (40);
-    ASSERT_TRUE (popup().isShown());
+    superButton->optionsButton.triggerClick(); // the click arrives through the message queue
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup().isShown(); }, 3000));
 
     // Presses inside the popup and on either macro knob keep it open.
     pressInWindow (popup().getBounds().getCentre());
@@ -153,11 +152,11 @@ TEST_F (SuperSawOptions, ThePressesThatOpenAndCloseIt)
 
     // While the stack list is open a press elsewhere leaves it.
     popup().stackBox->comboBox.showPopup();
-    settle (40);
-    ASSERT_TRUE (popup().stackBox->comboBox.isPopupActive());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup().stackBox->comboBox.isPopupActive(); }, 3000));
     pressInWindow ({ 20, 20 });
     EXPECT_TRUE (popup().isShown());
     popup().stackBox->comboBox.hidePopup();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup().stackBox->comboBox.isPopupActive(); }, 3000));
     settle (40);
 
     // Any other press closes it, switches the arrow off and can open it again.
@@ -166,8 +165,7 @@ TEST_F (SuperSawOptions, ThePressesThatOpenAndCloseIt)
     EXPECT_FALSE (superButton->optionsButton.getToggleState());
     EXPECT_FALSE (superButton->popupCloser->isActive());
     superButton->optionsButton.triggerClick();
-    settle (40);
-    EXPECT_TRUE (popup().isShown());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return popup().isShown(); }, 3000));
 }
 
 TEST_F (SuperSawOptions, ARowBuiltBeforeTheMainWindowOpensItsOptionsThere)
