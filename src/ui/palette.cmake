@@ -12,6 +12,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/Keyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardLegend.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/KeyDrawerSlide.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyScaleSelector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/MidiPaletteImporter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/MidiImportDialog.cpp

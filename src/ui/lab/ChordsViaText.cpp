@@ -5,6 +5,7 @@
 #include "chords/ChordPalette.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/Identifiers.h"
 #include "library/PresetManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/lab/ChordSequence.h"
@@ -32,6 +33,20 @@ void setUpLabel (juce::Label& label, const juce::String& text, int style, juce::
     label.setJustificationType (juce::Justification::centredLeft);
     label.setBorderSize ({});
     label.setColour (juce::Label::textColourId, colour);
+}
+
+/** Every note under the node becomes part of a plain one-bar block chord: onset 0, four beats
+    long (the note lists, the transformed notes and the voicings alike). */
+void flattenNoteTiming (juce::ValueTree node)
+{
+    if (node.hasType (ids::NOTE))
+    {
+        node.setProperty (ids::start_time_in_beats, 0.0, nullptr);
+        node.setProperty (ids::duration_in_beats, 4.0, nullptr);
+    }
+
+    for (auto child : node)
+        flattenNoteTiming (child);
 }
 
 void setUpActionButton (RoundedButton& button, const juce::String& text)
@@ -257,7 +272,14 @@ void ChordsViaText::createPaletteFromSequence()
     // The chords are new: the palette no longer stands for the file it was loaded from, so a
     // later save cannot write them over that file.
     manager.unlinkPalette();
-    current.rebuildFromTree (previewKeys.getPaletteTree());
+    // With the chords editor's timing switched off the palette gets plain bar chords, as the
+    // MIDI drag does (the page without the editor keeps the chords' timing).
+    auto chords = previewKeys.getPaletteTree().createCopy();
+
+    if (chordsEditor != nullptr && ! chordsEditor->isTimingOn())
+        flattenNoteTiming (chords);
+
+    current.rebuildFromTree (chords);
     manager.setPaletteKey (engine.getPresetManager().getSessionKeyRoot());
     manager.setPaletteName ("New Chords");
     current.rebuildChordsCache();

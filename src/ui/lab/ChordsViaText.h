@@ -45,9 +45,10 @@ public:
     /** Voices every chord of the keys' palette with the selected style (or clears it). */
     void applyStyleToPreview();
 
-    /** "Add Chords": the current palette becomes a copy of the keys' palette (styles kept),
-        unlinked from its file, keyed to the session key and named "New Chords"; the cache is
-        emptied. Nothing without chords. */
+    /** "Add Chords": the current palette becomes a copy of the keys' palette (styles kept;
+        plain one-bar block chords when the chords editor's "Timing" is off), unlinked from its
+        file, keyed to the session key and named "New Chords"; the cache is emptied. Nothing
+        without chords. */
     void createPaletteFromSequence();
 
     /** A click in the style row with that index (-1 or the selected one deselects). */

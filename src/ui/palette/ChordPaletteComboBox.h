@@ -2,10 +2,12 @@
 
 #include "ui/palette/PaletteLibraryOrder.h"
 #include "ui/toolkit/controls/FadingComp.h"
+#include "ui/toolkit/looks/BRCPopupLNF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 
 namespace brc
 {
@@ -17,7 +19,9 @@ class Engine;
     library order), one item per palette, item ids from 1 in menu order. The folder holding the
     current palette is ticked.
 
-    Each palette row carries a play button that previews the palette without loading it
+    Each folder row shows the picture of the pack titled like the folder (the default pack
+    picture for a folder without one) in a rounded square before its name. Each palette row
+    carries a play button that previews the palette without loading it
     (ChordPaletteItemComponent); a preview started there stops when the menu closes.
 
     A palette that is not in the library (new or unsaved) is shown as custom text with no item
@@ -57,16 +61,35 @@ public:
 
     std::function<void (int)> onPaletteSelected;
 
+    /** The picture a folder row shows (invalid for a folder the menu does not hold). */
+    juce::Image getFolderImage (const juce::String& folder) const;
+
+    /** Draws one root-menu row as the menu does (tests render folder rows with it). */
+    void drawMenuRow (juce::Graphics& g, juce::Rectangle<int> area, bool highlighted, bool ticked, bool hasSubMenu,
+                      const juce::String& text);
+
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void onAlphaChanged() override;
 
 private:
-    struct Look : juce::LookAndFeel_V4
+    /** The popup look with folder rows: the folder's pack picture, the name (accent when the
+        folder holds the current palette) and the sub-menu arrow. Palette rows are the rows'
+        own components. */
+    struct Look : BRCPopupLNF
     {
+        explicit Look (PropertyStorage* propertyStorage);
+
         void drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&) override {}
         juce::Font getComboBoxFont (juce::ComboBox&) override;
         void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override;
+        void drawPopupMenuItem (juce::Graphics&, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                                bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                                const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                const juce::Colour* textColour) override;
+
+        std::map<juce::String, juce::Image> folderImages;
+        juce::Colour arrowColour;
     };
 
     /** Stops a preview once the menu that showed it has closed (every 100 ms). */

@@ -87,6 +87,8 @@ PaletteBlackKey::PaletteBlackKey (Engine& e, int midiNote, const juce::String& h
     helpText (help)
 {
     engine.getChordManager().addListener (this, true);
+    drawer.canOpen = [this] { return drawerEnabled && isEnabled() && (hovered || selected); };
+    drawer.onChange = [this] { repaint(); };
 }
 
 PaletteBlackKey::~PaletteBlackKey()
@@ -138,6 +140,7 @@ void PaletteBlackKey::refreshTransformerInfo()
 void PaletteBlackKey::resetState()
 {
     selected = false;
+    drawer.hide();
     transformerActive = engine.getChordManager().getTransformerPlayer().getActiveKey() == note;
     repaint();
 }
@@ -147,6 +150,12 @@ void PaletteBlackKey::setSelected (bool shouldBeSelected)
     if (selected != shouldBeSelected)
     {
         selected = shouldBeSelected;
+
+        if (selected && drawerEnabled)
+            drawer.show();
+        else if (! selected && ! hovered)
+            drawer.hide();
+
         repaint();
     }
 }
@@ -213,9 +222,27 @@ void PaletteBlackKey::endPress()
         manager.deactivateTransformer (note);
 }
 
-void PaletteBlackKey::mouseEnter (const juce::MouseEvent&)
+void PaletteBlackKey::mouseMove (const juce::MouseEvent& event)
+{
+    const bool inDrawer = event.position.y <= static_cast<float> (drawerHeight);
+
+    if (inDrawer != pointerInDrawer)
+    {
+        pointerInDrawer = inDrawer;
+
+        if (drawer.getAmount() > 0.0f)
+            repaint();
+    }
+}
+
+void PaletteBlackKey::mouseEnter (const juce::MouseEvent& event)
 {
     hovered = true;
+    pointerInDrawer = event.position.y <= static_cast<float> (drawerHeight);
+
+    if (drawerEnabled && isEnabled())
+        drawer.show();
+
     showHelpTextFor (*this, helpText);
 
     if (auto* area = findParentComponentOfClass<Keyboard>())
@@ -227,6 +254,10 @@ void PaletteBlackKey::mouseEnter (const juce::MouseEvent&)
 void PaletteBlackKey::mouseExit (const juce::MouseEvent&)
 {
     hovered = false;
+    pointerInDrawer = false;
+
+    if (! selected)
+        drawer.hide();
     hideHelpTextFor (*this, helpText);
 
     if (auto* area = findParentComponentOfClass<Keyboard>())
@@ -292,14 +323,21 @@ void PaletteBlackKey::paint (juce::Graphics& g)
     const int type = configType();
     const bool performance = isPerformanceType (type) || performanceKindFor (note) > 0;
 
-    if (drawerEnabled && (hovered || selected))
+    // The drawer: a tab with round top corners rising out of the body's middle.
+    if (const float out = drawer.getAmount(); drawerEnabled && out > 0.0f)
     {
-        g.setColour (Palette::control.withAlpha (0.6f));
-        g.fillRoundedRectangle (getLocalBounds().toFloat().withBottom (body.getCentreY()), 8.0f);
-        g.setColour (Palette::text.withAlpha (0.8f));
-        g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre ({ 13.0f, 11.0f }));
-        g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre ({ 20.0f, 11.0f }));
-        g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre ({ 27.0f, 11.0f }));
+        const float top = drawerHeight * (1.0f - out);
+        juce::Path tab;
+        tab.addRoundedRectangle (0.0f, top, static_cast<float> (bodySize), body.getCentreY() - top, 20.0f, 20.0f, true, true, false, false);
+        juce::Graphics::ScopedSaveState state (g);
+        g.reduceClipRegion (tab);
+        g.setColour (Palette::text.withAlpha ((pointerInDrawer || selected) ? 0.4f : 0.2f));
+        g.fillRect (getLocalBounds().toFloat().withBottom (body.getY()));
+        const auto strip = juce::Rectangle<float> (0.0f, top + 2.0f, static_cast<float> (getWidth()), drawerHeight * out);
+        g.setColour (Palette::text);
+
+        for (int i = -1; i <= 1; ++i)
+            g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (strip.getCentre().translated (5.0f * (float) i, 0.0f)));
     }
 
     const auto fill = selected ? Palette::control : Palette::background;

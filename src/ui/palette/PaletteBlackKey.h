@@ -2,6 +2,7 @@
 
 #include "chords/TransformerConfig.h"
 #include "core/Message.h"
+#include "ui/palette/KeyDrawerSlide.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,7 +16,8 @@ class Engine;
     A transformer key of the palette keyboard: one black key (40 x 64 px) whose round body
     (the circle 0, 24, 40, 40) switches the transformer whose settings carry this key, and whose
     strip above the body (y 0..24, only while the drawer is enabled) asks for that transformer's
-    dialog.
+    dialog. The drawer's tab slides up out of the body 150 ms after the pointer came (over
+    150 ms) and back when it leaves, unless the key is selected (its dialog is open).
 
     Playing. The two performance keys (pitch class 8: reverse, 10: key ramp) sound only while
     held. The other keys latch: a press turns their transformer on, a second press turns it off;
@@ -52,6 +54,8 @@ public:
     void resetState();
 
     void setDrawerEnabled (bool enabled) noexcept { drawerEnabled = enabled; }
+    /** The drawer's slide (its amount: 0 closed, 1 out). */
+    KeyDrawerSlide& getDrawerSlide() noexcept { return drawer; }
     bool isDrawerEnabled() const noexcept { return drawerEnabled; }
     void setSelected (bool shouldBeSelected);
     bool isSelected() const noexcept { return selected; }
@@ -82,6 +86,7 @@ public:
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
+    void mouseMove (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
 private:
@@ -101,6 +106,8 @@ private:
     bool drawerEnabled = false;
     bool selected = false;
     bool hovered = false;
+    bool pointerInDrawer = false;
+    KeyDrawerSlide drawer;
     bool bodyPressed = false;
     float fade = 0.0f;
     bool noteOn = false, primaryHighlight = false, secondaryHighlight = false;

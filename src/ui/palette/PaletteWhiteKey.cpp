@@ -34,6 +34,8 @@ PaletteWhiteKey::PaletteWhiteKey (Engine& e, int midiNote) :
     note (midiNote)
 {
     setInterceptsMouseClicks (true, false);
+    drawer.canOpen = [this] { return isEnabled() && isEditable() && (getChord() != nullptr || emptySlot); };
+    drawer.onChange = [this] { repaint(); };
 }
 
 PaletteWhiteKey::~PaletteWhiteKey()
@@ -163,6 +165,9 @@ void PaletteWhiteKey::handleMenuResult (int result)
             area->getChromaticKeyboard().showChord (nullptr, true);
     }
 
+    if (result != 0 || ! hovered)
+        drawer.hide();
+
     if (result == deleteItem)
     {
         if (auto* chord = getChord())
@@ -192,10 +197,46 @@ void PaletteWhiteKey::handleMenuResult (int result)
     repaint();
 }
 
-void PaletteWhiteKey::mouseEnter (const juce::MouseEvent&)
+juce::String PaletteWhiteKey::getTooltipAt (juce::Point<int> point) const
+{
+    return isEditable() && getChord() != nullptr && isInDrawerArea (point) ? juce::String ("Edit chord") : juce::String();
+}
+
+juce::MouseCursor::StandardCursorType PaletteWhiteKey::getCursorAt (juce::Point<int> point) const
+{
+    if (! isEnabled())
+        return juce::MouseCursor::NormalCursor;
+
+    if (getChord() != nullptr)
+        return juce::MouseCursor::PointingHandCursor;
+
+    if (emptySlot && isInDrawerArea (point))
+        return juce::MouseCursor::PointingHandCursor;
+
+    return juce::MouseCursor::NormalCursor;
+}
+
+void PaletteWhiteKey::mouseMove (const juce::MouseEvent& event)
+{
+    const bool inDrawer = isInDrawerArea (event.getPosition());
+
+    if (inDrawer != pointerInDrawer)
+    {
+        pointerInDrawer = inDrawer;
+
+        if (drawer.getAmount() > 0.0f)
+            repaint();
+    }
+}
+
+void PaletteWhiteKey::mouseEnter (const juce::MouseEvent& event)
 {
     hovered = true;
+    pointerInDrawer = isInDrawerArea (event.getPosition());
     startHover (true);
+
+    if (isEnabled() && isEditable())
+        drawer.show();
 
     if (const auto text = getHelpText(); text.isNotEmpty())
         showHelpTextFor (*this, text);
@@ -224,7 +265,10 @@ void PaletteWhiteKey::mouseExit (const juce::MouseEvent&)
     {
         hideHelpTextFor (*this, getHelpText());
         startHover (false);
+        drawer.hide();
     }
+
+    pointerInDrawer = false;
 
     repaint();
 }
@@ -361,14 +405,23 @@ void PaletteWhiteKey::paint (juce::Graphics& g)
         g.drawText (juce::String (chordIndex + 1), body, juce::Justification::centred, true);
     }
 
-    // The drawer: three dots under the body while the key is pointed at or its menu is open.
-    if ((hovered || menuOpen) && isEditable() && (hasChord || emptySlot) && getHeight() > bodyHeight)
-    {
-        const auto drawer = getLocalBounds().toFloat().withTrimmedTop (static_cast<float> (bodyHeight));
-        g.setColour (text.withAlpha (menuOpen ? 0.9f : 0.6f));
+    // The drawer: a tab, 40 pixels wide with round ends, sliding out under the body.
+    const float out = drawer.getAmount();
 
+    if (out > 0.0f && getHeight() > bodyHeight && isEditable() && (hasChord || emptySlot))
+    {
+        const auto width = static_cast<float> (getWidth());
+        const float bottom = juce::jmin (static_cast<float> (getHeight()), bodyHeight + drawerHeight * out);
+        const auto tab = juce::Rectangle<float> (width / 2.0f - 20.0f, 0.0f, 40.0f, bottom);
+        const auto strip = juce::Rectangle<float> (0.0f, bottom - 26.0f, width, 24.0f);
+
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (getLocalBounds().withHeight (bodyHeight));
+        g.setColour (text.withAlpha ((pointerInDrawer || menuOpen) ? 0.4f : 0.2f).withMultipliedAlpha (f));
+        g.fillRoundedRectangle (tab, 20.0f);
+        g.setColour (text.withMultipliedAlpha (f));
         for (int i = -1; i <= 1; ++i)
-            g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (drawer.getCentre().translated (8.0f * (float) i, 0.0f)));
+            g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (strip.getCentre().translated (5.0f * (float) i, 0.0f)));
     }
 }
 } // namespace brc

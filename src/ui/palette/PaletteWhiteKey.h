@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chords/ChordItem.h"
+#include "ui/palette/KeyDrawerSlide.h"
 #include "ui/toolkit/controls/FadingComp.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -24,8 +25,10 @@ void postPaletteKeyEvent (Engine& engine, int kind, int note, int velocity);
 
     The bottom 24 pixels are its drawer: a press there opens the key's menu, "Delete" and
     "Edit" on a key with a chord, "New" on the first free key (the empty slot); Ctrl and a
-    press on the body edits the chord. The drawer's three dots show while the pointer is over
-    the key or the menu is open.
+    press on the body edits the chord. Pointed at, an editable key with a chord (or the empty
+    slot) slides its drawer tab out under the body (150 ms after the pointer came, over
+    150 ms) and back when the pointer leaves; the tab stays out while the menu is open. Over
+    the drawer the tooltip reads "Edit chord".
 
     The press posts a note-on of kind 22 (the palette-key note, velocity 100, channel 16, sample
     position 1) on the engine's UI event queue; the chord manager turns it into the chord. The
@@ -44,6 +47,7 @@ void postPaletteKeyEvent (Engine& engine, int kind, int note, int velocity);
     Message thread only.
 */
 class PaletteWhiteKey : public juce::Component,
+                        public juce::TooltipClient,
                         private AnimationTimer
 {
 public:
@@ -119,10 +123,28 @@ public:
     /** Ends the chord this key sounds, if any (the key's release, without the mouse). */
     void releaseNow() { release(); }
 
+    /** The drawer's slide (its amount: 0 closed, 1 out). */
+    KeyDrawerSlide& getDrawerSlide() noexcept { return drawer; }
+
+    /** Whether a point (key pixels) is in the drawer area, the bottom 24 pixels. */
+    bool isInDrawerArea (juce::Point<int> point) const noexcept { return point.y > getHeight() - drawerHeight; }
+
+    /** The tooltip at a point: "Edit chord" over the drawer of an editable key with a chord,
+        otherwise none. getTooltip asks it at the pointer. */
+    juce::String getTooltipAt (juce::Point<int> point) const;
+    juce::String getTooltip() override { return getTooltipAt (getMouseXYRelative()); }
+
+    /** The cursor at a point: normal on a disabled key, the pointing hand on a key with a
+        chord and over the empty slot's drawer, normal elsewhere. getMouseCursor asks it at
+        the pointer. */
+    juce::MouseCursor::StandardCursorType getCursorAt (juce::Point<int> point) const;
+    juce::MouseCursor getMouseCursor() override { return getCursorAt (getMouseXYRelative()); }
+
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
+    void mouseMove (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
 protected:
@@ -151,6 +173,8 @@ private:
     bool emptySlot = false;
     bool menuOpen = false;
     bool hovered = false;
+    bool pointerInDrawer = false;
+    KeyDrawerSlide drawer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteWhiteKey)
 };

@@ -335,3 +335,52 @@ TEST_F (TextPageFixture, TheChordsEditorEditsTheTypedChordsAndTheTextFollows)
     dialog->onClose();
     EXPECT_FALSE (dialog->isVisible());
 }
+
+TEST_F (TextPageFixture, AddChordsFollowsTheChordsEditorsTimingSwitch)
+{
+    // A typed chord whose second note was moved and shortened (as the editor's roll does): the
+    // palette keeps that timing unless the editor's timing switch is off, which gives the plain
+    // bar chord the MIDI drag gives too.
+    struct Case { const char* name; bool openEditor; bool timingOn; double start, length; };
+    const Case cases[] = {
+        { "no editor opened", false, true, 0.5, 1.0 },
+        { "editor, timing on", true, true, 0.5, 1.0 },
+        { "editor, timing off", true, false, 0.0, 4.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto page = makePage();
+        type (*page, "C, Am");
+        auto* item = page->previewKeys.getPalette().getObject (0);
+        ASSERT_NE (item, nullptr);
+        ASSERT_GE (item->notes.size(), 2);
+        item->notes.getObjects()[1]->startTimeInBeats = 0.5;
+        item->notes.getObjects()[1]->durationInBeats = 1.0;
+
+        if (c.openEditor)
+        {
+            page->openChordsEditor();
+            auto* dialog = page->getChordsEditor();
+            ASSERT_NE (dialog, nullptr);
+            dialog->getTimingButton().setToggleState (c.timingOn, juce::dontSendNotification);
+            dialog->getTimingButton().onClick();
+            ASSERT_EQ (page->dragSource.keepTiming, c.timingOn);
+        }
+
+        page->createPaletteFromSequence();
+        auto& palette = manager.getPalette();
+        ASSERT_EQ (palette.size(), 2);
+        const auto chord = palette.getObject (0)->getPlaybackNotes().chord;
+        ASSERT_GE (chord.notes.size(), 2);
+        EXPECT_EQ (chord.noteStarts[1], c.start);
+        EXPECT_EQ (chord.noteLengths[1], c.length);
+        EXPECT_EQ (chord.noteStarts[0], 0.0);
+        EXPECT_EQ (palette.getObject (1)->getNotes().chord.noteLengths[0], 4.0) << "the other chords stay bar chords";
+        EXPECT_EQ (item->notes.getObjects()[1]->startTimeInBeats.get(), 0.5) << "the keys' own chords keep their timing";
+
+        if (auto* dialog = page->getChordsEditor())
+            dialog->onClose();
+    }
+}

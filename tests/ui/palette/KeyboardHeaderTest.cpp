@@ -506,3 +506,48 @@ TEST_F (HeaderFixture, ClosingThePickersMenuStopsAPreviewStartedInIt)
     picker.checkPopupClosed();
     EXPECT_FALSE (sequencer.isPlaying());
 }
+
+TEST_F (HeaderFixture, PickerFolderRowsShowTheirPacksPicture)
+{
+    auto& presets = rig.engine().getPresetManager();
+    ASSERT_TRUE (presets.createNewPack ("Alpha"));
+    auto pack = presets.getPackWithName ("Alpha");
+    ASSERT_NE (pack, nullptr);
+    const auto defaultPicture = pack->smallSquareImage; // a new pack has the embedded default picture
+    ASSERT_TRUE (defaultPicture.isValid());
+    juce::Image red (juce::Image::ARGB, 64, 64, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    pack->smallSquareImage = red;
+
+    makeLibrary();
+    makeHeader();
+    auto& picker = header->getPalettePicker();
+
+    // The pack titled like the folder gives its picture; a folder without a pack the default
+    // pack picture; a folder the menu does not hold none.
+    EXPECT_EQ (picker.getFolderImage ("Alpha").getPixelAt (10, 10), juce::Colours::red);
+    const auto fallback = picker.getFolderImage ("Zeta");
+    EXPECT_TRUE (fallback == defaultPicture);
+    EXPECT_FALSE (picker.getFolderImage ("Elsewhere").isValid());
+
+    // A folder row: the picture in the rounded square at the left, the name after it, in the
+    // accent colour only for the folder that holds the current palette.
+    const auto drawRow = [&] (const juce::String& folder, bool ticked)
+    {
+        juce::Image image (juce::Image::RGB, 320, 48, true);
+        juce::Graphics g (image);
+        g.fillAll (Palette::background);
+        picker.drawMenuRow (g, image.getBounds(), false, ticked, true, folder);
+        return image;
+    };
+
+    const juce::Rectangle<int> square (14, 8, 32, 32), name (68, 8, 120, 32);
+    const auto alpha = drawRow ("Alpha", false);
+    EXPECT_GT (orvelle::uitest::countNear (alpha, square, juce::Colours::red), 900);
+    EXPECT_EQ (orvelle::uitest::countNear (alpha, name, Palette::accent, 40), 0);
+    EXPECT_GT (orvelle::uitest::countNotNear (alpha, name, Palette::background, 20), 20) << "the name";
+
+    const auto mine = drawRow ("My Chords", true);
+    EXPECT_EQ (orvelle::uitest::countNear (mine, square, juce::Colours::red), 0);
+    EXPECT_GT (orvelle::uitest::countNear (mine, name, Palette::accent, 40), 20);
+}

@@ -318,3 +318,49 @@ TEST_F (BlackKeyFixture, Screenshot)
     out.truncate();
     juce::PNGImageFormat().writeImageToStream (image, out);
 }
+
+TEST_F (BlackKeyFixture, TheDrawerSlidesUpOnlyOnKeysWithADrawerAndStaysWhileSelected)
+{
+    juce::int64 now = 1000;
+    AnimationTimer::setClockForTesting ([&] { return now; }); // the keys' own timers make no progress
+    const auto steps = [&] (int slot, int count) { for (int i = 0; i < count; ++i) key (slot).getDrawerSlide().step (0.01); };
+    const auto amount = [&] (int slot) { return key (slot).getDrawerSlide().getAmount(); };
+    const juce::Point<float> onBody (20.0f, 44.0f);
+
+    // Pointed at, a key with a drawer waits 150 ms and slides the tab out over 150 ms; a
+    // performance key (no drawer) never does.
+    for (const int slot : { strumKey, reverseKey })
+    {
+        SCOPED_TRACE (slot);
+        key (slot).mouseEnter (mouseAt (key (slot), onBody, false));
+        steps (slot, 14);
+        EXPECT_EQ (amount (slot), 0.0f);
+        steps (slot, 20);
+        EXPECT_EQ (amount (slot), key (slot).isDrawerEnabled() ? 1.0f : 0.0f);
+    }
+
+    const auto strip = juce::Rectangle<int> (12, 4, 16, 16);
+    const auto out = orvelle::uitest::renderComponent (key (strumKey), 40, 64, Palette::background);
+    EXPECT_GT (orvelle::uitest::countNotNear (out, strip, Palette::background, 4), 100) << "the tab shows above the body";
+
+    // Leaving closes it, unless the key was selected through its drawer (its dialog is open).
+    key (reverseKey).mouseExit (mouseAt (key (reverseKey), onBody, false));
+    key (strumKey).setSelected (true);
+    key (strumKey).mouseExit (mouseAt (key (strumKey), onBody, false));
+    steps (strumKey, 30);
+    EXPECT_EQ (amount (strumKey), 1.0f) << "selected";
+    key (strumKey).setSelected (false);
+    steps (strumKey, 30);
+    EXPECT_EQ (amount (strumKey), 0.0f);
+    const auto closed = orvelle::uitest::renderComponent (key (strumKey), 40, 64, Palette::background);
+    EXPECT_EQ (orvelle::uitest::countNotNear (closed, strip, Palette::background, 4), 0);
+
+    // In and out within the delay: nothing opens.
+    key (arpKey).mouseEnter (mouseAt (key (arpKey), onBody, false));
+    steps (arpKey, 10);
+    key (arpKey).mouseExit (mouseAt (key (arpKey), onBody, false));
+    steps (arpKey, 40);
+    EXPECT_EQ (amount (arpKey), 0.0f);
+
+    AnimationTimer::setClockForTesting (nullptr);
+}

@@ -553,3 +553,97 @@ TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked
 
     EXPECT_FALSE (previewState.isNoteOnForChannels (-1, 62));
 }
+
+//==============================================================================
+TEST_F (PaletteKeyFixture, TooltipAndCursorFollowTheKeyAndThePointersPlace)
+{
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    BrcKeyboardState state;
+    PreviewPaletteKey preview (rig.engine(), 60, state);
+    preview.setBounds (0, 0, 40, 96);
+    preview.setChordIndex (0);
+
+    // Slots 0 and 2 hold chords (2 without notes), 3 is the empty slot, 4 holds nothing.
+    struct Case { const char* name; PaletteWhiteKey& key; bool inDrawer; const char* tooltip; bool hand; };
+    const Case cases[] = {
+        { "chord, body", keyboard.getWhiteKey (0), false, "", true },
+        { "chord, drawer", keyboard.getWhiteKey (0), true, "Edit chord", true },
+        { "chord without notes, drawer", keyboard.getWhiteKey (2), true, "Edit chord", true },
+        { "empty slot, body", keyboard.getWhiteKey (3), false, "", false },
+        { "empty slot, drawer", keyboard.getWhiteKey (3), true, "", true },
+        { "no chord, drawer", keyboard.getWhiteKey (4), true, "", false },
+        { "preview key, drawer", preview, true, "", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const juce::Point<int> at (20, c.inDrawer ? c.key.getHeight() - 10 : 30);
+        EXPECT_EQ (c.key.getTooltipAt (at), juce::String (c.tooltip));
+        EXPECT_EQ (c.key.getCursorAt (at), c.hand ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+    }
+
+    // A dimmed (disabled) key shows the normal cursor everywhere.
+    auto& first = keyboard.getWhiteKey (0);
+    first.setFade (1.0f);
+    EXPECT_EQ (first.getCursorAt ({ 20, 30 }), juce::MouseCursor::NormalCursor);
+}
+
+TEST_F (PaletteKeyFixture, TheDrawerSlidesOutAfterTheDelayAndBackWhenThePointerLeaves)
+{
+    juce::int64 now = 1000;
+    AnimationTimer::setClockForTesting ([&] { return now; }); // the keys' own timers make no progress
+    ChordPaletteKeyboard keyboard (rig.engine());
+    keyboard.setBounds (0, 0, 400, 120);
+    auto& key = keyboard.getWhiteKey (0);
+    auto& slide = key.getDrawerSlide();
+    const auto steps = [&] (PaletteWhiteKey& k, int count) { for (int i = 0; i < count; ++i) k.getDrawerSlide().step (0.01); };
+    const juce::Point<float> onBody (20.0f, 30.0f);
+
+    // Nothing moves for 150 ms, then the drawer is out 150 ms later.
+    key.mouseEnter (mouseAt (key, onBody, false));
+    steps (key, 14);
+    EXPECT_EQ (slide.getAmount(), 0.0f) << "still waiting";
+    steps (key, 8);
+    EXPECT_GT (slide.getAmount(), 0.0f);
+    EXPECT_LT (slide.getAmount(), 1.0f) << "sliding";
+    steps (key, 15);
+    EXPECT_EQ (slide.getAmount(), 1.0f);
+
+    const auto drawer = juce::Rectangle<int> (12, key.getHeight() - 20, 16, 14);
+    const auto shown = orvelle::uitest::renderComponent (key, key.getWidth(), key.getHeight(), Palette::background);
+    EXPECT_GT (orvelle::uitest::countNotNear (shown, drawer, Palette::background, 4), 100) << "the tab shows under the body";
+
+    key.mouseExit (mouseAt (key, onBody, false));
+    steps (key, 8);
+    EXPECT_GT (slide.getAmount(), 0.0f);
+    EXPECT_LT (slide.getAmount(), 1.0f);
+    steps (key, 8);
+    EXPECT_EQ (slide.getAmount(), 0.0f);
+    EXPECT_FALSE (slide.isMoving());
+    const auto hidden = orvelle::uitest::renderComponent (key, key.getWidth(), key.getHeight(), Palette::background);
+    EXPECT_EQ (orvelle::uitest::countNotNear (hidden, drawer, Palette::background, 4), 0);
+
+    // In and out within the delay: the drawer never opens.
+    key.mouseEnter (mouseAt (key, onBody, false));
+    steps (key, 10);
+    key.mouseExit (mouseAt (key, onBody, false));
+    steps (key, 40);
+    EXPECT_EQ (slide.getAmount(), 0.0f);
+
+    // The empty slot opens its drawer; a key with nothing to offer and a dimmed key do not.
+    struct Case { int slot; bool dimmed; bool opens; };
+
+    for (const auto& c : { Case { 3, false, true }, Case { 4, false, false }, Case { 1, true, false } })
+    {
+        auto& k = keyboard.getWhiteKey (c.slot);
+        k.setFade (c.dimmed ? 1.0f : 0.0f);
+        k.mouseEnter (mouseAt (k, onBody, false));
+        steps (k, 40);
+        EXPECT_EQ (k.getDrawerSlide().getAmount(), c.opens ? 1.0f : 0.0f) << "slot " << c.slot;
+        k.mouseExit (mouseAt (k, onBody, false));
+    }
+
+    AnimationTimer::setClockForTesting (nullptr);
+}
