@@ -10,6 +10,7 @@
 #include "core/PropertyStorage.h"
 #include "library/PresetManager.h"
 #include "ui/editor/EditorIcons.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/lab/ChordSymbolParsing.h"
 #include "ui/palette/ChordKeyLabel.h"
 #include "ui/palette/ChordNoteEdits.h"
@@ -144,6 +145,7 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     previousButton (e, "Previous"),
     nextButton (e, "Next"),
     palettePicker (e),
+    helpBar (e),
     styleButtons (e, {}),
     rollEditor (e),
     slotRow (e)
@@ -231,6 +233,19 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
 
     for (juce::Component* c : { (juce::Component*) &previousButton, (juce::Component*) &nextButton, (juce::Component*) &palettePicker })
         addAndMakeVisible (c);
+
+    helpBar.setShowsHelpButton (false);
+    addAndMakeVisible (helpBar);
+    rollEditor.getRoll().onHoveredPitchChanged = [this] (int pitch)
+    {
+        if (auto* editor = findParentComponentOfClass<EditorInterface>())
+            editor->showHelpText (rollHelpText (pitch).toStdString(), true);
+    };
+    rollEditor.getRoll().onMouseExit = [this]
+    {
+        if (auto* editor = findParentComponentOfClass<EditorInterface>())
+            editor->hideHelpText (true);
+    };
 
     dieIcon = createEditorDrawable (EditorIcon::die);
     styleIconButton (diceButton, *dieIcon, 6, "Roll a random voicing for every chord");
@@ -321,6 +336,9 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
 
 ChordPaletteEditDialog::~ChordPaletteEditDialog()
 {
+    if (auto* editor = findParentComponentOfClass<EditorInterface>())
+        editor->setHelpComponentOverride (nullptr);
+
     engine.getChordManager().removeListener (this);
     engine.getPresetManager().removeListener (this);
     playheadTimer.stopTimer();
@@ -334,8 +352,22 @@ ChordPaletteEditDialog::~ChordPaletteEditDialog()
         manager.setPreviewPalette (nullptr, 0);
 }
 
+juce::String ChordPaletteEditDialog::rollHelpText (int pitch)
+{
+    const auto dash = juce::String::charToString (static_cast<juce::juce_wchar> (0x2014));
+    const auto help = "Add/remove a note by double clicking. Drag a note to move it " + dash + " hold Alt to disable snapping";
+
+    if (pitch < 0)
+        return help;
+
+    return juce::MidiMessage::getMidiNoteName (pitch, true, true, 4) + "  " + dash + "  " + help;
+}
+
 void ChordPaletteEditDialog::visibilityChanged()
 {
+    if (auto* editor = findParentComponentOfClass<EditorInterface>())
+        editor->setHelpComponentOverride (isVisible() ? &helpBar : nullptr);
+
     if (! isVisible())
     {
         releaseAuditionNotes();
@@ -1075,5 +1107,6 @@ void ChordPaletteEditDialog::resized()
     }
 
     rollEditor.setBounds (area);
+    helpBar.setBounds (area.getX(), box.toNearestInt().getBottom() - 24, area.getWidth(), 22);
 }
 } // namespace brc

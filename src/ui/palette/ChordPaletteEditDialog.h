@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/editor/HelpComponent.h"
 #include "ui/palette/ChordPaletteComboBox.h"
 #include "ui/palette/PaletteRollEditor.h"
 #include "chords/Chord.h"
@@ -29,6 +30,9 @@ class Engine;
     takes a snapshot of the palette (revert goes back to it, as one undoable edit) and starts a
     new undo history: the dialog's Undo never reaches edits made before. Undo and redo are
     enabled only while the dialog's own history has a step to take.
+
+    While visible, help texts of the editor go to the dialog's own help bar under its content;
+    a roll note under the mouse shows its name with the roll's help.
 
     While visible it follows the chord manager and the session (posted messages): "PaletteSaved"
     refreshes it keeping the selected chord, "PresetLoaded" refreshes it, and a changed session
@@ -201,6 +205,10 @@ public:
     RoundedButton& getPreviousButton() noexcept { return previousButton; }
     RoundedButton& getNextButton() noexcept { return nextButton; }
     ChordPaletteComboBox& getPalettePicker() noexcept { return palettePicker; }
+    HelpComponent& getHelpBar() noexcept { return helpBar; }
+
+    /** The help text of a roll pitch (-1: no note under the mouse). Any thread. */
+    static juce::String rollHelpText (int pitch);
     LabMidiDragSource& getMidiDragSource() noexcept { return dragSource; }
     StyleButtonsPanel& getStyleButtons() noexcept { return styleButtons; }
 
@@ -236,6 +244,7 @@ private:
     std::unique_ptr<juce::Drawable> previousIcon, nextIcon;
     RoundedButton previousButton, nextButton;
     ChordPaletteComboBox palettePicker;
+    HelpComponent helpBar;
     std::unique_ptr<juce::Drawable> dieIcon;
     juce::Label stylesLabel;
     std::vector<juce::String> styleNames;

@@ -1248,3 +1248,35 @@ TEST_F (ChordsEditor, TheBrowserRowStepsThroughTheLibraryAndThePickerLoadsAPalet
     EXPECT_FALSE (own.getPreviousButton().isVisible());
     EXPECT_FALSE (own.getPalettePicker().isVisible());
 }
+
+TEST_F (ChordsEditor, WhileOpenHelpGoesToTheDialogsOwnBarAndARollNoteShowsItsName)
+{
+    auto& w = window();
+    w.openPaletteEditDialog (-1);
+    auto* dialog = w.getPaletteEditDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto& roll = dialog->getRollEditor().getRoll();
+    const auto help = juce::String ("Add/remove a note by double clicking. Drag a note to move it ")
+                      + juce::String::charToString (0x2014) + " hold Alt to disable snapping";
+
+    const PianoRoll::Note* middleC = nullptr;
+
+    for (const auto& n : roll.getNotes())
+        if (n.pitch == 60)
+            middleC = &n;
+
+    ASSERT_NE (middleC, nullptr);
+    roll.mouseMove (rollEvent (roll, roll.noteBounds (*middleC).getCentre(), 1));
+    EXPECT_EQ (dialog->getHelpBar().getLabel().getText(), "C4  " + juce::String::charToString (0x2014) + "  " + help);
+    EXPECT_NE (w.getHelpBar()->getLabel().getText(), dialog->getHelpBar().getLabel().getText()) << "not on the main bar";
+
+    // Empty space: the help alone.
+    roll.mouseMove (rollEvent (roll, { 2.0f, 2.0f }, 1));
+    EXPECT_EQ (dialog->getHelpBar().getLabel().getText(), help);
+
+    // Closed, help goes to the main bar again.
+    dialog->onDismiss();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    editor().showHelpText ("main bar", false);
+    EXPECT_EQ (w.getHelpBar()->getLabel().getText(), "main bar");
+}
