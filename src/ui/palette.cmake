@@ -26,6 +26,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSaveAsDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSlotRow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PianoRoll.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/VerticalKeyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PreviewPaletteKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/RollingDiceButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/RootNoteButton.cpp

@@ -100,6 +100,7 @@ void ChordDetectionFinishedSuccessState::openChordsEditor()
         chordsEditor->paletteProvider = [this] { return &previewKeys.getPalette(); };
         chordsEditor->showTimingSwitch = true;
         chordsEditor->showSaveButton = false;
+        chordsEditor->showPaletteBrowser = false;
         chordsEditor->previewMode = 1;
         // The page's own palette: its keys show the edit, the chord manager's transformer has
         // nothing to do with it.
@@ -111,6 +112,11 @@ void ChordDetectionFinishedSuccessState::openChordsEditor()
                 editor->hideDialog (chordsEditor.get());
             else
                 chordsEditor->setVisible (false);
+        };
+        chordsEditor->onAddChords = [this]
+        {
+            addDetectedChords();
+            chordsEditor->onClose();
         };
     }
 

@@ -299,10 +299,16 @@ void ChordsViaText::openChordsEditor()
         chordsEditor->paletteProvider = [this] { return &previewKeys.getPalette(); };
         chordsEditor->showTimingSwitch = true;
         chordsEditor->showSaveButton = false;
+        chordsEditor->showPaletteBrowser = false;
         chordsEditor->previewMode = 2;
         chordsEditor->onChordsChanged = [this] { rebuildFromPreviewPalette(); };
         chordsEditor->onTimingChanged = [this] (bool on) { dragSource.keepTiming = on; };
         chordsEditor->onClose = [this] { editor.hideDialog (chordsEditor.get()); chordsEditor->setVisible (false); };
+        chordsEditor->onAddChords = [this]
+        {
+            createPaletteFromSequence();
+            chordsEditor->onClose();
+        };
     }
 
     previewKeys.stopSounding();

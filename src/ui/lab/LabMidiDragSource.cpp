@@ -9,22 +9,33 @@
 namespace brc
 {
 LabMidiDragSource::LabMidiDragSource (Engine& e, ChordPalette& p) :
-    engine (e),
-    palette (p)
+    LabMidiDragSource (e)
+{
+    palette = &p;
+}
+
+LabMidiDragSource::LabMidiDragSource (Engine& e) :
+    engine (e)
 {
     setMouseCursor (juce::MouseCursor::DraggingHandCursor);
+}
+
+void LabMidiDragSource::setPalette (ChordPalette* newPalette)
+{
+    palette = newPalette;
+    repaint();
 }
 
 LabMidiDragSource::~LabMidiDragSource() = default;
 
 juce::File LabMidiDragSource::writeDragFile() const
 {
-    if (palette.size() == 0)
+    if (palette == nullptr || palette->size() == 0)
         return {};
 
     juce::MidiFile midi;
-    buildPaletteMidiFile (engine, midi, palette, ! keepTiming, ! keepTiming, 7);
-    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (paletteDragFileName (palette));
+    buildPaletteMidiFile (engine, midi, *palette, ! keepTiming, ! keepTiming, 7);
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (paletteDragFileName (*palette));
     file.deleteFile();
     juce::FileOutputStream out (file);
 
@@ -43,7 +54,7 @@ int LabMidiDragSource::getPreferredWidth() const
 void LabMidiDragSource::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const bool enabled = palette.size() > 0;
+    const bool enabled = palette != nullptr && palette->size() > 0;
     g.setColour (Palette::text.withAlpha (hovered && enabled ? 0.3f : 0.2f));
     g.fillRoundedRectangle (bounds, bounds.getHeight() * 0.5f);
     g.setColour (enabled ? Palette::text : Palette::textDim);

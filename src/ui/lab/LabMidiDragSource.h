@@ -17,7 +17,14 @@ class LabMidiDragSource : public juce::Component
 {
 public:
     LabMidiDragSource (Engine& engine, ChordPalette& palette);
+
+    /** Without a palette until setPalette gives one (nothing to drag until then). */
+    explicit LabMidiDragSource (Engine& engine);
     ~LabMidiDragSource() override;
+
+    /** The palette dragged out (null: none); repaints. */
+    void setPalette (ChordPalette* newPalette);
+    ChordPalette* getPalette() const noexcept { return palette; }
 
     /** Writes the drag file (replacing an older one of that name); an empty file when the
         palette has no chords or the write failed. */
@@ -37,7 +44,7 @@ public:
 
 private:
     Engine& engine;
-    ChordPalette& palette;
+    ChordPalette* palette = nullptr;
     bool dragging = false;
     bool hovered = false;
 };

@@ -10,9 +10,11 @@
 #include "core/PropertyStorage.h"
 #include "library/PresetManager.h"
 #include "ui/editor/EditorIcons.h"
+#include "ui/editor/EditorInterface.h"
 #include "ui/lab/ChordSymbolParsing.h"
 #include "ui/palette/ChordKeyLabel.h"
 #include "ui/palette/ChordNoteEdits.h"
+#include "ui/palette/PaletteLibraryOrder.h"
 #include "chords/Scale.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -84,6 +86,19 @@ std::unique_ptr<juce::Drawable> floppyDisk()
     });
 }
 
+std::unique_ptr<juce::Drawable> chevronCircle (bool right)
+{
+    return lineIcon ([right] (juce::Path& p)
+    {
+        p.addEllipse (1.0f, 1.0f, 22.0f, 22.0f);
+        const float a = right ? 10.0f : 14.0f;
+        const float b = right ? 15.0f : 9.0f;
+        p.startNewSubPath (a, 7.0f);
+        p.lineTo (b, 12.0f);
+        p.lineTo (a, 17.0f);
+    });
+}
+
 std::unique_ptr<juce::Drawable> cross()
 {
     return lineIcon ([] (juce::Path& p)
@@ -125,6 +140,12 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     closeButton (e, "Close"),
     timingButton (e, "Timing"),
     diceButton (e, "Dice"),
+    addChordsButton (e, "Add Chords"),
+    dragSource (e),
+    previousButton (e, "Previous"),
+    nextButton (e, "Next"),
+    palettePicker (e),
+    helpBar (e),
     styleButtons (e, {}),
     rollEditor (e),
     slotRow (e)
@@ -167,6 +188,7 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     timingButton.onClick = [this]
     {
         rollEditor.setShowTiming (timingButton.getToggleState());
+        dragSource.keepTiming = timingButton.getToggleState();
 
         if (onTimingChanged)
             onTimingChanged (timingButton.getToggleState());
@@ -176,6 +198,54 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
         addAndMakeVisible (*b);
 
     addChildComponent (timingButton);
+
+    addChordsButton.setButtonText ("Add Chords");
+    addChordsButton.buttonStyle = 0;
+    addChordsButton.mainColour = Palette::accent;
+    addChordsButton.secondColour = Palette::background;
+    addChordsButton.pillShape = true;
+    addChordsButton.font = getFont (24, false);
+    addChordsButton.setPadding (38.0f, 8.0f);
+    addChordsButton.helpText = "Add these chords";
+    addChordsButton.onClick = [this] { if (onAddChords) onAddChords(); };
+    addChildComponent (addChordsButton);
+    addChildComponent (dragSource);
+
+    previousIcon = chevronCircle (false);
+    nextIcon = chevronCircle (true);
+    styleIconButton (previousButton, *previousIcon, 5, "Previous chords");
+    styleIconButton (nextButton, *nextIcon, 5, "Next chords");
+    previousButton.onClick = [this] { stepPalette (-1); };
+    nextButton.onClick = [this] { stepPalette (1); };
+    palettePicker.onPaletteSelected = [this] (int id)
+    {
+        if (id <= 0 || id > palettePicker.getItemCount())
+            return;
+
+        const auto entry = findPaletteByName (engine.getChordManager().getPaletteLibrary(),
+                                              palettePicker.getItemText (palettePicker.indexOfItemId (id)));
+
+        if (entry.has_value())
+            loadPaletteAndRefresh (entry->relativePath);
+        else
+            palettePicker.rebuildMenu (engine.getChordManager().getPaletteLibrary());
+    };
+
+    for (juce::Component* c : { (juce::Component*) &previousButton, (juce::Component*) &nextButton, (juce::Component*) &palettePicker })
+        addAndMakeVisible (c);
+
+    helpBar.setShowsHelpButton (false);
+    addAndMakeVisible (helpBar);
+    rollEditor.getRoll().onHoveredPitchChanged = [this] (int pitch)
+    {
+        if (auto* editor = findParentComponentOfClass<EditorInterface>())
+            editor->showHelpText (rollHelpText (pitch).toStdString(), true);
+    };
+    rollEditor.getRoll().onMouseExit = [this]
+    {
+        if (auto* editor = findParentComponentOfClass<EditorInterface>())
+            editor->hideHelpText (true);
+    };
 
     dieIcon = createEditorDrawable (EditorIcon::die);
     styleIconButton (diceButton, *dieIcon, 6, "Roll a random voicing for every chord");
@@ -259,11 +329,18 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     playheadTimer.startTimerHz (60);
 
     onDismiss = [this] { if (onClose) onClose(); };
+    engine.getChordManager().addListener (this, true);
+    engine.getPresetManager().addListener (this, true);
     updateButtonStates();
 }
 
 ChordPaletteEditDialog::~ChordPaletteEditDialog()
 {
+    if (auto* editor = findParentComponentOfClass<EditorInterface>())
+        editor->setHelpComponentOverride (nullptr);
+
+    engine.getChordManager().removeListener (this);
+    engine.getPresetManager().removeListener (this);
     playheadTimer.stopTimer();
     releaseAuditionNotes();
     stopPreviewNote();
@@ -275,8 +352,22 @@ ChordPaletteEditDialog::~ChordPaletteEditDialog()
         manager.setPreviewPalette (nullptr, 0);
 }
 
+juce::String ChordPaletteEditDialog::rollHelpText (int pitch)
+{
+    const auto dash = juce::String::charToString (static_cast<juce::juce_wchar> (0x2014));
+    const auto help = "Add/remove a note by double clicking. Drag a note to move it " + dash + " hold Alt to disable snapping";
+
+    if (pitch < 0)
+        return help;
+
+    return juce::MidiMessage::getMidiNoteName (pitch, true, true, 4) + "  " + dash + "  " + help;
+}
+
 void ChordPaletteEditDialog::visibilityChanged()
 {
+    if (auto* editor = findParentComponentOfClass<EditorInterface>())
+        editor->setHelpComponentOverride (isVisible() ? &helpBar : nullptr);
+
     if (! isVisible())
     {
         releaseAuditionNotes();
@@ -548,6 +639,13 @@ void ChordPaletteEditDialog::refresh (bool reloadStyles)
 
     saveButton.setVisible (showSaveButton);
     timingButton.setVisible (showTimingSwitch);
+
+    for (juce::Component* c : { (juce::Component*) &titleLabel, (juce::Component*) &previousButton, (juce::Component*) &nextButton,
+                                (juce::Component*) &palettePicker })
+        c->setVisible (showPaletteBrowser);
+
+    if (showPaletteBrowser)
+        palettePicker.rebuildMenu (engine.getChordManager().getPaletteLibrary());
     rollEditor.setShowTiming (! showTimingSwitch || timingButton.getToggleState());
     rollEditor.resetUndoCounters();
     rollEditor.rebuildRoll();
@@ -555,6 +653,57 @@ void ChordPaletteEditDialog::refresh (bool reloadStyles)
     slotRow.setSelectedSlot (-1);
     syncStyleSelection();
     updateControlStates();
+    rollEditor.centreKeyboardOnRoll();
+}
+
+void ChordPaletteEditDialog::messageReceived (const Message& message)
+{
+    if (! isVisible())
+        return;
+
+    if (message.is (messageIds::PaletteSaved))
+    {
+        refreshKeepingSelection (true);
+    }
+    else if (message.is (messageIds::PresetLoaded))
+    {
+        refresh (false);
+    }
+    else if (message.is (messageIds::SessionKeyChanged) || message.is (messageIds::PaletteKeyChanged))
+    {
+        const int selected = rollEditor.getSelectedPaletteChord();
+        rollEditor.rebuildRoll();
+        rollEditor.selectPaletteChord (selected);
+        slotRow.setSelectedSlot (rollEditor.getSelectedChord());
+        updateSlotRow();
+        rollEditor.centreKeyboardOnRoll();
+    }
+}
+
+void ChordPaletteEditDialog::stepPalette (int delta)
+{
+    if (const auto entry = adjacentPalette (engine.getChordManager(), delta))
+        loadPaletteAndRefresh (entry->relativePath);
+}
+
+void ChordPaletteEditDialog::loadPaletteAndRefresh (const juce::String& relativePath)
+{
+    if (relativePath.isEmpty())
+        return;
+
+    stopPreviewNote();
+    sequenceChord = -1;
+    auto& manager = engine.getChordManager();
+    manager.stopPalettePreview();
+    manager.loadPaletteFromPath (relativePath);
+    refresh (false);
+}
+
+void ChordPaletteEditDialog::refreshKeepingSelection (bool reloadStyles)
+{
+    const int selected = rollEditor.getSelectedPaletteChord();
+    refresh (reloadStyles);
+    selectInitialChord (selected);
 }
 
 void ChordPaletteEditDialog::selectInitialChord (int index)
@@ -887,6 +1036,13 @@ void ChordPaletteEditDialog::updateButtonStates()
     undoButton.setEnabled (rollEditor.canUndo());
     redoButton.setEnabled (rollEditor.canRedo());
     revertButton.setEnabled (savedSnapshot.isValid());
+
+    auto* palette = getPalette();
+    dragSource.setPalette (palette);
+    dragSource.keepTiming = ! showTimingSwitch || timingButton.getToggleState();
+    dragSource.setVisible (true);
+    addChordsButton.setVisible (paletteProvider != nullptr && onAddChords != nullptr);
+    addChordsButton.setEnabled (palette != nullptr && palette->size() > 0);
 }
 
 void ChordPaletteEditDialog::resized()
@@ -915,6 +1071,17 @@ void ChordPaletteEditDialog::resized()
 
     titleLabel.setBounds (header);
     area.removeFromTop (16);
+
+    if (showPaletteBrowser)
+    {
+        auto row = area.removeFromTop (40);
+        previousButton.setBounds (row.removeFromLeft (40));
+        nextButton.setBounds (row.removeFromLeft (40));
+        row.removeFromLeft (4);
+        palettePicker.setBounds (row.withWidth (juce::jmin (row.getWidth(), 420)));
+        area.removeFromTop (36);
+    }
+
     stylesLabel.setBounds (area.removeFromTop (32));
     area.removeFromTop (12);
     styleButtons.setBounds (area.removeFromTop (juce::jmax (styleButtons.getRequiredHeight (area.getWidth()), 32)));
@@ -922,6 +1089,24 @@ void ChordPaletteEditDialog::resized()
     slotRow.setBounds (area.removeFromTop (72).withTrimmedLeft (44));
     diceButton.setBounds (area.getX() - 8, slotRow.getY() + 16, 40, 40);
     area.removeFromTop (12);
+
+    // Bottom row: the drag source alone, or "Add Chords" and the drag source at one width.
+    auto bottom = area.removeFromBottom (42);
+    area.removeFromBottom (24);
+
+    if (addChordsButton.isVisible())
+    {
+        const int w = juce::jmax (addChordsButton.getIdealWidth(), dragSource.getPreferredWidth());
+        auto pair = bottom.withSizeKeepingCentre (2 * w + 12, 42);
+        addChordsButton.setBounds (pair.removeFromLeft (w));
+        dragSource.setBounds (pair.removeFromRight (w));
+    }
+    else
+    {
+        dragSource.setBounds (bottom.withSizeKeepingCentre (dragSource.getPreferredWidth(), 42));
+    }
+
     rollEditor.setBounds (area);
+    helpBar.setBounds (area.getX(), box.toNearestInt().getBottom() - 24, area.getWidth(), 22);
 }
 } // namespace brc

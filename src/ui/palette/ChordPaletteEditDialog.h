@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ui/editor/HelpComponent.h"
+#include "ui/palette/ChordPaletteComboBox.h"
 #include "ui/palette/PaletteRollEditor.h"
 #include "chords/Chord.h"
+#include "core/Message.h"
 #include "ui/lab/ChordTextEditor.h"
+#include "ui/lab/LabMidiDragSource.h"
 #include "ui/palette/PaletteSlotRow.h"
 #include "ui/palette/RollingDiceButton.h"
 #include "ui/toolkit/controls/RoundedButton.h"
@@ -27,13 +31,24 @@ class Engine;
     new undo history: the dialog's Undo never reaches edits made before. Undo and redo are
     enabled only while the dialog's own history has a step to take.
 
+    While visible, help texts of the editor go to the dialog's own help bar under its content;
+    a roll note under the mouse shows its name with the roll's help.
+
+    While visible it follows the chord manager and the session (posted messages): "PaletteSaved"
+    refreshes it keeping the selected chord, "PresetLoaded" refreshes it, and a changed session
+    or palette key lays the roll out again in the new shown key, centred on its notes.
+
     The save button sends "show palette saveas dialog" to the main window; onClose runs for the
-    close button and a click outside the box (the opener hides the dialog there).
+    close button and a click outside the box (the opener hides the dialog there). Under the roll
+    the "MIDI file" drag source hands the edited chords to other programs (with their timing
+    while the roll shows it, else as one-bar block chords), beside "Add Chords" when the opener
+    takes the chords back.
 
     Message thread only.
 */
 class ChordPaletteEditDialog : public DialogBase,
-                               public juce::ActionBroadcaster
+                               public juce::ActionBroadcaster,
+                               private MessageListener
 {
 public:
     explicit ChordPaletteEditDialog (Engine& engine);
@@ -48,8 +63,24 @@ public:
     /** Close button and a click outside the box. Does nothing until the opener sets it. */
     std::function<void()> onClose;
 
+    /** The "Add Chords" button: shown only while paletteProvider and this are both set, and
+        enabled while the palette has chords. */
+    std::function<void()> onAddChords;
+
     bool showSaveButton = true;
     bool showTimingSwitch = false;
+
+    /** The browser row under the title: previous / next and the palette picker, which load a
+        palette of the library as the chord manager's current one (openers of a palette of
+        their own turn it off). The dialog is 816 pixels high with it, else 740. */
+    bool showPaletteBrowser = true;
+
+    /** Loads the library's palette at that path as the current palette and reads it again;
+        nothing for an empty path. Reads a file. */
+    void loadPaletteAndRefresh (const juce::String& relativePath);
+
+    /** The previous (-1) or next (+1) palette of the library, wrapping. */
+    void stepPalette (int delta);
 
     /** The "Timing" switch was clicked (its new state). */
     std::function<void (bool timingOn)> onTimingChanged;
@@ -82,6 +113,9 @@ public:
 
     /** Selects the chord when the palette has it; else nothing. */
     void selectInitialChord (int index);
+
+    /** refresh, then the chord selected before stays selected while the palette still has it. */
+    void refreshKeepingSelection (bool reloadStyles);
 
     void revert();
 
@@ -131,7 +165,7 @@ public:
     void updatePlayhead();
 
     float getDialogWidth() override { return 1440.0f; }
-    float getDialogHeight() override { return 740.0f; }
+    float getDialogHeight() override { return showPaletteBrowser ? 816.0f : 740.0f; }
     void resized() override;
     void visibilityChanged() override;
 
@@ -167,6 +201,15 @@ public:
     RoundedButton& getCloseButton() noexcept { return closeButton; }
     RoundedButton& getTimingButton() noexcept { return timingButton; }
     RollingDiceButton& getDiceButton() noexcept { return diceButton; }
+    RoundedButton& getAddChordsButton() noexcept { return addChordsButton; }
+    RoundedButton& getPreviousButton() noexcept { return previousButton; }
+    RoundedButton& getNextButton() noexcept { return nextButton; }
+    ChordPaletteComboBox& getPalettePicker() noexcept { return palettePicker; }
+    HelpComponent& getHelpBar() noexcept { return helpBar; }
+
+    /** The help text of a roll pitch (-1: no note under the mouse). Any thread. */
+    static juce::String rollHelpText (int pitch);
+    LabMidiDragSource& getMidiDragSource() noexcept { return dragSource; }
     StyleButtonsPanel& getStyleButtons() noexcept { return styleButtons; }
 
 private:
@@ -186,6 +229,7 @@ private:
     };
 
     ChordPalette* getPalette();
+    void messageReceived (const Message& message) override;
     void updateButtonStates();
     void updateControlStates();
     void syncStyleSelection();
@@ -195,6 +239,12 @@ private:
     std::unique_ptr<juce::Drawable> undoIcon, redoIcon, revertIcon, saveIcon, closeIcon;
     RoundedButton saveButton, undoButton, redoButton, revertButton, closeButton, timingButton;
     RollingDiceButton diceButton;
+    RoundedButton addChordsButton;
+    LabMidiDragSource dragSource;
+    std::unique_ptr<juce::Drawable> previousIcon, nextIcon;
+    RoundedButton previousButton, nextButton;
+    ChordPaletteComboBox palettePicker;
+    HelpComponent helpBar;
     std::unique_ptr<juce::Drawable> dieIcon;
     juce::Label stylesLabel;
     std::vector<juce::String> styleNames;

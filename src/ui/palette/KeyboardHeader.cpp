@@ -11,7 +11,10 @@
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/lab/LabTab.h"
+#include "chords/ChordItem.h"
+#include "chords/ScaleModeNames.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/MidiPaletteImporter.h"
 #include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
 #include "ui/toolkit/looks/TextStyles.h"
@@ -297,6 +300,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
         b->setVisible (false);
 
     paletteKeyboard.onEditChord = [this] (int index) { openPaletteEditDialog (index); };
+    importDialog = std::make_unique<MidiImportDialog> (engine);
 
     chordManager.addListener (this, true);
     chordManager.getPalette().addListener (this, true);
@@ -565,12 +569,90 @@ void KeyboardHeader::handleMidiImport()
         if (weak == nullptr || chooser.getResults().isEmpty())
             return;
 
-        auto* self = weak.get();
-        const auto report = importMidiFiles (self->engine, chooser.getResults());
-
-        if (auto* editor = self->findParentComponentOfClass<EditorInterface>())
-            editor->showMessageDialog (report.message.iconType, report.message.title, report.message.text, nullptr);
+        weak->importChosenMidiFiles (chooser.getResults());
     });
+}
+
+void KeyboardHeader::importChosenMidiFiles (const juce::Array<juce::File>& files)
+{
+    if (files.isEmpty())
+        return;
+
+    if (files.size() == 1)
+    {
+        startSingleImport (files.getReference (0));
+        return;
+    }
+
+    const auto report = importMidiFiles (engine, files);
+    refreshPalettePicker();
+
+    if (auto* editor = findParentComponentOfClass<EditorInterface>())
+        editor->showMessageDialog (report.message.iconType, report.message.title, report.message.text, nullptr);
+}
+
+void KeyboardHeader::startSingleImport (const juce::File& file)
+{
+    auto& palette = chordManager.getPalette();
+    const auto result = MidiPaletteImporter (file.getFullPathName()).importInto (palette, chordManager.getGrooves());
+    auto* editor = findParentComponentOfClass<EditorInterface>();
+
+    if (result.chordsAdded <= 0)
+    {
+        auto text = "No valid chords were imported from " + file.getFileName();
+
+        if (result.error.isNotEmpty())
+            text << "\n\nError: " << result.error;
+
+        if (editor != nullptr)
+            editor->showMessageDialog (2, "Import Failed", text, nullptr);
+
+        return;
+    }
+
+    const int mode = scaleModeFromName (palette.paletteMode.get());
+    const bool minor = mode == 2 || mode == 4 || mode == 5 || mode == 8 || mode == 9;
+    const auto* first = palette.getObjects().getFirst();
+
+    importDialog->setChordCount (result.chordsAdded);
+    importDialog->setPaletteName (result.paletteName);
+    importDialog->setKeyOptions ({ "C", "C#/Db", "D", "D#/Eb", "E", "F", "F#/Gb", "G", "G#/Ab", "A", "A#/Bb", "B" },
+                                 palette.getPaletteKeyPitchClass());
+    importDialog->setModeOptions ({ "Major", "Minor" }, minor ? 1 : 0);
+    importDialog->setBpm (first != nullptr ? static_cast<double> (first->tempo.get()) : 120.0);
+
+    const int count = result.chordsAdded;
+    importDialog->onSaveImport = [this, count] (const juce::String& name, int keyIndex, int modeIndex, double bpm)
+    {
+        const auto message = finishSingleImport (engine, name, keyIndex, modeIndex, bpm, count);
+        refreshPalettePicker();
+        closeImportDialog();
+
+        if (auto* host = findParentComponentOfClass<EditorInterface>())
+            host->showMessageDialog (message.iconType, message.title, message.text, nullptr);
+    };
+    // Leaving without saving keeps the imported chords, but they are no longer the file's.
+    importDialog->onDismiss = [this]
+    {
+        chordManager.unlinkPalette();
+        closeImportDialog();
+    };
+
+    if (editor != nullptr)
+    {
+        if (auto* window = editor->getMainWindow())
+            importDialog->setBounds (window->getLocalBounds());
+
+        editor->showDialog (importDialog.get());
+    }
+}
+
+void KeyboardHeader::closeImportDialog()
+{
+    if (auto* editor = findParentComponentOfClass<EditorInterface>())
+        editor->hideDialog (importDialog.get());
+    else
+        importDialog->setVisible (false);
 }
 
 void KeyboardHeader::exportChordsToMidiFile()

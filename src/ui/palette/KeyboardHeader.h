@@ -3,6 +3,7 @@
 #include "core/Message.h"
 #include "ui/palette/ChordPaletteComboBox.h"
 #include "ui/palette/KeyScaleSelector.h"
+#include "ui/palette/MidiImportDialog.h"
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
@@ -87,9 +88,18 @@ public:
     void showAndHandlePopupMenu();
     void handleMenuResult (int itemId);
 
-    /** "Import from MIDI": asks for MIDI files, one fills the current palette, several become
-        palette files of their own; the result is shown in the editor's message dialog. */
+    /** "Import from MIDI": asks for MIDI files and hands them to importChosenMidiFiles. */
     void handleMidiImport();
+
+    /** One file fills the current palette and, when it gave chords, shows the import dialog
+        (name, key, mode, tempo; "Save" writes the palette into "My Chords", dismissing it
+        unlinks the palette from its file); a file without chords is reported as "Import
+        Failed". Several files become palette files of their own. Results go to the editor's
+        message dialog. */
+    void importChosenMidiFiles (const juce::Array<juce::File>& files);
+
+    /** The one import dialog, made with the header. */
+    MidiImportDialog& getImportDialog() noexcept { return *importDialog; }
 
     /** "Export to MIDI": asks for a file name and writes the palette as a MIDI file. */
     void exportChordsToMidiFile();
@@ -147,6 +157,8 @@ private:
     void selectPaletteWithPath (const juce::String& path);
     void setFadeForChordMode (bool animate);
     void bindToggle (RoundedButton& button, const juce::Identifier& property);
+    void startSingleImport (const juce::File& file);
+    void closeImportDialog();
 
     Engine& engine;
     ChordManager& chordManager;
@@ -159,6 +171,7 @@ private:
     MidiExportDragButton exportButton;
     KeyScaleSelector keyScaleSelector;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<MidiImportDialog> importDialog;
     juce::Rectangle<int> keyScaleArea, legendArea;
     int hoverZoneRight = 0;
     bool hoverButtonsShown = false;

@@ -50,7 +50,14 @@ PaletteRollEditor::PaletteRollEditor (Engine& e) :
 {
     viewport.setViewedComponent (&roll, false);
     viewport.setScrollBarsShown (true, true);
+    viewport.onMoved = [this] { keyboard.setScrollOffset (viewport.getViewPositionY()); };
     addAndMakeVisible (viewport);
+    keyboard.onWheel = [this] (float deltaY)
+    {
+        const int step = juce::roundToInt (deltaY * 4.0f * static_cast<float> (roll.getRowHeight()));
+        viewport.setViewPosition (viewport.getViewPositionX(), viewport.getViewPositionY() - step);
+    };
+    addAndMakeVisible (keyboard);
     emptyLabel.setText ("No chords yet", juce::dontSendNotification);
     emptyLabel.setJustificationType (juce::Justification::centred);
     emptyLabel.setColour (juce::Label::textColourId, Palette::textDim);
@@ -418,8 +425,30 @@ void PaletteRollEditor::rebuildRoll()
 
 void PaletteRollEditor::resized()
 {
-    viewport.setBounds (getLocalBounds());
-    emptyLabel.setBounds (getLocalBounds());
+    auto area = getLocalBounds();
+    auto keys = area.removeFromLeft (keyboardWidth);
+    keyboard.setBounds (keys.withTrimmedBottom (viewport.getScrollBarThickness()));
+    viewport.setBounds (area);
+    emptyLabel.setBounds (area);
     rebuildRoll();
+}
+
+void PaletteRollEditor::centreKeyboardOnRoll()
+{
+    int lo = PianoRoll::highestPitch + 1, hi = PianoRoll::lowestPitch - 1;
+
+    for (const auto& n : roll.getNotes())
+    {
+        lo = juce::jmin (lo, n.pitch);
+        hi = juce::jmax (hi, n.pitch);
+    }
+
+    if (hi < lo)
+        lo = hi = 60;
+
+    const int middle = (roll.rowTop (hi) + roll.rowTop (lo) + roll.getRowHeight()) / 2;
+    const int maxY = juce::jmax (0, roll.getHeight() - viewport.getMaximumVisibleHeight());
+    viewport.setViewPosition (viewport.getViewPositionX(), juce::jlimit (0, maxY, middle - viewport.getMaximumVisibleHeight() / 2));
+    keyboard.setScrollOffset (viewport.getViewPositionY());
 }
 } // namespace brc

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/palette/PianoRoll.h"
+#include "ui/palette/VerticalKeyboard.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -108,6 +109,14 @@ public:
 
     PianoRoll& getRoll() noexcept { return roll; }
     juce::Viewport& getViewport() noexcept { return viewport; }
+    VerticalKeyboard& getKeyboard() noexcept { return keyboard; }
+
+    /** Scrolls the roll (and the keys beside it) so that the middle of the shown notes' pitch
+        range is in the middle of the view (pitch 60 without notes), as far as the rows allow. */
+    void centreKeyboardOnRoll();
+
+    /** Width of the keys left of the roll. */
+    static constexpr int keyboardWidth = 44;
     bool isEmptyLabelVisible() const { return emptyLabel.isVisible(); }
 
     void resized() override;
@@ -121,9 +130,20 @@ private:
     void runEdit (const char* name, Edit&& edit);
     void selectChord (int index);
 
+    struct RollViewport : juce::Viewport
+    {
+        std::function<void()> onMoved;
+        void visibleAreaChanged (const juce::Rectangle<int>&) override
+        {
+            if (onMoved)
+                onMoved();
+        }
+    };
+
     Engine& engine;
-    juce::Viewport viewport;
+    RollViewport viewport;
     PianoRoll roll;
+    VerticalKeyboard keyboard { roll };
     juce::Label emptyLabel;
     juce::Array<juce::Array<int>> noteIndexTable;
     juce::Array<int> placedChordIndices; // palette index of each placed chord

@@ -118,6 +118,29 @@ int PianoRoll::spanAt (double beat) const
     return -1;
 }
 
+void PianoRoll::mouseMove (const juce::MouseEvent& event)
+{
+    int zone = 0;
+    const int hit = hitTestNote (event.position, zone);
+    const int pitch = hit >= 0 ? notes.getReference (hit).pitch : -1;
+
+    if (pitch != hoveredPitch)
+    {
+        hoveredPitch = pitch;
+
+        if (onHoveredPitchChanged)
+            onHoveredPitchChanged (pitch);
+    }
+}
+
+void PianoRoll::mouseExit (const juce::MouseEvent&)
+{
+    hoveredPitch = -2;
+
+    if (onMouseExit)
+        onMouseExit();
+}
+
 void PianoRoll::mouseDown (const juce::MouseEvent& event)
 {
     int zone = 0;

@@ -83,6 +83,15 @@ public:
     std::function<void (int chord, int note, int pitch)> onNotePitchDragged;
     std::function<void()> onDragEnded;
 
+    /** The pitch of the note under the mouse (or being dragged) changed; -1 for none. */
+    std::function<void (int pitch)> onHoveredPitchChanged;
+
+    /** The mouse left the roll. */
+    std::function<void()> onMouseExit;
+
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
@@ -115,6 +124,7 @@ private:
     int selectedChord = -1;
     double playheadBeat = -1.0;
     Drag drag;
+    int hoveredPitch = -2; // -2: nothing reported yet
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRoll)
 };

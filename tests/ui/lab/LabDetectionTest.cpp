@@ -440,3 +440,34 @@ TEST_F (LabFixture, TheChordsEditorEditsTheFoundChordsAndItsTimingDecidesWhatIsA
     dialog->onClose();
     EXPECT_FALSE (dialog->isVisible());
 }
+
+TEST_F (LabFixture, TheChordsEditorsOwnAddChordsAddsTheEditedChordsAndClosesIt)
+{
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    chord.noteStarts = { 0.0, 0.0, 0.0 };
+    chord.noteLengths = { 1.0, 1.0, 1.0 };
+    chord.name = "C";
+    Chord second = chord;
+    second.notes = { 65, 69, 72 };
+    second.name = "F";
+    manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
+
+    ChordDetectionComponent detection (rig.engine());
+    detection.setBounds (0, 0, 720, 800);
+    auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
+    ASSERT_NE (success, nullptr);
+    success->openChordsEditor();
+    auto* dialog = success->getChordsEditor();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (dialog->getAddChordsButton().isVisible());
+
+    dialog->enterChordName (1, "Am");
+    dialog->stopPreviewNote();
+    dialog->getAddChordsButton().triggerClick();
+    orvelle::test::pumpMessages (30);
+
+    EXPECT_FALSE (dialog->isVisible());
+    ASSERT_EQ (manager.getPalette().size(), 2);
+    EXPECT_EQ (pitchClasses (manager.getPalette().getObject (1)->getNotes().chord.notes), (std::set<int> { 9, 0, 4 }));
+}

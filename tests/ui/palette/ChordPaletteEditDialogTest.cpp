@@ -13,6 +13,7 @@
 #include "library/PresetManager.h"
 #include "support/TestSupport.h"
 #include "ui/palette/ChordPaletteEditDialog.h"
+#include "ui/palette/PaletteLibraryOrder.h"
 #include "ui/palette/PaletteSaveAsDialog.h"
 
 #include <gtest/gtest.h>
@@ -1061,4 +1062,221 @@ TEST_F (ChordsEditorPreview, ADragStopsWhereANoteWouldLeaveTheKeyboard)
     dialog().dragChord (0, 2, 0, false);
     EXPECT_EQ (chordsOf (palette()), after);
     takeQueued();
+}
+
+TEST_F (ChordsEditor, TheBottomRowDragsTheEditedChordsAndOffersAddChordsOnlyToAnOpenerThatTakesThemBack)
+{
+    ChordPaletteEditDialog dialog (engine());
+    dialog.setBounds (0, 0, 1520, 1024);
+    dialog.refresh();
+    auto& drag = dialog.getMidiDragSource();
+    auto& add = dialog.getAddChordsButton();
+    const int boxCentre = dialog.getDialogBox().toNearestInt().getCentreX();
+
+    // The current palette's editor: the drag source alone, centred under the roll.
+    EXPECT_TRUE (drag.isVisible());
+    EXPECT_FALSE (add.isVisible());
+    EXPECT_EQ (drag.getPalette(), &palette());
+    EXPECT_TRUE (drag.keepTiming);
+    EXPECT_NEAR (drag.getBounds().getCentreX(), boxCentre, 1);
+    EXPECT_EQ (drag.getY() - dialog.getRollEditor().getBottom(), 24);
+    EXPECT_EQ (drag.getHeight(), 42);
+
+    juce::MidiFile dragged;
+    {
+        const auto file = drag.writeDragFile();
+        ASSERT_TRUE (file.existsAsFile());
+        juce::FileInputStream in (file);
+        ASSERT_TRUE (dragged.readFrom (in));
+    }
+    int noteOns = 0;
+
+    for (int t = 0; t < dragged.getNumTracks(); ++t)
+        for (const auto* e : *dragged.getTrack (t))
+            noteOns += e->message.isNoteOn() ? 1 : 0;
+
+    EXPECT_EQ (noteOns, 9) << "the three chords of the edited palette";
+
+    // An opener with a palette of its own that takes the chords back.
+    juce::ValueTree node (ids::CHORD_PALETTE_LIST);
+    ChordPalette own (nullptr, manager().getChordStyles(), node);
+    Chord chord;
+    chord.notes = { 62, 65, 69 };
+    chord.root = 62;
+    ChordItem::createFromChord (own, chord, 120.0f);
+    int added = 0;
+    dialog.paletteProvider = [&] { return &own; };
+    dialog.onAddChords = [&] { ++added; };
+    dialog.showTimingSwitch = true;
+    dialog.refresh();
+
+    EXPECT_EQ (drag.getPalette(), &own);
+    ASSERT_TRUE (add.isVisible());
+    EXPECT_TRUE (add.isEnabled());
+    EXPECT_EQ (add.getWidth(), drag.getWidth());
+    EXPECT_EQ (drag.getX() - add.getRight(), 12) << "Add Chords left of the drag source";
+    EXPECT_EQ (add.getY(), drag.getY());
+    EXPECT_NEAR ((add.getX() + drag.getRight()) / 2.0, boxCentre, 1.0);
+    orvelle::uitest::click (add, add.getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (added, 1);
+
+    // The timing switch decides whether the drag keeps the chords' rhythm, also after a refresh.
+    dialog.getTimingButton().setToggleState (false, juce::dontSendNotification);
+    dialog.getTimingButton().onClick();
+    EXPECT_FALSE (drag.keepTiming);
+    dialog.refresh();
+    EXPECT_FALSE (drag.keepTiming);
+
+    own.clear();
+    dialog.refresh();
+    EXPECT_FALSE (add.isEnabled()) << "nothing to add";
+    EXPECT_EQ (drag.writeDragFile(), juce::File()) << "nothing to drag";
+
+    dialog.onAddChords = nullptr;
+    dialog.refresh();
+    EXPECT_FALSE (add.isVisible());
+
+    dialog.paletteProvider = nullptr; // before the opener's palette goes
+    dialog.refresh();
+}
+
+TEST_F (ChordsEditor, WhileOpenItFollowsThePaletteKeyAndASavedPaletteKeepingTheSelectedChord)
+{
+    auto& w = window();
+    w.openPaletteEditDialog (1);
+    auto* dialog = w.getPaletteEditDialog();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (dialog->isVisible());
+    auto& roll = dialog->getRollEditor();
+    EXPECT_EQ (roll.getSelectedPaletteChord(), 1);
+
+    const auto lowestOfFirstChord = [&]
+    {
+        int lowest = 200;
+
+        for (const auto& n : roll.getRoll().getNotes())
+            if (n.chord == 0)
+                lowest = juce::jmin (lowest, n.pitch);
+
+        return lowest;
+    };
+    EXPECT_EQ (lowestOfFirstChord(), 60);
+
+    // A new palette key (A#, two below the session's C): the roll shows the chords moved into
+    // the session key, the selection stays.
+    manager().setPaletteKey (10);
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_EQ (lowestOfFirstChord(), 62);
+    EXPECT_EQ (roll.getSelectedPaletteChord(), 1);
+
+    // Saved elsewhere: read again (a fresh history), the selected chord kept.
+    dialog->enterChordName (0, "Am");
+    dialog->stopPreviewNote();
+    dialog->selectInitialChord (1);
+    EXPECT_TRUE (dialog->getUndoButton().isEnabled());
+    ASSERT_TRUE (manager().saveCurrentPaletteWithName ("Saved", "My Chords"));
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_FALSE (dialog->getUndoButton().isEnabled());
+    EXPECT_EQ (roll.getSelectedPaletteChord(), 1);
+
+    // Closed, it no longer follows.
+    const int lowest = lowestOfFirstChord();
+    dialog->onDismiss();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    manager().setPaletteKey (5);
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_EQ (lowestOfFirstChord(), lowest);
+}
+
+TEST_F (ChordsEditor, TheBrowserRowStepsThroughTheLibraryAndThePickerLoadsAPalette)
+{
+    for (const auto& [name, root] : { std::pair { "Alpha", 50 }, std::pair { "Beta", 55 } })
+    {
+        palette().clear();
+        Chord chord;
+        chord.notes = { root, root + 4, root + 7 };
+        chord.root = root;
+        ChordItem::createFromChord (palette(), chord, 120.0f);
+        ASSERT_TRUE (manager().saveCurrentPaletteWithName (name, "My Chords"));
+    }
+
+    manager().refreshPaletteList();
+    ASSERT_TRUE (deliverPosted());
+    window().openPaletteEditDialog (-1);
+    auto* dialog = window().getPaletteEditDialog();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getDialogHeight(), 816.0f);
+    EXPECT_TRUE (dialog->getPreviousButton().isVisible());
+    EXPECT_GT (dialog->getPalettePicker().getWidth(), 0);
+
+    const auto shown = [&]
+    {
+        int lowest = 200;
+
+        for (const auto& n : dialog->getRollEditor().getRoll().getNotes())
+            lowest = juce::jmin (lowest, n.pitch);
+
+        return std::make_pair (palette().paletteName.get(), lowest);
+    };
+    const auto beta = std::make_pair (juce::String ("Beta"), 55);
+    const auto alpha = std::make_pair (juce::String ("Alpha"), 50);
+    ASSERT_EQ (shown(), beta);
+    EXPECT_EQ (dialog->getPalettePicker().getText(), "Beta");
+
+    // Next wraps from the last palette to the first, previous goes back; each load is read afresh.
+    dialog->enterChordName (0, "Am");
+    dialog->stopPreviewNote();
+    orvelle::uitest::click (dialog->getNextButton(), dialog->getNextButton().getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (shown(), alpha);
+    EXPECT_EQ (dialog->getPalettePicker().getText(), "Alpha");
+    EXPECT_FALSE (dialog->getUndoButton().isEnabled()) << "a new palette starts a new history";
+    orvelle::uitest::click (dialog->getPreviousButton(), dialog->getPreviousButton().getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (shown(), beta);
+
+    // The picker's choice loads that palette.
+    const auto entry = findPaletteByName (manager().getPaletteLibrary(), "Alpha");
+    ASSERT_TRUE (entry.has_value());
+    ASSERT_TRUE (dialog->getPalettePicker().selectItemWithText (*entry));
+    EXPECT_EQ (shown(), alpha);
+
+    // An opener with a palette of its own has no browser row.
+    ChordPaletteEditDialog own (engine());
+    own.showPaletteBrowser = false;
+    own.setBounds (0, 0, 1520, 1024);
+    own.refresh();
+    EXPECT_EQ (own.getDialogHeight(), 740.0f);
+    EXPECT_FALSE (own.getPreviousButton().isVisible());
+    EXPECT_FALSE (own.getPalettePicker().isVisible());
+}
+
+TEST_F (ChordsEditor, WhileOpenHelpGoesToTheDialogsOwnBarAndARollNoteShowsItsName)
+{
+    auto& w = window();
+    w.openPaletteEditDialog (-1);
+    auto* dialog = w.getPaletteEditDialog();
+    ASSERT_NE (dialog, nullptr);
+    auto& roll = dialog->getRollEditor().getRoll();
+    const auto help = juce::String ("Add/remove a note by double clicking. Drag a note to move it ")
+                      + juce::String::charToString (0x2014) + " hold Alt to disable snapping";
+
+    const PianoRoll::Note* middleC = nullptr;
+
+    for (const auto& n : roll.getNotes())
+        if (n.pitch == 60)
+            middleC = &n;
+
+    ASSERT_NE (middleC, nullptr);
+    roll.mouseMove (rollEvent (roll, roll.noteBounds (*middleC).getCentre(), 1));
+    EXPECT_EQ (dialog->getHelpBar().getLabel().getText(), "C4  " + juce::String::charToString (0x2014) + "  " + help);
+    EXPECT_NE (w.getHelpBar()->getLabel().getText(), dialog->getHelpBar().getLabel().getText()) << "not on the main bar";
+
+    // Empty space: the help alone.
+    roll.mouseMove (rollEvent (roll, { 2.0f, 2.0f }, 1));
+    EXPECT_EQ (dialog->getHelpBar().getLabel().getText(), help);
+
+    // Closed, help goes to the main bar again.
+    dialog->onDismiss();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    editor().showHelpText ("main bar", false);
+    EXPECT_EQ (w.getHelpBar()->getLabel().getText(), "main bar");
 }

@@ -8,7 +8,12 @@
 #include "chords/ChordPalette.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "support/TestSupport.h"
 #include "chords/PaletteFiles.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/KeyboardHeader.h"
+#include "ui/palette/MidiImportDialog.h"
 #include "ui/palette/MidiPaletteImporter.h"
 #include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
@@ -593,4 +598,177 @@ TEST (PaletteImportReport, ListsUpToTenFailures)
         else
             EXPECT_TRUE (text.endsWith ("'Sessions'\n\n(Too many failures to list)")) << text;
     }
+}
+
+namespace
+{
+// The header inside a stand-in editor that records the dialogs it is asked to show and hide.
+struct ImportHost : juce::Component, DetachedEditorInterface
+{
+    juce::Component* getMainWindow() override { return this; }
+
+    void showDialog (juce::Component* dialog) override
+    {
+        if (dialog->getParentComponent() != this)
+            addChildComponent (dialog);
+
+        dialog->setVisible (true);
+        shown.add (dialog);
+    }
+
+    void hideDialog (juce::Component* dialog) override
+    {
+        dialog->setVisible (false);
+        hidden.add (dialog);
+    }
+
+    void showMessageDialog (int icon, const juce::String& title, const juce::String& text, std::function<void()>) override
+    {
+        messages.add (juce::String (icon) + " " + title + ": " + text);
+    }
+
+    juce::Array<juce::Component*> shown, hidden;
+    juce::StringArray messages;
+};
+
+struct HeaderImportFixture : PaletteImportFixture
+{
+    ImportHost host;
+    std::unique_ptr<ChordPaletteKeyboard> keys;
+    std::unique_ptr<KeyboardHeader> header;
+
+    void SetUp() override
+    {
+        PaletteImportFixture::SetUp();
+        keys = std::make_unique<ChordPaletteKeyboard> (rig.engine());
+        header = std::make_unique<KeyboardHeader> (rig.engine(), *keys);
+        host.setBounds (0, 0, 1520, 1024);
+        header->setBounds (0, 0, 1408, 84);
+        host.addAndMakeVisible (*header);
+    }
+
+    void TearDown() override
+    {
+        header.reset();
+        keys.reset();
+        PaletteImportFixture::TearDown();
+    }
+
+    MidiImportDialog& dialog() { return header->getImportDialog(); }
+};
+} // namespace
+
+TEST_F (HeaderImportFixture, OneFileFillsThePaletteAndOpensTheImportFormWithItsKeyModeAndTempo)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<std::vector<int>> chords;
+        int key, mode;
+        double bpm;
+    };
+
+    const Case cases[] = {
+        { "Rain 90bpm E minor.mid", { { 52, 55, 59 }, { 57, 60, 64 }, { 59, 63, 66 } }, 4, 1, 90.0 },
+        { "Sun.mid", { { 60, 64, 67 }, { 65, 69, 72 }, { 67, 71, 74 }, { 60, 64, 67 } }, 0, 0, 120.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file);
+        host.shown.clear();
+        header->importChosenMidiFiles ({ writeChordFile (c.file, c.chords) });
+
+        ASSERT_EQ (host.shown, juce::Array<juce::Component*> ({ &dialog() }));
+        EXPECT_TRUE (host.messages.isEmpty()) << host.messages.joinIntoString ("|");
+        EXPECT_EQ (dialog().getBounds(), host.getLocalBounds());
+        EXPECT_EQ (dialog().descriptionLabel.getText(), "Found " + juce::String ((int) c.chords.size()) + " chords.");
+        EXPECT_EQ (dialog().editor.getText(), palette.paletteName.get()) << "the imported name is proposed";
+        EXPECT_FALSE (dialog().editor.getText().isEmpty());
+        EXPECT_EQ (dialog().comboBox.getNumItems(), 12);
+        EXPECT_EQ (dialog().comboBox.getItemText (1), "C#/Db");
+        EXPECT_EQ (dialog().comboBox.getSelectedItemIndex(), c.key);
+        EXPECT_EQ (dialog().modeBox.getSelectedItemIndex(), c.mode);
+        EXPECT_DOUBLE_EQ (dialog().tempoField.getValue(), c.bpm);
+        EXPECT_EQ (paletteNotes(), c.chords) << "the chords are on the keys while the form is open";
+    }
+}
+
+TEST_F (HeaderImportFixture, SaveWritesTheAnswersIntoMyChordsAndClosesTheForm)
+{
+    header->importChosenMidiFiles ({ writeChordFile ("Rain 90bpm E minor.mid", { { 52, 55, 59 }, { 57, 60, 64 } }) });
+    ASSERT_TRUE (dialog().isVisible());
+
+    dialog().editor.setText ("Wet Streets", false);
+    dialog().comboBox.setSelectedItemIndex (9, juce::dontSendNotification);
+    dialog().modeBox.setSelectedItemIndex (0, juce::dontSendNotification);
+    dialog().tempoField.setValue (100.0);
+    dialog().saveButton.triggerClick();
+    orvelle::test::pumpMessages (30);
+
+    EXPECT_FALSE (dialog().isVisible());
+    EXPECT_EQ (host.hidden, juce::Array<juce::Component*> ({ &dialog() }));
+    EXPECT_EQ (host.messages, juce::StringArray ("1 Import Successful: Successfully imported 2 chords and saved as 'Wet Streets'."));
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/wet-streets.palette");
+
+    const auto saved = readPalette (chords.getChildFile ("My Chords/wet-streets.palette"));
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_name).toString(), "Wet Streets");
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_key).toString(), "A");
+    EXPECT_EQ (saved.getProperty (ids::chord_palette_mode).toString(), "Major");
+    ASSERT_EQ (saved.getNumChildren(), 2);
+    EXPECT_DOUBLE_EQ (static_cast<double> (saved.getChild (0).getProperty (ids::tempo)), 100.0);
+}
+
+TEST_F (HeaderImportFixture, ABlankNameKeepsTheFormOpenAndDismissingItUnlinksThePalette)
+{
+    addChord ({ { 60, 0.0, 1.0 }, { 64, 0.0, 1.0 } }, "C");
+    const auto linked = chords.getChildFile ("My Chords/old.palette");
+    ASSERT_TRUE (manager.writePaletteFile (linked));
+    manager.setPaletteFilePath ("My Chords/old.palette");
+    const auto linkedText = linked.loadFileAsString();
+
+    header->importChosenMidiFiles ({ writeChordFile ("old.mid", { { 62, 65, 69 }, { 67, 71, 74 } }) });
+    ASSERT_TRUE (dialog().isVisible());
+
+    dialog().editor.setText ("   ", false);
+    dialog().saveButton.triggerClick();
+    orvelle::test::pumpMessages (30);
+    EXPECT_TRUE (dialog().isVisible());
+    EXPECT_EQ (dialog().errorLabel.getText(), "Please enter a palette name");
+    EXPECT_TRUE (host.messages.isEmpty());
+
+    dialog().cancelButton.triggerClick();
+    orvelle::test::pumpMessages (30);
+
+    EXPECT_FALSE (dialog().isVisible());
+    EXPECT_EQ (manager.getCurrentPalettePath(), "") << "the imported chords are no longer the old file's";
+    EXPECT_EQ (paletteNotes(), (std::vector<std::vector<int>> { { 62, 65, 69 }, { 67, 71, 74 } }));
+    EXPECT_EQ (linked.loadFileAsString(), linkedText);
+    EXPECT_EQ (chords.getChildFile ("My Chords").getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST_F (HeaderImportFixture, AFileWithoutChordsIsReportedAndOpensNoForm)
+{
+    const auto bad = folder.getChildFile ("broken.mid");
+    bad.replaceWithText ("not midi");
+    const auto before = palette.parent.createCopy();
+
+    header->importChosenMidiFiles ({ bad });
+
+    EXPECT_TRUE (host.shown.isEmpty());
+    ASSERT_EQ (host.messages.size(), 1);
+    EXPECT_TRUE (host.messages[0].startsWith ("2 Import Failed: No valid chords were imported from broken.mid")) << host.messages[0];
+    EXPECT_TRUE (palette.parent.isEquivalentTo (before));
+}
+
+TEST_F (HeaderImportFixture, SeveralFilesAreABatchWithoutTheForm)
+{
+    const auto a = writeChordFile ("a.mid", { { 60, 64, 67 } });
+    const auto b = writeChordFile ("b.mid", { { 62, 65, 69 } });
+
+    header->importChosenMidiFiles ({ a, b });
+
+    EXPECT_TRUE (host.shown.isEmpty());
+    ASSERT_EQ (host.messages.size(), 1);
+    EXPECT_TRUE (host.messages[0].startsWith ("1 Batch Import Complete: Processed 2 MIDI files.")) << host.messages[0];
 }

@@ -273,6 +273,69 @@ TEST_F (RollFixture, RemovingTheRootPassesTheMarkAndUnstyledChordsAreRenamed)
     EXPECT_EQ (palette.getObject (0)->state[ids::chord_name].toString(), "Cm");
 }
 
+TEST_F (RollFixture, TheKeysBesideTheRollStandByItsRowsAndScrollWithIt)
+{
+    auto& keys = editor->getKeyboard();
+    auto& view = editor->getViewport();
+    EXPECT_EQ (keys.getBounds(), juce::Rectangle<int> (0, 0, 44, 400 - view.getScrollBarThickness()));
+    EXPECT_EQ (view.getBounds(), juce::Rectangle<int> (44, 0, 656, 400));
+
+    // The chords (60..74) stand in the middle of the view, and the keys beside their rows.
+    editor->centreKeyboardOnRoll();
+    const int visible = view.getMaximumVisibleHeight();
+    const auto middleOf = [&] (int lo, int hi) { return (roll().rowTop (hi) + roll().rowTop (lo) + roll().getRowHeight()) / 2.0; };
+    EXPECT_NEAR (view.getViewPositionY() + visible / 2.0, middleOf (60, 74), 1.0);
+    EXPECT_GT (view.getViewPositionY(), 0);
+    EXPECT_EQ (keys.getScrollOffset(), view.getViewPositionY());
+
+    for (float y : { 0.5f, 37.0f, 121.0f, 300.0f })
+        EXPECT_EQ (keys.pitchAt (y), roll().pitchAt (y + static_cast<float> (view.getViewPositionY()))) << y;
+
+    // Scrolling the roll moves the keys; a wheel turn down on the keys scrolls the roll down.
+    view.setViewPosition (0, 40);
+    EXPECT_EQ (keys.getScrollOffset(), 40);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent event (source, { 10.0f, 10.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &keys, &keys, now, { 10.0f, 10.0f }, now, 0, false);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.25f;
+    keys.mouseWheelMove (event, wheel);
+    EXPECT_GT (view.getViewPositionY(), 40);
+    EXPECT_EQ (keys.getScrollOffset(), view.getViewPositionY());
+
+    // The keys are drawn beside their rows: D white to the right edge, C# black on the left, C's
+    // accent strip.
+    editor->centreKeyboardOnRoll();
+    const auto image = orvelle::uitest::renderComponent (keys, keys.getWidth(), keys.getHeight(), juce::Colours::black);
+    const auto rowMiddle = [&] (int pitch) { return roll().rowTop (pitch) - keys.getScrollOffset() + roll().getRowHeight() / 2; };
+    EXPECT_EQ (orvelle::uitest::countNear (image, { 36, rowMiddle (62), 4, 1 }, Palette::text, 10), 4);
+    EXPECT_EQ (orvelle::uitest::countNear (image, { 4, rowMiddle (61), 4, 1 }, Palette::control, 10), 4);
+    EXPECT_EQ (orvelle::uitest::countNear (image, { 36, rowMiddle (61) - 2, 4, 1 }, Palette::text, 10), 4) << "black keys are short";
+    EXPECT_EQ (orvelle::uitest::countNear (image, { 0, rowMiddle (60), 2, 1 }, Palette::accent, 10), 2);
+
+    // Without notes the view centres on middle C; notes at the top stop it at the first row.
+    palette.clear();
+    editor->rebuildRoll();
+    editor->centreKeyboardOnRoll();
+    EXPECT_NEAR (view.getViewPositionY() + visible / 2.0, middleOf (60, 60), 1.0);
+
+    Chord high;
+    high.notes = { 100, 104, 107 };
+    high.root = 100;
+    ChordItem::createFromChord (palette, high, 120.0f);
+    editor->rebuildRoll();
+    editor->centreKeyboardOnRoll();
+    EXPECT_EQ (view.getViewPositionY(), 0);
+}
+
+TEST (VerticalKeyboardLabels, OnlyCsAreNamedWithMiddleCAsC4)
+{
+    const std::pair<int, const char*> cases[] = { { 24, "C1" }, { 60, "C4" }, { 108, "C8" }, { 21, "" }, { 61, "" } };
+
+    for (const auto& [pitch, label] : cases)
+        EXPECT_EQ (VerticalKeyboard::keyLabel (pitch), juce::String (label)) << pitch;
+}
+
 TEST_F (RollFixture, Screenshot)
 {
     editor->setShowTiming (false);
