@@ -21,6 +21,7 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSlotRowTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/RollingDiceButtonTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKeyTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/PianoRollTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChordsTest.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
     DEFINITIONS

@@ -5,6 +5,8 @@
 namespace brc
 {
 PianoRoll::PianoRoll()
+    : resizeStartCursor (makeResizeCursorImage (true), 4, 8),
+      resizeEndCursor (makeResizeCursorImage (false), 12, 8)
 {
     setSize (1, (highestPitch - lowestPitch + 1) * rowHeight);
 }
@@ -14,8 +16,66 @@ void PianoRoll::setNotes (juce::Array<Note> newNotes, juce::Array<Span> chordSpa
     notes = std::move (newNotes);
     spans = std::move (chordSpans);
     drag = {};
+    hoveredNote = -1;
+    hoveredPitch = -2;
     updateWidth();
     repaint();
+}
+
+juce::Image PianoRoll::makeResizeCursorImage (bool start)
+{
+    juce::Image image (juce::Image::ARGB, 16, 16, true);
+    juce::Graphics g (image);
+    const float x = start ? 4.0f : 12.0f;
+    const float tick = start ? 4.0f : -4.0f;
+    juce::Path bracket;
+    bracket.startNewSubPath (x + tick, 2.0f);
+    bracket.lineTo (x, 2.0f);
+    bracket.lineTo (x, 14.0f);
+    bracket.lineTo (x + tick, 14.0f);
+
+    g.setColour (juce::Colours::black);
+    g.strokePath (bracket, juce::PathStrokeType (3.0f));
+    g.setColour (juce::Colours::white);
+    g.strokePath (bracket, juce::PathStrokeType (1.5f));
+    return image;
+}
+
+void PianoRoll::reportHoveredPitch (int pitch)
+{
+    if (pitch == hoveredPitch)
+        return;
+
+    hoveredPitch = pitch;
+
+    if (onHoveredPitchChanged)
+        onHoveredPitchChanged (pitch);
+}
+
+void PianoRoll::showCursorZone (int zone)
+{
+    zone = zone == 2 || zone == 3 ? zone : 0;
+
+    if (zone == cursorMode)
+        return;
+
+    cursorMode = zone;
+    setMouseCursor (zone == 2 ? resizeStartCursor : (zone == 3 ? resizeEndCursor : juce::MouseCursor()));
+}
+
+void PianoRoll::updateHover (juce::Point<float> position)
+{
+    int zone = 0;
+    const int hit = hitTestNote (position, zone);
+
+    if (hit != hoveredNote)
+    {
+        hoveredNote = hit;
+        repaint();
+    }
+
+    reportHoveredPitch (hit >= 0 ? notes.getReference (hit).pitch : -1);
+    showCursorZone (zone);
 }
 
 void PianoRoll::updateWidth()
@@ -120,25 +180,33 @@ int PianoRoll::spanAt (double beat) const
 
 void PianoRoll::mouseMove (const juce::MouseEvent& event)
 {
+    if (notes.isEmpty())
+        return;
+
+    updateHover (event.position);
+}
+
+void PianoRoll::mouseEnter (const juce::MouseEvent& event)
+{
     int zone = 0;
     const int hit = hitTestNote (event.position, zone);
-    const int pitch = hit >= 0 ? notes.getReference (hit).pitch : -1;
-
-    if (pitch != hoveredPitch)
-    {
-        hoveredPitch = pitch;
-
-        if (onHoveredPitchChanged)
-            onHoveredPitchChanged (pitch);
-    }
+    reportHoveredPitch (hit >= 0 ? notes.getReference (hit).pitch : -1);
 }
 
 void PianoRoll::mouseExit (const juce::MouseEvent&)
 {
-    hoveredPitch = -2;
-
     if (onMouseExit)
         onMouseExit();
+
+    hoveredPitch = -2;
+
+    if (hoveredNote >= 0)
+    {
+        hoveredNote = -1;
+        repaint();
+    }
+
+    showCursorZone (0);
 }
 
 void PianoRoll::mouseDown (const juce::MouseEvent& event)
@@ -175,6 +243,7 @@ void PianoRoll::mouseDown (const juce::MouseEvent& event)
     drag.grab = beat - n.start;
     drag.downX = event.position.x;
     repaint();
+    reportHoveredPitch (n.pitch);
 
     if (event.getNumberOfClicks() == 1 && onChordClicked)
         onChordClicked (n.chord);
@@ -208,8 +277,13 @@ void PianoRoll::mouseDrag (const juce::MouseEvent& event)
         drag.offset = offset;
         repaint();
 
-        if (pitchChanged && onNotePitchDragged)
-            onNotePitchDragged (n.chord, n.noteInChord, pitch);
+        if (pitchChanged)
+        {
+            reportHoveredPitch (pitch);
+
+            if (onNotePitchDragged)
+                onNotePitchDragged (n.chord, n.noteInChord, pitch);
+        }
     }
     else if (drag.mode == 2)
     {
@@ -237,7 +311,7 @@ void PianoRoll::mouseDrag (const juce::MouseEvent& event)
     }
 }
 
-void PianoRoll::mouseUp (const juce::MouseEvent&)
+void PianoRoll::mouseUp (const juce::MouseEvent& event)
 {
     if (drag.note < 0 || drag.mode == 0)
         return;
@@ -260,6 +334,9 @@ void PianoRoll::mouseUp (const juce::MouseEvent&)
     {
         repaint();
     }
+
+    // The callbacks above may have handed new notes over; the hover follows those.
+    updateHover (event.position);
 
     if (onDragEnded)
         onDragEnded();
@@ -333,14 +410,18 @@ void PianoRoll::paint (juce::Graphics& g)
 
         auto colour = n.chord < 0 ? juce::Colour (0xffd3d3d3) : (n.chord == selectedChord ? Palette::accent : Palette::teal);
 
+        const bool hovered = !pressed && i == hoveredNote;
+
         if (pressed)
             colour = colour.darker (0.45f);
+        else if (hovered)
+            colour = colour.brighter (0.7f);
 
         const auto r = noteBounds (n);
         g.setColour (colour);
         g.fillRect (r);
-        g.setColour (pressed ? juce::Colours::white : juce::Colours::black);
-        g.drawRect (r, pressed ? 2.0f : 0.5f);
+        g.setColour (pressed || hovered ? juce::Colours::white : juce::Colours::black);
+        g.drawRect (r, pressed ? 2.0f : (hovered ? 1.5f : 0.5f));
     };
 
     for (int i = 0; i < notes.size(); ++i)

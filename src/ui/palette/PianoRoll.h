@@ -22,6 +22,9 @@ namespace brc
       a note of at most one beat there (onNoteAdded).
     Starts and lengths in callbacks are beats from the chord's start.
 
+    The note under the mouse is drawn brighter with a white outline, and over a note's resize
+    edges the cursor becomes a bracket opening (start edge) or closing (end edge) the note.
+
     Message thread only.
 */
 class PianoRoll : public juce::Component
@@ -75,6 +78,15 @@ public:
         (last drawn wins), or -1 and zone 0. */
     int hitTestNote (juce::Point<float> position, int& zone) const;
 
+    /** The note drawn as hovered (-1 none) and the cursor zone shown (0 normal, 2 resize start,
+        3 resize end). */
+    int getHoveredNote() const noexcept { return hoveredNote; }
+    int getCursorZone() const noexcept { return cursorMode; }
+
+    /** The bracket cursors' 16 x 16 images: an opening bracket at x 4 (start) or a closing one
+        at x 12 (end), black 3 px under white 1.5 px. Allocates. */
+    static juce::Image makeResizeCursorImage (bool start);
+
     std::function<void (int chord)> onChordClicked;
     std::function<void (int chord, int note, int pitch, double start, double length)> onNoteMoved;
     std::function<void (int chord, int note, double start, double length)> onNoteResized;
@@ -90,6 +102,7 @@ public:
     std::function<void()> onMouseExit;
 
     void mouseMove (const juce::MouseEvent& event) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
 
     void mouseDown (const juce::MouseEvent& event) override;
@@ -115,6 +128,9 @@ private:
     int spanAt (double beat) const;
     static double snap (double beats, bool free) { return free ? beats : std::round (beats * 4.0) / 4.0; }
     void updateWidth();
+    void reportHoveredPitch (int pitch);
+    void updateHover (juce::Point<float> position);
+    void showCursorZone (int zone);
 
     juce::Array<Note> notes;
     juce::Array<Span> spans;
@@ -125,6 +141,9 @@ private:
     double playheadBeat = -1.0;
     Drag drag;
     int hoveredPitch = -2; // -2: nothing reported yet
+    int hoveredNote = -1;
+    int cursorMode = 0;
+    juce::MouseCursor resizeStartCursor, resizeEndCursor;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRoll)
 };
