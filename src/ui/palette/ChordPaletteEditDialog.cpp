@@ -449,44 +449,72 @@ void ChordPaletteEditDialog::stopPreviewNote()
 
 void ChordPaletteEditDialog::updatePlayhead()
 {
-    double beat = -1.0;
+    double beat = -1.0, flash = 0.0;
+    int headChord = -1, flashChord = -1;
     auto& manager = engine.getChordManager();
+    auto& roll = rollEditor.getRoll();
 
     // Only while the dialog is open (the main window that holds it need not be on screen).
     if (isVisible())
     {
-        const double speed = juce::jmax (manager.getPlaylistTimeMultiplier(), 0.0001);
-        const auto& spans = rollEditor.getRoll().getChordSpans();
-        int key = manager.getActivePaletteKey();
+        // Notes light up for 0.35 s, whatever the tempo.
+        const double flashBeats = juce::jmax (manager.getTempo(), 1.0) / 60.0 * 0.35;
+        roll.setGlowDuration (flashBeats);
 
-        if (key < 0)
-            key = manager.getActivePreviewKey();
+        const double speed = juce::jmax (manager.getPlaylistTimeMultiplier(), 0.0001);
+        const auto& spans = roll.getChordSpans();
+        const auto onRoll = [&spans] (int c) { return c >= 0 && c < spans.size() && spans[c].start >= 0.0; };
+        const int heldKey = manager.getActivePaletteKey();
+        const int key = heldKey >= 0 ? heldKey : manager.getActivePreviewKey();
 
         if (key >= 0)
         {
             const int rollChord = rollEditor.rollChordOf (slotForSemitone (key % 12));
 
-            if (rollChord >= 0 && rollChord < spans.size() && spans[rollChord].start >= 0.0)
+            if (onRoll (rollChord))
             {
                 const auto span = spans[rollChord];
                 const double elapsed = juce::jmax (manager.getBlockStartBeat() - manager.getLastChordBeat(), 0.0);
-                beat = juce::jmin (span.start + elapsed * speed, span.end);
+
+                // A held key plays the chord's timing when timing is shown, the playlist always;
+                // otherwise the chord sounds at once and its notes flash.
+                if ((heldKey >= 0 && showTimingSwitch) || engine.getPresetManager().getActiveTransformerType() == 2)
+                {
+                    headChord = rollChord;
+                    beat = juce::jmin (span.start + elapsed * speed, span.end);
+                }
+                else
+                {
+                    flashChord = rollChord;
+                    flash = juce::jmin (flashBeats, elapsed);
+                }
             }
         }
-        else if (auto& player = manager.getChordMidiPlayer(); player.isPlaying() && ! sequenceFlat)
+        else if (auto& player = manager.getChordMidiPlayer(); player.isPlaying())
         {
             // The clip starts at the chord's first onset, where the roll's slot starts.
             const int rollChord = rollEditor.rollChordOf (sequenceChord);
 
-            if (rollChord >= 0 && rollChord < spans.size() && spans[rollChord].start >= 0.0)
+            if (onRoll (rollChord))
             {
                 const auto span = spans[rollChord];
-                beat = juce::jlimit (span.start, span.end, span.start + player.getPosition() * speed);
+
+                if (sequenceFlat)
+                {
+                    flashChord = rollChord;
+                    flash = juce::jmin (flashBeats, player.getPosition());
+                }
+                else
+                {
+                    headChord = rollChord;
+                    beat = juce::jlimit (span.start, span.end, span.start + player.getPosition() * speed);
+                }
             }
         }
     }
 
-    rollEditor.getRoll().setPlayhead (beat);
+    roll.setPlayhead (beat, headChord);
+    roll.setChordPlaybackProgress (flashChord, flash);
 }
 
 void ChordPaletteEditDialog::previewSelectedChordAsSequence()

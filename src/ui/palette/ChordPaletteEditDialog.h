@@ -161,7 +161,10 @@ public:
     /** The clip the last sequence preview handed to the player (tests). */
     const juce::MidiFile& getLastSequence() const noexcept { return lastSequence; }
 
-    /** Moves the roll's play head to where the sounding palette chord is (60 times a second). */
+    /** Shows on the roll what of the palette sounds (60 times a second): a held key with timing
+        shown, the playlist and a timed clip preview move the play head through their chord; a
+        chord that sounds at once (a preview key, a flat clip) makes its notes flash for 0.35 s.
+        Message thread; no allocation. */
     void updatePlayhead();
 
     float getDialogWidth() override { return 1440.0f; }

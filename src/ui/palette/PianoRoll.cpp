@@ -123,13 +123,46 @@ void PianoRoll::setSlotBoundaries (juce::Array<double> beats)
     repaint();
 }
 
-void PianoRoll::setPlayhead (double beat)
+void PianoRoll::setPlayhead (double beat, int chord)
 {
-    if (!juce::approximatelyEqual (beat, playheadBeat))
+    if (!juce::approximatelyEqual (beat, playheadBeat) || chord != playheadChord)
     {
         playheadBeat = beat;
+        playheadChord = chord;
         repaint();
     }
+}
+
+void PianoRoll::setChordPlaybackProgress (int chord, double elapsed)
+{
+    if (chord == playingChord && juce::approximatelyEqual (elapsed, playingElapsed))
+        return;
+
+    playingChord = chord;
+    playingElapsed = elapsed;
+    repaint();
+}
+
+void PianoRoll::setGlowDuration (double beats)
+{
+    glowDuration = juce::jmax (beats, 0.0001);
+}
+
+float PianoRoll::glowOf (const Note& note) const noexcept
+{
+    double elapsed = -1.0;
+
+    if (playingChord >= 0 && note.chord == playingChord)
+        elapsed = playingElapsed;
+    else if (playheadBeat >= 0.0 && (playheadChord < 0 || note.chord == playheadChord))
+        elapsed = playheadBeat - note.start;
+    else
+        return 0.0f;
+
+    if (elapsed < 0.0 || elapsed >= glowDuration)
+        return 0.0f;
+
+    return static_cast<float> (1.0 - elapsed / glowDuration);
 }
 
 int PianoRoll::pitchAt (float y) const noexcept
@@ -412,10 +445,15 @@ void PianoRoll::paint (juce::Graphics& g)
 
         const bool hovered = !pressed && i == hoveredNote;
 
+        const float glow = glowOf (n);
+
         if (pressed)
             colour = colour.darker (0.45f);
         else if (hovered)
             colour = colour.brighter (0.7f);
+        else if (glow > 0.0f)
+            colour = n.chord >= 0 && n.chord == selectedChord ? colour.interpolatedWith (Palette::text, glow * 0.9f)
+                                                              : colour.brighter (glow * 1.6f);
 
         const auto r = noteBounds (n);
         g.setColour (colour);

@@ -64,8 +64,25 @@ public:
     int getSelectedChord() const noexcept { return selectedChord; }
     void setSlotBoundaries (juce::Array<double> beats);
     const juce::Array<double>& getSlotBoundaries() const noexcept { return boundaries; }
-    void setPlayhead (double beat);
+    /** The play head (beats on the roll's time line, -1 none) and the chord whose notes light up
+        as it passes their starts (-1 every chord). */
+    void setPlayhead (double beat, int chord = -1);
     double getPlayhead() const noexcept { return playheadBeat; }
+    int getPlayheadChord() const noexcept { return playheadChord; }
+
+    /** The chord whose notes flash (-1 none) and the time since it started sounding, in the unit
+        of the glow duration (beats). */
+    void setChordPlaybackProgress (int chord, double elapsed);
+    int getPlayingChord() const noexcept { return playingChord; }
+    double getPlayingElapsed() const noexcept { return playingElapsed; }
+
+    /** How long a note stays lit after the play head passes its start or its chord starts
+        sounding, in beats (at least 0.0001; 0.3 until set). */
+    void setGlowDuration (double beats);
+    double getGlowDuration() const noexcept { return glowDuration; }
+
+    /** How lit a note is drawn, 1 as it starts sounding fading to 0 over the glow duration. */
+    float glowOf (const Note& note) const noexcept;
 
     /** The top of a pitch's row and the pitch at a height (21..108). */
     int rowTop (int pitch) const noexcept { return (highestPitch - pitch) * rowHeight; }
@@ -139,6 +156,10 @@ private:
     int rowHeight = 6;
     int selectedChord = -1;
     double playheadBeat = -1.0;
+    int playheadChord = -1;
+    int playingChord = -1;
+    double playingElapsed = 0.0;
+    double glowDuration = 0.3;
     Drag drag;
     int hoveredPitch = -2; // -2: nothing reported yet
     int hoveredNote = -1;

@@ -454,10 +454,12 @@ TEST_F (ChordsEditorPreview, AHeldPreviewSoundsUntilReleasedAndNothingPlaysOutsi
     EXPECT_EQ (dialog().getPreviewNote(), -1);
 }
 
-TEST_F (ChordsEditorPreview, ThePlayHeadFollowsTheSoundingPaletteKey)
+TEST_F (ChordsEditorPreview, ASoundingPaletteKeyFlashesItsChordOrMovesThePlayHeadWithThePlaylist)
 {
+    auto& roll = dialog().getRollEditor().getRoll();
     dialog().updatePlayhead();
-    EXPECT_EQ (dialog().getRollEditor().getRoll().getPlayhead(), -1.0) << "nothing sounds";
+    EXPECT_EQ (roll.getPlayhead(), -1.0) << "nothing sounds";
+    EXPECT_EQ (roll.getPlayingChord(), -1);
 
     // The preview key of chord 2 (note 64) reaches the chord manager on the next block.
     dialog().getRollEditor().selectPaletteChord (2);
@@ -471,21 +473,50 @@ TEST_F (ChordsEditorPreview, ThePlayHeadFollowsTheSoundingPaletteKey)
     }
 
     manager().processBlock (events, 48000, 512, 120.0);
+    const auto span = roll.getChordSpans()[2];
+    const double flashBeats = 0.35 * 2.0; // 0.35 s at 120 bpm
 
-    for (int b = 0; b < 40; ++b)
+    struct Case
     {
-        EventBuffer none;
-        manager().processBlock (none, 48000, 512, 120.0);
+        int blocks;          // further blocks of 512 samples at 48 kHz, 120 bpm
+        int transformerType; // 2: the playlist
+        double head;         // -1: none
+        int flashChord;
+        double flash;
+    };
+    const Case cases[] = {
+        { 8, 0, -1.0, 2, 8.0 * 512.0 / 24000.0 },          // still lighting up
+        { 32, 0, -1.0, 2, flashBeats },                    // faded: held at the flash's length
+        { 0, 2, span.start + 40.0 * 512.0 / 24000.0, -1, 0.0 }, // the playlist walks through the slot
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.blocks);
+
+        for (int b = 0; b < c.blocks; ++b)
+        {
+            EventBuffer none;
+            manager().processBlock (none, 48000, 512, 120.0);
+        }
+
+        engine().getPresetManager().setActiveTransformerType (c.transformerType);
+        ASSERT_EQ (manager().getActivePreviewKey(), 64);
+        dialog().updatePlayhead();
+        EXPECT_NEAR (roll.getGlowDuration(), flashBeats, 1e-9);
+        EXPECT_EQ (roll.getPlayingChord(), c.flashChord);
+        EXPECT_NEAR (roll.getPlayingElapsed(), c.flash, 0.05);
+
+        if (c.head < 0.0)
+            EXPECT_EQ (roll.getPlayhead(), -1.0);
+        else
+            EXPECT_NEAR (roll.getPlayhead(), c.head, 0.05);
+
+        EXPECT_EQ (roll.getPlayheadChord(), c.head < 0.0 ? -1 : 2);
+        EXPECT_LE (roll.getPlayhead(), span.end);
     }
 
-    ASSERT_EQ (manager().getActivePreviewKey(), 64);
-    dialog().updatePlayhead();
-    const auto span = dialog().getRollEditor().getRoll().getChordSpans()[2];
-    const double head = dialog().getRollEditor().getRoll().getPlayhead();
-    EXPECT_GT (head, span.start) << "40 blocks of 512 samples at 120 bpm are about 0.85 beat";
-    EXPECT_LE (head, span.end);
-    EXPECT_NEAR (head - span.start, 40.0 * 512.0 / 24000.0, 0.05);
-
+    engine().getPresetManager().setActiveTransformerType (0);
     dialog().stopPreviewNote();
     takeQueued();
 }

@@ -1,5 +1,6 @@
 // The chords editor's piano roll on its own: the note under the mouse (highlight, reported pitch)
-// and the bracket cursors over a note's resize edges, driven by synthetic mouse moves.
+// and the bracket cursors over a note's resize edges, driven by synthetic mouse moves; how notes
+// light up as the play head passes their starts or their chord starts sounding.
 
 #include "UiTestSupport.h"
 
@@ -157,6 +158,60 @@ TEST_F (HoverFixture, AfterADropTheHoverFollowsTheNotesTheOwnerHandsBack)
     EXPECT_EQ (roll.getHoveredNote(), 0);
     EXPECT_EQ (roll.getNotes()[0].pitch, 62);
     EXPECT_EQ (centreColour (0), Palette::teal.brighter (0.7f));
+}
+
+TEST_F (HoverFixture, NotesLightUpAsThePlayHeadPassesTheirStartsOrTheirChordSounds)
+{
+    PianoRoll::Note at20 = note (60, 2.0, 1.0, 0), at18 = note (62, 1.8, 1.0, 1), at22 = note (64, 2.2, 1.0, 2);
+    auto other = note (65, 2.0, 1.0, 0);
+    other.chord = 1;
+
+    struct Case
+    {
+        const char* what;
+        double head;
+        int headChord;
+        int playingChord;
+        double elapsed;
+        double glowDuration; // 0: the default
+        float at20, at18, at22, other;
+    };
+    const Case cases[] = {
+        { "nothing plays", -1.0, -1, -1, 0.0, 0.0, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "just past 2.0", 2.1, -1, -1, 0.0, 0.0, 2.0f / 3.0f, 0.0f, 0.0f, 2.0f / 3.0f },
+        { "only chord 0 follows the head", 2.1, 0, -1, 0.0, 0.0, 2.0f / 3.0f, 0.0f, 0.0f, 0.0f },
+        { "a longer glow reaches 1.8", 2.1, -1, -1, 0.0, 0.6, 5.0f / 6.0f, 0.5f, 0.0f, 5.0f / 6.0f },
+        { "chord 1 flashes, the head lights chord 0", 2.1, 0, 1, 0.075, 0.0, 2.0f / 3.0f, 0.0f, 0.0f, 0.75f },
+        { "a faded flash", -1.0, -1, 1, 0.3, 0.0, 0.0f, 0.0f, 0.0f, 0.0f },
+        { "no glow duration below 0.0001", 2.00005, -1, -1, 0.0, -1.0, 0.5f, 0.0f, 0.0f, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        roll.setGlowDuration (juce::approximatelyEqual (c.glowDuration, 0.0) ? 0.3 : c.glowDuration);
+        roll.setPlayhead (c.head, c.headChord);
+        roll.setChordPlaybackProgress (c.playingChord, c.elapsed);
+        EXPECT_NEAR (roll.glowOf (at20), c.at20, 1e-4);
+        EXPECT_NEAR (roll.glowOf (at18), c.at18, 1e-4);
+        EXPECT_NEAR (roll.glowOf (at22), c.at22, 1e-4);
+        EXPECT_NEAR (roll.glowOf (other), c.other, 1e-4);
+    }
+}
+
+TEST_F (HoverFixture, GlowingNotesOfTheSelectedChordTurnTowardTheTextColourOthersBrighten)
+{
+    roll.setNotes ({ note (60, 0.0, 2.0, 0) }, oneChord());
+    roll.setGlowDuration (0.3);
+    roll.setPlayhead (0.1, -1);
+    const float g = 2.0f / 3.0f;
+    EXPECT_EQ (centreColour (0), Palette::teal.brighter (g * 1.6f));
+
+    roll.setSelectedChord (0);
+    EXPECT_EQ (centreColour (0), Palette::accent.interpolatedWith (Palette::text, g * 0.9f));
+
+    roll.setPlayhead (0.4, -1);
+    EXPECT_EQ (centreColour (0), Palette::accent) << "faded";
 }
 
 TEST (PianoRollCursors, TheStartBracketOpensRightAndTheEndBracketOpensLeft)
