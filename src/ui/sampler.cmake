@@ -1,6 +1,7 @@
 # The sampler and instrument editor's panels: the instrument editor, its dialogs and drop import,
 # the instrument browser with its tables and import actions, and the small pieces they share.
 target_sources(orvelle_system PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/BrowserRows.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DialogHelpers.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/DraggableWaveFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/EditInstrumentDialog.cpp

@@ -266,23 +266,6 @@ InstrumentBrowserPopupCloser::InstrumentBrowserPopupCloser (InstrumentBrowserPop
 {
 }
 
-InstrumentBrowserPopupCloser::~InstrumentBrowserPopupCloser()
-{
-    setActive (false);
-}
-
-void InstrumentBrowserPopupCloser::setActive (bool shouldBeActive)
-{
-    if (shouldBeActive == active)
-        return;
-
-    active = shouldBeActive;
-    if (active)
-        juce::Desktop::getInstance().addGlobalMouseListener (this);
-    else
-        juce::Desktop::getInstance().removeGlobalMouseListener (this);
-}
-
 void InstrumentBrowserPopupCloser::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent == ignored.getComponent() || e.originalComponent == ignored.getComponent())

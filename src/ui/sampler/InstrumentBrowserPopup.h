@@ -3,6 +3,7 @@
 #include "ui/sampler/InstrumentImportActions.h"
 #include "ui/sampler/InstrumentTables.h"
 #include "ui/toolkit/controls/RoundedButton.h"
+#include "ui/toolkit/popups/GlobalPressListener.h"
 #include "ui/toolkit/popups/PopupComponentBetter.h"
 #include "ui/visual/PreviewWaveformView.h"
 
@@ -74,15 +75,11 @@ private:
 
 /** Hides the browser at once when a press lands outside it and not on the ignored component
     (the browse button, which toggles the popup itself). Message thread only. */
-class InstrumentBrowserPopupCloser : public juce::MouseListener
+class InstrumentBrowserPopupCloser : public GlobalPressListener
 {
 public:
     InstrumentBrowserPopupCloser (InstrumentBrowserPopup* popup, juce::Component* ignored, Engine& engine);
-    ~InstrumentBrowserPopupCloser() override;
 
-    /** Registers (true) or removes (false) the closer as the desktop's global mouse listener. */
-    void setActive (bool shouldBeActive);
-    bool isActive() const noexcept { return active; }
 
     void mouseDown (const juce::MouseEvent&) override;
 
@@ -90,6 +87,5 @@ private:
     juce::Component::SafePointer<InstrumentBrowserPopup> popup;
     juce::Component::SafePointer<juce::Component> ignored;
     Engine& engine;
-    bool active = false;
 };
 } // namespace brc

@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
 #include "library/previews/AudioPreviewManager.h"
+#include "ui/sampler/BrowserRows.h"
 #include "ui/sampler/SamplerIcons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -13,27 +14,6 @@ namespace brc
 {
 namespace
 {
-void setUpListBox (juce::ListBox& box, juce::ListBoxModel* model)
-{
-    box.setModel (model);
-    box.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    box.setOutlineThickness (0);
-    box.setRowHeight (48);
-    box.setMultipleSelectionEnabled (false);
-    box.setClickingTogglesRowSelection (true);
-    box.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (0.2f));
-}
-
-juce::Colour rowFill (bool selectedRow)
-{
-    const auto c = Palette::text.withAlpha (0.1f);
-    if (selectedRow)
-        return c;
-    // Darker by 0.8: each channel divided by 1.8, alpha kept.
-    return juce::Colour ((juce::uint8) (c.getRed() / 1.8f), (juce::uint8) (c.getGreen() / 1.8f), (juce::uint8) (c.getBlue() / 1.8f),
-                         c.getAlpha());
-}
-
 bool primaryMode (Engine& engine)
 {
     auto& settings = engine.getPropertyStorage();
@@ -45,7 +25,7 @@ bool primaryMode (Engine& engine)
 InstrumentTagTable::InstrumentTagTable (Engine& engineToUse, InstrumentManager& managerToUse, juce::Colour accentColour)
     : engine (engineToUse), manager (managerToUse), accent (accentColour)
 {
-    setUpListBox (listBox, this);
+    setUpBrowserListBox (listBox, this);
     addAndMakeVisible (listBox);
     manager.addActionListener (this);
 
@@ -78,7 +58,7 @@ juce::Component* InstrumentTagTable::refreshComponentForRow (int row, bool selec
     if (row < 0 || row >= tags.size())
         return nullptr;
 
-    return new InstrumentTagRowComp (engine, tags[row], selected, row == loadedTagIndex, accent);
+    return new FolderRowComp (tags[row], selected, row == loadedTagIndex, accent);
 }
 
 void InstrumentTagTable::selectedRowsChanged (int lastRow)
@@ -135,7 +115,7 @@ InstrumentListTable::InstrumentListTable (Engine& engineToUse, InstrumentTagTabl
                                           juce::Colour accentColour)
     : engine (engineToUse), tagTable (tags), manager (managerToUse), accent (accentColour)
 {
-    setUpListBox (listBox, this);
+    setUpBrowserListBox (listBox, this);
     addAndMakeVisible (listBox);
     tagTable.addActionListener (this);
     refresh (false);
@@ -278,7 +258,7 @@ void InstrumentRowComp::paint (juce::Graphics& g)
 {
     if (isHovered() || selected)
     {
-        g.setColour (rowFill (selected));
+        g.setColour (browserRowFill (selected));
         g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
     }
 
@@ -338,62 +318,4 @@ void InstrumentRowComp::loadInstrument()
     m.loadInstrumentWithUuid (uuid, true);
 }
 
-//==============================================================================
-InstrumentTagRowComp::InstrumentTagRowComp (Engine& engineToUse, const juce::String& tagName, bool isSelected, bool isLoaded,
-                                            const juce::Colour& accentColour)
-    : tag (tagName),
-      selected (isSelected),
-      loaded (isLoaded),
-      engine (engineToUse),
-      closedFolder (SamplerIcons::create (SamplerIcons::Icon::folderClosed, 28.0f)),
-      openFolder (SamplerIcons::create (SamplerIcons::Icon::folderOpen, 28.0f)),
-      chevron (SamplerIcons::create (SamplerIcons::Icon::chevronRight, 28.0f)),
-      accent (accentColour)
-{
-    const auto colour = loaded ? accent : Palette::textDim;
-    for (auto* d : { closedFolder.get(), openFolder.get(), chevron.get() })
-        d->replaceColour (juce::Colours::black, colour);
-
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setRepaintsOnMouseActivity (true);
-}
-
-void InstrumentTagRowComp::resized()
-{
-    const float y = 12.0f + (float) (juce::jmax (0, getHeight() - 24) - 28) / 2.0f;
-    iconArea = { 12.0f, y, 28.0f, 28.0f };
-    chevronArea = { (float) getWidth() - 40.0f, y, 28.0f, 28.0f };
-}
-
-void InstrumentTagRowComp::paint (juce::Graphics& g)
-{
-    if (isMouseOver (true) || selected)
-    {
-        g.setColour (rowFill (selected));
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
-    }
-
-    if (selected)
-    {
-        chevron->drawWithin (g, chevronArea.reduced (6.0f), juce::RectanglePlacement::centred, 1.0f);
-        openFolder->drawWithin (g, iconArea.reduced (3.0f).translated (1.0f, 0.0f), juce::RectanglePlacement::centred, 1.0f);
-    }
-    else
-    {
-        closedFolder->drawWithin (g, iconArea.reduced (4.0f), juce::RectanglePlacement::centred, 1.0f);
-    }
-
-    g.setColour (loaded ? accent : Palette::textDim);
-    g.setFont (getFont (23));
-    const auto left = iconArea.getRight() + 6.0f;
-    const auto right = chevronArea.getX() - 4.0f;
-    g.drawText (tag, juce::Rectangle<float> (left, 0.0f, juce::jmax (0.0f, right - left), (float) getHeight()),
-                juce::Justification::centredLeft, true);
-}
-
-void InstrumentTagRowComp::mouseDown (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
-}
 } // namespace brc

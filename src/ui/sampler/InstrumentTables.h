@@ -144,25 +144,4 @@ private:
     juce::Colour accent;
 };
 
-/** One tag row: folder icon (open when selected, with a chevron), the tag's name. */
-class InstrumentTagRowComp : public juce::Component
-{
-public:
-    InstrumentTagRowComp (Engine& engine, const juce::String& tag, bool selected, bool loaded, const juce::Colour& accent);
-
-    void paint (juce::Graphics&) override;
-    void resized() override;
-    void mouseDown (const juce::MouseEvent&) override;
-    void mouseEnter (const juce::MouseEvent&) override { repaint(); }
-    void mouseExit (const juce::MouseEvent&) override { repaint(); }
-
-    juce::String tag;
-    bool selected, loaded;
-
-private:
-    Engine& engine;
-    juce::Rectangle<float> iconArea, chevronArea;
-    std::unique_ptr<juce::Drawable> closedFolder, openFolder, chevron;
-    juce::Colour accent;
-};
 } // namespace brc

@@ -328,19 +328,6 @@ SampleBrowserPopupCloser::SampleBrowserPopupCloser (SampleBrowserPopup* popupToC
 {
 }
 
-SampleBrowserPopupCloser::~SampleBrowserPopupCloser() { setActive (false); }
-
-void SampleBrowserPopupCloser::setActive (bool shouldBeActive)
-{
-    if (shouldBeActive == active)
-        return;
-    active = shouldBeActive;
-    if (active)
-        juce::Desktop::getInstance().addGlobalMouseListener (this);
-    else
-        juce::Desktop::getInstance().removeGlobalMouseListener (this);
-}
-
 void SampleBrowserPopupCloser::mouseDown (const juce::MouseEvent& e)
 {
     if (e.eventComponent == ignored.getComponent() || e.originalComponent == ignored.getComponent())

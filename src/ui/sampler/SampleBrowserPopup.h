@@ -4,6 +4,7 @@
 #include "ui/sampler/SampleBrowserTables.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/BRCPopupLNF.h"
+#include "ui/toolkit/popups/GlobalPressListener.h"
 #include "ui/toolkit/popups/PopupComponentBetter.h"
 #include "ui/visual/PreviewWaveformView.h"
 
@@ -93,20 +94,16 @@ private:
 
 /** Closes the browser when a press lands outside it and not on the ignored component (the
     browse button, which toggles the popup itself). Message thread only. */
-class SampleBrowserPopupCloser : public juce::MouseListener
+class SampleBrowserPopupCloser : public GlobalPressListener
 {
 public:
     SampleBrowserPopupCloser (SampleBrowserPopup* popup, juce::Component* ignored, Engine& engine);
-    ~SampleBrowserPopupCloser() override;
 
-    void setActive (bool shouldBeActive);
-    bool isActive() const noexcept { return active; }
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
     juce::Component::SafePointer<SampleBrowserPopup> popup;
     juce::Component::SafePointer<juce::Component> ignored;
-    bool active = false;
 };
 } // namespace brc
 

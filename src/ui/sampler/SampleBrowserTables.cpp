@@ -8,39 +8,19 @@
 #include "library/SamplerInterface.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/sampler/BrowserRows.h"
 #include "ui/sampler/DialogHelpers.h"
 #include "ui/sampler/SamplerIcons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
 {
-namespace
-{
-void setUpListBox (juce::ListBox& box, juce::ListBoxModel* model)
-{
-    box.setModel (model);
-    box.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-    box.setOutlineThickness (0);
-    box.setRowHeight (48);
-    box.setMultipleSelectionEnabled (false);
-    box.setClickingTogglesRowSelection (true);
-    box.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (0.2f));
-}
-
-juce::Colour rowFill (bool selectedRow)
-{
-    const auto c = Palette::text.withAlpha (0.1f);
-    if (selectedRow)
-        return c;
-    return juce::Colour ((juce::uint8) (c.getRed() / 1.8f), (juce::uint8) (c.getGreen() / 1.8f), (juce::uint8) (c.getBlue() / 1.8f), c.getAlpha());
-}
-} // namespace
 
 //==============================================================================
 SampleFolderTable::SampleFolderTable (Engine& engineToUse, SamplerInterface& samplerToUse, juce::Colour accentColour)
     : engine (engineToUse), sampler (samplerToUse), accent (accentColour)
 {
-    setUpListBox (listBox, this);
+    setUpBrowserListBox (listBox, this);
     addAndMakeVisible (listBox);
     refreshFolders();
 }
@@ -61,7 +41,7 @@ juce::Component* SampleFolderTable::refreshComponentForRow (int row, bool select
     delete existing;
     if (row < 0 || row >= getNumRows())
         return nullptr;
-    return new FolderRow (engine, rows[(size_t) row], selected, row == loadedRow, &accent);
+    return new FolderRowComp (rows[(size_t) row], selected, row == loadedRow, accent);
 }
 
 void SampleFolderTable::selectedRowsChanged (int lastRowSelected)
@@ -74,7 +54,7 @@ void SampleFolderTable::selectedRowsChanged (int lastRowSelected)
 SampleListTable::SampleListTable (Engine& engineToUse, SampleFolderTable* folders, SamplerInterface& samplerToUse, juce::Colour accentColour)
     : engine (engineToUse), folderTable (folders), sampler (samplerToUse), accent (accentColour)
 {
-    setUpListBox (listBox, this);
+    setUpBrowserListBox (listBox, this);
     addAndMakeVisible (listBox);
     if (folderTable != nullptr)
         folderTable->addActionListener (this);
@@ -183,58 +163,6 @@ void SampleListTable::actionListenerCallback (const juce::String& message)
 }
 
 //==============================================================================
-FolderRow::FolderRow (Engine&, const juce::String& rowName, bool isSelected, bool isLoaded, const juce::Colour* accentColour)
-    : name (rowName),
-      selected (isSelected),
-      loaded (isLoaded),
-      accent (accentColour != nullptr ? *accentColour : Palette::accent),
-      closedFolder (SamplerIcons::create (SamplerIcons::Icon::folderClosed, 28.0f)),
-      openFolder (SamplerIcons::create (SamplerIcons::Icon::folderOpen, 28.0f)),
-      caret (SamplerIcons::create (SamplerIcons::Icon::chevronRight, 28.0f))
-{
-    const auto colour = loaded ? accent : Palette::textDim;
-    for (auto* d : { closedFolder.get(), openFolder.get(), caret.get() })
-        d->replaceColour (juce::Colours::black, colour);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    setRepaintsOnMouseActivity (true);
-}
-
-void FolderRow::resized()
-{
-    const auto inner = getLocalBounds().reduced (12).toFloat();
-    leftIcon = { inner.getX(), inner.getCentreY() - 14.0f, 28.0f, 28.0f };
-    rightIcon = { inner.getRight() - 28.0f, inner.getCentreY() - 14.0f, 28.0f, 28.0f };
-}
-
-void FolderRow::paint (juce::Graphics& g)
-{
-    if (isMouseOver (true) || selected)
-    {
-        g.setColour (rowFill (selected));
-        g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
-    }
-    if (selected)
-    {
-        caret->drawWithin (g, rightIcon.reduced (6.0f), juce::RectanglePlacement::centred, 1.0f);
-        openFolder->drawWithin (g, leftIcon.reduced (3.0f), juce::RectanglePlacement::centred, 1.0f);
-    }
-    else
-    {
-        closedFolder->drawWithin (g, leftIcon.reduced (4.0f), juce::RectanglePlacement::centred, 1.0f);
-    }
-    g.setColour (loaded ? accent : Palette::textDim);
-    g.setFont (getFont (23));
-    const float left = leftIcon.getRight() + 6.0f, right = rightIcon.getX() - 4.0f;
-    g.drawText (name, juce::Rectangle<float> (left, 0.0f, juce::jmax (0.0f, right - left), (float) getHeight()), juce::Justification::centredLeft,
-                true);
-}
-
-void FolderRow::mouseDown (const juce::MouseEvent& e)
-{
-    if (auto* parent = getParentComponent())
-        parent->mouseDown (e.getEventRelativeTo (parent));
-}
-
 //==============================================================================
 SampleRowComp::SampleRowComp (Engine& engine, SamplerInterface& samplerToUse, SampleRow rowToShow, SampleListTable*, bool isSelected,
                               bool isLoaded, const juce::Colour* accentColour)
@@ -292,7 +220,7 @@ void SampleRowComp::paint (juce::Graphics& g)
 {
     if (isMouseOver (true) || selected)
     {
-        g.setColour (rowFill (selected));
+        g.setColour (browserRowFill (selected));
         g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
     }
     g.setColour (loaded ? accent : Palette::textDim);

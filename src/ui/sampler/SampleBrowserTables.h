@@ -100,25 +100,6 @@ public:
     juce::ListBox listBox;
 };
 
-/** A folder row of the browser. Message thread only. */
-class FolderRow : public juce::Component
-{
-public:
-    FolderRow (Engine& engine, const juce::String& name, bool isSelected, bool isLoaded, const juce::Colour* accent);
-
-    void resized() override;
-    void paint (juce::Graphics&) override;
-    void mouseDown (const juce::MouseEvent&) override;
-
-    juce::String name;
-    bool selected, loaded;
-    juce::Colour accent;
-
-private:
-    std::unique_ptr<juce::Drawable> closedFolder, openFolder, caret;
-    juce::Rectangle<float> leftIcon, rightIcon;
-};
-
 /** A sample row of the browser: its name (" (missing!)" when its file is gone) and a load
     button shown while the pointer is over the row. Message thread only. */
 class SampleRowComp : public juce::Component,

@@ -117,23 +117,6 @@ SuperSawPopupCloser::SuperSawPopupCloser (SuperSawOptionsPopup* popupToClose, En
 {
 }
 
-SuperSawPopupCloser::~SuperSawPopupCloser()
-{
-    setActive (false);
-}
-
-void SuperSawPopupCloser::setActive (bool shouldBeActive)
-{
-    if (shouldBeActive == active)
-        return;
-
-    active = shouldBeActive;
-    if (active)
-        juce::Desktop::getInstance().addGlobalMouseListener (this);
-    else
-        juce::Desktop::getInstance().removeGlobalMouseListener (this);
-}
-
 bool SuperSawPopupCloser::keepsOpen (juce::Point<int> screenPosition) const
 {
     if (popup == nullptr || popup->isAnyMenuOpen() || popup->getScreenBounds().contains (screenPosition))

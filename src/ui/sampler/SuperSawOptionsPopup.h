@@ -4,6 +4,7 @@
 #include "ui/toolkit/controls/ParamButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 #include "ui/toolkit/looks/ComboBoxLooks.h"
+#include "ui/toolkit/popups/GlobalPressListener.h"
 #include "ui/toolkit/popups/PopupComponentBetter.h"
 
 #include <memory>
@@ -63,14 +64,11 @@ public:
 
     Message thread only.
 */
-class SuperSawPopupCloser : public juce::MouseListener
+class SuperSawPopupCloser : public GlobalPressListener
 {
 public:
     SuperSawPopupCloser (SuperSawOptionsPopup* popup, Engine& engine);
-    ~SuperSawPopupCloser() override;
 
-    void setActive (bool shouldBeActive);
-    bool isActive() const noexcept { return active; }
 
     void mouseDown (const juce::MouseEvent&) override;
 
@@ -80,6 +78,5 @@ public:
 private:
     juce::Component::SafePointer<SuperSawOptionsPopup> popup;
     Engine& engine;
-    bool active = false;
 };
 } // namespace brc

@@ -8,6 +8,7 @@
 #include "core/PropertyStorage.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "ui/editor/MainWindow.h"
+#include "ui/sampler/BrowserRows.h"
 #include "ui/sampler/InstrumentBrowserPopup.h"
 #include "ui/sampler/InstrumentEditor.h"
 
@@ -59,8 +60,8 @@ protected:
     {
         juce::StringArray out;
         for (int i = 0; i < popup().tagTable.getNumRows(); ++i)
-            if (auto* row = dynamic_cast<brc::InstrumentTagRowComp*> (popup().tagTable.listBox.getComponentForRowNumber (i)))
-                out.add (row->tag);
+            if (auto* row = dynamic_cast<brc::FolderRowComp*> (popup().tagTable.listBox.getComponentForRowNumber (i)))
+                out.add (row->name);
         return out;
     }
 
