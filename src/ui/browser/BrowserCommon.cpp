@@ -9,6 +9,32 @@ bool containsInvalidNameCharacters (const juce::String& text)
     return text.containsAnyOf ("*./\\[]:;|=,\"");
 }
 
+bool checkSaveNameAndChoice (const juce::String& name, const juce::String& choice, juce::Label& label, const juce::String& invalidText,
+                             const juce::String& noChoiceText)
+{
+    label.setText ({}, juce::sendNotificationSync);
+    bool ok = true;
+
+    if (name.isEmpty())
+    {
+        label.setText ("Please provide a name for the preset.", juce::sendNotificationSync);
+        ok = false;
+    }
+    else if (containsInvalidNameCharacters (name))
+    {
+        label.setText (invalidText, juce::sendNotificationSync);
+        ok = false;
+    }
+
+    if (choice.isEmpty())
+    {
+        label.setText (noChoiceText, juce::sendNotificationSync);
+        ok = false;
+    }
+
+    return ok;
+}
+
 namespace
 {
 const char* pathOf (BrowserIcon icon)

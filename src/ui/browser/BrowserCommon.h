@@ -16,6 +16,13 @@ namespace brc
     files and folders must hold none). Any thread. */
 bool containsInvalidNameCharacters (const juce::String& text);
 
+/** The save dialogs' check of a typed name and the chosen pack or folder: the label is cleared,
+    then gets "Please provide a name for the preset." for an empty name, invalidText for a name
+    holding a character names may not hold, and noChoiceText (last, so it wins) when nothing is
+    chosen. True when all is well. Message thread. */
+bool checkSaveNameAndChoice (const juce::String& name, const juce::String& choice, juce::Label& label, const juce::String& invalidText,
+                             const juce::String& noChoiceText);
+
 /** The browser's artwork: inline SVG documents drawn in black on a 32 x 32 view box, so that
     brc::Drawable recolours them. */
 enum class BrowserIcon

@@ -69,26 +69,7 @@ void SaveAsDialog::refreshPackList()
 
 bool SaveAsDialog::validateName (const juce::String& name, juce::Label& label)
 {
-    label.setText ({}, juce::sendNotificationSync);
-    bool ok = true;
-
-    if (name.isEmpty())
-    {
-        label.setText ("Please provide a name for the preset.", juce::sendNotificationSync);
-        ok = false;
-    }
-    else if (containsInvalidNameCharacters (name))
-    {
-        label.setText ("Invalid characters used for preset name. Try removing punctiation or symbols.", juce::sendNotificationSync);
-        ok = false;
-    }
-
-    if (comboBox.getText().isEmpty())
-    {
-        label.setText ("Please select a pack.", juce::sendNotificationSync);
-        ok = false;
-    }
-
-    return ok;
+    return checkSaveNameAndChoice (name, comboBox.getText(), label, "Invalid characters used for preset name. Try removing punctiation or symbols.",
+                                   "Please select a pack.");
 }
 } // namespace brc

@@ -16,6 +16,7 @@
 #include "ui/palette/ChordNoteEdits.h"
 #include "ui/palette/PaletteLibraryOrder.h"
 #include "chords/Scale.h"
+#include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 #include <limits>
@@ -27,17 +28,7 @@ namespace
 // Line icons on a 24-unit square, in black so that the buttons can tint them.
 std::unique_ptr<juce::Drawable> lineIcon (const std::function<void (juce::Path&)>& draw)
 {
-    juce::Path line;
-    draw (line);
-    juce::Path stroked;
-    juce::PathStrokeType (1.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroked, line);
-    stroked.addRectangle (0.0f, 0.0f, 0.01f, 0.01f); // keeps the 24-unit frame
-    stroked.addRectangle (23.99f, 23.99f, 0.01f, 0.01f);
-
-    auto drawable = std::make_unique<juce::DrawablePath>();
-    drawable->setPath (stroked);
-    drawable->setFill (juce::Colours::black);
-    return drawable;
+    return Icons::createLineIcon (draw, 24.0f, 1.8f);
 }
 
 std::unique_ptr<juce::Drawable> hookedArrow (bool right)

@@ -9,6 +9,7 @@
 #include "library/PresetManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/palette/SessionKeyToChords.h"
+#include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -22,23 +23,16 @@ constexpr int popupHeight = 640;
 
 std::unique_ptr<juce::Drawable> padlock (bool closed)
 {
-    juce::Path line;
-    line.addRoundedRectangle (6.0f, 14.0f, 20.0f, 15.0f, 3.0f);
-    line.startNewSubPath (10.5f, 14.0f);
-    line.lineTo (10.5f, 9.0f);
-    line.addCentredArc (16.0f, 9.0f, 5.5f, 5.5f, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi);
+    return Icons::createLineIcon ([closed] (juce::Path& line)
+    {
+        line.addRoundedRectangle (6.0f, 14.0f, 20.0f, 15.0f, 3.0f);
+        line.startNewSubPath (10.5f, 14.0f);
+        line.lineTo (10.5f, 9.0f);
+        line.addCentredArc (16.0f, 9.0f, 5.5f, 5.5f, 0.0f, -juce::MathConstants<float>::halfPi, juce::MathConstants<float>::halfPi);
 
-    if (closed)
-        line.lineTo (21.5f, 14.0f);
-
-    juce::Path stroked;
-    juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroked, line);
-    stroked.addRectangle (0.0f, 0.0f, 0.01f, 0.01f);
-    stroked.addRectangle (31.99f, 31.99f, 0.01f, 0.01f);
-    auto drawable = std::make_unique<juce::DrawablePath>();
-    drawable->setPath (stroked);
-    drawable->setFill (juce::Colours::black);
-    return drawable;
+        if (closed)
+            line.lineTo (21.5f, 14.0f);
+    }, 32.0f, 2.5f);
 }
 
 juce::ValueTree extrasOf (Engine& engine)

@@ -17,6 +17,7 @@
 #include "ui/palette/MidiPaletteImporter.h"
 #include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
+#include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -26,17 +27,7 @@ namespace
 // Line icons on a 32-unit square, in black so that the buttons can tint them.
 std::unique_ptr<juce::Drawable> lineIcon (const std::function<void (juce::Path&)>& draw, float thickness = 2.5f)
 {
-    juce::Path line;
-    draw (line);
-    juce::Path stroked;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroked, line);
-    stroked.addRectangle (0.0f, 0.0f, 0.01f, 0.01f); // keeps the 32-unit frame
-    stroked.addRectangle (31.99f, 31.99f, 0.01f, 0.01f);
-
-    auto drawable = std::make_unique<juce::DrawablePath>();
-    drawable->setPath (stroked);
-    drawable->setFill (juce::Colours::black);
-    return drawable;
+    return Icons::createLineIcon (draw, 32.0f, thickness);
 }
 
 std::unique_ptr<juce::Drawable> powerIcon()

@@ -91,26 +91,7 @@ void PaletteSaveAsDialog::actionListenerCallback (const juce::String& message)
 
 bool PaletteSaveAsDialog::validateName (const juce::String& name, juce::Label& label)
 {
-    label.setText ({}, juce::sendNotificationSync);
-    bool ok = true;
-
-    if (name.isEmpty())
-    {
-        label.setText ("Please provide a name for the preset.", juce::sendNotificationSync);
-        ok = false;
-    }
-    else if (containsInvalidNameCharacters (name))
-    {
-        label.setText ("Invalid characters used for preset name. Try removing punctuation or symbols.", juce::sendNotificationSync);
-        ok = false;
-    }
-
-    if (comboBox.getText().isEmpty())
-    {
-        label.setText ("Please select a folder.", juce::sendNotificationSync);
-        ok = false;
-    }
-
-    return ok;
+    return checkSaveNameAndChoice (name, comboBox.getText(), label, "Invalid characters used for preset name. Try removing punctuation or symbols.",
+                                   "Please select a folder.");
 }
 } // namespace brc

@@ -37,15 +37,8 @@ CreateInstrumentDialog::CreateInstrumentDialog (Engine& engineToUse)
     nameEditor.setSelectAllWhenFocused (true);
     nameEditor.onReturnKey = [this] { submit(); };
 
-    createButton.buttonStyle = 0;
-    createButton.mainColour = Palette::accent;
-    createButton.secondColour = Palette::background;
-    createButton.pillShape = true;
+    styleDialogButtons (createButton, cancelButton);
     createButton.onClick = [this] { submit(); };
-
-    cancelButton.buttonStyle = 1;
-    cancelButton.mainColour = Palette::slate;
-    cancelButton.pillShape = true;
     cancelButton.onClick = [this]
     {
         if (onCancel)

@@ -1,8 +1,10 @@
 #include "ui/sampler/DialogHelpers.h"
 
+#include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/PluginProcessor.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -44,5 +46,17 @@ void setTextEditorAccentColour (juce::Component& field, juce::Colour colour, boo
         field.setColour (juce::TextEditor::textColourId, colour);
         field.setColour (juce::Label::textWhenEditingColourId, colour);
     }
+}
+
+void styleDialogButtons (RoundedButton& confirm, RoundedButton& cancel)
+{
+    confirm.buttonStyle = 0;
+    confirm.mainColour = Palette::accent;
+    confirm.secondColour = Palette::background;
+    confirm.pillShape = true;
+
+    cancel.buttonStyle = 1;
+    cancel.mainColour = Palette::slate;
+    cancel.pillShape = true;
 }
 } // namespace brc

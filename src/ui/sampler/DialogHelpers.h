@@ -8,6 +8,7 @@ namespace brc
 {
 class Engine;
 class EditorInterface;
+class RoundedButton;
 
 /** The engine's processor's active editor as an EditorInterface; null when no editor is open
     (or the engine has no processor). Message thread. */
@@ -25,4 +26,8 @@ void styleTextEditor (juce::TextEditor& field);
 /** The focused outline, caret and editing-outline colours of a text field or label; with
     alsoText the text colours too. Message thread. */
 void setTextEditorAccentColour (juce::Component& field, juce::Colour colour, bool alsoText);
+
+/** The dialogs' button pair, pill-shaped: the confirming button filled in the accent colour,
+    the cancelling one in slate. Clicks are the caller's. Message thread. */
+void styleDialogButtons (RoundedButton& confirm, RoundedButton& cancel);
 } // namespace brc

@@ -80,9 +80,7 @@ EditInstrumentDialog::EditInstrumentDialog (Engine& engineToUse, InstrumentManag
     if (instrument != nullptr)
         descriptionEditor.setText (instrument->getDescription(), false);
 
-    cancelButton.buttonStyle = 1;
-    cancelButton.mainColour = Palette::slate;
-    cancelButton.pillShape = true;
+    styleDialogButtons (saveButton, cancelButton);
     cancelButton.setPadding (16, 0);
     cancelButton.onClick = [this]
     {
@@ -90,10 +88,6 @@ EditInstrumentDialog::EditInstrumentDialog (Engine& engineToUse, InstrumentManag
             onClose();
     };
 
-    saveButton.buttonStyle = 0;
-    saveButton.mainColour = Palette::accent;
-    saveButton.secondColour = Palette::background;
-    saveButton.pillShape = true;
     saveButton.setPadding (16, 0);
     saveButton.onClick = [this] { trySave(); };
 

@@ -57,15 +57,8 @@ ImportInstrumentDialog::ImportInstrumentDialog (Engine& engineToUse, InstrumentM
     styleTagBox (primaryTagBox, comboLookAndFeel);
     styleTagBox (secondaryTagBox, comboLookAndFeel);
 
-    importButton.buttonStyle = 0;
-    importButton.mainColour = Palette::accent;
-    importButton.secondColour = Palette::background;
-    importButton.pillShape = true;
+    styleDialogButtons (importButton, cancelButton);
     importButton.onClick = [this] { tryImport(); };
-
-    cancelButton.buttonStyle = 1;
-    cancelButton.mainColour = Palette::slate;
-    cancelButton.pillShape = true;
     cancelButton.onClick = [this]
     {
         if (onCancel)

@@ -89,4 +89,19 @@ juce::Path createOutline (Svg icon)
 
     return {};
 }
+
+std::unique_ptr<juce::Drawable> createLineIcon (const std::function<void (juce::Path&)>& draw, float frameSize, float thickness)
+{
+    juce::Path line;
+    draw (line);
+    juce::Path stroked;
+    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroked, line);
+    stroked.addRectangle (0.0f, 0.0f, 0.01f, 0.01f); // keeps the frame
+    stroked.addRectangle (frameSize - 0.01f, frameSize - 0.01f, 0.01f, 0.01f);
+
+    auto drawable = std::make_unique<juce::DrawablePath>();
+    drawable->setPath (stroked);
+    drawable->setFill (juce::Colours::black);
+    return drawable;
+}
 } // namespace brc::Icons

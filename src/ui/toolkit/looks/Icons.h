@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 #include <memory>
 
 namespace brc::Icons
@@ -30,4 +32,10 @@ std::unique_ptr<juce::Drawable> createDrawable (Svg icon);
 /** The outline of the document's drawing as one path (empty when parsing fails). Message
     thread; allocates. */
 juce::Path createOutline (Svg icon);
+
+/** A line icon of our own: the path `draw` makes, stroked `thickness` wide with rounded joints
+    and ends, filled black (so a button can tint it) and held on a frameSize-unit square (two
+    dots at its corners), so it is placed by its frame and not by the drawing's extent.
+    Message thread; allocates. */
+std::unique_ptr<juce::Drawable> createLineIcon (const std::function<void (juce::Path&)>& draw, float frameSize, float thickness);
 } // namespace brc::Icons
