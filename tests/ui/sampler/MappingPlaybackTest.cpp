@@ -42,31 +42,9 @@ protected:
     void SetUp() override
     {
         InstrumentSuite::SetUp();
-        const auto folder = sources.getChildFile ("Solo");
-        orvelle::samplerui::writeTone (folder.getChildFile ("tone.wav"), 88200);
-        const auto sfz = orvelle::samplerui::writeText (folder.getChildFile ("Solo.sfz"),
-                                                        "<region> sample=tone.wav lokey=48 hikey=59 pitch_keycenter=54\n");
-        ASSERT_TRUE (manager().importSfzPreset (sfz, "Solo", "Keys", "Soft"));
-        for (auto& i : manager().getInstrumentList())
-            if (i->getName() == "Solo")
-                manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
-        ASSERT_TRUE (manager().waitUntilIdle (20000));
-
-        for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
-                 { "Synth-Engines1-Selected", 0.0f }, { "Synth-Engines1-On", 1.0f }, { "Synth-MultiSampler1-On", 1.0f },
-                 { "Synth-AnalogFilter1-Cutoff", 20000.0f }, { "Synth-Engines2-On", 0.0f } })
-        {
-            auto* p = engine().getParam (id);
-            ASSERT_NE (p, nullptr) << id;
-            p->setValueAndStore (value, 0);
-        }
-        for (const auto* chain : { "InsertFx-InsertFx0", "InsertFx-InsertFx1", "MasterFx-MasterFx0" })
-            for (int slot = 1; slot <= 3; ++slot)
-                if (auto* p = engine().getParam (juce::String (chain) + "-Bypass" + juce::String (slot) + "-On"))
-                    p->setValueAndStore (1.0f, 0);
-
-        processor().prepareToPlay (44100.0, 256);
-        settle();
+        loadSoloInstrumentAlone();
+        if (HasFatalFailure())
+            return;
     }
 
     void TearDown() override

@@ -49,5 +49,10 @@ protected:
 
     /** Names of the instruments the manager lists, sorted. */
     juce::StringArray instrumentNames();
+
+    /** Loads "Solo" (one tone sample on notes 48..59, every velocity, root 54) into layer A, plays
+        layer A alone through an open filter with every effect slot bypassed, and prepares the
+        processor at 44.1 kHz in blocks of 256 to render offline. */
+    void loadSoloInstrumentAlone();
 };
 } // namespace orvelle::samplerui
