@@ -1,9 +1,13 @@
 #!/bin/bash
-# Writes the MP3 fixtures of the chord-detection tests with Debian's lame and records what
+# Writes the MP3 fixtures of the decoder tests: Layer III files by Debian's lame, Layer II files
+# by Debian's twolame and Layer I files by a small encoder of our own below, and records what
 # Debian's mpg123 makes of each file, as the independent reference.
 #
 # Usage: make_mp3_fixtures.sh <output folder>
-# Manifest lines: <file> <channels> <rate> <mpg123 frames> <mpg123 sample values after delay and padding>
+# manifest.txt lines (lame files): <file> <channels> <rate> <mpg123 frames> <mpg123 sample values
+# after delay and padding>. decoded.txt lines (every file): <file> <layer> <channels> <rate>
+# <reference>: "mpg123", whose 16-bit samples of the file are in <file>.pcm, or the WAV file the
+# encoder was given.
 set -euo pipefail
 out="$1"
 mkdir -p "$out"
@@ -26,6 +30,25 @@ w.close()
 PY
 }
 
+hits() { # hits <file>: stereo 44.1 kHz, a tone with sharp noise bursts every quarter second
+    /usr/bin/python3 - "$1" <<'PY'
+import math, random, struct, sys, wave
+random.seed(7)
+w = wave.open(sys.argv[1], 'wb')
+w.setnchannels(2); w.setsampwidth(2); w.setframerate(44100)
+frames = []
+for i in range(44100):
+    t = i / 44100
+    since = (i % 11025) / 44100
+    burst = 14000 * math.exp(-since * 60) * (random.random() * 2 - 1)
+    left = int(6000 * math.sin(2 * math.pi * 220 * t) + burst)
+    right = int(6000 * math.sin(2 * math.pi * 277 * t) - burst * 0.7)
+    frames.append(struct.pack('<hh', left, right))
+w.writeframes(b''.join(frames))
+w.close()
+PY
+}
+
 encode() { # encode <name> <wav> <lame options...>
     local name="$1" wav="$2"; shift 2
     lame --quiet "$@" "$wav" "$name"
@@ -38,9 +61,12 @@ tone stereo22.wav 2 22050 1.0
 tone mono16.wav 1 16000 1.0
 tone mono8.wav 1 8000 1.0
 tone stereo11.wav 2 11025 1.0
+tone stereo32.wav 2 32000 1.0
+hits hits44.wav
 
 encode cbr_stereo_44k.mp3 stereo44.wav -b 128 --cbr -m s
 encode cbr_joint_48k.mp3 stereo48.wav -b 192 --cbr -m j
+encode hits_joint_44k.mp3 hits44.wav -b 160 -m j                         # attacks: short blocks
 encode cbr_notag_44k.mp3 stereo44.wav -b 160 --cbr -t
 encode vbr_mono_32k.mp3 mono32.wav -V 4 -m m
 encode vbr_joint_44k.mp3 stereo44.wav -V 2 -m j
@@ -52,6 +78,88 @@ encode id3v2_44k.mp3 stereo44.wav -b 128 --add-id3v2 --pad-id3v2 --tt "A title" 
 encode id3v1_44k.mp3 stereo44.wav -b 128 --id3v1-only --tt "A title"
 cp cbr_stereo_44k.mp3 SHOUT.MP3
 
+# Layer II: the four MPEG-1 allocation tables (by bit rate per channel and sampling rate), the
+# low-rate table, joint stereo (shared subbands above the bound), CRC, VBR and free format.
+twolame --quiet -b 128 -m s stereo44.wav l2_stereo_44k_128.mp2            # 64 kbit/s per channel
+twolame --quiet -b 192 -m j -p stereo44.wav l2_joint_44k_192_crc.mp2      # 96 per channel, CRC
+twolame --quiet -b 64 -m s stereo48.wav l2_stereo_48k_64.mp2              # 32 per channel at 48 kHz
+twolame --quiet -b 96 -m m mono32.wav l2_mono_32k_96.mp2
+twolame --quiet -b 64 -m j stereo32.wav l2_joint_32k_64.mp2               # 32 per channel at 32 kHz
+twolame --quiet -b 64 -m j stereo22.wav l2_joint_22k_64.mp2               # MPEG-2
+twolame --quiet -v -m j stereo48.wav l2_vbr_48k.mp2
+twolame --quiet --freeformat -b 200 -m s stereo44.wav l2_free_44k.mp2
+
+# Layer I: no Debian encoder writes it, so this one does, from subband samples of its own:
+# every allocation from 2 to 15 bits, stereo, joint stereo and mono, padded 44.1 kHz frames.
+/usr/bin/python3 - <<'PY'
+import math, struct
+
+def layer1(name, rate, kbps, mode, bound_code, frames):
+    rate_index = {44100: 0, 48000: 1, 32000: 2}[rate]
+    bitrate_index = [0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448].index(kbps)
+    nch = 1 if mode == 3 else 2
+    bound = 4 * (bound_code + 1) if mode == 1 else 32
+    out = bytearray()
+    rest = 0
+    t = 0
+    for f in range(frames):
+        slots, fraction = divmod(12 * kbps * 1000, rate)
+        rest += fraction
+        padding = 1 if rest >= rate else 0
+        rest -= padding * rate
+        length = 4 * (slots + padding)
+        bits = []
+        def put(value, n):
+            for i in range(n - 1, -1, -1):
+                bits.append((value >> i) & 1)
+        put(0xFFF, 12); put(1, 1); put(3, 2); put(1, 1)
+        put(bitrate_index, 4); put(rate_index, 2); put(padding, 1); put(0, 1)
+        put(mode, 2); put(bound_code, 2); put(0, 4)
+        # Subband sb carries allocation 1 + sb % 14 in channel 0, 14 - sb % 14 in channel 1, for
+        # the lowest 12 subbands; the samples are slow sines of the subband time.
+        alloc = [[(1 + sb % 14 if c == 0 else 14 - sb % 14) if sb < 12 else 0 for sb in range(32)] for c in range(2)]
+        for sb in range(bound, 32):
+            alloc[1][sb] = alloc[0][sb]
+        samples = [[[0.8 * math.sin(2 * math.pi * (0.011 * (sb + 1) + 0.004 * c) * (t + s) + sb + c)
+                     for s in range(12)] for sb in range(32)] for c in range(2)]
+        for sb in range(bound, 32):
+            samples[1][sb] = samples[0][sb]
+        for sb in range(32):
+            for c in range(nch if sb < bound else 1):
+                put(alloc[c][sb], 4)
+        scale = [[0] * 32 for _ in range(2)]
+        for sb in range(32):
+            for c in range(nch):
+                if alloc[c][sb]:
+                    peak = max(abs(v) for v in samples[c][sb])
+                    index = 0
+                    while index < 62 and 2.0 ** (1 - (index + 1) / 3) >= peak:
+                        index += 1
+                    scale[c][sb] = index
+                    put(index, 6)
+        for s in range(12):
+            for sb in range(32):
+                for c in range(nch if sb < bound else 1):
+                    a = alloc[c][sb]
+                    if not a:
+                        continue
+                    nb = a + 1
+                    levels = (1 << nb) - 1
+                    x = samples[c][sb][s] / 2.0 ** (1 - scale[c][sb] / 3)
+                    code = int(round((x * levels + levels - 1) / 2))
+                    put(max(0, min(levels - 1, code)), nb)
+        t += 12
+        while len(bits) < 8 * length:
+            bits.append(0)
+        for i in range(0, len(bits), 8):
+            out.append(int(''.join(map(str, bits[i:i + 8])), 2))
+    open(name, 'wb').write(out)
+
+layer1('l1_stereo_44k.mp1', 44100, 384, 0, 0, 120)
+layer1('l1_joint_48k.mp1', 48000, 320, 1, 1, 120)
+layer1('l1_mono_32k.mp1', 32000, 192, 3, 0, 80)
+PY
+
 : > manifest.txt
 for f in *.mp3 SHOUT.MP3; do
     info=$(mpg123 -t -v "$f" 2>&1 | tr '\r' '\n')
@@ -61,4 +169,18 @@ for f in *.mp3 SHOUT.MP3; do
     values=$(( $(mpg123 -q -s "$f" 2>/dev/null | wc -c) / 2 ))
     echo "$f $channels $rate $frames $values" >> manifest.txt
 done
-rm -f ./*.wav
+
+: > decoded.txt
+for f in *.mp3 *.mp2 *.mp1; do
+    mpg123 -q -s "$f" > "$f.pcm" 2>/dev/null
+    info=$(mpg123 -t -v -n 1 "$f" 2>&1 | tr '\r' '\n' | grep '^MPEG [0-9.]* L I' | head -1)
+    layer=$(printf '%s\n' "$info" | awk '{print length($4)}')
+    rate=$(printf '%s\n' "$info" | awk '{print $6}')
+    channels=$(printf '%s\n' "$info" | awk '{print ($7 == "mono") ? 1 : 2}')
+    # mpg123 1.31.2 takes the wrong Layer II allocation table for free-format frames and decodes
+    # twolame's free-format file to noise; that file is checked against its source instead.
+    reference=mpg123
+    [ "$f" = l2_free_44k.mp2 ] && reference=stereo44.wav
+    echo "$f $layer $channels $rate $reference" >> decoded.txt
+done
+find . -name '*.wav' ! -name stereo44.wav -delete
