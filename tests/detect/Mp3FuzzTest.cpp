@@ -75,18 +75,29 @@ Bytes mutate (const Bytes& seed, const Bytes& other, std::mt19937& random)
 }
 } // namespace
 
-// A bounded mutation run over the lame fixtures and hand-made frames. Each input lives in a
+// A bounded mutation run, with the sample decoding of all three layers, over the lame, twolame
+// and Layer I fixtures and hand-made frames. Each input lives in a
 // heap block of exactly its size, so an AddressSanitizer build reports any read past it. The
 // number of inputs is ORVELLE_MP3_FUZZ_ITERATIONS (default 20000; the sanitizer pass runs
 // 100000 or more).
 TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
 {
+    // Seeds of every layer and kind, each cut to its first few frames (and its last 400 bytes,
+    // where the trailing tags are) so that every input decodes in a short time.
     std::vector<Bytes> seeds;
     for (const auto* name : { "cbr_stereo_44k.mp3", "vbr_mono_32k.mp3", "mpeg2_stereo_22k.mp3", "mpeg25_mono_8k.mp3", "id3v2_44k.mp3",
-                              "id3v1_44k.mp3", "cbr_notag_44k.mp3" })
+                              "id3v1_44k.mp3", "cbr_notag_44k.mp3", "hits_joint_44k.mp3", "cbr_joint_48k.mp3", "l1_joint_48k.mp1",
+                              "l2_joint_44k_192_crc.mp2", "l2_joint_22k_64.mp2", "l2_free_44k.mp2" })
     {
         auto b = readFile (std::string (ORVELLE_MP3_FIXTURES) + "/" + name);
         ASSERT_FALSE (b.empty()) << name;
+        if (b.size() > 6000)
+        {
+            Bytes cut (6000);
+            std::copy (b.begin(), b.begin() + 5600, cut.begin());
+            std::copy (b.end() - 400, b.end(), cut.begin() + 5600);
+            b = std::move (cut);
+        }
         seeds.push_back (std::move (b));
     }
     seeds.push_back (repeat (frame (mpeg1Layer3Header (0), 300), 6));          // free format

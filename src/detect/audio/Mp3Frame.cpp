@@ -147,7 +147,8 @@ std::int16_t Mp3Frame::toPcm (float value) noexcept
         return value != value ? 0 : 32767;
     if (value <= -32768.0f)
         return -32768;
-    return static_cast<std::int16_t> (std::lround (value));
+    // Nearest, halves away from zero.
+    return static_cast<std::int16_t> (value >= 0.0f ? static_cast<int> (value + 0.5f) : -static_cast<int> (0.5f - value));
 }
 
 int Mp3Frame::decode (Mp3Decoder& decoder, const std::uint8_t* data, int size, std::int16_t* pcm, Mp3FrameDetails& details) noexcept

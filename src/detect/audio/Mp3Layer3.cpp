@@ -30,8 +30,10 @@ public:
         std::uint64_t word = 0;
         if (byte + 8 <= static_cast<std::size_t> (size))
         {
-            for (int i = 0; i < 8; ++i)
-                word = (word << 8) | data[byte + static_cast<std::size_t> (i)];
+            std::memcpy (&word, data + byte, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            word = __builtin_bswap64 (word);
+#endif
         }
         else
         {
@@ -173,8 +175,8 @@ struct Requantiser
     float alias[8][2];         // cs, ca
     float longWindows[4][36];  // block types 0 to 3
     float shortWindow[12];
-    float imdctLong[18][18];   // rows: the 18 distinct outputs of the 36-point IMDCT
-    float imdctShort[6][6];    // rows: the 6 distinct outputs of the 12-point IMDCT
+    float imdctLong[18][18];   // [k][r]: line k's share of the r-th distinct output of the 36-point IMDCT
+    float imdctShort[6][6];    // [k][r]: the same for the 12-point IMDCT
     float intensity1[7][2];    // MPEG-1 positions: left and right factors
     float intensity2[2][32];   // MPEG-2: io^k for intensity scale 0 and 1
 
@@ -226,7 +228,7 @@ struct Requantiser
         {
             const int i = r < 9 ? r : r + 9;
             for (int k = 0; k < 18; ++k)
-                imdctLong[r][k] = static_cast<float> (std::cos (M_PI / 72.0 * (2 * i + 19) * (2 * k + 1)));
+                imdctLong[k][r] = static_cast<float> (std::cos (M_PI / 72.0 * (2 * i + 19) * (2 * k + 1)));
         }
         // x[i] = sum X[k] cos (pi / 24 (2i + 7) (2k + 1)), 12 outputs: rows 0-2 are outputs 0-2
         // (x[5 - i] = -x[i]) and rows 3-5 outputs 6-8 (x[17 - i] = x[i]).
@@ -234,7 +236,7 @@ struct Requantiser
         {
             const int i = r < 3 ? r : r + 3;
             for (int k = 0; k < 6; ++k)
-                imdctShort[r][k] = static_cast<float> (std::cos (M_PI / 24.0 * (2 * i + 7) * (2 * k + 1)));
+                imdctShort[k][r] = static_cast<float> (std::cos (M_PI / 24.0 * (2 * i + 7) * (2 * k + 1)));
         }
 
         for (int p = 0; p < 7; ++p)
@@ -886,13 +888,13 @@ void imdct (const float* in, int blockType, float* overlap, float* out) noexcept
     float z[36];
     if (blockType != 2)
     {
-        float x[18];
-        for (int r = 0; r < 18; ++r)
+        float x[18] {};
+        for (int k = 0; k < 18; ++k)
         {
-            float sum = 0.0f;
-            for (int k = 0; k < 18; ++k)
-                sum += rq.imdctLong[r][k] * in[k];
-            x[r] = sum;
+            const float v = in[k];
+            if (v != 0.0f)
+                for (int r = 0; r < 18; ++r)
+                    x[r] += rq.imdctLong[k][r] * v;
         }
         for (int i = 0; i < 9; ++i)
         {
@@ -912,13 +914,12 @@ void imdct (const float* in, int blockType, float* overlap, float* out) noexcept
         for (int win = 0; win < 3; ++win)
         {
             float y[12];
-            float x[6];
-            for (int r = 0; r < 6; ++r)
+            float x[6] {};
+            for (int k = 0; k < 6; ++k)
             {
-                float sum = 0.0f;
-                for (int k = 0; k < 6; ++k)
-                    sum += rq.imdctShort[r][k] * in[3 * k + win];
-                x[r] = sum;
+                const float v = in[3 * k + win];
+                for (int r = 0; r < 6; ++r)
+                    x[r] += rq.imdctShort[k][r] * v;
             }
             for (int i = 0; i < 3; ++i)
             {
