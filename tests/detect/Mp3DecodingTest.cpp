@@ -3,6 +3,7 @@
 // analysis filterbank written out from its textbook formula.
 
 #include "detect/audio/AudioFileLoading.h"
+#include "detect/audio/Mp3AudioFormat.h"
 #include "detect/audio/Mp3Decoding.h"
 #include "detect/audio/Mp3File.h"
 
@@ -148,6 +149,44 @@ TEST (Mp3Decoding, TheLoaderGivesTheDecodedSamples)
                 largest = std::max (largest, std::abs (buffer.getSample (c, i) * 32768.0f - reference[static_cast<std::size_t> (2 * i + c)]));
         EXPECT_LE (largest, 2.0f);
     }
+}
+
+// Every reader of audio files gets MP3 through the format: the decoder's samples, the file's
+// rate and channels; a file without audio gets no reader.
+TEST (Mp3Decoding, TheAudioFormatReadsMp3ForEveryFormatManager)
+{
+    juce::AudioFormatManager formats;
+    registerBasicAudioFormats (formats);
+    registerBasicAudioFormats (formats); // once only
+    int mp3Formats = 0;
+    for (auto* format : formats)
+        mp3Formats += format->getFileExtensions().contains (".mp3", true) ? 1 : 0;
+    EXPECT_EQ (mp3Formats, 1);
+    EXPECT_NE (formats.findFormatForFileExtension ("wav"), nullptr);
+
+    const auto folder = juce::File (ORVELLE_MP3_FIXTURES);
+    // SHOUT.MP3 is a copy of cbr_stereo_44k.mp3.
+    for (const auto& [name, samples] : { std::pair { "mpeg2_mono_16k.mp3", "mpeg2_mono_16k.mp3.pcm" }, std::pair { "SHOUT.MP3", "cbr_stereo_44k.mp3.pcm" } })
+    {
+        SCOPED_TRACE (name);
+        const auto file = folder.getChildFile (name);
+        const auto reference = readPcm (folder.getChildFile (samples).getFullPathName().toStdString());
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        ASSERT_NE (reader, nullptr);
+        const int channels = static_cast<int> (reader->numChannels);
+        EXPECT_EQ (static_cast<std::size_t> (reader->lengthInSamples * channels), reference.size());
+        juce::AudioBuffer<float> buffer (channels, static_cast<int> (reader->lengthInSamples));
+        ASSERT_TRUE (reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true));
+        float largest = 0.0f;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int c = 0; c < channels; ++c)
+                largest = std::max (largest, std::abs (buffer.getSample (c, i) * 32768.0f - reference[static_cast<std::size_t> (i * channels + c)]));
+        EXPECT_LE (largest, 1.0f);
+    }
+
+    juce::TemporaryFile junk (".mp3");
+    junk.getFile().replaceWithText ("ID3 but no audio at all");
+    EXPECT_EQ (std::unique_ptr<juce::AudioFormatReader> (formats.createReaderFor (junk.getFile())), nullptr);
 }
 
 // The synthesis filterbank inverts the analysis filterbank of the standard's formula (the same
