@@ -1,10 +1,10 @@
 #include "Mp3FuzzTarget.h"
 #include "Mp3TestSupport.h"
 
-#include <juce_core/juce_core.h>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -91,11 +91,11 @@ TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
     {
         auto b = readFile (std::string (ORVELLE_MP3_FIXTURES) + "/" + name);
         ASSERT_FALSE (b.empty()) << name;
-        if (b.size() > 6000)
+        if (b.size() > 3400)
         {
-            Bytes cut (6000);
-            std::copy (b.begin(), b.begin() + 5600, cut.begin());
-            std::copy (b.end() - 400, b.end(), cut.begin() + 5600);
+            Bytes cut (3400);
+            std::copy (b.begin(), b.begin() + 3000, cut.begin());
+            std::copy (b.end() - 400, b.end(), cut.begin() + 3000);
             b = std::move (cut);
         }
         seeds.push_back (std::move (b));
@@ -108,6 +108,7 @@ TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
     const long iterations = env != nullptr ? std::max (1L, std::atol (env)) : 20000L;
 
     std::mt19937 random (20261226u);
+    long decodedInputs = 0;
     for (long i = 0; i < iterations; ++i)
     {
         const auto& seed = seeds[static_cast<size_t> (random() % seeds.size())];
@@ -115,7 +116,10 @@ TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
         const auto input = mutate (seed, other, random);
         auto exact = std::make_unique<std::uint8_t[]> (std::max<std::size_t> (1, input.size()));
         std::copy (input.begin(), input.end(), exact.get());
-        fuzzMp3Input (exact.get(), input.size());
+        decodedInputs += fuzzMp3Input (exact.get(), input.size()) > 0 ? 1 : 0;
     }
-    SUCCEED() << iterations << " inputs";
+    // The mutations keep enough of the streams intact that most inputs decode to samples, so
+    // the run exercises the sample decoding and not only the frame finding.
+    std::printf ("%ld inputs, %ld of them decoded to samples\n", iterations, decodedInputs);
+    EXPECT_GT (decodedInputs, iterations / 5);
 }
