@@ -76,10 +76,10 @@ Bytes mutate (const Bytes& seed, const Bytes& other, std::mt19937& random)
 } // namespace
 
 // A bounded mutation run, with the sample decoding of all three layers, over the lame, twolame
-// and Layer I fixtures and hand-made frames. Each input lives in a
-// heap block of exactly its size, so an AddressSanitizer build reports any read past it. The
-// number of inputs is ORVELLE_MP3_FUZZ_ITERATIONS (default 20000; the sanitizer pass runs
-// 100000 or more).
+// and our own Layer I and Layer III (intensity stereo, mixed blocks) fixtures and hand-made
+// frames. Each input lives in a heap block of exactly its size, so an AddressSanitizer build
+// reports any read past it. The number of inputs is ORVELLE_MP3_FUZZ_ITERATIONS (default 20000;
+// the sanitizer pass of the test command runs 100000).
 TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
 {
     // Seeds of every layer and kind, each cut to its first few frames (and its last 400 bytes,
@@ -87,7 +87,8 @@ TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
     std::vector<Bytes> seeds;
     for (const auto* name : { "cbr_stereo_44k.mp3", "vbr_mono_32k.mp3", "mpeg2_stereo_22k.mp3", "mpeg25_mono_8k.mp3", "id3v2_44k.mp3",
                               "id3v1_44k.mp3", "cbr_notag_44k.mp3", "hits_joint_44k.mp3", "cbr_joint_48k.mp3", "l1_joint_48k.mp1",
-                              "l2_joint_44k_192_crc.mp2", "l2_joint_22k_64.mp2", "l2_free_44k.mp2" })
+                              "l2_joint_44k_192_crc.mp2", "l2_joint_22k_64.mp2", "l2_free_44k.mp2", "l3_intensity_ms_48k.mp3",
+                              "l3_intensity_ms_16k.mp3", "l3_mixed_ms_22k.mp3" })
     {
         auto b = readFile (std::string (ORVELLE_MP3_FIXTURES) + "/" + name);
         ASSERT_FALSE (b.empty()) << name;

@@ -12,6 +12,7 @@ set -euo pipefail
 out="$1"
 mkdir -p "$out"
 cd "$out"
+find . -maxdepth 1 -type f -delete
 
 tone() { # tone <file> <channels> <rate> <seconds>
     /usr/bin/python3 - "$@" <<'PY'
@@ -160,8 +161,118 @@ layer1('l1_joint_48k.mp1', 48000, 320, 1, 1, 120)
 layer1('l1_mono_32k.mp1', 32000, 192, 3, 0, 80)
 PY
 
+# Layer III intensity stereo (with and without mid/side; MPEG-1, MPEG-2 and MPEG-2.5) and mixed
+# blocks, which lame never writes: frames of our own whose granules cycle through normal,
+# short, mixed, start and stop blocks, with random scale factors (the right channel's are
+# intensity positions, 7 or the largest value being illegal) and count1 quadruples of table B
+# only (the left channel up to line 320, the right up to 64, so intensity covers the rest).
+/usr/bin/python3 - <<'PY'
+import random
+
+RATES = {44100: (1, 0), 48000: (1, 1), 32000: (1, 2), 22050: (2, 0), 24000: (2, 1), 16000: (2, 2), 11025: (25, 0), 12000: (25, 1), 8000: (25, 2)}
+BITRATES1 = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320]
+BITRATES2 = [0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160]
+SLEN1 = [0, 0, 0, 0, 3, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4]
+SLEN2 = [0, 1, 2, 3, 0, 1, 2, 3, 1, 2, 3, 1, 2, 3, 2, 3]
+
+class Bits:
+    def __init__(self): self.b = []
+    def put(self, v, n):
+        for i in range(n - 1, -1, -1): self.b.append((v >> i) & 1)
+
+def layer3(name, rate, kbps, mode_ext, frames, seed, mixed_blocks=True):
+    rnd = random.Random(seed)
+    version, rate_index = RATES[rate]
+    mpeg1 = version == 1
+    granules = 2 if mpeg1 else 1
+    br_index = (BITRATES1 if mpeg1 else BITRATES2).index(kbps)
+    per_frame = (144 if mpeg1 else 72) * kbps * 1000
+    out = bytearray()
+    rest = 0
+    kinds = [(0, 0), (2, 0), (2, 1), (1, 0), (3, 0)] if mixed_blocks else [(0, 0), (2, 0), (1, 0), (3, 0)]
+    k = 0
+    for f in range(frames):
+        slots, frac = divmod(per_frame, rate)
+        rest += frac
+        padding = 1 if rest >= rate else 0
+        rest -= padding * rate
+        length = slots + padding
+        side = Bits(); main = Bits()
+        side.put(0x7FF, 11); side.put({1: 3, 2: 2, 25: 0}[version], 2); side.put(1, 2); side.put(1, 1)
+        side.put(br_index, 4); side.put(rate_index, 2); side.put(padding, 1); side.put(0, 1)
+        side.put(1, 2); side.put(mode_ext, 2); side.put(0, 4)
+        side.put(0, 9 if mpeg1 else 8)                  # main_data_begin
+        side.put(0, 3 if mpeg1 else 2)                  # private bits
+        if mpeg1: side.put(0, 8)                        # scfsi
+        for g in range(granules):
+            block_type, mixed = kinds[k % len(kinds)]; k += 1
+            for ch in range(2):
+                intensity_right = ch == 1 and (mode_ext & 1)
+                sf = Bits()
+                if mpeg1:
+                    sfc = 13 if intensity_right else 9
+                    s1, s2 = SLEN1[sfc], SLEN2[sfc]
+                    if block_type == 2:
+                        bands = ([(s1, 1)] * 8 + [(s1, 3)] * 3 if mixed else [(s1, 3)] * 6) + [(s2, 3)] * 6
+                    else:
+                        bands = [(s1, 1)] * 11 + [(s2, 1)] * 10
+                    for slen, n in bands:
+                        for _ in range(n): sf.put(rnd.randrange(1 << slen), slen)
+                else:
+                    kind = (2 if mixed else 1) if block_type == 2 else 0
+                    if intensity_right:
+                        sfc = 2 * 129 + rnd.randrange(2)    # slen 3, 3, 3, 0 and the intensity scale
+                        slen = [3, 3, 3, 0]
+                        counts = [[7, 7, 7, 0], [12, 12, 12, 0], [6, 15, 12, 0]][kind]
+                    else:
+                        sfc = ((2 * 5 + 1) << 4) | (2 << 2) | 1   # slen 2, 1, 2, 1
+                        slen = [2, 1, 2, 1]
+                        counts = [[6, 5, 5, 5], [9, 9, 9, 9], [6, 9, 9, 9]][kind]
+                    for p in range(4):
+                        for _ in range(counts[p]): sf.put(rnd.randrange(1 << slen[p]), slen[p])
+                # count1 quadruples of table B: the left channel up to line 320, the right up to 64
+                top = 320 if ch == 0 else 64
+                huff = Bits()
+                for q in range(top // 4):
+                    vals = [rnd.choice([0, 0, 0, 1, -1]) for _ in range(4)]
+                    code = sum((1 << (3 - i)) for i in range(4) if vals[i])
+                    huff.put(15 - code, 4)
+                    for v in vals:
+                        if v: huff.put(1 if v < 0 else 0, 1)
+                part23 = len(sf.b) + len(huff.b)
+                side.put(part23, 12); side.put(0, 9); side.put(188 if ch == 0 else 186, 8)
+                side.put(sfc, 4 if mpeg1 else 9)
+                if block_type:
+                    side.put(1, 1); side.put(block_type, 2); side.put(mixed, 1); side.put(0, 10); side.put(0, 9)
+                else:
+                    side.put(0, 1); side.put(0, 15); side.put(0, 4); side.put(0, 3)
+                if mpeg1: side.put(0, 1)                 # preflag
+                side.put(0, 1); side.put(1, 1)          # scalefac_scale, count1 table B
+                main.b += sf.b + huff.b
+        bits = side.b + main.b
+        assert len(bits) <= 8 * length, (len(bits), length)
+        bits += [0] * (8 * length - len(bits))
+        for i in range(0, len(bits), 8):
+            out.append(int(''.join(map(str, bits[i:i + 8])), 2))
+    open(name, 'wb').write(out)
+
+# mpg123 1.31.2 applies the long-band intensity step over 8 long bands of a mixed block at the
+# low rates, where the block has 6, so lines 36-53 (at 22.05 kHz) get it twice; and it takes 2
+# long subbands for mixed blocks at 8 kHz, where the band tables give 4. Intensity stereo at the
+# low rates is therefore compared without mixed blocks, and 8 kHz without them at all.
+layer3('l3_intensity_44k.mp3', 44100, 128, 1, 40, 1)
+layer3('l3_intensity_ms_48k.mp3', 48000, 128, 3, 40, 2)
+layer3('l3_intensity_22k.mp3', 22050, 64, 1, 60, 3, False)
+layer3('l3_intensity_ms_16k.mp3', 16000, 64, 3, 60, 4, False)
+layer3('l3_intensity_ms_11k.mp3', 11025, 64, 3, 60, 5, False)
+layer3('l3_mixed_ms_22k.mp3', 22050, 64, 2, 60, 6)
+layer3('l3_mixed_12k.mp3', 12000, 64, 2, 60, 7)
+layer3('l3_blocks_ms_8k.mp3', 8000, 64, 2, 60, 8, False)
+PY
+
 : > manifest.txt
 for f in *.mp3 SHOUT.MP3; do
+    case "$f" in l3_*) continue ;; esac
     info=$(mpg123 -t -v "$f" 2>&1 | tr '\r' '\n')
     frames=$(printf '%s\n' "$info" | grep -o '^> [0-9]*+[0-9]*' | tail -1 | sed 's/^> //' | awk -F+ '{print $1+$2}')
     channels=$(printf '%s\n' "$info" | grep -q 'L III .* mono' && echo 1 || echo 2)
@@ -172,6 +283,7 @@ done
 
 : > decoded.txt
 for f in *.mp3 *.mp2 *.mp1; do
+    [ -f "$f" ] || continue
     mpg123 -q -s "$f" > "$f.pcm" 2>/dev/null
     info=$(mpg123 -t -v -n 1 "$f" 2>&1 | tr '\r' '\n' | grep '^MPEG [0-9.]* L I' | head -1)
     layer=$(printf '%s\n' "$info" | awk '{print length($4)}')
