@@ -59,7 +59,7 @@ def numbers(body):
 
 
 def tokens(body):
-    """Numbers of an initialiser where 'a * b' stays one number."""
+    """Numbers of an initialiser, each product such as '4 * 3' taken as its value."""
     body = re.sub(r"(\d+)\s*\*\s*(\d+)", lambda m: str(int(m.group(1)) * int(m.group(2))), body)
     return numbers(body)
 
