@@ -13,7 +13,7 @@ packages=(
     libgl-dev libglu1-mesa-dev mesa-common-dev libgl1-mesa-dri
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libsqlite3-dev nlohmann-json3-dev libstb-dev
-    python3-mido python3-sympy lame mpg123 sox python3-onnx python3-numpy
+    python3-mido python3-sympy lame mpg123 twolame sox python3-onnx python3-numpy
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils desktop-file-utils
     fonts-inter fonts-dejavu-core fonts-noto-mono

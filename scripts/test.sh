@@ -71,6 +71,14 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# 
     run_asan_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files|ui_editor\.(EditorWindow|MainWindowTest))\.'
 fi
 
+# The MP3 decoder reads hostile files: its tests, with the fuzz run at 100,000 mutated inputs
+# (all three layers decoded to samples), under both sanitizers in the same tree.
+if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
+    echo "== MP3 decoder under AddressSanitizer and UndefinedBehaviorSanitizer =="
+    ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh test_detect_mp3
+    ORVELLE_MP3_FUZZ_ITERATIONS=100000 run_asan_ctest build-address -R '^detect_mp3\.'
+fi
+
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== Release build from a clean folder =="
     ./scripts/check-release-build.sh

@@ -136,13 +136,15 @@ BENCHMARK (BM_NoteStagesOnThreeMinutes)->Unit (benchmark::kMillisecond);
 #include "detect/audio/Mp3File.h"
 #include "detect/audio/StreamResampler.h"
 
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
 /*  The audio path's resampling of three minutes of stereo (to 44.1 kHz for separation, to
-    22.05 kHz for transcription), and the MP3 frame level over a three-minute stream of frames:
-    finding, chain-testing and checking every frame (the sample decoding is not built). */
+    22.05 kHz for transcription), and the MP3 decoder. */
 
 void resampleThreeMinutes (benchmark::State& state, double from, double to)
 {
@@ -171,28 +173,79 @@ BENCHMARK (BM_Resample48To44k1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Resample44k1To22k05)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_Resample22k05To44k1)->Unit (benchmark::kMillisecond);
 
-void BM_Mp3FrameLevelThreeMinutes (benchmark::State& state)
+/** A minute of 44.1 kHz stereo music-like sound (chords of three partials each, a bass and
+    noise bursts) encoded by Debian's lame at 192 kbit/s CBR; empty when lame cannot be run. */
+std::vector<std::uint8_t> makeMp3Minute()
 {
-    // MPEG-1 Layer III, 128 kbit/s at 44.1 kHz: 417-byte frames with zero side information.
-    std::vector<std::uint8_t> frame (417, 0);
-    frame[0] = 0xFF;
-    frame[1] = 0xFB;
-    frame[2] = 0x90;
-    const int frames = static_cast<int> (180.0 * 44100.0 / 1152.0);
-    std::vector<std::uint8_t> stream;
-    for (int i = 0; i < frames; ++i)
-        stream.insert (stream.end(), frame.begin(), frame.end());
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvelle-bench-mp3-" + juce::Uuid().toString());
+    folder.createDirectory();
+    const auto wav = folder.getChildFile ("minute.wav"), mp3 = folder.getChildFile ("minute.mp3");
+    {
+        constexpr int rate = 44100, frames = 60 * rate;
+        juce::AudioBuffer<float> audio (2, frames);
+        std::mt19937 random (3);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        constexpr double roots[4] { 220.0, 174.6, 261.6, 196.0 };
+        for (int i = 0; i < frames; ++i)
+        {
+            const double t = i / static_cast<double> (rate);
+            const double root = roots[(i / (2 * rate)) % 4];
+            const double since = std::fmod (t, 0.5);
+            double left = 0.0, right = 0.0;
+            for (const double ratio : { 1.0, 1.26, 1.5 })
+            {
+                left += 0.12 * std::sin (2.0 * M_PI * root * ratio * t);
+                right += 0.12 * std::sin (2.0 * M_PI * root * ratio * 1.003 * t + 0.7);
+            }
+            const double bass = 0.2 * std::sin (2.0 * M_PI * root * 0.5 * t);
+            const double hit = 0.3 * std::exp (-since * 40.0) * noise (random);
+            audio.setSample (0, i, static_cast<float> (left + bass + hit));
+            audio.setSample (1, i, static_cast<float> (right + bass - 0.5 * hit));
+        }
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+            new juce::FileOutputStream (wav), rate, 2, 16, {}, 0));
+        if (writer == nullptr)
+            return {};
+        writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    }
+    juce::ChildProcess lame;
+    std::vector<std::uint8_t> bytes;
+    if (lame.start (juce::StringArray { "lame", "--quiet", "-b", "192", "--cbr", wav.getFullPathName(), mp3.getFullPathName() })
+        && lame.waitForProcessToFinish (120000) && lame.getExitCode() == 0)
+    {
+        juce::MemoryBlock block;
+        mp3.loadFileAsData (block);
+        bytes.assign (static_cast<const std::uint8_t*> (block.getData()), static_cast<const std::uint8_t*> (block.getData()) + block.getSize());
+    }
+    folder.deleteRecursively();
+    return bytes;
+}
 
+/*  The whole MP3 decoder (frame finding, Layer III decoding and synthesis into 16-bit PCM) on a
+    minute of 44.1 kHz stereo at 192 kbit/s, on one core; xRealTime is the minutes of audio per
+    minute of decoding (the target is at least 100). */
+void BM_Mp3Decode44k1Stereo192k (benchmark::State& state)
+{
+    static const auto file = makeMp3Minute();
+    if (file.empty())
+    {
+        state.SkipWithError ("lame could not encode the benchmark's file");
+        return;
+    }
     auto decoder = std::make_unique<brc::Mp3Decoder>();
+    std::size_t values = 0;
     for (auto _ : state)
     {
         std::memset (decoder.get(), 0, sizeof (brc::Mp3Decoder));
         brc::DecodedMp3 out;
-        benchmark::DoNotOptimize (brc::Mp3File::decodeMemory (*decoder, stream.data(), stream.size(), out));
+        benchmark::DoNotOptimize (brc::Mp3File::decodeMemory (*decoder, file.data(), file.size(), out));
+        values = out.sampleCount;
     }
-    state.counters["xRealTime"] = benchmark::Counter (180.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["seconds"] = static_cast<double> (values) / (2.0 * 44100.0);
+    state.counters["xRealTime"] = benchmark::Counter (static_cast<double> (values) / (2.0 * 44100.0) * static_cast<double> (state.iterations()),
+                                                      benchmark::Counter::kIsRate);
 }
-BENCHMARK (BM_Mp3FrameLevelThreeMinutes)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_Mp3Decode44k1Stereo192k)->Unit (benchmark::kMillisecond);
 } // namespace
 
 #include "detect/networks/CnnModelSet.h"

@@ -29,6 +29,14 @@ set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/networks/CnnModelSet.cpp APPEND PR
 # Audio loading, resampling and the MP3 file and frame levels.
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/audio/AudioFileLoading.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3AudioFormat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3File.cpp
     ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Frame.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Layer12.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Layer3.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Synthesis.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Tables.cpp
     ${CMAKE_CURRENT_LIST_DIR}/audio/StreamResampler.cpp)
+# The IMDCT and the synthesis filterbank are the decoder's hot loops.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Layer3.cpp ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Synthesis.cpp
+    APPEND PROPERTY COMPILE_OPTIONS -O3)

@@ -1,6 +1,7 @@
 #include "library/SampleManager.h"
 
 #include "core/ApplicationSettings.h"
+#include "detect/audio/Mp3AudioFormat.h"
 #include "library/FileManager.h"
 #include "library/samples/PersistentStore.h"
 #include "library/samples/PoolWait.h"
@@ -33,7 +34,7 @@ uint32_t readLittle32 (const uint8_t* p)
 SampleManager::SampleManager()
     : pool (juce::SystemStats::getNumCpus())
 {
-    formatManager.registerBasicFormats();
+    registerBasicAudioFormats (formatManager);
     refreshAvailableSamples();
 }
 

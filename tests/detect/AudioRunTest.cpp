@@ -1,5 +1,5 @@
-// The audio run end to end through the front: a synthesised progression as WAV (and as MP3,
-// which this build cannot decode), progress, the two note files, cancel and a broken model.
+// The audio run end to end through the front: a synthesised progression as WAV and as MP3,
+// progress, the two note files, cancel and a broken model.
 
 #include "detect/ChordExtraction.h"
 #include "detect/onnx/OnnxRuntime.h"
@@ -173,24 +173,35 @@ TEST (AudioRun, AMonoFileAtAnotherRateIsMadeStereoAt44100First)
     EXPECT_TRUE (log.contains ("BasicPitch resampling complete. Buffer size: 110251"));
 }
 
-TEST (AudioRun, AnMp3EndsWithAClearErrorAndWritesNothing)
+// The same progression as an MP3 (Debian's lame, 192 kbit/s, named in capitals) decodes through
+// our decoder and gives the chords of its WAV.
+TEST (AudioRun, AnMp3OfTheProgressionFindsTheChordsOfItsWav)
 {
     ORVELLE_REQUIRE_RUNTIME();
     Folder folder;
-    const auto wav = writeProgression (folder.file ("source.wav"));
-    const auto mp3 = folder.file ("Progression.mp3");
+    const auto wav = writeProgression (folder.file ("Progression.wav"));
+    const auto mp3 = folder.file ("PROGRESSION.MP3");
     juce::ChildProcess lame;
-    ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "128", wav.getFullPathName(), mp3.getFullPathName() }));
-    lame.waitForProcessToFinish (60000);
+    ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "192", wav.getFullPathName(), mp3.getFullPathName() }));
+    ASSERT_TRUE (lame.waitForProcessToFinish (60000));
     ASSERT_TRUE (mp3.existsAsFile());
 
-    ChordExtraction front ([] (int) {});
-    Listener listener;
-    front.startAudioChordExtraction (mp3, &listener);
-    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
-    EXPECT_EQ (listener.error, "Could not load audio file.");
-    EXPECT_FALSE (listener.hadNotes);
-    EXPECT_FALSE (folder.file ("Progression_raw.mid").exists());
+    juce::StringArray chords[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE (run == 0 ? "wav" : "mp3");
+        ChordExtraction front ([] (int) {});
+        Listener listener;
+        front.startAudioChordExtraction (run == 0 ? wav : mp3, &listener);
+        ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 120000));
+        EXPECT_EQ (listener.error, "");
+        EXPECT_TRUE (listener.hadNotes);
+        chords[run] = listener.chordNames;
+    }
+    EXPECT_FALSE (chords[0].isEmpty());
+    EXPECT_EQ (chords[1], chords[0]) << chords[1].joinIntoString (" ") << " | " << chords[0].joinIntoString (" ");
+    EXPECT_TRUE (isMidiFile (folder.file ("PROGRESSION_raw.mid")));
+    EXPECT_TRUE (isMidiFile (folder.file ("PROGRESSION_filtered.mid")));
 }
 
 TEST (AudioRun, ACancelStopsTheRunWithoutAResultOrNoteFiles)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -236,7 +237,9 @@ TEST (Mp3Frame, MissingReservoirBytesCostTheFrameButFillTheReservoir)
     auto decoder = freshDecoder();
     std::vector<std::int16_t> pcm (2304);
     Mp3FrameDetails details;
-    EXPECT_EQ (Mp3Frame::decode (*decoder, stream.data(), static_cast<int> (stream.size()), pcm.data(), details), 0);
+    // A frame of empty granules is silence, and its unread main data stays in the reservoir.
+    EXPECT_EQ (Mp3Frame::decode (*decoder, stream.data(), static_cast<int> (stream.size()), pcm.data(), details), 1152);
+    EXPECT_EQ (std::count (pcm.begin(), pcm.end(), 0), 2304);
     EXPECT_EQ (decoder->reservoirBytes, 68);
     EXPECT_EQ (Mp3Frame::decode (*decoder, stream.data() + 104, static_cast<int> (stream.size()) - 104, pcm.data(), details), 0);
     EXPECT_EQ (details.frameBytes, 104);
@@ -245,9 +248,9 @@ TEST (Mp3Frame, MissingReservoirBytesCostTheFrameButFillTheReservoir)
 
     // Later frames that reach back keep what they reach for plus their own main data; one that
     // reaches back 0 bytes keeps only its own.
-    Mp3Frame::decode (*decoder, greedy.data(), 104, pcm.data(), details);
+    EXPECT_EQ (Mp3Frame::decode (*decoder, greedy.data(), 104, pcm.data(), details), 0);
     EXPECT_EQ (decoder->reservoirBytes, 136 + 68);
-    Mp3Frame::decode (*decoder, first.data(), 104, pcm.data(), details);
+    EXPECT_EQ (Mp3Frame::decode (*decoder, first.data(), 104, pcm.data(), details), 1152);
     EXPECT_EQ (decoder->reservoirBytes, 68);
 
     // The reservoir never holds more than 511 bytes.

@@ -10,16 +10,17 @@
 
 namespace orvelle::test::detect
 {
-void fuzzMp3Input (const std::uint8_t* data, std::size_t size)
+std::size_t fuzzMp3Input (const std::uint8_t* data, std::size_t size)
 {
     auto decoder = std::make_unique<brc::Mp3Decoder>();
     std::memset (decoder.get(), 0, sizeof (brc::Mp3Decoder));
 
     brc::DecodedMp3 decoded;
     brc::Mp3File::decodeMemory (*decoder, data, size, decoded);
-    if (decoded.sampleCount > 0 && decoded.samples != nullptr)
+    const std::size_t values = decoded.samples != nullptr ? decoded.sampleCount : 0;
+    if (values > 0)
     {
-        volatile std::int16_t sink = decoded.samples[decoded.sampleCount - 1];
+        volatile std::int16_t sink = decoded.samples[values - 1];
         (void) sink;
     }
 
@@ -48,6 +49,7 @@ void fuzzMp3Input (const std::uint8_t* data, std::size_t size)
     std::size_t strippedSize = size;
     brc::Mp3File::stripTags (stripped, strippedSize);
     brc::Mp3File::analyse (stripped, strippedSize);
+    return values;
 }
 } // namespace orvelle::test::detect
 

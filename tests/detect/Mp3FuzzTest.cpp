@@ -1,10 +1,10 @@
 #include "Mp3FuzzTarget.h"
 #include "Mp3TestSupport.h"
 
-#include <juce_core/juce_core.h>
-
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -75,18 +75,30 @@ Bytes mutate (const Bytes& seed, const Bytes& other, std::mt19937& random)
 }
 } // namespace
 
-// A bounded mutation run over the lame fixtures and hand-made frames. Each input lives in a
-// heap block of exactly its size, so an AddressSanitizer build reports any read past it. The
-// number of inputs is ORVELLE_MP3_FUZZ_ITERATIONS (default 20000; the sanitizer pass runs
-// 100000 or more).
+// A bounded mutation run, with the sample decoding of all three layers, over the lame, twolame
+// and our own Layer I and Layer III (intensity stereo, mixed blocks) fixtures and hand-made
+// frames. Each input lives in a heap block of exactly its size, so an AddressSanitizer build
+// reports any read past it. The number of inputs is ORVELLE_MP3_FUZZ_ITERATIONS (default 20000;
+// the sanitizer pass of the test command runs 100000).
 TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
 {
+    // Seeds of every layer and kind, each cut to its first few frames (and its last 400 bytes,
+    // where the trailing tags are) so that every input decodes in a short time.
     std::vector<Bytes> seeds;
     for (const auto* name : { "cbr_stereo_44k.mp3", "vbr_mono_32k.mp3", "mpeg2_stereo_22k.mp3", "mpeg25_mono_8k.mp3", "id3v2_44k.mp3",
-                              "id3v1_44k.mp3", "cbr_notag_44k.mp3" })
+                              "id3v1_44k.mp3", "cbr_notag_44k.mp3", "hits_joint_44k.mp3", "cbr_joint_48k.mp3", "l1_joint_48k.mp1",
+                              "l2_joint_44k_192_crc.mp2", "l2_joint_22k_64.mp2", "l2_free_44k.mp2", "l3_intensity_ms_48k.mp3",
+                              "l3_intensity_ms_16k.mp3", "l3_mixed_ms_22k.mp3" })
     {
         auto b = readFile (std::string (ORVELLE_MP3_FIXTURES) + "/" + name);
         ASSERT_FALSE (b.empty()) << name;
+        if (b.size() > 3400)
+        {
+            Bytes cut (3400);
+            std::copy (b.begin(), b.begin() + 3000, cut.begin());
+            std::copy (b.end() - 400, b.end(), cut.begin() + 3000);
+            b = std::move (cut);
+        }
         seeds.push_back (std::move (b));
     }
     seeds.push_back (repeat (frame (mpeg1Layer3Header (0), 300), 6));          // free format
@@ -97,6 +109,7 @@ TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
     const long iterations = env != nullptr ? std::max (1L, std::atol (env)) : 20000L;
 
     std::mt19937 random (20261226u);
+    long decodedInputs = 0;
     for (long i = 0; i < iterations; ++i)
     {
         const auto& seed = seeds[static_cast<size_t> (random() % seeds.size())];
@@ -104,7 +117,10 @@ TEST (Mp3Fuzz, MutatedFilesNeverReadOrWriteOutsideTheirBuffers)
         const auto input = mutate (seed, other, random);
         auto exact = std::make_unique<std::uint8_t[]> (std::max<std::size_t> (1, input.size()));
         std::copy (input.begin(), input.end(), exact.get());
-        fuzzMp3Input (exact.get(), input.size());
+        decodedInputs += fuzzMp3Input (exact.get(), input.size()) > 0 ? 1 : 0;
     }
-    SUCCEED() << iterations << " inputs";
+    // The mutations keep enough of the streams intact that most inputs decode to samples, so
+    // the run exercises the sample decoding and not only the frame finding.
+    std::printf ("%ld inputs, %ld of them decoded to samples\n", iterations, decodedInputs);
+    EXPECT_GT (decodedInputs, iterations / 5);
 }

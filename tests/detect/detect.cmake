@@ -32,18 +32,34 @@ orvelle_add_test(detect
         ${CMAKE_CURRENT_LIST_DIR}/MidiListChordsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NetworkLayersTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NetworkWeightsTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/Mp3ContainerTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/Mp3FuzzTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/Mp3FuzzTarget.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteCleanupTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteConverterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/NoteListChordsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SeparationTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TrainedTranscriptionTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/TranscriptionTest.cpp
-    DEPENDS detect_midi_fixtures detect_mp3_fixtures
-    DEFINITIONS ORVELLE_MIDI_FIXTURES="${ORVELLE_MIDI_FIXTURE_DIR}" ORVELLE_MP3_FIXTURES="${ORVELLE_MP3_FIXTURE_DIR}"
-        ORVELLE_DETECT_RENDERS="${CMAKE_CURRENT_LIST_DIR}/renders")
+    DEPENDS detect_midi_fixtures
+    DEFINITIONS ORVELLE_MIDI_FIXTURES="${ORVELLE_MIDI_FIXTURE_DIR}" ORVELLE_DETECT_RENDERS="${CMAKE_CURRENT_LIST_DIR}/renders")
+
+# The MP3 decoder on its own (small enough for the AddressSanitizer pass, which runs its fuzz
+# test at 100,000 inputs): frames and files, the generated tables, and the decoded samples of
+# lame, twolame and our own Layer I files against mpg123's.
+orvelle_add_test(detect_mp3
+    SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/Mp3ContainerTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/Mp3DecodingTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/Mp3FuzzTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/Mp3FuzzTarget.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/Mp3TablesTest.cpp
+    DEPENDS detect_mp3_fixtures
+    DEFINITIONS ORVELLE_MP3_FIXTURES="${ORVELLE_MP3_FIXTURE_DIR}")
+
+# The committed tables are what their generator makes of JUCE's module source (skipped, with the
+# reason, where that source is not installed).
+add_test(NAME detect_mp3.Generator.RegeneratingGivesTheCommittedTables
+    COMMAND /usr/bin/python3 "${CMAKE_SOURCE_DIR}/src/detect/audio/make_mp3_tables.py"
+            --check "${CMAKE_SOURCE_DIR}/src/detect/audio/Mp3Tables.cpp")
+set_tests_properties(detect_mp3.Generator.RegeneratingGivesTheCommittedTables PROPERTIES SKIP_RETURN_CODE 77)
 
 # The same fuzz target under libFuzzer, for clang builds that ask for it:
 #   cmake -DORVELLE_MP3_LIBFUZZER=ON -DCMAKE_CXX_COMPILER=clang++ ...; ./tests/fuzz_mp3 -runs=1000000

@@ -110,6 +110,20 @@ juce::File writeAudio (const juce::File& file, const juce::AudioBuffer<float>& a
     std::unique_ptr<juce::AudioFormat> format;
     const auto ext = file.getFileExtension().toLowerCase();
 
+    if (ext == ".mp3")
+    {
+        // Debian's lame encodes a WAV of the audio (its Info tag gives the exact length back).
+        const auto wav = file.getSiblingFile (file.getFileNameWithoutExtension() + "-source.wav");
+        writeAudio (wav, audio, rate);
+        file.deleteFile();
+        juce::ChildProcess lame;
+        EXPECT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "192", wav.getFullPathName(), file.getFullPathName() }));
+        EXPECT_TRUE (lame.waitForProcessToFinish (60000));
+        wav.deleteFile();
+        EXPECT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        return file;
+    }
+
     if (ext == ".wav")
         format = std::make_unique<juce::WavAudioFormat>();
     else if (ext == ".aiff" || ext == ".aif")

@@ -101,7 +101,8 @@ protected:
     std::unique_ptr<brc::SampleManager> manager;
 };
 
-/** Writes the audio with JUCE's writer for the file's extension (WAV, AIFF, FLAC, Ogg; 16 bits). */
+/** Writes the audio with JUCE's writer for the file's extension (WAV, AIFF, FLAC, Ogg; 16 bits),
+    or for ".mp3" through Debian's lame at 192 kbit/s. */
 juce::File writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate);
 
 /** A sine of `hz` at `rate` and amplitude 0.5, `seconds` long, on every channel. */

@@ -301,4 +301,27 @@ TEST_F (PresetPreviews, APresetPreviewPlaysUnderThePresetsUuid)
     EXPECT_TRUE (previews.isPreviewOf (with->getUuidString()));
     EXPECT_FALSE (previews.playPresetPreview (find ("Without"), 1.0f));
 }
+
+// The shipped form: an MP3 preview (made by Debian's lame) plays, and its summary is written
+// from its decoded samples.
+TEST_F (PresetPreviews, AnMp3PreviewPlaysAndGetsItsSummary)
+{
+    const auto previewFile = writeSine (pack.getChildFile ("Previews").getChildFile ("With.mp3"), 440.0, 44100.0, 1.0, 2);
+    presets->refreshPacks();
+
+    brc::AudioPreviewManager previews;
+    auto with = find ("With");
+    ASSERT_TRUE (previews.playPresetPreview (with, 1.0f));
+    for (int i = 0; i < 500 && ! previews.isPreviewPlaying(); ++i)
+        pump();
+    ASSERT_TRUE (previews.isPreviewPlaying());
+    EXPECT_TRUE (previews.isPreviewOf (with->getUuidString()));
+
+    EXPECT_EQ (previews.generatePreviewImages (presets->getAllPresets()), 1);
+    ASSERT_TRUE (previews.waitForJobs (30000));
+    pump (50);
+    const auto values = readWithPython (previewFile.withFileExtension (".json"));
+    ASSERT_EQ (values.size(), 60u);
+    EXPECT_NEAR (values[30], 1.0 / juce::MathConstants<double>::pi, 0.01); // the mean of |0.5 sin|
+}
 } // namespace

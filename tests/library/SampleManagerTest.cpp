@@ -1,5 +1,5 @@
-// The sample manager: import into "Samples/<tag>/" with rows in "Samples.db", the four file
-// formats, refused files, same-named files in one tag, files used in place, pack samples skipped
+// The sample manager: import into "Samples/<tag>/" with rows in "Samples.db", the five file
+// formats (MP3 through our decoder), refused files, same-named files in one tag, files used in place, pack samples skipped
 // or restored, deletion confined to the library, and the tags rebuilt on refresh.
 
 #include "LibraryFixtures.h"
@@ -36,7 +36,7 @@ protected:
 TEST_F (SampleLibrary, EachFormatImportsIntoItsTagFolderWithARow)
 {
     struct Case { const char* name; };
-    const Case cases[] = { { "Kick 01.wav" }, { "Pad.aiff" }, { "Bell.flac" }, { "Keys.ogg" } };
+    const Case cases[] = { { "Kick 01.wav" }, { "Pad.aiff" }, { "Bell.flac" }, { "Keys.ogg" }, { "Lead.mp3" } };
 
     juce::Array<juce::File> files;
     for (auto& c : cases)
@@ -47,11 +47,11 @@ TEST_F (SampleLibrary, EachFormatImportsIntoItsTagFolderWithARow)
     auto imported = samples().importFiles (files, "Drums");
     samples().removeListener (&messages);
 
-    ASSERT_EQ (imported.size(), 4);
+    ASSERT_EQ (imported.size(), 5);
     EXPECT_EQ (messages.count, 1);
-    EXPECT_EQ (samples().getAvailableSamples().size(), 4);
+    EXPECT_EQ (samples().getAvailableSamples().size(), 5);
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
     {
         const juce::String name (cases[i].name);
         SCOPED_TRACE (name);
@@ -70,13 +70,13 @@ TEST_F (SampleLibrary, EachFormatImportsIntoItsTagFolderWithARow)
         EXPECT_NEAR (found.detectedPitch, 440.0, 5.0);
         EXPECT_EQ (samples().getSampleFile (found), library().getChildFile ("Drums").getChildFile (name));
         EXPECT_TRUE (samples().getSampleFile (found).existsAsFile());
-        EXPECT_NEAR (imported[i]->getNumSamples(), 44100, 2000); // Ogg may pad its last page
+        EXPECT_NEAR (imported[i]->getNumSamples(), 44100, 2000); // Ogg may pad its last page; MP3 is exact
         EXPECT_EQ (imported[i]->getRootNote(), 69);
     }
 
     ASSERT_EQ (samples().getTags().size(), 2); // "Drums" and the fresh database's "Imported"
     EXPECT_EQ (samples().getTags()[0]->name, "Drums");
-    EXPECT_EQ (samples().getTags()[0]->samples.size(), 4);
+    EXPECT_EQ (samples().getTags()[0]->samples.size(), 5);
 }
 
 TEST_F (SampleLibrary, RefusedFilesLeaveNoRowAndNoCopy)

@@ -1,5 +1,7 @@
 #include "detect/audio/Mp3Frame.h"
 
+#include "detect/audio/Mp3Decoding.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -18,43 +20,8 @@ constexpr int bitrates[5][15] {
 };
 constexpr int baseRates[3] { 44100, 48000, 32000 };
 
-int clampTo (int lo, int hi, int v) noexcept
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
 int bitrateIndex (const std::uint8_t* h) noexcept { return h[2] >> 4; }
 int rateIndex (const std::uint8_t* h) noexcept { return (h[2] >> 2) & 3; }
-
-/** A bit reader that never reads past its end; reading past it sets a flag and yields zeros. */
-class BitReader
-{
-public:
-    BitReader (const std::uint8_t* d, int bytes) noexcept : data (d), limit (static_cast<long long> (bytes) * 8) {}
-
-    unsigned read (int bits) noexcept
-    {
-        unsigned value = 0;
-        for (int i = 0; i < bits; ++i)
-        {
-            value <<= 1;
-            if (position < limit)
-                value |= (static_cast<unsigned> (data[position >> 3]) >> static_cast<unsigned> (7 - (position & 7))) & 1u;
-            else
-                overread = true;
-            ++position;
-        }
-        return value;
-    }
-
-    bool overran() const noexcept { return overread; }
-
-private:
-    const std::uint8_t* data;
-    long long limit;
-    long long position = 0;
-    bool overread = false;
-};
 
 bool chainPasses (const std::uint8_t* data, int size, int offset, int length, int freeFormatBytes) noexcept
 {
@@ -171,55 +138,7 @@ int Mp3Frame::locate (const std::uint8_t* data, int size, int& freeFormatBytes, 
 
 bool Mp3Frame::readSideInfo (const std::uint8_t* frame, int length, Mp3SideInfo& out) noexcept
 {
-    if (length < 4 || layer (frame) != 3)
-        return false;
-
-    const int headerBytes = 4 + (isProtected (frame) ? 2 : 0);
-    if (length < headerBytes)
-        return false;
-    BitReader bits (frame + headerBytes, length - headerBytes);
-
-    const bool mpeg1 = isMpeg1 (frame);
-    const int nch = channels (frame);
-    out = {};
-    out.channels = nch;
-    out.granules = mpeg1 ? 2 : 1;
-    out.bytes = mpeg1 ? (nch == 1 ? 17 : 32) : (nch == 1 ? 9 : 17);
-    out.mainDataBegin = static_cast<int> (bits.read (mpeg1 ? 9 : 8));
-    bits.read (mpeg1 ? (nch == 1 ? 5 : 3) : (nch == 1 ? 1 : 2));
-    if (mpeg1)
-        bits.read (4 * nch);
-
-    bool rejected = false;
-    for (int g = 0; g < out.granules; ++g)
-    {
-        for (int c = 0; c < nch; ++c)
-        {
-            out.part23Bits += static_cast<int> (bits.read (12));
-            const int bigValues = static_cast<int> (bits.read (9));
-            out.maxBigValues = bigValues > out.maxBigValues ? bigValues : out.maxBigValues;
-            if (bigValues > 288)
-                rejected = true;
-            bits.read (8);                    // global gain
-            bits.read (mpeg1 ? 4 : 9);        // scale-factor compression
-            if (bits.read (1) != 0)           // window switching
-            {
-                if (bits.read (2) == 0)       // block type 0 is not allowed here
-                    rejected = true;
-                bits.read (1 + 2 * 5 + 3 * 3);
-            }
-            else
-            {
-                bits.read (3 * 5 + 4 + 3);
-            }
-            bits.read (mpeg1 ? 3 : 2);        // preflag (MPEG-1), scale-factor scale, count1 table
-        }
-    }
-
-    const int mainDataBits = (length - headerBytes - out.bytes) * 8;
-    if (mainDataBits < 0 || out.part23Bits > mainDataBits + out.mainDataBegin * 8)
-        rejected = true;
-    return ! rejected && ! bits.overran();
+    return mp3::readLayer3SideInfo (frame, length, out);
 }
 
 std::int16_t Mp3Frame::toPcm (float value) noexcept
@@ -228,7 +147,8 @@ std::int16_t Mp3Frame::toPcm (float value) noexcept
         return value != value ? 0 : 32767;
     if (value <= -32768.0f)
         return -32768;
-    return static_cast<std::int16_t> (std::lround (value));
+    // Nearest, halves away from zero.
+    return static_cast<std::int16_t> (value >= 0.0f ? static_cast<int> (value + 0.5f) : -static_cast<int> (0.5f - value));
 }
 
 int Mp3Frame::decode (Mp3Decoder& decoder, const std::uint8_t* data, int size, std::int16_t* pcm, Mp3FrameDetails& details) noexcept
@@ -268,32 +188,6 @@ int Mp3Frame::decode (Mp3Decoder& decoder, const std::uint8_t* data, int size, s
     if (pcm == nullptr)
         return samplesPerFrame (h);
 
-    if (details.layer == 3)
-    {
-        Mp3SideInfo side;
-        if (! readSideInfo (h, length, side))
-        {
-            decoder.lastHeader[0] = 0;
-            return 0;
-        }
-
-        // The main data of the granules: the end of the reservoir, then this frame's bytes
-        // after the side information. Granules are decoded only when the reservoir holds all
-        // that main_data_begin asks for; the sample decoding is not part of this build, so the
-        // whole buffer carries over, keeping the last 511 bytes.
-        constexpr int maxMainData = 4096;
-        std::uint8_t mainData[511 + maxMainData];
-        const int mainOffset = 4 + (isProtected (h) ? 2 : 0) + side.bytes;
-        const int frameMain = clampTo (0, maxMainData, length - mainOffset);
-        const int carried = side.mainDataBegin < decoder.reservoirBytes ? side.mainDataBegin : decoder.reservoirBytes;
-        std::memcpy (mainData, decoder.reservoir + decoder.reservoirBytes - carried, static_cast<size_t> (carried));
-        std::memcpy (mainData + carried, h + mainOffset, static_cast<size_t> (frameMain));
-        const int bufferBytes = carried + frameMain;
-
-        const int kept = bufferBytes < 511 ? bufferBytes : 511;
-        std::memmove (decoder.reservoir, mainData + bufferBytes - kept, static_cast<size_t> (kept));
-        decoder.reservoirBytes = kept;
-    }
-    return 0;
+    return details.layer == 3 ? mp3::decodeLayer3 (decoder, h, length, pcm) : mp3::decodeLayer12 (decoder, h, length, pcm);
 }
 } // namespace brc

@@ -14,7 +14,8 @@ namespace brc
 struct Mp3Decoder
 {
     float overlap[2][32][18];            ///< IMDCT overlap-add of the previous granule
-    float synthesisHistory[2][2][512];   ///< polyphase synthesis history per channel
+    float synthesisHistory[2][1024];     ///< polyphase synthesis history per channel: 16 slots of 64 values
+    int synthesisSlot[2];                ///< where the newest slot of each channel's history starts
     int reservoirBytes;                  ///< bytes in reservoir, 0 to 511
     std::uint8_t reservoir[511];         ///< Layer III main data left by earlier frames
     int freeFormatBytes;                 ///< learned frame length of a free-format stream, 0 unknown
@@ -78,12 +79,10 @@ struct Mp3Frame
     static bool readSideInfo (const std::uint8_t* frame, int length, Mp3SideInfo& out) noexcept;
 
     /**
-        Finds the next frame in data and reports it. Returns the samples per channel written to
-        pcm; with pcm null it only locates the frame and returns the frame's samples per channel.
-
-        The sample decoding of the three layers is not part of this build (it needs the
-        standards' Huffman, allocation and window tables): a frame that is found and checked
-        yields 0 samples, and details.frameBytes says how far to advance.
+        Finds the next frame in data, reports it and decodes it. Returns the samples per channel
+        written to pcm (interleaved; room for 1152 per channel), 0 when the frame gives none;
+        with pcm null it only locates the frame and returns the frame's samples per channel.
+        details.frameBytes always says how far to advance.
     */
     static int decode (Mp3Decoder& decoder, const std::uint8_t* data, int size, std::int16_t* pcm,
                        Mp3FrameDetails& details) noexcept;

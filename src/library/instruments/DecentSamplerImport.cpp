@@ -1,6 +1,7 @@
 #include "library/instruments/DecentSamplerImport.h"
 
 #include "core/CheckedXml.h"
+#include "detect/audio/Mp3AudioFormat.h"
 #include "library/instruments/SfzImport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -50,7 +51,7 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
 
     auto groups = sourceGroups.createCopy();
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerBasicAudioFormats (formats);
     SampleCopyNames copyNames;
 
     for (auto group : groups)

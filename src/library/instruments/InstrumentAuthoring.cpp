@@ -2,6 +2,7 @@
 // preview files.
 
 #include "core/CheckedXml.h"
+#include "detect/audio/Mp3AudioFormat.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
 #include "library/instruments/InstrumentManager.h"
@@ -228,7 +229,7 @@ Sample* InstrumentManager::findSampleForNote (const Instrument::Ptr& instrument,
 bool InstrumentManager::writePreviewFile (const juce::File& source, const juce::File& destination)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerBasicAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
 
     if (reader == nullptr)

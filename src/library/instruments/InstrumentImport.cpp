@@ -1,6 +1,7 @@
 // Instrument imports of the instrument manager: SFZ files and DecentSampler presets.
 
 #include "library/FileManager.h"
+#include "detect/audio/Mp3AudioFormat.h"
 #include "library/instruments/InstrumentManager.h"
 #include "library/instruments/DecentSamplerImport.h"
 #include "library/instruments/SfzImport.h"
@@ -257,7 +258,7 @@ bool InstrumentManager::importDSPresetFromBundle (const juce::File& bundleFolder
 
     // Sources the preset's own path misses are looked for by name in the bundle.
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerBasicAudioFormats (formats);
     forEachSample (instrument->getTree(), [&] (juce::ValueTree sample)
                    {
                        if (sample.getProperty ("pathFromJson").toString().isNotEmpty() || ! sample.hasProperty ("sourceSample"))

@@ -1,6 +1,7 @@
 #include "library/instruments/SfzImport.h"
 
 #include "chords/SfzOpcodes.h"
+#include "detect/audio/Mp3AudioFormat.h"
 #include "library/FileManager.h"
 #include "theory/TheoryNote.h"
 
@@ -134,7 +135,7 @@ enum class Section
 struct Reader
 {
     juce::AudioFormatManager formats;
-    Reader() { formats.registerBasicFormats(); }
+    Reader() { registerBasicAudioFormats (formats); }
 
     /** Length in frames of a readable audio file, else 0. */
     juce::int64 lengthOf (const juce::File& file)

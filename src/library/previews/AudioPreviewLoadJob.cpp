@@ -1,5 +1,6 @@
 #include "library/previews/AudioPreviewLoadJob.h"
 
+#include "detect/audio/Mp3AudioFormat.h"
 #include "library/previews/AudioPreviewManager.h"
 
 namespace brc
@@ -13,7 +14,7 @@ AudioPreviewLoadJob::AudioPreviewLoadJob (AudioPreviewManager& owner, const juce
       completion (std::move (done)),
       gain (previewGain)
 {
-    formats.registerBasicFormats();
+    registerBasicAudioFormats (formats);
 }
 
 AudioPreviewLoadJob::~AudioPreviewLoadJob() = default;

@@ -1,5 +1,6 @@
 #include "library/samples/SampleLoadJob.h"
 
+#include "detect/audio/Mp3AudioFormat.h"
 #include "library/samples/AudioAnalyzer.h"
 #include "library/samples/PitchDetector.h"
 
@@ -15,7 +16,7 @@ SampleLoadJob::SampleLoadJob (Sample::Ptr sampleToLoad, SamplerInterface* sample
       ownerId (std::move (owner)),
       completion (std::move (done))
 {
-    formats.registerBasicFormats();
+    registerBasicAudioFormats (formats);
 }
 
 SampleLoadJob::~SampleLoadJob() = default;

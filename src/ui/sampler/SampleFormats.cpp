@@ -1,5 +1,7 @@
 #include "ui/sampler/SampleFormats.h"
 
+#include "detect/audio/Mp3AudioFormat.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace brc::SampleFormats
@@ -22,7 +24,7 @@ juce::StringArray keepDecodable (std::initializer_list<const char*> offered)
 juce::StringArray decodableExtensions()
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    registerBasicAudioFormats (formats);
     juce::StringArray result;
 
     for (auto* format : formats)

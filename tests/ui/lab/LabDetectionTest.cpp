@@ -338,6 +338,33 @@ TEST_F (LabFixture, AWavOfARenderedProgressionEndsOnTheSuccessPage)
     EXPECT_FALSE (playFirstPaletteKey().empty());
 }
 
+// An MP3 of the same render (Debian's lame) dropped on the landing page is detected like its WAV.
+TEST_F (LabFixture, AnMp3OfTheRenderIsDetectedLikeItsWav)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    const auto wav = folder.getChildFile ("Render.wav");
+    ASSERT_TRUE (juce::File (ORVELLE_DETECT_RENDERS).getChildFile ("C_Am_F_G_120.wav").copyFileTo (wav));
+    const auto mp3 = folder.getChildFile ("Render.mp3");
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "192", wav.getFullPathName(), mp3.getFullPathName() }));
+    ASSERT_TRUE (lame.waitForProcessToFinish (60000));
+
+    juce::StringArray names[2];
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE (run == 0 ? "wav" : "mp3");
+        tab->landingPage.filesDropped ({ (run == 0 ? wav : mp3).getFullPathName() }, 10, 10);
+        ASSERT_TRUE (waitForState (detection, State::FinishedSuccess, 180000));
+        for (const auto& chord : detection.getContext().chords)
+            names[run].add (chord.name);
+        detection.changeState (State::Idle, false);
+    }
+    EXPECT_FALSE (names[0].isEmpty());
+    EXPECT_EQ (names[1], names[0]) << names[1].joinIntoString (" ") << " | " << names[0].joinIntoString (" ");
+}
+
 TEST_F (LabFixture, DragsOverThePagesChangeTheirLookAndTitles)
 {
     auto tab = makeTab();
