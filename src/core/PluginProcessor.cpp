@@ -5,6 +5,7 @@
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "library/PresetManager.h"
+#include "library/factory/FactoryInstaller.h"
 #include "ui/editor/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -391,5 +392,8 @@ void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Every deliverable starts here: the first start in a data folder installs the factory
+    // content (and a newer build adds what it brings) before the engine reads the folder.
+    brc::factory::FactoryInstaller::installIfNeeded();
     return new PluginProcessor();
 }
