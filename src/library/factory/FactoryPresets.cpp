@@ -52,8 +52,6 @@ juce::String masterParam (const char* type, int position, const char* key)
     return "MasterFx-MasterFx0-" + juce::String (type) + juce::String (position) + "-" + key;
 }
 
-const juce::String layerAGain ("MasterFx-MasterFx0-Crossfader1-ChAGain");
-const juce::String layerBGain ("MasterFx-MasterFx0-Crossfader1-ChBGain");
 const juce::String lfo1 ("Modulation-Modulation0-Lfo1-out");
 const juce::String lfo2 ("Modulation-Modulation0-Lfo2-out");
 
@@ -210,6 +208,7 @@ std::vector<PresetRecipe> starterPack()
             .with ({ { synth (1, "AnalogOscillator", "Stack"), 1.0f } })
             .with (amp (1, 0.002f, 1.2f, 0.2f, 0.8f))
             .with (oscillator (2, triangle, 1, 1, 0.25f, -60.0f) + open (2) + amp (2, 0.002f, 0.6f, 0.0f, 0.6f))
+            .master (fx ("Eq", { { "Gain_3", 2.0f }, { "Freq_3", 6000.0f } }))
             .macro (0, "Shine", { { synth (2, "AnalogOscillator", "Vol"), -60.0f, -14.0f } })
             .macro (1, "Length", { { synth (1, "AmpEnv", "Decay"), 1.2f, 4.0f } })
             .chords ("Pop Anthem"),
@@ -278,7 +277,7 @@ std::vector<PresetRecipe> starterPack()
             .with (amp (1, 0.001f, 0.4f, 0.0f, 0.25f) + amp (2, 0.001f, 0.2f, 0.0f, 0.2f))
             .master (fx ("Delay", { { "Temposync", 1.0f }, { "DelayTimeRhythm", 3.0f }, { "Pingpong", 1.0f }, { "Feedback", 0.45f }, { "DrywetA", 0.3f }, { "DrywetB", 0.3f } }))
             .master (fx ("OTTCompressor", "Subtle Bus Glue", { { "DrywetA", 0.3f }, { "DrywetB", 0.3f } }))
-            .macro (0, "Snap", { { synth (1, "FilterEnv", "Level"), 0.55f, 0.9f } })
+            .macro (0, "Snap", { { synth (1, "FilterEnv", "Level"), 0.55f, 0.95f }, { synth (1, "FilterEnv", "Decay"), 0.22f, 0.8f } })
             .macro (1, "Echoes", { { masterParam ("Delay", 1, "Feedback"), 0.45f, 0.8f } })
             .chords ("Festival Lift")
             .transformers (arpeggiated (1, 0.25, 1, 0.5)),
@@ -304,7 +303,7 @@ std::vector<PresetRecipe> starterPack()
             .insert (1, fx ("Chorus", { { "Drywet", 0.3f } }))
             .master (fx ("Delay", { { "Temposync", 1.0f }, { "DelayTimeRhythm", 4.0f }, { "Feedback", 0.3f }, { "DrywetA", 0.2f }, { "DrywetB", 0.2f } }))
             .macro (0, "Tone", { { synth (1, "AnalogFilter", "Cutoff"), 2200.0f, 6000.0f } })
-            .macro (1, "Glide", { { "Synth-KeyFollow1-Glide_ms", 0.06f, 0.4f } })
+            .macro (1, "Body", { { synth (2, "AnalogOscillator", "Vol"), -6.0f, 4.0f } })
             .chords ("Midnight Pop"),
 
         patch ("Polar Pad", "Pads", p)
@@ -433,7 +432,8 @@ std::vector<PresetRecipe> studioPack()
             .master (fx ("Delay", { { "Temposync", 1.0f }, { "DelayTimeRhythm", 3.0f }, { "Feedback", 0.25f }, { "DrywetA", 0.15f }, { "DrywetB", 0.25f } }))
             .master (fx ("Reverb", "Intimate", { { "DrywetA", 0.2f }, { "DrywetB", 0.2f } }))
             .macro (0, "Kalimba", { { synth (2, "Sampler", "Vol"), -2.0f, 6.0f } })
-            .macro (1, "Echo", { { masterParam ("Delay", 1, "DrywetA"), 0.15f, 0.45f } })
+            .macro (1, "Echo", { { masterParam ("Delay", 1, "DrywetA"), 0.15f, 0.7f }, { masterParam ("Delay", 1, "DrywetB"), 0.25f, 0.7f },
+                                 { masterParam ("Delay", 1, "Feedback"), 0.25f, 0.55f } })
             .chords ("Heartland")
             .transformers (arpeggiated (2, 0.5, 1, 0.9)),
 
@@ -454,7 +454,7 @@ std::vector<PresetRecipe> studioPack()
             .with (instrument (1) + open (1) + amp (1, 0.3f, 10.0f, 1.0f, 1.2f))
             .with (instrument (2, -18.0f) + filter (2, lowpass, svf, 5000.0f, 0.1f) + amp (2, 0.6f, 10.0f, 1.0f, 1.5f))
             .master (fx ("Reverb", "Cathedral", { { "DrywetA", 0.3f }, { "DrywetB", 0.35f } }))
-            .macro (0, "Voices", { { layerBGain, -6.0f, 0.0f } })
+            .macro (0, "Voices", { { synth (2, "MultiSampler", "Vol"), -18.0f, -6.0f } })
             .macro (1, "Cathedral", { { masterParam ("Reverb", 1, "DrywetA"), 0.3f, 0.7f }, { masterParam ("Reverb", 1, "DrywetB"), 0.35f, 0.7f } })
             .chords ("Dark Matter"),
 
@@ -488,9 +488,9 @@ std::vector<PresetRecipe> studioPack()
             .with (instrument (1) + open (1) + amp (1, 0.001f, 10.0f, 1.0f, 1.0f))
             .with (oscillator (2, sine, 1, 1, 0.25f, -22.0f) + open (2) + amp (2, 0.001f, 1.5f, 0.0f, 1.0f))
             .with (lfo (1, 5.0f))
-            .cable (lfo1, "MasterFx-MasterFx0-Crossfader1-levelModIn", 0.06f)
+            .cable (lfo1, "MasterFx-MasterFx0-Crossfader1-levelModIn", 0.3f)
             .master (fx ("Reverb", "Plate", { { "DrywetA", 0.25f }, { "DrywetB", 0.25f } }))
-            .macro (0, "Motor", { { "Modulation-Modulation0-Lfo1-Speed", 5.0f, 9.0f } })
+            .macro (0, "Motor", { { "Modulation-Modulation0-Lfo1-Level", 0.0f, 1.0f } })
             .macro (1, "Plate", { { masterParam ("Reverb", 1, "DrywetA"), 0.25f, 0.6f } })
             .chords ("Blue Room"),
 
@@ -512,7 +512,7 @@ std::vector<PresetRecipe> studioPack()
             .with (instrument (1, -8.0f, -12) + filter (1, lowpass, svf, 1800.0f, 0.2f) + amp (1, 0.001f, 10.0f, 1.0f, 0.2f))
             .with (oscillator (2, sine, -2, 1, 0.25f, -10.0f) + open (2) + amp (2, 0.003f, 0.8f, 0.5f, 0.2f))
             .insert (2, fx ("Waveshaper", { { "Amount", 0.3f }, { "Drywet", 0.2f } }))
-            .macro (0, "Sub", { { layerBGain, -6.0f, 0.0f } })
+            .macro (0, "Sub", { { synth (2, "AnalogOscillator", "Vol"), -10.0f, -2.0f } })
             .macro (1, "Tone", { { synth (1, "AnalogFilter", "Cutoff"), 1800.0f, 5000.0f } })
             .chords ("Slow Jam"),
 
@@ -642,7 +642,8 @@ std::vector<PresetRecipe> texturesPack()
             .with (oscillator (2, sine, 2, 1, 0.25f, -20.0f) + open (2) + amp (2, 0.001f, 0.5f, 0.0f, 1.0f))
             .master (fx ("Delay", { { "Temposync", 1.0f }, { "DelayTimeRhythm", 3.0f }, { "Pingpong", 1.0f }, { "Feedback", 0.5f }, { "DrywetA", 0.3f }, { "DrywetB", 0.3f } }))
             .master (fx ("Shimmer", "Default", { { "DrywetA", 0.25f }, { "DrywetB", 0.25f } }))
-            .macro (0, "Rain", { { masterParam ("Delay", 1, "Feedback"), 0.5f, 0.85f } })
+            .macro (0, "Rain", { { masterParam ("Delay", 1, "Feedback"), 0.5f, 0.85f }, { masterParam ("Delay", 1, "DrywetA"), 0.3f, 0.7f },
+                                 { masterParam ("Delay", 1, "DrywetB"), 0.3f, 0.7f } })
             .macro (1, "Shimmer", { { masterParam ("Shimmer", 2, "DrywetA"), 0.25f, 0.7f } })
             .chords ("Wide Open"),
 
