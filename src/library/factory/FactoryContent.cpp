@@ -310,22 +310,25 @@ juce::ValueTree buildPresetTree (PluginProcessor& processor, const PresetRecipe&
         if (engine.getNodeManager().addConnection (cable.source, cable.destination, cable.amount) < 0)
             local.add ("no cable " + cable.source + " -> " + cable.destination);
 
-    auto& chords = engine.getChordManager();
-
-    if (const auto* palette = findPaletteRecipe (recipe.palette))
-    {
-        fillPalette (chords, *palette);
-        chords.setPaletteFilePath (paletteRelativePath (*palette));
-    }
-    else
-    {
-        local.add ("no palette " + recipe.palette);
-    }
-
     for (const auto& problem : local)
         problems.add (recipe.name + ": " + problem);
 
     auto tree = presets.getPresetState().createCopy();
+
+    // The palette the preset brings, inline and linked to its installed file (which the user
+    // may edit; when it is gone the inline copy plays).
+    auto manager = tree.getOrCreateChildWithName (ids::CHORD_MANAGER, nullptr);
+
+    if (const auto* palette = findPaletteRecipe (recipe.palette))
+    {
+        auto inlinePalette = manager.getOrCreateChildWithName (ids::CHORD_PALETTE_LIST, nullptr);
+        inlinePalette.copyPropertiesAndChildrenFrom (buildPaletteTree (engine.getChordManager().getChordStyles(), *palette), nullptr);
+        manager.setProperty (ids::chord_palette_file_path, paletteRelativePath (*palette), nullptr);
+    }
+    else
+    {
+        problems.add (recipe.name + ": no palette " + recipe.palette);
+    }
     setTransformerSettings (tree, recipe);
     setLayerSources (tree, recipe);
     tree.setProperty (ids::name, recipe.name, nullptr);
@@ -376,13 +379,10 @@ std::vector<ContentFile> generateContent (juce::StringArray& problems)
     for (const auto& recipe : presetRecipes())
         files.push_back ({ "Presets/" + recipe.pack + "/" + recipe.name + ".preset", xmlBytes (buildPresetTree (processor, recipe, problems)) });
 
-    auto& chords = processor.getEngine().getChordManager();
+    auto& styles = processor.getEngine().getChordManager().getChordStyles();
 
     for (const auto& palette : paletteRecipes())
-    {
-        fillPalette (chords, palette);
-        files.push_back ({ "Chords/" + paletteRelativePath (palette), xmlBytes (chords.getPalette().parent) });
-    }
+        files.push_back ({ "Chords/" + paletteRelativePath (palette), xmlBytes (buildPaletteTree (styles, palette)) });
 
     return files;
 }

@@ -1,6 +1,7 @@
 #include "library/factory/FactoryPalettes.h"
 
-#include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Identifiers.h"
 #include "chords/PaletteFiles.h"
 #include "chords/ScaleModeNames.h"
 #include "library/factory/FactoryContent.h"
@@ -353,17 +354,22 @@ juce::Array<ChordNote> notesWithRhythm (const VoicedChord& chord, Rhythm rhythm)
     return notes;
 }
 
-void fillPalette (ChordManager& chords, const PaletteRecipe& recipe)
+juce::ValueTree buildPaletteTree (ChordStyleLoader& styles, const PaletteRecipe& recipe)
 {
-    auto& palette = chords.getPalette();
-    palette.clear();
-    palette.setPaletteKey (recipe.keyPitchClass);
-    palette.setMode (scaleModeFromName (recipe.minor ? "Minor" : "Major"));
+    // A palette of its own over a fresh tree: the chord items write their notes and voicings
+    // into it as they do for a palette the user edits, and no instance's palette is touched.
+    juce::ValueTree tree (ids::CHORD_PALETTE_LIST);
+    {
+        ChordPalette palette (nullptr, styles, tree);
+        palette.setPaletteKey (recipe.keyPitchClass);
+        palette.setMode (scaleModeFromName (recipe.minor ? "Minor" : "Major"));
 
-    for (const auto& voiced : voiceChords (recipe.chords))
-        palette.createChordItem (voiced.name, notesWithRhythm (voiced, recipe.rhythm), recipe.tempo);
+        for (const auto& voiced : voiceChords (recipe.chords))
+            palette.createChordItem (voiced.name, notesWithRhythm (voiced, recipe.rhythm), recipe.tempo);
+    }
 
-    chords.setPaletteName (recipe.name);
+    tree.setProperty (ids::chord_palette_name, recipe.name, nullptr);
+    return tree;
 }
 
 juce::String paletteFolder (const PaletteRecipe& recipe)

@@ -3,12 +3,13 @@
 #include "chords/Chord.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <vector>
 
 namespace brc
 {
-class ChordManager;
+class ChordStyleLoader;
 }
 
 namespace brc::factory
@@ -65,9 +66,9 @@ std::vector<VoicedChord> voiceChords (const juce::StringArray& symbols);
     notes start after 0 become grooves of the playlist transformer. */
 juce::Array<ChordNote> notesWithRhythm (const VoicedChord& chord, Rhythm rhythm);
 
-/** Makes the chord manager's current palette the recipe's: emptied, its key, mode, name and
-    the seven voiced chords. Message thread; allocates. */
-void fillPalette (ChordManager& chords, const PaletteRecipe& recipe);
+/** The recipe's palette as its file and a preset store it ("CHORD_PALETTE_LIST": name, key,
+    mode and the seven voiced chords with their voicings). Message thread; allocates. */
+juce::ValueTree buildPaletteTree (ChordStyleLoader& styles, const PaletteRecipe& recipe);
 
 /** The folder of the palette below "Chords": the title of the pack its style belongs to. */
 juce::String paletteFolder (const PaletteRecipe& recipe);
