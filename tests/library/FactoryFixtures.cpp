@@ -33,7 +33,7 @@ juce::File presetFile (const brc::factory::PresetRecipe& recipe)
 
 std::vector<brc::factory::OfflineNote> testChord()
 {
-    return { { 0.0, 1.0, 36, 100 }, { 0.0, 1.0, 60, 100 }, { 0.0, 1.0, 64, 100 }, { 0.0, 1.0, 67, 100 } };
+    return { { 0.0, 0.8, 36, 100 }, { 0.0, 0.8, 60, 100 }, { 0.0, 0.8, 64, 100 }, { 0.0, 0.8, 67, 100 } };
 }
 
 double rmsOf (const juce::AudioBuffer<float>& audio, double from, double to, double sampleRate)
@@ -106,7 +106,7 @@ Fingerprint fingerprintOf (const juce::AudioBuffer<float>& audio, double sampleR
     }
 
     for (int slice = 0; slice < 4; ++slice)
-        f.envelope.push_back (20.0 * std::log10 (rmsOf (audio, 0.3 * slice, 0.3 * (slice + 1), sampleRate) + 1.0e-9));
+        f.envelope.push_back (20.0 * std::log10 (rmsOf (audio, 0.25 * slice, 0.25 * (slice + 1), sampleRate) + 1.0e-9));
 
     for (auto* values : { &f.bands, &f.envelope })
     {

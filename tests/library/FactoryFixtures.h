@@ -25,8 +25,8 @@ const brc::factory::FactoryInstaller::Result& installedContent();
 /** The data folder file of a factory preset. */
 juce::File presetFile (const brc::factory::PresetRecipe& recipe);
 
-/** Levels and shape of a rendered sound: third-octave band levels of its held part and its
-    level over four slices of time, in dB relative to its own mean, so that loudness alone
+/** Levels and shape of a rendered sound: third-octave band levels of its held part (0.15 s
+    to 1 s) and its level over four quarter seconds, in dB relative to its own mean, so that loudness alone
     does not count. */
 struct Fingerprint
 {
@@ -40,9 +40,9 @@ Fingerprint fingerprintOf (const juce::AudioBuffer<float>& audio, double sampleR
 double distance (const Fingerprint& a, const Fingerprint& b);
 
 /** The same chord for every preset, with the chord step switched off so that the notes
-    themselves sound: C2 under C4, E4 and G4, held for a second. */
+    themselves sound: C2 under C4, E4 and G4, held for 0.8 s and heard to 1 s. */
 std::vector<brc::factory::OfflineNote> testChord();
-constexpr double testChordSeconds = 1.3;
+constexpr double testChordSeconds = 1.0;
 
 /** RMS and peak of a buffer over [from, to) seconds, both channels. */
 double rmsOf (const juce::AudioBuffer<float>& audio, double from, double to, double sampleRate = 48000.0);

@@ -44,7 +44,16 @@ juce::AudioBuffer<float> playChord (PluginProcessor& processor)
 }
 
 //==============================================================================
-class FactoryPackSound : public ::testing::TestWithParam<const char*>
+/** One half of a pack's presets (the first or the second seven, in recipe order). */
+struct PackHalf
+{
+    const char* pack;
+    int half;
+};
+
+void PrintTo (const PackHalf& p, std::ostream* os) { *os << p.pack << " " << p.half; }
+
+class FactoryPackSound : public ::testing::TestWithParam<PackHalf>
 {
 };
 
@@ -52,10 +61,14 @@ TEST_P (FactoryPackSound, EveryPresetSoundsOnAChordAndEachMacroChangesIt)
 {
     ASSERT_TRUE (installedContent().error.isEmpty()) << installedContent().error;
     PluginProcessor processor (false, brc::EngineOptions {});
+    int index = 0;
 
     for (const auto& recipe : brc::factory::presetRecipes())
     {
-        if (recipe.pack != GetParam())
+        if (recipe.pack != GetParam().pack)
+            continue;
+
+        if ((index++ < 7) != (GetParam().half == 0))
             continue;
 
         SCOPED_TRACE (recipe.name);
@@ -64,7 +77,7 @@ TEST_P (FactoryPackSound, EveryPresetSoundsOnAChordAndEachMacroChangesIt)
         const auto plain = playChord (processor);
         ASSERT_TRUE (allFinite (plain));
         EXPECT_LT (peakOf (plain), 1.0) << "below full scale";
-        EXPECT_GT (rmsOf (plain, 0.05, 1.0), 0.01) << "it sounds";
+        EXPECT_GT (rmsOf (plain, 0.05, 0.8), 0.01) << "it sounds";
         const auto reference = fingerprintOf (plain, rate);
 
         for (const auto* macro : { "macroA", "macroB" })
@@ -79,7 +92,7 @@ TEST_P (FactoryPackSound, EveryPresetSoundsOnAChordAndEachMacroChangesIt)
 
             EXPECT_TRUE (allFinite (moved)) << macro;
             EXPECT_LT (peakOf (moved), 1.0) << macro;
-            const auto levelChange = std::abs (juce::Decibels::gainToDecibels (rmsOf (moved, 0.05, 1.0) / rmsOf (plain, 0.05, 1.0)));
+            const auto levelChange = std::abs (juce::Decibels::gainToDecibels (rmsOf (moved, 0.05, 0.8) / rmsOf (plain, 0.05, 0.8)));
             EXPECT_GT (juce::jmax (levelChange, distance (reference, fingerprintOf (moved, rate))), 0.5)
                 << macro << " (" << recipe.macros[std::string (macro) == "macroA" ? 0 : 1].label << ") changes the sound";
         }
@@ -87,8 +100,11 @@ TEST_P (FactoryPackSound, EveryPresetSoundsOnAChordAndEachMacroChangesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P (Packs, FactoryPackSound,
-                          ::testing::Values ("Orvelle Starter", "Studio Instruments", "Textures After Dark"),
-                          [] (const auto& suite) { return juce::String (suite.param).removeCharacters (" ").toStdString(); });
+                          ::testing::Values (PackHalf { "Orvelle Starter", 0 }, PackHalf { "Orvelle Starter", 1 },
+                                             PackHalf { "Studio Instruments", 0 }, PackHalf { "Studio Instruments", 1 },
+                                             PackHalf { "Textures After Dark", 0 }, PackHalf { "Textures After Dark", 1 }),
+                          [] (const auto& suite)
+                          { return juce::String (suite.param.pack).removeCharacters (" ").toStdString() + std::to_string (suite.param.half + 1); });
 
 TEST (FactorySound, NoTwoPresetsSoundAlikeOnTheSameChord)
 {
