@@ -4,6 +4,7 @@
 #   <prefix>/share/applications/orvelle.desktop         its desktop entry
 #   ~/.vst3/Orvelle.vst3 or <prefix>/lib/vst3/...       the VST3 bundle
 #   ~/.vst/libOrvelle.so or <prefix>/lib/vst/...        the VST2 library
+#   <prefix>/share/orvelle/                             the factory instruments, samples and previews
 # The prefix is ~/.local unless CMAKE_INSTALL_PREFIX (or `cmake --install --prefix`) says
 # otherwise. With that default a user's hosts look in ~/.vst3 and ~/.vst, so the plug-ins go
 # there; any other prefix (/usr, /usr/local, a packaging root) gets the system folders under it.
@@ -36,6 +37,7 @@ function(orvelle_install_deliverables plugin)
         set(ORVELLE_DESKTOP_TEMPLATE \"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/orvelle.desktop.in\")
         set(ORVELLE_STRIP \"${CMAKE_STRIP}\")
         set(ORVELLE_STAGING_DIR \"${CMAKE_CURRENT_BINARY_DIR}/install-staging\")
+        set(ORVELLE_CONTENT_DIR \"${ORVELLE_CONTENT_DIR}\")
         include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/OrvelleInstallDeliverables.cmake\")
         ")
 endfunction()

@@ -61,6 +61,15 @@ string(TOLOWER "${ORVELLE_PRODUCT_NAME}" desktop_name)
 configure_file("${ORVELLE_DESKTOP_TEMPLATE}" "${ORVELLE_STAGING_DIR}/${desktop_name}.desktop" @ONLY)
 file(INSTALL DESTINATION "${prefix}/share/applications" TYPE FILE FILES "${ORVELLE_STAGING_DIR}/${desktop_name}.desktop")
 
+# The factory content the build's content step made: every deliverable finds it in
+# <prefix>/share/orvelle (or through the XDG data folders when the plug-ins live elsewhere).
+if(EXISTS "${ORVELLE_CONTENT_DIR}/content.xml")
+    file(INSTALL DESTINATION "${prefix}/share" TYPE DIRECTORY FILES "${ORVELLE_CONTENT_DIR}"
+         PATTERN ".*" EXCLUDE)
+else()
+    message(WARNING "No factory content in ${ORVELLE_CONTENT_DIR}: build the orvelle_content target first")
+endif()
+
 # `cmake --install --strip` leaves the debug information in the build tree.
 if(CMAKE_INSTALL_DO_STRIP AND ORVELLE_STRIP)
     file(GLOB_RECURSE vst3_binaries "$ENV{DESTDIR}${ORVELLE_VST3_DIR}/${ORVELLE_PRODUCT_NAME}.vst3/Contents/*.so")

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Orvelle needs.
+# Installs every Debian package that building, testing and running Orvelle needs (fluidsynth and
+# the MuseScore General SoundFont among them: the build's content step renders the factory
+# instruments from it, see scripts/make-content.sh).
 # Idempotent: when everything is present it prints nothing and exits at once. It also fetches the
 # inference runtime of chord detection into a cache folder (scripts/fetch-onnxruntime.sh).
 set -euo pipefail
@@ -14,6 +16,7 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     libsqlite3-dev nlohmann-json3-dev libstb-dev
     python3-mido python3-sympy lame mpg123 twolame sox python3-onnx python3-numpy
+    fluidsynth musescore-general-soundfont
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils desktop-file-utils
     fonts-inter fonts-dejavu-core fonts-noto-mono
@@ -25,7 +28,7 @@ packages=(
 #   ./scripts/setup.sh --training
 # The plain call leaves them out.
 training_packages=(
-    python3-torch fluidsynth timgm6mb-soundfont musescore-general-soundfont
+    python3-torch timgm6mb-soundfont
 )
 if [ "${1:-}" = "--training" ]; then
     packages+=("${training_packages[@]}")

@@ -5,6 +5,7 @@
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "library/PresetManager.h"
+#include "library/factory/FactoryInstaller.h"
 #include "ui/editor/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -389,7 +390,38 @@ void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juc
         currentBpm = static_cast<double> (tree.getProperty (brc::ids::standaloneBpm, 120.0));
 }
 
+namespace
+{
+/** The installer builds an instrument of its own, which must happen on the message thread. A
+    Linux plug-in is made on the host's thread while its message loop runs on a thread of its
+    own: the installation is handed there and waited for (never longer than two minutes, so a
+    host whose loop is blocked still gets its instance, just without a first installation). */
+void installFactoryContentOnMessageThread()
+{
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (messages == nullptr || messages->isThisTheMessageThread())
+    {
+        brc::factory::FactoryInstaller::installIfNeeded();
+        return;
+    }
+
+    auto done = std::make_shared<juce::WaitableEvent>();
+
+    if (! juce::MessageManager::callAsync ([done]
+                                           {
+                                               brc::factory::FactoryInstaller::installIfNeeded();
+                                               done->signal();
+                                           })
+        || ! done->wait (120000))
+        juce::Logger::writeToLog ("FactoryInstaller: the message thread did not run the installation; starting without it");
+}
+} // namespace
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    // Every deliverable starts here: the first start in a data folder installs the factory
+    // content (and a newer build adds what it brings) before the engine reads the folder.
+    installFactoryContentOnMessageThread();
     return new PluginProcessor();
 }

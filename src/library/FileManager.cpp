@@ -2,6 +2,7 @@
 
 #include "core/CheckedXml.h"
 #include "core/Identifiers.h"
+#include "library/ContentFolder.h"
 #include "library/InstallFolder.h"
 
 #include <algorithm>
@@ -155,22 +156,37 @@ std::vector<juce::File> FileManager::getPresetFiles (const juce::File& folder) c
 
 std::vector<juce::File> FileManager::findMappingFiles() const
 {
-    const auto instruments = getInstrumentsFolder();
     std::vector<juce::File> result;
 
-    if (! instruments.isDirectory())
-        return result;
-
-    for (const auto& folder : instruments.findChildFiles (juce::File::findDirectories, true, "*",
-                                                          juce::File::FollowSymlinks::noCycles))
+    const auto collect = [&result] (const juce::File& instruments)
     {
-        const auto mapping = folder.getChildFile ("mapping.xml");
+        if (! instruments.isDirectory())
+            return;
 
-        if (mapping.existsAsFile())
-            result.push_back (mapping);
-    }
+        for (const auto& folder : instruments.findChildFiles (juce::File::findDirectories, true, "*",
+                                                              juce::File::FollowSymlinks::noCycles))
+        {
+            const auto mapping = folder.getChildFile ("mapping.xml");
+
+            if (mapping.existsAsFile())
+                result.push_back (mapping);
+        }
+    };
+
+    const auto own = getInstrumentsFolder();
+    collect (own);
+
+    // The factory instruments of the install, shared by every user and never written to.
+    if (const auto factory = getFactoryInstrumentsFolder(); factory != juce::File() && factory != own)
+        collect (factory);
 
     return result;
+}
+
+juce::File FileManager::getFactoryInstrumentsFolder() const
+{
+    const auto content = ContentFolder::get();
+    return content != juce::File() ? content.getChildFile ("Instruments") : juce::File();
 }
 
 std::map<juce::String, juce::File> FileManager::collectInstrumentFilesByUuid() const

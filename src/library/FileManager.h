@@ -97,8 +97,13 @@ public:
 
     /** The file "mapping.xml" of every folder at any depth below the instruments folder that
         holds one (hidden folders included, links followed, cycles not), in the order of the
-        recursive search. Empty when the instruments folder is not a directory. */
+        recursive search, followed by those below the factory instruments folder. Empty when
+        neither folder is a directory. */
     std::vector<juce::File> findMappingFiles() const;
+
+    /** The "Instruments" folder of the factory content (ContentFolder), shared by every user
+        and read only; an empty juce::File when there is no factory content. */
+    juce::File getFactoryInstrumentsFolder() const;
 
     /** For every mapping file that parses as XML and whose root carries a non-empty "uuid"
         attribute: uuid text -> file. When a uuid occurs in several folders, the last one in

@@ -11,8 +11,13 @@ orvelle_add_test(library_presets
         ${CMAKE_CURRENT_LIST_DIR}/LibraryFixtures.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
 
+# The factory content on the build's content folder (the content step's output): the test
+# builds it first.
 orvelle_add_test(library_factory
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/FactoryContentTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FactorySoundTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FactoryFixtures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryFixtures.cpp
-        ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
+    DEPENDS orvelle_content
+    DEFINITIONS ORVELLE_BUILD_CONTENT_DIR="${ORVELLE_CONTENT_DIR}")

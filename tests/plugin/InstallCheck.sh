@@ -4,7 +4,8 @@
 #
 #   cmake --install <build> --prefix <tmp>
 #       <tmp>/bin/Orvelle, <tmp>/share/applications/orvelle.desktop,
-#       <tmp>/lib/vst3/Orvelle.vst3, <tmp>/lib/vst/libOrvelle.so
+#       <tmp>/lib/vst3/Orvelle.vst3, <tmp>/lib/vst/libOrvelle.so,
+#       <tmp>/share/orvelle/ (the factory content the build made, without its stamps)
 #   DESTDIR=<stage> cmake --install <build>            (the prefix the tree was configured with)
 #       for the default prefix ~/.local: the plug-ins under ~/.vst3 and ~/.vst, the program in
 #       ~/.local/bin; for another prefix the layout above, under it. Everything inside <stage>.
@@ -48,10 +49,17 @@ check_layout() {
         desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desktop entry"
     fi
 
+    # The factory content, as the content step made it, less its hidden stamps.
+    local content="$stage$prefix/share/orvelle" built_content="$build/share/orvelle"
+    if [ -f "$built_content/content.xml" ]; then
+        diff -r -x '.*' "$built_content" "$content" >/dev/null || fail "$prefix/share/orvelle differs from the built content"
+    fi
+
     # Nothing else was put down, and the manifest (what an uninstall removes) lists it all.
     local expected found manifest
     expected="$( { echo "$stage$prefix/bin/Orvelle"; echo "$desktop"; echo "$stage$vst2/libOrvelle.so"
-                   find "$bundle" -type f; } | sort)"
+                   find "$bundle" -type f
+                   [ -d "$content" ] && find "$content" -type f; } | sort)"
     found="$(find "$root" -type f | sort)"
     [ "$found" = "$expected" ] || fail "installed files differ from the expected ones:"$'\n'"$(diff <(echo "$expected") <(echo "$found") || true)"
     # (The manifest names the files as installed, without DESTDIR.)

@@ -359,10 +359,17 @@ protected:
         parameter->endChangeGesture();
     }
 
+    /** A plain sine on layer 1, whatever preset the fresh instance started with: layer 2 off,
+        the filter an open low-pass, no pitch envelope. */
     void applyInitPatch()
     {
         setThroughHost ("Synth-Engines1-Selected", 2.0f / 3.0f);
         setThroughHost ("Synth-Engines1-On", 1.0f);
+        setThroughHost ("Synth-Engines2-On", 0.0f);
+        setThroughHost ("Synth-AnalogOscillator1-Wavetype", 0.0f);
+        setThroughHost ("Synth-AnalogOscillator1-Octave", 4.0f / 6.0f);
+        setThroughHost ("Synth-AnalogOscillator1-Stack", 0.0f);
+        setThroughHost ("Synth-AnalogFilter1-Type", 0.0f);
         setThroughHost ("Synth-AnalogFilter1-Cutoff", 1.0f);
         setThroughHost ("Synth-ADSR2-Level", 0.0f);
     }
@@ -449,19 +456,21 @@ protected:
     }
 };
 
+// The notes lie above the palette keys (C3 to B5 play the preset's chords): they reach the
+// voices as they are.
 TEST_P (PluginHostToneTest, ANoteSoundsAtItsFrequencyAndAChordGivesItsThreeNotes)
 {
-    const auto single = play ({ 69 }, (int) (1.5 * rate) / blockSize);
+    const auto single = play ({ 93 }, (int) (1.5 * rate) / blockSize);
     const auto singleSpectrum = heldSpectrum (single);
     const auto singlePeak = strongestPeaks (singleSpectrum, 20.0, 20000.0, 1);
     ASSERT_EQ (singlePeak.size(), 1u) << "the note is silent";
-    EXPECT_NEAR (singlePeak[0], 440.0, 4.4);
-    EXPECT_GT (orvelle::osctest::amplitudeAt (singleSpectrum, 440.0), 0.01);
+    EXPECT_NEAR (singlePeak[0], 1760.0, 17.6);
+    EXPECT_GT (orvelle::osctest::amplitudeAt (singleSpectrum, 1760.0), 0.01);
 
     releaseAll();
 
     // C major: the three strongest components are its three notes.
-    const std::vector<int> chord { 60, 64, 67 };
+    const std::vector<int> chord { 84, 88, 91 };
     const auto chordOut = play (chord, (int) (1.5 * rate) / blockSize);
     const auto chordSpectrum = heldSpectrum (chordOut);
     const auto peaks = strongestPeaks (chordSpectrum, 20.0, 20000.0, 3);
@@ -473,6 +482,45 @@ TEST_P (PluginHostToneTest, ANoteSoundsAtItsFrequencyAndAChordGivesItsThreeNotes
         EXPECT_NEAR (peaks[i], expected, expected * 0.01) << "note " << chord[i];
         EXPECT_GT (orvelle::osctest::amplitudeAt (chordSpectrum, expected), 0.01) << "note " << chord[i];
     }
+}
+
+//==============================================================================
+/*  A fresh instance in a fresh data folder, with no parameter set by the host: it installed the
+    factory content on its first start and plays its first preset at once. Middle C is a palette
+    key, so it plays the preset's first chord. */
+TEST_P (PluginHostTest, AFreshInstanceSoundsOnItsFirstNoteWithNoParameterSet)
+{
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    instance->enableAllBuses();
+    instance->prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    double sum = 0.0;
+    int counted = 0;
+
+    for (int b = 0; b < (int) (1.5 * rate) / blockSize; ++b)
+    {
+        juce::MidiBuffer midi;
+
+        if (b == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+
+        buffer.clear();
+        instance->processBlock (buffer, midi);
+
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
+            sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+            ++counted;
+        }
+
+        orvelle::test::pumpMessages (1);
+    }
+
+    EXPECT_GT (std::sqrt (sum / counted), 0.01) << "the first note of a fresh instance is silent";
+    instance->releaseResources();
 }
 
 //==============================================================================

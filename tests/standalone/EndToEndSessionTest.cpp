@@ -375,26 +375,19 @@ juce::File writeChordsMidi (const juce::File& folder, bool abovePaletteKeys = fa
     return out;
 }
 
-/** The factory content as the run command installs it: the generator's default preset and
-    starter pack copied into the data folder. */
+/** The factory content as a first start installs it (the generator's --install does the same
+    pass), so the session begins with the packs a new user sees. */
 bool installFactoryContent (const juce::File& dataFolder, const juce::File& scratch)
 {
-    const auto staging = scratch.getChildFile ("staging");
-    staging.getChildFile ("work").createDirectory();
+    scratch.getChildFile ("staging").createDirectory();
     juce::ChildProcess generator;
 
-    ::setenv ("ORVELLE_DATA_DIR", staging.getChildFile ("work").getFullPathName().toRawUTF8(), 1);
-    const auto started = generator.start (juce::StringArray { ORVELLE_FACTORY_CONTENT_PATH, staging.getFullPathName() });
+    ::setenv ("ORVELLE_DATA_DIR", scratch.getChildFile ("staging").getFullPathName().toRawUTF8(), 1);
+    const auto started = generator.start (juce::StringArray { ORVELLE_FACTORY_CONTENT_PATH, "--install", dataFolder.getFullPathName() });
     ::unsetenv ("ORVELLE_DATA_DIR");
 
-    if (! started || ! generator.waitForProcessToFinish (60000) || generator.getExitCode() != 0)
-        return false;
-
-    dataFolder.getChildFile ("Extras").createDirectory();
-    dataFolder.getChildFile ("Presets").createDirectory();
-    return staging.getChildFile ("Extras/Default.preset").copyFileTo (dataFolder.getChildFile ("Extras/Default.preset"))
-        && staging.getChildFile ("Presets/Orvelle Starter")
-               .copyDirectoryTo (dataFolder.getChildFile ("Presets/Orvelle Starter"));
+    return started && generator.waitForProcessToFinish (60000) && generator.getExitCode() == 0
+        && dataFolder.getChildFile ("Presets/Orvelle Starter/Glass Keys.preset").existsAsFile();
 }
 
 /** Renders the MIDI file with the preset through the offline renderer (two seconds of tail);
@@ -493,11 +486,15 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_FALSE (Session::findAll (nodes, ofClassWithText ("juce::Label", "Your Packs")).empty());
         EXPECT_FALSE (Session::findAll (nodes, ofClassWithText ("juce::Label", "Orvelle Starter")).empty());
 
-        // Every preset of the starter pack is listed.
+        // The three factory packs are listed, and the list opens on the starter pack's first
+        // presets.
+        for (auto* pack : { "Studio Instruments", "Textures After Dark" })
+            EXPECT_FALSE (Session::findAll (nodes, ofClassWithText ("juce::Label", pack)).empty()) << pack;
+
         juce::StringArray rows;
         for (const auto& n : Session::findAll (nodes, ofClass ("brc::PresetListBoxComponent")))
             rows.add (n.text);
-        for (auto* name : { "Airy Octaves", "Glass Keys", "Hollow Pluck", "Round Bass", "Super Lead", "Warm Saw Pad" })
+        for (auto* name : { "Airy Octaves", "Crystal Bells", "Glass Keys" })
             EXPECT_TRUE (rows.contains (name)) << name << " in " << rows.joinIntoString (", ");
 
         const auto glass = Session::findAll (nodes, ofClassWithText ("brc::PresetListBoxComponent", "Glass Keys"));

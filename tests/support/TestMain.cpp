@@ -23,6 +23,10 @@ public:
         setenv ("ORVELLE_DATA_DIR", root.getChildFile ("data").getFullPathName().toRawUTF8(), 1);
         setenv ("XDG_DATA_HOME", root.getChildFile ("xdg").getFullPathName().toRawUTF8(), 1);
         setenv ("HOME", root.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+
+        // No factory content unless a test asks for it: an installed one (found through the
+        // XDG folders or beside the program) must never change what a test sees.
+        setenv ("ORVELLE_CONTENT_DIR", "", 1);
     }
 
     ~IsolatedDataFolder()

@@ -2,55 +2,140 @@
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <utility>
 #include <vector>
 
 class PluginProcessor;
 
-namespace brc
-{
-class ChordManager;
-}
-
 namespace brc::factory
 {
-/** One factory preset: its name, tag and the parameter values (plain, in each parameter's own
-    unit) that differ from the parameter set's defaults. */
-struct PresetRecipe
+/** The version of the factory content this build carries. Raised whenever presets, palettes or
+    packs are added or changed: a data folder whose installed content is older gets the new
+    files, and keeps everything its user changed or deleted (see FactoryInstaller). */
+constexpr int contentVersion = 2;
+
+/** The three factory packs. The first in folder order holds the sounds a fresh instance
+    starts with: they are built from the oscillators alone, so they sound even where the
+    rendered instruments were never installed. */
+extern const juce::String starterPackTitle;
+extern const juce::String studioPackTitle;
+extern const juce::String texturesPackTitle;
+
+using Values = std::vector<std::pair<juce::String, float>>;
+
+/** One effect in a chain: its type ("Chorus", "Reverb" ...), optionally one of the effect's own
+    factory presets by name, then values by key ("Drywet", "Decay"), plain, in the parameter's
+    unit. */
+struct EffectRecipe
 {
-    juce::String name;
-    juce::String tag;
-    std::vector<std::pair<juce::String, float>> values;
+    juce::String type;
+    juce::String factoryPreset;
+    Values values;
 };
 
-/** The title of the factory pack. */
-extern const juce::String packTitle;
+/** A macro's label and what it moves: each target from the first value (macro at 0, the value
+    the preset stores) to the second (macro at 1), plain values. */
+struct MacroRecipe
+{
+    juce::String label;
+    std::vector<std::tuple<juce::String, float, float>> targets;
+};
 
-/** The name of the palette every factory preset brings with it. */
-extern const juce::String starterChordsName;
+/** A modulation cable: source port id, destination port id, amount. */
+struct ModulationRecipe
+{
+    juce::String source, destination;
+    float amount = 0.0f;
+};
 
-/** Fills the chord manager's current palette with the starter chords (the seven triads of C
-    major, C to Bdim, one bar each around middle C), so a factory preset plays chords from its
-    palette keys as soon as it is loaded. Message thread; allocates. */
-void addStarterChords (ChordManager& chords);
+/** One factory preset, written as a producer would describe the patch: parameter values that
+    differ from the defaults (plain values, in each parameter's own unit, applied in order), the
+    instrument or sample each layer plays, the effects of the two insert chains and the master
+    chain, the two macros, modulation cables, the palette it brings and settings of the chord
+    transformers ("tc_..." properties by transformer type). */
+struct PresetRecipe
+{
+    juce::String name, tag, pack;
+    Values values;
+    std::array<juce::String, 2> instrument;  ///< factory instrument names per layer (empty: none)
+    std::array<juce::String, 2> sample;      ///< factory single-sample names per layer
+    std::array<std::vector<EffectRecipe>, 2> inserts;
+    std::vector<EffectRecipe> master;
+    std::array<MacroRecipe, 2> macros;
+    std::vector<ModulationRecipe> modulations;
+    juce::String palette;
+    float trimDb = 0.0f; ///< the preset's level: added to both layers (the crossfader's gains, then the sources)
+    std::vector<std::pair<int, std::vector<std::pair<juce::Identifier, juce::var>>>> transformers;
+};
 
-/** The default preset: layer 1 plays the analog synth through an open filter. */
+/** The default preset ("Extras/Default.preset", and what a fresh instance plays when no preset
+    can be found). */
 PresetRecipe defaultRecipe();
 
-/** The presets of the factory pack. */
-std::vector<PresetRecipe> packRecipes();
+/** Every preset of the three packs, pack by pack. */
+const std::vector<PresetRecipe>& presetRecipes();
+
+/** The uuid of a factory instrument or single sample of that name: the render script derives
+    them the same way (the default piano keeps the library's default-instrument uuid). */
+juce::String factoryInstrumentUuid (const juce::String& name);
+juce::String factorySampleUuid (const juce::String& name);
+
+/** The uuid a factory preset of that name always has, so regenerated content keeps its identity. */
+juce::String factoryPresetUuid (const juce::String& name);
+
+/** A pack's picture colours and its description. */
+struct PackLook
+{
+    juce::String title, description;
+    juce::Colour background, foreground, accent;
+};
+const std::vector<PackLook>& packLooks();
 
 /** The full preset tree of a recipe, made by the instrument itself: a fresh preset becomes the
     processor's live state (every parameter at its default, every manager's part present), the
-    recipe's values are stored through the parameters (so the engine's reactions to them, such as
-    the layer's engine selector, take place), the starter chords fill the palette, and a copy of the live state is returned with the
-    recipe's name and tag and a uuid derived from the name. Message thread; allocates. */
+    recipe's values are stored through the parameters (so the engine's reactions to them, such
+    as the layer's engine selector, take place), effects, macros, cables and the palette are made
+    through their managers, and a copy of the live state is returned with the recipe's name,
+    tag and uuid. The layers' instrument and sample are named by uuid only: nothing is loaded.
+    Message thread; allocates. */
 juce::ValueTree buildPresetTree (PluginProcessor& processor, const PresetRecipe& recipe);
 
-/** Writes "Extras/Default.preset" and "Presets/<pack title>/" (pack.xml and one file per preset)
-    below dataFolder, replacing files of the same names. The file names of what was written are
-    added to `written` when given. False, with the reason in `error`, when a file could not be
-    written. Message thread; allocates; builds an instrument of its own. */
+/** The same, with every part of the recipe that names nothing (a parameter, effect preset,
+    macro target, cable end or palette that does not exist) added to problems. */
+juce::ValueTree buildPresetTree (PluginProcessor& processor, const PresetRecipe& recipe, juce::StringArray& problems);
+
+/** One file of the factory content: its path below the data folder and its bytes. */
+struct ContentFile
+{
+    juce::String path;
+    juce::MemoryBlock data;
+};
+
+/** Everything the instrument makes for a data folder, generated by a processor of its own:
+    "Extras/Default.preset"; per pack "Presets/<title>/pack.xml", its pictures and one ".preset"
+    per recipe; "Chords/<pack>/<name>.palette" per palette. Message thread; allocates; builds an
+    instrument of its own. */
+std::vector<ContentFile> generateContent();
+
+/** The same, collecting what buildPresetTree finds wrong with the recipes. */
+std::vector<ContentFile> generateContent (juce::StringArray& problems);
+
+/** A 128-bit hash (two 64-bit FNV-1a sums) as 32 lower-case hexadecimal digits: the names of
+    factory instruments and samples are made from their names with it (the render script does
+    the same), and the installer recognises unchanged files by it. Any thread. */
+juce::String contentHash (const void* data, size_t size);
+juce::String contentHash (const juce::String& text);
+juce::String contentHash (const juce::MemoryBlock& data);
+
+/** Writes the bytes to the file through a temporary file beside it and a rename, making the
+    folder when it is missing. False, with the old file whole, when anything fails. Any thread. */
+bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& data);
+
+/** Writes the generated content below dataFolder, replacing files of the same names (the
+    installer decides what may be written). False, with the reason in `error`, when a file could
+    not be written; the paths written are added to `written` when given. Message thread. */
 bool writeFactoryContent (const juce::File& dataFolder, juce::String& error, juce::StringArray* written = nullptr);
 } // namespace brc::factory

@@ -137,7 +137,11 @@ void InstrumentManager::presetStateReplaced (juce::ValueTree&)
 
 void InstrumentManager::updateInstrumentState (Instrument::Ptr instrument)
 {
-    if (currentInstrument != nullptr && instrument != nullptr && currentInstrument->getInstanceId() == instrument->getInstanceId())
+    // The same record again is a reload only once its mapping is in place or on its way: the
+    // default instrument becomes current when the manager is made, before anything loaded it,
+    // and a preset that chooses it must still get its samples.
+    if (currentInstrument != nullptr && instrument != nullptr && currentInstrument->getInstanceId() == instrument->getInstanceId()
+        && (currentMapping != nullptr || mappingIsLoading.load()))
     {
         log ("InstrumentManager::updateInstrumentState [" + stateId.toString() + "] - Instrument " + instrument->getInstanceId().toString()
              + " already loaded, skipping reload");
