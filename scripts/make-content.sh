@@ -49,7 +49,10 @@ elif [ "$(cat "$content/.instruments-stamp" 2>/dev/null || true)" != "$instrumen
 fi
 
 previews_started=$(date +%s)
-if ! "$tool" --previews "$content"; then
+# The renderer needs no display, but JUCE's desktop (which the log's system report asks for)
+# connects to ":0.0" when DISPLAY is unset: a display that comes and goes there would end the run.
+# An unset DISPLAY is therefore given a name no server answers to.
+if ! DISPLAY="${DISPLAY:-:orvelle-headless}" "$tool" --previews "$content"; then
     if [ "$have_renderer" = 1 ]; then
         echo "content: rendering the previews failed" >&2
         exit 1
