@@ -61,6 +61,10 @@ string(TOLOWER "${ORVELLE_PRODUCT_NAME}" desktop_name)
 configure_file("${ORVELLE_DESKTOP_TEMPLATE}" "${ORVELLE_STAGING_DIR}/${desktop_name}.desktop" @ONLY)
 file(INSTALL DESTINATION "${prefix}/share/applications" TYPE FILE FILES "${ORVELLE_STAGING_DIR}/${desktop_name}.desktop")
 
+# The guide the editor's help links open (they look for share/doc/orvelle under the folders
+# holding the program or plug-in, and in the desktop's data folders).
+file(INSTALL DESTINATION "${prefix}/share/doc/orvelle" TYPE FILE FILES "${ORVELLE_GUIDE}")
+
 # `cmake --install --strip` leaves the debug information in the build tree.
 if(CMAKE_INSTALL_DO_STRIP AND ORVELLE_STRIP)
     file(GLOB_RECURSE vst3_binaries "$ENV{DESTDIR}${ORVELLE_VST3_DIR}/${ORVELLE_PRODUCT_NAME}.vst3/Contents/*.so")

@@ -30,8 +30,11 @@ void MacroDropTargetPainter::setTarget (MacroDropTarget* newTarget)
 void MacroDropTargetPainter::clear()
 {
     highlighted = false;
+
+    if (target != nullptr)
+        repaint (target->getDropHighlightArea (this));
+
     target = nullptr;
-    repaint();
 }
 
 void MacroDropTargetPainter::paint (juce::Graphics& g)
@@ -96,7 +99,7 @@ MainWindow::~MainWindow()
 void MainWindow::allocateAndInitChildComponents()
 {
     topBar = std::make_unique<TopBar> (engine, editor, *this);
-    topBar->onShowRandomizeOptions = [this] { RandomizeOptionsPopup::showUnder (engine, topBar->dice, *this); };
+    topBar->onShowRandomizeOptions = [this] { RandomizeOptionsPopup::showUnder (engine, topBar->diceOptions, *this); };
     sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
     macroPage = std::make_unique<MacroPanel> (engine, editor);
     soundDesignPage = std::make_unique<SoundDesignPanel> (engine, editor, this);
@@ -280,6 +283,24 @@ void MainWindow::showEditSampleDialog (juce::String sampleId)
     editSampleDialog = std::make_unique<EditSampleDialog> (engine, editor, sampleId);
     addChildComponent (*editSampleDialog);
     showDialog (editSampleDialog.get());
+}
+
+void MainWindow::showHelpText (const juce::String& text, bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->showHelpText (text, animate);
+}
+
+void MainWindow::hideHelpText (bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->hideHelpText (animate);
+}
+
+void MainWindow::hideHelpTextAfter (int milliseconds, bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->hideHelpTextAfter (milliseconds, animate);
 }
 
 void MainWindow::openPaletteEditDialog (int chordIndex)

@@ -72,6 +72,7 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
     addAndMakeVisible (diceOptions);
     diceOptions.onClick = [this] { if (onShowRandomizeOptions) onShowRandomizeOptions(); };
 
+    presetButton.addActionListener (this);
     addAndMakeVisible (presetButton);
     addAndMakeVisible (macroKnobs);
     addAndMakeVisible (masterSlider);
@@ -85,6 +86,7 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
 TopBar::~TopBar()
 {
     panels.removeChangeListener (this);
+    presetButton.removeActionListener (this);
     engine.getPresetManager().removeActionListener (this);
     engine.getPresetManager().removePresetStateListener (this);
     dice.removeMouseListener (this);

@@ -99,16 +99,27 @@ TEST_F (SettingsPages, TheZoomListShowsTheZoomPlusTwentyPercent)
     EXPECT_EQ (box.getSelectedId(), 4);
 }
 
-TEST_F (SettingsPages, PickingAZoomResizesTheEditor)
+TEST_F (SettingsPages, PickingAZoomResizesTheEditorWithinTheScreen)
 {
     auto& box = graphics().zoomControl.comboBox;
-    box.setSelectedId (8); // "140%"
+    box.setSelectedId (5); // "110%"
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor().getWidth() != 1216; }));
-    // 1.2 x 1520 cut to whole pixels; the item picked stays selected although the stored zoom
-    // (1823 / 1520) is a little under 1.2.
-    EXPECT_EQ (editor().getWidth(), 1823);
-    EXPECT_NEAR ((double) settings().getValue (PropertyStorage::zoomFactor), 1823.0 / 1520.0, 1e-6);
-    EXPECT_EQ (box.getSelectedId(), 8);
+    // 0.9 x 1520; the zoom stored back is the width's.
+    EXPECT_EQ (editor().getWidth(), 1368);
+    EXPECT_NEAR ((double) settings().getValue (PropertyStorage::zoomFactor), 1368.0 / 1520.0, 1e-6);
+    EXPECT_EQ (box.getSelectedId(), 5);
+
+    // "200%" on a display lower than 1843 pixels: the editor stops at the display's work area
+    // (the editor is its own window here, nothing around it) and the list shows that zoom.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_LT (area.getHeight(), 1843) << "the test needs a display lower than the largest zoom";
+    box.setSelectedId (14);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor().getWidth() != 1368; }));
+    const float z = juce::jmin ((float) area.getWidth() / 1520.0f, (float) area.getHeight() / 1024.0f);
+    EXPECT_EQ (editor().getWidth(), (int) (z * 1520.0f));
+    EXPECT_LE (editor().getHeight(), area.getHeight());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return box.getSelectedId() == 0; }));
+    EXPECT_EQ (box.getTextWhenNothingSelected(), juce::String (juce::roundToInt ((editor().getZoom() + 0.2f) * 100.0f)) + "%");
 }
 
 TEST_F (SettingsPages, TheInterfacePageFollowsItsSettingsWrittenElsewhere)
