@@ -47,6 +47,10 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
 {
     addAndMakeVisible (logoButton);
 
+    // Icon buttons: their names are for finding them, not to be drawn.
+    dice.setButtonText ({});
+    diceOptions.setButtonText ({});
+
     dieIcon = createEditorDrawable (EditorIcon::die);
     dice.buttonStyle = 12;
     dice.pillShape = true;

@@ -439,6 +439,60 @@ TEST_F (Bars, IntroSlideshowStepsThroughItsSlidesAndAsksToClose)
     intro.removeActionListener (&listener);
 }
 
+/** The guide's pages are pictures with words on them: light pages with dark text in their left
+    column (the close cross, drawn dark, needs a light corner), and the cross and the dice are
+    drawn at the size of their buttons, not shrunk beside their names. */
+TEST_F (Bars, TheGuidesPagesShowTextAndTheIconButtonsFillTheirButtons)
+{
+    auto& intro = *window().getIntroSlideshow();
+    ASSERT_EQ (intro.slides.size(), 3u);
+
+    for (size_t i = 0; i < intro.slides.size(); ++i)
+    {
+        const auto& slide = intro.slides[i];
+        ASSERT_EQ (slide.getWidth(), 3040);
+        ASSERT_EQ (slide.getHeight(), 2048);
+        int light = 0, dark = 0;
+
+        for (int y = 250; y < 1300; y += 4)
+            for (int x = 230; x < 1400; x += 4)
+            {
+                const auto b = slide.getPixelAt (x, y).getBrightness();
+                light += b > 0.85f ? 1 : 0;
+                dark += b < 0.25f ? 1 : 0;
+            }
+
+        EXPECT_GT (light, 20000) << "page " << i + 1; // the ground
+        EXPECT_GT (dark, 1500) << "page " << i + 1;   // the title and the text
+    }
+
+    // The cross over the first page's corner: dark on light.
+    window().actionListenerCallback ("show intro slideshow");
+    EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    const auto shot = intro.createComponentSnapshot (intro.getLocalBounds(), true, 1.0f);
+    const auto cross = intro.closeButton.getBounds();
+    float lightest = 0.0f, darkest = 1.0f;
+
+    for (int y = cross.getY(); y < cross.getBottom(); ++y)
+        for (int x = cross.getX(); x < cross.getRight(); ++x)
+        {
+            lightest = juce::jmax (lightest, shot.getPixelAt (x, y).getBrightness());
+            darkest = juce::jmin (darkest, shot.getPixelAt (x, y).getBrightness());
+        }
+
+    EXPECT_GT (lightest - darkest, 0.5f);
+    const auto crossInk = orvelle::uitest::inkBounds (shot.getClippedImage (cross), shot.getPixelAt (cross.getX() + 2, cross.getY() + 2));
+    EXPECT_GE (crossInk.getWidth(), 16) << crossInk.toString(); // the 22-pixel area inside its inset
+    window().hideTopDialog();
+
+    // The die fills the 28 pixels inside its 7-pixel inset.
+    auto& dice = window().getTopBar()->dice;
+    const auto die = dice.createComponentSnapshot (dice.getLocalBounds(), true, 1.0f);
+    const auto dieInk = orvelle::uitest::inkBounds (die, juce::Colours::transparentBlack);
+    EXPECT_GE (dieInk.getWidth(), 22) << dieInk.toString();
+    EXPECT_GE (dieInk.getHeight(), 22) << dieInk.toString();
+}
+
 /** Closing the intro slideshow starts the macro page's drag hint, but only on the first run
     and while that page is on screen; the hint lies over the whole page and never takes the
     mouse. */

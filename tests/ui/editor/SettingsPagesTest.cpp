@@ -5,6 +5,7 @@
 
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
+#include "library/FileManager.h"
 #include "library/PresetManager.h"
 
 using namespace orvelle::edtest;
@@ -287,4 +288,49 @@ TEST_F (SettingsPages, PagesReadTheirSettingsAgainWhenTheyComeIntoView)
     window().setPanel (PanelID::settings);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! notes().midiOutSwitch.getToggleState(); }));
     EXPECT_FALSE (notes().midiOutSwitch.getToggleState());
+}
+
+/** The embedded faces are wider than the design's: every caption and text row of the settings
+    pages and the About page still fits where it is drawn, at the page's own size. */
+TEST_F (SettingsPages, NoCaptionOrAboutTextIsCut)
+{
+    const std::pair<brc::ToggleButtonSwitch*, const char*> switches[] = {
+        { &graphics().legendSwitch, "Keep keyboard legend visible" },
+        { &graphics().designerSwitch, "Sound Designer Mode" },
+        { &notes().transformerOffSwitch, "Disable transformers on playback start" },
+        { &notes().midiOutSwitch, "Output Transformer MIDI" },
+        { &notes().dawEditSwitch, "DAW Edit Mode" },
+        { &voices().glideSwitch, "Glide Stolen" },
+    };
+
+    for (const auto& [s, caption] : switches)
+    {
+        EXPECT_EQ (s->captionText, caption);
+        EXPECT_GE (s->captionArea.getWidth(), s->font.getStringWidthFloat (caption)) << caption;
+        EXPECT_LE (s->getRight(), s->getParentWidth()) << caption;
+    }
+
+    auto& about = *panel().tabs.aboutPage;
+    ASSERT_GT (about.textArea.getWidth(), 0);
+    const auto rows = about.getTextRows();
+    ASSERT_GE (rows.size(), 5);
+
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_LE (brc::About::getRowFont (i).getStringWidthFloat (rows[i]), (float) about.textArea.getWidth()) << rows[i];
+}
+
+/** The designer's maintenance buttons work on sound engine A's instruments: "Build Factory
+    Instruments" writes the factory manifest into the instruments folder. */
+TEST_F (SettingsPages, BuildFactoryInstrumentsWritesTheManifest)
+{
+    settings().setValue (PropertyStorage::soundDesignEnabled, true);
+    auto& page = graphics();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return page.factoryButton->isVisible(); }));
+    ASSERT_TRUE (page.onGeneratePreviews != nullptr);
+
+    const auto manifest = brc::FileManager::getInstance()->getInstrumentsFolder().getChildFile ("factory.xml");
+    manifest.deleteFile();
+    page.factoryButton->triggerClick();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return manifest.existsAsFile(); }));
+    EXPECT_TRUE (manifest.loadFileAsString().contains ("FACTORY_INSTRUMENTS"));
 }
