@@ -46,8 +46,8 @@ const Page pages[] = {
       "Click a macro's name to rename it for this preset." },
     { "Shape and save",
       "Sound Design in the side bar opens the engines, filters, envelopes, modulation and effects.\n"
-      "Click the preset name to browse the packs; save your sound from the preset menu.",
-      "The arrow below closes this guide; Settings, Interface Settings opens it again." },
+      "Click the preset name to browse the packs; save your sound from its menu.",
+      "The arrow below ends this guide; Interface Settings brings it back." },
 };
 
 const int pageWidth = 3040, pageHeight = 2048;
@@ -84,9 +84,16 @@ void drawPageText (Canvas& c, const Face& heavy, const Face& book, int number, c
     while (std::getline (paragraphs, paragraph))
         baseline = c.drawParagraph (book, paragraph, left, baseline, 70, width, 104, colour (0x3a3b3e)) + 40;
 
-    // The tip sits at the foot of the column.
+    // The tip sits at the foot of the column, clear of the text above it.
     const auto tipLines = book.wrap (page.tip, 60, width - 40);
     double tipBaseline = 1830 - 84.0 * static_cast<double> (tipLines.size() - 1);
+
+    // (baseline is now a line and a paragraph gap below the last line of text.)
+    const double lastLine = baseline - 104 - 40, tipTop = tipBaseline - 62;
+
+    if (lastLine + 60 > tipTop)
+        throw std::runtime_error (std::string ("the text of the guide's page \"") + page.title + "\" runs into its tip");
+
     c.fillRoundedRect (left, tipBaseline - 62, 12, 84.0 * static_cast<double> (tipLines.size()) + 8, 6, accent);
 
     for (const auto& line : tipLines)
@@ -139,13 +146,14 @@ void drawChordsIllustration (Canvas& c, const Face& heavy, const Face& book)
     c.drawText (heavy, "C Maj", x + w - 330, y + 146, 70, light);
     c.drawText (book, "Session Key", x + w - 330, y + 72, 36, dim);
 
-    // The transformer keys: five rings, the strum one switched on.
+    // The transformer keys as the palette shows them (playlist, strum, arpeggio, reverse, key
+    // ramp): five rings, the strum one switched on.
     const double ringY = y + 330;
 
     for (int i = 0; i < 5; ++i)
     {
         const double cx = x + 150 + i * 250;
-        const bool on = i == 0;
+        const bool on = i == 1;
 
         if (on)
         {
@@ -159,17 +167,17 @@ void drawChordsIllustration (Canvas& c, const Face& heavy, const Face& book)
 
         switch (i)
         {
-            case 2: // notes
+            case 0: // notes
                 c.fillCircle (cx - 16, ringY + 18, 12, mark);
                 c.strokeLine (cx - 5, ringY + 18, cx - 5, ringY - 26, 6, mark);
                 c.fillCircle (cx + 22, ringY + 12, 12, mark);
                 c.strokeLine (cx + 33, ringY + 12, cx + 33, ringY - 32, 6, mark);
                 c.strokeLine (cx - 5, ringY - 26, cx + 33, ringY - 32, 8, mark);
                 break;
-            case 0: // plectrum
+            case 1: // plectrum
                 c.fillPolygon ({ { cx - 26, ringY - 24 }, { cx + 26, ringY - 24 }, { cx, ringY + 30 } }, mark);
                 break;
-            case 1: // stairs
+            case 2: // stairs
                 c.strokeLine (cx - 30, ringY + 24, cx - 10, ringY + 24, 7, mark);
                 c.strokeLine (cx - 10, ringY + 24, cx - 10, ringY, 7, mark);
                 c.strokeLine (cx - 10, ringY, cx + 10, ringY, 7, mark);

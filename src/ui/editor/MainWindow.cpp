@@ -50,6 +50,10 @@ void MacroDropTargetPainter::paint (juce::Graphics& g)
 MainWindow::MainWindow (Engine& e, EditorInterface& ed) : PanelManager (e), engine (e), editor (ed)
 {
     setOpaque (true);
+
+    // The keyboard focus a closing dialog gives up comes back here, instead of passing on to
+    // the first field that takes it (a macro's name, which would then take the typing).
+    setWantsKeyboardFocus (true);
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
     tooltipWindow->setOpaque (false);
     engine.getPresetManager().addActionListener (this);
@@ -186,8 +190,13 @@ void MainWindow::fadeInComponent (juce::Component* c)
 
 void MainWindow::fadeOutComponent (juce::Component* c)
 {
-    if (c != nullptr)
-        juce::Desktop::getInstance().getAnimator().fadeOut (c, 100);
+    if (c == nullptr)
+        return;
+
+    if (c->hasKeyboardFocus (true))
+        grabKeyboardFocus();
+
+    juce::Desktop::getInstance().getAnimator().fadeOut (c, 100);
 }
 
 juce::Component* MainWindow::getPanelComponent (int panel)

@@ -384,7 +384,9 @@ void OrvelleLogoButton::paintButton (juce::Graphics& g, bool highlighted, bool)
                                        smallArrowArea.getWidth() + (largeArrowArea.getWidth() - smallArrowArea.getWidth()) * h,
                                        smallArrowArea.getHeight() + (largeArrowArea.getHeight() - smallArrowArea.getHeight()) * h);
 
-    if (linksToGuide && ! area.isEmpty())
+    // The arrow grows out of a point: at rest there is nothing to draw (the 2 x 2 spot would
+    // sit as a speck on the word mark).
+    if (linksToGuide && h > 0.0f && ! area.isEmpty())
         arrow->get()->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
 }
 } // namespace brc
