@@ -2,6 +2,7 @@
 # them:
 #   <prefix>/bin/Orvelle                                the standalone application
 #   <prefix>/share/applications/orvelle.desktop         its desktop entry
+#   <prefix>/share/doc/orvelle/README.md                the guide the editor's help links open
 #   ~/.vst3/Orvelle.vst3 or <prefix>/lib/vst3/...       the VST3 bundle
 #   ~/.vst/libOrvelle.so or <prefix>/lib/vst/...        the VST2 library
 #   <prefix>/share/orvelle/                             the factory instruments, samples and previews
@@ -35,6 +36,7 @@ function(orvelle_install_deliverables plugin)
         set(ORVELLE_VST2_DIR \"${ORVELLE_INSTALL_VST2_DIR}\")
         set(ORVELLE_PRODUCT_NAME \"${plugin}\")
         set(ORVELLE_DESKTOP_TEMPLATE \"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/orvelle.desktop.in\")
+        set(ORVELLE_GUIDE \"${PROJECT_SOURCE_DIR}/README.md\")
         set(ORVELLE_STRIP \"${CMAKE_STRIP}\")
         set(ORVELLE_STAGING_DIR \"${CMAKE_CURRENT_BINARY_DIR}/install-staging\")
         set(ORVELLE_CONTENT_DIR \"${ORVELLE_CONTENT_DIR}\")

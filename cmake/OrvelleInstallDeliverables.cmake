@@ -70,6 +70,10 @@ else()
     message(WARNING "No factory content in ${ORVELLE_CONTENT_DIR}: build the orvelle_content target first")
 endif()
 
+# The guide the editor's help links open (they look for share/doc/orvelle under the folders
+# holding the program or plug-in, and in the desktop's data folders).
+file(INSTALL DESTINATION "${prefix}/share/doc/orvelle" TYPE FILE FILES "${ORVELLE_GUIDE}")
+
 # `cmake --install --strip` leaves the debug information in the build tree.
 if(CMAKE_INSTALL_DO_STRIP AND ORVELLE_STRIP)
     file(GLOB_RECURSE vst3_binaries "$ENV{DESTDIR}${ORVELLE_VST3_DIR}/${ORVELLE_PRODUCT_NAME}.vst3/Contents/*.so")

@@ -6,6 +6,7 @@
 // Usage: orvelle_resource_generator --out <folder> --shaders <folder> --models <folder> --chunks <n>
 //            [--style strings|arrays] --font <file name>=<path> ...
 
+#include "Artwork.h"
 #include "BinaryDataWriter.h"
 #include "ResourceIdentifiers.h"
 #include "SyntheticAudio.h"
@@ -101,6 +102,16 @@ private:
         p.format = std::move (format);
         p.origin = std::move (origin);
         produced.push_back (std::move (p));
+    }
+
+    const std::string& fontPath (const std::string& name) const
+    {
+        const auto it = fontPaths.find (name);
+
+        if (it == fontPaths.end())
+            throw std::runtime_error ("no font given for " + name);
+
+        return it->second;
     }
 
     void addFonts()
@@ -235,10 +246,6 @@ private:
     void addImages()
     {
         const char* files[] = {
-            "intro_slide_1.png",
-            "intro_slide_2.png",
-            "intro_slide_3.png",
-            "about.png",
             "eithnotes.png",
             "singlenote.png",
             "large-key-base-white.png",
@@ -275,13 +282,24 @@ private:
             "yellow_gold.png",
         };
 
+        // The quick-start guide's pages and the About page's picture are the program's own
+        // artwork, painted with the faces it embeds.
+        const ArtFaces faces{ fontPath ("MediumLL-SemiBold.otf"), fontPath ("MediumLL-Book.otf") };
+        const std::string artComment = "Orvelle artwork, drawn by the resource generator.";
+
+        for (int page = 1; page <= 3; ++page)
+            add ("intro_slide_" + std::to_string (page) + ".png", encodePng (makeGuidePage (page, faces), 0, artComment),
+                 "PNG 3040 x 2048 RGB", "artwork: " + describeGuidePage (page));
+
+        add ("about.png", encodePng (makeAboutPicture(), 189941, artComment), "PNG 840 x 840 RGB",
+             "artwork: the blob over the chord keys");
+
         for (const auto* fileName : files)
         {
             std::set<std::string> scratch;
             const auto identifier = makeIdentifier (fileName, scratch);
             const auto picture = makePlaceholderImage (identifier);
-            const std::size_t exact = identifier == "about_png" ? 189941 : 0;
-            add (fileName, encodePng (picture, exact),
+            add (fileName, encodePng (picture),
                  "PNG " + std::to_string (picture.width) + " x " + std::to_string (picture.height) + (picture.withAlpha ? " RGBA" : " RGB"),
                  "synthetic placeholder picture");
         }

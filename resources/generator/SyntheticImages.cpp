@@ -245,7 +245,7 @@ ImageSpec material (const std::string& id)
 }
 } // namespace
 
-Bytes encodePng (const ImageSpec& image, std::size_t exactSize)
+Bytes encodePng (const ImageSpec& image, std::size_t exactSize, const std::string& comment)
 {
     const auto raw = filteredRows (image);
     uLongf compressedSize = compressBound (static_cast<uLong> (raw.size()));
@@ -266,7 +266,7 @@ Bytes encodePng (const ImageSpec& image, std::size_t exactSize)
     header.push_back (0);
 
     const std::string keyword = "Comment";
-    std::string text = "Orvelle stand-in picture, drawn by the resource generator.";
+    std::string text = comment.empty() ? std::string ("Orvelle stand-in picture, drawn by the resource generator.") : comment;
 
     // 8 signature, 25 IHDR, 12 + keyword + 1 + text for tEXt, 12 + data for IDAT, 12 IEND.
     const auto fixedSize = 8 + 25 + 12 + keyword.size() + 1 + 12 + compressed.size() + 12;
@@ -282,10 +282,10 @@ Bytes encodePng (const ImageSpec& image, std::size_t exactSize)
     Bytes png{ 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     appendChunk (png, "IHDR", header);
 
-    Bytes comment = toBytes (keyword);
-    comment.push_back (0);
-    appendText (comment, text);
-    appendChunk (png, "tEXt", comment);
+    Bytes commentChunk = toBytes (keyword);
+    commentChunk.push_back (0);
+    appendText (commentChunk, text);
+    appendChunk (png, "tEXt", commentChunk);
 
     appendChunk (png, "IDAT", compressed);
     appendChunk (png, "IEND", {});
@@ -298,15 +298,6 @@ Bytes encodePng (const ImageSpec& image, std::size_t exactSize)
 
 ImageSpec makePlaceholderImage (const std::string& id)
 {
-    if (id.rfind ("intro_slide_", 0) == 0)
-    {
-        const std::uint32_t tint = id == "intro_slide_1_png" ? 0x2b3a67u : (id == "intro_slide_2_png" ? 0x3a2b67u : 0x2b6750u);
-        return panel (3040, 2048, 0x101018u, tint);
-    }
-
-    if (id == "about_png")
-        return panel (1200, 800, 0x14141cu, 0x3b3b58u);
-
     if (id == "SliderBGx4_png")
         return { 1024, 256, false, [] (double x, double y)
                  {

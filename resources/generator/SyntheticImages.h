@@ -23,9 +23,9 @@ struct ImageSpec
 };
 
 /** Encodes the picture as PNG (8 bits per channel, RGB or RGBA) with a text chunk that names it
-    a stand-in. With exactSize > 0 that chunk is widened until the file has exactly that many
-    bytes (the call fails when the picture alone is larger). */
-Bytes encodePng (const ImageSpec& image, std::size_t exactSize = 0);
+    a stand-in (or carries the comment given). With exactSize > 0 that chunk is widened until the
+    file has exactly that many bytes (the call fails when the picture alone is larger). */
+Bytes encodePng (const ImageSpec& image, std::size_t exactSize = 0, const std::string& comment = {});
 
 /** The placeholder picture used for a named image entry (its size and pattern). */
 ImageSpec makePlaceholderImage (const std::string& identifier);

@@ -104,6 +104,31 @@ void StandaloneFilterWindow::placeWindow()
     centreWithSize (width, height);
 }
 
+void StandaloneFilterWindow::keepInsideWorkArea()
+{
+    if (! isOnDesktop())
+        return;
+
+    juce::BorderSize<int> frame;
+
+    if (auto* peer = getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+
+    const auto outer = frame.addedTo (getBounds());
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
+
+    if (display == nullptr)
+        return;
+
+    const auto area = display->userArea;
+    const int x = juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - outer.getWidth()), outer.getX());
+    const int y = juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - outer.getHeight()), outer.getY());
+
+    if (x != outer.getX() || y != outer.getY())
+        setTopLeftPosition (x + frame.getLeft(), y + frame.getTop());
+}
+
 //==============================================================================
 void StandaloneFilterWindow::resetToDefaultState()
 {
@@ -345,6 +370,9 @@ void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce
 
     const auto editorArea = getLocalArea (editor.get(), editor->getLocalBounds());
     setSize (editorArea.getWidth(), editorArea.getHeight() + getExtraHeight());
+
+    // A zoom that grew the window downwards or to the right keeps it on the screen.
+    owner.keepInsideWorkArea();
 }
 
 void StandaloneFilterWindow::MainContentComponent::inputMutedChanged (bool newInputMutedValue)

@@ -84,6 +84,10 @@ public:
 
     class MainContentComponent;
 
+    /** Moves the window (its frame included) back inside the work area of the display it is
+        on, as far as it fits; the editor growing with a zoom calls it. */
+    void keepInsideWorkArea();
+
 private:
     class KeyboardTarget;
 

@@ -3,7 +3,7 @@
 # describes, then has the test host load the installed plug-ins.
 #
 #   cmake --install <build> --prefix <tmp>
-#       <tmp>/bin/Orvelle, <tmp>/share/applications/orvelle.desktop,
+#       <tmp>/bin/Orvelle, <tmp>/share/applications/orvelle.desktop, <tmp>/share/doc/orvelle/README.md,
 #       <tmp>/lib/vst3/Orvelle.vst3, <tmp>/lib/vst/libOrvelle.so,
 #       <tmp>/share/orvelle/ (the factory content the build made, without its stamps)
 #   DESTDIR=<stage> cmake --install <build>            (the prefix the tree was configured with)
@@ -49,6 +49,9 @@ check_layout() {
         desktop-file-validate "$desktop" || fail "desktop-file-validate refuses the desktop entry"
     fi
 
+    local guide="$stage$prefix/share/doc/orvelle/README.md"
+    cmp -s "$guide" "$build/share/doc/orvelle/README.md" || fail "no guide (the README) at $prefix/share/doc/orvelle/README.md"
+
     # The factory content, as the content step made it, less its hidden stamps.
     local content="$stage$prefix/share/orvelle" built_content="$build/share/orvelle"
     if [ -f "$built_content/content.xml" ]; then
@@ -57,7 +60,7 @@ check_layout() {
 
     # Nothing else was put down, and the manifest (what an uninstall removes) lists it all.
     local expected found manifest
-    expected="$( { echo "$stage$prefix/bin/Orvelle"; echo "$desktop"; echo "$stage$vst2/libOrvelle.so"
+    expected="$( { echo "$stage$prefix/bin/Orvelle"; echo "$desktop"; echo "$guide"; echo "$stage$vst2/libOrvelle.so"
                    find "$bundle" -type f
                    [ -d "$content" ] && find "$content" -type f; } | sort)"
     found="$(find "$root" -type f | sort)"

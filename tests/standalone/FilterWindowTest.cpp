@@ -187,6 +187,31 @@ TEST_F (FilterWindowTest, ShowsTheEditorUnderAnOptionsMenu)
     EXPECT_NE (window->getPluginHolder()->getSettingsDialog(), nullptr);
 }
 
+/** A zoom chosen in the settings grows the window from where it stands; it never leaves the
+    window larger than the display's work area nor hanging over its edge. */
+TEST_F (FilterWindowTest, AZoomNeverPushesTheWindowOffTheScreen)
+{
+    const auto area = primaryUserArea();
+    settings->setValue ("windowX", area.getX() + 40);
+    settings->setValue ("windowY", area.getBottom() - 700);
+    makeWindow();
+
+    auto* content = dynamic_cast<StandaloneFilterWindow::MainContentComponent*> (window->getContentComponent());
+    ASSERT_NE (content, nullptr);
+    auto* editor = dynamic_cast<brc::PluginEditor*> (content->getEditor());
+    ASSERT_NE (editor, nullptr);
+
+    for (const float zoom : { 1.0f, 1.8f, 0.5f })
+    {
+        editor->setZoom (zoom);
+        orvelle::test::pumpMessages (20);
+        const auto bounds = window->getBounds();
+        EXPECT_TRUE (area.contains (bounds)) << zoom << ": " << bounds.toString() << " in " << area.toString();
+        EXPECT_GE (editor->getZoom(), 0.5f);
+        EXPECT_LE (editor->getZoom(), zoom);
+    }
+}
+
 TEST_F (FilterWindowTest, CloseSavesThePluginStateThenAsksToQuit)
 {
     makeWindow();

@@ -372,17 +372,23 @@ TEST_F (ParamControls, HelpMenuLinksGoThroughTheInjectableOpener)
 {
     juce::StringArray opened;
     const auto previous = brc::HelpMenu::setUrlOpener ([&] (const juce::URL& url) { opened.add (url.toString (false)); return true; });
+    const auto guide = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("guide", ".md");
+    ASSERT_TRUE (guide.replaceWithText ("guide"));
+    const auto previousLocator = brc::HelpMenu::setGuideLocator ([guide] { return guide; });
 
     auto& storage = engine().getPropertyStorage();
     storage.setValue (brc::PropertyStorage::helpTipsEnabled, true);
     brc::HelpMenu::handleResult (3, storage);
     brc::HelpMenu::handleResult (4, storage);
     brc::HelpMenu::handleResult (9, storage);
-    EXPECT_EQ (opened, (juce::StringArray { brc::HelpMenu::forumUrl, brc::HelpMenu::supportUrl }));
+    const auto address = juce::URL (guide).toString (false);
+    EXPECT_EQ (opened, (juce::StringArray { address, address }));
 
     brc::HelpMenu::handleResult (5, storage);
     EXPECT_FALSE ((bool) storage.getValue (brc::PropertyStorage::helpTipsEnabled, true));
     brc::HelpMenu::setUrlOpener (previous);
+    brc::HelpMenu::setGuideLocator (previousLocator);
+    guide.deleteFile();
 }
 
 //==============================================================================

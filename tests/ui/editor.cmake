@@ -1,5 +1,6 @@
 # The editor shell: the plug-in editor, main window, bars, pages and dialogs, driven with
-# synthetic events under Xvfb; screenshots of every page go to <build>/editor-pages.
+# synthetic events under Xvfb; screenshots of every page go to <build>/editor-pages (those drawn
+# through OpenGL and grabbed from the screen to <build>/editor-pages/opengl).
 orvelle_add_test(ui_editor
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
@@ -10,6 +11,7 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/BarsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/SettingsPagesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenshotsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/GlScreenshotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDragTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroRangeSliderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPopupTest.cpp

@@ -12,7 +12,6 @@
 namespace brc
 {
 const juce::String PresetButton::helpText { "Open the preset browser" };
-const juce::String PresetButton::packShopUrl { "https://lowmere.example/packs" };
 
 PresetMenuLook::PresetMenuLook (PropertyStorage* settings) : PresetOptionsPopupMenuLNF (settings) {}
 
@@ -238,7 +237,12 @@ juce::PopupMenu PresetButton::buildMenu()
     openFolder.customComponent = new AdjustableIconItem (folder.get(), "Open Pack Folder", 18.0f, 21, 0, 0, 0);
     menu.addItem (openFolder);
     menu.addItem (6, "Re-Scan Pack Folder", true, false, createBrowserDrawable (BrowserIcon::rescan));
-    menu.addItem (7, "Get New Lowmere Pack", true, false, createBrowserDrawable (BrowserIcon::download));
+
+    // The pack link opens the installed guide, which says where packs come from; without a
+    // guide on the machine the item is left out.
+    if (HelpMenu::isGuideAvailable())
+        menu.addItem (7, "Get New Lowmere Pack", true, false, createBrowserDrawable (BrowserIcon::download));
+
     return menu;
 }
 
@@ -267,7 +271,7 @@ void PresetButton::handleMenuResult (int id)
                     revealFolder (file.getParentDirectory());
             break;
         case 6: presets.refreshPacks(); break;
-        case 7: HelpMenu::openUrl (packShopUrl); break;
+        case 7: HelpMenu::openGuide(); break;
         default: break;
     }
 

@@ -87,7 +87,6 @@ public:
     juce::Path imageClip;
 
     static const juce::String helpText;
-    static const juce::String packShopUrl;
 
 private:
     bool isOverChildButton() const;

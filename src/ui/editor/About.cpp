@@ -10,11 +10,13 @@ namespace brc
 {
 namespace
 {
-const char* const tagline = "Chords, sounds and movement in one instrument.";
+const char* const tagline = "Chords and sounds that move.";
 const char* const credits = "Designed and developed by the BRC team.\n"
                             "Sounds by the BRC sound design group.\n"
                             "Thanks to everyone who tested the early versions.";
 const char* const rights = "BRC. All rights reserved.";
+
+const char* const supportLine = "Need help? Then head on over to our support site.";
 
 juce::Font sized (int style, float height)
 {
@@ -39,8 +41,31 @@ About::About (Engine& e)
     supportButton.secondColour = Palette::background;
     supportButton.pillShape = true;
     supportButton.setPadding (32, 12);
-    supportButton.onClick = [] { HelpMenu::openUrl (HelpMenu::supportUrl); };
-    addAndMakeVisible (supportButton);
+    supportButton.onClick = [] { HelpMenu::openGuide(); };
+
+    // "Get Support" opens the installed guide; without one on the machine it is left out.
+    addChildComponent (supportButton);
+    supportButton.setVisible (HelpMenu::isGuideAvailable());
+}
+
+juce::String About::rightsNotice()
+{
+    return juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + juce::String (juce::Time::getCurrentTime().getYear()) + " " + rights;
+}
+
+juce::StringArray About::getTextRows() const
+{
+    juce::StringArray rows { "Orvelle", tagline, "Version 1.1.0", "Built " + buildDate, rightsNotice() };
+
+    if (supportButton.isVisible())
+        rows.add (supportLine);
+
+    return rows;
+}
+
+juce::Font About::getRowFont (int row)
+{
+    return row == 0 ? sized (20, 46.0f) : row == 1 ? sized (6, 28.0f) : getFont (23);
 }
 
 void About::resized()
@@ -89,12 +114,16 @@ void About::paint (juce::Graphics& g)
 
     line ("Version 1.1.0", body, Palette::textDim);
     line ("Built " + buildDate, body, Palette::textDim);
-    line (juce::String (juce::Time::getCurrentTime().getYear()) + " " + rights, body, Palette::textDim);
+    line (rightsNotice(), body, Palette::textDim);
 
-    r.removeFromTop (juce::jmin (16, r.getHeight()));
-    const auto h = juce::jmin (r.getHeight(), (int) std::ceil (body.getHeight()));
-    g.setColour (Palette::textDim);
-    g.drawText ("Need help? Then head on over to our support site.", r.removeFromBottom (h), juce::Justification::centredLeft, false);
+    // The pointer to support stands over "Get Support", and goes with it.
+    if (supportButton.isVisible())
+    {
+        r.removeFromTop (juce::jmin (16, r.getHeight()));
+        const auto h = juce::jmin (r.getHeight(), (int) std::ceil (body.getHeight()));
+        g.setColour (Palette::textDim);
+        g.drawText (supportLine, r.removeFromBottom (h), juce::Justification::centredLeft, false);
+    }
 
     logoMark->get()->drawWithin (g, logoArea.toFloat(), juce::RectanglePlacement::centred, 1.0f);
 }

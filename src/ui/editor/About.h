@@ -9,8 +9,9 @@ namespace brc
 {
 /**
     The "About" tab of the settings page: a picture on the left, the product's name, tagline,
-    credits, version, build date and rights on the right, and a "Get Support" button (through
-    the editor's URL opener) with the maker's mark along the bottom.
+    credits, version, build date and rights on the right, and a "Get Support" button (it opens
+    the installed guide, and is left out with the line above it when there is none) with the
+    maker's mark along the bottom.
 
     Message thread only.
 */
@@ -21,6 +22,12 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** The one-line rows of the text column, top-down (the credits paragraph wraps and is not
+        among them), and the font of each. */
+    juce::StringArray getTextRows() const;
+    static juce::Font getRowFont (int row);
+    static juce::String rightsNotice();
 
     juce::Rectangle<int> imageArea, textArea, logoArea;
     Engine& engine;

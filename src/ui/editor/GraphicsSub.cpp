@@ -3,6 +3,9 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
+#include "library/PresetManager.h"
+#include "library/instruments/InstrumentManager.h"
+#include "library/previews/AudioPreviewManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/PluginEditor.h"
 
@@ -120,6 +123,20 @@ GraphicsSub::GraphicsSub (Engine& e, EditorInterface& ed)
     generateButton->onClick = [this] { if (onGeneratePreviews) onGeneratePreviews(); };
     factoryButton->onClick = [this] { if (onBuildFactoryInstruments) onBuildFactoryInstruments(); };
 
+    // Both work on sound engine A's instruments only.
+    onGeneratePreviews = [this]
+    {
+        engine.getAudioPreviewManager().generatePreviewImages (engine.getPresetManager().getAllPresets());
+
+        if (auto* instruments = engine.getInstrumentManager ("Instrument-A"))
+            instruments->generateInstrumentPreviews();
+    };
+    onBuildFactoryInstruments = [this]
+    {
+        if (auto* instruments = engine.getInstrumentManager ("Instrument-A"))
+            instruments->buildFactoryManifest();
+    };
+
     introButton = makeActionButton (engine, "Show intro quick guide");
     addAndMakeVisible (*introButton);
     introButton->onClick = [this]
@@ -207,8 +224,8 @@ void GraphicsSub::resized()
         box.items.add (juce::FlexItem (*factoryButton).withWidth (width (*factoryButton, 220)).withHeight (36).withMargin (juce::FlexItem::Margin (0, 0, 24, 0)));
 
     box.items.add (juce::FlexItem (*introButton).withWidth (width (*introButton, 192)).withHeight (36));
-    box.items.add (juce::FlexItem (legendSwitch).withWidth (250).withHeight (50).withMargin (juce::FlexItem::Margin (24, 0, 0, 0)));
-    box.items.add (juce::FlexItem (designerSwitch).withWidth (250).withHeight (50).withMargin (juce::FlexItem::Margin (24, 0, 0, 0)));
+    box.items.add (juce::FlexItem (legendSwitch).withWidth ((float) switchRowWidth (legendSwitch, 250)).withHeight (50).withMargin (juce::FlexItem::Margin (24, 0, 0, 0)));
+    box.items.add (juce::FlexItem (designerSwitch).withWidth ((float) switchRowWidth (designerSwitch, 250)).withHeight (50).withMargin (juce::FlexItem::Margin (24, 0, 0, 0)));
     box.performLayout (getLocalBounds());
 }
 } // namespace brc

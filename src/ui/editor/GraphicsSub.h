@@ -61,7 +61,7 @@ public:
     MinimalComboBoxLAF comboLook;
     std::unique_ptr<ZoomComboBox> zoomList;
 
-    /** The maintenance actions; the content library supplies them (empty: nothing). */
+    /** The maintenance actions on sound engine A's instruments (tests replace them). */
     std::function<void()> onGeneratePreviews, onBuildFactoryInstruments;
 
 private:

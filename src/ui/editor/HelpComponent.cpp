@@ -38,8 +38,69 @@ HelpComponent::HelpComponent (Engine& e)
 
 HelpComponent::~HelpComponent()
 {
+    stopWatchingPointer();
     engine.getPropertyStorage().removeActionListener (this);
     stopTimer();
+}
+
+void HelpComponent::watchPointer()
+{
+    sentenceOwner = componentUnderPointer ? componentUnderPointer()
+                                          : juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+
+    if (sentenceOwner == nullptr)
+    {
+        stopWatchingPointer();
+        return;
+    }
+
+    if (! watching)
+    {
+        juce::Desktop::getInstance().addGlobalMouseListener (&pointerWatch);
+        watching = true;
+    }
+}
+
+void HelpComponent::stopWatchingPointer()
+{
+    sentenceOwner = nullptr;
+
+    if (watching)
+    {
+        juce::Desktop::getInstance().removeGlobalMouseListener (&pointerWatch);
+        watching = false;
+    }
+}
+
+void HelpComponent::PointerWatch::mouseExit (const juce::MouseEvent&)
+{
+    // The leave is told before the pointer's new component is known: look a turn later.
+    juce::Component::SafePointer<HelpComponent> safe (&bar);
+    juce::MessageManager::callAsync ([safe] { if (safe != nullptr) safe->checkPointer(); });
+}
+
+void HelpComponent::checkPointer()
+{
+    if (! watching || ! label.isVisible() || isTimerRunning())
+        return;
+
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+
+    // A drag or a held button keeps its sentence, as do the owner's own children (its value
+    // field, its handle) and a value being typed into it.
+    if (source.isDragging() || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+
+    auto* owner = sentenceOwner.getComponent();
+    auto* under = componentUnderPointer ? componentUnderPointer() : source.getComponentUnderMouse();
+
+    if (owner != nullptr && under != nullptr && (under == owner || owner->isParentOf (under)))
+        return;
+
+    if (owner != nullptr && owner->hasKeyboardFocus (true))
+        return;
+
+    hideHelpText (true);
 }
 
 void HelpComponent::showHelpText (const juce::String& text, bool animate)
@@ -53,6 +114,7 @@ void HelpComponent::showHelpText (const juce::String& text, bool animate)
         return;
 
     label.setText (text, juce::dontSendNotification);
+    watchPointer();
 
     if (label.isVisible())
         return;
@@ -75,6 +137,7 @@ void HelpComponent::hideHelpText (bool animate)
         return;
 
     stopTimer();
+    stopWatchingPointer();
 
     if (animate)
         juce::Desktop::getInstance().getAnimator().fadeOut (&label, 100);
@@ -97,6 +160,8 @@ void HelpComponent::timerCallback()
 
     if (tipsEnabled)
     {
+        stopWatchingPointer();
+
         if (fadeOnHide)
             juce::Desktop::getInstance().getAnimator().fadeOut (&label, 100);
         else
@@ -118,6 +183,7 @@ void HelpComponent::actionListenerCallback (const juce::String& message)
     {
         // The sentence showing would otherwise stay until tips come back on.
         stopTimer();
+        stopWatchingPointer();
         label.setVisible (false);
     }
 

@@ -16,6 +16,12 @@ class Engine;
     The bar follows "helpTipsEnabled" wherever it is written (its own menu, another editor's
     bar): switching tips off hides the sentence at once, so nothing stale stays on screen.
 
+    A sentence belongs to the component the pointer was over when it was shown. Controls hide
+    theirs when the pointer leaves them; where a leave never reaches the control (the pointer
+    left through one of its children, or a typed value ended elsewhere), the bar hides the
+    sentence itself once the pointer is over something outside that component, or outside the
+    window, and no button is held.
+
     Message thread only.
 */
 class HelpComponent : public juce::Component,
@@ -45,9 +51,30 @@ public:
     /** Runs the pending delayed hide now (tests). */
     void runHideTimerNow() { timerCallback(); }
 
+    /** The component the sentence showing belongs to (null when none is watched). */
+    juce::Component* getSentenceOwner() const noexcept { return sentenceOwner.getComponent(); }
+
+    /** Hides the sentence when the pointer is no longer over its owner (run on pointer moves). */
+    void checkPointer();
+
+    /** The component under the pointer (the main mouse source's); tests replace it. */
+    std::function<juce::Component*()> componentUnderPointer;
+
 private:
+    struct PointerWatch : juce::MouseListener
+    {
+        explicit PointerWatch (HelpComponent& b) : bar (b) {}
+        void mouseEnter (const juce::MouseEvent&) override { bar.checkPointer(); }
+        void mouseMove (const juce::MouseEvent&) override { bar.checkPointer(); }
+        void mouseUp (const juce::MouseEvent&) override { bar.checkPointer(); }
+        void mouseExit (const juce::MouseEvent&) override;
+        HelpComponent& bar;
+    };
+
     void timerCallback() override;
     void actionListenerCallback (const juce::String& message) override;
+    void watchPointer();
+    void stopWatchingPointer();
 
     Engine& engine;
     bool showsHelpButton = true;
@@ -57,5 +84,8 @@ private:
     bool tipsEnabled = true;
     bool fadeOnHide = true;
     std::unique_ptr<juce::Drawable> questionIcon;
+    PointerWatch pointerWatch { *this };
+    juce::Component::SafePointer<juce::Component> sentenceOwner;
+    bool watching = false;
 };
 } // namespace brc

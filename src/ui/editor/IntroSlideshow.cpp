@@ -19,6 +19,10 @@ IntroSlideshow::IntroSlideshow (Engine& e)
     forwardIcon = createEditorDrawable (EditorIcon::chevronRight);
     closeIcon = createEditorDrawable (EditorIcon::cross);
 
+    // Icon buttons: their names are for finding them, not to be drawn.
+    for (auto* b : { &backButton, &forwardButton, &closeButton })
+        b->setButtonText ({});
+
     for (auto* b : { &backButton, &forwardButton })
     {
         b->buttonStyle = 3;

@@ -30,8 +30,11 @@ void MacroDropTargetPainter::setTarget (MacroDropTarget* newTarget)
 void MacroDropTargetPainter::clear()
 {
     highlighted = false;
+
+    if (target != nullptr)
+        repaint (target->getDropHighlightArea (this));
+
     target = nullptr;
-    repaint();
 }
 
 void MacroDropTargetPainter::paint (juce::Graphics& g)
@@ -47,6 +50,10 @@ void MacroDropTargetPainter::paint (juce::Graphics& g)
 MainWindow::MainWindow (Engine& e, EditorInterface& ed) : PanelManager (e), engine (e), editor (ed)
 {
     setOpaque (true);
+
+    // The keyboard focus a closing dialog gives up comes back here, instead of passing on to
+    // the first field that takes it (a macro's name, which would then take the typing).
+    setWantsKeyboardFocus (true);
     tooltipWindow = std::make_unique<juce::TooltipWindow> (this, 700);
     tooltipWindow->setOpaque (false);
     engine.getPresetManager().addActionListener (this);
@@ -96,7 +103,7 @@ MainWindow::~MainWindow()
 void MainWindow::allocateAndInitChildComponents()
 {
     topBar = std::make_unique<TopBar> (engine, editor, *this);
-    topBar->onShowRandomizeOptions = [this] { RandomizeOptionsPopup::showUnder (engine, topBar->dice, *this); };
+    topBar->onShowRandomizeOptions = [this] { RandomizeOptionsPopup::showUnder (engine, topBar->diceOptions, *this); };
     sideNav = std::make_unique<SideNavBar> (engine, editor, *this);
     macroPage = std::make_unique<MacroPanel> (engine, editor);
     soundDesignPage = std::make_unique<SoundDesignPanel> (engine, editor, this);
@@ -183,8 +190,13 @@ void MainWindow::fadeInComponent (juce::Component* c)
 
 void MainWindow::fadeOutComponent (juce::Component* c)
 {
-    if (c != nullptr)
-        juce::Desktop::getInstance().getAnimator().fadeOut (c, 100);
+    if (c == nullptr)
+        return;
+
+    if (c->hasKeyboardFocus (true))
+        grabKeyboardFocus();
+
+    juce::Desktop::getInstance().getAnimator().fadeOut (c, 100);
 }
 
 juce::Component* MainWindow::getPanelComponent (int panel)
@@ -280,6 +292,24 @@ void MainWindow::showEditSampleDialog (juce::String sampleId)
     editSampleDialog = std::make_unique<EditSampleDialog> (engine, editor, sampleId);
     addChildComponent (*editSampleDialog);
     showDialog (editSampleDialog.get());
+}
+
+void MainWindow::showHelpText (const juce::String& text, bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->showHelpText (text, animate);
+}
+
+void MainWindow::hideHelpText (bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->hideHelpText (animate);
+}
+
+void MainWindow::hideHelpTextAfter (int milliseconds, bool animate)
+{
+    if (helpBar != nullptr)
+        helpBar->hideHelpTextAfter (milliseconds, animate);
 }
 
 void MainWindow::openPaletteEditDialog (int chordIndex)

@@ -72,6 +72,11 @@ public:
     void showMessageDialog (int iconType, const juce::String& title, const juce::String& message, std::function<void()> onClose);
     void showEditSampleDialog (juce::String sampleId);
 
+    /** The help bar's operations; nothing without a help bar. */
+    void showHelpText (const juce::String& text, bool animate);
+    void hideHelpText (bool animate);
+    void hideHelpTextAfter (int milliseconds, bool animate);
+
     /** Opens the chords editor on the current palette (made on first use, then reused), the
         chord selected when chordIndex is one of the palette's. */
     void openPaletteEditDialog (int chordIndex);

@@ -139,8 +139,8 @@ void NotesSub::resized()
     }
 
     row (octaveControl, 148, 62, 0);
-    row (transformerOffSwitch, 302, 50, 24);
-    row (midiOutSwitch, 302, 50, 24);
-    row (dawEditSwitch, 202, 50, 24);
+    row (transformerOffSwitch, switchRowWidth (transformerOffSwitch, 302), 50, 24);
+    row (midiOutSwitch, switchRowWidth (midiOutSwitch, 302), 50, 24);
+    row (dawEditSwitch, switchRowWidth (dawEditSwitch, 202), 50, 24);
 }
 } // namespace brc

@@ -83,6 +83,11 @@ void PanelManager::showDialog (juce::Component* dialog)
     dialog->toFront (true);
     dialogStack.push_back (dialog);
     fadeInComponent (dialog);
+
+    // A hidden dialog cannot take the focus, so toFront's grab above missed it: take it now that
+    // the fade has made the dialog visible (its keys, Escape and the arrows, then work).
+    if (dialog->isShowing() && ! dialog->hasKeyboardFocus (true))
+        dialog->grabKeyboardFocus();
 }
 
 void PanelManager::hideDialog (juce::Component* dialog)

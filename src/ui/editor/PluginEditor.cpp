@@ -34,6 +34,34 @@ float PluginEditor::fitZoomToScreen (float z, int userAreaHeight, bool hostIsLog
     return z;
 }
 
+float PluginEditor::limitZoomToArea (float z, juce::Rectangle<int> area, int extraWidth, int extraHeight)
+{
+    const float widest = (float) (area.getWidth() - extraWidth) / (float) designWidth;
+    const float highest = (float) (area.getHeight() - extraHeight) / (float) designHeight;
+    return juce::jmax (0.5f, juce::jmin (z, widest, highest));
+}
+
+PluginEditor::Placement PluginEditor::placeDesign (int width, int height)
+{
+    Placement p;
+    p.zoom = (float) width / (float) designWidth;
+
+    // Sizes are whole pixels, so a design-shaped size may be a pixel short of the width's zoom.
+    if (p.zoom * (float) designHeight > (float) height + 1.0f)
+        p.zoom = (float) height / (float) designHeight;
+
+    p.x = juce::jmax (0.0f, ((float) width - p.zoom * (float) designWidth) * 0.5f);
+    p.y = juce::jmax (0.0f, ((float) height - p.zoom * (float) designHeight) * 0.5f);
+
+    if (p.x < 1.0f)
+        p.x = 0.0f;
+
+    if (p.y < 1.0f)
+        p.y = 0.0f;
+
+    return p;
+}
+
 void PluginEditor::setOpenGLAllowed (bool allowed)
 {
     openGLAllowed = allowed;
@@ -93,7 +121,12 @@ PluginEditor::PluginEditor (PluginProcessor& p)
         z = defaultZoom;
 
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+    {
         z = fitZoomToScreen (z, display->userArea.getHeight(), juce::PluginHostType().isLogic());
+
+        // Nor wider than the display.
+        z = juce::jmin (z, limitZoomToArea (z, display->userArea, 0, 0));
+    }
 
     zoom = z;
     setSize ((int) (z * (float) designWidth), (int) (z * (float) designHeight));
@@ -197,28 +230,28 @@ void PluginEditor::clearHighlightedDropTarget()
 
 void PluginEditor::showHelpText (std::string_view text, bool animate)
 {
-    if (auto* bar = helpBarInUse())
-        bar->showHelpText (juce::String::fromUTF8 (text.data(), (int) text.size()), animate);
+    const auto sentence = juce::String::fromUTF8 (text.data(), (int) text.size());
+
+    if (helpOverride != nullptr)
+        helpOverride->showHelpText (sentence, animate);
+    else if (mainWindow != nullptr)
+        mainWindow->showHelpText (sentence, animate);
 }
 
 void PluginEditor::hideHelpText (bool animate)
 {
-    if (auto* bar = helpBarInUse())
-        bar->hideHelpText (animate);
+    if (helpOverride != nullptr)
+        helpOverride->hideHelpText (animate);
+    else if (mainWindow != nullptr)
+        mainWindow->hideHelpText (animate);
 }
 
 void PluginEditor::hideHelpTextAfter (int milliseconds, bool animate)
 {
-    if (auto* bar = helpBarInUse())
-        bar->hideHelpTextAfter (milliseconds, animate);
-}
-
-HelpComponent* PluginEditor::helpBarInUse() const
-{
     if (helpOverride != nullptr)
-        return helpOverride;
-
-    return mainWindow != nullptr ? mainWindow->getHelpBar() : nullptr;
+        helpOverride->hideHelpTextAfter (milliseconds, animate);
+    else if (mainWindow != nullptr)
+        mainWindow->hideHelpTextAfter (milliseconds, animate);
 }
 
 void PluginEditor::setHelpComponentOverride (HelpComponent* helpBar)
@@ -232,6 +265,33 @@ void PluginEditor::setHelpComponentOverride (HelpComponent* helpBar)
 
 void PluginEditor::setZoom (float newZoom)
 {
+    // The window around the editor (the standalone's title and menu bars, a native frame)
+    // counts against the display's work area too.
+    auto* window = getTopLevelComponent();
+    int extraWidth = 0, extraHeight = 0;
+
+    if (window != nullptr && window != this)
+    {
+        extraWidth = window->getWidth() - getWidth();
+        extraHeight = window->getHeight() - getHeight();
+    }
+
+    if (auto* peer = window != nullptr ? window->getPeer() : nullptr)
+    {
+        if (const auto frame = peer->getFrameSizeIfPresent())
+        {
+            extraWidth += (*frame).getLeftAndRight();
+            extraHeight += (*frame).getTopAndBottom();
+        }
+    }
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = window != nullptr && window->isOnDesktop() ? displays.getDisplayForRect (window->getScreenBounds())
+                                                                     : displays.getPrimaryDisplay();
+
+    if (display != nullptr)
+        newZoom = limitZoomToArea (newZoom, display->userArea, extraWidth, extraHeight);
+
     zoom = newZoom;
     setSize ((int) (newZoom * (float) designWidth), (int) (newZoom * (float) designHeight));
 }
@@ -243,12 +303,12 @@ void PluginEditor::paint (juce::Graphics& g)
 
 void PluginEditor::resized()
 {
-    const float z = (float) getWidth() / (float) designWidth;
-    zoom = z;
-    settings.setValue (PropertyStorage::zoomFactor, (double) z);
+    const auto placement = placeDesign (getWidth(), getHeight());
+    zoom = placement.zoom;
+    settings.setValue (PropertyStorage::zoomFactor, (double) placement.zoom);
 
     if (mainWindow != nullptr)
-        mainWindow->setTransform (juce::AffineTransform::scale (z));
+        mainWindow->setTransform (juce::AffineTransform::scale (placement.zoom).translated (placement.x, placement.y));
 
     if (resizableCorner != nullptr)
         resizableCorner->toFront (false);

@@ -26,8 +26,10 @@ class ContextManager;
 /**
     The plug-in editor: the whole interface laid out once in 1520 x 1024 design pixels and
     shown through one scale (the zoom, 0.5 to 2; "zoomFactor", default 0.8, fitted to the main
-    display at opening). Every resize stores the zoom in "zoomFactor". Audio files (".wav",
-    ".aif") dropped onto it go into the sample library under the tag "Imported".
+    display at opening). A chosen zoom never makes the window larger than its display's work
+    area; a size of another shape (a host or window manager that ignores the aspect) shows the
+    whole design, fitted and centred. Every resize stores the zoom in "zoomFactor". Audio files
+    (".wav", ".aif") dropped onto it go into the sample library under the tag "Imported".
 
     The process-wide default look is shared with every other editor of the process; closing
     this one leaves the others' looks and menus alone.
@@ -51,6 +53,23 @@ public:
     /** The zoom at which the design fits a display whose free area is userAreaHeight pixels
         high (margin 100 in Logic, 40 elsewhere); zooms that fit are kept. Any thread. */
     static float fitZoomToScreen (float zoom, int userAreaHeight, bool hostIsLogic);
+
+    /** The zoom, at most the given one, at which the window holding the editor fits the work
+        area: the editor plus what its window adds around it (title bar, menu bar, frame) no
+        wider and no higher than the area. Never below 0.5, the smallest zoom. Any thread. */
+    static float limitZoomToArea (float zoom, juce::Rectangle<int> workArea, int extraWidth, int extraHeight);
+
+    /** How the design sits in an editor of this size: the zoom that fits both sides and the
+        offset that centres it. A size of the design's shape (whole pixels off) gives the
+        width's zoom and no offset; another shape fits the tighter side and centres the
+        design in the other. Any thread. */
+    struct Placement
+    {
+        float zoom = 1.0f;
+        float x = 0.0f, y = 0.0f;
+    };
+
+    static Placement placeDesign (int width, int height);
 
     /** Whether the editors opened from now on create their OpenGL context (on by default;
         tests of the no-context path switch it off). */
@@ -79,6 +98,9 @@ public:
     void setHelpComponentOverride (HelpComponent* helpBar) override;
 
     PanelManager* getPanelManager();
+
+    /** Sizes the editor to 1520 x 1024 at the zoom, held so that its window fits the work area
+        of the display it is on. */
     void setZoom (float zoom);
     float getZoom() const noexcept { return zoom.load(); }
     bool isFirstEditorOfInstance() const noexcept { return firstEditorOfInstance; }
@@ -95,10 +117,6 @@ public:
     static juce::StringArray acceptedAudioFiles (const juce::StringArray& files);
 
 private:
-    /** The help bar texts go to: the override while a dialog has set one, else the main
-        window's; null without either. */
-    HelpComponent* helpBarInUse() const;
-
     PluginProcessor& processor;
     Engine& engine;
     PropertyStorage& settings;

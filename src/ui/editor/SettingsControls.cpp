@@ -44,4 +44,9 @@ void setUpSettingsSwitch (ToggleButtonSwitch& s, std::string_view helpText)
     s.trackOnColour = Palette::accent;
     s.helpText = helpText;
 }
+int switchRowWidth (const ToggleButtonSwitch& s, int designWidth)
+{
+    const auto& text = s.captionText.isNotEmpty() ? s.captionText : s.getButtonText();
+    return juce::jmax (designWidth, (int) std::ceil (s.font.getStringWidthFloat (text)) + 8);
+}
 } // namespace brc

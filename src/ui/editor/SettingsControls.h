@@ -34,4 +34,8 @@ public:
 
 /** Sets up a settings switch: caption, style 1, accent track, help text. */
 void setUpSettingsSwitch (ToggleButtonSwitch& s, std::string_view helpText);
+
+/** The width of a settings switch's row: the design's width, or wider when the caption needs
+    more room in the embedded faces (they are wider than the design's), so it is never cut. */
+int switchRowWidth (const ToggleButtonSwitch& s, int designWidth);
 } // namespace brc

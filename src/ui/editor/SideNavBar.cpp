@@ -88,6 +88,12 @@ void NavBarButtonFlag::mouseUp (const juce::MouseEvent& e)
         target->mouseUp (e.getEventRelativeTo (target));
 }
 
+void NavBarButtonFlag::popupHidden()
+{
+    PopupComponentBetter::popupHidden();
+    target = nullptr;
+}
+
 void NavBarButtonFlag::paint (juce::Graphics& g)
 {
     juce::Path body;
@@ -346,8 +352,14 @@ OrvelleLogoButton::OrvelleLogoButton (Engine& e) : AnimatedButton (e, {})
     arrow = Drawable::create (createEditorDrawable (EditorIcon::arrowUpRight));
     logo->setColour (Palette::text);
     arrow->setColour (Palette::text);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    onClick = [] { HelpMenu::openUrl (HelpMenu::homeUrl); };
+
+    // The logo links to the installed guide; without one it is only the logo (no hand, no
+    // link arrow).
+    linksToGuide = HelpMenu::isGuideAvailable();
+
+    setMouseCursor (linksToGuide ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+
+    onClick = [this] { if (linksToGuide) HelpMenu::openGuide(); };
 }
 
 void OrvelleLogoButton::resized()
@@ -372,7 +384,9 @@ void OrvelleLogoButton::paintButton (juce::Graphics& g, bool highlighted, bool)
                                        smallArrowArea.getWidth() + (largeArrowArea.getWidth() - smallArrowArea.getWidth()) * h,
                                        smallArrowArea.getHeight() + (largeArrowArea.getHeight() - smallArrowArea.getHeight()) * h);
 
-    if (! area.isEmpty())
+    // The arrow grows out of a point: at rest there is nothing to draw (the 2 x 2 spot would
+    // sit as a speck on the word mark).
+    if (linksToGuide && h > 0.0f && ! area.isEmpty())
         arrow->get()->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
 }
 } // namespace brc

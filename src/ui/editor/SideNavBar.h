@@ -50,6 +50,7 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void resized() override;
+    void popupHidden() override;
     void advanceAnimation() override {}
 
     juce::Path icon;
@@ -118,7 +119,8 @@ private:
 
 /**
     The product logo of the top bar; a small arrow grows out of its upper right corner while
-    the mouse is over it. A click opens the maker's home page through the editor's URL opener.
+    the mouse is over it. A click opens the installed guide (HelpMenu::openGuide); without a
+    guide on the machine the logo is no link.
 */
 class OrvelleLogoButton : public AnimatedButton
 {
@@ -131,5 +133,6 @@ public:
     std::unique_ptr<Drawable> logo, arrow;
     float arrowSize = 14.0f;
     juce::Rectangle<float> logoArea, smallArrowArea, largeArrowArea;
+    bool linksToGuide = false;
 };
 } // namespace brc

@@ -47,6 +47,10 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
 {
     addAndMakeVisible (logoButton);
 
+    // Icon buttons: their names are for finding them, not to be drawn.
+    dice.setButtonText ({});
+    diceOptions.setButtonText ({});
+
     dieIcon = createEditorDrawable (EditorIcon::die);
     dice.buttonStyle = 12;
     dice.pillShape = true;
@@ -72,6 +76,7 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
     addAndMakeVisible (diceOptions);
     diceOptions.onClick = [this] { if (onShowRandomizeOptions) onShowRandomizeOptions(); };
 
+    presetButton.addActionListener (this);
     addAndMakeVisible (presetButton);
     addAndMakeVisible (macroKnobs);
     addAndMakeVisible (masterSlider);
@@ -85,6 +90,7 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
 TopBar::~TopBar()
 {
     panels.removeChangeListener (this);
+    presetButton.removeActionListener (this);
     engine.getPresetManager().removeActionListener (this);
     engine.getPresetManager().removePresetStateListener (this);
     dice.removeMouseListener (this);

@@ -73,6 +73,6 @@ void VoiceSub::resized()
     row (*panARow, 72, 54, 20);
     row (*panBRow, 72, 54, 20);
     row (stealingControl, 196, 62, 20);
-    row (glideSwitch, juce::jmax (86, juce::roundToInt (glideSwitch.font.getStringWidthFloat (glideSwitch.captionText)) + 8), 50, 24);
+    row (glideSwitch, switchRowWidth (glideSwitch, 86), 50, 24);
 }
 } // namespace brc

@@ -32,12 +32,14 @@ std::unique_ptr<juce::Drawable> lineIcon (const std::function<void (juce::Path&)
 
 std::unique_ptr<juce::Drawable> powerIcon()
 {
+    // Drawn 14 px wide in its 24 px button: the strokes are heavy enough to stay whole at the
+    // smallest zoom.
     return lineIcon ([] (juce::Path& p)
     {
-        p.addCentredArc (16.0f, 17.0f, 11.0f, 11.0f, 0.0f, 0.6f, juce::MathConstants<float>::twoPi - 0.6f, true);
-        p.startNewSubPath (16.0f, 3.0f);
+        p.addCentredArc (16.0f, 17.5f, 10.5f, 10.5f, 0.0f, 0.75f, juce::MathConstants<float>::twoPi - 0.75f, true);
+        p.startNewSubPath (16.0f, 4.0f);
         p.lineTo (16.0f, 15.0f);
-    }, 3.0f);
+    }, 4.0f);
 }
 
 std::unique_ptr<juce::Drawable> pencilIcon()
@@ -208,6 +210,9 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
 
     // Chord mode.
     styleToggle (chordModeButton, chordModeHelp);
+    // Without padding: the default 16 px would leave no room in 24 px, and the sign would be
+    // drawn unfitted, its right side cut off by the button's edge.
+    chordModeButton.setPadding (0.0f, 0.0f);
     chordModeButton.setIcon (powerIcon().get(), 5);
     chordModeButton.setToggleStateInstantly (chordManager.isChordMode(), juce::dontSendNotification);
     chordModeButton.onClick = [this]

@@ -22,7 +22,7 @@ struct TypeLook
 constexpr TypeLook typeLooks[] = {
     { "Strums the notes in the chords you play", 22.0f, 0.5f },
     { "Arpeggiates through the notes in the chords", 18.0f, 0.0f },
-    { "Plays chords play with a style. ", 18.0f, -1.0f },
+    { "Plays chords with a style", 18.0f, -1.0f },
     { "Plays the chord in reverse", 18.0f, 0.0f },
     { "Key Ramp is like an automatic mod wheel. Right click on a control to assign it", 18.0f, -1.0f },
 };

@@ -222,25 +222,176 @@ TEST_F (Bars, SwitchingTipsOffAnywhereClearsTheSentence)
     EXPECT_TRUE (help.getLabel().isVisible());
 }
 
-TEST_F (Bars, LinksGoThroughTheReplaceableOpener)
+namespace
 {
-    juce::StringArray opened;
-    auto previous = brc::HelpMenu::setUrlOpener ([&] (const juce::URL& url) { opened.add (url.toString (false)); return true; });
+/** Where the editor's links find the guide and what they open, for one test. */
+struct GuideSeams
+{
+    explicit GuideSeams (juce::File guideToUse) : guide (std::move (guideToUse))
+    {
+        previousOpener = brc::HelpMenu::setUrlOpener ([this] (const juce::URL& url) { opened.add (url.toString (false)); return true; });
+        previousLocator = brc::HelpMenu::setGuideLocator ([this] { return guide; });
+    }
 
-    window().getTopBar()->logoButton.triggerClick();
-    window().getSettingsPanel()->tabs.aboutPage->supportButton.triggerClick();
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return opened.size() == 2; })); // clicks arrive asynchronously
+    ~GuideSeams()
+    {
+        brc::HelpMenu::setUrlOpener (std::move (previousOpener));
+        brc::HelpMenu::setGuideLocator (std::move (previousLocator));
+    }
+
+    juce::File guide;
+    juce::StringArray opened;
+    brc::HelpMenu::UrlOpener previousOpener;
+    std::function<juce::File()> previousLocator;
+};
+
+juce::Array<int> menuItemIds (const juce::PopupMenu& menu)
+{
+    juce::Array<int> ids;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        ids.add (it.getItem().itemID);
+
+    return ids;
+}
+} // namespace
+
+TEST_F (Bars, EveryOutsideLinkOpensTheInstalledGuideAsALocalFile)
+{
+    const auto guide = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("guide", ".md");
+    ASSERT_TRUE (guide.replaceWithText ("# Orvelle\n"));
+    GuideSeams seams (guide);
+    openEditor(); // the logo learns at construction whether it is a link
+
+    auto& top = *window().getTopBar();
+    auto& about = *window().getSettingsPanel()->tabs.aboutPage;
+    EXPECT_EQ (top.logoButton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    EXPECT_TRUE (about.supportButton.isVisible());
+    EXPECT_TRUE (about.getTextRows().contains ("Need help? Then head on over to our support site."));
+    EXPECT_TRUE (menuItemIds (brc::HelpMenu::build (true, nullptr)).contains (3));
+    EXPECT_TRUE (menuItemIds (brc::HelpMenu::build (true, nullptr)).contains (4));
+    EXPECT_TRUE (menuItemIds (top.presetButton.buildMenu()).contains (7));
+
+    top.logoButton.triggerClick();
+    about.supportButton.triggerClick();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return seams.opened.size() == 2; })); // clicks arrive asynchronously
     brc::HelpMenu::handleResult (3, settings());
     brc::HelpMenu::handleResult (4, settings());
+    top.presetButton.handleMenuResult (7);
     ASSERT_TRUE (deliverPosted());
-    brc::HelpMenu::setUrlOpener (std::move (previous));
 
-    juce::StringArray expected;
+    const auto address = juce::URL (guide).toString (false);
+    EXPECT_TRUE (address.startsWith ("file://")) << address;
+    EXPECT_EQ (seams.opened, (juce::StringArray { address, address, address, address, address }));
+    guide.deleteFile();
+}
 
-    for (const auto& address : { brc::HelpMenu::homeUrl, brc::HelpMenu::supportUrl, brc::HelpMenu::forumUrl, brc::HelpMenu::supportUrl })
-        expected.add (juce::URL (address).toString (false));
+TEST_F (Bars, WithoutAGuideOnTheMachineTheLinksAreLeftOut)
+{
+    GuideSeams seams ({});
+    openEditor();
 
-    EXPECT_EQ (opened.joinIntoString (" "), expected.joinIntoString (" "));
+    auto& top = *window().getTopBar();
+    auto& about = *window().getSettingsPanel()->tabs.aboutPage;
+    EXPECT_FALSE (about.supportButton.isVisible());
+    EXPECT_FALSE (about.getTextRows().contains ("Need help? Then head on over to our support site."));
+    EXPECT_NE (top.logoButton.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+    const auto helpItems = menuItemIds (brc::HelpMenu::build (true, nullptr));
+    EXPECT_FALSE (helpItems.contains (3) || helpItems.contains (4));
+    EXPECT_TRUE (helpItems.contains (5)); // the tips switch stays
+    EXPECT_FALSE (menuItemIds (top.presetButton.buildMenu()).contains (7));
+
+    top.logoButton.triggerClick();
+    brc::HelpMenu::handleResult (3, settings());
+    EXPECT_FALSE (brc::HelpMenu::openGuide());
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_TRUE (seams.opened.isEmpty());
+}
+
+/** The guide is found beside the program or plug-in (the install prefix, or the build folder),
+    else in the desktop's data folders; the build folder holds a copy of the README. */
+TEST (Guide, IsFoundBesideTheProgramOrInTheDataFolders)
+{
+    const auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("guide-search", "");
+    const auto placeGuide = [] (const juce::File& file) { file.getParentDirectory().createDirectory(); return file.replaceWithText ("guide"); };
+
+    // Installed under a prefix: the program in bin, the VST3 binary deep in its bundle.
+    const auto prefix = root.getChildFile ("prefix");
+    const auto installed = prefix.getChildFile ("share/doc/orvelle/README.md");
+    ASSERT_TRUE (placeGuide (installed));
+    EXPECT_EQ (brc::HelpMenu::findGuideFrom (prefix.getChildFile ("bin/Orvelle")), installed);
+    EXPECT_EQ (brc::HelpMenu::findGuideFrom (prefix.getChildFile ("lib/vst3/Orvelle.vst3/Contents/x86_64-linux/Orvelle.so")), installed);
+
+    // A plug-in in ~/.vst3 with the guide of a ~/.local install: through XDG_DATA_HOME.
+    const auto dataHome = root.getChildFile ("data");
+    const auto viaData = dataHome.getChildFile ("doc/orvelle/README.md");
+    ASSERT_TRUE (placeGuide (viaData));
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const bool hadPrevious = std::getenv ("XDG_DATA_HOME") != nullptr;
+    ::setenv ("XDG_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    EXPECT_EQ (brc::HelpMenu::findGuideFrom (root.getChildFile ("home/.vst3/Orvelle.vst3/Contents/x86_64-linux/Orvelle.so")), viaData);
+    ASSERT_TRUE (viaData.deleteFile());
+    EXPECT_FALSE (brc::HelpMenu::findGuideFrom (root.getChildFile ("home/.vst/libOrvelle.so")).isAChildOf (root));
+
+    if (hadPrevious)
+        ::setenv ("XDG_DATA_HOME", previous.toRawUTF8(), 1);
+    else
+        ::unsetenv ("XDG_DATA_HOME");
+
+    // This test program runs from the build folder, which holds the README as the guide.
+    const auto found = brc::HelpMenu::findGuideFrom (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    EXPECT_TRUE (found.existsAsFile());
+    EXPECT_TRUE (found.loadFileAsString().startsWith ("# Orvelle")) << found.getFullPathName();
+    root.deleteRecursively();
+}
+
+/** A sentence belongs to the component the pointer was over when it was shown: a control whose
+    leave never came (the pointer went out through a child of it) still loses its sentence once
+    the pointer is elsewhere; its own children, a held button and a value being typed keep it. */
+TEST_F (Bars, TheHelpBarDropsASentenceWhoseControlThePointerLeft)
+{
+    auto& help = *window().getHelpBar();
+    juce::Component control, handle, elsewhere;
+    control.addAndMakeVisible (handle);
+    juce::Component* under = &control;
+    help.componentUnderPointer = [&] { return under; };
+
+    help.showHelpText ("Drag the crossfader", false);
+    ASSERT_EQ (help.getSentenceOwner(), &control);
+
+    under = &handle; // its own handle
+    help.checkPointer();
+    EXPECT_TRUE (help.getLabel().isVisible());
+
+    under = &elsewhere;
+    help.checkPointer();
+    EXPECT_FALSE (help.getLabel().isVisible());
+    EXPECT_EQ (help.getSentenceOwner(), nullptr);
+
+    // Out of the window altogether.
+    under = &control;
+    help.showHelpText ("Drag the crossfader", false);
+    under = nullptr;
+    help.checkPointer();
+    EXPECT_FALSE (help.getLabel().isVisible());
+
+    // A delayed hide that is pending is left to run its course.
+    under = &control;
+    help.showHelpText ("Drag the crossfader", false);
+    help.hideHelpTextAfter (10000, false);
+    under = &elsewhere;
+    help.checkPointer();
+    EXPECT_TRUE (help.getLabel().isVisible());
+    help.hideHelpText (false);
+
+    // Shown with the pointer over nothing (a call from code): nothing to watch.
+    under = nullptr;
+    help.showHelpText ("From code", false);
+    EXPECT_EQ (help.getSentenceOwner(), nullptr);
+    help.checkPointer();
+    EXPECT_TRUE (help.getLabel().isVisible());
+    help.componentUnderPointer = nullptr;
 }
 
 TEST_F (Bars, IntroSlideshowStepsThroughItsSlidesAndAsksToClose)
@@ -286,6 +437,60 @@ TEST_F (Bars, IntroSlideshowStepsThroughItsSlidesAndAsksToClose)
     ASSERT_TRUE (deliverPosted());
     EXPECT_EQ (listener.messages.size(), 3);
     intro.removeActionListener (&listener);
+}
+
+/** The guide's pages are pictures with words on them: light pages with dark text in their left
+    column (the close cross, drawn dark, needs a light corner), and the cross and the dice are
+    drawn at the size of their buttons, not shrunk beside their names. */
+TEST_F (Bars, TheGuidesPagesShowTextAndTheIconButtonsFillTheirButtons)
+{
+    auto& intro = *window().getIntroSlideshow();
+    ASSERT_EQ (intro.slides.size(), 3u);
+
+    for (size_t i = 0; i < intro.slides.size(); ++i)
+    {
+        const auto& slide = intro.slides[i];
+        ASSERT_EQ (slide.getWidth(), 3040);
+        ASSERT_EQ (slide.getHeight(), 2048);
+        int light = 0, dark = 0;
+
+        for (int y = 250; y < 1300; y += 4)
+            for (int x = 230; x < 1400; x += 4)
+            {
+                const auto b = slide.getPixelAt (x, y).getBrightness();
+                light += b > 0.85f ? 1 : 0;
+                dark += b < 0.25f ? 1 : 0;
+            }
+
+        EXPECT_GT (light, 20000) << "page " << i + 1; // the ground
+        EXPECT_GT (dark, 1500) << "page " << i + 1;   // the title and the text
+    }
+
+    // The cross over the first page's corner: dark on light.
+    window().actionListenerCallback ("show intro slideshow");
+    EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
+    const auto shot = intro.createComponentSnapshot (intro.getLocalBounds(), true, 1.0f);
+    const auto cross = intro.closeButton.getBounds();
+    float lightest = 0.0f, darkest = 1.0f;
+
+    for (int y = cross.getY(); y < cross.getBottom(); ++y)
+        for (int x = cross.getX(); x < cross.getRight(); ++x)
+        {
+            lightest = juce::jmax (lightest, shot.getPixelAt (x, y).getBrightness());
+            darkest = juce::jmin (darkest, shot.getPixelAt (x, y).getBrightness());
+        }
+
+    EXPECT_GT (lightest - darkest, 0.5f);
+    const auto crossInk = orvelle::uitest::inkBounds (shot.getClippedImage (cross), shot.getPixelAt (cross.getX() + 2, cross.getY() + 2));
+    EXPECT_GE (crossInk.getWidth(), 16) << crossInk.toString(); // the 22-pixel area inside its inset
+    window().hideTopDialog();
+
+    // The die fills the 28 pixels inside its 7-pixel inset.
+    auto& dice = window().getTopBar()->dice;
+    const auto die = dice.createComponentSnapshot (dice.getLocalBounds(), true, 1.0f);
+    const auto dieInk = orvelle::uitest::inkBounds (die, juce::Colours::transparentBlack);
+    EXPECT_GE (dieInk.getWidth(), 22) << dieInk.toString();
+    EXPECT_GE (dieInk.getHeight(), 22) << dieInk.toString();
 }
 
 /** Closing the intro slideshow starts the macro page's drag hint, but only on the first run

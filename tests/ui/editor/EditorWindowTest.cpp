@@ -36,6 +36,77 @@ TEST (EditorZoomFit, HeightsAboveTheScreenAreFittedOthersKept)
         EXPECT_FLOAT_EQ (PluginEditor::fitZoomToScreen (c.zoom, c.userHeight, c.logic), c.expected) << c.zoom << " " << c.userHeight;
 }
 
+TEST (EditorZoomFit, AChosenZoomKeepsTheWindowInsideTheWorkArea)
+{
+    struct Case { const char* what; float zoom; int areaWidth, areaHeight, extraWidth, extraHeight; float expected; };
+    const Case cases[] = {
+        { "fits", 1.0f, 1920, 1200, 0, 20, 1.0f },
+        { "too high for 1080 pixels", 1.8f, 1920, 1080, 0, 0, 1080.0f / 1024.0f },
+        { "the window's menu bar counts", 1.8f, 1920, 1080, 0, 20, 1060.0f / 1024.0f },
+        { "too wide for a laptop", 1.0f, 1366, 1000, 0, 0, 1366.0f / 1520.0f },
+        { "a 4K display takes the largest", 2.0f, 3840, 2160, 0, 0, 2.0f },
+        { "never below the smallest zoom", 1.0f, 700, 400, 0, 0, 0.5f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const float z = PluginEditor::limitZoomToArea (c.zoom, { 0, 0, c.areaWidth, c.areaHeight }, c.extraWidth, c.extraHeight);
+        EXPECT_FLOAT_EQ (z, c.expected) << c.what;
+
+        if (c.expected > 0.5f)
+        {
+            EXPECT_LE ((int) (z * 1520.0f) + c.extraWidth, c.areaWidth) << c.what;
+            EXPECT_LE ((int) (z * 1024.0f) + c.extraHeight, c.areaHeight) << c.what;
+        }
+    }
+}
+
+TEST (EditorZoomFit, ASizeOfAnotherShapeShowsTheWholeDesignCentred)
+{
+    struct Case { const char* what; int width, height; float zoom, x, y; };
+    const Case cases[] = {
+        { "the design's size", 1520, 1024, 1.0f, 0.0f, 0.0f },
+        { "the default zoom, cut to whole pixels", 1216, 819, 0.8f, 0.0f, 0.0f },
+        { "a host's three spare pixels", 1900, 1283, 1.25f, 0.0f, 1.5f },
+        { "wider: fitted to the height", 1920, 1024, 1.0f, 200.0f, 0.0f },
+        { "maximised on 1920 x 1200", 1920, 1200, 1200.0f / 1024.0f, (1920.0f - 1520.0f * 1200.0f / 1024.0f) / 2.0f, 0.0f },
+        { "higher: fitted to the width", 1520, 1400, 1.0f, 0.0f, 188.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto p = PluginEditor::placeDesign (c.width, c.height);
+        EXPECT_FLOAT_EQ (p.zoom, c.zoom) << c.what;
+        EXPECT_FLOAT_EQ (p.x, c.x) << c.what;
+        EXPECT_FLOAT_EQ (p.y, c.y) << c.what;
+        EXPECT_LE (p.x * 2.0f + p.zoom * 1520.0f, (float) c.width + 0.01f) << c.what;
+        EXPECT_LE (p.y * 2.0f + p.zoom * 1024.0f, (float) c.height + 1.01f) << c.what;
+    }
+}
+
+/** A window manager or host that sizes the editor to another shape (a maximised standalone
+    window, a tiling desktop) gets the whole design, keyboard included, fitted and centred. */
+TEST_F (EditorWindow, AnEditorOfAnotherShapeShowsTheKeyboardWhole)
+{
+    auto& ed = openEditor();
+    window().setPanel (PanelID::soundDesign);
+    settle();
+
+    for (const auto& size : { juce::Point<int> (1920, 1000), juce::Point<int> (1200, 1100) })
+    {
+        ed.setSize (size.x, size.y);
+        const auto shown = ed.getLocalArea (&window(), window().getLocalBounds().toFloat());
+        EXPECT_TRUE (ed.getLocalBounds().toFloat().expanded (0.5f).contains (shown)) << shown.toString();
+        EXPECT_NEAR (shown.getCentreX(), size.x / 2.0f, 1.0f);
+        EXPECT_NEAR (shown.getCentreY(), size.y / 2.0f, 1.0f);
+
+        auto* keyboard = window().getKeyboardPanel();
+        const auto keys = ed.getLocalArea (keyboard, keyboard->getLocalBounds().toFloat());
+        EXPECT_LE (keys.getBottom(), (float) size.y + 0.5f) << size.toString();
+        EXPECT_NEAR ((double) settings().getValue (PropertyStorage::zoomFactor), (double) ed.getZoom(), 1e-6);
+    }
+}
+
 TEST_F (EditorWindow, OpensAtTheDefaultZoomOnTheMacroPageAndStoresTheZoom)
 {
     auto& ed = openEditor();
@@ -60,7 +131,8 @@ TEST_F (EditorWindow, AHostResizeSetsTheZoomAndWritesItForTheNextOpening)
 
     EXPECT_FLOAT_EQ (ed.getZoom(), 1.25f);
     EXPECT_NEAR ((double) settings().getValue (PropertyStorage::zoomFactor), 1.25, 1e-6);
-    EXPECT_TRUE (window().getTransform() == juce::AffineTransform::scale (1.25f));
+    // The three spare pixels of height split above and below the design.
+    EXPECT_TRUE (window().getTransform() == juce::AffineTransform::scale (1.25f).translated (0.0f, 1.5f));
     EXPECT_EQ (window().getBounds(), juce::Rectangle<int> (0, 0, 1520, 1024)); // nothing is laid out again
 
     ed.setZoom (0.5f);

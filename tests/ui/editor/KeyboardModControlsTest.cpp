@@ -9,6 +9,7 @@
 #include "ui/editor/sound/LfoKeyboardControls.h"
 #include "ui/editor/sound/ModRampControls.h"
 
+#include <cmath>
 #include <thread>
 
 using namespace orvelle::edtest;
@@ -90,24 +91,32 @@ TEST_F (KeyboardModControls, TheRetriggerSwitchIsLfo1sAlone)
 
 TEST_F (KeyboardModControls, TheRowSqueezesOnlyTheGlideColumn)
 {
+    // The first column is 90 px, or as wide as "Retrig LFOs" needs in the embedded faces.
+    auto& retrig = box->retrigSwitch;
+    const int first = juce::jmax (90, (int) std::ceil (retrig.font.getStringWidthFloat ("Retrig LFOs")) + 8);
+
     struct Case
     {
         int width;
         juce::Rectangle<int> retrig, glide, sync, bend;
     };
-    // Inner area from (12, 52); columns 90, the rest, 80 and 80 with 24 between; the 54 px row.
+    // Inner area from (12, 52); columns first, the rest, 80 and 80 with 24 between; the 54 px row.
+    const int g = 12 + first + 24;
     const Case cases[] {
-        { 600, { 12, 55, 90, 48 }, { 126, 52, 254, 54 }, { 404, 52, 80, 54 }, { 508, 52, 80, 54 } },
-        { 346, { 12, 55, 90, 48 }, { 126, 52, 0, 54 }, { 150, 52, 80, 54 }, { 254, 52, 80, 54 } },
+        { 600, { 12, 55, first, 48 }, { g, 52, 600 - 12 - 80 - 24 - 80 - 24 - g, 54 }, { 600 - 12 - 80 - 24 - 80, 52, 80, 54 }, { 600 - 12 - 80, 52, 80, 54 } },
+        { 250 + first, { 12, 55, first, 48 }, { g, 52, 0, 54 }, { g + 24, 52, 80, 54 }, { g + 128, 52, 80, 54 } },
     };
     for (const auto& c : cases)
     {
         box->setBounds (0, 0, c.width, 130);
-        EXPECT_EQ (box->retrigSwitch.getBounds(), c.retrig) << c.width;
+        EXPECT_EQ (retrig.getBounds(), c.retrig) << c.width;
         EXPECT_EQ (box->glideMs.getBounds(), c.glide) << c.width;
         EXPECT_EQ (box->glideBpm.getBounds(), c.glide) << c.width;
         EXPECT_EQ (box->glideSyncSwitch.getBounds(), c.sync) << c.width;
         EXPECT_EQ (box->bendSlider.getBounds(), c.bend) << c.width;
+
+        // The caption is never cut.
+        EXPECT_GE (retrig.captionArea.getWidth(), retrig.font.getStringWidthFloat ("Retrig LFOs")) << c.width;
     }
 }
 

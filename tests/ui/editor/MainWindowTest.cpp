@@ -399,3 +399,26 @@ TEST_F (MainWindowTest, NewChordsFromTheKeyboardMenuOpensTheLabsTextPage)
     EXPECT_EQ (lab->getCurrentPage(), brc::LabTab::Page::textEntry);
     EXPECT_EQ (engine().getChordManager().getPalette().size(), 0);
 }
+
+/** A dialog takes the keyboard focus once its fade has made it visible (the guide's Escape and
+    arrow keys work at once), and closing it gives the focus back to the main window, not to the
+    first field that takes typing (the macro A name in the top bar would then show a caret and
+    take the next keys). */
+TEST_F (MainWindowTest, ADialogTakesTheKeyboardFocusAndGivesItBackToTheMainWindow)
+{
+    editor().addToDesktop (0);
+    editor().setVisible (true);
+    editor().toFront (true);
+    window().setPanel (PanelID::soundDesign);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return editor().getPeer() != nullptr && editor().getPeer()->isFocused(); }));
+
+    auto& intro = *window().getIntroSlideshow();
+    window().actionListenerCallback ("show intro slideshow");
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return intro.hasKeyboardFocus (true); }));
+
+    window().actionListenerCallback ("hide intro slideshow");
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! intro.hasKeyboardFocus (true); }));
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    EXPECT_EQ (focused, &window()) << (focused != nullptr ? typeid (*focused).name() : "nothing");
+    EXPECT_EQ (dynamic_cast<juce::TextEditor*> (focused), nullptr);
+}

@@ -5,6 +5,7 @@
 
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
+#include "library/FileManager.h"
 #include "library/PresetManager.h"
 
 using namespace orvelle::edtest;
@@ -99,16 +100,27 @@ TEST_F (SettingsPages, TheZoomListShowsTheZoomPlusTwentyPercent)
     EXPECT_EQ (box.getSelectedId(), 4);
 }
 
-TEST_F (SettingsPages, PickingAZoomResizesTheEditor)
+TEST_F (SettingsPages, PickingAZoomResizesTheEditorWithinTheScreen)
 {
     auto& box = graphics().zoomControl.comboBox;
-    box.setSelectedId (8); // "140%"
+    box.setSelectedId (5); // "110%"
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor().getWidth() != 1216; }));
-    // 1.2 x 1520 cut to whole pixels; the item picked stays selected although the stored zoom
-    // (1823 / 1520) is a little under 1.2.
-    EXPECT_EQ (editor().getWidth(), 1823);
-    EXPECT_NEAR ((double) settings().getValue (PropertyStorage::zoomFactor), 1823.0 / 1520.0, 1e-6);
-    EXPECT_EQ (box.getSelectedId(), 8);
+    // 0.9 x 1520; the zoom stored back is the width's.
+    EXPECT_EQ (editor().getWidth(), 1368);
+    EXPECT_NEAR ((double) settings().getValue (PropertyStorage::zoomFactor), 1368.0 / 1520.0, 1e-6);
+    EXPECT_EQ (box.getSelectedId(), 5);
+
+    // "200%" on a display lower than 1843 pixels: the editor stops at the display's work area
+    // (the editor is its own window here, nothing around it) and the list shows that zoom.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_LT (area.getHeight(), 1843) << "the test needs a display lower than the largest zoom";
+    box.setSelectedId (14);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor().getWidth() != 1368; }));
+    const float z = juce::jmin ((float) area.getWidth() / 1520.0f, (float) area.getHeight() / 1024.0f);
+    EXPECT_EQ (editor().getWidth(), (int) (z * 1520.0f));
+    EXPECT_LE (editor().getHeight(), area.getHeight());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return box.getSelectedId() == 0; }));
+    EXPECT_EQ (box.getTextWhenNothingSelected(), juce::String (juce::roundToInt ((editor().getZoom() + 0.2f) * 100.0f)) + "%");
 }
 
 TEST_F (SettingsPages, TheInterfacePageFollowsItsSettingsWrittenElsewhere)
@@ -276,4 +288,49 @@ TEST_F (SettingsPages, PagesReadTheirSettingsAgainWhenTheyComeIntoView)
     window().setPanel (PanelID::settings);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! notes().midiOutSwitch.getToggleState(); }));
     EXPECT_FALSE (notes().midiOutSwitch.getToggleState());
+}
+
+/** The embedded faces are wider than the design's: every caption and text row of the settings
+    pages and the About page still fits where it is drawn, at the page's own size. */
+TEST_F (SettingsPages, NoCaptionOrAboutTextIsCut)
+{
+    const std::pair<brc::ToggleButtonSwitch*, const char*> switches[] = {
+        { &graphics().legendSwitch, "Keep keyboard legend visible" },
+        { &graphics().designerSwitch, "Sound Designer Mode" },
+        { &notes().transformerOffSwitch, "Disable transformers on playback start" },
+        { &notes().midiOutSwitch, "Output Transformer MIDI" },
+        { &notes().dawEditSwitch, "DAW Edit Mode" },
+        { &voices().glideSwitch, "Glide Stolen" },
+    };
+
+    for (const auto& [s, caption] : switches)
+    {
+        EXPECT_EQ (s->captionText, caption);
+        EXPECT_GE (s->captionArea.getWidth(), s->font.getStringWidthFloat (caption)) << caption;
+        EXPECT_LE (s->getRight(), s->getParentWidth()) << caption;
+    }
+
+    auto& about = *panel().tabs.aboutPage;
+    ASSERT_GT (about.textArea.getWidth(), 0);
+    const auto rows = about.getTextRows();
+    ASSERT_GE (rows.size(), 5);
+
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_LE (brc::About::getRowFont (i).getStringWidthFloat (rows[i]), (float) about.textArea.getWidth()) << rows[i];
+}
+
+/** The designer's maintenance buttons work on sound engine A's instruments: "Build Factory
+    Instruments" writes the factory manifest into the instruments folder. */
+TEST_F (SettingsPages, BuildFactoryInstrumentsWritesTheManifest)
+{
+    settings().setValue (PropertyStorage::soundDesignEnabled, true);
+    auto& page = graphics();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return page.factoryButton->isVisible(); }));
+    ASSERT_TRUE (page.onGeneratePreviews != nullptr);
+
+    const auto manifest = brc::FileManager::getInstance()->getInstrumentsFolder().getChildFile ("factory.xml");
+    manifest.deleteFile();
+    page.factoryButton->triggerClick();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return manifest.existsAsFile(); }));
+    EXPECT_TRUE (manifest.loadFileAsString().contains ("FACTORY_INSTRUMENTS"));
 }

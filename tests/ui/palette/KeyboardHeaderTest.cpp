@@ -551,3 +551,36 @@ TEST_F (HeaderFixture, PickerFolderRowsShowTheirPacksPicture)
     EXPECT_EQ (orvelle::uitest::countNear (mine, square, juce::Colours::red), 0);
     EXPECT_GT (orvelle::uitest::countNear (mine, name, Palette::accent, 40), 20);
 }
+
+/** The chord mode button's power sign: a ring open at the top with a bar through the gap,
+    fitted into the button less its inset. At every zoom each side of the ring has ink, so it
+    never reads as broken (it was once drawn unfitted, its right side cut off). */
+TEST_F (HeaderFixture, ThePowerSignBesideChordsIsAWholeRingAtEveryZoom)
+{
+    makeHeader();
+    auto& button = header->getChordModeButton();
+
+    for (const float scale : { 0.5f, 1.0f, 2.0f })
+    {
+        const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, scale);
+        // The 32-unit icon is fitted into the 24-pixel button less 5 pixels on each side.
+        const float unit = (float) image.getWidth() / 24.0f * (14.0f / 32.0f), inset = (float) image.getWidth() / 24.0f * 5.0f;
+        const float cx = inset + 16.0f * unit, cy = inset + 17.5f * unit, radius = 10.5f * unit;
+
+        // Around the ring, every 45 degrees but the top (the gap): the pixel under the ring is lit.
+        for (int k = 1; k < 8; ++k)
+        {
+            const float angle = juce::MathConstants<float>::twoPi * (float) k / 8.0f;
+            const int x = juce::roundToInt (cx + radius * std::sin (angle));
+            const int y = juce::roundToInt (cy - radius * std::cos (angle));
+            float brightest = 0.0f;
+
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    brightest = juce::jmax (brightest, image.getPixelAt (x + dx, y + dy).getBrightness() * image.getPixelAt (x + dx, y + dy).getFloatAlpha());
+
+            EXPECT_GT (brightest, 0.3f) << "zoom " << scale << ", " << 45 * k << " degrees";
+        }
+
+    }
+}

@@ -3,6 +3,8 @@
 #include "core/Engine.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
+#include <cmath>
+
 namespace brc
 {
 LfoKeyboardControls::LfoKeyboardControls (Engine& e, EditorInterface& editor, const juce::String& keyFollowId,
@@ -78,14 +80,19 @@ void LfoKeyboardControls::resized()
     using Px = juce::Grid::Px;
     using Fr = juce::Grid::Fr;
 
+    // The first column is the design's 90 px, or as wide as "Retrig LFOs" needs in the
+    // embedded faces (wider than the design's), so the caption is never cut.
+    const auto& caption = retrigSwitch.captionText.isNotEmpty() ? retrigSwitch.captionText : retrigSwitch.getButtonText();
+    const int firstColumn = juce::jmax (90, (int) std::ceil (retrigSwitch.font.getStringWidthFloat (caption)) + 8);
+
     juce::Grid grid;
-    grid.templateColumns = { Track (Px (90)), Track (Fr (1)), Track (Px (80)), Track (Px (80)) };
+    grid.templateColumns = { Track (Px (firstColumn)), Track (Fr (1)), Track (Px (80)), Track (Px (80)) };
     grid.templateRows = { Track (Px (54)) };
     grid.columnGap = Px (24);
     grid.rowGap = Px (24);
     grid.alignItems = juce::Grid::AlignItems::center;
     grid.items = {
-        juce::GridItem (retrigSwitch).withHeight (48.0f).withJustifySelf (juce::GridItem::JustifySelf::center),
+        juce::GridItem (retrigSwitch).withHeight (48.0f).withWidth ((float) firstColumn).withJustifySelf (juce::GridItem::JustifySelf::center),
         juce::GridItem (glideMs),
         juce::GridItem (glideSyncSwitch),
         juce::GridItem (bendSlider),

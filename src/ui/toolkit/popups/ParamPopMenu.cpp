@@ -181,7 +181,66 @@ UrlOpener& opener()
     return current;
 }
 
+std::function<juce::File()>& guideLocator()
+{
+    static std::function<juce::File()> current;
+    return current;
+}
 
+const char* const guidePath = "share/doc/orvelle/README.md";
+
+// The desktop's handler for the file, started without a shell, so the path is one argument
+// whatever characters it holds.
+void openWithDesktop (const juce::File& file)
+{
+    static juce::ChildProcess viewer;
+
+    if (! viewer.start (juce::StringArray { "xdg-open", file.getFullPathName() }, 0))
+        juce::Logger::writeToLog ("HelpMenu: xdg-open did not start for " + file.getFullPathName());
+}
+} // namespace
+
+juce::File findGuideFrom (const juce::File& module)
+{
+    // Beside the program or plug-in: <prefix>/bin/Orvelle, <prefix>/lib/vst3/Orvelle.vst3/...,
+    // or the build folder's artefacts.
+    for (auto folder = module.getParentDirectory(); folder.getFullPathName().isNotEmpty(); folder = folder.getParentDirectory())
+    {
+        const auto candidate = folder.getChildFile (guidePath);
+
+        if (candidate.existsAsFile())
+            return candidate;
+
+        if (folder.isRoot())
+            break;
+    }
+
+    // The data folders of the desktop, where a plug-in installed under ~/.vst3 finds the
+    // guide of a ~/.local install.
+    juce::StringArray dataFolders;
+    const auto home = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    dataFolders.add (juce::File::isAbsolutePath (home) ? home
+                                                       : juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                                             .getChildFile (".local/share").getFullPathName());
+    const auto dirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", "/usr/local/share:/usr/share");
+    dataFolders.addTokens (dirs.isNotEmpty() ? dirs : juce::String ("/usr/local/share:/usr/share"), ":", {});
+
+    for (const auto& folder : dataFolders)
+    {
+        if (! juce::File::isAbsolutePath (folder))
+            continue;
+
+        const auto candidate = juce::File (folder).getChildFile ("doc/orvelle/README.md");
+
+        if (candidate.existsAsFile())
+            return candidate;
+    }
+
+    return {};
+}
+
+namespace
+{
 /** A menu entry with a small link arrow after its text. */
 class TextWithLinkPopItem : public juce::PopupMenu::CustomComponent
 {
@@ -221,12 +280,12 @@ private:
 };
 } // namespace
 
-void openUrl (const juce::String& address)
+void openUrl (const juce::URL& url)
 {
-    const juce::URL url (address);
-
     if (auto& o = opener())
         o (url);
+    else if (url.isLocalFile())
+        openWithDesktop (url.getLocalFile());
     else
         url.launchInDefaultBrowser();
 }
@@ -238,16 +297,53 @@ UrlOpener setUrlOpener (UrlOpener newOpener)
     return previous;
 }
 
+juce::File findGuide()
+{
+    if (auto& locate = guideLocator())
+        return locate();
+
+    // The program's file, or the plug-in's shared library inside a host.
+    return findGuideFrom (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+}
+
+std::function<juce::File()> setGuideLocator (std::function<juce::File()> locator)
+{
+    auto previous = std::move (guideLocator());
+    guideLocator() = std::move (locator);
+    return previous;
+}
+
+bool isGuideAvailable()
+{
+    return findGuide().existsAsFile();
+}
+
+bool openGuide()
+{
+    const auto guide = findGuide();
+
+    if (! guide.existsAsFile())
+        return false;
+
+    openUrl (juce::URL (guide));
+    return true;
+}
+
 juce::PopupMenu build (bool helpTipsOn, juce::LookAndFeel* look)
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel (look);
     menu.addCustomItem (1, std::make_unique<SectionHeaderComponent> ("Need help with Orvelle?", Palette::textDim),
                         nullptr, "Need help with Orvelle?");
-    menu.addCustomItem (3, std::make_unique<TextWithLinkPopItem> ("Visit help forum, the BRC team is there daily"),
-                        nullptr, "Visit help forum, the BRC team is there daily");
-    menu.addCustomItem (4, std::make_unique<TextWithLinkPopItem> ("Found a bug? Let us know and we'll fix it"),
-                        nullptr, "Found a bug? Let us know and we'll fix it");
+
+    if (isGuideAvailable())
+    {
+        menu.addCustomItem (3, std::make_unique<TextWithLinkPopItem> ("Visit help forum, the BRC team is there daily"),
+                            nullptr, "Visit help forum, the BRC team is there daily");
+        menu.addCustomItem (4, std::make_unique<TextWithLinkPopItem> ("Found a bug? Let us know and we'll fix it"),
+                            nullptr, "Found a bug? Let us know and we'll fix it");
+    }
+
     menu.addItem (5, helpTipsOn ? "Don't show me the help tips when I hover" : "Show me the help tips when I hover",
                   true, false);
     return menu;
@@ -255,10 +351,8 @@ juce::PopupMenu build (bool helpTipsOn, juce::LookAndFeel* look)
 
 void handleResult (int result, PropertyStorage& storage)
 {
-    if (result == 3)
-        openUrl (forumUrl);
-    else if (result == 4)
-        openUrl (supportUrl);
+    if (result == 3 || result == 4)
+        openGuide();
     else if (result == 5)
     {
         const bool on = (bool) storage.getValue (PropertyStorage::helpTipsEnabled, true);

@@ -73,26 +73,43 @@ private:
 };
 
 /**
-    The help bar's "?" menu: the forum and support links and the help-tips switch (settings key
-    15, "helpTipsEnabled"). The links go through one replaceable opener, so tests record the
-    address instead of starting a browser.
+    The help bar's "?" menu: the links to the guide and the help-tips switch (settings key 15,
+    "helpTipsEnabled"). Every outside link of the editor (the logo, this menu, "Get Support", the
+    preset menu's pack link) opens the guide shipped with the install, the README in
+    share/doc/orvelle, as a local file in the desktop's viewer; without a guide on the machine
+    those links are left out. They go through one replaceable opener, so tests record the
+    address instead of starting a program.
 */
 namespace HelpMenu
 {
-inline const juce::String forumUrl { "https://forum.orvelle.example/community" };
-inline const juce::String supportUrl { "https://orvelle.example/support" };
-inline const juce::String homeUrl { "https://orvelle.example" };
-
 using UrlOpener = std::function<bool (const juce::URL&)>;
 
-/** Replaces the opener (empty: the system browser). Returns the previous one. */
+/** Replaces the opener (empty: the desktop's handler). Returns the previous one. */
 UrlOpener setUrlOpener (UrlOpener opener);
 
-/** Opens the address through the opener (the system browser when none is set). Every web
-    link of the editor (logo, help menu, support button) goes through here. Message thread. */
-void openUrl (const juce::String& address);
+/** Opens the address through the opener (the desktop's handler when none is set). Message
+    thread. */
+void openUrl (const juce::URL& address);
 
-/** Builds the menu for the current help-tips state. */
+/** The installed guide: "share/doc/orvelle/README.md" under a folder that holds the program or
+    plug-in (the install prefix, or the build folder), else under the XDG data folders
+    ($XDG_DATA_HOME, default ~/.local/share, then $XDG_DATA_DIRS, default /usr/local/share and
+    /usr/share). A file that does not exist when there is none. Message thread. */
+juce::File findGuide();
+
+/** The same search from the given program or plug-in file. */
+juce::File findGuideFrom (const juce::File& module);
+
+/** Where the guide is looked for, replaced (tests); an empty function restores the search.
+    Returns the previous one. */
+std::function<juce::File()> setGuideLocator (std::function<juce::File()> locator);
+
+bool isGuideAvailable();
+
+/** Opens the guide through the opener; false (and nothing opened) without one. */
+bool openGuide();
+
+/** Builds the menu for the current help-tips state (the two guide links only with a guide). */
 juce::PopupMenu build (bool helpTipsOn, juce::LookAndFeel* look);
 
 /** What choosing result 3, 4 or 5 does; other results nothing. */

@@ -1,0 +1,180 @@
+// The quick-start guide, the settings pages and the About page as the editor shows them in a
+// window, drawn through OpenGL (Mesa's software renderer under Xvfb), grabbed from the X screen
+// at the smallest zoom, at zoom 1 and at the largest zoom the display allows. The pictures go to
+// <build>/editor-pages/opengl; each is checked for what must be on it.
+
+#include "EditorTestSupport.h"
+
+#include "ui/editor/PluginEditor.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <set>
+
+using namespace orvelle::edtest;
+using brc::PanelID;
+
+namespace
+{
+/** The screen's pixels in the area (root window), opaque. */
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    juce::Image image;
+
+    if (auto* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                             (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int px = 0; px < area.getWidth(); ++px)
+            {
+                const auto v = XGetPixel (x, px, y);
+                pixels.setPixelColour (px, y, juce::Colour ((juce::uint8) ((v >> 16) & 0xff), (juce::uint8) ((v >> 8) & 0xff),
+                                                            (juce::uint8) (v & 0xff)));
+            }
+
+        XDestroyImage (x);
+    }
+
+    XCloseDisplay (display);
+    return image;
+}
+
+int distinctColours (const juce::Image& image, juce::Rectangle<int> area, int limit = 400)
+{
+    std::set<juce::uint32> seen;
+
+    for (int y = area.getY(); y < area.getBottom() && (int) seen.size() < limit; y += 2)
+        for (int x = area.getX(); x < area.getRight() && (int) seen.size() < limit; x += 2)
+            seen.insert (image.getPixelAt (x, y).getARGB() & 0xfff0f0f0u);
+
+    return (int) seen.size();
+}
+
+int countBrightness (const juce::Image& image, juce::Rectangle<int> area, float below, float above)
+{
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2)
+        {
+            const auto b = image.getPixelAt (x, y).getBrightness();
+            n += (b < below || b > above) ? 1 : 0;
+        }
+
+    return n;
+}
+} // namespace
+
+class GlScreenshots : public EditorSuite
+{
+protected:
+    /** The editor's area of the screen once every fade has ended and the context has drawn the
+        page at least twice since (a frame drawn before the change may still be on screen). */
+    juce::Image shoot (const juce::String& name)
+    {
+        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
+        editor().repaint();
+        settle (250);
+        editor().repaint();
+        settle (250);
+
+        const auto area = editor().getScreenBounds();
+        juce::Image image;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            image = grabScreen (area);
+            // The logo's ink in the top bar: the context has drawn.
+            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8;
+        })) << name;
+
+        const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl");
+        folder.createDirectory();
+        const auto file = folder.getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
+        return image;
+    }
+
+    /** A component's area in the grabbed picture. */
+    juce::Rectangle<int> areaOf (juce::Component& c)
+    {
+        return editor().getLocalArea (&c, c.getLocalBounds());
+    }
+};
+
+TEST_F (GlScreenshots, TheGuideTheSettingsPagesAndAboutAtTheSmallestOneAndTheLargestZoom)
+{
+    brc::PluginEditor::setOpenGLAllowed (true);
+    auto& ed = openEditor();
+    ASSERT_TRUE (ed.isOpenGLEnabled());
+    ed.addToDesktop (0);
+    ed.setTopLeftPosition (0, 0);
+    ed.setVisible (true);
+
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+    auto& intro = *window().getIntroSlideshow();
+    auto& tabs = window().getSettingsPanel()->tabs;
+    auto& menu = *tabs.settingsPage->menu;
+
+    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    {
+        SCOPED_TRACE (label);
+        ed.setZoom (zoom);
+        ASSERT_EQ (ed.getWidth(), (int) (zoom * 1520.0f));
+        const juce::String suffix = "-zoom-" + juce::String (label);
+
+        // The guide, page by page: light pages with dark text on the left.
+        window().setPanel (PanelID::blob);
+        window().actionListenerCallback ("show intro slideshow");
+
+        while (intro.getIndex() > 0)
+            intro.back();
+
+        for (int page = 1; page <= 3; ++page)
+        {
+            const auto shot = shoot ("intro-guide-page-" + juce::String (page) + suffix);
+            const auto picture = editor().getLocalArea (&intro, intro.getImageArea()).toNearestInt();
+            const auto textColumn = picture.withWidth (picture.getWidth() * 4 / 10).reduced (picture.getWidth() / 20);
+            EXPECT_GT (countBrightness (shot, textColumn, 0.25f, 2.0f), 40) << "page " << page; // dark ink
+            EXPECT_GT (countBrightness (shot, textColumn, -1.0f, 0.8f), textColumn.getWidth() * textColumn.getHeight() / 10) << "page " << page;
+
+            if (page < 3)
+                intro.forward();
+        }
+
+        window().actionListenerCallback ("hide intro slideshow");
+
+        // The settings sub-pages and the About tab.
+        window().setPanel (PanelID::settings);
+        tabs.setCurrentTabIndex (0);
+        const char* pages[] = { "settings-interface", "settings-notes", "settings-voice" };
+
+        for (int i = 0; i < 3; ++i)
+        {
+            menu.buttons[(size_t) i]->triggerClick();
+            ASSERT_TRUE (deliverPosted());
+            const auto shot = shoot (pages[i] + suffix);
+            const auto page = areaOf (*tabs.settingsPage);
+            EXPECT_GT (distinctColours (shot, page), 12) << pages[i]; // the captions and controls
+        }
+
+        tabs.setCurrentTabIndex (1);
+        const auto about = shoot ("settings-about" + suffix);
+        auto& aboutPage = *tabs.aboutPage;
+        const auto picture = editor().getLocalArea (&aboutPage, aboutPage.imageArea);
+        EXPECT_GT (distinctColours (about, picture), 60); // a picture, not a plain panel
+        tabs.setCurrentTabIndex (0);
+    }
+}
