@@ -25,7 +25,9 @@ packages=(
 #   ./scripts/setup.sh --training
 # The plain call leaves them out.
 training_packages=(
-    python3-torch fluidsynth timgm6mb-soundfont musescore-general-soundfont
+    python3-torch fluidsynth timidity freepats
+    timgm6mb-soundfont musescore-general-soundfont musescore-general-soundfont-small
+    musescore-general-soundfont-lossless csound-soundfont opl3-soundfont
 )
 if [ "${1:-}" = "--training" ]; then
     packages+=("${training_packages[@]}")
