@@ -3,7 +3,7 @@
 // audio run, each through the chord-extraction front as the Lab page starts them. One line per
 // file on standard output, tab-separated: the path, the key's mode and tonic (-1 -1 for none),
 // then the names of the unique chords in order ("!" and the error text instead when the run
-// failed).
+// failed); with DETECT_FILES_NOTES set, each name is followed by the chord's notes.
 //
 //   detect_files FILE...
 //   detect_files --name "48 52 55" "45 48 52" ...   the chord library's name of each note set
@@ -69,9 +69,16 @@ juce::String detect (brc::ChordExtraction& front, const juce::File& file)
     }
     fields.add (juce::String (listener.key.mode));
     fields.add (juce::String (listener.key.tonic));
+    // With DETECT_FILES_NOTES set, each name is followed by the chord's notes ("CM 48,52,55").
+    const bool withNotes = std::getenv ("DETECT_FILES_NOTES") != nullptr;
     if (listener.chords.has_value())
         for (const auto& chord : *listener.chords)
-            fields.add (chord.name);
+        {
+            juce::StringArray notes;
+            for (auto n : chord.notes)
+                notes.add (juce::String (n));
+            fields.add (withNotes ? chord.name + " " + notes.joinIntoString (",") : chord.name);
+        }
     return fields.joinIntoString ("\t");
 }
 } // namespace

@@ -3,8 +3,8 @@
 
   train.py --data DIR --out FOLDER [--steps N | --minutes M] [--start-from FOLDER] [--threads 4]
 
-The training split's seeds ending in 9 and the pieces of the validation folder (every family) are
-kept aside for validation: after the steps, the output biases of the note and onset networks are
+The pieces of the validation folder (every family; without one, the training split's seeds ending
+in 9) are kept aside for validation: after the steps, the output biases of the note and onset networks are
 shifted by the offsets that give the best note F1 on them under the product's fixed note-event
 settings (thresholds and post-processing are never changed; only weights are). Fixed seeds
 throughout; with the same data, thread count and steps the documents come out the same (with
