@@ -28,7 +28,9 @@ packages=(
 #   ./scripts/setup.sh --training
 # The plain call leaves them out.
 training_packages=(
-    python3-torch timgm6mb-soundfont
+    python3-torch timidity freepats
+    timgm6mb-soundfont musescore-general-soundfont-small
+    musescore-general-soundfont-lossless csound-soundfont opl3-soundfont
 )
 if [ "${1:-}" = "--training" ]; then
     packages+=("${training_packages[@]}")

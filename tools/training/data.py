@@ -25,7 +25,12 @@ class Piece:
         self.family = str(d["family"])
         self.program = int(d["program"])
         self.soundfont = str(d["soundfont"])
-        self.frames = features.features(self.audio)
+        self.normalised = features.normalised(self.audio)
+
+    @property
+    def frames(self):
+        """[N, 264, 8] feature frames (made on each call from the normalised transform)."""
+        return features.stack(self.normalised)
 
     @property
     def seconds(self):
@@ -34,7 +39,7 @@ class Piece:
     def targets(self):
         """contour [N, 264] (1 on the pitch's bin, 0.5 on its two neighbours), note [N, 88]
         (1 from the note's first to its last frame), onset [N, 88] (1 on the first frame)."""
-        n = self.frames.shape[0]
+        n = self.normalised.shape[0]
         contour = np.zeros((n, 264), np.float32)
         note = np.zeros((n, 88), np.float32)
         onset = np.zeros((n, 88), np.float32)

@@ -1,23 +1,29 @@
 #!/usr/bin/python3
 """Generates the transcription training data: MIDI pieces, their renders and their labels.
 
-Every piece is drawn from its own seed: an instrument family and program, a soundfont, a tempo
-and a run of segments (single notes, intervals, block chords of every type of the theory
+Every piece is drawn from its own seed: an instrument family and program, a sound source, a
+tempo and a run of segments (single notes, intervals, block chords of every type of the theory
 library's table in every inversion, arpeggios, melodies over held chords, chord progressions in
-a key, a few drum hits as distractors). The piece is written as a MIDI file, rendered with
-fluidsynth at 22,050 Hz and mixed to mono. The labels are the MIDI's own notes (drums excluded)
-and, for progressions, the chord of each region.
+a key with sevenths and suspended chords, sometimes with a bass line and drums under them, a few
+drum hits as distractors). The piece is written as a MIDI file and rendered at 22,050 Hz by its
+source (fluidsynth with one of the soundfonts, or timidity with the freepats set), with reverb
+and chorus on or off and the instrument placed in the stereo field; the left channel is kept (the
+audio run transcribes the left channel), then a mild EQ, a level and sometimes noise are applied.
+The labels are the MIDI's own notes (drums excluded) and, for progressions, the chord of each
+region.
 
 Seeds below 50000 are the training split, seeds from 50000 the validation pieces (every family;
-training calibrates its output biases on them), seeds from 100000 up the held-out split: no two
-share a piece.
+training calibrates its output biases on them), seeds from 100000 the held-out split, rendered
+only by the held-out source (HELD_OUT_SOURCE, which no training or validation piece uses), and
+seeds from 150000 a second test split of new pieces by the training sources, for comparison: no
+two share a piece.
 
 Usage:
-  dataset.py --out DIR [--train N] [--validation N] [--test N] [--seconds S] [--jobs J]
+  dataset.py --out DIR [--train N] [--validation N] [--test N] [--seen-test N] [--seconds S] [--jobs J]
 
 Writes DIR/<split>/<seed>.npz with "audio" (int16, mono, 22,050 Hz), "notes" ([pitch, start s,
 end s, velocity]), "chords" ([start s, end s, root pitch class, quality index]), "family",
-"program", "soundfont"; MIDI and WAV files are deleted after the render.
+"program", "soundfont" (the source's name); MIDI and WAV files are deleted after the render.
 """
 
 import argparse
@@ -37,11 +43,30 @@ import chordtable
 SAMPLE_RATE = 22050
 VALIDATION_SEED_BASE = 50000
 TEST_SEED_BASE = 100000
+SEEN_TEST_SEED_BASE = 150000
 
-SOUNDFONTS = {
-    "timgm6mb": "/usr/share/sounds/sf2/TimGM6mb.sf2",
-    "musescore": "/usr/share/sounds/sf3/MuseScore_General.sf3",
+# The sound sources: (renderer, file). Debian's packages: timgm6mb-soundfont, the three variants
+# of musescore-general-soundfont (HQ, small, lossless), opl3-soundfont, freepats (through
+# timidity) and csound-soundfont.
+SOURCES = {
+    "timgm6mb": ("fluidsynth", "/usr/share/sounds/sf2/TimGM6mb.sf2"),
+    "musescore": ("fluidsynth", "/usr/share/sounds/sf3/MuseScore_General_Full.sf3"),
+    "musescore-lite": ("fluidsynth", "/usr/share/sounds/sf3/MuseScore_General_Lite.sf3"),
+    "musescore-lossless": ("fluidsynth", "/usr/share/sounds/sf2/MuseScore_General_Full.sf2"),
+    "opl3": ("fluidsynth", "/usr/share/sounds/sf2/OPL-3_FM_128M.sf2"),
+    "freepats": ("timidity", "/etc/timidity/freepats.cfg"),
+    "csound": ("fluidsynth", "/usr/share/sounds/sf2/sf_GMbank.sf2"),
 }
+# The source the measure is made on; no training or validation piece is rendered by it.
+# Freepats: it shares no sample of the families' programs with any training source (see
+# source_overlap.py), and a renderer of its own. csound-soundfont shares most of its samples with
+# TimGM6mb, so the two count as one source for training.
+HELD_OUT_SOURCE = "freepats"
+TRAINING_SOURCES = ["timgm6mb", "musescore", "csound", "musescore-lite", "opl3", "musescore-lossless"]
+# The programs the freepats set has (it lacks many of General MIDI's).
+FREEPATS_PROGRAMS = {0, 1, 2, 4, 5, 6, 7, 16, 19, 21, 23, 24, 25, 26, 27, 32, 33, 34, 35, 40, 42, 44,
+                     46, 48, 53, 88, 94, 95}
+BASS_PROGRAMS = [32, 33, 34, 35, 38, 39]
 
 # General MIDI programs (0-based) of each family, and the pitch range the family plays in.
 FAMILIES = {
@@ -56,12 +81,19 @@ FAMILY_NAMES = list(FAMILIES)
 QUALITIES = ["maj", "min", "dim", "aug", "sus", "5"]
 CHORD_TYPES = chordtable.chord_types()
 TRIAD_TYPES = {"maj": [0, 4, 7], "min": [0, 3, 7], "dim": [0, 3, 6]}
+# Colours a progression's chord may take instead of its triad: sevenths of its quality, the two
+# suspensions (for major and minor chords).
+COLOURS = {"maj": [[0, 4, 7, 11], [0, 4, 7, 10], [0, 5, 7], [0, 2, 7], [0, 4, 7, 9]],
+           "min": [[0, 3, 7, 10], [0, 5, 7], [0, 2, 7]],
+           "dim": [[0, 3, 6, 10], [0, 3, 6, 9]]}
 DRUM_NOTES = [36, 38, 42, 46, 49, 51]
+BASS_CHANNEL = 1
 
 
 class Piece:
     def __init__(self, rng, family, low, high, bpm):
         self.rng = rng
+        self.band = rng.random() < 0.35       # bass line and drums under the progressions
         self.low, self.high = low, high
         self.beat = 60.0 / bpm
         self.notes = []        # (pitch, start s, end s, velocity, channel)
@@ -69,7 +101,7 @@ class Piece:
         self.time = 0.5
 
     def note(self, pitch, start, length, velocity, channel=0):
-        if self.low <= pitch <= self.high or channel == 9:
+        if self.low <= pitch <= self.high or channel in (9, BASS_CHANNEL):
             self.notes.append((pitch, start, start + length, velocity, channel))
 
     def velocity(self):
@@ -141,7 +173,9 @@ class Piece:
             self.time += bar
 
     def progression(self):
-        """Block triads of a key: the regions that chord accuracy is measured on."""
+        """Chords of a key (triads, now and then a seventh, a sixth or a suspension, in any
+        inversion), held, repeated on the beats or broken; with a bass line and drums under
+        them in a band piece. The triads' regions are those chord accuracy is measured on."""
         tonic = self.rng.randint(0, 11)
         minor = self.rng.random() < 0.5
         if minor:
@@ -149,17 +183,50 @@ class Piece:
         else:
             degrees = [(0, "maj"), (2, "min"), (4, "min"), (5, "maj"), (7, "maj"), (9, "min"), (11, "dim")]
         length = self.beat * self.rng.choice([2, 4, 4])
-        for _ in range(4):
+        colour = self.rng.choice([0.0, 0.3, 0.6])
+        style = self.rng.choice(["held", "held", "beats", "broken"])
+        band = self.band and self.rng.random() < 0.7
+        for _ in range(self.rng.choice([4, 4, 6, 8])):
             step, quality = self.rng.choice(degrees)
             root = (tonic + step) % 12
-            tones = self.voicing(48 + root, TRIAD_TYPES[quality], self.rng.randint(0, 2))
+            semitones = TRIAD_TYPES[quality]
+            coloured = self.rng.random() < colour
+            if coloured:
+                semitones = self.rng.choice(COLOURS[quality])
+            tones = self.voicing(48 + root, semitones, self.rng.randint(0, len(semitones) - 1))
             if self.rng.random() < 0.5:
                 tones = [tones[0] - 12] + tones if tones[0] - 12 >= self.low else tones
             v = self.velocity()
-            for p in tones:
-                self.note(p, self.time, length * 0.95, v)
-            self.chords.append((self.time, self.time + length, root, QUALITIES.index(quality)))
+            if style == "held":
+                for p in tones:
+                    self.note(p, self.time + self.rng.uniform(0, 0.01), length * self.rng.uniform(0.8, 1.0), v)
+            elif style == "beats":
+                hits = int(round(length / self.beat))
+                for h in range(hits):
+                    for p in tones:
+                        self.note(p, self.time + h * self.beat, self.beat * 0.8, max(30, v + self.rng.randint(-10, 10)))
+            else:
+                step_time = self.beat * 0.5
+                for i in range(int(round(length / step_time))):
+                    p = tones[i % len(tones)]
+                    self.note(p, self.time + i * step_time, length - i * step_time, v + self.rng.randint(-8, 8))
+            if band:
+                self.bass_and_drums(root, self.time, length)
+            if not coloured:
+                self.chords.append((self.time, self.time + length, root, QUALITIES.index(quality)))
             self.time += length
+
+    def bass_and_drums(self, root, start, length):
+        """A bass line on the chord's root (and now and then its fifth) and a beat of kick,
+        snare and hi-hat under one chord."""
+        bass = 28 + (root - 28) % 12
+        beats = int(round(length / self.beat))
+        for b in range(beats):
+            pitch = bass + (7 if b % 2 == 1 and self.rng.random() < 0.4 else 0)
+            self.note(pitch, start + b * self.beat, self.beat * 0.9, self.rng.randint(60, 110), channel=BASS_CHANNEL)
+            self.note(36 if b % 2 == 0 else 38, start + b * self.beat, 0.1, self.rng.randint(60, 110), channel=9)
+            for half in (0, 0.5):
+                self.note(42, start + (b + half) * self.beat, 0.05, self.rng.randint(40, 80), channel=9)
 
     def drums(self):
         t = self.time - self.beat * 2
@@ -170,14 +237,26 @@ class Piece:
         self.time += self.beat * self.rng.choice([0, 0, 0.5, 1])
 
 
+def source_of(seed):
+    """The held-out source for the held-out split; otherwise every family meets every training
+    source equally often."""
+    if TEST_SEED_BASE <= seed < SEEN_TEST_SEED_BASE:
+        return HELD_OUT_SOURCE
+    return TRAINING_SOURCES[(seed // len(FAMILY_NAMES)) % len(TRAINING_SOURCES)]
+
+
 def make_piece(seed, seconds):
     rng = random.Random(seed)
     family = FAMILY_NAMES[seed % len(FAMILY_NAMES)]
     programs, (low, high) = FAMILIES[family]
+    soundfont = source_of(seed)
+    if soundfont == "freepats":
+        programs = [p for p in programs if p in FREEPATS_PROGRAMS]
     program = rng.choice(programs)
-    soundfont = "timgm6mb" if (seed // len(FAMILY_NAMES)) % 2 == 0 else "musescore"
     bpm = rng.choice([70, 80, 90, 100, 110, 120, 130, 140, 160])
     piece = Piece(rng, family, low, high, bpm)
+    piece.bass_program = rng.choice([p for p in BASS_PROGRAMS if soundfont != "freepats" or p in FREEPATS_PROGRAMS])
+    piece.pans = {0: rng.choice([64, 64, rng.randint(16, 112)]), BASS_CHANNEL: rng.randint(40, 88), 9: 64}
     kinds = [piece.singles, piece.intervals, piece.block_chords, piece.block_chords, piece.arpeggio,
              piece.melody_over_chords, piece.progression]
     while piece.time < seconds:
@@ -195,6 +274,9 @@ def write_midi(piece, program, path):
     track = mido.MidiTrack()
     track.append(mido.MetaMessage("set_tempo", tempo=int(round(piece.beat * 1e6)), time=0))
     track.append(mido.Message("program_change", program=program, channel=0, time=0))
+    track.append(mido.Message("program_change", program=piece.bass_program, channel=BASS_CHANNEL, time=0))
+    for channel, pan in piece.pans.items():
+        track.append(mido.Message("control_change", control=10, value=pan, channel=channel, time=0))
     events = []
     labels = []
     for pitch, start, end, velocity, channel in piece.notes:
@@ -218,15 +300,85 @@ def write_midi(piece, program, path):
     return labels
 
 
-def render(midi_path, wav_path, soundfont, rng):
+def _read_wav(path, sample_rate=SAMPLE_RATE):
+    with wave.open(path, "rb") as w:
+        assert w.getframerate() == sample_rate and w.getsampwidth() == 2
+        return np.frombuffer(w.readframes(w.getnframes()), dtype=np.int16).reshape(-1, w.getnchannels())
+
+
+def _check_no_fluid_soundfont():
+    """The Fluid (R3) soundfonts are never used: timidity's default configuration names them,
+    so a render refuses to run where they are installed."""
+    for folder in ("/usr/share/sounds/sf2", "/usr/share/sounds/sf3", "/usr/share/sounds/sf2/../fluid"):
+        if os.path.isdir(folder) and any(name.lower().startswith("fluidr3") for name in os.listdir(folder)):
+            raise RuntimeError("a Fluid (R3) soundfont is installed in %s; remove it before rendering" % folder)
+
+
+def render_stereo(midi_path, wav_path, source, rng, sample_rate=SAMPLE_RATE):
+    """The render of the source as int16 [samples, 2], with reverb and chorus drawn from rng."""
+    env = dict(os.environ, OMP_NUM_THREADS="1")
+    renderer, path = SOURCES[source]
+    reverb, chorus = rng.random() < 0.5, rng.random() < 0.3
+    if renderer == "fluidsynth":
+        command = ["fluidsynth", "-ni", "-q", "-r", str(sample_rate), "-g", "%.2f" % rng.uniform(0.3, 0.8),
+                   "-R", "1" if reverb else "0", "-C", "1" if chorus else "0", "-o", "synth.cpu-cores=1",
+                   "-o", "synth.dynamic-sample-loading=1",
+                   "-o", "synth.reverb.room-size=%.2f" % rng.uniform(0.2, 0.8),
+                   "-o", "synth.reverb.level=%.2f" % rng.uniform(0.4, 1.0),
+                   "-F", wav_path, path, midi_path]
+    else:
+        _check_no_fluid_soundfont()
+        # --preserve-silence: timidity drops the silence before the first note otherwise, which
+        # would move every note off its label.
+        command = ["timidity", "-c", path, "-Ow", "--preserve-silence", "-s", str(sample_rate),
+                   "-A", "%d" % rng.randint(60, 110),
+                   "-EFreverb=" + ("n,%d" % rng.randint(30, 100) if reverb else "d"),
+                   "-EFchorus=" + ("n,%d" % rng.randint(20, 80) if chorus else "d"), "-o", wav_path, midi_path]
+    subprocess.run(command, check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    data = _read_wav(wav_path, sample_rate)
+    if data.shape[1] == 1:
+        data = np.repeat(data, 2, axis=1)
+    return data
+
+
+def colour(audio, rng, sample_rate=SAMPLE_RATE):
+    """A mild EQ (a tilt and one broad bell of a few dB, applied in the frequency domain), a
+    level, and now and then a little noise; float in, int16 out."""
+    x = audio.astype(np.float64)
+    spectrum = np.fft.rfft(x)
+    hz = np.fft.rfftfreq(len(x), 1.0 / sample_rate)
+    octaves = np.log2(np.maximum(hz, 20.0) / 1000.0)
+    centre, width = rng.uniform(-3, 3), rng.uniform(0.7, 2.0)
+    gain_db = rng.uniform(-3, 3) * octaves / 4 + rng.uniform(-4, 4) * np.exp(-0.5 * ((octaves - centre) / width) ** 2)
+    x = np.fft.irfft(spectrum * 10 ** (gain_db / 20), n=len(x))
+    peak = np.abs(x).max()
+    if peak > 0:
+        x *= 10 ** (rng.uniform(-24, -1) / 20) * 32767 / peak
+    if rng.random() < 0.4:
+        noise = np.random.default_rng(rng.randrange(1 << 30)).standard_normal(len(x))
+        if rng.random() < 0.5:   # pink-ish: white noise through a first-difference inverse
+            noise = np.cumsum(noise)
+            noise -= np.convolve(noise, np.ones(64) / 64, mode="same")
+        rms = np.sqrt(np.mean(x ** 2)) + 1e-9
+        x += noise * rms / (np.sqrt(np.mean(noise ** 2)) + 1e-9) * 10 ** (-rng.uniform(25, 50) / 20)
+    return np.clip(np.round(x), -32768, 32767).astype(np.int16)
+
+
+def render(midi_path, wav_path, source, rng):
+    """The left channel of the source's render (the audio run transcribes the left channel),
+    coloured by colour()."""
+    return colour(render_stereo(midi_path, wav_path, source, rng)[:, 0], rng)
+
+
+def render_plain(midi_path, wav_path, source, rng):
+    """The plain render of the committed test renders: fluidsynth at gain 0.6, reverb on six
+    times in ten, no chorus, mixed to mono."""
     env = dict(os.environ, OMP_NUM_THREADS="1")
     reverb = "1" if rng.random() < 0.6 else "0"
     command = ["fluidsynth", "-ni", "-q", "-r", str(SAMPLE_RATE), "-g", "0.6", "-R", reverb, "-C", "0",
-               "-o", "synth.cpu-cores=1", "-F", wav_path, SOUNDFONTS[soundfont], midi_path]
+               "-o", "synth.cpu-cores=1", "-F", wav_path, SOURCES[source][1], midi_path]
     subprocess.run(command, check=True, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    with wave.open(wav_path, "rb") as w:
-        assert w.getframerate() == SAMPLE_RATE and w.getsampwidth() == 2
-        data = np.frombuffer(w.readframes(w.getnframes()), dtype=np.int16).reshape(-1, w.getnchannels())
+    data = _read_wav(wav_path)
     return data.astype(np.int32).mean(axis=1).astype(np.int16)
 
 
@@ -254,13 +406,15 @@ def main():
     parser.add_argument("--train", type=int, default=96)
     parser.add_argument("--validation", type=int, default=0)
     parser.add_argument("--test", type=int, default=24)
+    parser.add_argument("--seen-test", type=int, default=0)
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--jobs", type=int, default=3)
     args = parser.parse_args()
     jobs = []
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         for split, base, count in (("train", 0, args.train), ("validation", VALIDATION_SEED_BASE, args.validation),
-                                   ("test", TEST_SEED_BASE, args.test)):
+                                   ("test", TEST_SEED_BASE, args.test),
+                                   ("seen-test", SEEN_TEST_SEED_BASE, args.seen_test)):
             folder = os.path.join(args.out, split)
             os.makedirs(folder, exist_ok=True)
             jobs += [pool.submit(build, base + i, folder, args.seconds) for i in range(count)]

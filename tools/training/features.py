@@ -80,17 +80,35 @@ def power_spectrum(samples):
     return np.concatenate(parts, axis=1).astype(np.float32)
 
 
-def features(samples):
-    """[N, 264, 8] float32 frames, the layout the networks read (bin-major, channel fastest)."""
+def normalised(samples):
+    """[N, 264] float32: the decibels of the transform scaled between their minimum and maximum
+    over the whole signal (the single channel the harmonic channels are shifted copies of)."""
     power = power_spectrum(samples)
     decibels = np.log(power + np.float32(1e-10)).astype(np.float32) * np.float32(10.0 / math.log(10.0))
     low, high = decibels.min(), decibels.max()
-    normalised = ((decibels - low) / (high - low + np.float32(1e-10))).astype(np.float32)
-    out = np.zeros((normalised.shape[0], BINS, CHANNELS), np.float32)
-    for h, harmonic in enumerate(gen.HARMONICS):
-        shift = int(round(gen.BINS_PER_OCTAVE * math.log2(harmonic)))
+    return ((decibels - low) / (high - low + np.float32(1e-10))).astype(np.float32)
+
+
+# Bin shift of each harmonic channel: channel h reads bin c + SHIFTS[h].
+SHIFTS = [int(round(gen.BINS_PER_OCTAVE * math.log2(harmonic))) for harmonic in gen.HARMONICS]
+
+
+def stack(normalised_frames):
+    """[..., 264] -> [..., 264, 8]: the harmonic channels (0 outside the bins). Works on numpy
+    arrays and torch tensors alike."""
+    x = normalised_frames
+    if isinstance(x, np.ndarray):
+        out = np.zeros(x.shape + (CHANNELS,), x.dtype)
+    else:
+        out = x.new_zeros(tuple(x.shape) + (CHANNELS,))
+    for h, shift in enumerate(SHIFTS):
         if shift >= 0:
-            out[:, :BINS - shift, h] = normalised[:, shift:]
+            out[..., :BINS - shift, h] = x[..., shift:]
         else:
-            out[:, -shift:, h] = normalised[:, :BINS + shift]
+            out[..., -shift:, h] = x[..., :BINS + shift]
     return out
+
+
+def features(samples):
+    """[N, 264, 8] float32 frames, the layout the networks read (bin-major, channel fastest)."""
+    return stack(normalised(samples))

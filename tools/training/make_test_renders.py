@@ -51,7 +51,7 @@ def main():
         with tempfile.TemporaryDirectory() as tmp:
             midi = os.path.join(tmp, "p.mid")
             write_midi(midi, bpm, chords)
-            audio = dataset.render(midi, os.path.join(tmp, "p.wav"), font, random.Random(1))
+            audio = dataset.render_plain(midi, os.path.join(tmp, "p.wav"), font, random.Random(1))
         # The render's release tail is cut at one second after the last chord.
         end = int((len(chords) * 4 * 60.0 / bpm + 1.0) * dataset.SAMPLE_RATE)
         audio = audio[:end]

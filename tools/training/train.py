@@ -3,8 +3,8 @@
 
   train.py --data DIR --out FOLDER [--steps N | --minutes M] [--start-from FOLDER] [--threads 4]
 
-The training split's seeds ending in 9 and the pieces of the validation folder (every family) are
-kept aside for validation: after the steps, the output biases of the note and onset networks are
+The pieces of the validation folder (every family; without one, the training split's seeds ending
+in 9) are kept aside for validation: after the steps, the output biases of the note and onset networks are
 shifted by the offsets that give the best note F1 on them under the product's fixed note-event
 settings (thresholds and post-processing are never changed; only weights are). Fixed seeds
 throughout; with the same data, thread count and steps the documents come out the same (with
@@ -24,6 +24,7 @@ import torch.nn.functional as F
 
 import data
 import evaluate
+import features
 import model
 import notes
 
@@ -33,11 +34,25 @@ def log(*args):
 
 
 def _training_piece(path):
-    """One piece as training keeps it: the padded half-precision stream, its targets, its length."""
+    """One piece as training keeps it: the padded half-precision normalised transform (the
+    harmonic channels are stacked per batch), its note and onset targets (the contour target
+    follows from the note target), its length."""
     p = data.Piece(path)
-    pad = np.zeros((model.LOOKAHEAD, 264, 8), np.float16)
-    return (np.concatenate([pad, p.frames.astype(np.float16), pad]),
-            tuple(t.astype(np.float16) for t in p.targets()), p.seconds)
+    pad = np.zeros((model.LOOKAHEAD, 264), np.float16)
+    _, note, onset = p.targets()
+    return (np.concatenate([pad, p.normalised.astype(np.float16), pad]),
+            (note.astype(np.float16), onset.astype(np.float16)), p.seconds)
+
+
+def contour_target(note):
+    """[..., 88] note target -> [..., 264] contour target: 1 on each note's bin, 0.5 on its two
+    neighbours (as data.Piece.targets)."""
+    contour = note.new_zeros(tuple(note.shape[:-1]) + (264,))
+    contour[..., 0::3] = note
+    half = 0.5 * note
+    contour[..., 1::3] = half
+    contour[..., 2:263:3] = torch.maximum(contour[..., 2:263:3], half[..., 1:])
+    return contour
 
 
 class TrainingSet:
@@ -50,28 +65,29 @@ class TrainingSet:
                 self.seconds += seconds
                 self.streams.append(stream)
                 self.targets.append(targets)
-        lengths = np.array([t[1].shape[0] for t in self.targets], np.float64)
+        lengths = np.array([t[0].shape[0] for t in self.targets], np.float64)
         self.weights = lengths / lengths.sum()
 
     def batch(self, rng, size, window):
         """Crops of window calls; rows of calls 20.. are exact, and belong to frames a .. a+window-21."""
-        streams, contour, note, onset = [], [], [], []
+        streams, note, onset = [], [], []
         valid = window - model.CONTEXT
         for _ in range(size):
             i = rng.choice(len(self.streams), p=self.weights)
-            n = self.targets[i][1].shape[0]
+            n = self.targets[i][0].shape[0]
             a = int(rng.integers(0, max(1, n - valid + 1)))
             crop = self.streams[i][a:a + window]
             if crop.shape[0] < window:
-                crop = np.concatenate([crop, np.zeros((window - crop.shape[0], 264, 8), np.float16)])
+                crop = np.concatenate([crop, np.zeros((window - crop.shape[0], 264), np.float16)])
             streams.append(crop)
-            for out, t in zip((contour, note, onset), self.targets[i]):
+            for out, t in zip((note, onset), self.targets[i]):
                 rows = t[a:a + valid]
                 if rows.shape[0] < valid:
                     rows = np.concatenate([rows, np.zeros((valid - rows.shape[0], rows.shape[1]), np.float16)])
                 out.append(rows)
         as_tensor = lambda xs: torch.from_numpy(np.stack(xs).astype(np.float32))
-        return as_tensor(streams), as_tensor(contour), as_tensor(note), as_tensor(onset)
+        note, onset = as_tensor(note), as_tensor(onset)
+        return features.stack(as_tensor(streams)), contour_target(note), note, onset
 
 
 # Harmonics a note's partials put energy at, in semitones from it: an octave, a twelfth, two
@@ -132,15 +148,17 @@ class ValidationRows:
 
     def __init__(self, net, piece):
         zeros = torch.zeros(model.LOOKAHEAD, 264, 8)
-        x = torch.cat([zeros, torch.from_numpy(piece.frames), zeros])[None].permute(0, 3, 1, 2)
+        frames = piece.frames
+        x = torch.cat([zeros, torch.from_numpy(frames), zeros])[None].permute(0, 3, 1, 2)
         c1, c2 = net.nets["contour"]
         n1, n2 = net.nets["note"]
         (of,) = net.nets["onset_1"]
         with torch.no_grad():
-            self.features = net._delay(torch.relu(of(x)), 7)
+            # Half precision: a validation piece's onset features take 20 MB so.
+            self.features = net._delay(torch.relu(of(x)), 7).half()
             self.note_logit = n2(torch.relu(n1(torch.sigmoid(c2(torch.relu(c1(x)))))))
         self.note_bias = float(n2.bias)
-        self.frames = piece.frames.shape[0]
+        self.frames = frames.shape[0]
         self.reference = piece.notes
 
     def rows(self, net):
@@ -148,7 +166,7 @@ class ValidationRows:
         (on,) = net.nets["onset_2"]
         with torch.no_grad():
             note = torch.sigmoid(self.note_logit + (float(net.nets["note"][1].bias) - self.note_bias))
-            onset = torch.sigmoid(on(torch.cat([note, self.features], dim=1)))
+            onset = torch.sigmoid(on(torch.cat([note, self.features.float()], dim=1)))
         note, onset = net._delay(note, 1)[0, 0], onset[0, 0]
         span = slice(model.CONTEXT, model.CONTEXT + self.frames)
         return note[span].numpy(), onset[span].numpy()
@@ -175,7 +193,8 @@ def calibrate(net, pieces, pool):
     cached = [ValidationRows(net, p) for p in pieces]
     _, note, onset = net.posteriorgrams(torch.from_numpy(pieces[0].frames))
     check_note, check_onset = cached[0].rows(net)
-    assert np.abs(check_note - note.numpy()).max() < 1e-5 and np.abs(check_onset - onset.numpy()).max() < 1e-5
+    # The cached onset features are half precision, hence the looser onset tolerance.
+    assert np.abs(check_note - note.numpy()).max() < 1e-5 and np.abs(check_onset - onset.numpy()).max() < 5e-3
     best = validation_f1(net, cached, pool)
     log("validation F1 before calibration: %.3f" % best)
     for which in ("note", "onset", "note"):
@@ -224,11 +243,13 @@ def main():
 
     start = time.time()
     files = data.split_files(args.data, "train")[:args.pieces]
+    validation_files = data.split_files(args.data, "validation")
+    # Without a validation folder the training seeds ending in 9 are kept aside for it.
+    aside = (lambda f: False) if validation_files else (lambda f: data.seed_of(f) % 10 == 9)
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        validation = list(pool.map(data.Piece, [f for f in files if data.seed_of(f) % 10 == 9]
-                                   + data.split_files(args.data, "validation")))
-    # The training pieces are kept only as half-precision streams: they take a few GB otherwise.
-    train_set = TrainingSet((f for f in files if data.seed_of(f) % 10 != 9 and args.steps > 0), args.jobs)
+        validation = list(pool.map(data.Piece, [f for f in files if aside(f)] + validation_files))
+    # The training pieces are kept only as half-precision transforms: they take GBs otherwise.
+    train_set = TrainingSet((f for f in files if not aside(f) and args.steps > 0), args.jobs)
     log("%d training pieces (%.0f s), %d validation pieces; features in %.0f s"
         % (len(train_set.streams), train_set.seconds, len(validation), time.time() - start))
 

@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Checks that the held-out source shares no recorded sample with the training sources.
+
+  source_overlap.py
+
+The held-out source (dataset.HELD_OUT_SOURCE, the freepats patches) is cut into windows of 64
+bytes (32 frames) at three places inside each patch of the programs the families play, and every
+window is looked for in the sample data of every training source that holds raw samples: the
+soundfonts in sf2 form (TimGM6mb, csound's GM bank, OPL3, MuseScore General's lossless variant,
+whose samples the HQ and small variants compress). Prints, per training source, how many
+windows were found in it, and exits 1 when any was. It also prints how many samples of csound's
+bank TimGM6mb holds (most: the two count as one source).
+"""
+
+import glob
+import struct
+import sys
+
+import dataset
+
+
+def chunks(data, start, end):
+    """(id, payload start, payload end) of the RIFF chunks between start and end."""
+    at = start
+    while at + 8 <= end:
+        cid, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        yield cid, at + 8, at + 8 + size
+        at += 8 + size + (size & 1)
+
+
+def sf2_samples(path):
+    """The sample data (bytes of 16-bit frames) and the (start, end) frame spans of its samples."""
+    with open(path, "rb") as f:
+        data = f.read()
+    smpl, spans = b"", []
+    for cid, a, b in chunks(data, 12, len(data)):
+        if cid != b"LIST":
+            continue
+        kind = data[a:a + 4]
+        for sub, c, d in chunks(data, a + 4, b):
+            if kind == b"sdta" and sub == b"smpl":
+                smpl = data[c:d]
+            if kind == b"pdta" and sub == b"shdr":
+                for r in range(c, d - 46, 46):
+                    start, end = struct.unpack("<II", data[r + 20:r + 28])
+                    spans.append((start, end))
+    return smpl, spans
+
+
+def sample_windows(smpl, spans):
+    """A window of 32 frames from the middle of every sample of at least 1024 frames."""
+    out = []
+    for start, end in spans:
+        if end - start >= 1024:
+            middle = (start + end) // 2
+            out.append(smpl[2 * middle:2 * middle + 64])
+    return [w for w in out if w.strip(b"\0")]
+
+
+def patch_windows(programs):
+    """Windows of 64 bytes at 30, 50 and 70 % of each freepats patch of the given programs, where
+    the patch holds varied data (not silence or a flat stretch)."""
+    out = []
+    for patch in sorted(glob.glob("/usr/share/midi/freepats/Tone_000/*.pat")):
+        if int(patch.rsplit("/", 1)[1][:3]) not in programs:
+            continue
+        with open(patch, "rb") as f:
+            data = f.read()
+        for share in (0.3, 0.5, 0.7):
+            at = int(len(data) * share) & ~1
+            window = data[at:at + 64]
+            if len(set(window)) > 8:
+                out.append(window)
+    return out
+
+
+def main():
+    assert dataset.SOURCES[dataset.HELD_OUT_SOURCE][0] == "timidity"
+    programs = {p for family_programs, _ in dataset.FAMILIES.values() for p in family_programs}
+    windows = patch_windows(programs & dataset.FREEPATS_PROGRAMS)
+    print("%s: %d windows from the patches of the families' programs" % (dataset.HELD_OUT_SOURCE, len(windows)))
+    found_any = 0
+    samples = {}
+    for name in dataset.TRAINING_SOURCES:
+        path = dataset.SOURCES[name][1]
+        if not path.endswith(".sf2"):
+            continue
+        samples[name] = sf2_samples(path)
+        found = sum(1 for w in windows if w in samples[name][0])
+        found_any += found
+        print("%-20s %6.1f MB of sample data: %d windows found" % (name, len(samples[name][0]) / 1e6, found))
+    print("(the lossy MuseScore variants, %s, compress the lossless one's samples)"
+          % ", ".join(n for n in dataset.TRAINING_SOURCES if dataset.SOURCES[n][1].endswith(".sf3")))
+    if "csound" in samples and "timgm6mb" in samples:
+        shared = sample_windows(*samples["csound"])
+        print("csound's bank: %d of its %d samples are in TimGM6mb"
+              % (sum(1 for w in shared if w in samples["timgm6mb"][0]), len(shared)))
+    sys.exit(1 if found_any else 0)
+
+
+if __name__ == "__main__":
+    main()
