@@ -2,6 +2,8 @@
 
 #include "ui/browser/PresetButton.h"
 #include "ui/browser/PresetListBoxComponent.h"
+#include "ui/lab/ChordDisplayName.h"
+#include "ui/lab/LabPreviewKeys.h"
 #include "ui/toolkit/popups/MenuItems.h"
 
 #include <cxxabi.h>
@@ -179,6 +181,16 @@ juce::String textOf (juce::Component& component)
         return presetButton->getPresetName();
     if (auto* row = dynamic_cast<brc::PresetListBoxComponent*> (&component))
         return row->getPreset() != nullptr ? row->getPreset()->getName() : juce::String();
+    if (auto* keys = dynamic_cast<brc::LabPreviewKeys*> (&component))
+    {
+        // The chord names the keys paint, in key order.
+        juce::StringArray names;
+
+        for (int slot = 0; slot < juce::jmin (keys->getPalette().size(), (int) brc::LabPreviewKeys::numKeys); ++slot)
+            names.add (brc::normalizeChordDisplayName (keys->getPalette().getObject (slot)->chordName.get()));
+
+        return names.joinIntoString (" ");
+    }
     if (auto* item = dynamic_cast<brc::AdjustableIconItem*> (&component))
         return item->text;
     if (auto* label = dynamic_cast<juce::Label*> (&component))

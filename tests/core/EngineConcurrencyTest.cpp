@@ -74,7 +74,7 @@ TEST (EngineConcurrency, RenderingRunsAgainstPresetReplacement)
         orvelle::test::pumpMessages (15);
     }
 
-    orvelle::test::pumpUntil ([&] { return ! rig.presets().isPresetLoading() && ! rig.presets().isPresetLoadQueued(); }, 2000);
+    orvelle::test::pumpUntil ([&] { return ! rig.presets().isPresetLoading() && ! rig.presets().isPresetLoadQueued(); });
     stop = true;
     audio.join();
 

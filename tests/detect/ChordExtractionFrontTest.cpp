@@ -331,7 +331,7 @@ TEST (ChordExtractionFront, AWorkerThatDoesNotStopNeverFreezesTheMessageThread)
     EXPECT_FALSE (f.midi.deleted); // still finishing, handed to the reaper
 
     // A new run can start at once; the old worker goes once its thread is over.
-    EXPECT_TRUE (pumpUntil ([&] { return f.midi.deleted.load(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return f.midi.deleted.load(); }));
 }
 
 TEST (ChordExtractionFront, DestroyingTheFrontStopsARunningWorkerFirst)

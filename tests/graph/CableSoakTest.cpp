@@ -201,7 +201,7 @@ TEST (CableSoak, ConnectionsChangeWhileTheAudioThreadRenders)
 
         // Every round overlaps at least one audio callback.
         const int seen = processor.callbacks.load();
-        orvelle::test::pumpUntil ([&] { return processor.callbacks.load() > seen; }, 10000);
+        orvelle::test::pumpUntil ([&] { return processor.callbacks.load() > seen; });
     }
 
     // Let everything posted arrive, with audio still running, then stop it.

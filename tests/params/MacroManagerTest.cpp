@@ -360,7 +360,7 @@ TEST_F (MacroManagerTest, ListChangesAreRepostedOnTheManager)
     rig.macros->removeMapping (mix, macroA);
     rig.macros->sendMacroDragEnd();
 
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.received.size() >= 3; }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.received.size() >= 3; }));
     orvelle::test::pumpMessages (20);
     rig.macros->removeListener (&recorder);
 
@@ -388,7 +388,7 @@ TEST_F (MacroManagerTest, APresetWithoutMappingsGetsAnEmptyListAndTheEditorHears
     EXPECT_EQ (rig.macros->getMappingList().size(), 0);
     EXPECT_FALSE (rig.macros->hasMapping (mix, macroA));
 
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.has (brc::messageIds::MacroMappingsRebuilt); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.has (brc::messageIds::MacroMappingsRebuilt); }));
     rig.macros->removeListener (&recorder);
 }
 

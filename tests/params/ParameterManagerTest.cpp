@@ -108,7 +108,7 @@ TEST_F (ParameterManagerTest, AHostChangeFromAnotherThreadArrivesLaterOnTheMessa
     EXPECT_TRUE (listener.calls.empty());
     EXPECT_NEAR (gain.get(), -20.0f, 0.01f);   // the audio side has the value at once
 
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! listener.calls.empty(); }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! listener.calls.empty(); }));
     ASSERT_EQ (listener.calls.size(), 1u);
     EXPECT_EQ (listener.calls[0].source, sources::host);
     EXPECT_TRUE (listener.calls[0].onMessageThread);

@@ -757,7 +757,7 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
         return ourTree (block, vst3);
     };
     const auto shapedTree = ourTree (shaped, GetParam().deliverable.vst3);
-    orvelle::test::pumpUntil ([&] { return stateOf (*source).isEquivalentTo (shapedTree); }, 5000);
+    orvelle::test::pumpUntil ([&] { return stateOf (*source).isEquivalentTo (shapedTree); });
 
     juce::MemoryBlock saved;
     source->getStateInformation (saved);

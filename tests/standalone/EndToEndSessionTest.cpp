@@ -19,6 +19,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -159,7 +160,7 @@ public:
         // The editor is built and the audio runs once the layout holds the top bar and the
         // sink's file grows.
         return window != 0 && waitFor (ofClass ("brc::TopBar"), 20000).has_value()
-            && orvelle::test::pumpUntil ([this] { return framesNow() > 4800; }, 10000);
+            && orvelle::test::pumpUntil ([this] { return framesNow() > 4800; });
     }
 
     /** Closes the window as a window manager's close button does; the exit code. */
@@ -178,7 +179,7 @@ public:
         answer.deleteFile();
         hooks.getChildFile ("layout.request").create();
 
-        if (! orvelle::test::pumpUntil ([&] { return answer.existsAsFile(); }, 5000))
+        if (! orvelle::test::pumpUntil ([&] { return answer.existsAsFile(); }))
             return {};
 
         Layout nodes;
@@ -239,29 +240,53 @@ public:
         return std::nullopt;
     }
 
-    /** Waits until the component shows, and stands still (no slide or fade moves it). */
-    std::optional<Node> waitFor (const Match& match, int timeoutMs = 8000)
+    /** Waits until the component shows, and stands still (no slide or fade moves it): the same
+        bounds in two layouts one after the other (each layout is a round trip through the app's
+        message loop). */
+    std::optional<Node> waitFor (const Match& match, int timeoutMs = orvelle::test::waitCeilingMilliseconds)
     {
-        std::optional<Node> previous;
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        std::optional<Node> previous, found;
 
-        while (juce::Time::getMillisecondCounter() < end)
+        orvelle::test::pumpUntil ([&]
         {
             const auto now = find (match);
 
             if (now.has_value() && previous.has_value() && now->bounds == previous->bounds)
-                return now;
+                found = now;
 
             previous = now;
-            orvelle::test::pumpMessages (150);
-        }
+            return found.has_value();
+        }, timeoutMs);
 
-        return std::nullopt;
+        return found;
     }
 
-    bool waitForGone (const Match& match, int timeoutMs = 8000)
+    bool waitForGone (const Match& match)
     {
-        return orvelle::test::pumpUntil ([&] { return ! find (match).has_value(); }, timeoutMs);
+        return orvelle::test::pumpUntil ([&] { return ! find (match).has_value(); });
+    }
+
+    /** The screen inside the area once the app has drawn all it is going to (a hover's glow or
+        a fade has ended): two grabs with two layout round trips between them are the same. */
+    juce::Image settledLook (juce::Rectangle<int> area)
+    {
+        juce::Image settled;
+
+        orvelle::test::pumpUntil ([&]
+        {
+            const auto first = see (area);
+            layout();
+            layout();
+            const auto second = see (area);
+
+            if (imageDifference (first, second) > 0.0 || first.isNull())
+                return false;
+
+            settled = second;
+            return true;
+        });
+
+        return settled;
     }
 
     //==========================================================================
@@ -276,30 +301,42 @@ public:
         if (count > 1)
             args.addArray ({ "--repeat", juce::String (count), "--delay", "80" });
         args.add ("1");
-        const auto ok = runXdotool (args);
-        orvelle::test::pumpMessages (300);
-        return ok;
+        return runXdotool (args);
     }
 
     bool focus() { return runXdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) window) }); }
+
+    /** The sentence the help bar shows now (empty when none). */
+    juce::String helpSentence()
+    {
+        const auto nodes = layout();
+
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].className == "brc::HelpComponent")
+                for (size_t j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j)
+                    if (nodes[j].className == "juce::Label")
+                        return nodes[j].text;
+
+        return {};
+    }
 
     /** Whether the help bar comes to show the sentence while the pointer rests on the point. */
     bool helpShows (juce::Point<int> p, const juce::String& sentence)
     {
         moveTo (p);
+        return orvelle::test::pumpUntil ([&] { return helpSentence() == sentence; });
+    }
 
-        return orvelle::test::pumpUntil ([&]
-        {
-            const auto nodes = layout();
-
-            for (size_t i = 0; i < nodes.size(); ++i)
-                if (nodes[i].className == "brc::HelpComponent")
-                    for (size_t j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j)
-                        if (nodes[j].className == "juce::Label" && nodes[j].text == sentence)
-                            return true;
-
-            return false;
-        }, 1200);
+    /** The help bar's sentence for the point: the pointer is moved there, and the app shows a
+        control's sentence as the pointer enters it, in the handling of the motion event. That
+        event is queued for the app before xdotool returns, so the app has handled it by the
+        second layout round trip after the move (the first may be answered in the same turn of
+        its loop). */
+    juce::String helpAt (juce::Point<int> p)
+    {
+        moveTo (p);
+        layout();
+        return helpSentence();
     }
 
     //==========================================================================
@@ -330,7 +367,8 @@ public:
     void listen (double seconds)
     {
         const auto until = framesNow() + (juce::int64) (seconds * sampleRate);
-        orvelle::test::pumpUntil ([&] { return framesNow() >= until; }, (int) (seconds * 4000) + 2000);
+        orvelle::test::pumpUntil ([&] { return framesNow() >= until; },
+                                  juce::jmax (orvelle::test::waitCeilingMilliseconds, (int) (seconds * 4000)));
     }
 
     //==========================================================================
@@ -504,12 +542,14 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_FALSE (glass.empty());
         // The row's name, away from its play and favourite buttons.
         const juce::Point<int> onName { glass[0].bounds.getX() + glass[0].bounds.getWidth() / 4, glass[0].bounds.getCentreY() };
-        const auto rowBefore = Session::see (glass[0].bounds);
+        // The row's look with the pointer resting on it, before and after the click: its hover
+        // glow is in both, so what differs is the mark of the loaded preset.
+        ASSERT_TRUE (Session::moveTo (onName));
+        const auto rowBefore = s.settledLook (glass[0].bounds);
         ASSERT_TRUE (Session::click (onName));
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }, 5000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }))
             << "the preset button names the loaded preset";
-        orvelle::test::pumpMessages (400);
-        EXPECT_GT (imageDifference (rowBefore, Session::see (glass[0].bounds)), 1.0) << "the loaded row is marked";
+        EXPECT_GT (imageDifference (rowBefore, s.settledLook (glass[0].bounds)), 1.0) << "the loaded row is marked";
         screenshot (s, "02-browser");
 
         ASSERT_TRUE (Session::click (onName, 2));
@@ -517,9 +557,45 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     }
 
     //==========================================================================
+    // A chord from the computer keyboard: the key's note in the palette octave plays the chord
+    // of that palette slot ("s" is C, the first; "d" is D, the second).
+    auto playComputerChord = [&s] (double holdSeconds, double tailSeconds, const char* key = "s")
+    {
+        EXPECT_TRUE (s.focus());
+        const auto from = s.framesNow();
+        EXPECT_TRUE (runXdotool ({ "keydown", key }));
+        const auto pressed = s.framesNow();
+        s.listen (holdSeconds);
+        EXPECT_TRUE (runXdotool ({ "keyup", key }));
+        const auto released = s.framesNow();
+        s.listen (tailSeconds);
+        return std::make_tuple (from, pressed, released, s.framesNow());
+    };
+
+    // The level of a pitch class in a held chord: the partial and the octaves either side.
+    auto classLevelIn = [] (const std::vector<float>& x, double hz)
+    {
+        return amplitudeAt (x, hz) + amplitudeAt (x, 2 * hz) + amplitudeAt (x, hz / 2);
+    };
+
+    constexpr double noteC = 261.63, noteD = 293.66, noteE = 329.63, noteF = 349.23, noteA = 440.0;
+
+    // The second chord key before the Lab: the preset's own palette (the seven triads of C
+    // major) has D minor there, D, F and A without C or E.
+    {
+        SCOPED_TRACE ("second chord before the lab");
+        const auto [from, pressed, released, end] = playComputerChord (1.0, 1.0, "d");
+        juce::ignoreUnused (from, end);
+        const auto held = s.heard (pressed, released);
+        ASSERT_GT (held.size(), 24000u);
+        const std::vector<float> early (held.begin() + 2400, held.begin() + 16800);
+        EXPECT_GT (classLevelIn (early, noteD), 3.0 * juce::jmax (classLevelIn (early, noteC), classLevelIn (early, noteE)))
+            << "the preset's palette has D minor on its second key";
+    }
+
+    //==========================================================================
     // A MIDI file dropped on the Lab page of the sound-design page: its chords are found and
-    // shown, and "Add Chords" makes them the palette (a fresh data folder has no palette, so the
-    // chord keys play nothing before).
+    // shown by name, and "Add Chords" makes them the palette, so the chord keys play them.
     {
         SCOPED_TRACE ("lab");
         const auto sound = s.waitFor (named ("Sound Design"));
@@ -538,21 +614,34 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         done.deleteFile();
         s.hooks.getChildFile ("drop.request")
             .replaceWithText (juce::String (lab->centre().x) + " " + juce::String (lab->centre().y) + "\n" + midi.getFullPathName() + "\n");
-        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return done.existsAsFile(); }, 5000));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return done.existsAsFile(); }));
         EXPECT_EQ (done.loadFileAsString(), "1") << "the Lab page takes the file";
 
         ASSERT_TRUE (s.waitFor (ofClassWithText ("juce::Label", "Success !"), 20000).has_value()) << "the chords are found";
         EXPECT_TRUE (s.find (ofClassWithText ("juce::Label", "Here are the chords we found in your file")).has_value());
+        const auto found = s.waitFor (ofClass ("brc::LabPreviewKeys"));
+        ASSERT_TRUE (found.has_value());
+        EXPECT_EQ (found->text, "C F G Am") << "the keys name the file's four chords";
         const auto add = s.waitFor (ofClassWithText ("brc::RoundedButton", "Add Chords"));
         ASSERT_TRUE (add.has_value());
         screenshot (s, "06-lab");
         ASSERT_TRUE (Session::click (add->centre()));
-        orvelle::test::pumpMessages (800);
 
         // The palette written into "My Chords".
         const auto myChords = s.getDataFolder().getChildFile ("Chords/My Chords");
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return myChords.getNumberOfChildFiles (juce::File::findFiles) > 0; }, 5000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return myChords.getNumberOfChildFiles (juce::File::findFiles) > 0; }))
             << "the chords are saved as a palette";
+
+        // The second chord key now plays the file's second chord, F major: F, A and C, no D.
+        const auto [from, pressed, released, end] = playComputerChord (1.0, 1.0, "d");
+        juce::ignoreUnused (from, end);
+        const auto held = s.heard (pressed, released);
+        ASSERT_GT (held.size(), 24000u);
+        const std::vector<float> early (held.begin() + 2400, held.begin() + 16800);
+        EXPECT_GT (classLevelIn (early, noteC), 3.0 * juce::jmax (classLevelIn (early, noteD), classLevelIn (early, noteE)))
+            << "after \"Add Chords\" the second key plays F major, not the D minor it played before";
+        EXPECT_GT (classLevelIn (early, noteF), 3.0 * classLevelIn (early, noteD));
+        EXPECT_GT (classLevelIn (early, noteA), 3.0 * classLevelIn (early, noteD));
 
     }
 
@@ -562,18 +651,6 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     // palette's first chord, C major. Glass Keys is a sine whose level falls to a fifth over
     // 1.2 s: the chord's three pitch classes sound, its neighbours do not, and the level falls
     // while the key is held.
-    auto playComputerChord = [&s] (double holdSeconds, double tailSeconds)
-    {
-        EXPECT_TRUE (s.focus());
-        const auto from = s.framesNow();
-        EXPECT_TRUE (runXdotool ({ "keydown", "s" }));
-        const auto pressed = s.framesNow();
-        s.listen (holdSeconds);
-        EXPECT_TRUE (runXdotool ({ "keyup", "s" }));
-        const auto released = s.framesNow();
-        s.listen (tailSeconds);
-        return std::make_tuple (from, pressed, released, s.framesNow());
-    };
 
     double dryTail = 0.0;
     {
@@ -605,11 +682,10 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     const auto firstKey = whiteKeys.front();
     {
         SCOPED_TRACE ("palette key");
-        ASSERT_TRUE (Session::moveTo (s.windowArea().getCentre()));
-        orvelle::test::pumpMessages (300);
-        const auto idle = Session::see (firstKey.bounds);
+        // The key's look with the pointer resting on it (its hover glow), then pressed: what
+        // differs is the lit key.
         ASSERT_TRUE (Session::moveTo (firstKey.centre()));
-        orvelle::test::pumpMessages (300);
+        const auto idle = s.settledLook (firstKey.bounds);
         const auto from = s.framesNow();
         ASSERT_TRUE (runXdotool ({ "mousedown", "1" }));
         s.listen (0.8);
@@ -623,7 +699,8 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_GT (imageDifference (idle, lit), 2.0) << "the sounding key lights";
 
         // The first chord the Lab found, C major in some voicing: the pitch classes C, E and G
-        // (each over three octaves) against D and F.
+        // (each over three octaves) against D and F. (The preset's palette has C major there
+        // too; the second key above shows that the palette changed.)
         auto classLevel = [&] (double hz) { return amplitudeAt (held, hz) + amplitudeAt (held, 2 * hz) + amplitudeAt (held, hz / 2); };
         const auto offKey = juce::jmax (classLevel (293.66), classLevel (349.23));
         for (auto hz : { 261.63, 329.63, 392.0 })
@@ -638,19 +715,17 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         SCOPED_TRACE ("arpeggiator");
         std::optional<Node> arpKey;
         for (const auto& key : Session::findAll (s.layout(), ofClass ("brc::PaletteBlackKey")))
-            if (! arpKey.has_value() && s.helpShows (key.bounds.getCentre().translated (0, 8), "Arpeggiates through the notes in the chords"))
+            if (! arpKey.has_value() && s.helpAt (key.bounds.getCentre().translated (0, 8)) == "Arpeggiates through the notes in the chords")
                 arpKey = key;
 
         ASSERT_TRUE (arpKey.has_value()) << "a black key says it arpeggiates";
         // The key's look without the pointer over it, before and after.
         const auto away = s.windowArea().getCentre();
         ASSERT_TRUE (Session::moveTo (away));
-        orvelle::test::pumpMessages (400);
-        const auto offLook = Session::see (arpKey->bounds);
+        const auto offLook = s.settledLook (arpKey->bounds);
         ASSERT_TRUE (Session::click (arpKey->bounds.getCentre().translated (0, 8)));
         ASSERT_TRUE (Session::moveTo (away));
-        orvelle::test::pumpMessages (500);
-        const auto onLook = Session::see (arpKey->bounds);
+        const auto onLook = s.settledLook (arpKey->bounds);
         EXPECT_GT (imageDifference (offLook, onLook), 2.0) << "the latched key lights";
 
         const auto baseline = [&]
@@ -672,9 +747,8 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
 
         ASSERT_TRUE (Session::click (arpKey->bounds.getCentre().translated (0, 8)));
         ASSERT_TRUE (Session::moveTo (away));
-        orvelle::test::pumpMessages (500);
         const auto litDifference = imageDifference (offLook, onLook);
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return imageDifference (offLook, Session::see (arpKey->bounds)) < 0.3 * litDifference; }, 3000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return imageDifference (offLook, Session::see (arpKey->bounds)) < 0.3 * litDifference; }))
             << "a second press lets the key go (it looks as before, within a third of the lit change)";
         s.listen (1.5);
     }
@@ -707,18 +781,19 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         std::optional<Node> send;
         for (const auto& slider : Session::findAll (s.layout(), ofClass ("brc::ParamNumberSlider")))
             if (slider.bounds.getY() > animation->bounds.getBottom()
-                && ! send.has_value() && s.helpShows (slider.centre(), "How much of Engine A goes into this effect"))
+                && ! send.has_value() && s.helpAt (slider.centre()) == "How much of Engine A goes into this effect")
                 send = slider;
         ASSERT_TRUE (send.has_value()) << "the slot has an Engine A send";
 
-        const auto sendBefore = Session::see (send->bounds);
+        // Its look with the pointer on it, before the drag and after it (the pointer back there).
         ASSERT_TRUE (Session::moveTo (send->centre()));
+        const auto sendBefore = s.settledLook (send->bounds);
         ASSERT_TRUE (runXdotool ({ "mousedown", "1" }));
         for (int step = 1; step <= 10; ++step)
             runXdotool ({ "mousemove", juce::String (send->centre().x), juce::String (send->centre().y - 25 * step) });
         ASSERT_TRUE (runXdotool ({ "mouseup", "1" }));
-        orvelle::test::pumpMessages (400);
-        EXPECT_GT (imageDifference (sendBefore, Session::see (send->bounds)), 1.0) << "the send shows its new value";
+        ASSERT_TRUE (Session::moveTo (send->centre()));
+        EXPECT_GT (imageDifference (sendBefore, s.settledLook (send->bounds)), 1.0) << "the send shows its new value";
         screenshot (s, "05-reverb");
 
         const auto [from, pressed, released, end] = playComputerChord (2.0, 1.5);
@@ -768,9 +843,13 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (Session::click (nameField->centre()));
         ASSERT_TRUE (runXdotool ({ "key", "ctrl+a" }));
         ASSERT_TRUE (runXdotool ({ "type", "--delay", "60", savedName }));
-        orvelle::test::pumpMessages (300);
 
-        const auto after = inDialog();
+        std::vector<Node> after;
+        orvelle::test::pumpUntil ([&]
+        {
+            after = inDialog();
+            return std::any_of (after.begin(), after.end(), [&] (const Node& n) { return n.className == "juce::TextEditor" && n.text == savedName; });
+        });
         const auto typed = std::find_if (after.begin(), after.end(), [] (const Node& n) { return n.className == "juce::TextEditor"; });
         ASSERT_NE (typed, after.end());
         EXPECT_EQ (typed->text, savedName) << "the name field shows what was typed";
@@ -789,10 +868,10 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
             const auto found = presets.getChildFile ("My Sounds").findChildFiles (juce::File::findFiles, true, savedName + ".preset");
             return found.isEmpty() ? juce::File() : found.getFirst();
         };
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return savedFile() != juce::File(); }, 8000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return savedFile() != juce::File(); }))
             << "the preset file is written";
         EXPECT_TRUE (s.waitForGone (named ("SaveAsDialog")));
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }, 5000));
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }));
     }
 
     //==========================================================================
@@ -802,7 +881,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_EQ (s.quit(), 0) << s.output();
         ASSERT_TRUE (s.start()) << s.output();
         EXPECT_FALSE (s.find (named ("IntroSlideshow")).has_value()) << "the intro guide shows only on the first start";
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }, 8000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }))
             << "the restarted app has the saved preset";
 
         const auto button = s.waitFor (ofClass ("brc::PresetButton"));

@@ -1,6 +1,8 @@
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace orvelle::test
 {
@@ -22,6 +24,18 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
     }
 
     return true;
+}
+
+void flushMessages (int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        auto arrived = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+        const bool delivered = pumpUntil ([&arrived] { return arrived->load(); });
+        jassert (delivered);
+        juce::ignoreUnused (delivered);
+    }
 }
 
 juce::File testDataFolder()

@@ -6,11 +6,23 @@
 
 namespace orvelle::test
 {
-/** Runs the message loop for the given time, delivering posted messages, timers and callAsync. */
+/** Runs the message loop for the given time, delivering posted messages, timers and callAsync.
+    Never the wait between an action and its check: a loaded machine can take any time over it.
+    Use pumpUntil (a condition) or flushMessages (what is posted already) instead. */
 void pumpMessages (int milliseconds);
 
+/** The ceiling of every wait for a condition: never reached when things work, however loaded
+    the machine is. */
+constexpr int waitCeilingMilliseconds = 30000;
+
 /** Runs the message loop until the predicate holds or the timeout passes; returns the predicate. */
-bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = waitCeilingMilliseconds);
+
+/** Delivers every message posted to the message queue so far (posted bus messages, callAsync,
+    async updates), in order, and then the messages those posted in turn, rounds deep: a marker
+    is posted behind them and the loop runs until it arrives. Timers are not messages: wait for
+    what a timer does with pumpUntil, or step it. */
+void flushMessages (int rounds = 2);
 
 /** The data folder the test process was given: a fresh temporary folder, never the user's. */
 juce::File testDataFolder();

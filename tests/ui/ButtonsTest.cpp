@@ -116,7 +116,7 @@ TEST_F (Buttons, TheFirstToggleChangeSnapsLaterOnesAnimate)
     EXPECT_GT (button.toggle.position, 0.0f);
     EXPECT_FALSE (button.toggle.rising);
     EXPECT_TRUE (button.isTimerRunning());
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! button.isTimerRunning(); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! button.isTimerRunning(); }));
     EXPECT_EQ (button.toggle.position, 0.0f);
 
     button.setToggleStateInstantly (true, juce::dontSendNotification);

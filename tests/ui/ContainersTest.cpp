@@ -207,7 +207,7 @@ TEST (SafeAsyncCalls, AfterDropsTheCallOfADeletedComponent)
     SafeAsyncCall::after (200, deleted.get(), [&] { ++deletedRuns; });
     deleted = nullptr;
 
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keptRuns == 1; }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keptRuns == 1; }));
     orvelle::test::pumpMessages (50);
     EXPECT_EQ (deletedRuns, 0);
 }
@@ -249,7 +249,7 @@ TEST (SafeAsyncCalls, AsyncAfterFromAnotherThreadRunsOnlyForALiveComponent)
     });
     caller.join();
 
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return runs == 1; }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return runs == 1; }));
     EXPECT_TRUE (ranOnMessageThread.load());
 
     // Deleted before the hop arrives: neither the delay nor the call happens.

@@ -203,7 +203,7 @@ TEST_F (ParamControls, ParameterChangesFromOtherThreadsArriveOnTheMessageThreadC
     host.join();
 
     EXPECT_EQ (knob.updates, 0); // nothing touched the slider on the host's thread
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return knob.updates > 0; }, 1000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return knob.updates > 0; }));
     orvelle::test::pumpMessages (50);
     EXPECT_EQ (knob.offThread, 0);
     EXPECT_LT (knob.updates, 200); // coalesced

@@ -195,7 +195,7 @@ TEST_F (WaveDisplayFixture, ChoosingAShapeSetsTheParameterAndChangesFromOtherThr
     std::thread host ([&shape] { shape.setValueWithSource (shape.convertTo0to1 (1.0f), brc::ParamChangeSource::host); });
     host.join();
     EXPECT_EQ (display->getShapeIndex(), 2); // stored only
-    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getShapeIndex() == 1; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getShapeIndex() == 1; }));
     expectWave (render(), 1, 1.0f, display->getLevel());
 }
 } // namespace

@@ -214,7 +214,7 @@ TEST_F (EngineColumns, AnEngineSwitchedOffGreysItsColumnAtOnceOnlyFromAPreset)
     // From automation (or the switch, or a macro) it fades over a few ticks.
     setOn ("Synth-Engines1", false, brc::ParamChangeSource::host);
     EXPECT_LT (column.alpha, 1.0f);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return column.alpha == 1.0f; }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return column.alpha == 1.0f; }));
     EXPECT_EQ (column.engineButton.alpha, 1.0f);
     EXPECT_EQ (tab().engineB.alpha, 0.0f);
 }

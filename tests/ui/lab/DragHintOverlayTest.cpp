@@ -55,7 +55,7 @@ TEST_F (DragHint, PlaysOnceOnlyOnAFirstRunAndOnlyWhenShowing)
     settings.setValue (PropertyStorage::firstStart, true);
     overlay.startAnimation();
     EXPECT_FALSE (overlay.isRunning()) << "the ticks start 200 ms later";
-    orvelle::test::pumpUntil ([&] { return overlay.isRunning(); }, 1000);
+    orvelle::test::pumpUntil ([&] { return overlay.isRunning(); });
     EXPECT_TRUE (overlay.isRunning());
     EXPECT_FALSE (overlay.getBounds().isEmpty());
 

@@ -281,7 +281,7 @@ TEST_F (ChromaticFixture, KeysLightByTheSourceOfTheirNoteAndDimOutsideTheScale)
     auto& out = keyboard->getKey (66);
     out.mouseEnter (at (out, { 20.0f, 44.0f }));
     key.mouseEnter (at (key, { 20.0f, 40.0f }));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return key.getHoverValue() == 1.0f && out.getHoverValue() == 1.0f; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return key.getHoverValue() == 1.0f && out.getHoverValue() == 1.0f; }));
     EXPECT_EQ (key.getBodyColour(), Palette::text);
 
     presets.getPresetExtras()->setQuantizeNotesToScale (true);

@@ -178,10 +178,10 @@ TEST_F (PaletteKeyFixture, Screenshot)
 
     // Pointed at, the idle key glows up to the text colour within 50 ms, and back down when left.
     idle.mouseEnter (mouseAt (idle, { 20.0f, 30.0f }, false));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 1.0f; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 1.0f; }));
     const auto glowing = orvelle::uitest::renderComponent (idle, 48, 90, Palette::background);
     idle.mouseExit (mouseAt (idle, { 20.0f, 30.0f }, false));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 0.0f; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 0.0f; }));
 
     const juce::Rectangle<int> body (14, 50, 20, 10); // inside the body, under the slot number
     EXPECT_GT (orvelle::uitest::countNear (pressed, body, Palette::accent), 150);

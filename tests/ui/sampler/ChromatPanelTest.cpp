@@ -185,7 +185,7 @@ TEST_F (ChromatPanel, TheDialogRefusesBadNamesAndStopsAt32Characters)
     EXPECT_EQ (dialog.nameEditor.getText().length(), 32);
     dialog.nameEditor.setText ("  Warm Pad ", true);
     dialog.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! created.isEmpty(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! created.isEmpty(); }));
     EXPECT_EQ (created, juce::StringArray ("Warm Pad"));
 }
 
@@ -212,7 +212,7 @@ TEST_F (ChromatPanel, CreatingMakesTheInstrumentTheEnginePlays)
     panel->filesDropped (paths, 10, 10);
     EXPECT_EQ (panel->createDialog.nameEditor.getText(), "Strings");
     panel->createDialog.createButton.triggerClick();
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return onStack (&panel->createdDialog); }, 5000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return onStack (&panel->createdDialog); }));
     ASSERT_TRUE (manager().waitUntilIdle (10000));
     EXPECT_FALSE (onStack (&panel->createDialog));
 
@@ -306,14 +306,14 @@ TEST_F (ChromatPanel, TheDropHighlightRisesOverTheDisplayAndFades)
     const int barInk = countNear (shot, bar, juce::Colours::black, 16);
 
     panel->fileDragEnter ({ "/x/a.wav" }, 10, 10);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.isResting(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.isResting(); }));
     EXPECT_FLOAT_EQ (panel->dropHighlight.position, 1.0f);
     shot = orvelle::uitest::renderComponent (*panel, 704, 600);
     EXPECT_GT (countNear (shot, edge, engineColour, 16), edge.getWidth() * edge.getHeight() * 9 / 10);
     EXPECT_EQ (countNear (shot, bar, juce::Colours::black, 16), barInk) << "the bottom bar is not covered";
 
     panel->fileDragExit ({ "/x/a.wav" });
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.isResting(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.isResting(); }));
     EXPECT_FLOAT_EQ (panel->dropHighlight.position, 0.0f);
     shot = orvelle::uitest::renderComponent (*panel, 704, 600);
     EXPECT_EQ (countNear (shot, edge, engineColour, 16), 0);
