@@ -356,8 +356,8 @@ TEST_F (SettingsTest, FileReadsBackInAnIndependentParser)
 
     const juce::File python ("/usr/bin/python3");
 
-    if (! python.existsAsFile())
-        GTEST_SKIP() << "python3 is needed as the independent XML reader";
+    ORVELLE_REQUIRE_DEPENDENCY (python.existsAsFile(), "python3 (the independent XML reader)",
+                                "install python3 (./scripts/setup.sh)", "ORVELLE_SKIP_PYTHON");
 
     // Python's ElementTree prints: root tag, then name=val for each VALUE, XML children by tag.
     const juce::String script =

@@ -4,6 +4,7 @@
 // load in flight, presets selecting instruments, sample paths kept inside the folder, adding
 // files to a group, creating, saving (checked, and under a new name) and the tag groups.
 
+#include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
 #include "dsp/SamplerTestSupport.h"
@@ -513,8 +514,10 @@ TEST_F (Instruments, SavesAreCheckedAndSaveAsCopiesTheSamples)
     const auto before = mapping.loadFileAsString();
     m.getCurrentInstrument()->setDescription ("Changed");
 
-    if (std::system (("chattr +i '" + copyFolder.getFullPathName() + "' 2>/dev/null").toRawUTF8()) != 0)
-        GTEST_SKIP() << "chattr is not available here";
+    ORVELLE_REQUIRE_DEPENDENCY (std::system (("chattr +i '" + copyFolder.getFullPathName() + "' 2>/dev/null").toRawUTF8()) == 0,
+                                "an immutable folder (chattr +i)",
+                                "run the tests as root on a file system that keeps the immutable flag (ext4), with e2fsprogs",
+                                "ORVELLE_SKIP_IMMUTABLE_FOLDERS");
 
     const bool saved = m.saveCurrentInstrument();
     std::system (("chattr -i '" + copyFolder.getFullPathName() + "'").toRawUTF8());

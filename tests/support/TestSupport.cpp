@@ -38,6 +38,12 @@ void flushMessages (int rounds)
     }
 }
 
+bool isOptedOut (const char* variable)
+{
+    const char* value = std::getenv (variable);
+    return value != nullptr && juce::String (value).trim() == "1";
+}
+
 juce::File testDataFolder()
 {
     const char* dir = std::getenv ("ORVELLE_DATA_DIR");

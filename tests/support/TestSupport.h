@@ -4,8 +4,25 @@
 
 #include <functional>
 
+/** A test that needs something from outside the project (a library, a program, a capability of
+    the machine) states it with this: when it is missing, the test fails and says what is missing
+    and how to get it, unless the named opt-out variable is set to 1, which skips the test (and
+    the test command lists what it skipped at its end). Nothing skips silently. */
+#define ORVELLE_REQUIRE_DEPENDENCY(available, what, remedy, optOutVariable)                                   \
+    if (! (available))                                                                                      \
+    {                                                                                                       \
+        if (orvelle::test::isOptedOut (optOutVariable))                                                     \
+            GTEST_SKIP() << (what) << " is missing; skipped because " << (optOutVariable) << "=1";          \
+        else                                                                                                \
+            FAIL() << (what) << " is missing: " << (remedy) << " (or set " << (optOutVariable)                \
+                   << "=1 to skip the tests that need it)";                                                 \
+    }
+
 namespace orvelle::test
 {
+/** True when the environment variable is set to 1. */
+bool isOptedOut (const char* variable);
+
 /** Runs the message loop for the given time, delivering posted messages, timers and callAsync.
     Never the wait between an action and its check: a loaded machine can take any time over it.
     Use pumpUntil (a condition) or flushMessages (what is posted already) instead. */
