@@ -75,7 +75,7 @@ TEST (ChordRender, APaletteKeySoundsTheChordsThreeNotes)
 
     for (int i = 0; i < 10; ++i)
     {
-        pumpMessages (5);
+        runTimersFor (5);
         buffer.clear();
         midi.clear();
         rig.processBlock (buffer, midi);
@@ -154,7 +154,7 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
         }
 
         if (i % 50 == 0)
-            pumpMessages (1);
+            runTimersFor (1);
     }
 
     stop.store (true);

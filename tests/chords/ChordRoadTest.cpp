@@ -59,7 +59,7 @@ struct RoadFixture : ::testing::Test
             ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
         }
 
-        pumpMessages (20);
+        runTimersFor (20);
         recorder.ids.clear();
     }
 
@@ -373,7 +373,7 @@ TEST_F (RoadFixture, ASoakOfKeysOctavesAndSwitchesLeavesNothingSounding)
         {
             octave = octave == 3 ? 2 : 3;
             rig.engine().getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, octave);
-            pumpMessages (1);
+            runTimersFor (1);
         }
         else
         {

@@ -923,7 +923,7 @@ TEST_F (Authoring, TheFactoryListIsWrittenFromDiskAndReadAfresh)
     EXPECT_EQ (written, (std::set<juce::String> { ids[0], ids[1], ids[2] }));
     EXPECT_TRUE (logs.contains ("buildFactoryManifest: wrote 3 factory instrument(s) to "));
     EXPECT_TRUE (logs.contains ("buildFactoryManifest: + Alpha [Keys / Soft] (" + ids[0] + ")"));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    orvelle::test::runTimersFor (50);
     EXPECT_EQ (actions.count ("InstrumentManager::factoryManifestBuilt"), 1);
 
     EXPECT_EQ (brc::PresetManager::getFactoryInstrumentUuids(), (std::set<juce::String> { piano, ids[0], ids[1], ids[2] }));
@@ -967,7 +967,7 @@ TEST_F (Authoring, PreviewsAreTheNote60SampleAs16BitAiffAtTheSourceRate)
     EXPECT_TRUE (logs.contains ("  No sample found for C2 in instrument: Nothing"));
     EXPECT_TRUE (logs.contains ("  Source file does not exist: "));
     EXPECT_TRUE (logs.contains ("  Success: 2 | Failed: 2")) << logs.lines.joinIntoString ("\n");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    orvelle::test::runTimersFor (50);
     EXPECT_EQ (actions.count ("InstrumentManager::previewGenerationComplete"), 1);
     EXPECT_FALSE (instruments().getChildFile ("Bad/Escape/preview.aif").exists());
 

@@ -75,7 +75,7 @@ protected:
         for (int i = 0; i < 20; ++i)
         {
             samples->waitForLoads (5000);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            orvelle::test::runTimersFor (10);
         }
     }
 

@@ -361,7 +361,7 @@ TEST_F (MacroManagerTest, ListChangesAreRepostedOnTheManager)
     rig.macros->sendMacroDragEnd();
 
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.received.size() >= 3; }));
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     rig.macros->removeListener (&recorder);
 
     // The drag end is posted directly, the list's messages take one more hop.
@@ -444,6 +444,6 @@ TEST_F (MacroManagerTest, ADestroyedManagerNoLongerDrivesTargets)
 
     // Nor does it hear preset replacements or its list's late messages.
     rig.presets.updatePresetState (juce::ValueTree (ids::PRESET));
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
 }
 } // namespace

@@ -23,10 +23,13 @@ namespace orvelle::test
 /** True when the environment variable is set to 1. */
 bool isOptedOut (const char* variable);
 
-/** Runs the message loop for the given time, delivering posted messages, timers and callAsync.
-    Never the wait between an action and its check: a loaded machine can take any time over it.
-    Use pumpUntil (a condition) or flushMessages (what is posted already) instead. */
-void pumpMessages (int milliseconds);
+/** Steps the process's timers through the given time: runs the message loop until every
+    juce::Timer due within that time from now has run (a fade of that length has taken all its
+    steps), then delivers what they posted. JUCE calls due timers in the order they fall due,
+    so once a probe timer has fired twice past the end of the time, every timer due before it
+    has fired; a loaded machine only makes this take longer. For an animation or a timer whose
+    end state the test cannot name; a state it can name waits with pumpUntil. */
+void runTimersFor (int milliseconds);
 
 /** The ceiling of every wait for a condition: never reached when things work, however loaded
     the machine is. */

@@ -107,12 +107,12 @@ TEST_F (Buttons, TheFirstToggleChangeSnapsLaterOnesAnimate)
 
     // The toggle state's value tells its listeners asynchronously.
     button.setToggleState (true, juce::sendNotificationSync);
-    orvelle::test::pumpMessages (5);
+    orvelle::test::flushMessages();
     EXPECT_EQ (button.toggle.position, 1.0f);
     EXPECT_FALSE (button.isTimerRunning());
 
     button.setToggleState (false, juce::sendNotificationSync);
-    orvelle::test::pumpMessages (5);
+    orvelle::test::flushMessages();
     EXPECT_GT (button.toggle.position, 0.0f);
     EXPECT_FALSE (button.toggle.rising);
     EXPECT_TRUE (button.isTimerRunning());

@@ -62,7 +62,7 @@ protected:
         display = nullptr;
         for (auto* id : { "Synth-AnalogFilter1-Cutoff", "Synth-AnalogFilter1-Res", "Synth-AnalogFilter1-Type" })
             engine().getParam (id)->resetToDefault();
-        orvelle::test::pumpMessages (20);
+        orvelle::test::runTimersFor (20);
     }
 
     std::unique_ptr<brc::FilterResponse> makeDisplay()

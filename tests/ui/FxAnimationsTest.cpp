@@ -102,7 +102,7 @@ protected:
         {
             for (int c = 0; c < brc::FXManager::numChains; ++c)
                 engine().getFXManager().getFXList (c)->flushPendingResync();
-            orvelle::test::pumpMessages (15);
+            orvelle::test::runTimersFor (15);
         }
     }
 

@@ -124,7 +124,7 @@ protected:
         {
             for (int c = 0; c < brc::FXManager::numChains; ++c)
                 engine().getFXManager().getFXList (c)->flushPendingResync();
-            orvelle::test::pumpMessages (15);
+            orvelle::test::runTimersFor (15);
         }
     }
 
@@ -344,7 +344,7 @@ TEST_F (FxPanels, AddCellTakesTheMouseOnlyInItsMiddleAndDismissingAddsNothing)
     window.setVisible (true);
     click (cell, { 150.0f, 250.0f });
     EXPECT_TRUE (cell.isMenuOpen());
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (orvelle::test::pumpUntil ([&cell] { return ! cell.isMenuOpen(); }));
     settle();
@@ -432,12 +432,12 @@ TEST_F (FxPanels, HeaderWithoutOnParameterShowsOffAndWritesNothing)
     EXPECT_FALSE (header.powerButton.getToggleState());
 
     header.powerButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (recorder.states, std::vector<bool> { true });
     EXPECT_FALSE (engine().getUndoManager().canUndo());
 
     header.labelButton->triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (recorder.nameClicks, 1);
     header.removeListener (&recorder);
 }
@@ -452,7 +452,7 @@ TEST_F (FxPanels, EngineOnSwitchClickIsAnUndoStepAndHostChangesAreNot)
     ASSERT_TRUE (header.powerButton.getToggleState());
 
     header.powerButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (onParam->get(), 0.0f);
     EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "ModuleOnParam buttonClicked");
     settle();
@@ -469,7 +469,7 @@ TEST_F (FxPanels, EngineOnSwitchClickIsAnUndoStepAndHostChangesAreNot)
     brc::ModuleOnParamComponent bare (engine(), nullptr, nullptr, Palette::teal);
     EXPECT_FALSE (bare.powerButton.getToggleState());
     bare.powerButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_FALSE (engine().getUndoManager().canUndo());
 }
 
@@ -726,7 +726,7 @@ TEST_F (FxPanels, PanelsRenderAndScreenshotsAreWritten)
     auto inserts = makePanel<brc::InsertFX> (insert0, Palette::teal);
     auto masters = makePanel<brc::MasterFX> (master, Palette::tan);
     settle();
-    orvelle::test::pumpMessages (200); // let the fades settle
+    orvelle::test::runTimersFor (200); // let the fades settle
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fx-screenshots");
     folder.createDirectory();
@@ -999,7 +999,7 @@ TEST_F (FxPanels, ChorusModeDimsItsControlsAndTheAmountSlider)
     auto* rate = dynamic_cast<brc::FadingComp*> (chorus.getControl ("Rate"));
     ASSERT_NE (rate, nullptr);
 
-    auto settleFades = [] { orvelle::test::pumpMessages (250); };
+    auto settleFades = [] { orvelle::test::runTimersFor (250); };
     struct Step
     {
         float modeIndex;

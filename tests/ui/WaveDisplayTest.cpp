@@ -186,7 +186,7 @@ TEST_F (WaveDisplayFixture, ChoosingAShapeSetsTheParameterAndChangesFromOtherThr
 
     EXPECT_EQ (display->getItemText (2), "Saw");
     display->setSelectedItemIndex (2, juce::sendNotificationSync);
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (juce::roundToInt (param ("Shape").convertFrom0to1 (param ("Shape").getValue())), 2);
     EXPECT_EQ (display->getShapeIndex(), 2);
     expectWave (render(), 2, 1.0f, display->getLevel());

@@ -620,10 +620,10 @@ TEST_F (ChordsEditorPreview, TypedChordNamesReplaceOrAddChordsInThePalettesKey)
     dialog().stopPreviewNote();
 
     dialog().getUndoButton().triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (palette().size(), 3);
     dialog().getUndoButton().triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (pitchClassesOf (*palette().getObject (0)), (juce::Array<int> { 0, 4, 7 }));
     EXPECT_FALSE (dialog().getUndoButton().isEnabled());
 

@@ -65,7 +65,7 @@ struct PaletteKeyFixture : ::testing::Test
     {
         for (int i = 0; i < 4; ++i)
         {
-            orvelle::test::pumpMessages (5);
+            orvelle::test::runTimersFor (5);
             rig.processBlock (256);
         }
 
@@ -501,7 +501,7 @@ TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked
     chord.root = 60;
     juce::ReferenceCountedObjectPtr<ChordItem> item (ChordItem::createFromChord (palette, chord, 120.0f));
     palette.removeChordItem (item.get()); // the chord of a result page, not of the palette
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     key.setChord (item.get());
     int edits = 0;
     key.onEdit = [&] (int) { ++edits; };
