@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <atomic>
 #include <thread>
 
@@ -121,6 +123,36 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
         ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
     }
 
+    // Every note the manager starts, it ends: note starts minus note ends for each pitch, from
+    // what its blocks put out.
+    std::array<int, 128> balance {};
+    int started = 0;
+
+    auto count = [&] (const EventBuffer& out)
+    {
+        for (const auto& e : out)
+        {
+            const int note = e.getNoteNumber() + e.noteOffset;
+
+            if (e.kind == 6) // all notes off
+                for (auto& b : balance)
+                    b = juce::jmin (b, 0);
+
+            if (note < 0 || note > 127)
+                continue;
+
+            if (e.isNoteOn())
+            {
+                ++balance[static_cast<size_t> (note)];
+                ++started;
+            }
+            else if (e.isNoteOff())
+            {
+                --balance[static_cast<size_t> (note)];
+            }
+        }
+    };
+
     std::atomic<bool> stop { false };
     std::thread audio ([&] {
         int step = 0;
@@ -131,7 +163,10 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
             MidiEvent key (step % 2 == 0 ? 14 : 15, 60 + 2 * ((step / 2) % 3), 100, 1);
             key.setSamplePosition (step % 64);
             in.addEvent (key);
-            manager.processBlock (in, rate, 64, 120.0);
+
+            if (auto* out = manager.processBlock (in, rate, 64, 120.0))
+                count (*out);
+
             ++step;
         }
     });
@@ -160,5 +195,31 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
     stop.store (true);
     audio.join();
     manager.handleQueuedNotifications();
-    SUCCEED();
+
+    // Every key up, then two seconds of blocks for what the transformers still hold (a strum's
+    // late notes, the arpeggiator's step), then the flat playback and two seconds more.
+    auto runFor = [&] (double seconds, std::initializer_list<int> releasedKeys)
+    {
+        EventBuffer in;
+
+        for (const int k : releasedKeys)
+            in.addEvent (MidiEvent (15, k, 0, 1));
+
+        for (int b = 0; b < (int) (seconds * rate) / 64; ++b)
+        {
+            if (auto* out = manager.processBlock (in, rate, 64, 120.0))
+                count (*out);
+
+            in.clear();
+        }
+    };
+
+    runFor (2.0, { 60, 62, 64 });
+    manager.getTransformerPlayer().deactivate();
+    runFor (2.0, {});
+
+    EXPECT_GT (started, 100) << "the keys played";
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (balance[static_cast<size_t> (note)], 0) << "note " << note << ": starts minus ends";
 }

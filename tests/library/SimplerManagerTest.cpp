@@ -3,6 +3,7 @@
 // finishes after its element was replaced is dropped, preset replacement reloads, missing files
 // are reported, and the play position drawn.
 
+#include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
 #include "dsp/SamplerTestSupport.h"

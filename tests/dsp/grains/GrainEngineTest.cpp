@@ -544,24 +544,37 @@ TEST (GrainPostStages, DiffuserPitchShifterAndReverbAtTheirNeutralSettings)
     EXPECT_NE (std::count (reverbLine.begin(), reverbLine.end(), (std::int16_t) 32767), 0);
 }
 
-TEST (GrainPostStages, SlowSineOscillatorRunsAtItsRateWithinHalfAnAmplitude)
+TEST (GrainPostStages, SlowSineOscillatorRunsAtItsRateWithItsAmplitude)
 {
+    // 0.5 / 32000 cycles per sample, stepped every 32 samples: a period of 2000 steps. The upward
+    // zero crossings (interpolated between steps) over five periods give the period to a
+    // fraction of a step; a rate off by a thousandth moves it by two steps.
     SlowSineOscillator osc;
     const float rate = 0.5f / 32000.0f;
+    const double period = 1.0 / (32.0 * (double) rate);
     osc.setRate (rate);
     float lo = 1, hi = -1;
-    int crossings = 0;
+    std::vector<double> crossings;
     float previous = osc.value();
-    const int steps = (int) (2.0f / (32.0f * rate)); // two periods
-    for (int i = 0; i < steps; ++i)
+
+    for (int i = 1; i <= (int) (5.5 * period); ++i)
     {
         osc.step();
-        lo = std::min (lo, osc.value());
-        hi = std::max (hi, osc.value());
-        if (previous <= 0.0f && osc.value() > 0.0f)
-            ++crossings;
-        previous = osc.value();
+        const float now = osc.value();
+        lo = std::min (lo, now);
+        hi = std::max (hi, now);
+
+        if (previous <= 0.0f && now > 0.0f)
+            crossings.push_back ((double) (i - 1) + (double) previous / (double) (previous - now));
+
+        previous = now;
     }
+
+    ASSERT_GE (crossings.size(), 5u);
+    EXPECT_NEAR ((crossings.back() - crossings.front()) / (double) (crossings.size() - 1), period, 0.5);
+    EXPECT_NEAR (hi, 0.5f, 0.01f);
+    EXPECT_NEAR (lo, -0.5f, 0.01f);
+}
     EXPECT_NEAR (hi, 0.5f, 0.05f);
     EXPECT_NEAR (lo, -0.5f, 0.05f);
     EXPECT_NEAR (crossings, 2, 1);

@@ -23,6 +23,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
+        processor().releaseResources();
         InstrumentSuite::TearDown();
     }
 
@@ -41,11 +42,11 @@ protected:
         return std::find (stack.begin(), stack.end(), c) != stack.end();
     }
 
-    juce::StringArray tones (const juce::String& folder, int n)
+    juce::StringArray tones (const juce::String& folder, int n, int frames = 441)
     {
         juce::StringArray paths;
         for (int i = 0; i < n; ++i)
-            paths.add (writeTone (sources.getChildFile (folder).getChildFile ("note" + juce::String (i) + ".wav"), 441).getFullPathName());
+            paths.add (writeTone (sources.getChildFile (folder).getChildFile ("note" + juce::String (i) + ".wav"), frames).getFullPathName());
         return paths;
     }
 
@@ -208,7 +209,9 @@ TEST_F (ChromatPanel, APressOutsideTheBoxCancels)
 TEST_F (ChromatPanel, CreatingMakesTheInstrumentTheEnginePlays)
 {
     makePanel();
-    const auto paths = tones ("Strings", 7);
+    playLayerAAlone();
+    EXPECT_LT (loudness (60, 100), 1.0e-4f) << "layer A has no instrument yet";
+    const auto paths = tones ("Strings", 7, 44100);
     panel->filesDropped (paths, 10, 10);
     EXPECT_EQ (panel->createDialog.nameEditor.getText(), "Strings");
     panel->createDialog.createButton.triggerClick();
@@ -235,6 +238,24 @@ TEST_F (ChromatPanel, CreatingMakesTheInstrumentTheEnginePlays)
     EXPECT_EQ (panel->createdDialog.messageLabel.getText(),
                "Successfully created \"Strings\" with 7 sample(s).\n\nnote0.wav\nnote1.wav\nnote2.wav\n... and 4 more\n\n"
                "Saved to: My Samplers / Multi Keys");
+
+    // The engine plays it: a note of each sample's zone sounds, a note outside every zone does not.
+    int lowest = 128, highest = -1;
+    for (auto* group : current->getGroupArray())
+        for (auto* sample : group->getSampleArray())
+        {
+            const int lo = (int) sample->state.getProperty ("loNote", -1), hi = (int) sample->state.getProperty ("hiNote", -1);
+            ASSERT_GE (lo, 0);
+            ASSERT_GE (hi, lo);
+            EXPECT_GT (loudness ((lo + hi) / 2, 100), 1.0e-2f) << "zone " << lo << " to " << hi;
+            lowest = juce::jmin (lowest, lo);
+            highest = juce::jmax (highest, hi);
+        }
+    ASSERT_LE (lowest, highest);
+    if (lowest > 0)
+        EXPECT_LT (loudness (lowest - 1, 100), 1.0e-4f) << "below every zone";
+    else if (highest < 127)
+        EXPECT_LT (loudness (highest + 1, 100), 1.0e-4f) << "above every zone";
 
     // Any way out hides the confirmation.
     panel->createdDialog.okButton.triggerClick();
