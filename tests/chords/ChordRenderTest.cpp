@@ -123,8 +123,8 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
         ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
     }
 
-    // Every note the manager starts, it ends: note starts minus note ends for each pitch, from
-    // what its blocks put out.
+    // Every note the manager starts, it ends: the notes held at each pitch, from what its blocks
+    // put out (an end with nothing held, which the manager sends to be sure, ends nothing).
     std::array<int, 128> balance {};
     int started = 0;
 
@@ -135,8 +135,7 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
             const int note = e.getNoteNumber() + e.noteOffset;
 
             if (e.kind == 6) // all notes off
-                for (auto& b : balance)
-                    b = juce::jmin (b, 0);
+                balance.fill (0);
 
             if (note < 0 || note > 127)
                 continue;
@@ -148,7 +147,8 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
             }
             else if (e.isNoteOff())
             {
-                --balance[static_cast<size_t> (note)];
+                auto& held = balance[static_cast<size_t> (note)];
+                held = juce::jmax (0, held - 1);
             }
         }
     };
@@ -221,5 +221,5 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
     EXPECT_GT (started, 100) << "the keys played";
 
     for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (balance[static_cast<size_t> (note)], 0) << "note " << note << ": starts minus ends";
+        EXPECT_EQ (balance[static_cast<size_t> (note)], 0) << "note " << note << " is left sounding";
 }
