@@ -580,10 +580,6 @@ TEST (GrainPostStages, SlowSineOscillatorRunsAtItsRateWithItsAmplitude)
     EXPECT_NEAR (hi, 0.5f, 0.01f);
     EXPECT_NEAR (lo, -0.5f, 0.01f);
 }
-    EXPECT_NEAR (hi, 0.5f, 0.05f);
-    EXPECT_NEAR (lo, -0.5f, 0.05f);
-    EXPECT_NEAR (crossings, 2, 1);
-}
 
 //==============================================================================
 struct SpectralRig
