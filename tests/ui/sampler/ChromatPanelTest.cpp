@@ -252,10 +252,15 @@ TEST_F (ChromatPanel, CreatingMakesTheInstrumentTheEnginePlays)
             highest = juce::jmax (highest, hi);
         }
     ASSERT_LE (lowest, highest);
+
     if (lowest > 0)
+    {
         EXPECT_LT (loudness (lowest - 1, 100), 1.0e-4f) << "below every zone";
+    }
     else if (highest < 127)
+    {
         EXPECT_LT (loudness (highest + 1, 100), 1.0e-4f) << "above every zone";
+    }
 
     // Any way out hides the confirmation.
     panel->createdDialog.okButton.triggerClick();
