@@ -555,7 +555,7 @@ TEST (GrainPostStages, SlowSineOscillatorRunsAtItsRateWithItsAmplitude)
     const float rate = 0.5f / 32000.0f;
     const double q = 0.25 - 32.0 * (double) rate;
     const double c = 16.0 * q * (1.0 - 2.0 * q);
-    const double period = juce::MathConstants<double>::twoPi / std::acos (c / 2.0);
+    const double period = 2.0 * 3.14159265358979323846 / std::acos (c / 2.0);
     ASSERT_NEAR (period, 2223.2, 0.5);
     osc.setRate (rate);
     float lo = 1, hi = -1;
