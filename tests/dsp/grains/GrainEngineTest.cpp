@@ -553,9 +553,11 @@ TEST (GrainPostStages, SlowSineOscillatorRunsAtItsRateWithItsAmplitude)
     // fraction of a step.
     SlowSineOscillator osc;
     const float rate = 0.5f / 32000.0f;
-    const double q = 0.25 - 32.0 * (double) rate;
-    const double c = 16.0 * q * (1.0 - 2.0 * q);
-    const double period = 2.0 * 3.14159265358979323846 / std::acos (c / 2.0);
+    // In single precision, as the oscillator works: the period hangs on 1 - c / 2, a few
+    // millionths, so the coefficient's own rounding counts.
+    const float q = 0.25f - 32.0f * rate;
+    const float c = 16.0f * q * (1.0f - 2.0f * q);
+    const double period = 2.0 * 3.14159265358979323846 / std::acos ((double) c / 2.0);
     ASSERT_NEAR (period, 2223.2, 0.5);
     osc.setRate (rate);
     float lo = 1, hi = -1;
