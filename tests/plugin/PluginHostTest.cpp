@@ -432,7 +432,7 @@ protected:
             for (int i = 0; i < blockSize; ++i)
                 EXPECT_TRUE (std::isfinite (buffer.getSample (1, i)));
 
-            orvelle::test::flushMessages (1);
+            orvelle::test::runTimersFor (1);
         }
 
         return left;
@@ -472,12 +472,13 @@ protected:
         instance->prepareToPlay (rate, blockSize);
         applyInitPatch();
 
-        // The host's message thread hands the changes to the instrument (what it was posted is
-        // delivered); a few idle blocks let everything settle before the first note.
-        orvelle::test::flushMessages();
-
+        // The host's message thread hands the changes to the instrument (its timers stepped, what
+        // it was posted delivered); a few idle blocks let everything settle before the first note.
         for (int i = 0; i < 10; ++i)
+        {
+            orvelle::test::runTimersFor (5);
             play ({}, 1);
+        }
     }
 
     void TearDown() override
@@ -602,7 +603,7 @@ TEST_P (PluginHostStateTest, EveryParameterIsRestoredAsTheValidatingHostReadsIt)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
     process (*instance, 4);
-    orvelle::test::flushMessages();
+    orvelle::test::runTimersFor (20);
 
     juce::MemoryBlock saved;
     instance->getStateInformation (saved);
@@ -619,16 +620,16 @@ TEST_P (PluginHostStateTest, EveryParameterIsRestoredAsTheValidatingHostReadsIt)
     }
 
     process (*instance, 1);
-    orvelle::test::flushMessages();
+    orvelle::test::runTimersFor (5);
     ASSERT_GT (differences (values (*instance), expected, *instance).size(), 500);
 
     instance->setStateInformation (saved.getData(), (int) saved.getSize());
     auto wrong = differences (values (*instance), expected, *instance);
     EXPECT_EQ (wrong.size(), 0) << "right after the call: " << wrong.joinIntoString (", ").substring (0, 400);
 
-    orvelle::test::flushMessages();
+    orvelle::test::runTimersFor (60);
     process (*instance, 3);
-    orvelle::test::flushMessages();
+    orvelle::test::runTimersFor (30);
     wrong = differences (values (*instance), expected, *instance);
     EXPECT_EQ (wrong.size(), 0) << "later: " << wrong.joinIntoString (", ").substring (0, 400);
 
@@ -780,7 +781,7 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
     }
 
     process (*source, 2);
-    orvelle::test::flushMessages();
+    orvelle::test::runTimersFor (40); // the host's message thread hands the patch to the instrument
 
     juce::MemoryBlock first;
     source->getStateInformation (first);
@@ -813,7 +814,7 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
         return stateOf (*target).isEquivalentTo (savedTree)
             && differences (values (*target), values (*source), *target).isEmpty();
     });
-    orvelle::test::flushMessages();
+    orvelle::test::runTimersFor (20);
 
     juce::MemoryBlock restored;
     target->getStateInformation (restored);

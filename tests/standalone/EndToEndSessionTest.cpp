@@ -538,19 +538,29 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (Session::click (button->centre()));
 
         ASSERT_TRUE (s.waitFor (named ("PresetBrowserDialog")).has_value());
-        const auto nodes = s.layout();
+
+        // Every preset of the starter pack is listed (the list fills and sorts as the presets
+        // are read, so the rows are looked for until all are there).
+        const char* const starter[] = { "Airy Octaves", "Glass Keys", "Hollow Pluck", "Round Bass", "Super Lead", "Warm Saw Pad" };
+        Layout nodes;
+        juce::StringArray rows;
+        orvelle::test::pumpUntil ([&]
+        {
+            nodes = s.layout();
+            rows.clear();
+            for (const auto& n : Session::findAll (nodes, ofClass ("brc::PresetListBoxComponent")))
+                rows.add (n.text);
+            return std::all_of (std::begin (starter), std::end (starter), [&] (const char* name) { return rows.contains (name); });
+        });
+        for (auto* name : starter)
+            EXPECT_TRUE (rows.contains (name)) << name << " in " << rows.joinIntoString (", ");
         EXPECT_FALSE (Session::findAll (nodes, ofClassWithText ("juce::Label", "Your Packs")).empty());
         EXPECT_FALSE (Session::findAll (nodes, ofClassWithText ("juce::Label", "Orvelle Starter")).empty());
 
-        // Every preset of the starter pack is listed.
-        juce::StringArray rows;
-        for (const auto& n : Session::findAll (nodes, ofClass ("brc::PresetListBoxComponent")))
-            rows.add (n.text);
-        for (auto* name : { "Airy Octaves", "Glass Keys", "Hollow Pluck", "Round Bass", "Super Lead", "Warm Saw Pad" })
-            EXPECT_TRUE (rows.contains (name)) << name << " in " << rows.joinIntoString (", ");
-
-        const auto glass = Session::findAll (nodes, ofClassWithText ("brc::PresetListBoxComponent", "Glass Keys"));
-        ASSERT_FALSE (glass.empty());
+        // The row where it stands once the list is whole.
+        const auto glassRow = s.waitFor (ofClassWithText ("brc::PresetListBoxComponent", "Glass Keys"));
+        ASSERT_TRUE (glassRow.has_value());
+        const std::vector<Node> glass { *glassRow };
         // The row's name, away from its play and favourite buttons.
         const juce::Point<int> onName { glass[0].bounds.getX() + glass[0].bounds.getWidth() / 4, glass[0].bounds.getCentreY() };
         // The row's look with the pointer resting on it, before and after the click: its hover
@@ -559,7 +569,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         const auto rowBefore = s.settledLook (glass[0].bounds);
         ASSERT_TRUE (Session::click (onName));
         EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }))
-            << "the preset button names the loaded preset";
+            << "the preset button names the loaded preset, not " << (s.find (ofClass ("brc::PresetButton")) ? s.find (ofClass ("brc::PresetButton"))->text : juce::String());
         EXPECT_GT (imageDifference (rowBefore, s.settledLook (glass[0].bounds)), 1.0) << "the loaded row is marked";
         screenshot (s, "02-browser");
 

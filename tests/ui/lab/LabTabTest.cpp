@@ -80,9 +80,12 @@ TEST_F (LabTabFixture, PagesChangeAtOnceOrAfterTheirSlide)
     EXPECT_EQ (tab->getCurrentPage(), Page::landing) << "still sliding";
     tab->backButton.onClick();   // within the slide: changes nothing (the page is still the landing page)
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return tab->getCurrentPage() == Page::detection; }));
-    orvelle::test::runTimersFor (450); // the rest of the slide: the press within it stays without effect
+
+    // The page then grows to its full box; the press within the slide stays without effect.
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return tab->chordDetection.getBounds() == juce::Rectangle<int> (240, 0, 720, 800); }))
+        << tab->chordDetection.getBounds().toString();
+    orvelle::test::flushMessages();
     EXPECT_EQ (tab->getCurrentPage(), Page::detection);
-    EXPECT_EQ (tab->chordDetection.getBounds(), juce::Rectangle<int> (240, 0, 720, 800));
     save ("detection-idle");
 }
 
