@@ -197,7 +197,8 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
     manager.handleQueuedNotifications();
 
     // Every key up, then two seconds of blocks for what the transformers still hold (a strum's
-    // late notes, the arpeggiator's step), then the flat playback and two seconds more.
+    // late notes, the arpeggiator's step): every note has ended by its own note-off (or an
+    // all-notes-off the manager sent). Then the flat playback and two seconds more.
     auto runFor = [&] (double seconds, std::initializer_list<int> releasedKeys)
     {
         EventBuffer in;
@@ -215,11 +216,14 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
     };
 
     runFor (2.0, { 60, 62, 64 });
-    manager.getTransformerPlayer().deactivate();
-    runFor (2.0, {});
-
     EXPECT_GT (started, 100) << "the keys played";
 
     for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (balance[static_cast<size_t> (note)], 0) << "note " << note << " is left sounding";
+        EXPECT_EQ (balance[static_cast<size_t> (note)], 0) << "note " << note << " is left sounding after the release";
+
+    manager.getTransformerPlayer().deactivate();
+    runFor (2.0, {});
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (balance[static_cast<size_t> (note)], 0) << "note " << note << " is left sounding after the deactivation";
 }
