@@ -38,6 +38,11 @@ struct Node
     int depth = 0;
     juce::String className, name, id, text;
     juce::Rectangle<int> bounds;
+    float alpha = 1.0f;  // with its parents'
+    bool moving = false; // it or a parent is being faded or slid
+
+    /** Fully shown and still: what a click can count on. */
+    bool ready() const { return alpha >= 0.999f && ! moving; }
 
     juce::Point<int> centre() const { return bounds.getCentre(); }
 };
@@ -196,8 +201,23 @@ public:
 
             juce::StringArray r;
             r.addTokens (f[4], " ", {});
-            nodes.push_back ({ f[0].getIntValue(), f[1], f[2], f[3], f[5],
-                               { r[0].getIntValue(), r[1].getIntValue(), r[2].getIntValue(), r[3].getIntValue() } });
+            Node node;
+            node.depth = f[0].getIntValue();
+            node.className = f[1];
+            node.name = f[2];
+            node.id = f[3];
+            node.text = f[5];
+            node.bounds = { r[0].getIntValue(), r[1].getIntValue(), r[2].getIntValue(), r[3].getIntValue() };
+
+            if (f.size() > 6)
+            {
+                juce::StringArray state;
+                state.addTokens (f[6], " ", {});
+                node.alpha = state[0].getFloatValue();
+                node.moving = state[1].getIntValue() != 0;
+            }
+
+            nodes.push_back (node);
         }
 
         return nodes;
@@ -240,9 +260,9 @@ public:
         return std::nullopt;
     }
 
-    /** Waits until the component shows, and stands still (no slide or fade moves it): the same
-        bounds in two layouts one after the other (each layout is a round trip through the app's
-        message loop). */
+    /** Waits until the component shows, fully opaque and with no fade or slide on it or its
+        parents, and stands still: the same bounds in two layouts one after the other (each
+        layout is a round trip through the app's message loop). */
     std::optional<Node> waitFor (const Match& match, int timeoutMs = orvelle::test::waitCeilingMilliseconds)
     {
         std::optional<Node> previous, found;
@@ -251,7 +271,7 @@ public:
         {
             const auto now = find (match);
 
-            if (now.has_value() && previous.has_value() && now->bounds == previous->bounds)
+            if (now.has_value() && now->ready() && previous.has_value() && now->bounds == previous->bounds)
                 found = now;
 
             previous = now;
