@@ -365,9 +365,15 @@ public:
         its loop). */
     juce::String helpAt (juce::Point<int> p)
     {
+        const auto before = helpSentence();
         moveTo (p);
+        juce::String now;
+
+        // At least the second round trip; then as soon as the sentence is a new one (a control
+        // with the sentence shown before keeps it, and is read at the ceiling).
         layout();
-        return helpSentence();
+        orvelle::test::pumpUntil ([&] { now = helpSentence(); return now.isNotEmpty() && now != before; });
+        return now;
     }
 
     //==========================================================================
@@ -685,6 +691,9 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return myChords.getNumberOfChildFiles (juce::File::findFiles) > 0; }))
             << "the chords are saved as a palette";
 
+        // The Lab says the chords are in.
+        EXPECT_TRUE (s.waitFor (ofClassWithText ("juce::Label", "Chords added!")).has_value());
+
         // The second chord key now plays the file's second chord, F major, as it did not before:
         // the palette that plays is the one found.
         const auto secondAfter = secondKeyChord();
@@ -762,8 +771,14 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     // the key lights and latches, and a held chord key then plays its notes one after another.
     {
         SCOPED_TRACE ("arpeggiator");
+        std::vector<Node> blackKeys;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            blackKeys = Session::findAll (s.layout(), ofClass ("brc::PaletteBlackKey"));
+            return ! blackKeys.empty() && std::all_of (blackKeys.begin(), blackKeys.end(), [] (const Node& n) { return n.ready(); });
+        })) << "the black keys show";
         std::optional<Node> arpKey;
-        for (const auto& key : Session::findAll (s.layout(), ofClass ("brc::PaletteBlackKey")))
+        for (const auto& key : blackKeys)
             if (! arpKey.has_value() && s.helpAt (key.bounds.getCentre().translated (0, 8)) == "Arpeggiates through the notes in the chords")
                 arpKey = key;
 
@@ -826,9 +841,19 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (animation.has_value());
         EXPECT_GT (countDistinctColours (Session::see (animation->bounds)), 8) << "the reverb cube is drawn";
 
-        // The send of engine A: the slider whose help says so.
+        // The send of engine A: the slider whose help says so, once the slot's controls have
+        // faded in.
+        std::vector<Node> sliders;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            sliders.clear();
+            for (const auto& slider : Session::findAll (s.layout(), ofClass ("brc::ParamNumberSlider")))
+                if (slider.bounds.getY() > animation->bounds.getBottom())
+                    sliders.push_back (slider);
+            return ! sliders.empty() && std::all_of (sliders.begin(), sliders.end(), [] (const Node& n) { return n.ready(); });
+        })) << "the slot's controls show";
         std::optional<Node> send;
-        for (const auto& slider : Session::findAll (s.layout(), ofClass ("brc::ParamNumberSlider")))
+        for (const auto& slider : sliders)
             if (slider.bounds.getY() > animation->bounds.getBottom()
                 && ! send.has_value() && s.helpAt (slider.centre()) == "How much of Engine A goes into this effect")
                 send = slider;
