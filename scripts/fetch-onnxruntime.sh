@@ -9,7 +9,10 @@
 #
 # The 1.30 runtime serves the 1.21 headers through the C API's version table. The build finds the
 # folder by the same default (or the same variable). When the registries cannot be reached the
-# script says so and exits 0: the program still builds, and the inference tests skip.
+# script says what is missing and how to get it, and fails: the test command needs the runtime
+# for the chord-detection tests. ORVELLE_SKIP_DETECTION_RUNTIME=1 lets it go on without: the
+# program still builds (chord detection from audio then reports that its runtime is missing),
+# and the tests that need the runtime are skipped and listed at the end of the test command.
 # Idempotent: with both parts in the cache it does nothing.
 set -uo pipefail
 
@@ -24,9 +27,16 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 give_up() {
-    echo "setup: onnxruntime could not be fetched ($1); chord detection from audio will report" \
-         "that its runtime is missing and the inference tests will be skipped" >&2
-    exit 0
+    if [ "${ORVELLE_SKIP_DETECTION_RUNTIME:-0}" = 1 ]; then
+        echo "setup: onnxruntime could not be fetched ($1); going on without it as" \
+             "ORVELLE_SKIP_DETECTION_RUNTIME=1 asks: the tests that need it are skipped" >&2
+        exit 0
+    fi
+    echo "setup: onnxruntime could not be fetched ($1). Chord detection from audio and its tests" \
+         "need it in $dir: the script fetches it from the npm registry (npm) and the Debian archive" \
+         "(apt-get); with both reachable run ./scripts/fetch-onnxruntime.sh again, or set" \
+         "ORVELLE_SKIP_DETECTION_RUNTIME=1 to go on without it" >&2
+    exit 1
 }
 
 mkdir -p "$dir/lib" "$dir/include" || give_up "cannot create $dir"

@@ -44,7 +44,8 @@ for p in "${packages[@]}"; do
 done
 
 # The inference runtime of chord detection comes from the npm registry and a private trixie list
-# (never installed into the system); see the script.
+# (never installed into the system); see the script. When it cannot be fetched, setup fails and
+# says how to get it, unless ORVELLE_SKIP_DETECTION_RUNTIME=1 lets it go on without.
 fetch_runtime() { "$(dirname "$0")/fetch-onnxruntime.sh"; }
 
 if [ ${#missing[@]} -eq 0 ]; then

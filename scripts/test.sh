@@ -15,17 +15,49 @@
 # and run under AddressSanitizer with UndefinedBehaviorSanitizer, in build-address
 # (ORVELLE_SKIP_ASAN=1 skips it). Last, a Release tree is configured from a clean folder and a part
 # of it built and tested (scripts/check-release-build.sh); ORVELLE_SKIP_RELEASE_CHECK=1 skips that.
+#
+# Nothing is skipped silently. A test that needs something from outside (the inference runtime,
+# an OpenGL context, libjack, python3, immutable folders) fails when it is missing and says how
+# to get it; setting its opt-out variable to 1 (ORVELLE_SKIP_DETECTION_RUNTIME, ORVELLE_SKIP_OPENGL,
+# ORVELLE_SKIP_JACK, ORVELLE_SKIP_PYTHON, ORVELLE_SKIP_IMMUTABLE_FOLDERS) skips those tests
+# instead. The run ends by listing every pass and test it skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 export ORVELLE_WERROR=ON
 
+skipped_log="$(mktemp)"
+skipped_passes=()
+
+print_skipped() {
+    local opted=()
+    for v in ORVELLE_SKIP_DETECTION_RUNTIME ORVELLE_SKIP_OPENGL ORVELLE_SKIP_JACK ORVELLE_SKIP_PYTHON \
+             ORVELLE_SKIP_IMMUTABLE_FOLDERS; do
+        [ "${!v:-0}" = 1 ] && opted+=("$v=1")
+    done
+    if [ ${#opted[@]} -gt 0 ] || [ ${#skipped_passes[@]} -gt 0 ] || [ -s "$skipped_log" ]; then
+        echo "== Skipped =="
+        [ ${#opted[@]} -gt 0 ] && echo "opted out: ${opted[*]}"
+        for p in "${skipped_passes[@]}"; do echo "pass: $p"; done
+        [ -s "$skipped_log" ] && sort -u "$skipped_log" | sed 's/^/test: /'
+    fi
+    rm -f "$skipped_log"
+}
+trap print_skipped EXIT
+
 ./scripts/setup.sh
 
 run_ctest() {
     local dir="$1"; shift
+    local out
+    out="$(mktemp)"
+    local status=0
     (cd "$dir" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-        ctest --output-on-failure --no-tests=error --parallel "${CTEST_JOBS:-$(nproc)}" "$@")
+        ctest --output-on-failure --no-tests=error --parallel "${CTEST_JOBS:-$(nproc)}" "$@") 2>&1 | tee "$out" || status=$?
+    # ctest lists the tests that did not run at its end: "  12 - name (Skipped)".
+    grep -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$out" | sed -E "s/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/\1 (in $dir)/" >>"$skipped_log" || true
+    rm -f "$out"
+    return "$status"
 }
 
 # An AddressSanitizer test process can take about 2 GB, so that pass runs as many at a time as
@@ -53,6 +85,10 @@ if [ "${ORVELLE_SANITIZE:-}" = address ]; then
 else
     run_ctest "${BUILD_DIR:-build${ORVELLE_SANITIZE:+-$ORVELLE_SANITIZE}}" "$@"
 fi
+
+[ "${ORVELLE_SKIP_TSAN:-0}" = 1 ] && skipped_passes+=("ThreadSanitizer")
+[ "${ORVELLE_SKIP_ASAN:-0}" = 1 ] && skipped_passes+=("AddressSanitizer and UndefinedBehaviorSanitizer")
+[ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" = 1 ] && skipped_passes+=("Release build from a clean folder")
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_TSAN:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== ThreadSanitizer pass =="

@@ -4,6 +4,30 @@
 
 namespace brc
 {
+void BaseTransformer::voiceAscendingNotes (int* notes, int count, int voicing) noexcept
+{
+    if (voicing == 0 || count < 2)
+        return;
+
+    const int m = count - 1;
+
+    if (voicing > 0)
+    {
+        for (int j = 0; j < voicing; ++j)
+        {
+            notes[m - 1 - (j % m)] += 12;
+
+            if (j == 0)
+                notes[m] += 12;
+        }
+    }
+    else
+    {
+        for (int j = 0; j < -voicing; ++j)
+            notes[m - 1 - (j % m)] -= 12;
+    }
+}
+
 void BaseTransformer::process (EventBuffer& out, PitchQueues& queues, SoundingFlags&, float blockStartBeat,
                                int numSamples) noexcept
 {

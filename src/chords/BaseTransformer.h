@@ -37,6 +37,14 @@ public:
         tempo = newTempo;
     }
 
+    /** The voicing step of the strum and the playlist: the notes (count of them, ascending)
+        spread or gathered by octaves, voicing in -3..3 (0 and fewer than two notes leave them).
+        Upwards the top note goes up an octave first, then, one per step, the notes below the
+        top from the one just beneath it downwards (cycling through them), each up an octave;
+        downwards, one per step, the same notes go down an octave. C E G: +1 gives C E5 G5, +2
+        C5 E5 G5, -1 C E3 G, -2 C3 E3 G. */
+    static void voiceAscendingNotes (int* notes, int count, int voicing) noexcept;
+
     double sampleRate = 44100.0;
     double tempo = 120.0;
     float pitchBend = 0.0f; ///< -1..1, copied at each block end

@@ -104,23 +104,7 @@ int PlaylistTransformer::prepareChordNotesForPlayback (const PlayedChord& chord,
     if (voicing != 0 && n >= 2)
     {
         std::stable_sort (notes.begin(), notes.begin() + n);
-        const int m = n - 1;
-
-        if (voicing > 0)
-        {
-            for (int j = 0; j < voicing; ++j)
-            {
-                notes[static_cast<size_t> (m - 1 - (j % m))] += 12;
-
-                if (j == 0)
-                    notes[static_cast<size_t> (m)] += 12;
-            }
-        }
-        else
-        {
-            for (int j = 0; j < -voicing; ++j)
-                notes[static_cast<size_t> (m - 1 - (j % m))] -= 12;
-        }
+        voiceAscendingNotes (notes.data(), n, voicing);
     }
 
     return n;

@@ -60,26 +60,7 @@ void StrumTransformer::renderStrummedChord (const PlayedChord& chord, const Tran
     std::copy (chord.notes.begin(), chord.notes.begin() + count, notes.begin());
     std::sort (notes.begin(), notes.begin() + count);
 
-    if (voicing != 0 && count >= 2)
-    {
-        const int m = count - 1;
-
-        if (voicing > 0)
-        {
-            for (int j = 0; j < voicing; ++j)
-            {
-                notes[static_cast<size_t> (m - 1 - (j % m))] += 12;
-
-                if (j == 0)
-                    notes[static_cast<size_t> (m)] += 12;
-            }
-        }
-        else
-        {
-            for (int j = 0; j < -voicing; ++j)
-                notes[static_cast<size_t> (m - 1 - (j % m))] -= 12;
-        }
-    }
+    voiceAscendingNotes (notes.data(), count, voicing);
 
     // 3. to 5. Strum time, randomness and tilt.
     float time = config->strumTime.get();

@@ -74,7 +74,7 @@ void ApplicationSettings::propertyChanged()
     sendChangeMessage();
     setNeedsToBeSaved (true);
     failedAttempts = 0;
-    lastChangeMs = juce::Time::getMillisecondCounterHiRes();
+    lastChangeMs = clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes();
 
     if (saveDelayMs > 0)
         saveTimer.startTimer (saveDelayMs);
@@ -92,7 +92,8 @@ void ApplicationSettings::saveTimerFired()
 {
     // A restarted juce::Timer may fire a little early; the write waits the full delay after the
     // last change, however the timer was kicked.
-    const auto sinceLastChange = juce::Time::getMillisecondCounterHiRes() - lastChangeMs.load();
+    const auto now = clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes();
+    const auto sinceLastChange = now - lastChangeMs.load();
 
     if (failedAttempts.load() == 0 && sinceLastChange < saveDelayMs)
     {
@@ -102,6 +103,17 @@ void ApplicationSettings::saveTimerFired()
 
     if (! saveIfNeeded())
         scheduleRetry();
+}
+
+void ApplicationSettings::setClock (std::function<double()> millisecondsNow)
+{
+    clock = std::move (millisecondsNow);
+}
+
+void ApplicationSettings::runSaveTimerNow()
+{
+    saveTimer.stopTimer();
+    saveTimerFired();
 }
 
 void ApplicationSettings::scheduleRetry()

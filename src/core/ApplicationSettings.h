@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 
 namespace brc
 {
@@ -74,6 +75,16 @@ public:
     /** Number of failed write attempts since the last successful one. */
     int getNumFailedWrites() const noexcept { return failedAttempts.load(); }
 
+    /** The clock the delay is counted on, in milliseconds (the high-resolution counter unless a
+        test gives another, which then also steps the save timer with runSaveTimerNow). */
+    void setClock (std::function<double()> millisecondsNow);
+
+    /** Whether a write is waiting for its delay (or a retry). */
+    bool isSaveTimerRunning() const noexcept { return saveTimer.isTimerRunning(); }
+
+    /** Runs the save timer's callback now, as if it fired (tests). */
+    void runSaveTimerNow();
+
     /** The XML root tag, element and attribute names of the file. */
     static constexpr const char* fileTag = "PROPERTIES";
     static constexpr const char* valueTag = "VALUE";
@@ -114,6 +125,7 @@ private:
     CrossProcessLock fileLock;
     juce::StringPairArray lastSynced{ false };
     SaveTimer saveTimer{ *this };
+    std::function<double()> clock;
     std::atomic<double> lastChangeMs{ 0.0 };
     std::atomic<int> numWrites{ 0 };
     std::atomic<int> failedAttempts{ 0 };

@@ -147,9 +147,13 @@ void SampleManager::handOver (Sample::Ptr sample, SamplerInterface* sampler, int
                                          done->signal();
                                      });
 
+    ++handOversWaiting;
+
     while (! done->wait (50))
         if (shuttingDown->load())
-            return; // the posted call finds the flag raised and delivers nothing
+            break; // the posted call finds the flag raised and delivers nothing
+
+    --handOversWaiting;
 }
 
 bool SampleManager::waitForLoads (int timeoutMs)

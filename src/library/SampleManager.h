@@ -102,6 +102,9 @@ public:
     /** Waits up to the time-out (ms) for the queued loads to end (tests and shutdown). */
     bool waitForLoads (int timeoutMs);
 
+    /** Loads that have posted their hand-over to the message thread and wait for it (tests). */
+    int getNumHandOversWaiting() const noexcept { return handOversWaiting.load(); }
+
     /** Whether a WAV file holds at least the data its header states (other files: true). */
     static bool isCompleteWavFile (const juce::File& file);
 
@@ -114,6 +117,7 @@ private:
     void handOver (Sample::Ptr sample, SamplerInterface* sampler, int pitchDetected);
 
     std::shared_ptr<std::atomic<bool>> shuttingDown = std::make_shared<std::atomic<bool>> (false);
+    std::atomic<int> handOversWaiting { 0 };
     juce::ThreadPool pool;
     juce::CriticalSection loadLock;
     juce::AudioFormatManager formatManager;

@@ -2,6 +2,8 @@
 
 #include "ui/browser/PresetButton.h"
 #include "ui/browser/PresetListBoxComponent.h"
+#include "ui/lab/ChordDisplayName.h"
+#include "ui/lab/LabPreviewKeys.h"
 #include "ui/toolkit/popups/MenuItems.h"
 
 #include <cxxabi.h>
@@ -179,6 +181,16 @@ juce::String textOf (juce::Component& component)
         return presetButton->getPresetName();
     if (auto* row = dynamic_cast<brc::PresetListBoxComponent*> (&component))
         return row->getPreset() != nullptr ? row->getPreset()->getName() : juce::String();
+    if (auto* keys = dynamic_cast<brc::LabPreviewKeys*> (&component))
+    {
+        // The chord names the keys paint, in key order.
+        juce::StringArray names;
+
+        for (int slot = 0; slot < juce::jmin (keys->getPalette().size(), (int) brc::LabPreviewKeys::numKeys); ++slot)
+            names.add (brc::normalizeChordDisplayName (keys->getPalette().getObject (slot)->chordName.get()));
+
+        return names.joinIntoString (" ");
+    }
     if (auto* item = dynamic_cast<brc::AdjustableIconItem*> (&component))
         return item->text;
     if (auto* label = dynamic_cast<juce::Label*> (&component))
@@ -201,18 +213,22 @@ juce::String field (const juce::String& text)
     return text.replaceCharacters ("\t\r\n", "   ");
 }
 
-void describe (juce::Component& component, int depth, juce::String& out)
+void describe (juce::Component& component, int depth, float parentAlpha, bool parentMoving, juce::String& out)
 {
     if (! component.isShowing())
         return;
 
+    // Whether it (or a parent) is still fading or sliding, and how opaque it shows.
+    const auto alpha = parentAlpha * component.getAlpha();
+    const bool moving = parentMoving || juce::Desktop::getInstance().getAnimator().isAnimating (&component);
     const auto bounds = component.getScreenBounds();
     out << depth << '\t' << field (className (component)) << '\t' << field (component.getName()) << '\t'
         << field (component.getComponentID()) << '\t' << bounds.getX() << ' ' << bounds.getY() << ' '
-        << bounds.getWidth() << ' ' << bounds.getHeight() << '\t' << field (textOf (component)) << '\n';
+        << bounds.getWidth() << ' ' << bounds.getHeight() << '\t' << field (textOf (component)) << '\t'
+        << juce::String (alpha, 3) << ' ' << (moving ? 1 : 0) << '\n';
 
     for (auto* child : component.getChildren())
-        describe (*child, depth + 1, out);
+        describe (*child, depth + 1, alpha, moving, out);
 }
 
 /** Writes through a temporary file, so a reader never sees half a file. */
@@ -259,7 +275,7 @@ juce::String StandaloneTestHooks::describeLayout()
 
     for (int i = 0; i < desktop.getNumComponents(); ++i)
         if (auto* window = desktop.getComponent (i))
-            describe (*window, 0, out);
+            describe (*window, 0, 1.0f, false, out);
 
     return out;
 }

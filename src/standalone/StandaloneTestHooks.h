@@ -19,8 +19,9 @@
     - The app looks for request files in the folder every 50 ms, answers each and deletes it:
       "shot.request" writes "shot.png" (the main window as the app paints it);
       "layout.request" writes "layout.txt", one line for each showing component of every
-      desktop window (depth, class, name, id, screen bounds, text), so a script knows where to
-      click; "drop.request" holds "x y" on its first line and a file path on each further line
+      desktop window (depth, class, name, id, screen bounds, text, then its opacity with its
+      parents' and 1 while it or a parent is being faded or slid, else 0), so a script knows
+      where to click and when a control stands ready; "drop.request" holds "x y" on its first line and a file path on each further line
       and delivers those files as a drop at that screen point to the window there, through the
       window's own drag-and-drop entry (the one the X drop protocol ends in), then writes
       "drop.done" with "1" or "0" (taken or not). X drag and drop cannot be driven by a synthetic

@@ -1,5 +1,6 @@
 #include "chords/ChordMidiPlayer.h"
 #include "support/AllocationCounting.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ TEST (ChordMidiPlayerThreads, StartsRacingTheAudioThreadNeverTearAClipOrLeaveANo
     std::atomic<int> audioAllocations { -1 };
     std::atomic<bool> sawForeignNote { false };
     std::array<std::atomic<int>, 128> balance {}, starts {};
+    std::atomic<int> blocks { 0 };
 
     std::thread audio ([&] {
         ScopedAllocationCount count;
@@ -45,6 +47,7 @@ TEST (ChordMidiPlayerThreads, StartsRacingTheAudioThreadNeverTearAClipOrLeaveANo
         {
             out.clear();
             player.renderBlock (out, 48000.0, 64, 120.0);
+            ++blocks;
 
             for (const auto& e : out)
             {
@@ -75,7 +78,7 @@ TEST (ChordMidiPlayerThreads, StartsRacingTheAudioThreadNeverTearAClipOrLeaveANo
 
     // A last clip of a note no earlier clip had starts playing.
     player.start (oneNoteFile (39), 120.0);
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) orvelle::test::waitCeilingMilliseconds;
 
     while (starts[39].load() == 0 && juce::Time::getMillisecondCounter() < deadline)
         std::this_thread::yield();
@@ -86,8 +89,13 @@ TEST (ChordMidiPlayerThreads, StartsRacingTheAudioThreadNeverTearAClipOrLeaveANo
     while (player.isPlaying() && juce::Time::getMillisecondCounter() < deadline)
         std::this_thread::yield();
 
-    // One more block after the stop releases what still sounds.
-    std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    // One more block after the stop releases what still sounds (two, as one may have been under
+    // way when the player stopped).
+    const auto blocksAtStop = blocks.load();
+
+    while (blocks.load() < blocksAtStop + 2 && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+
     stop.store (true);
     audio.join();
 

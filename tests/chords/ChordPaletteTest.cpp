@@ -192,7 +192,7 @@ TEST_F (PaletteFixture, ClearIsAnnouncedAndUndoable)
 {
     addChords (7);
     undo.beginNewTransaction();
-    pumpMessages (20);
+    runTimersFor (20);
     recorder.ids.clear();
     const auto before = node.createCopy();
 
@@ -200,7 +200,7 @@ TEST_F (PaletteFixture, ClearIsAnnouncedAndUndoable)
     EXPECT_EQ (palette->size(), 0);
     EXPECT_TRUE (cachedNotes().isEmpty());
     ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::ChordPaletteCleared) == 1; }));
-    pumpMessages (20);
+    runTimersFor (20);
     EXPECT_EQ (recorder.count (messageIds::ChordItemRemoved), 7);
     EXPECT_EQ (recorder.count (messageIds::ChordPaletteCleared), 1);
 
@@ -224,7 +224,7 @@ TEST_F (PaletteFixture, RebuildFromTreeKeepsEveryChord)
     for (int i = 0; i < 9; ++i)
         other.appendChild (oldChordNode ("C", { 40 + i }), nullptr);
 
-    pumpMessages (20);
+    runTimersFor (20);
     recorder.ids.clear();
     palette->rebuildFromTree (other);
 
@@ -258,7 +258,7 @@ TEST_F (PaletteFixture, RebindToAnotherNode)
 TEST_F (PaletteFixture, PropertyEditsInOnePassCostOneRebuild)
 {
     addChords (3);
-    pumpMessages (20);
+    runTimersFor (20);
     const int rebuilds = palette->getNumCacheRebuilds();
     auto notes = node.getChild (1).getChildWithName (ids::NOTE_LIST);
 
@@ -267,7 +267,7 @@ TEST_F (PaletteFixture, PropertyEditsInOnePassCostOneRebuild)
     node.getChild (2).setProperty (ids::chord_name, "X", nullptr);
     EXPECT_EQ (palette->getNumCacheRebuilds(), rebuilds);
 
-    pumpMessages (50);
+    runTimersFor (50);
     EXPECT_EQ (palette->getNumCacheRebuilds(), rebuilds + 1);
     ASSERT_NE (palette->getChordsCache(), nullptr);
     EXPECT_EQ ((*palette->getChordsCache())[1].chord.velocities[0], 11);
@@ -276,7 +276,7 @@ TEST_F (PaletteFixture, PropertyEditsInOnePassCostOneRebuild)
     // Adding a note inside a chord is no property change and no chord of the palette.
     auto extra = noteNode (80);
     notes.appendChild (extra, nullptr);
-    pumpMessages (50);
+    runTimersFor (50);
     EXPECT_EQ (palette->getNumCacheRebuilds(), rebuilds + 1);
     EXPECT_EQ (palette->size(), 3);
 }
@@ -295,7 +295,7 @@ TEST_F (PaletteFixture, AudioSideSeesTheNewestCacheInPaletteOrder)
     EXPECT_EQ (cachedNotes()[0][0], 31);
     EXPECT_FALSE (palette->isChordsCachePending());
 
-    pumpMessages (20);
+    runTimersFor (20);
     recorder.ids.clear();
     node.moveChild (0, 1, nullptr);
     EXPECT_EQ (cachedNotes()[1][0], 31);

@@ -115,7 +115,7 @@ struct BindingFixture : ::testing::Test
         content::writeFramedXml (*xml, edited);
         rig.processor.setStateInformation (edited.getData(), static_cast<int> (edited.getSize()));
         ASSERT_TRUE (pumpUntil ([&] { return ! presets.isRestoringHostState(); }));
-        pumpMessages (30);
+        runTimersFor (30);
     }
 };
 

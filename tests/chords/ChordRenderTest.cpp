@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include <atomic>
 #include <thread>
 
@@ -75,7 +77,7 @@ TEST (ChordRender, APaletteKeySoundsTheChordsThreeNotes)
 
     for (int i = 0; i < 10; ++i)
     {
-        pumpMessages (5);
+        runTimersFor (5);
         buffer.clear();
         midi.clear();
         rig.processBlock (buffer, midi);
@@ -121,6 +123,36 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
         ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
     }
 
+    // Every note the manager starts, it ends: the notes held at each pitch, from what its blocks
+    // put out (an end with nothing held, which the manager sends to be sure, ends nothing).
+    std::array<int, 128> balance {};
+    int started = 0;
+
+    auto count = [&] (const EventBuffer& out)
+    {
+        for (const auto& e : out)
+        {
+            const int note = e.getNoteNumber() + e.noteOffset;
+
+            if (e.kind == 6) // all notes off
+                balance.fill (0);
+
+            if (note < 0 || note > 127)
+                continue;
+
+            if (e.isNoteOn())
+            {
+                ++balance[static_cast<size_t> (note)];
+                ++started;
+            }
+            else if (e.isNoteOff())
+            {
+                auto& held = balance[static_cast<size_t> (note)];
+                held = juce::jmax (0, held - 1);
+            }
+        }
+    };
+
     std::atomic<bool> stop { false };
     std::thread audio ([&] {
         int step = 0;
@@ -131,7 +163,10 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
             MidiEvent key (step % 2 == 0 ? 14 : 15, 60 + 2 * ((step / 2) % 3), 100, 1);
             key.setSamplePosition (step % 64);
             in.addEvent (key);
-            manager.processBlock (in, rate, 64, 120.0);
+
+            if (auto* out = manager.processBlock (in, rate, 64, 120.0))
+                count (*out);
+
             ++step;
         }
     });
@@ -154,11 +189,41 @@ TEST (ChordRender, SwitchingFromTheMessageThreadWhileTheAudioThreadPlays)
         }
 
         if (i % 50 == 0)
-            pumpMessages (1);
+            runTimersFor (1);
     }
 
     stop.store (true);
     audio.join();
     manager.handleQueuedNotifications();
-    SUCCEED();
+
+    // Every key up, then two seconds of blocks for what the transformers still hold (a strum's
+    // late notes, the arpeggiator's step): every note has ended by its own note-off (or an
+    // all-notes-off the manager sent). Then the flat playback and two seconds more.
+    auto runFor = [&] (double seconds, std::initializer_list<int> releasedKeys)
+    {
+        EventBuffer in;
+
+        for (const int k : releasedKeys)
+            in.addEvent (MidiEvent (15, k, 0, 1));
+
+        for (int b = 0; b < (int) (seconds * rate) / 64; ++b)
+        {
+            if (auto* out = manager.processBlock (in, rate, 64, 120.0))
+                count (*out);
+
+            in.clear();
+        }
+    };
+
+    runFor (2.0, { 60, 62, 64 });
+    EXPECT_GT (started, 100) << "the keys played";
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (balance[static_cast<size_t> (note)], 0) << "note " << note << " is left sounding after the release";
+
+    manager.getTransformerPlayer().deactivate();
+    runFor (2.0, {});
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (balance[static_cast<size_t> (note)], 0) << "note " << note << " is left sounding after the deactivation";
 }

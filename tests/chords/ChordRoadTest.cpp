@@ -59,7 +59,7 @@ struct RoadFixture : ::testing::Test
             ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
         }
 
-        pumpMessages (20);
+        runTimersFor (20);
         recorder.ids.clear();
     }
 
@@ -373,7 +373,7 @@ TEST_F (RoadFixture, ASoakOfKeysOctavesAndSwitchesLeavesNothingSounding)
         {
             octave = octave == 3 ? 2 : 3;
             rig.engine().getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, octave);
-            pumpMessages (1);
+            runTimersFor (1);
         }
         else
         {
@@ -532,7 +532,7 @@ TEST_F (RoadFixture, PreviewPlaysAChordEveryBar)
     ASSERT_NE (manager.getPreviewPalette(), nullptr);
 
     collect();
-    ASSERT_TRUE (pumpUntil ([&] { collect(); return presses.size() == 2; }, 4000));
+    ASSERT_TRUE (pumpUntil ([&] { collect(); return presses.size() == 2; }));
     const auto gap = presses[1].second - presses[0].second;
     EXPECT_NEAR (static_cast<double> (gap), 2000.0, 200.0);
 
@@ -540,7 +540,7 @@ TEST_F (RoadFixture, PreviewPlaysAChordEveryBar)
     const auto out = run ({ note (33, 62, 0, 101, 16) });
     EXPECT_EQ (pitchesOf (out, 20), (std::vector<int> { 62, 66, 69 }));
 
-    ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewEnded) == 1; }, 4000));
+    ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewEnded) == 1; }));
 }
 
 TEST_F (RoadFixture, AStrumPlaysOverBlocksAndASwitchKeepsWhatStarted)
@@ -692,5 +692,5 @@ TEST_F (RoadFixture, StoppingAPreviewAnnouncesItEvenWhenIdle)
     manager.stopPalettePreview();
     EXPECT_FALSE (manager.getPreviewSequencer().isPlaying());
     EXPECT_TRUE (manager.getPreviewSequencer().isReleasing());
-    ASSERT_TRUE (pumpUntil ([this] { return manager.getPreviewPalette() == nullptr; }, 2000)) << "withdrawn after the stop phase";
+    ASSERT_TRUE (pumpUntil ([this] { return manager.getPreviewPalette() == nullptr; })) << "withdrawn after the stop phase";
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace brc;
 
 namespace
@@ -132,6 +134,32 @@ TEST_F (PlaylistFixture, ReverseAndScaleDegrees)
     EXPECT_EQ (notes[0], 72) << "velocity 127: seven degrees up";
     playlist.prepareChordNotesForPlayback (recordedChord(), &config, 0, 0, notes);
     EXPECT_EQ (notes[0], 48) << "velocity 0: seven degrees down";
+}
+
+TEST_F (PlaylistFixture, VoicingMovesTheRecordedNotesByOctaves)
+{
+    // By hand, as for the strum (the two share the step): C E G voiced.
+    struct Case
+    {
+        int voicing;
+        std::vector<int> played;
+    };
+
+    for (const auto& c : { Case { 0, { 60, 64, 67 } }, Case { 1, { 60, 76, 79 } }, Case { 2, { 72, 76, 79 } },
+                           Case { -1, { 52, 60, 67 } }, Case { -2, { 48, 52, 67 } } })
+    {
+        tree.setProperty (ids::tc_groove_voicing, c.voicing, nullptr);
+        queues = {};
+        sounding = {};
+        playlist.renderRecorded (recordedChord(), &config, 0.0f, queues, sounding, 100, 0);
+        std::vector<int> started;
+
+        for (int p = 0; p < 128; ++p)
+            if (queues[static_cast<size_t> (p)].onCount > 0)
+                started.push_back (p);
+
+        EXPECT_EQ (started, c.played) << "voicing " << c.voicing;
+    }
 }
 
 TEST_F (PlaylistFixture, AsRecordedIgnoresTheConfig)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace brc;
 
 namespace
@@ -35,6 +37,18 @@ struct StrumFixture : ::testing::Test
     }
 
     float onsetOf (int pitch) const { return queues[static_cast<size_t> (pitch)].ons[0].beat; }
+
+    /** The pitches that have a note-on queued. */
+    std::vector<int> startedPitches() const
+    {
+        std::vector<int> pitches;
+
+        for (int p = 0; p < 128; ++p)
+            if (queues[static_cast<size_t> (p)].onCount > 0)
+                pitches.push_back (p);
+
+        return pitches;
+    }
     int velocityOf (int pitch) const { return queues[static_cast<size_t> (pitch)].ons[0].velocity; }
 };
 } // namespace
@@ -70,6 +84,49 @@ TEST_F (StrumFixture, OnsetsFollowTheArticulation)
 
     EXPECT_EQ (strum.getPlayedNotes().count, 3);
     EXPECT_EQ (strum.getPlayedNotes().pitches[0], 60) << "ascending";
+}
+
+// The voicing by hand: upwards the top note rises an octave first, then the notes below it from
+// the one just beneath the top downwards, one per step, cycling; downwards the same notes fall.
+struct VoicingCase
+{
+    std::vector<int> chord;
+    int voicing;
+    std::vector<int> played; // ascending
+};
+
+const VoicingCase voicingCases[] = {
+    { { 64, 60, 67 }, 0, { 60, 64, 67 } },
+    { { 64, 60, 67 }, 1, { 60, 76, 79 } },
+    { { 64, 60, 67 }, 2, { 72, 76, 79 } },
+    { { 64, 60, 67 }, 3, { 72, 79, 88 } },
+    { { 64, 60, 67 }, -1, { 52, 60, 67 } },
+    { { 64, 60, 67 }, -2, { 48, 52, 67 } },
+    { { 64, 60, 67 }, -3, { 40, 48, 67 } },
+    { { 60, 64, 67, 71 }, 1, { 60, 64, 79, 83 } },
+    { { 60, 64, 67, 71 }, 3, { 72, 76, 79, 83 } },
+    { { 60, 64, 67, 71 }, -3, { 48, 52, 55, 71 } },
+    { { 60 }, 2, { 60 } },
+};
+
+TEST_F (StrumFixture, VoicingMovesNotesByOctaves)
+{
+    for (const auto& c : voicingCases)
+    {
+        tree.setProperty (ids::tc_strum_voicing, c.voicing, nullptr);
+        queues = {};
+        sounding = {};
+        ChordNoteData data;
+
+        for (const int n : c.chord)
+            data.chord.notes.add (n);
+
+        PlayedChord chord;
+        chord.assign (data);
+        strum.renderStrummedChord (chord, &config, 0.0f, queues, sounding, true, 100, 0);
+
+        EXPECT_EQ (startedPitches(), c.played) << "voicing " << c.voicing << " of " << c.chord.size() << " notes";
+    }
 }
 
 TEST_F (StrumFixture, TiltRampsTheVelocities)

@@ -240,7 +240,7 @@ long allocationsInSteadyState (EngineRig& rig)
         audio.process (buffer, midi);
 
         // The message thread's share: a started preset load completes here.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        orvelle::test::runTimersFor (1);
     };
 
     for (int i = 0; i < 200; ++i)

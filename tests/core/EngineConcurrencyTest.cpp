@@ -71,10 +71,10 @@ TEST (EngineConcurrency, RenderingRunsAgainstPresetReplacement)
         brc::queueEngineNoteOnEvent (rig.engine().getUiEventQueue(), 60 + round % 12, 0.8f, 0, 16);
         rig.engine().getKeyboardState().noteOn (1, 70 + round % 5, 0.6f, false, 16);
         rig.set ("Synth-Engines1-Selected", (float) (round % 4));
-        orvelle::test::pumpMessages (15);
+        orvelle::test::runTimersFor (15);
     }
 
-    orvelle::test::pumpUntil ([&] { return ! rig.presets().isPresetLoading() && ! rig.presets().isPresetLoadQueued(); }, 2000);
+    orvelle::test::pumpUntil ([&] { return ! rig.presets().isPresetLoading() && ! rig.presets().isPresetLoadQueued(); });
     stop = true;
     audio.join();
 

@@ -508,11 +508,11 @@ TEST (EngineTeardown, IsCleanAfterUseAndWithWorkStillPosted)
         rig.engine().getPropertyStorage().setValue (brc::PropertyStorage::outputTransformerMidi, round % 2 == 0);
     }
 
-    orvelle::test::pumpMessages (50);
+    orvelle::test::runTimersFor (50);
 
     EngineRig last;
     last.engine().getPropertyStorage().setValue (brc::PropertyStorage::outputTransformerMidi, false);
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_FALSE (last.processor.isOutputtingTransformerMidi());
 }
 
@@ -527,11 +527,11 @@ TEST (EngineTeardown, TheSettingsStoreOutlivesTheChordManagerThatListensToIt)
     }
 
     other->engine().getPropertyStorage().setValue (brc::PropertyStorage::outputTransformerMidi, true);
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     EXPECT_TRUE (other->processor.isOutputtingTransformerMidi());
 
     other->engine().getPropertyStorage().setValue (brc::PropertyStorage::outputTransformerMidi, false);
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     EXPECT_FALSE (other->processor.isOutputtingTransformerMidi());
 }
 } // namespace

@@ -535,7 +535,7 @@ TEST (EngineDice, RollingTheEffectChainsKeepsEveryPositionsSwitchesInStepWithIts
     EngineRig rig;
     rig.engine().getRandomiser().setSeed (11);
     rig.engine().randomizeEffects (0.3f);
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
 
     // The switches that the chains the dice made call for: each slot that is on switches its
     // module on and its position's bypass off.

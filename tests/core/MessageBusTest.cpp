@@ -47,7 +47,7 @@ private:
 
 void pump()
 {
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
 }
 
 //==============================================================================

@@ -215,7 +215,7 @@ protected:
 
     std::vector<ReceivedMessage> deliver()
     {
-        orvelle::test::pumpMessages (20);
+        orvelle::test::runTimersFor (20);
         return std::exchange (listener->received, {});
     }
 
@@ -317,7 +317,7 @@ TEST (ObjectListOrder, AListWithoutAnOrderAnnouncementPostsNothing)
     RecordingListener listener (list);
 
     tree.moveChild (0, 1, nullptr);
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
 
     EXPECT_EQ (listTags (list), (std::vector<int>{2, 1}));
     EXPECT_TRUE (listener.received.empty());

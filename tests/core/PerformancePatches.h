@@ -4,6 +4,7 @@
 // host parameters set as a host would, and for the sampler a generated tone handed to every
 // voice's first sampler. Header-only and free of GoogleTest, so benchmarks include it too.
 
+#include "support/TestSupport.h"
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
 #include "dsp/sources/Sampler.h"
@@ -147,7 +148,7 @@ inline bool apply (Patch patch, juce::AudioProcessor& processor, double rate)
         }
     }
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    orvelle::test::runTimersFor (20);
     return true;
 }
 } // namespace orvelle::patches

@@ -311,31 +311,45 @@ TEST_F (SettingsTest, SuffixedKeysAndXmlValues)
 
 TEST_F (SettingsTest, SeveralChangesGiveOneWriteTwoSecondsAfterTheLast)
 {
+    // The delay is counted on a clock the test steps, and the save timer's firing is stepped
+    // too: the figures are exact, whatever the machine's load.
     auto settings = makeSettings (2000);
+    double now = 1000.0;
+    settings->setClock ([&now] { return now; });
     PropertyStorage store ("Orvelle", *settings);
 
     store.setValue (PropertyStorage::zoomFactor, 1.2);
-    orvelle::test::pumpMessages (600);
+    EXPECT_TRUE (settings->isSaveTimerRunning());
+    now += 600.0;
     store.setValue (PropertyStorage::helpTipsEnabled, false);
-    orvelle::test::pumpMessages (600);
+    now += 600.0;
     store.setValue (PropertyStorage::chordPaletteOctave, 4);
-    const auto lastChange = juce::Time::getMillisecondCounterHiRes();
 
-    // Nothing may be written before two seconds have passed since the last change.
-    orvelle::test::pumpMessages (1700);
+    // A timer that fires early (a restarted juce::Timer may) finds the last change too recent,
+    // and waits again.
+    now += 800.0;
+    settings->runSaveTimerNow();
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (settings->isSaveTimerRunning());
+
+    // A millisecond before two seconds since the last change: still nothing.
+    now += 1199.0;
+    settings->runSaveTimerNow();
     EXPECT_FALSE (file.exists());
     EXPECT_EQ (settings->getNumWrites(), 0);
+    EXPECT_TRUE (settings->isSaveTimerRunning());
 
-    ASSERT_TRUE (orvelle::test::pumpUntil ([this]
-                                           { return file.exists(); },
-                                           3000));
-    const auto writtenAfter = juce::Time::getMillisecondCounterHiRes() - lastChange;
-    EXPECT_GE (writtenAfter, 1950.0);
-    EXPECT_LT (writtenAfter, 4000.0);
-
-    orvelle::test::pumpMessages (2500);
+    // Two seconds after the last change: one write with all three, and nothing more to come.
+    now += 1.0;
+    settings->runSaveTimerNow();
+    EXPECT_TRUE (file.exists());
     EXPECT_EQ (settings->getNumWrites(), 1);
+    EXPECT_FALSE (settings->isSaveTimerRunning());
     EXPECT_FALSE (settings->needsToBeSaved());
+
+    now += 5000.0;
+    settings->runSaveTimerNow();
+    EXPECT_EQ (settings->getNumWrites(), 1);
 
     const auto values = readBack (file);
     EXPECT_EQ (values["zoomFactor"], "1.2");
@@ -356,8 +370,8 @@ TEST_F (SettingsTest, FileReadsBackInAnIndependentParser)
 
     const juce::File python ("/usr/bin/python3");
 
-    if (! python.existsAsFile())
-        GTEST_SKIP() << "python3 is needed as the independent XML reader";
+    ORVELLE_REQUIRE_DEPENDENCY (python.existsAsFile(), "python3 (the independent XML reader)",
+                                "install python3 (./scripts/setup.sh)", "ORVELLE_SKIP_PYTHON");
 
     // Python's ElementTree prints: root tag, then name=val for each VALUE, XML children by tag.
     const juce::String script =
@@ -392,8 +406,10 @@ TEST_F (SettingsTest, SameValueIsAnnouncedButNotWritten)
     store.addActionListener (&recorder);
     store.setValue (PropertyStorage::randomizeChords, true);
     EXPECT_FALSE (settings->needsToBeSaved());
+    EXPECT_FALSE (settings->isSaveTimerRunning()) << "no write is on its way";
 
-    orvelle::test::pumpMessages (300);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! recorder.messages.isEmpty(); }));
+    orvelle::test::flushMessages();
     EXPECT_EQ (recorder.messages.joinIntoString ("|"), "randomizeChords");
     EXPECT_EQ (settings->getNumWrites(), 1);
     store.removeActionListener (&recorder);
@@ -409,7 +425,8 @@ TEST_F (SettingsTest, ChangeIsAnnouncedOnlyToTheStoreItWentThrough)
     second.addActionListener (&secondListener);
 
     first.setValue (PropertyStorage::keyboardLegendLockedVisible, true);
-    orvelle::test::pumpMessages (200);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! firstListener.messages.isEmpty(); }));
+    orvelle::test::flushMessages();
 
     EXPECT_EQ (firstListener.messages.joinIntoString ("|"), "keyboardLegendLockedVisible");
     EXPECT_TRUE (secondListener.messages.isEmpty());

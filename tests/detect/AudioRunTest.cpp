@@ -13,7 +13,7 @@
 
 using namespace brc;
 using orvelle::test::detect::Folder;
-using orvelle::test::pumpMessages;
+using orvelle::test::runTimersFor;
 using orvelle::test::pumpUntil;
 
 namespace
@@ -105,7 +105,7 @@ TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
     Listener listener;
     front.startAudioChordExtraction (wav, &listener);
     ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 120000));
-    pumpMessages (20);
+    runTimersFor (20);
 
     EXPECT_EQ (listener.error, "");
     EXPECT_TRUE (listener.hadNotes);
@@ -216,7 +216,7 @@ TEST (AudioRun, ACancelStopsTheRunWithoutAResultOrNoteFiles)
     front.startAudioChordExtraction (wav, &listener);
     front.cancelChordExtraction ([&cancelled] { cancelled = true; });
     ASSERT_TRUE (pumpUntil ([&] { return cancelled && ! front.hasWorkers(); }, 30000));
-    pumpMessages (200);
+    runTimersFor (200);
 
     EXPECT_EQ (listener.results, 0);
     EXPECT_FALSE (folder.file ("Cancelled_raw.mid").exists());

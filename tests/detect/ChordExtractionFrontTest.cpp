@@ -9,7 +9,7 @@
 #include <atomic>
 
 using namespace brc;
-using orvelle::test::pumpMessages;
+using orvelle::test::runTimersFor;
 using orvelle::test::pumpUntil;
 
 namespace
@@ -141,7 +141,7 @@ TEST (ChordExtractionFront, AMidiRunDeliversOnTheMessageThreadAndSetsThePaletteK
     EXPECT_TRUE (keySetBeforeResult);
     EXPECT_FALSE (front.hasWorkers());
 
-    pumpMessages (20);
+    runTimersFor (20);
     ASSERT_FALSE (listener.progress.empty());
     EXPECT_EQ (listener.progress.back().stage, "Done");
     EXPECT_FLOAT_EQ (listener.progress.back().value, 1.0f);
@@ -244,8 +244,11 @@ TEST (ChordExtractionFront, AMidiStartIsRefusedWhileAFinishedWorkerAwaitsDeliver
     RecordingListener audioListener, midiListener, secondAudio;
 
     f.front.startAudioChordExtraction (fixture ("a.wav"), &audioListener);
-    while (f.front.isRunning())
-        juce::Thread::sleep (1); // finished, its update not yet handled
+    // Finished, its update not yet handled (the message loop is not run meanwhile).
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) orvelle::test::waitCeilingMilliseconds;
+    while (f.front.isRunning() && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+    ASSERT_FALSE (f.front.isRunning());
     f.front.startMidiChordExtraction (fixture ("m.mid"), &midiListener);
 
     // An audio start at that moment replaces the finished worker; its result is dropped.
@@ -255,7 +258,7 @@ TEST (ChordExtractionFront, AMidiStartIsRefusedWhileAFinishedWorkerAwaitsDeliver
     EXPECT_EQ (audioListener.results, 0);
     EXPECT_TRUE (secondAudio.error.isEmpty());
     EXPECT_EQ (secondAudio.results, 1);
-    pumpMessages (20);
+    runTimersFor (20);
     EXPECT_EQ (audioListener.results, 0);
 }
 
@@ -291,7 +294,7 @@ TEST (ChordExtractionFront, CancellingAMidiRunStopsItBeforeReturning)
     EXPECT_TRUE (cancelled);
     EXPECT_TRUE (f.midi.deleted);
     EXPECT_FALSE (f.front.hasWorkers());
-    pumpMessages (20);
+    runTimersFor (20);
     EXPECT_EQ (listener.results, 0);
 
     // Nothing running: the callback comes at once.
@@ -308,7 +311,7 @@ TEST (ChordExtractionFront, CancelDropsPendingRefusals)
     ASSERT_TRUE (pumpUntil ([&] { return f.midi.started.load(); }));
     f.front.startMidiChordExtraction (fixture ("n.mid"), &refused);
     f.front.cancelChordExtraction (nullptr);
-    pumpMessages (30);
+    runTimersFor (30);
     EXPECT_EQ (refused.results, 0);
     EXPECT_EQ (first.results, 0);
 }
@@ -331,7 +334,7 @@ TEST (ChordExtractionFront, AWorkerThatDoesNotStopNeverFreezesTheMessageThread)
     EXPECT_FALSE (f.midi.deleted); // still finishing, handed to the reaper
 
     // A new run can start at once; the old worker goes once its thread is over.
-    EXPECT_TRUE (pumpUntil ([&] { return f.midi.deleted.load(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return f.midi.deleted.load(); }));
 }
 
 TEST (ChordExtractionFront, DestroyingTheFrontStopsARunningWorkerFirst)
@@ -346,7 +349,7 @@ TEST (ChordExtractionFront, DestroyingTheFrontStopsARunningWorkerFirst)
         ASSERT_TRUE (pumpUntil ([&] { return script.started.load(); }));
     }
     EXPECT_TRUE (script.deleted);
-    pumpMessages (20);
+    runTimersFor (20);
     EXPECT_EQ (listener.results, 0);
 }
 
@@ -358,7 +361,7 @@ TEST (ChordExtractionFront, ProgressReachesTheListenerButNotADeletedWorker)
     RecordingListener listener;
     f.front.startMidiChordExtraction (fixture ("m.mid"), &listener);
     ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }));
-    pumpMessages (20);
+    runTimersFor (20);
     // Progress posted before the result may arrive after it; it is delivered or dropped, never
     // sent to the worker that is gone.
     EXPECT_LE (listener.progress.size(), 1u);

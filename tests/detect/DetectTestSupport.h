@@ -5,15 +5,21 @@
 
 #include "detect/DetectionTypes.h"
 #include "detect/onnx/OnnxRuntime.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
 
 #include <mutex>
 
-/** Skips the calling test when the inference runtime cannot be loaded, saying why. */
+/** The calling test needs the inference runtime: without it the test fails, saying why and how
+    to fetch it, unless ORVELLE_SKIP_DETECTION_RUNTIME=1 skips it. */
 #define ORVELLE_REQUIRE_RUNTIME()                                                                        \
-    if (! brc::OnnxRuntime::isAvailable())                                                               \
-    GTEST_SKIP() << "onnxruntime is not available (" << brc::OnnxRuntime::unavailableReason() << ")"
+    ORVELLE_REQUIRE_DEPENDENCY (brc::OnnxRuntime::isAvailable(),                                         \
+                                "onnxruntime (" + brc::OnnxRuntime::unavailableReason() + ")", \
+                                "run ./scripts/fetch-onnxruntime.sh (it needs npm and the Debian archive)", \
+                                "ORVELLE_SKIP_DETECTION_RUNTIME")
 
 namespace orvelle::test::detect
 {

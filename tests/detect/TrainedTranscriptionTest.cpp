@@ -19,7 +19,7 @@
 #include <cstdlib>
 
 using namespace brc;
-using orvelle::test::pumpMessages;
+using orvelle::test::runTimersFor;
 using orvelle::test::pumpUntil;
 
 namespace
@@ -156,7 +156,7 @@ TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
         Listener listener;
         front.startAudioChordExtraction (source, &listener);
         ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 120000));
-        pumpMessages (20);
+        runTimersFor (20);
 
         ASSERT_EQ (listener.error, "");
         ASSERT_TRUE (listener.chords.has_value());

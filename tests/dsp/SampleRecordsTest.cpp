@@ -299,8 +299,16 @@ TEST (InstrumentMappingRecord, PanSideAlternates)
     EXPECT_TRUE (mapping->getPanSide());
 }
 
+namespace
+{
+std::atomic<juce::uint32> logClockMs { 5000 };
+juce::uint32 logClock() { return logClockMs.load(); }
+} // namespace
+
 TEST (SamplerAudioLogPath, RepeatedLinesAreRateLimitedAndCounted)
 {
+    // The limits count on a clock the test steps.
+    brc::SamplerAudioLog::setClock (logClock);
     LogCapture log;
 
     for (int i = 0; i < 500; ++i)
@@ -313,10 +321,15 @@ TEST (SamplerAudioLogPath, RepeatedLinesAreRateLimitedAndCounted)
     brc::SamplerAudioLog::post (brc::SamplerAudioLog::Topic::mappingBusy, brc::SamplerAudioLog::Line() << "another topic");
     EXPECT_TRUE (log.contains ("another topic"));
 
-    // After the interval the next line passes and reports what was held back.
-    juce::Thread::sleep ((int) brc::SamplerAudioLog::topicIntervalMs + 20);
+    // A millisecond before the interval ends the line is still held back; at its end the next
+    // line passes and reports what was held back.
+    logClockMs += brc::SamplerAudioLog::topicIntervalMs - 1;
     brc::SamplerAudioLog::post (brc::SamplerAudioLog::Topic::noMapping, brc::SamplerAudioLog::Line() << "repeated line " << 7 << " at " << 0.25f);
-    EXPECT_TRUE (log.contains ("repeated line 7 at 0.25 (499 similar lines suppressed)"));
+    EXPECT_EQ (log.count ("repeated line 7 at 0.25"), 1);
+    logClockMs += 1;
+    brc::SamplerAudioLog::post (brc::SamplerAudioLog::Topic::noMapping, brc::SamplerAudioLog::Line() << "repeated line " << 7 << " at " << 0.25f);
+    EXPECT_TRUE (log.contains ("repeated line 7 at 0.25 (500 similar lines suppressed)"));
+    brc::SamplerAudioLog::setClock (nullptr);
 }
 
 TEST (SamplerAudioLogPath, NumbersAreWrittenWithoutAllocatingFormatters)

@@ -169,7 +169,7 @@ TEST (CableSoak, ConnectionsChangeWhileTheAudioThreadRenders)
         undo.beginNewTransaction();
         const auto& route = routes[random.nextInt (5)];
         nodes.addConnection (route[0], route[1], random.nextFloat());
-        orvelle::test::pumpMessages (1);
+        orvelle::test::runTimersFor (1);
 
         auto& objects = nodes.getConnectionList().getObjects();
         if (! objects.isEmpty())
@@ -201,11 +201,11 @@ TEST (CableSoak, ConnectionsChangeWhileTheAudioThreadRenders)
 
         // Every round overlaps at least one audio callback.
         const int seen = processor.callbacks.load();
-        orvelle::test::pumpUntil ([&] { return processor.callbacks.load() > seen; }, 10000);
+        orvelle::test::pumpUntil ([&] { return processor.callbacks.load() > seen; });
     }
 
     // Let everything posted arrive, with audio still running, then stop it.
-    orvelle::test::pumpMessages (50);
+    orvelle::test::runTimersFor (50);
     const int callbacks = processor.callbacks.load();
     audio.stopThread (2000);
     player.audioDeviceStopped();

@@ -12,7 +12,7 @@
 namespace
 {
 using namespace orvelle::graphtest;
-using orvelle::test::pumpMessages;
+using orvelle::test::runTimersFor;
 using orvelle::test::pumpUntil;
 
 /** Records the connection list's messages as they are delivered. */
@@ -59,7 +59,7 @@ struct Connections : public testing::Test
     }
 
     /** Delivers everything posted so far (messages, value notifications, change messages). */
-    void settle() { pumpMessages (30); }
+    void settle() { runTimersFor (30); }
 
     juce::ValueTree connectionsTree() { return presets.getPresetState().getChildWithName (brc::ids::CONNECTIONS); }
 

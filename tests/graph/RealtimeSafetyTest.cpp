@@ -24,7 +24,7 @@ TEST (RealtimeSafety, RenderingTheGraphAllocatesNothing)
     brc::wiring::setDefaultChannelOffsets (g.graph);
     nodes.addConnection ("Modulation-Modulation0-Lfo1-out", "Synth-AnalogFilter1-cutoffModIn", 0.5f);
     nodes.addConnection ("Modulation-Modulation0-Lfo2-out", "Synth-AnalogFilter2-driveModIn", 1.0f);
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     ASSERT_EQ (nodes.getNumConnectionCables(), 66);
 
     g.graph.prepare (48000.0, 64);

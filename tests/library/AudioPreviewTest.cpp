@@ -2,6 +2,7 @@
 // and stop messages in order, resampling to the device rate (pitch measured by zero crossings),
 // and file previews decoded on the pool.
 
+#include "support/TestSupport.h"
 #include "library/previews/AudioPreviewManager.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ struct Messages : public brc::MessageListener
 
 void pump (int ms = 100)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    orvelle::test::runTimersFor (ms);
 }
 
 juce::AudioBuffer<float> constant (int channels, int n, float value)

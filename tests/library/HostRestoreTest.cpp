@@ -84,7 +84,7 @@ TEST_P (HostRestore, EveryParameterReadsTheRestoredValueWhenTheCallReturns)
     ASSERT_GT (countDifferent (hostValues (rig.processor), expected), 700);
 
     // Some of the random changes may already have reached the tree before the restore.
-    orvelle::test::pumpMessages (c.messagePumpBeforeRestoreMs);
+    orvelle::test::runTimersFor (c.messagePumpBeforeRestoreMs);
 
     if (c.restoreFromHostThread)
     {
@@ -99,7 +99,7 @@ TEST_P (HostRestore, EveryParameterReadsTheRestoredValueWhenTheCallReturns)
     EXPECT_EQ (countDifferent (hostValues (rig.processor), expected, &rig.processor), 0) << "right after the call";
 
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! rig.presets().isRestoringHostState(); }));
-    orvelle::test::pumpMessages (50);
+    orvelle::test::runTimersFor (50);
     EXPECT_EQ (countDifferent (hostValues (rig.processor), expected, &rig.processor), 0) << "after the restore was applied";
 
     juce::MemoryBlock again;
@@ -128,7 +128,7 @@ TEST (HostRestoreOrder, ChangesAfterTheCallAreKeptAndApplyOnTheRestoredState)
     host.join();
 
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! rig.presets().isRestoringHostState(); }));
-    orvelle::test::pumpMessages (50);
+    orvelle::test::runTimersFor (50);
 
     EXPECT_NEAR (pan.getValue(), 0.9f, 1.0e-6f);
     EXPECT_NEAR ((float) pan.getParamChild()[brc::ids::value], pan.get(), 1.0e-6f);
@@ -219,7 +219,7 @@ TEST (HostRestoreSound, AFreshInstanceRestoredFromASavedOneHasItsTreeAndItsSound
 {
     EngineRig source (false, brc::EngineOptions {});
     shapeASound (source);
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 
     juce::MemoryBlock saved;
     source.processor.getStateInformation (saved);
@@ -227,7 +227,7 @@ TEST (HostRestoreSound, AFreshInstanceRestoredFromASavedOneHasItsTreeAndItsSound
     EngineRig target (false, brc::EngineOptions {});
     target.processor.setStateInformation (saved.getData(), (int) saved.getSize());
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! target.presets().isRestoringHostState(); }));
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 
     EXPECT_TRUE (target.presets().getPresetState().isEquivalentTo (source.presets().getPresetState()));
     EXPECT_TRUE (target.presets().getPresetExtras()->getState().isEquivalentTo (source.presets().getPresetExtras()->getState()));
@@ -236,7 +236,7 @@ TEST (HostRestoreSound, AFreshInstanceRestoredFromASavedOneHasItsTreeAndItsSound
     for (auto* rig : { &source, &target })
     {
         rig->processor.prepareToPlay (48000.0, 256);
-        orvelle::test::pumpMessages (10);
+        orvelle::test::runTimersFor (10);
     }
 
     const auto a = playANote (source);

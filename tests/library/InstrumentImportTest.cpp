@@ -8,6 +8,7 @@
 // missing samples, bundles, and mutated presets. Instruments from dropped files, the factory
 // list, and preview files (16-bit AIFF at the source's rate, read back by JUCE and sox).
 
+#include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
 #include "dsp/SamplerTestSupport.h"
@@ -497,8 +498,8 @@ TEST_F (SfzImport, HostileSamplePathsNeverWriteOrReadOutsideTheirPlaces)
 
 TEST_F (SfzImport, AFailedImportLeavesNoHalfMadeInstrument)
 {
-    if (std::system ("command -v chattr >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "chattr is not available here";
+    ORVELLE_REQUIRE_DEPENDENCY (std::system ("command -v chattr >/dev/null 2>&1") == 0, "chattr",
+                                "install e2fsprogs (./scripts/setup.sh)", "ORVELLE_SKIP_IMMUTABLE_FOLDERS");
 
     auto& m = make();
     writeFrames (source.getChildFile ("a.wav"), 100);
@@ -507,8 +508,9 @@ TEST_F (SfzImport, AFailedImportLeavesNoHalfMadeInstrument)
     tagFolder.createDirectory();
     const auto command = "chattr +i '" + tagFolder.getFullPathName() + "' 2>/dev/null";
 
-    if (std::system (command.toRawUTF8()) != 0)
-        GTEST_SKIP() << "the file system refuses immutable folders";
+    ORVELLE_REQUIRE_DEPENDENCY (std::system (command.toRawUTF8()) == 0, "an immutable folder (chattr +i)",
+                                "run the tests as root on a file system that keeps the immutable flag (ext4)",
+                                "ORVELLE_SKIP_IMMUTABLE_FOLDERS");
 
     const bool result = m.importSfzPreset (sfz, {}, "Locked", {});
     std::system (("chattr -i '" + tagFolder.getFullPathName() + "'").toRawUTF8());
@@ -921,7 +923,7 @@ TEST_F (Authoring, TheFactoryListIsWrittenFromDiskAndReadAfresh)
     EXPECT_EQ (written, (std::set<juce::String> { ids[0], ids[1], ids[2] }));
     EXPECT_TRUE (logs.contains ("buildFactoryManifest: wrote 3 factory instrument(s) to "));
     EXPECT_TRUE (logs.contains ("buildFactoryManifest: + Alpha [Keys / Soft] (" + ids[0] + ")"));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    orvelle::test::runTimersFor (50);
     EXPECT_EQ (actions.count ("InstrumentManager::factoryManifestBuilt"), 1);
 
     EXPECT_EQ (brc::PresetManager::getFactoryInstrumentUuids(), (std::set<juce::String> { piano, ids[0], ids[1], ids[2] }));
@@ -965,7 +967,7 @@ TEST_F (Authoring, PreviewsAreTheNote60SampleAs16BitAiffAtTheSourceRate)
     EXPECT_TRUE (logs.contains ("  No sample found for C2 in instrument: Nothing"));
     EXPECT_TRUE (logs.contains ("  Source file does not exist: "));
     EXPECT_TRUE (logs.contains ("  Success: 2 | Failed: 2")) << logs.lines.joinIntoString ("\n");
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    orvelle::test::runTimersFor (50);
     EXPECT_EQ (actions.count ("InstrumentManager::previewGenerationComplete"), 1);
     EXPECT_FALSE (instruments().getChildFile ("Bad/Escape/preview.aif").exists());
 

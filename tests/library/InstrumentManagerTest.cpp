@@ -4,6 +4,7 @@
 // load in flight, presets selecting instruments, sample paths kept inside the folder, adding
 // files to a group, creating, saving (checked, and under a new name) and the tag groups.
 
+#include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
 #include "dsp/SamplerTestSupport.h"
@@ -202,8 +203,7 @@ TEST_F (Instruments, RangeAndGroupEditsTakeEffectLive)
     m.addGroup();
 
     // The group's announcement arrives through posted messages; the rebuilt mapping follows.
-    for (int i = 0; i < 500 && (module->getMapping() == nullptr || module->getMapping()->getNumGroups() != 2); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    orvelle::test::pumpUntil ([&] { return module->getMapping() != nullptr && module->getMapping()->getNumGroups() == 2; });
 
     idle();
     ASSERT_NE (module->getMapping(), nullptr);
@@ -420,22 +420,21 @@ TEST_F (Instruments, CancelAndTimeOutDeliverNothing)
         juce::ThreadPool pool (1);
         auto* loader = new SilentLoader (instrument, nullptr, [&] (brc::InstrumentMapping::Ptr) { ++delivered; }, {},
                                          [&] (const juce::String&) { ++abandoned; });
-        loader->setTimeoutMs (c.cancel ? 60000 : 200);
-        const auto start = juce::Time::getMillisecondCounter();
+        loader->setTimeoutMs (c.cancel ? 600000 : 200);
         pool.addJob (loader, true);
 
+        // Cancelled once the pool runs it (its sample jobs are then waiting); the time-out ends
+        // the job by itself. Either way the job ends, well before the ceiling.
         if (c.cancel)
         {
-            juce::Thread::sleep (100);
-            EXPECT_TRUE (pool.removeAllJobs (true, 5000));
+            ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return pool.isJobRunning (loader); }));
+            EXPECT_TRUE (pool.removeAllJobs (true, orvelle::test::waitCeilingMilliseconds));
         }
         else
         {
-            while (pool.getNumJobs() > 0 && juce::Time::getMillisecondCounter() - start < 10000)
-                juce::Thread::sleep (10);
+            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return pool.getNumJobs() == 0; }));
         }
 
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
         EXPECT_EQ (delivered.load(), 0);
         EXPECT_EQ (abandoned.load(), 1);
     }
@@ -451,8 +450,9 @@ TEST_F (Instruments, CancelAndTimeOutDeliverNothing)
     m.refreshInstruments(); // new records: the load starts again
     const auto start = juce::Time::getMillisecondCounter();
     manager.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // pending calls do nothing
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, (juce::uint32) orvelle::test::waitCeilingMilliseconds)
+        << "the destruction waits for the load to end, not for its time-out";
+    orvelle::test::flushMessages(); // the calls it left pending do nothing
 }
 
 TEST_F (Instruments, FilesAddedToAGroupAreCopiedWithoutReplacingAndPlay)
@@ -513,8 +513,10 @@ TEST_F (Instruments, SavesAreCheckedAndSaveAsCopiesTheSamples)
     const auto before = mapping.loadFileAsString();
     m.getCurrentInstrument()->setDescription ("Changed");
 
-    if (std::system (("chattr +i '" + copyFolder.getFullPathName() + "' 2>/dev/null").toRawUTF8()) != 0)
-        GTEST_SKIP() << "chattr is not available here";
+    ORVELLE_REQUIRE_DEPENDENCY (std::system (("chattr +i '" + copyFolder.getFullPathName() + "' 2>/dev/null").toRawUTF8()) == 0,
+                                "an immutable folder (chattr +i)",
+                                "run the tests as root on a file system that keeps the immutable flag (ext4), with e2fsprogs",
+                                "ORVELLE_SKIP_IMMUTABLE_FOLDERS");
 
     const bool saved = m.saveCurrentInstrument();
     std::system (("chattr -i '" + copyFolder.getFullPathName() + "'").toRawUTF8());

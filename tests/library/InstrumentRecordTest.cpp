@@ -3,6 +3,7 @@
 // from WAV "smpl" chunks, and the playback mapping's ranges, round robin with its fallback and
 // live range edits.
 
+#include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
 #include "library/InstrumentMapping.h"
@@ -137,8 +138,9 @@ TEST (MappingFile, AFailedWriteReportsFalseAndLeavesTheOldFileWhole)
     // A folder in which nothing can be created (immutable, so even root cannot).
     const auto command = "chattr +i '" + root.getFile().getFullPathName() + "' 2>/dev/null";
 
-    if (std::system (command.toRawUTF8()) != 0)
-        GTEST_SKIP() << "chattr is not available here";
+    ORVELLE_REQUIRE_DEPENDENCY (std::system (command.toRawUTF8()) == 0, "an immutable folder (chattr +i)",
+                                "run the tests as root on a file system that keeps the immutable flag (ext4), with e2fsprogs",
+                                "ORVELLE_SKIP_IMMUTABLE_FOLDERS");
 
     tree.setProperty ("name", "New", nullptr);
     const bool written = brc::Instrument::writeValueTreeToFile (file, tree, true);

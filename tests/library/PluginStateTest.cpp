@@ -176,7 +176,7 @@ TEST (PluginState, APostedRestoreForADeletedManagerIsDropped)
         doomed.presets.loadPresetFromMemory (block.getData(), (int) block.getSize());
     }
 
-    orvelle::test::pumpMessages (30); // must not touch the freed manager
+    orvelle::test::runTimersFor (30); // must not touch the freed manager
     SUCCEED();
 }
 
@@ -194,7 +194,7 @@ TEST (PresetSwitch, AQueuedLoadRunsThroughTheAudioThreadsStart)
     EXPECT_FALSE (presets.isPresetLoading());
 
     // Nothing happens without the audio thread.
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     EXPECT_TRUE (presets.isPresetLoadQueued());
 
     EXPECT_TRUE (presets.startQueuedPresetLoad());

@@ -94,7 +94,7 @@ TEST_F (Catalogue, PackAndTagFiltersAndTheirClearing)
     EXPECT_FALSE (presets->isFavoritesOnly());
     EXPECT_EQ (namesOf (presets->getFilteredPresets()), juce::StringArray ({ "Wide only/Wide" }));
 
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (actions->count ("PresetManager::filtersCleared"), 1);
 }
 

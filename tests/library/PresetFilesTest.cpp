@@ -111,7 +111,7 @@ TEST_F (PresetSaving, ASaveWritesThePresetAndAnnouncesItOnlyOnSuccess)
     EXPECT_FALSE (presets.savePreset (preset));
     EXPECT_FALSE (data.presets().getChildFile ("Missing").exists());
 
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (actions.count ("PresetManager::presetSaved"), 1);
 }
 
@@ -256,7 +256,7 @@ TEST_F (PresetSaving, TheDefaultPresetLoadsWithoutFadeAndFallsBackToAFreshTree)
     EXPECT_TRUE (presets.getPresetState().isValid());
     EXPECT_EQ (presets.getCurrentPreset()->getName(), "Default");
 
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (actions.count ("PresetManager::presetLoadStart"), 0);
     EXPECT_EQ (actions.count ("PresetManager::presetLoadFinished"), 3);
 }

@@ -55,7 +55,7 @@ TEST_F (Loading, AQueuedChoiceWaitsForTheAudioThreadAndTheFirstChoiceWins)
     presets->loadPresetFromFilteredList (2, true); // dropped
     EXPECT_TRUE (presets->isPresetLoadQueued());
 
-    orvelle::test::pumpMessages (30); // no audio thread: nothing loads
+    orvelle::test::runTimersFor (30); // no audio thread: nothing loads
     EXPECT_TRUE (presets->isPresetLoadQueued());
     EXPECT_EQ (current(), "New Preset");
 
@@ -65,7 +65,7 @@ TEST_F (Loading, AQueuedChoiceWaitsForTheAudioThreadAndTheFirstChoiceWins)
     EXPECT_EQ (presets->getPresetState(), presets->getCurrentPreset()->getTree());
     EXPECT_FALSE (presets->getUndoManager().canUndo());
 
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (actions->count ("PresetManager::presetLoadStart"), 1);
     EXPECT_EQ (actions->count ("PresetManager::presetLoadFinished"), 1);
 
@@ -153,7 +153,7 @@ TEST_F (Loading, ShutdownWithALoadInFlightDoesNotHang)
         EXPECT_LT (std::chrono::steady_clock::now() - start, std::chrono::seconds (3));
     }
 
-    orvelle::test::pumpMessages (30); // the abandoned hand-overs reach no manager
+    orvelle::test::runTimersFor (30); // the abandoned hand-overs reach no manager
 }
 
 //==============================================================================

@@ -199,14 +199,14 @@ TEST (PresetManagerLifetime, APostedSwitchForADeletedManagerIsDropped)
     doomed->~PresetManager();
     std::memset (storage, 0xa5, sizeof (storage));
 
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 
     auto heapManager = std::make_unique<brc::PresetManager>();
     std::thread heapWorker ([&]
                             { heapManager->updatePresetState (makePreset ("G")); });
     heapWorker.join();
     heapManager.reset();
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 }
 
 //==============================================================================

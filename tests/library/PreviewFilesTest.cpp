@@ -3,6 +3,7 @@
 // reader), the summary reader over good and damaged files, generating the summaries for every
 // preset, and playing a preset's preview.
 
+#include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
 #include "library/previews/AudioPreviewLoadJob.h"
@@ -18,7 +19,7 @@ using namespace orvelle::librarytest;
 
 void pump (int ms = 20)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    orvelle::test::runTimersFor (ms);
 }
 
 /** Channel 0 is constant over stretches of `stretch` frames: stretch s holds (s + 1) / 128. */

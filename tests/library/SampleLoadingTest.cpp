@@ -3,6 +3,7 @@
 // a sampler (library samples, samples outside the library, missing files, shutdown mid-load).
 
 #include "LibraryFixtures.h"
+#include "support/TestSupport.h"
 
 #include "library/SampleManager.h"
 #include "library/SamplerInterface.h"
@@ -15,11 +16,6 @@
 namespace
 {
 using namespace orvelle::librarytest;
-
-void pump (int ms = 20)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
 
 std::unique_ptr<juce::AudioFormatReader> readerFor (const juce::File& file)
 {
@@ -56,9 +52,8 @@ class SampleLoading : public SampleManagerFixture
 protected:
     void waitFor (RecordingSampler& sampler, int count = 1)
     {
-        for (int i = 0; i < 250 && sampler.loaded.size() < count; ++i)
-            pump();
-        samples().waitForLoads (5000);
+        orvelle::test::pumpUntil ([&] { return sampler.loaded.size() >= count; });
+        samples().waitForLoads (orvelle::test::waitCeilingMilliseconds);
     }
 
     juce::File outside (const juce::String& name) const { return sourceFolder.getFile().getChildFile (name); }
@@ -292,8 +287,8 @@ TEST_F (SampleLoading, AMissingFileOrNoPathNeverReachesTheSampler)
         LogCapture log;
         RecordingSampler sampler;
         samples().loadSampleAudioThreaded (sample, &sampler);
-        ASSERT_TRUE (samples().waitForLoads (5000));
-        pump (50);
+        ASSERT_TRUE (samples().waitForLoads (orvelle::test::waitCeilingMilliseconds));
+        orvelle::test::flushMessages();
 
         EXPECT_TRUE (sampler.loaded.isEmpty());
         EXPECT_TRUE (log.contains (c.expectedLine));
@@ -311,16 +306,19 @@ TEST_F (SampleLoading, DestroyingTheManagerWithALoadWaitingForTheMessageThreadDo
     samples().loadSampleAudioThreaded (sample, &sampler);
 
     // The message loop is not served, so the job decodes and then waits for its hand-over.
-    for (int i = 0; i < 200 && ! sample->isLoaded(); ++i)
-        juce::Thread::sleep (10);
-    juce::Thread::sleep (100);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) orvelle::test::waitCeilingMilliseconds;
+    while (samples().getNumHandOversWaiting() == 0 && juce::Time::getMillisecondCounter() < end)
+        juce::Thread::sleep (1);
+    ASSERT_EQ (samples().getNumHandOversWaiting(), 1);
     ASSERT_TRUE (sample->isLoaded());
 
+    // Without giving up, the job would wait for ever and the destruction for the pool's ten
+    // seconds.
     const auto before = juce::Time::getMillisecondCounter();
     manager.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 2000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - before, 10000u);
 
-    pump (100); // the abandoned hand-over runs and delivers nothing
+    orvelle::test::flushMessages(); // the abandoned hand-over runs and delivers nothing
     EXPECT_TRUE (sampler.loaded.isEmpty());
 }
 } // namespace

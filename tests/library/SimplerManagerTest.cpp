@@ -3,6 +3,7 @@
 // finishes after its element was replaced is dropped, preset replacement reloads, missing files
 // are reported, and the play position drawn.
 
+#include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
 #include "dsp/SamplerTestSupport.h"
@@ -75,7 +76,7 @@ protected:
         for (int i = 0; i < 20; ++i)
         {
             samples->waitForLoads (5000);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+            orvelle::test::runTimersFor (10);
         }
     }
 

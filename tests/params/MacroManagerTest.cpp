@@ -360,8 +360,8 @@ TEST_F (MacroManagerTest, ListChangesAreRepostedOnTheManager)
     rig.macros->removeMapping (mix, macroA);
     rig.macros->sendMacroDragEnd();
 
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.received.size() >= 3; }, 2000));
-    orvelle::test::pumpMessages (20);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.received.size() >= 3; }));
+    orvelle::test::runTimersFor (20);
     rig.macros->removeListener (&recorder);
 
     // The drag end is posted directly, the list's messages take one more hop.
@@ -388,7 +388,7 @@ TEST_F (MacroManagerTest, APresetWithoutMappingsGetsAnEmptyListAndTheEditorHears
     EXPECT_EQ (rig.macros->getMappingList().size(), 0);
     EXPECT_FALSE (rig.macros->hasMapping (mix, macroA));
 
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.has (brc::messageIds::MacroMappingsRebuilt); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.has (brc::messageIds::MacroMappingsRebuilt); }));
     rig.macros->removeListener (&recorder);
 }
 
@@ -444,6 +444,6 @@ TEST_F (MacroManagerTest, ADestroyedManagerNoLongerDrivesTargets)
 
     // Nor does it hear preset replacements or its list's late messages.
     rig.presets.updatePresetState (juce::ValueTree (ids::PRESET));
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
 }
 } // namespace

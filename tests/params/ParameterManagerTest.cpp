@@ -108,7 +108,7 @@ TEST_F (ParameterManagerTest, AHostChangeFromAnotherThreadArrivesLaterOnTheMessa
     EXPECT_TRUE (listener.calls.empty());
     EXPECT_NEAR (gain.get(), -20.0f, 0.01f);   // the audio side has the value at once
 
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! listener.calls.empty(); }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! listener.calls.empty(); }));
     ASSERT_EQ (listener.calls.size(), 1u);
     EXPECT_EQ (listener.calls[0].source, sources::host);
     EXPECT_TRUE (listener.calls[0].onMessageThread);
@@ -154,7 +154,7 @@ TEST_F (ParameterManagerTest, AMessageThreadChangeAfterAParkedOneIsNotUndoneByTh
             hostMoves (level, 0.7f);
 
         manager->applyParkedHostChanges();
-        orvelle::test::pumpMessages (30);
+        orvelle::test::runTimersFor (30);
 
         EXPECT_NEAR (level.getValue(), 0.7f, 1.0e-3f) << c.what;   // the range has steps
         EXPECT_NEAR ((double) storedChild ("MasterFx-MasterFx0-OutModule1-Level").getProperty (ids::value),
@@ -171,7 +171,7 @@ TEST_F (ParameterManagerTest, AParkedHostChangeNeverReachesADeletedManager)
     audio.join();
 
     manager.reset();
-    orvelle::test::pumpMessages (60);
+    orvelle::test::runTimersFor (60);
 
     // Under AddressSanitizer a late delivery into the freed manager would be reported here.
     EXPECT_TRUE (listener.calls.empty());

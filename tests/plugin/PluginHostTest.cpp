@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         instance = nullptr;
-        orvelle::test::pumpMessages (20);
+        orvelle::test::flushMessages();
     }
 
     std::unique_ptr<juce::AudioPluginFormat> format;
@@ -236,18 +236,32 @@ TEST_P (PluginHostTest, OpensAndClosesItsEditorWhileAudioRenders)
         }
     });
 
-    // The heap in use after the first openings (caches of fonts, images and looks filled) and at
-    // the end: an editor or window left behind by each opening would add its images and
-    // components, megabytes each time.
-    constexpr int openings = 20, warmOpenings = 4;
-    size_t heapAfterWarmUp = 0;
+    // The heap in use after each opening, once its editor and window are gone. The first
+    // openings fill caches (fonts, images, looks), so the figure is watched until it stands
+    // still: until the median growth over the last four openings is under the limit (at most
+    // sixteen warm-up openings). Then the median growth of eight more openings is the growth
+    // per opening: an editor or window left behind would add its images and components,
+    // megabytes each time, while a single opening that meets a cache being filled, or the audio
+    // thread's own work, moves one figure and not the median.
+    constexpr size_t limit = 256 * 1024;
+    constexpr int maxWarmOpenings = 16, measuredOpenings = 8;
     const auto desktopWindowsBefore = juce::Desktop::getInstance().getNumComponents();
+    std::vector<long long> growth;
+    juce::String series;
 
-    for (int i = 0; i < openings; ++i)
+    auto median = [] (std::vector<long long> v)
     {
-        if (i == warmOpenings)
-            heapAfterWarmUp = mallinfo2().uordblks;
+        std::sort (v.begin(), v.end());
+        return v.empty() ? 0LL : v[v.size() / 2];
+    };
 
+    auto lastMedian = [&] (size_t count)
+    {
+        return median (std::vector<long long> (growth.end() - (long) juce::jmin (count, growth.size()), growth.end()));
+    };
+
+    auto openOnce = [&] (int i)
+    {
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindowsBefore) << "before opening " << i;
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
@@ -257,21 +271,48 @@ TEST_P (PluginHostTest, OpensAndClosesItsEditorWhileAudioRenders)
         EXPECT_EQ (editor->getWidth(), 1216) << i;
         EXPECT_EQ (editor->getHeight(), 819) << i;
 
+        // Shown and painted: what is posted at the opening is delivered, then the window paints
+        // at once rather than on the repaint timer.
         juce::DocumentWindow window ("Host", juce::Colours::black, 0, true);
         window.setContentNonOwned (editor.get(), true);
         window.setVisible (true);
-        orvelle::test::pumpMessages (150);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window.getPeer() != nullptr && editor->isShowing(); }));
+        orvelle::test::flushMessages();
+        window.getPeer()->performAnyPendingRepaintsNow();
+        orvelle::test::flushMessages();
         window.clearContentComponent();
         window.setVisible (false);
         editor = nullptr;
-        orvelle::test::pumpMessages (20);
+        orvelle::test::flushMessages();
+    };
+
+    auto heap = (long long) mallinfo2().uordblks;
+    int opened = 0;
+
+    auto openAndMeasure = [&] (bool measured)
+    {
+        openOnce (opened++);
+        const auto now = (long long) mallinfo2().uordblks;
+        growth.push_back (now - heap);
+        series << (growth.size() == 1 ? "" : ", ") << (measured ? "[" : "") << (now - heap) << (measured ? "]" : "");
+        heap = now;
+    };
+
+    while (opened < maxWarmOpenings && ! HasFatalFailure())
+    {
+        openAndMeasure (false);
+
+        if (opened >= 4 && lastMedian (4) < (long long) limit)
+            break;
     }
 
-    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindowsBefore) << "no window is left on the desktop";
+    for (int m = 0; m < measuredOpenings && ! HasFatalFailure(); ++m)
+        openAndMeasure (true);
 
-    const auto heapAtEnd = mallinfo2().uordblks;
-    const auto growthPerOpening = heapAtEnd > heapAfterWarmUp ? (heapAtEnd - heapAfterWarmUp) / (openings - warmOpenings) : 0;
-    EXPECT_LT (growthPerOpening, (size_t) 256 * 1024) << "the heap grows by " << growthPerOpening << " bytes per opening";
+    EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindowsBefore) << "no window is left on the desktop";
+    EXPECT_LT (lastMedian ((size_t) measuredOpenings), (long long) limit)
+        << "the heap grows by " << lastMedian ((size_t) measuredOpenings) << " bytes per opening (growth of each opening: "
+        << series << "; the measured ones in brackets)";
 
     running = false;
     audio.join();
@@ -398,7 +439,7 @@ protected:
             for (int i = 0; i < blockSize; ++i)
                 EXPECT_TRUE (std::isfinite (buffer.getSample (1, i)));
 
-            orvelle::test::pumpMessages (1);
+            orvelle::test::runTimersFor (1);
         }
 
         return left;
@@ -438,11 +479,11 @@ protected:
         instance->prepareToPlay (rate, blockSize);
         applyInitPatch();
 
-        // The host's message thread hands the changes to the instrument; a few idle blocks let
-        // everything settle before the first note.
+        // The host's message thread hands the changes to the instrument (its timers stepped, what
+        // it was posted delivered); a few idle blocks let everything settle before the first note.
         for (int i = 0; i < 10; ++i)
         {
-            orvelle::test::pumpMessages (5);
+            orvelle::test::runTimersFor (5);
             play ({}, 1);
         }
     }
@@ -610,7 +651,7 @@ TEST_P (PluginHostStateTest, EveryParameterIsRestoredAsTheValidatingHostReadsIt)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
     process (*instance, 4);
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
 
     juce::MemoryBlock saved;
     instance->getStateInformation (saved);
@@ -627,22 +668,22 @@ TEST_P (PluginHostStateTest, EveryParameterIsRestoredAsTheValidatingHostReadsIt)
     }
 
     process (*instance, 1);
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     ASSERT_GT (differences (values (*instance), expected, *instance).size(), 500);
 
     instance->setStateInformation (saved.getData(), (int) saved.getSize());
     auto wrong = differences (values (*instance), expected, *instance);
     EXPECT_EQ (wrong.size(), 0) << "right after the call: " << wrong.joinIntoString (", ").substring (0, 400);
 
-    orvelle::test::pumpMessages (60);
+    orvelle::test::runTimersFor (60);
     process (*instance, 3);
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     wrong = differences (values (*instance), expected, *instance);
     EXPECT_EQ (wrong.size(), 0) << "later: " << wrong.joinIntoString (", ").substring (0, 400);
 
     instance->releaseResources();
     instance = nullptr;
-    orvelle::test::pumpMessages (20);
+    orvelle::test::flushMessages();
 }
 
 /** Our state block inside a host's data (the first "VC2!" frame): the block's tree is changed
@@ -788,7 +829,7 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
     }
 
     process (*source, 2);
-    orvelle::test::pumpMessages (40);
+    orvelle::test::runTimersFor (40); // the host's message thread hands the patch to the instrument
 
     juce::MemoryBlock first;
     source->getStateInformation (first);
@@ -805,7 +846,7 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
         return ourTree (block, vst3);
     };
     const auto shapedTree = ourTree (shaped, GetParam().deliverable.vst3);
-    orvelle::test::pumpUntil ([&] { return stateOf (*source).isEquivalentTo (shapedTree); }, 5000);
+    orvelle::test::pumpUntil ([&] { return stateOf (*source).isEquivalentTo (shapedTree); });
 
     juce::MemoryBlock saved;
     source->getStateInformation (saved);
@@ -820,8 +861,8 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
     {
         return stateOf (*target).isEquivalentTo (savedTree)
             && differences (values (*target), values (*source), *target).isEmpty();
-    }, 5000);
-    orvelle::test::pumpMessages (20);
+    });
+    orvelle::test::runTimersFor (20);
 
     juce::MemoryBlock restored;
     target->getStateInformation (restored);
@@ -854,7 +895,7 @@ TEST_P (PluginHostStateTest, AFreshInstanceRestoredFromASavedOneHasItsStateAndIt
 
     source = nullptr;
     target = nullptr;
-    orvelle::test::pumpMessages (20);
+    orvelle::test::flushMessages();
 }
 
 //==============================================================================
@@ -980,10 +1021,10 @@ TEST_P (PluginHostHostileStateTest, CraftedStatesAreRefusedAndChangeNothing)
     for (const auto& [text, reason] : crafted)
     {
         setOwnState (*instance, vst3, frameState (text));
-        orvelle::test::pumpMessages (100);
-
+        const auto line = "CheckedXml: refused the host's plug-in state: " + reason;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&line] { return readLog().contains (line); })) << reason;
+        orvelle::test::flushMessages();
         EXPECT_TRUE (getOwnState (*instance, vst3) == before);
-        EXPECT_TRUE (readLog().contains ("CheckedXml: refused the host's plug-in state: " + reason)) << reason;
     }
 
     // Still an instrument: it renders.

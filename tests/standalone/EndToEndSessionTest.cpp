@@ -19,6 +19,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -37,6 +38,11 @@ struct Node
     int depth = 0;
     juce::String className, name, id, text;
     juce::Rectangle<int> bounds;
+    float alpha = 1.0f;  // with its parents'
+    bool moving = false; // it or a parent is being faded or slid
+
+    /** Fully shown and still: what a click can count on. */
+    bool ready() const { return alpha >= 0.999f && ! moving; }
 
     juce::Point<int> centre() const { return bounds.getCentre(); }
 };
@@ -159,7 +165,7 @@ public:
         // The editor is built and the audio runs once the layout holds the top bar and the
         // sink's file grows.
         return window != 0 && waitFor (ofClass ("brc::TopBar"), 20000).has_value()
-            && orvelle::test::pumpUntil ([this] { return framesNow() > 4800; }, 10000);
+            && orvelle::test::pumpUntil ([this] { return framesNow() > 4800; });
     }
 
     /** Closes the window as a window manager's close button does; the exit code. */
@@ -178,7 +184,7 @@ public:
         answer.deleteFile();
         hooks.getChildFile ("layout.request").create();
 
-        if (! orvelle::test::pumpUntil ([&] { return answer.existsAsFile(); }, 5000))
+        if (! orvelle::test::pumpUntil ([&] { return answer.existsAsFile(); }))
             return {};
 
         Layout nodes;
@@ -195,8 +201,23 @@ public:
 
             juce::StringArray r;
             r.addTokens (f[4], " ", {});
-            nodes.push_back ({ f[0].getIntValue(), f[1], f[2], f[3], f[5],
-                               { r[0].getIntValue(), r[1].getIntValue(), r[2].getIntValue(), r[3].getIntValue() } });
+            Node node;
+            node.depth = f[0].getIntValue();
+            node.className = f[1];
+            node.name = f[2];
+            node.id = f[3];
+            node.text = f[5];
+            node.bounds = { r[0].getIntValue(), r[1].getIntValue(), r[2].getIntValue(), r[3].getIntValue() };
+
+            if (f.size() > 6)
+            {
+                juce::StringArray state;
+                state.addTokens (f[6], " ", {});
+                node.alpha = state[0].getFloatValue();
+                node.moving = state[1].getIntValue() != 0;
+            }
+
+            nodes.push_back (node);
         }
 
         return nodes;
@@ -239,29 +260,64 @@ public:
         return std::nullopt;
     }
 
-    /** Waits until the component shows, and stands still (no slide or fade moves it). */
-    std::optional<Node> waitFor (const Match& match, int timeoutMs = 8000)
+    /** Waits until the component shows, fully opaque and with no fade or slide on it or its
+        parents, and stands still: the same bounds in two layouts one after the other (each
+        layout is a round trip through the app's message loop). */
+    std::optional<Node> waitFor (const Match& match, int timeoutMs = orvelle::test::waitCeilingMilliseconds)
     {
-        std::optional<Node> previous;
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        std::optional<Node> previous, found;
 
-        while (juce::Time::getMillisecondCounter() < end)
+        orvelle::test::pumpUntil ([&]
         {
             const auto now = find (match);
 
-            if (now.has_value() && previous.has_value() && now->bounds == previous->bounds)
-                return now;
+            if (now.has_value() && now->ready() && previous.has_value() && now->bounds == previous->bounds)
+                found = now;
 
             previous = now;
-            orvelle::test::pumpMessages (150);
-        }
+            return found.has_value();
+        }, timeoutMs);
 
-        return std::nullopt;
+        return found;
     }
 
-    bool waitForGone (const Match& match, int timeoutMs = 8000)
+    /** Waits for an item of an open popup menu, and then until the menu takes clicks: a menu
+        ignores a release in its first quarter second (the release of the click that opened it),
+        counted from when its window was made, which is before the item was first seen here. */
+    std::optional<Node> waitForMenuItem (const juce::String& text)
     {
-        return orvelle::test::pumpUntil ([&] { return ! find (match).has_value(); }, timeoutMs);
+        auto item = waitFor (ofClassWithText ("juce::PopupMenu::HelperClasses::ItemComponent", text));
+        const auto seen = juce::Time::getMillisecondCounter();
+        orvelle::test::pumpUntil ([seen] { return juce::Time::getMillisecondCounter() > seen + 300; });
+        return item;
+    }
+
+    bool waitForGone (const Match& match)
+    {
+        return orvelle::test::pumpUntil ([&] { return ! find (match).has_value(); });
+    }
+
+    /** The screen inside the area once the app has drawn all it is going to (a hover's glow or
+        a fade has ended): two grabs with two layout round trips between them are the same. */
+    juce::Image settledLook (juce::Rectangle<int> area)
+    {
+        juce::Image settled;
+
+        orvelle::test::pumpUntil ([&]
+        {
+            const auto first = see (area);
+            layout();
+            layout();
+            const auto second = see (area);
+
+            if (imageDifference (first, second) > 0.0 || first.isNull())
+                return false;
+
+            settled = second;
+            return true;
+        });
+
+        return settled;
     }
 
     //==========================================================================
@@ -276,30 +332,48 @@ public:
         if (count > 1)
             args.addArray ({ "--repeat", juce::String (count), "--delay", "80" });
         args.add ("1");
-        const auto ok = runXdotool (args);
-        orvelle::test::pumpMessages (300);
-        return ok;
+        return runXdotool (args);
     }
 
     bool focus() { return runXdotool ({ "windowfocus", "--sync", juce::String ((juce::int64) window) }); }
+
+    /** The sentence the help bar shows now (empty when none). */
+    juce::String helpSentence()
+    {
+        const auto nodes = layout();
+
+        for (size_t i = 0; i < nodes.size(); ++i)
+            if (nodes[i].className == "brc::HelpComponent")
+                for (size_t j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j)
+                    if (nodes[j].className == "juce::Label")
+                        return nodes[j].text;
+
+        return {};
+    }
 
     /** Whether the help bar comes to show the sentence while the pointer rests on the point. */
     bool helpShows (juce::Point<int> p, const juce::String& sentence)
     {
         moveTo (p);
+        return orvelle::test::pumpUntil ([&] { return helpSentence() == sentence; });
+    }
 
-        return orvelle::test::pumpUntil ([&]
-        {
-            const auto nodes = layout();
+    /** The help bar's sentence for the point: the pointer is moved there, and the app shows a
+        control's sentence as the pointer enters it, in the handling of the motion event. That
+        event is queued for the app before xdotool returns, so the app has handled it by the
+        second layout round trip after the move (the first may be answered in the same turn of
+        its loop). */
+    juce::String helpAt (juce::Point<int> p)
+    {
+        const auto before = helpSentence();
+        moveTo (p);
+        juce::String now;
 
-            for (size_t i = 0; i < nodes.size(); ++i)
-                if (nodes[i].className == "brc::HelpComponent")
-                    for (size_t j = i + 1; j < nodes.size() && nodes[j].depth > nodes[i].depth; ++j)
-                        if (nodes[j].className == "juce::Label" && nodes[j].text == sentence)
-                            return true;
-
-            return false;
-        }, 1200);
+        // At least the second round trip; then as soon as the sentence is a new one (a control
+        // with the sentence shown before keeps it, and is read at the ceiling).
+        layout();
+        orvelle::test::pumpUntil ([&] { now = helpSentence(); return now.isNotEmpty() && now != before; });
+        return now;
     }
 
     //==========================================================================
@@ -330,7 +404,8 @@ public:
     void listen (double seconds)
     {
         const auto until = framesNow() + (juce::int64) (seconds * sampleRate);
-        orvelle::test::pumpUntil ([&] { return framesNow() >= until; }, (int) (seconds * 4000) + 2000);
+        orvelle::test::pumpUntil ([&] { return framesNow() >= until; },
+                                  juce::jmax (orvelle::test::waitCeilingMilliseconds, (int) (seconds * 4000)));
     }
 
     //==========================================================================
@@ -482,31 +557,43 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (Session::click (button->centre()));
 
         ASSERT_TRUE (s.waitFor (named ("PresetBrowserDialog")).has_value());
-        const auto nodes = s.layout();
+
+        // The list opens on the starter pack's first presets (the list fills and sorts as the
+        // presets are read, so the rows are looked for until they are there).
+        const char* const starter[] = { "Airy Octaves", "Crystal Bells", "Glass Keys" };
+        Layout nodes;
+        juce::StringArray rows;
+        orvelle::test::pumpUntil ([&]
+        {
+            nodes = s.layout();
+            rows.clear();
+            for (const auto& n : Session::findAll (nodes, ofClass ("brc::PresetListBoxComponent")))
+                rows.add (n.text);
+            return std::all_of (std::begin (starter), std::end (starter), [&] (const char* name) { return rows.contains (name); });
+        });
+        for (auto* name : starter)
+            EXPECT_TRUE (rows.contains (name)) << name << " in " << rows.joinIntoString (", ");
         EXPECT_FALSE (Session::findAll (nodes, ofClassWithText ("juce::Label", "Your Packs")).empty());
         EXPECT_FALSE (Session::findAll (nodes, ofClassWithText ("juce::Label", "Orvelle Starter")).empty());
 
-        // The three factory packs are listed, and the list opens on the starter pack's first
-        // presets.
+        // The three factory packs are listed.
         for (auto* pack : { "Studio Instruments", "Textures After Dark" })
             EXPECT_FALSE (Session::findAll (nodes, ofClassWithText ("juce::Label", pack)).empty()) << pack;
 
-        juce::StringArray rows;
-        for (const auto& n : Session::findAll (nodes, ofClass ("brc::PresetListBoxComponent")))
-            rows.add (n.text);
-        for (auto* name : { "Airy Octaves", "Crystal Bells", "Glass Keys" })
-            EXPECT_TRUE (rows.contains (name)) << name << " in " << rows.joinIntoString (", ");
-
-        const auto glass = Session::findAll (nodes, ofClassWithText ("brc::PresetListBoxComponent", "Glass Keys"));
-        ASSERT_FALSE (glass.empty());
+        // The row where it stands once the list is whole.
+        const auto glassRow = s.waitFor (ofClassWithText ("brc::PresetListBoxComponent", "Glass Keys"));
+        ASSERT_TRUE (glassRow.has_value());
+        const std::vector<Node> glass { *glassRow };
         // The row's name, away from its play and favourite buttons.
         const juce::Point<int> onName { glass[0].bounds.getX() + glass[0].bounds.getWidth() / 4, glass[0].bounds.getCentreY() };
-        const auto rowBefore = Session::see (glass[0].bounds);
+        // The row's look with the pointer resting on it, before and after the click: its hover
+        // glow is in both, so what differs is the mark of the loaded preset.
+        ASSERT_TRUE (Session::moveTo (onName));
+        const auto rowBefore = s.settledLook (glass[0].bounds);
         ASSERT_TRUE (Session::click (onName));
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }, 5000))
-            << "the preset button names the loaded preset";
-        orvelle::test::pumpMessages (400);
-        EXPECT_GT (imageDifference (rowBefore, Session::see (glass[0].bounds)), 1.0) << "the loaded row is marked";
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }))
+            << "the preset button names the loaded preset, not " << (s.find (ofClass ("brc::PresetButton")) ? s.find (ofClass ("brc::PresetButton"))->text : juce::String());
+        EXPECT_GT (imageDifference (rowBefore, s.settledLook (glass[0].bounds)), 1.0) << "the loaded row is marked";
         screenshot (s, "02-browser");
 
         ASSERT_TRUE (Session::click (onName, 2));
@@ -514,9 +601,57 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     }
 
     //==========================================================================
+    // A chord from the computer keyboard: the key's note in the palette octave plays the chord
+    // of that palette slot ("s" is C, the first; "d" is D, the second).
+    auto playComputerChord = [&s] (double holdSeconds, double tailSeconds, const char* key = "s")
+    {
+        EXPECT_TRUE (s.focus());
+        const auto from = s.framesNow();
+        EXPECT_TRUE (runXdotool ({ "keydown", key }));
+        const auto pressed = s.framesNow();
+        s.listen (holdSeconds);
+        EXPECT_TRUE (runXdotool ({ "keyup", key }));
+        const auto released = s.framesNow();
+        s.listen (tailSeconds);
+        return std::make_tuple (from, pressed, released, s.framesNow());
+    };
+
+    // The level of a pitch class in a held chord: the partial and the octaves either side.
+    auto classLevelIn = [] (const std::vector<float>& x, double hz)
+    {
+        return amplitudeAt (x, hz) + amplitudeAt (x, 2 * hz) + amplitudeAt (x, hz / 2);
+    };
+
+    constexpr double noteC = 261.63, noteD = 293.66, noteE = 329.63, noteF = 349.23, noteA = 440.0;
+
+    // A chord played is F major when F, A and C sound, and D does not.
+    auto isFMajor = [&classLevelIn] (const std::vector<float>& x)
+    {
+        const auto d = classLevelIn (x, noteD);
+        return classLevelIn (x, noteC) > 3.0 * juce::jmax (d, classLevelIn (x, noteE))
+            && classLevelIn (x, noteF) > 3.0 * d && classLevelIn (x, noteA) > 3.0 * d;
+    };
+
+    // What the second chord key plays, past its attack: its first 0.3 s.
+    auto secondKeyChord = [&]
+    {
+        const auto [from, pressed, released, end] = playComputerChord (1.0, 1.0, "d");
+        juce::ignoreUnused (from, end);
+        const auto held = s.heard (pressed, released);
+        return held.size() > 16800 ? std::vector<float> (held.begin() + 2400, held.begin() + 16800) : std::vector<float>();
+    };
+
+    // Before the Lab the second key does not play F major (the fresh data folder's palette).
+    std::vector<float> secondBefore;
+    {
+        SCOPED_TRACE ("second chord before the lab");
+        secondBefore = secondKeyChord();
+        EXPECT_FALSE (isFMajor (secondBefore));
+    }
+
+    //==========================================================================
     // A MIDI file dropped on the Lab page of the sound-design page: its chords are found and
-    // shown, and "Add Chords" makes them the palette (a fresh data folder has no palette, so the
-    // chord keys play nothing before).
+    // shown by name, and "Add Chords" makes them the palette, so the chord keys play them.
     {
         SCOPED_TRACE ("lab");
         const auto sound = s.waitFor (named ("Sound Design"));
@@ -535,21 +670,33 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         done.deleteFile();
         s.hooks.getChildFile ("drop.request")
             .replaceWithText (juce::String (lab->centre().x) + " " + juce::String (lab->centre().y) + "\n" + midi.getFullPathName() + "\n");
-        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return done.existsAsFile(); }, 5000));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return done.existsAsFile(); }));
         EXPECT_EQ (done.loadFileAsString(), "1") << "the Lab page takes the file";
 
         ASSERT_TRUE (s.waitFor (ofClassWithText ("juce::Label", "Success !"), 20000).has_value()) << "the chords are found";
         EXPECT_TRUE (s.find (ofClassWithText ("juce::Label", "Here are the chords we found in your file")).has_value());
+        const auto found = s.waitFor (ofClass ("brc::LabPreviewKeys"));
+        ASSERT_TRUE (found.has_value());
+        EXPECT_EQ (found->text, "Cmaj Fmaj Gmaj Amin") << "the keys name the file's four chords";
         const auto add = s.waitFor (ofClassWithText ("brc::RoundedButton", "Add Chords"));
         ASSERT_TRUE (add.has_value());
         screenshot (s, "06-lab");
         ASSERT_TRUE (Session::click (add->centre()));
-        orvelle::test::pumpMessages (800);
 
         // The palette written into "My Chords".
         const auto myChords = s.getDataFolder().getChildFile ("Chords/My Chords");
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return myChords.getNumberOfChildFiles (juce::File::findFiles) > 0; }, 5000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return myChords.getNumberOfChildFiles (juce::File::findFiles) > 0; }))
             << "the chords are saved as a palette";
+
+        // The Lab says the chords are in.
+        EXPECT_TRUE (s.waitFor (ofClassWithText ("juce::Label", "Chords added!")).has_value());
+
+        // The second chord key now plays the file's second chord, F major, as it did not before:
+        // the palette that plays is the one found.
+        const auto secondAfter = secondKeyChord();
+        EXPECT_GT (rms (secondAfter), 1.0e-3) << "the second key sounds";
+        EXPECT_TRUE (isFMajor (secondAfter)) << "after \"Add Chords\" the second key plays F major (before: level "
+                                              << rms (secondBefore) << ")";
 
     }
 
@@ -559,18 +706,6 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     // palette's first chord, C major. Glass Keys is a sine whose level falls to a fifth over
     // 1.2 s: the chord's three pitch classes sound, its neighbours do not, and the level falls
     // while the key is held.
-    auto playComputerChord = [&s] (double holdSeconds, double tailSeconds)
-    {
-        EXPECT_TRUE (s.focus());
-        const auto from = s.framesNow();
-        EXPECT_TRUE (runXdotool ({ "keydown", "s" }));
-        const auto pressed = s.framesNow();
-        s.listen (holdSeconds);
-        EXPECT_TRUE (runXdotool ({ "keyup", "s" }));
-        const auto released = s.framesNow();
-        s.listen (tailSeconds);
-        return std::make_tuple (from, pressed, released, s.framesNow());
-    };
 
     double dryTail = 0.0;
     {
@@ -602,11 +737,10 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     const auto firstKey = whiteKeys.front();
     {
         SCOPED_TRACE ("palette key");
-        ASSERT_TRUE (Session::moveTo (s.windowArea().getCentre()));
-        orvelle::test::pumpMessages (300);
-        const auto idle = Session::see (firstKey.bounds);
+        // The key's look with the pointer resting on it (its hover glow), then pressed: what
+        // differs is the lit key.
         ASSERT_TRUE (Session::moveTo (firstKey.centre()));
-        orvelle::test::pumpMessages (300);
+        const auto idle = s.settledLook (firstKey.bounds);
         const auto from = s.framesNow();
         ASSERT_TRUE (runXdotool ({ "mousedown", "1" }));
         s.listen (0.8);
@@ -620,7 +754,8 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_GT (imageDifference (idle, lit), 2.0) << "the sounding key lights";
 
         // The first chord the Lab found, C major in some voicing: the pitch classes C, E and G
-        // (each over three octaves) against D and F.
+        // (each over three octaves) against D and F. (The preset's palette has C major there
+        // too; the second key above shows that the palette changed.)
         auto classLevel = [&] (double hz) { return amplitudeAt (held, hz) + amplitudeAt (held, 2 * hz) + amplitudeAt (held, hz / 2); };
         const auto offKey = juce::jmax (classLevel (293.66), classLevel (349.23));
         for (auto hz : { 261.63, 329.63, 392.0 })
@@ -633,21 +768,25 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     // the key lights and latches, and a held chord key then plays its notes one after another.
     {
         SCOPED_TRACE ("arpeggiator");
+        std::vector<Node> blackKeys;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            blackKeys = Session::findAll (s.layout(), ofClass ("brc::PaletteBlackKey"));
+            return ! blackKeys.empty() && std::all_of (blackKeys.begin(), blackKeys.end(), [] (const Node& n) { return n.ready(); });
+        })) << "the black keys show";
         std::optional<Node> arpKey;
-        for (const auto& key : Session::findAll (s.layout(), ofClass ("brc::PaletteBlackKey")))
-            if (! arpKey.has_value() && s.helpShows (key.bounds.getCentre().translated (0, 8), "Arpeggiates through the notes in the chords"))
+        for (const auto& key : blackKeys)
+            if (! arpKey.has_value() && s.helpAt (key.bounds.getCentre().translated (0, 8)) == "Arpeggiates through the notes in the chords")
                 arpKey = key;
 
         ASSERT_TRUE (arpKey.has_value()) << "a black key says it arpeggiates";
         // The key's look without the pointer over it, before and after.
         const auto away = s.windowArea().getCentre();
         ASSERT_TRUE (Session::moveTo (away));
-        orvelle::test::pumpMessages (400);
-        const auto offLook = Session::see (arpKey->bounds);
+        const auto offLook = s.settledLook (arpKey->bounds);
         ASSERT_TRUE (Session::click (arpKey->bounds.getCentre().translated (0, 8)));
         ASSERT_TRUE (Session::moveTo (away));
-        orvelle::test::pumpMessages (500);
-        const auto onLook = Session::see (arpKey->bounds);
+        const auto onLook = s.settledLook (arpKey->bounds);
         EXPECT_GT (imageDifference (offLook, onLook), 2.0) << "the latched key lights";
 
         const auto baseline = [&]
@@ -669,9 +808,8 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
 
         ASSERT_TRUE (Session::click (arpKey->bounds.getCentre().translated (0, 8)));
         ASSERT_TRUE (Session::moveTo (away));
-        orvelle::test::pumpMessages (500);
         const auto litDifference = imageDifference (offLook, onLook);
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return imageDifference (offLook, Session::see (arpKey->bounds)) < 0.3 * litDifference; }, 3000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return imageDifference (offLook, Session::see (arpKey->bounds)) < 0.3 * litDifference; }))
             << "a second press lets the key go (it looks as before, within a third of the lit change)";
         s.listen (1.5);
     }
@@ -690,7 +828,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         const auto addMenu = s.waitFor (named ("AddFXMenu"));
         ASSERT_TRUE (addMenu.has_value()) << "the master chain's empty slot offers effects";
         ASSERT_TRUE (Session::click (addMenu->centre()));
-        const auto reverbItem = s.waitFor (ofClassWithText ("juce::PopupMenu::HelperClasses::ItemComponent", "Reverb"));
+        const auto reverbItem = s.waitForMenuItem ("Reverb");
         ASSERT_TRUE (reverbItem.has_value()) << "the menu lists the reverb";
         ASSERT_TRUE (Session::click (reverbItem->centre()));
 
@@ -700,22 +838,33 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (animation.has_value());
         EXPECT_GT (countDistinctColours (Session::see (animation->bounds)), 8) << "the reverb cube is drawn";
 
-        // The send of engine A: the slider whose help says so.
+        // The send of engine A: the slider whose help says so, once the slot's controls have
+        // faded in.
+        std::vector<Node> sliders;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            sliders.clear();
+            for (const auto& slider : Session::findAll (s.layout(), ofClass ("brc::ParamNumberSlider")))
+                if (slider.bounds.getY() > animation->bounds.getBottom())
+                    sliders.push_back (slider);
+            return ! sliders.empty() && std::all_of (sliders.begin(), sliders.end(), [] (const Node& n) { return n.ready(); });
+        })) << "the slot's controls show";
         std::optional<Node> send;
-        for (const auto& slider : Session::findAll (s.layout(), ofClass ("brc::ParamNumberSlider")))
+        for (const auto& slider : sliders)
             if (slider.bounds.getY() > animation->bounds.getBottom()
-                && ! send.has_value() && s.helpShows (slider.centre(), "How much of Engine A goes into this effect"))
+                && ! send.has_value() && s.helpAt (slider.centre()) == "How much of Engine A goes into this effect")
                 send = slider;
         ASSERT_TRUE (send.has_value()) << "the slot has an Engine A send";
 
-        const auto sendBefore = Session::see (send->bounds);
+        // Its look with the pointer on it, before the drag and after it (the pointer back there).
         ASSERT_TRUE (Session::moveTo (send->centre()));
+        const auto sendBefore = s.settledLook (send->bounds);
         ASSERT_TRUE (runXdotool ({ "mousedown", "1" }));
         for (int step = 1; step <= 10; ++step)
             runXdotool ({ "mousemove", juce::String (send->centre().x), juce::String (send->centre().y - 25 * step) });
         ASSERT_TRUE (runXdotool ({ "mouseup", "1" }));
-        orvelle::test::pumpMessages (400);
-        EXPECT_GT (imageDifference (sendBefore, Session::see (send->bounds)), 1.0) << "the send shows its new value";
+        ASSERT_TRUE (Session::moveTo (send->centre()));
+        EXPECT_GT (imageDifference (sendBefore, s.settledLook (send->bounds)), 1.0) << "the send shows its new value";
         screenshot (s, "05-reverb");
 
         const auto [from, pressed, released, end] = playComputerChord (2.0, 1.5);
@@ -742,7 +891,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
                 menuButton = n;
         ASSERT_TRUE (menuButton.has_value());
         ASSERT_TRUE (Session::click (menuButton->centre()));
-        const auto save = s.waitFor (ofClassWithText ("juce::PopupMenu::HelperClasses::ItemComponent", "Save Preset"));
+        const auto save = s.waitForMenuItem ("Save Preset");
         ASSERT_TRUE (save.has_value()) << "the menu offers \"Save Preset\"";
         ASSERT_TRUE (Session::click (save->centre()));
 
@@ -765,9 +914,13 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (Session::click (nameField->centre()));
         ASSERT_TRUE (runXdotool ({ "key", "ctrl+a" }));
         ASSERT_TRUE (runXdotool ({ "type", "--delay", "60", savedName }));
-        orvelle::test::pumpMessages (300);
 
-        const auto after = inDialog();
+        std::vector<Node> after;
+        orvelle::test::pumpUntil ([&]
+        {
+            after = inDialog();
+            return std::any_of (after.begin(), after.end(), [&] (const Node& n) { return n.className == "juce::TextEditor" && n.text == savedName; });
+        });
         const auto typed = std::find_if (after.begin(), after.end(), [] (const Node& n) { return n.className == "juce::TextEditor"; });
         ASSERT_NE (typed, after.end());
         EXPECT_EQ (typed->text, savedName) << "the name field shows what was typed";
@@ -786,10 +939,10 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
             const auto found = presets.getChildFile ("My Sounds").findChildFiles (juce::File::findFiles, true, savedName + ".preset");
             return found.isEmpty() ? juce::File() : found.getFirst();
         };
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return savedFile() != juce::File(); }, 8000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return savedFile() != juce::File(); }))
             << "the preset file is written";
         EXPECT_TRUE (s.waitForGone (named ("SaveAsDialog")));
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }, 5000));
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }));
     }
 
     //==========================================================================
@@ -799,7 +952,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_EQ (s.quit(), 0) << s.output();
         ASSERT_TRUE (s.start()) << s.output();
         EXPECT_FALSE (s.find (named ("IntroSlideshow")).has_value()) << "the intro guide shows only on the first start";
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }, 8000))
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }))
             << "the restarted app has the saved preset";
 
         const auto button = s.waitFor (ofClass ("brc::PresetButton"));

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace
@@ -29,7 +30,8 @@ protected:
     void TearDown() override
     {
         window = nullptr;
-        orvelle::test::pumpMessages (20);
+        orvelle::test::flushMessages();
+        syncJuceDisplay();
         EXPECT_EQ (XTestDisplay::get().getNumErrors(), xErrorsAtStart)
             << "X error " << XTestDisplay::get().getLastErrorCode() << " for request "
             << XTestDisplay::get().getLastErrorRequest();
@@ -42,7 +44,8 @@ protected:
                                                            false);
         window->onCloseRequested = [this] { ++closeRequests; };
         window->setVisible (true);
-        orvelle::test::pumpMessages (50);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return window->getPeer() != nullptr && window->isShowing(); }));
+        orvelle::test::flushMessages();
     }
 
     static juce::Rectangle<int> primaryUserArea()
@@ -241,10 +244,13 @@ TEST_F (FilterWindowTest, ResetGivesAFreshProcessorAndEditorOnTheSameDevice)
     ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return counters->callbacks.load() > 3; }));
 
-    orvelle::test::pumpMessages (50); // the restore is applied on the message loop
+    // The restore is applied on the message loop.
     juce::MemoryBlock state;
-    window->getAudioProcessor()->getStateInformation (state);
-    ASSERT_EQ (readProcessorStateMarker (state), "before reset");
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+    {
+        window->getAudioProcessor()->getStateInformation (state);
+        return readProcessorStateMarker (state) == "before reset";
+    }));
 
     const juce::Component::SafePointer<juce::Component> oldContent (window->getContentComponent());
     const auto position = window->getPosition();
@@ -259,7 +265,7 @@ TEST_F (FilterWindowTest, ResetGivesAFreshProcessorAndEditorOnTheSameDevice)
     EXPECT_EQ (oldContent.getComponent(), nullptr);
     ASSERT_NE (window->getAudioProcessor(), nullptr);
 
-    orvelle::test::pumpMessages (50);
+    orvelle::test::flushMessages();
     window->getAudioProcessor()->getStateInformation (state);
     EXPECT_NE (readProcessorStateMarker (state), "before reset") << "the new processor must start fresh";
 
@@ -343,11 +349,36 @@ protected:
         brc::PluginEditor::setOpenGLAllowed (true);
     }
 
-    bool type (const juce::StringArray& arguments)
+    /** Types through xdotool. The keys reach the window later, through the X server and the
+        message loop: a check waits for their effect (typedUntil), or for a marker typed after
+        them (queued notes and octave stand still until the marker's own notes arrive). */
+    static bool type (const juce::StringArray& arguments) { return runXdotool (arguments); }
+
+    /** Types, then waits until the typed keys have had the effect. */
+    static bool typedUntil (const juce::StringArray& arguments, const std::function<bool()>& effect)
     {
-        const auto ok = runXdotool (arguments);
-        orvelle::test::pumpMessages (100);
-        return ok;
+        return runXdotool (arguments) && orvelle::test::pumpUntil (effect);
+    }
+
+    /** Types "s" (C in the keyboard's octave) as a marker and waits for its two notes: every key
+        typed before it has then been handled. The marker's note-on and note-off, or an empty
+        list when they never came. */
+    Notes typeMarker()
+    {
+        const auto before = queuedNotes().size();
+
+        if (! typedUntil ({ "key", "s" }, [&] { return queuedNotes().size() >= before + 2; }))
+            return {};
+
+        const auto notes = queuedNotes();
+        return { notes.begin() + (long) before, notes.end() };
+    }
+
+    /** The notes queued, once there are at least that many. */
+    Notes notesOnceThereAre (size_t count)
+    {
+        orvelle::test::pumpUntil ([&] { return queuedNotes().size() >= count; });
+        return queuedNotes();
     }
 
     brc::Engine& engine() const
@@ -381,16 +412,20 @@ TEST_F (KeyboardPlayingTest, KeysTypedIntoTheWindowQueueNotesForTheEngine)
     ASSERT_TRUE (queuedNotes().empty());
 
     ASSERT_TRUE (type ({ "keydown", "s" }));
-    EXPECT_EQ (queuedNotes(), (Notes { { 22, 60, 88 } }));
+    EXPECT_EQ (notesOnceThereAre (1), (Notes { { 22, 60, 88 } }));
 
     ASSERT_TRUE (type ({ "keyup", "s" }));
     ASSERT_TRUE (type ({ "keydown", "l" }));
     ASSERT_TRUE (type ({ "keyup", "l" }));
-    EXPECT_EQ (queuedNotes(), (Notes { { 22, 60, 88 }, { 23, 60, 0 }, { 22, 72, 88 }, { 23, 72, 0 } }));
+    const Notes played { { 22, 60, 88 }, { 23, 60, 0 }, { 22, 72, 88 }, { 23, 72, 0 } };
+    EXPECT_EQ (notesOnceThereAre (4), played);
 
-    // t lies between the two groups of black keys and plays nothing.
+    // t lies between the two groups of black keys and plays nothing: the marker typed after it
+    // follows the four notes at once.
     ASSERT_TRUE (type ({ "key", "t" }));
-    EXPECT_EQ (queuedNotes().size(), 4u);
+    EXPECT_EQ (typeMarker(), (Notes { { 22, 60, 88 }, { 23, 60, 0 } }));
+    const auto all = queuedNotes();
+    EXPECT_EQ (Notes (all.begin(), all.begin() + 4), played);
 }
 
 TEST_F (KeyboardPlayingTest, PlayedNotesFollowTheChordPaletteOctave)
@@ -399,9 +434,8 @@ TEST_F (KeyboardPlayingTest, PlayedNotesFollowTheChordPaletteOctave)
     storage.setValue (brc::PropertyStorage::chordPaletteOctave, 0);
 
     ASSERT_TRUE (type ({ "key", "s" }));
+    EXPECT_EQ (notesOnceThereAre (2), (Notes { { 22, 24, 88 }, { 23, 24, 0 } }));
     storage.removeValue (brc::PropertyStorage::chordPaletteOctave);
-
-    EXPECT_EQ (queuedNotes(), (Notes { { 22, 24, 88 }, { 23, 24, 0 } }));
 }
 
 TEST_F (KeyboardPlayingTest, OctaveKeysShiftThePlayedNotes)
@@ -412,61 +446,74 @@ TEST_F (KeyboardPlayingTest, OctaveKeysShiftThePlayedNotes)
     ASSERT_TRUE (type ({ "key", "b" }));
     ASSERT_TRUE (type ({ "key", "s" }));
 
-    EXPECT_EQ (queuedNotes(), (Notes { { 22, 48, 88 }, { 23, 48, 0 }, { 22, 72, 88 }, { 23, 72, 0 } }));
+    EXPECT_EQ (notesOnceThereAre (4), (Notes { { 22, 48, 88 }, { 23, 48, 0 }, { 22, 72, 88 }, { 23, 72, 0 } }));
 }
 
 TEST_F (KeyboardPlayingTest, ShiftEndsTheNoteOfAHeldKey)
 {
     ASSERT_TRUE (type ({ "keydown", "s" }));
     ASSERT_TRUE (type ({ "keydown", "Shift_L" }));
-    EXPECT_EQ (queuedNotes(), (Notes { { 22, 60, 88 }, { 23, 60, 0 } }));
+    EXPECT_EQ (notesOnceThereAre (2), (Notes { { 22, 60, 88 }, { 23, 60, 0 } }));
 
+    // The key going up after Shift ends nothing more: the marker's notes come next.
     ASSERT_TRUE (type ({ "keyup", "s" }));
     ASSERT_TRUE (type ({ "keyup", "Shift_L" }));
-    EXPECT_EQ (queuedNotes().size(), 2u);
+    EXPECT_EQ (typeMarker(), (Notes { { 22, 60, 88 }, { 23, 60, 0 } }));
+    EXPECT_EQ (queuedNotes().size(), 4u);
 }
 
 TEST_F (KeyboardPlayingTest, LosingTheFocusEndsHeldNotes)
 {
     ASSERT_TRUE (type ({ "keydown", "s" }));
     ASSERT_TRUE (type ({ "keydown", "d" }));
-    ASSERT_EQ (queuedNotes(), (Notes { { 22, 60, 88 }, { 22, 62, 88 } }));
+    ASSERT_EQ (notesOnceThereAre (2), (Notes { { 22, 60, 88 }, { 22, 62, 88 } }));
 
-    // Another window takes the keyboard while both keys are still down.
+    // Another window takes the keyboard while both keys are still down. It counts the key
+    // changes it gets, so the test knows when the later key-ups have arrived there.
+    struct KeyChanges : juce::KeyListener
+    {
+        bool keyPressed (const juce::KeyPress&, juce::Component*) override { return false; }
+        bool keyStateChanged (bool isKeyDown, juce::Component*) override { ups += isKeyDown ? 0 : 1; return false; }
+        int ups = 0;
+    } changes;
+
     juce::DocumentWindow other ("Other", juce::Colours::grey, 0, true);
     other.setBounds (20, 20, 200, 120);
     other.setWantsKeyboardFocus (true);
+    other.addKeyListener (&changes);
     other.setVisible (true);
-    orvelle::test::pumpMessages (100);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return other.getPeer() != nullptr && other.isShowing(); }));
     const auto otherId = juce::String ((juce::uint64) (juce::pointer_sized_uint) other.getPeer()->getNativeHandle());
     ASSERT_TRUE (type ({ "windowfocus", otherId }));
     other.toFront (true);
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! window->hasKeyboardFocus (true); }));
-    orvelle::test::pumpMessages (100);
 
-    EXPECT_EQ (queuedNotes(), (Notes { { 22, 60, 88 }, { 22, 62, 88 }, { 23, 60, 0 }, { 23, 62, 0 } }));
+    EXPECT_EQ (notesOnceThereAre (4), (Notes { { 22, 60, 88 }, { 22, 62, 88 }, { 23, 60, 0 }, { 23, 62, 0 } }));
 
     // The keys going up later, elsewhere, end nothing twice.
-    ASSERT_TRUE (type ({ "keyup", "s" }));
-    ASSERT_TRUE (type ({ "keyup", "d" }));
+    ASSERT_TRUE (typedUntil ({ "keyup", "s", "d" }, [&] { return changes.ups >= 2; }));
+    orvelle::test::flushMessages();
     EXPECT_EQ (queuedNotes().size(), 4u);
     EXPECT_TRUE (window->getComputerKeyboard().getNotesHeld().isZero());
+    other.removeKeyListener (&changes);
 }
 
 TEST_F (KeyboardPlayingTest, ResetForgetsTheNotesOfTheOldEngine)
 {
     ASSERT_TRUE (type ({ "keydown", "s" }));
-    ASSERT_EQ (queuedNotes().size(), 1u);
+    ASSERT_EQ (notesOnceThereAre (1).size(), 1u);
 
     window->resetToDefaultState();
     window->getDeviceManager().closeAudioDevice();
     EXPECT_TRUE (window->getComputerKeyboard().getNotesHeld().isZero());
     EXPECT_TRUE (queuedNotes().empty()) << "the fresh engine starts with an empty queue";
 
-    // The fresh engine never saw the note start, so it gets no note-off for it.
+    // The fresh engine never saw the note start, so it gets no note-off for it: the marker's
+    // notes are the first it gets.
     window->grabKeyboardFocus();
     ASSERT_TRUE (type ({ "keyup", "s" }));
-    EXPECT_TRUE (queuedNotes().empty());
+    EXPECT_EQ (typeMarker(), (Notes { { 22, 60, 88 }, { 23, 60, 0 } }));
+    EXPECT_EQ (queuedNotes().size(), 2u);
 }
 
 TEST_F (KeyboardPlayingTest, OctaveKeysTypedIntoTheWindowStepTheKeyboardOctave)
@@ -474,16 +521,16 @@ TEST_F (KeyboardPlayingTest, OctaveKeysTypedIntoTheWindowStepTheKeyboardOctave)
     const auto& keyboard = window->getComputerKeyboard();
     ASSERT_EQ (keyboard.getKeyboardOctave(), 2);
 
-    ASSERT_TRUE (type ({ "key", "v" }));
-    EXPECT_EQ (keyboard.getKeyboardOctave(), 1);
+    EXPECT_TRUE (typedUntil ({ "key", "v" }, [&] { return keyboard.getKeyboardOctave() == 1; }));
 
     ASSERT_TRUE (type ({ "key", "b" }));
-    ASSERT_TRUE (type ({ "key", "b" }));
-    EXPECT_EQ (keyboard.getKeyboardOctave(), 3);
+    EXPECT_TRUE (typedUntil ({ "key", "b" }, [&] { return keyboard.getKeyboardOctave() == 3; }));
 
-    // Held down, the key steps once, however long it is held.
-    ASSERT_TRUE (type ({ "keydown", "b" }));
-    orvelle::test::pumpMessages (700);
+    // Held down, the key steps once, however long it is held: the server's auto-repeat sends
+    // more presses of a key that is down without releasing it, as these repeated presses do.
+    // The marker typed after the release sounds in the fourth octave (C6).
+    ASSERT_TRUE (type ({ "keydown", "b", "keydown", "b", "keydown", "b", "keydown", "b" }));
     ASSERT_TRUE (type ({ "keyup", "b" }));
+    EXPECT_EQ (typeMarker(), (Notes { { 22, 84, 88 }, { 23, 84, 0 } }));
     EXPECT_EQ (keyboard.getKeyboardOctave(), 4);
 }

@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         holder = nullptr;
-        orvelle::test::pumpMessages (20);
+        orvelle::test::runTimersFor (20);
     }
 
     void makeHolder()
@@ -63,7 +63,7 @@ protected:
         its turn. */
     juce::String markerOfCurrentState() const
     {
-        orvelle::test::pumpMessages (50);
+        orvelle::test::runTimersFor (50);
         juce::MemoryBlock state;
         holder->processor->getStateInformation (state);
         return readProcessorStateMarker (state);
@@ -220,7 +220,7 @@ TEST_P (HolderAudioPathTest, ProcessorGetsEverySampleInAnnouncedBlocksAndOnlyUnm
 
     makeHolder();
     holder->getMuteInputValue() = param.muteInput;
-    orvelle::test::pumpMessages (20); // the switch reaches the holder through the message loop
+    orvelle::test::runTimersFor (20); // the switch reaches the holder through the message loop
 
     // In place of the instrument, a processor that shows what the holder passes on; no device
     // plays it before the offline one.
@@ -337,7 +337,7 @@ TEST_F (PluginHolderTest, WithoutAudioDeviceTheDialogSaysSoUntilOneOpens)
 
     holder->showAudioSettingsDialog();
     auto* content = holder->getSettingsDialog()->getContentComponent();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
 
     auto findNotice = [&]() -> juce::Label*
     {
@@ -406,7 +406,7 @@ TEST_F (PluginHolderTest, DestroyingTheHolderClosesItsOpenDialog)
 
     holder = nullptr;
     EXPECT_EQ (dialog.getComponent(), nullptr);
-    orvelle::test::pumpMessages (50);
+    orvelle::test::runTimersFor (50);
 }
 
 //==============================================================================

@@ -182,41 +182,41 @@ TEST_F (StandaloneAppTest, SettingsDialogOpensFromTheMenuAndTheProgramKeepsRunni
         return 0;
     };
 
-    // A hand opens the menu, hovers the first item ("Audio & Midi Settings") and clicks it. A
-    // menu ignores a click that comes right after it opened, and a slow build may miss the
-    // first hover, so the gesture is repeated a few times if no dialog appears.
-    unsigned long dialog = 0;
+    // A hand opens the menu, hovers the first item ("Audio & Midi Settings") and clicks it. The
+    // menu shows the hover as the item's highlight, and takes a click only once it has been open
+    // for a quarter of a second (its guard against the release of the click that opened it).
+    ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (bounds.getX() + 20), juce::String (bounds.getY() + menuTop + 10) }));
+    ASSERT_TRUE (runXdotool ({ "click", "1" }));
 
-    for (int attempt = 0; attempt < 4 && dialog == 0; ++attempt)
+    unsigned long menu = 0;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
     {
-        if (findMenu() == 0)
-        {
-            ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (bounds.getX() + 20), juce::String (bounds.getY() + menuTop + 10) }));
-            orvelle::test::pumpMessages (200);
-            ASSERT_TRUE (runXdotool ({ "click", "1" }));
-        }
+        return (menu = findMenu()) != 0 && countDistinctColours (x.grabScreen (x.getWindowScreenBounds (menu))) > 4;
+    })) << "the click on \"Options\" opens its menu";
+    const auto menuSeen = juce::Time::getMillisecondCounter();
+    const auto menuBounds = x.getWindowScreenBounds (menu);
+    saveScreenshot (x.grabScreen (bounds.getUnion (menuBounds)), "standalone-options-menu");
 
-        unsigned long menu = 0;
+    const juce::Rectangle<int> firstItem (menuBounds.getX() + 2, menuBounds.getY() + 4, menuBounds.getWidth() - 4, 16);
+    const auto itemBefore = x.grabScreen (firstItem);
+    ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (menuBounds.getX() + 40), juce::String (menuBounds.getY() + 12) }));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+    {
+        const auto now = x.grabScreen (firstItem);
 
-        if (! orvelle::test::pumpUntil ([&] { return (menu = findMenu()) != 0; }, 5000))
-            continue;
+        for (int py = 0; py < now.getHeight(); ++py)
+            for (int px = 0; px < now.getWidth(); ++px)
+                if (now.getPixelAt (px, py) != itemBefore.getPixelAt (px, py))
+                    return true;
 
-        orvelle::test::pumpMessages (500);
-        const auto menuBounds = x.getWindowScreenBounds (menu);
+        return false;
+    })) << "the hovered item lights";
+    orvelle::test::pumpUntil ([&] { return juce::Time::getMillisecondCounter() > menuSeen + 300; });
+    ASSERT_TRUE (runXdotool ({ "click", "1" }));
 
-        if (attempt == 0)
-            saveScreenshot (x.grabScreen (bounds.getUnion (menuBounds)), "standalone-options-menu");
-
-        ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (menuBounds.getX() + 40), juce::String (menuBounds.getY() + 12) }));
-        orvelle::test::pumpMessages (400);
-        ASSERT_TRUE (runXdotool ({ "click", "1" }));
-
-        dialog = app.waitForWindow ("Audio/MIDI Settings", 4000);
-    }
-
+    const auto dialog = app.waitForWindow ("Audio/MIDI Settings");
     ASSERT_NE (dialog, 0u) << app.readOutput();
 
-    orvelle::test::pumpMessages (500);
     const auto dialogBounds = x.getWindowScreenBounds (dialog);
     EXPECT_EQ (dialogBounds.getWidth(), 500);
     EXPECT_EQ (dialogBounds.getHeight(), 356);
@@ -238,7 +238,8 @@ TEST_F (StandaloneAppTest, StartsWithoutJackMessagesWhenNoJackServerRuns)
     const auto window = launch (app);
     ASSERT_NE (window, 0u);
 
-    orvelle::test::pumpMessages (500);
+    // The device types are scanned before the window is built; what the program wrote over its
+    // whole run is read after it has ended.
     closeAndWait (app, window);
 
     const auto output = app.readOutput().toStdString();

@@ -2,6 +2,7 @@
 // looked for at start with no JACK server running, JACK writes nothing to standard error; once
 // the user picks it, its messages come through again.
 
+#include "support/TestSupport.h"
 #include "standalone/StandaloneDeviceManager.h"
 #include "standalone/StandaloneTestSupport.h"
 
@@ -76,10 +77,10 @@ juce::AudioIODeviceType* findType (juce::AudioDeviceManager& manager, const juce
 
 TEST (StandaloneDeviceManager, JackIsQuietUntilTheUserPicksIt)
 {
-    if (void* library = dlopen ("libjack.so.0", RTLD_LAZY))
-        dlclose (library);
-    else
-        GTEST_SKIP() << "libjack is not installed";
+    void* library = dlopen ("libjack.so.0", RTLD_LAZY);
+    ORVELLE_REQUIRE_DEPENDENCY (library != nullptr, "libjack.so.0", "install libjack-jackd2-dev (./scripts/setup.sh)",
+                                "ORVELLE_SKIP_JACK");
+    dlclose (library);
 
     StandaloneDeviceManager manager;
     std::string atStart;

@@ -484,8 +484,8 @@ unsigned long LaunchedStandalone::waitForWindow (const juce::String& name, int t
         return 0;
     };
 
-    // A window may be replaced right after it first shows (switching to the native title bar
-    // makes a new one), so only a window that is still there a moment later counts.
+    // The window counts once it shows its content (more than a few colours on the screen where
+    // it lies), not when it is first mapped and still blank.
     unsigned long found = 0;
 
     orvelle::test::pumpUntil ([&]
@@ -495,9 +495,7 @@ unsigned long LaunchedStandalone::waitForWindow (const juce::String& name, int t
         if (candidate == 0)
             return ! isRunning();
 
-        orvelle::test::pumpMessages (300);
-
-        if (findNow() != candidate)
+        if (countDistinctColours (XTestDisplay::get().grabScreen (XTestDisplay::get().getWindowScreenBounds (candidate))) <= 4)
             return ! isRunning();
 
         found = candidate;
@@ -526,6 +524,11 @@ std::vector<std::string> findJackLines (const std::string& output)
             lines.push_back (line.toStdString());
 
     return lines;
+}
+
+void syncJuceDisplay()
+{
+    juce::ignoreUnused (juce::Desktop::getMousePosition());
 }
 
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name)

@@ -99,8 +99,9 @@ public:
 
     void sendSignal (int signalNumber);
 
-    /** Waits for a mapped top-level window of the process with the given name. */
-    unsigned long waitForWindow (const juce::String& name, int timeoutMs = 20000);
+    /** Waits for a mapped top-level window of the process with the given name that shows its
+        content; 0 when none came. */
+    unsigned long waitForWindow (const juce::String& name, int timeoutMs = 30000);
 
     /** Mapped windows of the process now. */
     std::vector<unsigned long> getWindows() const;
@@ -114,6 +115,10 @@ private:
     int exitStatus = -1;
     bool exited = false;
 };
+
+/** A round trip on JUCE's own X connection (a pointer query waits for the server's answer): once
+    it returns, every X error for the requests JUCE made before has been reported. */
+void syncJuceDisplay();
 
 /** Writes the image as PNG into the build tree's screenshot folder; returns the file. */
 juce::File saveScreenshot (const juce::Image& image, const juce::String& name);

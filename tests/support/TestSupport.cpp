@@ -1,12 +1,43 @@
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace orvelle::test
 {
-void pumpMessages (int milliseconds)
+namespace
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+void runLoopBriefly()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+}
+} // namespace
+
+void runTimersFor (int milliseconds)
+{
+    struct Probe : juce::Timer
+    {
+        explicit Probe (juce::uint32 endToUse) : end (endToUse) {}
+
+        void timerCallback() override
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                ++firedPastTheEnd;
+        }
+
+        const juce::uint32 end;
+        int firedPastTheEnd = 0;
+    };
+
+    Probe probe (juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, milliseconds));
+    probe.startTimer (4);
+    const bool stepped = pumpUntil ([&probe] { return probe.firedPastTheEnd >= 2; },
+                                    juce::jmax (waitCeilingMilliseconds, 4 * milliseconds));
+    jassert (stepped);
+    juce::ignoreUnused (stepped);
+    probe.stopTimer();
+    flushMessages();
 }
 
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
@@ -18,10 +49,28 @@ bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
         if (juce::Time::getMillisecondCounter() >= end)
             return predicate();
 
-        pumpMessages (5);
+        runLoopBriefly();
     }
 
     return true;
+}
+
+void flushMessages (int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+    {
+        auto arrived = std::make_shared<std::atomic<bool>> (false);
+        juce::MessageManager::callAsync ([arrived] { arrived->store (true); });
+        const bool delivered = pumpUntil ([&arrived] { return arrived->load(); });
+        jassert (delivered);
+        juce::ignoreUnused (delivered);
+    }
+}
+
+bool isOptedOut (const char* variable)
+{
+    const char* value = std::getenv (variable);
+    return value != nullptr && juce::String (value).trim() == "1";
 }
 
 juce::File testDataFolder()

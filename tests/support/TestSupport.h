@@ -4,13 +4,45 @@
 
 #include <functional>
 
+/** A test that needs something from outside the project (a library, a program, a capability of
+    the machine) states it with this: when it is missing, the test fails and says what is missing
+    and how to get it, unless the named opt-out variable is set to 1, which skips the test (and
+    the test command lists what it skipped at its end). Nothing skips silently. */
+#define ORVELLE_REQUIRE_DEPENDENCY(available, what, remedy, optOutVariable)                                   \
+    if (! (available))                                                                                      \
+    {                                                                                                       \
+        if (orvelle::test::isOptedOut (optOutVariable))                                                     \
+            GTEST_SKIP() << (what) << " is missing; skipped because " << (optOutVariable) << "=1";          \
+        else                                                                                                \
+            FAIL() << (what) << " is missing: " << (remedy) << " (or set " << (optOutVariable)                \
+                   << "=1 to skip the tests that need it)";                                                 \
+    }
+
 namespace orvelle::test
 {
-/** Runs the message loop for the given time, delivering posted messages, timers and callAsync. */
-void pumpMessages (int milliseconds);
+/** True when the environment variable is set to 1. */
+bool isOptedOut (const char* variable);
+
+/** Steps the process's timers through the given time: runs the message loop until every
+    juce::Timer due within that time from now has run (a fade of that length has taken all its
+    steps), then delivers what they posted. JUCE calls due timers in the order they fall due,
+    so once a probe timer has fired twice past the end of the time, every timer due before it
+    has fired; a loaded machine only makes this take longer. For an animation or a timer whose
+    end state the test cannot name; a state it can name waits with pumpUntil. */
+void runTimersFor (int milliseconds);
+
+/** The ceiling of every wait for a condition: never reached when things work, however loaded
+    the machine is. */
+constexpr int waitCeilingMilliseconds = 30000;
 
 /** Runs the message loop until the predicate holds or the timeout passes; returns the predicate. */
-bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = 5000);
+bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = waitCeilingMilliseconds);
+
+/** Delivers every message posted to the message queue so far (posted bus messages, callAsync,
+    async updates), in order, and then the messages those posted in turn, rounds deep: a marker
+    is posted behind them and the loop runs until it arrives. Timers are not messages: wait for
+    what a timer does with pumpUntil, or step it. */
+void flushMessages (int rounds = 2);
 
 /** The data folder the test process was given: a fresh temporary folder, never the user's. */
 juce::File testDataFolder();

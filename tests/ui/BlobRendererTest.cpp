@@ -263,8 +263,7 @@ TEST_F (BlobRender, TheBlobSitsInTheMiddleOfItsBackground)
     orvelle::gltest::GLWindow gl (320, 260);
     gl.addView (view, { 10, 10, 300, 240 });
 
-    if (! gl.start())
-        GTEST_SKIP() << orvelle::gltest::noContextReason;
+    ORVELLE_START_GL_WINDOW (gl);
 
     ASSERT_TRUE (gl.renderFrames (view, 2));
     ASSERT_TRUE (blob.isLinked()) << "the blob's shaders did not compile or link";
@@ -312,8 +311,7 @@ TEST_F (BlobRender, AWireframeBlobLeavesLaterProgramsFilled)
     orvelle::gltest::GLWindow gl (200, 160);
     gl.addView (view, { 0, 0, 200, 160 });
 
-    if (! gl.start())
-        GTEST_SKIP() << orvelle::gltest::noContextReason;
+    ORVELLE_START_GL_WINDOW (gl);
 
     ASSERT_TRUE (gl.renderFrames (view, 2));
     const auto picture = view.getPicture();

@@ -159,7 +159,7 @@ TEST_F (BlobViewSuite, WithoutOpenGLTheViewHoldsNoProgramAndStillFollowsDrags)
     mouse (view, 0, { 100, 100 });
     mouse (view, 1, { 150, 100 });
     EXPECT_NEAR (view.getYaw(), 50 * view.getYawPerPixel(), 1e-6f);
-    orvelle::test::pumpMessages (60); // the 40 Hz timer runs without a program
+    orvelle::test::runTimersFor (60); // the 40 Hz timer runs without a program
 }
 
 //==============================================================================

@@ -107,16 +107,16 @@ TEST_F (Buttons, TheFirstToggleChangeSnapsLaterOnesAnimate)
 
     // The toggle state's value tells its listeners asynchronously.
     button.setToggleState (true, juce::sendNotificationSync);
-    orvelle::test::pumpMessages (5);
+    orvelle::test::flushMessages();
     EXPECT_EQ (button.toggle.position, 1.0f);
     EXPECT_FALSE (button.isTimerRunning());
 
     button.setToggleState (false, juce::sendNotificationSync);
-    orvelle::test::pumpMessages (5);
+    orvelle::test::flushMessages();
     EXPECT_GT (button.toggle.position, 0.0f);
     EXPECT_FALSE (button.toggle.rising);
     EXPECT_TRUE (button.isTimerRunning());
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! button.isTimerRunning(); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! button.isTimerRunning(); }));
     EXPECT_EQ (button.toggle.position, 0.0f);
 
     button.setToggleStateInstantly (true, juce::dontSendNotification);

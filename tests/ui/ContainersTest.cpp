@@ -92,14 +92,14 @@ TEST (PanelSwitcher, ClicksShowOnePanelAndPressingThePressedTabSwitchesAgain)
     EXPECT_FALSE (tabs.panels[1].isVisible());
 
     tabs.switcher.getButton (2)->triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_FALSE (tabs.panels[0].isVisible());
     EXPECT_TRUE (tabs.panels[2].isVisible());
     EXPECT_TRUE (tabs.switcher.getButton (2)->getToggleState());
     EXPECT_FALSE (tabs.switcher.getButton (0)->getToggleState());
 
     tabs.switcher.getButton (2)->triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_TRUE (tabs.switcher.getButton (2)->getToggleState());
     EXPECT_EQ (tabs.changes, (std::vector<int> { 0, 2, 2 }));
     EXPECT_EQ (tabs.switcher.getSelectedIndex(), 2);
@@ -207,8 +207,8 @@ TEST (SafeAsyncCalls, AfterDropsTheCallOfADeletedComponent)
     SafeAsyncCall::after (200, deleted.get(), [&] { ++deletedRuns; });
     deleted = nullptr;
 
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keptRuns == 1; }, 2000));
-    orvelle::test::pumpMessages (50);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return keptRuns == 1; }));
+    orvelle::test::runTimersFor (50);
     EXPECT_EQ (deletedRuns, 0);
 }
 
@@ -249,7 +249,7 @@ TEST (SafeAsyncCalls, AsyncAfterFromAnotherThreadRunsOnlyForALiveComponent)
     });
     caller.join();
 
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return runs == 1; }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return runs == 1; }));
     EXPECT_TRUE (ranOnMessageThread.load());
 
     // Deleted before the hop arrives: neither the delay nor the call happens.
@@ -257,19 +257,19 @@ TEST (SafeAsyncCalls, AsyncAfterFromAnotherThreadRunsOnlyForALiveComponent)
     std::thread second ([&] { SafeAsyncCall::asyncAfter (10, doomed.child.get(), [&] { ++runs; }); });
     second.join();
     doomed.child = nullptr;
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 
     // Deleted during the delay.
     WindowedComponent later;
     SafeAsyncCall::asyncAfter (300, later.child.get(), [&] { ++runs; });
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     later.child = nullptr;
 
     // A component in no window counts as gone.
     juce::Component loose;
     SafeAsyncCall::asyncAfter (0, &loose, [&] { ++runs; });
 
-    orvelle::test::pumpMessages (500);
+    orvelle::test::runTimersFor (500);
     EXPECT_EQ (runs.load(), 1);
 }
 

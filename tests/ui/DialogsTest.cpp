@@ -111,7 +111,7 @@ TEST_F (Dialogs, KeysAndClicksRunTheirCallbacks)
 
     f.dialog.okButton.triggerClick();
     f.dialog.cancelButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (f.confirmed, 2);
     EXPECT_EQ (f.cancelled, 1);
 
@@ -139,7 +139,7 @@ TEST_F (Dialogs, WithoutCallbacksKeysAreStillConsumedAndNothingHappens)
     EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     click (dialog, { 2.0f, 2.0f });
     dialog.okButton.triggerClick();
-    orvelle::test::pumpMessages (10);
+    orvelle::test::runTimersFor (10);
 }
 
 TEST_F (Dialogs, OverlayDimsAndDrawsTheRoundedBox)
@@ -168,7 +168,7 @@ struct InputFixture
     void type (const juce::String& text)
     {
         dialog.editor.setText (text, true);
-        orvelle::test::pumpMessages (5);
+        orvelle::test::runTimersFor (5);
     }
 
     brc::SimpleTextInputDialog& dialog;
@@ -226,7 +226,7 @@ TEST_F (Dialogs, SubmitRunsTheValidatorThenSave)
     dialog.validator = [&] (const juce::String& text, juce::Label&) { validated.add (text); return text.length() > 2; };
     f.type ("ab");
     dialog.saveButton.triggerClick();
-    orvelle::test::pumpMessages (10);
+    orvelle::test::runTimersFor (10);
     f.type ("abc");
     dialog.editor.onReturnKey();
     EXPECT_EQ (validated, (juce::StringArray { "ab", "abc" }));

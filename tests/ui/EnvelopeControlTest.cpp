@@ -133,11 +133,44 @@ TEST_F (EnvelopeControl, VoiceDotsFollowTheirEnvelopeAtEightyHertz)
 
 TEST_F (EnvelopeControl, MissingParametersAreSkipped)
 {
+    // Attack and sustain name no parameter; decay and release do.
     brc::ADSRParamControl partial (engine(), juce::Colours::white, "nope", ids[1], "nope", ids[3], "", "", "Synth-ADSR1",
                                    nullptr, nullptr, nullptr, nullptr);
     partial.setBounds (0, 0, 424, 224);
     partial.mouseDrag ({ juce::Desktop::getInstance().getMainMouseSource(), { 50, 50 }, {}, 1, 0, 0, 0, 0, &partial,
                          &partial, juce::Time::getCurrentTime(), { 50, 50 }, juce::Time::getCurrentTime(), 1, true });
-    (void) renderComponent (partial, 424, 224);
+
+    float before[4];
+    for (int stage = 1; stage <= 4; ++stage)
+        before[stage - 1] = param (stage).getValue();
+
+    auto drag = [&partial] (int stage, juce::Point<float> by)
+    {
+        auto& handle = partial.getHandle (stage);
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto t = juce::Time::getCurrentTime();
+        const auto at = handle.getLocalBounds().getCentre().toFloat();
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+        partial.mouseDown ({ source, at, mods, 1, 0, 0, 0, 0, &handle, &handle, t, at, t, 1, false });
+        partial.mouseDrag ({ source, at + by, mods, 1, 0, 0, 0, 0, &handle, &handle, t, at, t, 1, true });
+        partial.mouseUp ({ source, at + by, {}, 1, 0, 0, 0, 0, &handle, &handle, t, at, t, 1, true });
+    };
+
+    // Drags on the handles without a parameter write nothing and open no undo step.
+    drag (1, { 60.0f, 0.0f });
+    drag (3, { 0.0f, 80.0f });
+    EXPECT_FALSE (engine().getUndoManager().canUndo());
+    for (int stage = 1; stage <= 4; ++stage)
+        EXPECT_EQ (param (stage).getValue(), before[stage - 1]) << "stage " << stage;
+
+    // The decay's handle still drives its parameter, as one undo step.
+    drag (2, { 50.0f, 0.0f });
+    EXPECT_NE (param (2).getValue(), before[1]);
+    EXPECT_EQ (param (1).getValue(), before[0]);
+    EXPECT_EQ (param (3).getValue(), before[2]);
+    EXPECT_TRUE (engine().getUndoManager().canUndo());
+
+    // The envelope is drawn.
+    EXPECT_FALSE (orvelle::uitest::inkBounds (renderComponent (partial, 424, 224), juce::Colours::black).isEmpty());
 }
 } // namespace

@@ -62,7 +62,7 @@ protected:
         display = nullptr;
         for (auto* id : { "Synth-AnalogFilter1-Cutoff", "Synth-AnalogFilter1-Res", "Synth-AnalogFilter1-Type" })
             engine().getParam (id)->resetToDefault();
-        orvelle::test::pumpMessages (20);
+        orvelle::test::runTimersFor (20);
     }
 
     std::unique_ptr<brc::FilterResponse> makeDisplay()
@@ -197,7 +197,7 @@ TEST_F (FilterResponseFixture, ChangesFromAnotherThreadAreComputedOnTheMessageTh
     EXPECT_EQ (display->getCurve().cutoffHz, 1000.0f); // stored, not yet computed
     EXPECT_EQ (display->getCurve().points[300].y, before);
 
-    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getCurve().cutoffHz > 7000.0f; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getCurve().cutoffHz > 7000.0f; }));
     EXPECT_NEAR (display->getCurve().cutoffHz, 8000.0f, 1.0f);
     EXPECT_NE (display->getCurve().points[300].y, before);
 }
@@ -295,7 +295,7 @@ TEST_F (FilterResponseFixture, HoverShowsTheHelpTextAndTheHandleOpensThePopup)
     display->mouseExit (mouseAt (*display, { -5.0f, -5.0f }, 1, 0));
     EXPECT_EQ (editor.shown, "");
     EXPECT_FALSE (display->getPopup().isShown());
-    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getPopup().getParentComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getPopup().getParentComponent() == nullptr; }));
 }
 TEST_F (FilterResponseFixture, MacroDragsOfferTheRowsOfVisibleDisplaysOnly)
 {
@@ -323,7 +323,7 @@ TEST_F (FilterResponseFixture, MacroDragsOfferTheRowsOfVisibleDisplaysOnly)
     EXPECT_TRUE (display->getPopup().isShown());
     display->messageReceived (message ("MacroDragEnd"));
     EXPECT_FALSE (display->getPopup().isShown());
-    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getPopup().getParentComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getPopup().getParentComponent() == nullptr; }));
 
     // Anything else is ignored.
     display->messageReceived (message ("SomethingElse"));
@@ -381,7 +381,7 @@ TEST_F (FilterResponseFixture, APopupRowTakesAMacroDropAndOpensThePopupAtItsDot)
 
     // The list shown again shows the mapped row's dot in the list, and only that one.
     list.scheduleHide();
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return list.getParentComponent() == nullptr; }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return list.getParentComponent() == nullptr; }));
     list.show();
     EXPECT_EQ (res.dot->getParentComponent(), &list);
     EXPECT_EQ (list.rows[0]->dot->getParentComponent(), nullptr);

@@ -102,7 +102,7 @@ protected:
         {
             for (int c = 0; c < brc::FXManager::numChains; ++c)
                 engine().getFXManager().getFXList (c)->flushPendingResync();
-            orvelle::test::pumpMessages (15);
+            orvelle::test::runTimersFor (15);
         }
     }
 
@@ -229,7 +229,7 @@ TEST_F (FxAnimations, PulsingIconBreathesWithTheLevel)
     settle();
     auto* offVintage = animationOf<brc::VintageAnimation> (*inserts, 0); // the slot was made anew
     ASSERT_NE (offVintage, nullptr);
-    orvelle::test::pumpUntil ([&] { return offVintage->alpha >= 1.0f; }, 2000);
+    orvelle::test::pumpUntil ([&] { return offVintage->alpha >= 1.0f; });
     for (const float level : { 0.0f, 0.7f })
     {
         offVintage->level = level;

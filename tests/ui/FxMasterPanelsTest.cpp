@@ -54,7 +54,7 @@ protected:
         for (int round = 0; round < 3; ++round)
         {
             chain().flushPendingResync();
-            orvelle::test::pumpMessages (15);
+            orvelle::test::runTimersFor (15);
         }
     }
 
@@ -112,7 +112,7 @@ protected:
     static void click (juce::Button& button)
     {
         button.triggerClick();
-        orvelle::test::pumpMessages (5);
+        orvelle::test::runTimersFor (5);
     }
 
     /** The value the "PARAM" child of the preset's state holds for a parameter. */
@@ -522,7 +522,7 @@ TEST_F (MasterPanels, EveryMasterPanelRendersAndIsScreenshot)
         for (const auto* type : types)
             insert (type);
         showPanel();
-        orvelle::test::pumpMessages (200);
+        orvelle::test::runTimersFor (200);
 
         const auto image = renderComponent (*panel, panel->getWidth(), panel->getHeight());
         juce::FileOutputStream out (folder.getChildFile (juce::String ("master-") + types[0] + ".png"));

@@ -124,7 +124,7 @@ protected:
         {
             for (int c = 0; c < brc::FXManager::numChains; ++c)
                 engine().getFXManager().getFXList (c)->flushPendingResync();
-            orvelle::test::pumpMessages (15);
+            orvelle::test::runTimersFor (15);
         }
     }
 
@@ -344,9 +344,9 @@ TEST_F (FxPanels, AddCellTakesTheMouseOnlyInItsMiddleAndDismissingAddsNothing)
     window.setVisible (true);
     click (cell, { 150.0f, 250.0f });
     EXPECT_TRUE (cell.isMenuOpen());
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     juce::PopupMenu::dismissAllActiveMenus();
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&cell] { return ! cell.isMenuOpen(); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&cell] { return ! cell.isMenuOpen(); }));
     settle();
     EXPECT_EQ (names (insert0), "");
     window.removeFromDesktop();
@@ -370,7 +370,7 @@ TEST_F (FxPanels, PowerClickSwitchesTheEffectInOneUndoStepAndTheSlotDims)
     // Whether or not the slot was made anew meanwhile, it shows the effect off: dimmed, button
     // off, the name in the off colour.
     auto& slot = *panel->getSlots()[0];
-    orvelle::test::pumpUntil ([&slot] { return slot.alpha == 1.0f; }, 2000);
+    orvelle::test::pumpUntil ([&slot] { return slot.alpha == 1.0f; });
     EXPECT_EQ (slot.alpha, 1.0f);
     EXPECT_FALSE (slot.header->powerButton.getToggleState());
     EXPECT_EQ (slot.header->labelButton->getOnPosition(), 0.0f);
@@ -380,7 +380,7 @@ TEST_F (FxPanels, PowerClickSwitchesTheEffectInOneUndoStepAndTheSlotDims)
     settle();
     EXPECT_EQ (onParam->get(), 1.0f);
     auto& again = *panel->getSlots()[0];
-    orvelle::test::pumpUntil ([&again] { return again.alpha == 0.0f; }, 2000);
+    orvelle::test::pumpUntil ([&again] { return again.alpha == 0.0f; });
     EXPECT_EQ (again.alpha, 0.0f);
     EXPECT_TRUE (again.header->powerButton.getToggleState());
     EXPECT_EQ (again.header->labelButton->getOnPosition(), 1.0f);
@@ -403,7 +403,7 @@ TEST_F (FxPanels, HostAutomationOfTheOnSwitchIsFollowedOnTheMessageThreadWithout
     host.join();
     EXPECT_TRUE (header.powerButton.getToggleState()); // nothing happens off the message thread
 
-    orvelle::test::pumpUntil ([&header] { return ! header.powerButton.getToggleState(); }, 2000);
+    orvelle::test::pumpUntil ([&header] { return ! header.powerButton.getToggleState(); });
     EXPECT_FALSE (header.powerButton.getToggleState());
     EXPECT_EQ (recorder.states, std::vector<bool> { false });
     EXPECT_EQ (header.labelButton->getOnPosition(), 0.0f);
@@ -432,12 +432,12 @@ TEST_F (FxPanels, HeaderWithoutOnParameterShowsOffAndWritesNothing)
     EXPECT_FALSE (header.powerButton.getToggleState());
 
     header.powerButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (recorder.states, std::vector<bool> { true });
     EXPECT_FALSE (engine().getUndoManager().canUndo());
 
     header.labelButton->triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (recorder.nameClicks, 1);
     header.removeListener (&recorder);
 }
@@ -452,7 +452,7 @@ TEST_F (FxPanels, EngineOnSwitchClickIsAnUndoStepAndHostChangesAreNot)
     ASSERT_TRUE (header.powerButton.getToggleState());
 
     header.powerButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (onParam->get(), 0.0f);
     EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "ModuleOnParam buttonClicked");
     settle();
@@ -460,7 +460,7 @@ TEST_F (FxPanels, EngineOnSwitchClickIsAnUndoStepAndHostChangesAreNot)
 
     std::thread host ([onParam] { onParam->setValueNotifyingHost (1.0f); });
     host.join();
-    orvelle::test::pumpUntil ([&header] { return header.powerButton.getToggleState(); }, 2000);
+    orvelle::test::pumpUntil ([&header] { return header.powerButton.getToggleState(); });
     EXPECT_TRUE (header.powerButton.getToggleState());
     settle();
     EXPECT_FALSE (engine().getUndoManager().canUndo());
@@ -469,7 +469,7 @@ TEST_F (FxPanels, EngineOnSwitchClickIsAnUndoStepAndHostChangesAreNot)
     brc::ModuleOnParamComponent bare (engine(), nullptr, nullptr, Palette::teal);
     EXPECT_FALSE (bare.powerButton.getToggleState());
     bare.powerButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_FALSE (engine().getUndoManager().canUndo());
 }
 
@@ -726,7 +726,7 @@ TEST_F (FxPanels, PanelsRenderAndScreenshotsAreWritten)
     auto inserts = makePanel<brc::InsertFX> (insert0, Palette::teal);
     auto masters = makePanel<brc::MasterFX> (master, Palette::tan);
     settle();
-    orvelle::test::pumpMessages (200); // let the fades settle
+    orvelle::test::runTimersFor (200); // let the fades settle
 
     const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile ("fx-screenshots");
     folder.createDirectory();
@@ -796,7 +796,7 @@ TEST_F (FxPanels, ChoiceBoxWritesAndFollowsItsParameter)
     EXPECT_EQ (box.getSelectedItemIndex(), 1);
     std::thread host ([param] { param->setValueNotifyingHost (param->convertTo0to1 (2.0f)); });
     host.join();
-    orvelle::test::pumpUntil ([&box] { return box.getSelectedItemIndex() == 2; }, 2000);
+    orvelle::test::pumpUntil ([&box] { return box.getSelectedItemIndex() == 2; });
     EXPECT_EQ (box.getSelectedItemIndex(), 2);
     {
         const juce::ScopedLock sl (sources.lock);
@@ -966,7 +966,7 @@ TEST_F (FxPanels, AdvancedControlsToggleShowsThePanelOverTheAmountSlider)
     EXPECT_EQ (slot.extraControlsButton.getY(), 456);
 
     slot.extraControlsButton.triggerClick();
-    orvelle::test::pumpUntil ([&slot] { return slot.areExtraControlsVisible(); }, 1000);
+    orvelle::test::pumpUntil ([&slot] { return slot.areExtraControlsVisible(); });
     waitForAnimations (slot);
     EXPECT_TRUE (slot.areExtraControlsVisible());
     EXPECT_EQ (slot.extraControlsBackground.getBounds(), juce::Rectangle<int> (0, 40, 300, 460));
@@ -977,12 +977,12 @@ TEST_F (FxPanels, AdvancedControlsToggleShowsThePanelOverTheAmountSlider)
     EXPECT_FALSE (slot.amountSlider->isVisible());
 
     slot.extraControlsButton.triggerClick();
-    orvelle::test::pumpUntil ([&slot] { return ! slot.areExtraControlsVisible(); }, 1000);
+    orvelle::test::pumpUntil ([&slot] { return ! slot.areExtraControlsVisible(); });
     waitForAnimations (slot);
     EXPECT_EQ (slot.extraControlsBackground.getY(), 448);
     EXPECT_EQ (slot.extraControlsButton.getY(), 456);
     EXPECT_TRUE (slot.amountSlider->isVisible());
-    orvelle::test::pumpUntil ([&slot] { return ! slot.controls->isVisible(); }, 1000);
+    orvelle::test::pumpUntil ([&slot] { return ! slot.controls->isVisible(); });
     EXPECT_FALSE (slot.controls->isVisible());
     EXPECT_FALSE (slot.extraControlsBackground.isVisible());
 }
@@ -999,7 +999,7 @@ TEST_F (FxPanels, ChorusModeDimsItsControlsAndTheAmountSlider)
     auto* rate = dynamic_cast<brc::FadingComp*> (chorus.getControl ("Rate"));
     ASSERT_NE (rate, nullptr);
 
-    auto settleFades = [] { orvelle::test::pumpMessages (250); };
+    auto settleFades = [] { orvelle::test::runTimersFor (250); };
     struct Step
     {
         float modeIndex;
@@ -1029,7 +1029,7 @@ TEST_F (FxPanels, ChorusModeDimsItsControlsAndTheAmountSlider)
     std::thread host ([mode] { mode->setValueNotifyingHost (mode->convertTo0to1 (1.0f)); });
     host.join();
     EXPECT_TRUE (chorus.modeAllowsControls());
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&chorus] { return ! chorus.modeAllowsControls(); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&chorus] { return ! chorus.modeAllowsControls(); }));
 
     // A slot made on a chorus in a fixed flavour starts with Amount dimmed.
     mode->setValueAndStore (2.0f, brc::ParamChangeSource::storedValueChange);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TestSupport.h"
+
 // A window on the (virtual) display with the editor's OpenGL context attached, and a view that
 // reads its own pixels back after its programs drew (glReadPixels), so tests can look at what
 // the GPU (Mesa's software renderer here) really produced.
@@ -67,6 +69,11 @@ private:
     std::unique_ptr<brc::OpenGLUtil::ContextManager> manager;
 };
 
-/** The reason a GL test is skipped. */
-inline constexpr const char* noContextReason = "no OpenGL 3.2 context on this display";
+/** Starts the window's context; a test that needs it fails without one (saying how to get it),
+    unless ORVELLE_SKIP_OPENGL=1 skips it. */
+#define ORVELLE_START_GL_WINDOW(gl)                                                                        \
+    ORVELLE_REQUIRE_DEPENDENCY ((gl).start(), "an OpenGL 3.2 context on this display",                     \
+                                "run the tests under xvfb-run with Mesa's software renderer (libgl1-mesa-dri, " \
+                                "./scripts/setup.sh)",                                                     \
+                                "ORVELLE_SKIP_OPENGL")
 } // namespace orvelle::gltest

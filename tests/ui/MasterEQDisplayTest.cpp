@@ -62,7 +62,7 @@ protected:
     juce::Image render()
     {
         display->setBounds (0, 0, 700, 200);
-        orvelle::test::pumpMessages (2 * brc::MasterEQDisplay::updateIntervalMs + 10);
+        orvelle::test::runTimersFor (2 * brc::MasterEQDisplay::updateIntervalMs + 10);
         // The curves alone: the handles sit on them.
         auto& v = display->getVisualizer();
         return paintImage (700, 200, [&v] (juce::Graphics& g) { v.paint (g); });
@@ -159,7 +159,7 @@ TEST_F (MasterEQDisplayFixture, DraggingAHandleWritesTheParametersAndDoubleClick
 
     const juce::Point<float> target { v.frequencyToX (2000.0f), v.gainToY (-6.0f) };
     v.mouseDrag (mouseAt (v, target));
-    orvelle::test::pumpMessages (50);
+    orvelle::test::runTimersFor (50);
     EXPECT_NEAR (get ("Freq_2"), 2000.0f, 2000.0f * 0.01f);
     EXPECT_NEAR (get ("Gain_2"), -6.0f, 0.1f);
 
@@ -172,7 +172,7 @@ TEST_F (MasterEQDisplayFixture, DraggingAHandleWritesTheParametersAndDoubleClick
     EXPECT_NEAR (strokeRow (image, x), expectedRow (db), 1.5f);
 
     v.mouseDoubleClick (mouseAt (handle, { 12.0f, 12.0f }, 2));
-    orvelle::test::pumpMessages (50);
+    orvelle::test::runTimersFor (50);
     EXPECT_NEAR (get ("Freq_2"), 1500.0f, 0.5f);
     EXPECT_NEAR (get ("Gain_2"), 0.0f, 0.01f);
     EXPECT_NEAR (get ("Q_2"), 2.0f, 0.001f); // Q is left alone

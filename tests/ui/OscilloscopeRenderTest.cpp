@@ -61,8 +61,7 @@ TEST (OscilloscopeRender, TheLineFollowsTheSineOverTheBackground)
     GLWindow gl (480, 200);
     gl.addView (view, { 40, 30, viewWidth, viewHeight });
 
-    if (! gl.start())
-        GTEST_SKIP() << orvelle::gltest::noContextReason;
+    ORVELLE_START_GL_WINDOW (gl);
 
     // 64 points per cycle: the 256-point window shows four cycles.
     const double period = 9.0 * 64.0;

@@ -203,8 +203,8 @@ TEST_F (ParamControls, ParameterChangesFromOtherThreadsArriveOnTheMessageThreadC
     host.join();
 
     EXPECT_EQ (knob.updates, 0); // nothing touched the slider on the host's thread
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return knob.updates > 0; }, 1000));
-    orvelle::test::pumpMessages (50);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return knob.updates > 0; }));
+    orvelle::test::runTimersFor (50);
     EXPECT_EQ (knob.offThread, 0);
     EXPECT_LT (knob.updates, 200); // coalesced
     EXPECT_NEAR (knob.getValue(), 2.0, 1.0e-4);
@@ -235,7 +235,7 @@ TEST_F (ParamControls, AControlForAnUnknownIdDoesNothingAnywhere)
     brc::ToggleButtonSwitch notBool (engine(), attackId, "x", 0); // not a boolean parameter
     EXPECT_FALSE (notBool.isBound());
     notBool.triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
 }
 
 TEST_F (ParamControls, MacroIdsNeverRegisterWithTheMacroManager)
@@ -430,7 +430,7 @@ TEST_F (ParamControls, SwitchesAndCombosFollowTheirParameterBothWays)
     ASSERT_TRUE (toggle.isBound());
     const bool before = on->getValue() >= 0.5f;
     toggle.triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     EXPECT_EQ (on->getValue() >= 0.5f, ! before);
 
     on->setValueAndStore (before ? 1.0f : 0.0f, brc::ParamChangeSource::control); // another control's write
@@ -459,7 +459,7 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
     brc::ParamRoundedButton text (engine(), "Synth-Engines1-On", "Layer");
     ASSERT_TRUE (text.isBound());
     text.triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     EXPECT_EQ (on->getValue(), 1.0f);
     EXPECT_EQ (undo.getUndoDescription(), "Button Clicked");
 
@@ -467,7 +467,7 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
     EXPECT_TRUE (icon.getToggleState());
     undo.beginNewTransaction ("Before");
     icon.triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     EXPECT_EQ (on->getValue(), 0.0f);
     EXPECT_NE (undo.getUndoDescription(), "Button Clicked");
     EXPECT_FALSE (text.getToggleState()); // the other button follows
@@ -477,7 +477,7 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
     brc::ParamIconToggle stray (engine(), attackId, {});
     EXPECT_FALSE (stray.isBound());
     stray.triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     EXPECT_TRUE (stray.getToggleState());
     EXPECT_EQ (attack().getValue(), attackBefore);
 
@@ -551,12 +551,12 @@ TEST_F (ParamControls, StressAHostThreadAutomatesAHundredParametersWhileControls
                 params[i]->setValueWithSource ((float) ((round + (int) i) % 100) / 99.0f, brc::ParamChangeSource::macro);
     });
 
-    orvelle::test::pumpMessages (400);
+    orvelle::test::runTimersFor (400);
     stop = true;
     host.join();
 
     // Once the host stops and the message loop has run, every control shows its parameter.
-    orvelle::test::pumpMessages (100);
+    orvelle::test::runTimersFor (100);
     brc::ParamUiBridge::deliverAllPending();
 
     EXPECT_EQ (stressOffThread.load(), 0);

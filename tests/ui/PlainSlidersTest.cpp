@@ -46,7 +46,7 @@ TEST_F (PlainSliders, ReverseSliderMarksItsOwnWritesAndReadsTextsThroughTheParam
     EXPECT_EQ (recorder.sources.size(), 2u);
 
     slider.resetToDefault();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_NEAR (attack.convertFrom0to1 (attack.getValue()), 0.005f, 1.0e-5f);
     attack.removeListener (&recorder);
 }

@@ -229,8 +229,7 @@ TEST (RenderFrames, ViewsDrawTheirProgramsInsideTheirOwnRectangle)
     gl.addView (empty, { 60, 100, 0, 40 });
     hidden.setVisible (false);
 
-    if (! gl.start())
-        GTEST_SKIP() << orvelle::gltest::noContextReason;
+    ORVELLE_START_GL_WINDOW (gl);
 
     ASSERT_TRUE (gl.renderFrames (right, 2));
     EXPECT_EQ (jobsRun.load(), 1); // a job runs once
@@ -289,8 +288,7 @@ TEST (RenderFrames, ClosingTheContextReleasesAndANewOneLinksAgain)
         GLWindow gl (200, 120);
         gl.addView (view, { 10, 10, 80, 60 });
 
-        if (! gl.start())
-            GTEST_SKIP() << orvelle::gltest::noContextReason;
+        ORVELLE_START_GL_WINDOW (gl);
 
         ASSERT_TRUE (gl.renderFrames (view, 1));
         EXPECT_TRUE (red.isLinked());

@@ -186,7 +186,7 @@ TEST_F (WaveDisplayFixture, ChoosingAShapeSetsTheParameterAndChangesFromOtherThr
 
     EXPECT_EQ (display->getItemText (2), "Saw");
     display->setSelectedItemIndex (2, juce::sendNotificationSync);
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (juce::roundToInt (param ("Shape").convertFrom0to1 (param ("Shape").getValue())), 2);
     EXPECT_EQ (display->getShapeIndex(), 2);
     expectWave (render(), 2, 1.0f, display->getLevel());
@@ -195,7 +195,7 @@ TEST_F (WaveDisplayFixture, ChoosingAShapeSetsTheParameterAndChangesFromOtherThr
     std::thread host ([&shape] { shape.setValueWithSource (shape.convertTo0to1 (1.0f), brc::ParamChangeSource::host); });
     host.join();
     EXPECT_EQ (display->getShapeIndex(), 2); // stored only
-    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getShapeIndex() == 1; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return display->getShapeIndex() == 1; }));
     expectWave (render(), 1, 1.0f, display->getLevel());
 }
 } // namespace

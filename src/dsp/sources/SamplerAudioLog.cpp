@@ -127,7 +127,8 @@ void SamplerAudioLog::post (Topic topic, const Line& line) noexcept
 void SamplerAudioLog::postLine (Topic topic, const Line& line) noexcept
 {
     auto& t = topics[(size_t) topic];
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto clock = clockOverride.load();
+    const auto now = clock != nullptr ? clock() : juce::Time::getMillisecondCounter();
 
     if (t.posted.load (std::memory_order_acquire))
     {

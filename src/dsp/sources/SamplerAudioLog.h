@@ -30,6 +30,8 @@ namespace brc
 class SamplerAudioLog : private juce::Timer,
                         public juce::DeletedAtShutdown
 {
+    static inline std::atomic<juce::uint32 (*)()> clockOverride { nullptr };
+
 public:
     /** What a line is about; each topic has its own rate limit. */
     enum class Topic
@@ -48,6 +50,11 @@ public:
     static constexpr int maxLineLength = 255;
     static constexpr int queueCapacity = 64;
     static constexpr juce::uint32 topicIntervalMs = 1000;
+
+    /** The clock of the rate limits, in milliseconds: juce::Time::getMillisecondCounter unless a
+        test gives another (null gives it back). Any thread. */
+    using Clock = juce::uint32 (*)();
+    static void setClock (Clock clock) noexcept { clockOverride.store (clock); }
 
     /** A log line under construction in fixed storage; longer text is cut at maxLineLength
         characters. Never allocates. */

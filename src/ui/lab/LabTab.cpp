@@ -343,8 +343,15 @@ void LabTab::changePage (Page page, bool animate)
     backButton.toFront (false);
     animator.animateComponent (&backButton, backButton.getBounds(), toLanding ? 0.0f : 1.0f, slideMilliseconds, false, 1.0, 0.0);
 
-    SafeAsyncCall::after (slideMilliseconds + 10, this, [this, oldPage, page]
+    SafeAsyncCall::after (slideMilliseconds + 10, this, [this, oldPage, newPage, page]
     {
+        // On a loaded machine the slide's animations can outlast this call; left running, their
+        // last steps would put the pages back where the slide aimed and undo the layout below.
+        auto& slides = juce::Desktop::getInstance().getAnimator();
+        slides.cancelAnimation (newPage, true);
+        slides.cancelAnimation (oldPage, true);
+        slides.cancelAnimation (&backButton, true);
+
         oldPage->setVisible (false);
         currentPage = page;
         backButton.setVisible (currentPage != Page::landing);

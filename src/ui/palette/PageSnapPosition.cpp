@@ -4,6 +4,26 @@
 
 namespace brc
 {
+namespace
+{
+std::function<double()>& clockOverride()
+{
+    static std::function<double()> clock;
+    return clock;
+}
+} // namespace
+
+void PageSnapPosition::setClock (std::function<double()> secondsNow)
+{
+    clockOverride() = std::move (secondsNow);
+}
+
+double PageSnapPosition::now()
+{
+    const auto& clock = clockOverride();
+    return clock != nullptr ? clock() : juce::Time::getMillisecondCounterHiRes() / 1000.0;
+}
+
 void PageSnapPosition::setPosition (double newPosition)
 {
     stopTimer();
@@ -31,15 +51,15 @@ void PageSnapPosition::drag (double deltaFromStartOfDrag)
 
 void PageSnapPosition::endDrag()
 {
-    lastTick = juce::Time::getCurrentTime();
+    lastTick = now();
     startTimerHz (60);
 }
 
 void PageSnapPosition::moveTo (double newPosition)
 {
     newPosition = juce::jlimit (low, high, newPosition);
-    const auto now = juce::Time::getCurrentTime();
-    const double seconds = juce::jmax (0.005, (now - lastDrag).inSeconds());
+    const auto time = now();
+    const double seconds = juce::jmax (0.005, time - lastDrag);
     double velocity = (newPosition - position) / seconds;
 
     if (std::abs (velocity) <= 0.2)
@@ -54,8 +74,8 @@ void PageSnapPosition::moveTo (double newPosition)
         --target;
 
     target = juce::jlimit (low, high, target);
-    lastDrag = now;
-    lastTick = now;
+    lastDrag = time;
+    lastTick = time;
 
     if (newPosition != position)
     {
@@ -68,9 +88,9 @@ void PageSnapPosition::moveTo (double newPosition)
 
 void PageSnapPosition::timerCallback()
 {
-    const auto now = juce::Time::getCurrentTime();
-    const double elapsed = juce::jlimit (0.0, 0.1, (now - lastTick).inSeconds());
-    lastTick = now;
+    const auto time = now();
+    const double elapsed = juce::jlimit (0.0, 0.1, time - lastTick);
+    lastTick = time;
 
     double next = position + (target - position) * 10.0 * elapsed;
 

@@ -41,12 +41,18 @@ public:
 
     std::function<void (double)> onChange;
 
+    /** The clock, in seconds, that a drag's speed and the snap's steps are measured on: the
+        high-resolution counter unless a test gives another (null gives it back). Every
+        position of the process uses it. */
+    static void setClock (std::function<double()> secondsNow);
+
 private:
     void timerCallback() override;
     void moveTo (double newPosition);
+    static double now();
 
     double low, high;
     double position = 0.0, grabbed = 0.0, target = 0.0;
-    juce::Time lastDrag, lastTick;
+    double lastDrag = 0.0, lastTick = 0.0;
 };
 } // namespace brc

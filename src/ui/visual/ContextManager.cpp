@@ -135,11 +135,21 @@ ContextManager::DriverInfo ContextManager::getDriverInfo() const
 void ContextManager::newOpenGLContextCreated()
 {
     contextAlive.store (true);
-    const std::lock_guard<std::mutex> lock (viewsLock);
 
-    for (auto* view : views)
-        if (view != nullptr)
-            view->newOpenGLContextCreated();
+    {
+        const std::lock_guard<std::mutex> lock (viewsLock);
+
+        for (auto* view : views)
+            if (view != nullptr)
+                view->newOpenGLContextCreated();
+    }
+
+    // JUCE leaves a new context current on its render thread until the first frame is drawn
+    // (each frame makes it current and releases it again). An editor closed before that frame
+    // would leave the context current there: the close could then neither make it current to
+    // free its objects nor destroy it, and every such opening kept the context with its window
+    // buffers, the editor's size in pixels. Released here, the next frame takes it as usual.
+    juce::OpenGLContext::deactivateCurrentContext();
 }
 
 void ContextManager::renderOpenGL()

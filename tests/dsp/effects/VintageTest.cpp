@@ -9,6 +9,8 @@
 #include "core/Identifiers.h"
 #include "core/ImpulseResponses.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -34,7 +36,7 @@ bool waitForResponse (EffectRig& rig, Accept&& accept)
 
     while (! accept (rig.as<Vintage>().getCurrentResponseSize()))
     {
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds (10))
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds (orvelle::test::waitCeilingMilliseconds))
             return false;
 
         rig.run ({}, 64);

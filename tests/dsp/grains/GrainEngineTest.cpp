@@ -544,27 +544,43 @@ TEST (GrainPostStages, DiffuserPitchShifterAndReverbAtTheirNeutralSettings)
     EXPECT_NE (std::count (reverbLine.begin(), reverbLine.end(), (std::int16_t) 32767), 0);
 }
 
-TEST (GrainPostStages, SlowSineOscillatorRunsAtItsRateWithinHalfAnAmplitude)
+TEST (GrainPostStages, SlowSineOscillatorRunsAtItsRateWithItsAmplitude)
 {
+    // 0.5 / 32000 cycles per sample, stepped every 32 samples. The recurrence y' = c y - y'' turns
+    // by acos (c / 2) a step, with c = 16 q (1 - 2 q) for q = 0.25 - 32 f, the parabola that
+    // stands for 2 cos (2 pi 32 f): a period of about 2223 steps (2000 for an exact cosine). The
+    // upward zero crossings (interpolated between steps) over five periods give the period to a
+    // fraction of a step.
     SlowSineOscillator osc;
     const float rate = 0.5f / 32000.0f;
+    // In single precision, as the oscillator works: the period hangs on 1 - c / 2, a few
+    // millionths, so the coefficient's own rounding counts.
+    const float q = 0.25f - 32.0f * rate;
+    const float c = 16.0f * q * (1.0f - 2.0f * q);
+    const double period = 2.0 * 3.14159265358979323846 / std::acos ((double) c / 2.0);
+    ASSERT_NEAR (period, 2223.2, 0.5);
     osc.setRate (rate);
     float lo = 1, hi = -1;
-    int crossings = 0;
+    std::vector<double> crossings;
     float previous = osc.value();
-    const int steps = (int) (2.0f / (32.0f * rate)); // two periods
-    for (int i = 0; i < steps; ++i)
+
+    for (int i = 1; i <= (int) (5.5 * period); ++i)
     {
         osc.step();
-        lo = std::min (lo, osc.value());
-        hi = std::max (hi, osc.value());
-        if (previous <= 0.0f && osc.value() > 0.0f)
-            ++crossings;
-        previous = osc.value();
+        const float now = osc.value();
+        lo = std::min (lo, now);
+        hi = std::max (hi, now);
+
+        if (previous <= 0.0f && now > 0.0f)
+            crossings.push_back ((double) (i - 1) + (double) previous / (double) (previous - now));
+
+        previous = now;
     }
-    EXPECT_NEAR (hi, 0.5f, 0.05f);
-    EXPECT_NEAR (lo, -0.5f, 0.05f);
-    EXPECT_NEAR (crossings, 2, 1);
+
+    ASSERT_GE (crossings.size(), 5u);
+    EXPECT_NEAR ((crossings.back() - crossings.front()) / (double) (crossings.size() - 1), period, 1.0);
+    EXPECT_NEAR (hi, 0.5f, 0.01f);
+    EXPECT_NEAR (lo, -0.5f, 0.01f);
 }
 
 //==============================================================================

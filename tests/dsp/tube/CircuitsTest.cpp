@@ -612,7 +612,25 @@ TEST (TubeStages, SilenceInGivesSilenceOutAfterTheWarmUp)
 }
 
 //==============================================================================
-TEST (ToneStack, EqualsTheAnalogueNetworkAtTheWarpingFrequencyDcAndNyquist)
+/** The tone network solved here by its node equations: the input through R1 (39 kOhm) to node
+    L, which C1 (10 nF) takes to ground; the input through C2 (4 nF) to node H, which the mids
+    resistance R2 (7700 + 28600 mids ohms) takes to ground; the 100 kOhm blend pot between L
+    and H, its unloaded wiper the output, at blend p of the way from L to H. */
+cplx toneNetwork (double blend, double mids, double omega)
+{
+    const double r1 = 39000.0, c1 = 10.0e-9, c2 = 4.0e-9, rt = 100000.0, r2 = 7700.0 + 28600.0 * mids;
+    const cplx jw (0.0, omega);
+    const cplx g1 = 1.0 / r1, y1 = jw * c1, y2 = jw * c2, g2 = 1.0 / r2, gt = 1.0 / rt;
+
+    // Node L: (L - 1) g1 + L y1 + (L - H) gt = 0; node H: (H - 1) y2 + H g2 + (H - L) gt = 0.
+    const cplx a11 = g1 + y1 + gt, a12 = -gt, a21 = -gt, a22 = y2 + g2 + gt;
+    const cplx det = a11 * a22 - a12 * a21;
+    const cplx l = (g1 * a22 - a12 * y2) / det;
+    const cplx h = (a11 * y2 - a21 * g1) / det;
+    return (1.0 - blend) * l + blend * h;
+}
+
+TEST (ToneStack, FollowsTheNetworkThroughTheWarpedBilinearTransform)
 {
     struct Case
     {
@@ -621,21 +639,34 @@ TEST (ToneStack, EqualsTheAnalogueNetworkAtTheWarpingFrequencyDcAndNyquist)
     };
 
     for (const auto& c : { Case { 0.5f, 0.5f, 48000.0 }, Case { 0.25f, 0.25f, 44100.0 }, Case { 1.0f, 0.0f, 96000.0 },
-                           Case { 0.1f, 1.0f, 192000.0 } })
+                           Case { 0.1f, 1.0f, 192000.0 }, Case { 0.0f, 0.7f, 48000.0 } })
     {
         const auto k = ToneStack::design (c.blend, c.mids, (float) c.rate);
-        const auto h = [&] (double w)
+        const auto digital = [&] (double w)
         {
             const cplx z = std::exp (cplx (0.0, w));
             const cplx z1 = 1.0 / z, z2 = z1 * z1;
             return ((double) k.b0 + (double) k.b1 * z1 + (double) k.b2 * z2) / (1.0 + (double) k.a1 * z1 + (double) k.a2 * z2);
         };
 
-        const double w0 = ToneStack::warpingFrequency (c.mids);
-        const cplx analogueW0 = ToneStack::analogueResponse (c.blend, c.mids, w0);
-        EXPECT_LT (std::abs (h (w0 / c.rate) - analogueW0), 2.0e-4 * std::abs (analogueW0)) << c.blend << " " << c.mids;
-        EXPECT_NEAR (std::abs (h (0.0)), std::abs (ToneStack::analogueResponse (c.blend, c.mids, 0.0)), 2.0e-4);
-        EXPECT_NEAR (std::abs (h (pi)), c.blend, 2.0e-3) << c.blend; // the analogue gain at infinity
+        // Warped at the geometric mean of the corners 1 / (2 pi R1 C1) and 1 / (2 pi R2 C2): the
+        // digital frequency w (rad/sample) answers as the network at K tan (w / 2).
+        const double r2 = 7700.0 + 28600.0 * (double) c.mids;
+        const double w0 = 2.0 * pi * std::sqrt (1.0 / (2.0 * pi * 39000.0 * 10.0e-9) * 1.0 / (2.0 * pi * r2 * 4.0e-9));
+        const double K = w0 / std::tan (w0 / (2.0 * c.rate));
+
+        for (const double hz : { 30.0, 200.0, 1000.0, 3000.0, 8000.0, 0.45 * c.rate })
+        {
+            const double w = 2.0 * pi * hz / c.rate;
+            const cplx expected = toneNetwork (c.blend, c.mids, K * std::tan (w / 2.0));
+            EXPECT_LT (std::abs (digital (w) - expected), 1.0e-3 * std::abs (expected) + 1.0e-6)
+                << "blend " << c.blend << " mids " << c.mids << " at " << hz << " Hz";
+        }
+
+        // DC: the capacitors open, the chain R1, pot, R2; Nyquist: the network at infinity, the
+        // capacitors closed, the wiper at blend between ground and the input.
+        EXPECT_NEAR (std::abs (digital (0.0)), ((1.0 - c.blend) * 100000.0 + r2) / (39000.0 + 100000.0 + r2), 2.0e-4);
+        EXPECT_NEAR (std::abs (digital (pi)), c.blend, 2.0e-3) << c.blend;
     }
 }
 } // namespace

@@ -110,7 +110,7 @@ bool BrowserFixture::waitForLoadedPreset (const juce::String& name)
     for (int i = 0; i < 200; ++i)
     {
         rig.processBlock (256);
-        test::pumpMessages (5);
+        test::runTimersFor (5);
 
         if (loadedName() == name && ! presets.isPresetLoading() && ! presets.isPresetLoadQueued())
             return true;
@@ -136,7 +136,7 @@ juce::String BrowserFixture::loadedName() const
 
 void BrowserFixture::settle (int ms)
 {
-    test::pumpMessages (ms);
+    test::runTimersFor (ms);
 }
 
 juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::ModifierKeys mods, int clicks)

@@ -284,7 +284,7 @@ TEST_F (ContentBrowser, CreateNewTagRemembersThePresetForTheNewTagDialog)
     engine.getPropertyStorage().setValue (PropertyStorage::soundDesignEnabled, true);
     echo->buildMenu();
 
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     bool found = false;
 
     for (juce::PopupMenu::MenuItemIterator it (echo->tagMenu); it.next();)

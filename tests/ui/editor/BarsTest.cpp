@@ -55,11 +55,11 @@ TEST_F (Bars, LeavingTheMacroPageSlidesTheSliderAtOnceAndTheKnobsLater)
     // Right after the opening, whose own delayed slide (towards the macro page) must not win.
     window().setPanel (PanelID::soundDesign);
 
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return animator.isAnimating (&bar.masterSlider); }, 1000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return animator.isAnimating (&bar.masterSlider); }));
     EXPECT_EQ (animator.getComponentDestination (&bar.masterSlider), juce::Rectangle<int> (1292, 31 - 138, 180, 76));
     EXPECT_FALSE (animator.isAnimating (&bar.macroKnobs));
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return animator.isAnimating (&bar.macroKnobs); }, 1000));
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (&bar.macroKnobs); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return animator.isAnimating (&bar.macroKnobs); }));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (&bar.macroKnobs); }));
     EXPECT_EQ (bar.macroKnobs.getY(), 31);
     EXPECT_EQ (bar.masterSlider.getY(), 31 - 138);
 }
@@ -527,7 +527,7 @@ TEST_F (Bars, ClosingTheIntroStartsTheMacroPagesDragHintOnTheFirstRunOnly)
         window().actionListenerCallback ("hide intro slideshow");
         EXPECT_FALSE (hint.isRunning()); // 200 ms later at the earliest
         if (c.starts)
-            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return hint.isRunning(); }, 2000));
+            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return hint.isRunning(); }));
         else
         {
             settle (400);

@@ -58,7 +58,7 @@ void EditorSuite::closeEditor()
 
 void EditorSuite::settle (int milliseconds)
 {
-    orvelle::test::pumpMessages (milliseconds);
+    orvelle::test::runTimersFor (milliseconds);
 }
 
 bool EditorSuite::deliverPosted (int timeoutMilliseconds)

@@ -26,7 +26,8 @@ protected:
     brc::PropertyStorage& settings() { return engine().getPropertyStorage(); }
     PluginProcessor& processor();
 
-    /** Lets asynchronous messages (change and action messages) arrive. */
+    /** Steps the timers through the time (every timer due within it runs) and delivers what is
+        posted: for fades and animations whose end the test cannot name. */
     static void settle (int milliseconds = 60);
 
     /** Lets every message already posted (button clicks, change and action messages) arrive,

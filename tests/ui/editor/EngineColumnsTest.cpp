@@ -180,7 +180,8 @@ TEST_F (EngineColumns, PagesFollowTheButtonsAndATypeChangeReturnsToTheEnginePage
     EXPECT_FALSE (column.getControlsPanel().isVisible());
 
     orvelle::uitest::click (column.controlsButton, column.controlsButton.getLocalBounds().getCentre().toFloat());
-    settleFades();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return column.getControlsPanel().isVisible() && ! column.getEnginePanel (0)->isVisible(); }))
+        << "the fade ends on the controls page";
     EXPECT_TRUE (column.isShowingControls());
     EXPECT_TRUE (column.getControlsPanel().isVisible());
     EXPECT_FALSE (column.getEnginePanel (0)->isVisible());
@@ -188,7 +189,9 @@ TEST_F (EngineColumns, PagesFollowTheButtonsAndATypeChangeReturnsToTheEnginePage
 
     // Host automation picks the sampler: back on the engine page, its panel alone.
     setType ("Synth-Engines2", 1);
-    settleFades();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return column.getEnginePanel (1)->isVisible() && ! column.getControlsPanel().isVisible(); }))
+        << "the fade ends on the sampler's page";
+    orvelle::test::runTimersFor (250); // the fade's last steps
     EXPECT_FALSE (column.isShowingControls());
     EXPECT_TRUE (column.engineButton.getToggleState());
     EXPECT_FALSE (column.getControlsPanel().isVisible());
@@ -214,7 +217,7 @@ TEST_F (EngineColumns, AnEngineSwitchedOffGreysItsColumnAtOnceOnlyFromAPreset)
     // From automation (or the switch, or a macro) it fades over a few ticks.
     setOn ("Synth-Engines1", false, brc::ParamChangeSource::host);
     EXPECT_LT (column.alpha, 1.0f);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return column.alpha == 1.0f; }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return column.alpha == 1.0f; }));
     EXPECT_EQ (column.engineButton.alpha, 1.0f);
     EXPECT_EQ (tab().engineB.alpha, 0.0f);
 }

@@ -67,7 +67,7 @@ TEST_F (MacroDots, AKnobHoverShowsTheDotsOfItsMacroOnlyAndUnmappedDotsHideAtOnce
     // Leaving the knob: the A dots go 300 ms later.
     cutoff.hide (true, true);
     EXPECT_EQ (cutoff.getParentComponent(), &editor.window);
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return cutoff.getParentComponent() == nullptr; }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return cutoff.getParentComponent() == nullptr; }));
 
     unmapped.show (false);
     unmapped.updateVisibility();

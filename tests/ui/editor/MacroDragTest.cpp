@@ -107,7 +107,7 @@ protected:
             engine().getMacroManager().removeAllMappingsOfTarget (id);
     }
 
-    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); }
+    static void settle() { orvelle::test::runTimersFor (40); }
 
     /** A mouse event through the window's peer: juce's mouse source follows it like a real one. */
     void mouse (juce::Point<int> p, bool down)

@@ -77,7 +77,7 @@ protected:
     }
 
     static brc::AudioParam* param (const juce::String& id) { return engine().getParameterManager().getParam (id); }
-    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (40); }
+    static void settle() { orvelle::test::runTimersFor (40); }
 
     HelpEditor editor;
 };

@@ -105,7 +105,7 @@ TEST_F (MacroSliders, TheMarkerFollowsTheTargetWhenTheMacroMoves)
         macro->setValueAndStore (m, 1);
         const auto expectedFor = [] (float v) { return (int) std::floor ((300.0f - 16.0f) * v + 8.0f - 2.0f) + 1; };
         // The marker follows on the message thread; wait for it rather than for a fixed time.
-        orvelle::test::pumpUntil ([&] { return std::abs (markerX() - expectedFor (target->getValue())) <= 2; }, 2000);
+        orvelle::test::pumpUntil ([&] { return std::abs (markerX() - expectedFor (target->getValue())) <= 2; });
         const float v = target->getValue();
         targets.add (v);
         const int expected = expectedFor (v);

@@ -70,12 +70,12 @@ TEST_F (SettingsPages, TheAboutTabFadesInAndTheUnderlineSlides)
     auto& animator = juce::Desktop::getInstance().getAnimator();
     tabs.setCurrentTabIndex (1);
     EXPECT_TRUE (animator.isAnimating (tabs.underline.get()));
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (tabs.underline.get()); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (tabs.underline.get()); }));
     EXPECT_EQ (tabs.underline->getX(), 140);
     EXPECT_FLOAT_EQ (tabs.aboutPage->getAlpha(), 1.0f);
 
     tabs.setCurrentTabIndex (0);
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (tabs.underline.get()); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (tabs.underline.get()); }));
     EXPECT_EQ (tabs.underline->getX(), 0);
 }
 

@@ -1,4 +1,6 @@
-# Runs the toolkit gallery into OUT and checks that every sheet was written at both zooms.
+# Runs the toolkit gallery into OUT and checks that every sheet was written at both zooms. The
+# gallery itself fails when a tile draws next to nothing or its zoom-2 rendering is not its
+# zoom-1 rendering at twice the size, naming the tile.
 # cmake -DGALLERY=<program> -DOUT=<folder> -P CheckGallery.cmake
 file(REMOVE_RECURSE "${OUT}")
 execute_process(COMMAND "${GALLERY}" "${OUT}" RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)

@@ -88,4 +88,58 @@ juce::Image Sheet::render (float zoom, int sheetWidth) const
 
     return image;
 }
+juce::StringArray Sheet::findFaults (const juce::Image& zoom1, const juce::Image& zoom2, int sheetWidth) const
+{
+    juce::StringArray faults;
+    int height = 0;
+    const auto placed = layOut (tiles, sheetWidth, height);
+
+    if (zoom1.getWidth() != sheetWidth || zoom2.getWidth() != 2 * sheetWidth || zoom2.getHeight() != 2 * zoom1.getHeight())
+        return { title + ": the zoom-2 sheet is not twice the zoom-1 sheet" };
+
+    const auto tileBackground = brc::Palette::panel.darker (0.4f);
+
+    for (const auto& p : placed)
+    {
+        const auto area = p.area.getIntersection (zoom1.getBounds());
+        int inked = 0;
+        double difference = 0.0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = zoom1.getPixelAt (x, y);
+
+                if (std::abs (c.getRed() - tileBackground.getRed()) + std::abs (c.getGreen() - tileBackground.getGreen())
+                        + std::abs (c.getBlue() - tileBackground.getBlue()) > 48)
+                    ++inked;
+
+                // The four zoom-2 pixels over this one, averaged.
+                float r = 0.0f, g = 0.0f, b = 0.0f;
+
+                for (int dy = 0; dy < 2; ++dy)
+                    for (int dx = 0; dx < 2; ++dx)
+                    {
+                        const auto d = zoom2.getPixelAt (2 * x + dx, 2 * y + dy);
+                        r += d.getRed();
+                        g += d.getGreen();
+                        b += d.getBlue();
+                    }
+
+                difference += std::abs (r / 4.0f - c.getRed()) + std::abs (g / 4.0f - c.getGreen()) + std::abs (b / 4.0f - c.getBlue());
+            }
+
+        const auto pixels = juce::jmax (1, area.getWidth() * area.getHeight());
+        const auto meanDifference = difference / (3.0 * pixels);
+
+        if (inked < juce::jmax (12, pixels / 200))
+            faults.add (title + " / " + p.tile->caption + ": draws next to nothing (" + juce::String (inked) + " pixels)");
+
+        if (meanDifference > 12.0)
+            faults.add (title + " / " + p.tile->caption + ": zoom 2 is not zoom 1 at twice the size (mean difference "
+                        + juce::String (meanDifference, 1) + ")");
+    }
+
+    return faults;
+}
 } // namespace orvelle::gallery

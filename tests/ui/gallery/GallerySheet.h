@@ -30,6 +30,12 @@ public:
     /** The sheet at that zoom (1 or 2): tiles flow left to right, rows wrap at the sheet width. */
     juce::Image render (float zoom, int sheetWidth = 1600) const;
 
+    /** What is wrong with the sheet's renderings at zoom 1 and 2 (empty when nothing): a tile
+        that draws next to nothing on its background, or whose zoom-2 rendering, brought down
+        to zoom 1, is not its zoom-1 rendering (a control that ignores the zoom, or paints
+        something else the second time). */
+    juce::StringArray findFaults (const juce::Image& zoom1, const juce::Image& zoom2, int sheetWidth = 1600) const;
+
     const juce::String& getTitle() const noexcept { return title; }
     size_t size() const noexcept { return tiles.size(); }
 

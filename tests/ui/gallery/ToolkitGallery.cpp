@@ -71,11 +71,15 @@ int main (int argc, char** argv)
             orvelle::gallery::GalleryContent content;
 
             for (auto& sheet : content.sheets())
-                for (const float zoom : { 1.0f, 2.0f })
+            {
+                juce::Image images[2];
+
+                for (const int zoom : { 1, 2 })
                 {
                     const auto file = output.getChildFile (sheet->getTitle().toLowerCase().replaceCharacter (' ', '-')
-                                                           + "@" + juce::String ((int) zoom) + "x.png");
-                    const auto image = sheet->render (zoom);
+                                                           + "@" + juce::String (zoom) + "x.png");
+                    const auto image = sheet->render ((float) zoom);
+                    images[zoom - 1] = image;
 
                     if (writePng (image, file))
                         std::cout << file.getFullPathName() << " (" << sheet->size() << " tiles, "
@@ -83,6 +87,14 @@ int main (int argc, char** argv)
                     else
                         ++failures;
                 }
+
+                // Every tile draws, and the same at both zooms.
+                for (const auto& fault : sheet->findFaults (images[0], images[1]))
+                {
+                    std::cerr << fault << "\n";
+                    ++failures;
+                }
+            }
         }
 
         juce::DeletedAtShutdown::deleteAll();

@@ -58,7 +58,7 @@ struct TextPageFixture : ::testing::Test
     static void type (ChordsViaText& page, const juce::String& text)
     {
         page.textEditor.setText (text, true);
-        orvelle::test::pumpMessages (20);
+        orvelle::test::runTimersFor (20);
     }
 
     using NoteRows = std::vector<std::vector<int>>;
@@ -164,7 +164,7 @@ TEST_F (TextPageFixture, AddChordsWritesTheCurrentPaletteWhichPlays)
     manager.setPaletteFilePath ("My Chords/old-song.palette");
     type (*page, "Cmaj7, Am7, Dm7, G7");
     page->addButton.triggerClick();
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 
     auto& palette = manager.getPalette();
     EXPECT_EQ (palette.paletteName.get(), "New Chords");
@@ -214,12 +214,12 @@ TEST_F (TextPageFixture, ASessionKeyChangeRekeysOnlyAFilledPreview)
     auto& presets = rig.engine().getPresetManager();
     presets.setKeyLock (true);
     presets.setSessionKey (2);
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     EXPECT_EQ (page->previewKeys.getPalette().getPaletteKeyPitchClass(), 0) << "nothing to re-key";
 
     type (*page, "C, F");
     presets.setSessionKey (5);
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     EXPECT_EQ (page->previewKeys.getPalette().getPaletteKeyPitchClass(), 5);
     EXPECT_EQ (page->getSeedChords().size(), 2);
 }

@@ -42,20 +42,20 @@ TEST_F (DragHint, PlaysOnceOnlyOnAFirstRunAndOnlyWhenShowing)
     DragHintOverlay hidden (engine());
     settings.setValue (PropertyStorage::firstStart, true);
     hidden.startAnimation(); // not showing
-    orvelle::test::pumpMessages (260);
+    orvelle::test::runTimersFor (260);
     EXPECT_FALSE (hidden.isRunning());
 
     DragHintOverlay overlay (engine());
     Window window (overlay);
     settings.setValue (PropertyStorage::firstStart, false);
     overlay.startAnimation();
-    orvelle::test::pumpMessages (260);
+    orvelle::test::runTimersFor (260);
     EXPECT_FALSE (overlay.isRunning());
 
     settings.setValue (PropertyStorage::firstStart, true);
     overlay.startAnimation();
     EXPECT_FALSE (overlay.isRunning()) << "the ticks start 200 ms later";
-    orvelle::test::pumpUntil ([&] { return overlay.isRunning(); }, 1000);
+    orvelle::test::pumpUntil ([&] { return overlay.isRunning(); });
     EXPECT_TRUE (overlay.isRunning());
     EXPECT_FALSE (overlay.getBounds().isEmpty());
 
@@ -66,7 +66,7 @@ TEST_F (DragHint, PlaysOnceOnlyOnAFirstRunAndOnlyWhenShowing)
     EXPECT_FALSE (overlay.isRunning());
     EXPECT_FLOAT_EQ (overlay.getOpacity(), 0.0f);
     overlay.startAnimation();
-    orvelle::test::pumpMessages (260);
+    orvelle::test::runTimersFor (260);
     EXPECT_FALSE (overlay.isRunning()) << "a finished hint never plays again";
     settings.setValue (PropertyStorage::firstStart, false);
 }

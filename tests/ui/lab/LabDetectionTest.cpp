@@ -91,7 +91,7 @@ struct LabFixture : ::testing::Test
     {
         for (int i = 0; i < 4; ++i)
         {
-            orvelle::test::pumpMessages (5);
+            orvelle::test::flushMessages();
             rig.processBlock (256);
         }
 
@@ -122,8 +122,7 @@ TEST_F (LabFixture, AMidiFileDroppedOnTheLandingPageEndsOnTheSuccessPageAndAddsA
     auto& detection = tab->chordDetection;
     EXPECT_EQ (detection.getCurrentState(), State::Processing) << "the run starts at once on the sliding page";
     ASSERT_TRUE (waitForState (detection, State::FinishedSuccess));
-    orvelle::test::pumpMessages (450);
-    EXPECT_EQ (tab->getCurrentPage(), LabTab::Page::detection);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return tab->getCurrentPage() == LabTab::Page::detection; }));
     EXPECT_TRUE (tab->backButton.isVisible());
 
     const auto& chords = detection.getContext().chords;
@@ -138,8 +137,8 @@ TEST_F (LabFixture, AMidiFileDroppedOnTheLandingPageEndsOnTheSuccessPageAndAddsA
     EXPECT_TRUE (manager.hasDetectedChords());
     EXPECT_EQ (manager.getDetectedChordsSourceFile(), midi.getFullPathName());
 
-    success->addButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    success->addButton.triggerClick(); // the click arrives as a message
+    orvelle::test::flushMessages();
     EXPECT_EQ (success->titleLabel.getText(), "Chords added!");
     const auto written = manager.getChordsFolder().getChildFile ("My Chords/night-drive.palette");
     EXPECT_TRUE (written.existsAsFile());
@@ -158,7 +157,7 @@ TEST_F (LabFixture, AMidiFileDroppedOnTheLandingPageEndsOnTheSuccessPageAndAddsA
     // A second add from the same file takes a free name instead of replacing the first file.
     const auto before = written.loadFileAsString();
     success->addButton.triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::flushMessages();
     juce::StringArray files;
 
     for (const auto& f : manager.getChordsFolder().findChildFiles (juce::File::findFiles, true, "*"))
@@ -492,7 +491,7 @@ TEST_F (LabFixture, TheChordsEditorsOwnAddChordsAddsTheEditedChordsAndClosesIt)
     dialog->enterChordName (1, "Am");
     dialog->stopPreviewNote();
     dialog->getAddChordsButton().triggerClick();
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 
     EXPECT_FALSE (dialog->isVisible());
     ASSERT_EQ (manager.getPalette().size(), 2);

@@ -59,7 +59,7 @@ struct PreviewKeysFixture : ::testing::Test
     {
         for (int i = 0; i < 4; ++i)
         {
-            orvelle::test::pumpMessages (5);
+            orvelle::test::runTimersFor (5);
             rig.processBlock (256);
         }
 

@@ -70,7 +70,7 @@ TEST_F (LabTabFixture, PagesChangeAtOnceOrAfterTheirSlide)
     // The back button slides back; while the slide runs the page is still the old one.
     tab->backButton.onClick();
     EXPECT_EQ (tab->getCurrentPage(), Page::textEntry);
-    orvelle::test::pumpUntil ([&] { return tab->getCurrentPage() == Page::landing; }, 2000);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return tab->getCurrentPage() == Page::landing; }));
     EXPECT_EQ (tab->getCurrentPage(), Page::landing);
     EXPECT_FALSE (tab->backButton.isVisible());
     EXPECT_FALSE (tab->chordsViaText.isVisible());
@@ -79,10 +79,13 @@ TEST_F (LabTabFixture, PagesChangeAtOnceOrAfterTheirSlide)
     tab->landingPage.chordSamplerButton.onClick();
     EXPECT_EQ (tab->getCurrentPage(), Page::landing) << "still sliding";
     tab->backButton.onClick();   // within the slide: changes nothing (the page is still the landing page)
-    orvelle::test::pumpUntil ([&] { return tab->getCurrentPage() == Page::detection; }, 2000);
-    orvelle::test::pumpMessages (450);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return tab->getCurrentPage() == Page::detection; }));
+
+    // The page then grows to its full box; the press within the slide stays without effect.
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return tab->chordDetection.getBounds() == juce::Rectangle<int> (240, 0, 720, 800); }))
+        << tab->chordDetection.getBounds().toString();
+    orvelle::test::flushMessages();
     EXPECT_EQ (tab->getCurrentPage(), Page::detection);
-    EXPECT_EQ (tab->chordDetection.getBounds(), juce::Rectangle<int> (240, 0, 720, 800));
     save ("detection-idle");
 }
 

@@ -32,7 +32,7 @@ TEST_F (LabWidgets, TheClearButtonFollowsTheTextAndClearsThroughTheField)
 
     EXPECT_FALSE (field.clearButton->isVisible());
     field.textEditor.insertTextAtCaret ("Cmaj7");     // typing: the field announces it later
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_TRUE (field.clearButton->isVisible());
     EXPECT_GE (changes, 1);
 
@@ -123,7 +123,7 @@ TEST_F (LabWidgets, HoverReportsEnterAtOnceAndTheEndOnlyAfterLeavingAll)
     panel.mouseEnter (eventFor (*panel.getButton (0)));
     panel.mouseExit (eventFor (*panel.getButton (0)));
     panel.mouseEnter (eventFor (*panel.getButton (1)));
-    orvelle::test::pumpMessages (250);
+    orvelle::test::runTimersFor (250);
     EXPECT_EQ (hovered, (std::vector<int> { 0, 1 }));
     EXPECT_EQ (ended, 0) << "moving straight to the next button is no end of hovering";
     EXPECT_EQ (panel.getHoveredIndex(), 1);
@@ -131,7 +131,7 @@ TEST_F (LabWidgets, HoverReportsEnterAtOnceAndTheEndOnlyAfterLeavingAll)
     overButton = false;
     panel.mouseExit (eventFor (*panel.getButton (1)));
     EXPECT_EQ (ended, 0);
-    orvelle::test::pumpMessages (250);
+    orvelle::test::runTimersFor (250);
     EXPECT_EQ (ended, 1);
     EXPECT_EQ (panel.getHoveredIndex(), -1);
     window.removeFromDesktop();

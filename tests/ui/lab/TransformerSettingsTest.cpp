@@ -87,7 +87,7 @@ struct TransformerFixture : ::testing::Test
             ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
         }
 
-        orvelle::test::pumpMessages (20);
+        orvelle::test::flushMessages();
     }
 
     TransformerConfig& config (TransformerType type)
@@ -406,7 +406,7 @@ TEST_F (TransformerFixture, EachTransformerKeyOpensItsOwnPage)
         juce::ValueTree m (ids::MESSAGE);
         m.setProperty (ids::messageID, id, nullptr);
         manager.sendMessage (new Message (m), MessageBroadcaster::sendPosted);
-        orvelle::test::pumpMessages (30);
+        orvelle::test::flushMessages();
     };
 
     ASSERT_TRUE (dialog.editTransformer (-1, (int) TransformerType::playlist));
@@ -425,7 +425,8 @@ TEST_F (TransformerFixture, EachTransformerKeyOpensItsOwnPage)
     EXPECT_FALSE (dialog.editTransformer (0, 9));
     EXPECT_EQ (dialog.getEditedTransformer(), &config (TransformerType::arpeggiator));
 
-    // The card paints its body and its header icon.
+    // The card paints its body and its header icon, once its fade has ended.
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
     const auto image = orvelle::uitest::renderComponent (panel, panel.getWidth(), panel.getHeight(), Palette::background);
     EXPECT_GT (orvelle::uitest::countNear (image, { 4, 40, 200, 20 }, Palette::panel), 1000);
     EXPECT_GT (orvelle::uitest::countNear (image, { 16, 16, 40, 40 }, Palette::text, 30), 10);
@@ -444,7 +445,7 @@ TEST_F (TransformerFixture, ThePostedEditRequestPicksTheKeysConfigurationAndPlac
         m.setProperty (ids::messageID, messageIds::EditingTransformer, nullptr);
         m.setProperty (ids::pitch, pitch, nullptr);
         manager.sendMessage (new Message (m), MessageBroadcaster::sendPosted);
-        orvelle::test::pumpMessages (30);
+        orvelle::test::flushMessages();
     };
 
     auto& strum = config (TransformerType::strum);
@@ -455,7 +456,7 @@ TEST_F (TransformerFixture, ThePostedEditRequestPicksTheKeysConfigurationAndPlac
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (320 - 140, 624 - 344 - 20, 280, 344));
 
     // The connector: a ring round the key below its top 24 pixels, and a line up to the card.
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getConnector().isEmpty(); }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getConnector().isEmpty(); }));
     const auto ring = dialog.getConnector().getBounds();
     EXPECT_NEAR (ring.getX(), 300.0f, 0.5f);
     EXPECT_NEAR (ring.getBottom(), 664.0f, 0.5f);
@@ -465,6 +466,9 @@ TEST_F (TransformerFixture, ThePostedEditRequestPicksTheKeysConfigurationAndPlac
         dialog.tickReveal();
 
     EXPECT_FLOAT_EQ (dialog.getRevealProgress(), 1.0f);
+
+    // The line is drawn once the card's fade-in has ended (the animator's own timer).
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
 
     // The revealed line shows below the card, down to the key's ring; nothing is drawn beside it.
     const auto image = orvelle::uitest::renderComponent (dialog, 1000, 700, juce::Colours::black);
@@ -476,7 +480,7 @@ TEST_F (TransformerFixture, ThePostedEditRequestPicksTheKeysConfigurationAndPlac
     key = { 0, 600, 40, 64 };
     post (config (TransformerType::keyRamp).getBlackKeyPitch());
     EXPECT_EQ (dialog.getEditedTransformer(), &config (TransformerType::keyRamp));
-    orvelle::test::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }, 1000);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&panel); }));
     EXPECT_EQ (panel.getX(), 40);
 
     // A pitch no configuration has changes nothing; a key an octave away finds its transformer.
@@ -503,7 +507,7 @@ TEST_F (TransformerFixture, CloseButtonAndAPressOutsideTheCardCloseTheEditor)
     dialog.addActionListener (&actions);
     dialog.setVisible (true);
     ASSERT_TRUE (dialog.editTransformer (0, config (TransformerType::strum).type.get()));
-    orvelle::test::pumpMessages (150);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&dialog.getPanel()); }));
     dialog.getPanel().setTopLeftPosition (100, 100);
 
     dialog.getPanel().getCloseButton().triggerClick();
@@ -512,7 +516,7 @@ TEST_F (TransformerFixture, CloseButtonAndAPressOutsideTheCardCloseTheEditor)
 
     // A press inside the card's bounds that reaches the dialog keeps it open.
     dialog.mouseDown (mouseAt (dialog, { 150.0f, 150.0f }, true));
-    orvelle::test::pumpMessages (30);
+    orvelle::test::flushMessages();
     EXPECT_EQ (actions.actions.size(), 1);
 
     dialog.mouseDown (mouseAt (dialog, { 900.0f, 650.0f }, true));
@@ -525,11 +529,11 @@ TEST_F (TransformerFixture, CloseButtonAndAPressOutsideTheCardCloseTheEditor)
     EXPECT_EQ (actions.actions.size(), 3);
 
     // Hidden from elsewhere: the card still fades out through the posted message.
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getPanel().isVisible(); }, 2000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getPanel().isVisible(); }));
     dialog.editTransformer (0, config (TransformerType::strum).type.get());
     dialog.setVisible (false);
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.count (messageIds::CloseTransformerEditor) == 4; }));
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getPanel().isVisible(); }, 2000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getPanel().isVisible(); }));
 
     dialog.removeActionListener (&actions);
     manager.removeListener (&recorder);
@@ -558,7 +562,7 @@ struct PlaylistFixture : TransformerFixture
         fillPalette ({ { 0.0, 0.0, 0.0 }, { 0.0, 0.0, 0.0 } });
         ASSERT_TRUE (manager.saveCurrentPaletteWithName ("Flat", {}));
         manager.refreshPaletteList();
-        orvelle::test::pumpMessages (20);
+        orvelle::test::flushMessages();
         engine.getUndoManager().clearUndoHistory();
     }
 
@@ -725,7 +729,7 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
     dialog.setBounds (window.getLocalBounds());
     window.addAndMakeVisible (dialog);
     ASSERT_TRUE (dialog.editTransformer (0, config (TransformerType::strum).type.get()));
-    orvelle::test::pumpMessages (150);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! juce::Desktop::getInstance().getAnimator().isAnimating (&dialog.getPanel()); }));
     dialog.getPanel().setTopLeftPosition (300, 10);
     ASSERT_FALSE (dialog.getPanel().getBounds().intersects (keyboard.getWhiteKey (0).getBoundsInParent() + keyboard.getPosition()));
 
@@ -748,7 +752,7 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
     EXPECT_TRUE (key.isPressed());
     dialog.mouseUp (mouseAt (dialog, onKey, false));
     EXPECT_FALSE (key.isPressed());
-    orvelle::test::pumpMessages (30);
+    orvelle::test::flushMessages();
     EXPECT_TRUE (actions.actions.isEmpty()) << "a press on a key does not close the editor";
 
     // A slide from the first key onto the second hands the press over (the keyboard's glide).
@@ -762,7 +766,7 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
 
     // Above the keyboard, outside the card: closes.
     dialog.mouseDown (mouseAt (dialog, { 100.0f, 100.0f }, true));
-    orvelle::test::pumpMessages (30);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! actions.actions.isEmpty(); }));
     EXPECT_EQ (actions.actions, juce::StringArray ("hide midi transformer dialog"));
     dialog.removeActionListener (&actions);
 }
@@ -818,7 +822,7 @@ TEST_F (PlaylistFixture, RecordedModeSelectsTheGrooveThePlayedChordHasAsItsTimin
 {
     // The palette on the keys is "Groovy"'s chords; its grooves fill the list.
     fillPalette ({ { 0.0, 0.5, 1.0 }, { 0.0, 0.0, 0.0 }, { 0.0, 0.25, 0.0 } });
-    orvelle::test::pumpMessages (20);
+    orvelle::test::flushMessages();
     PlaylistTransformerSettings page (engine, &playlist);
     page.setBounds (page.getPreferredBounds());
     page.grooveModeBox.setSelectedId (1, juce::sendNotificationSync);
@@ -848,16 +852,14 @@ TEST_F (PlaylistFixture, RecordedModeSelectsTheGrooveThePlayedChordHasAsItsTimin
     };
 
     // The second chord starts all its notes together: no groove is it, the last row stays.
+    EXPECT_TRUE (page.isFollowing()) << "the recorded mode follows the player on a timer";
     for (const auto& c : { Case { 64, 1, 1 }, Case { 60, 0, 0 }, Case { 62, -1, 0 } })
     {
         play (c.pitch);
         EXPECT_EQ (player.getPlayingGroove(), c.playing) << "key " << c.pitch;
 
-        if (c.playing >= 0)
-            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return page.groovesList.isRowSelected (c.selectedRow); }))
-                << "key " << c.pitch;
-        else
-            orvelle::test::pumpMessages (250);
+        // The page's timer follows the player; one tick of it is what the user sees.
+        page.followPlayerNow();
 
         EXPECT_EQ (page.groovesList.getSelectedRow(), c.selectedRow) << "key " << c.pitch;
         EXPECT_EQ (page.groovesList.getNumSelectedRows(), 1) << "key " << c.pitch;
@@ -875,6 +877,6 @@ TEST_F (PlaylistFixture, RecordedModeSelectsTheGrooveThePlayedChordHasAsItsTimin
         EXPECT_EQ ((juce::int64) player.getPlayingGroove(), (juce::int64) playlist.grooveCursor.load()) << "chord " << i;
     }
 
-    orvelle::test::pumpMessages (250);
+    page.followPlayerNow();
     EXPECT_EQ (page.groovesList.getNumSelectedRows(), 0) << "only the recorded mode selects the played groove";
 }

@@ -418,7 +418,7 @@ TEST_F (ChordsEditorPreview, ClickingAChordPlaysItsPreviewKeyForTheChordsLength)
     EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 34, 64, 0 }, { 33, 60, 101 } }));
 
     // The release timer lets the key go.
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog().getPreviewNote() < 0; }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog().getPreviewNote() < 0; }));
     EXPECT_EQ (takeQueued(), (std::vector<QueuedEvent> { { 34, 60, 0 } }));
 
     // With the timing switch shown and off the chord lasts four flat beats, no extra time.
@@ -620,10 +620,10 @@ TEST_F (ChordsEditorPreview, TypedChordNamesReplaceOrAddChordsInThePalettesKey)
     dialog().stopPreviewNote();
 
     dialog().getUndoButton().triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (palette().size(), 3);
     dialog().getUndoButton().triggerClick();
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (pitchClassesOf (*palette().getObject (0)), (juce::Array<int> { 0, 4, 7 }));
     EXPECT_FALSE (dialog().getUndoButton().isEnabled());
 

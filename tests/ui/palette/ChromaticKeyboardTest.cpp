@@ -150,20 +150,20 @@ TEST_F (ChromaticFixture, ScaleMarksFollowQuantizeAndTheSessionScale)
     EXPECT_TRUE (markedNotes (&ChromaticKey::isInScale).empty()) << "quantize off";
 
     presets.getPresetExtras()->setQuantizeNotesToScale (true);
-    orvelle::test::pumpMessages (10); // value changes arrive asynchronously
+    orvelle::test::runTimersFor (10); // value changes arrive asynchronously
     auto inScale = markedNotes (&ChromaticKey::isInScale);
     EXPECT_EQ (inScale.count (60) + inScale.count (62) + inScale.count (64) + inScale.count (65), 4u);
     EXPECT_EQ (inScale.count (61) + inScale.count (63) + inScale.count (66), 0u) << "C major";
 
     presets.setSessionKey (2); // D major: F# and C# in, F and C out
-    orvelle::test::pumpMessages (10);
+    orvelle::test::runTimersFor (10);
     inScale = markedNotes (&ChromaticKey::isInScale);
     EXPECT_EQ (inScale.count (66) + inScale.count (61), 2u);
     EXPECT_EQ (inScale.count (65) + inScale.count (60), 0u);
     EXPECT_EQ (inScale.size(), 7u * 7u) << "seven notes in each of seven octaves";
 
     presets.getPresetExtras()->setQuantizeNotesToScale (false);
-    orvelle::test::pumpMessages (10);
+    orvelle::test::runTimersFor (10);
     EXPECT_TRUE (markedNotes (&ChromaticKey::isInScale).empty());
 }
 
@@ -281,11 +281,11 @@ TEST_F (ChromaticFixture, KeysLightByTheSourceOfTheirNoteAndDimOutsideTheScale)
     auto& out = keyboard->getKey (66);
     out.mouseEnter (at (out, { 20.0f, 44.0f }));
     key.mouseEnter (at (key, { 20.0f, 40.0f }));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return key.getHoverValue() == 1.0f && out.getHoverValue() == 1.0f; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return key.getHoverValue() == 1.0f && out.getHoverValue() == 1.0f; }));
     EXPECT_EQ (key.getBodyColour(), Palette::text);
 
     presets.getPresetExtras()->setQuantizeNotesToScale (true);
-    orvelle::test::pumpMessages (10); // value changes arrive asynchronously
+    orvelle::test::runTimersFor (10); // value changes arrive asynchronously
     EXPECT_FALSE (out.isInScale());
     EXPECT_TRUE (key.isInScale());
     EXPECT_EQ (key.getBodyColour(), Palette::text);

@@ -129,7 +129,7 @@ TEST_F (SelectorFixture, OpeningWritesNothingAndPickingAKeyWritesItWithTheKeyLoc
 
     // The row's padlock is the key lock itself.
     e.getLockButton().triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     EXPECT_FALSE (extras->getLock());
 }
 
@@ -137,7 +137,7 @@ TEST_F (SelectorFixture, ModeButtonsWriteTheScaleAndOtherModesLeaveThemAlone)
 {
     EXPECT_TRUE (popup().getMajorButton().getToggleState());
     popup().getMinorButton().triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
 
     EXPECT_EQ (extras->getSessionScaleName(), "Minor");
     EXPECT_EQ (selector->getLabelText(), "C Min");

@@ -21,10 +21,12 @@
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/palette/Keyboard.h"
 #include "ui/palette/KeyboardLegend.h"
+#include "ui/palette/PageSnapPosition.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 
 using namespace brc;
@@ -61,8 +63,12 @@ struct KeyboardAreaFixture : ::testing::Test
     std::unique_ptr<Keyboard> area;
     std::unique_ptr<KeyboardLegend> legend;
 
+    /** The snap's clock (seconds): the test steps it, so a drag's speed is what the test says. */
+    double clock = 100.0;
+
     void SetUp() override
     {
+        PageSnapPosition::setClock ([this] { return clock; });
         manager.setChordMode (true);
         area = std::make_unique<Keyboard> (engine);
         area->setBounds (0, 0, 1144, 162);
@@ -77,7 +83,14 @@ struct KeyboardAreaFixture : ::testing::Test
         legend.reset();
         area.reset();
         engine.getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, 3);
-        orvelle::test::pumpMessages (20);
+        orvelle::test::flushMessages();
+        PageSnapPosition::setClock (nullptr);
+    }
+
+    /** Waits while the snap runs on its timer, the clock going on 20 ms at each look. */
+    bool snapsUntil (const std::function<bool()>& condition)
+    {
+        return orvelle::test::pumpUntil ([&] { clock += 0.02; return condition(); });
     }
 
     // The share of its travel the viewport shows now.
@@ -101,7 +114,7 @@ struct KeyboardAreaFixture : ::testing::Test
         auto* message = makeMessage (id);
         message->tree.setProperty (messageProperties::blackKeyPitch, blackKeyPitch, nullptr);
         manager.sendMessage (message, MessageBroadcaster::sendPosted);
-        orvelle::test::pumpMessages (20);
+        orvelle::test::flushMessages();
     }
 };
 } // namespace
@@ -181,15 +194,18 @@ TEST_F (KeyboardAreaFixture, HorizontalWheelGesturesSnapToAPageAndVerticalOnesDo
                            Case { "flick to the left", { 0.2f, 0.2f }, 1.0 } })
     {
         ui.setProperty (ids::keyboardViewportFirstOctave, 2.0, nullptr);
-        juce::Thread::sleep (600); // the gesture starts at rest: a single 0.4 page step is slow
+        clock += 1.0; // the gesture starts at rest: a single step of under a page is slow
 
         for (float d : c.deltas)
+        {
             viewport.mouseWheelMove (e, wheel (d, 0.0f));
+            clock += 0.01; // the steps of a flick come 10 ms apart
+        }
 
         EXPECT_GT (std::abs (viewport.getPagePosition() - std::round (viewport.getPagePosition())), 0.1) << c.name;
         viewport.mouseWheelMove (e, wheel (0.0f, 0.0f)); // the gesture ends
 
-        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return restsOnAPage(); })) << c.name;
+        ASSERT_TRUE (snapsUntil ([&] { return restsOnAPage(); })) << c.name;
         EXPECT_DOUBLE_EQ (viewport.getPagePosition(), c.page) << c.name;
         EXPECT_NEAR (viewportProportion(), c.page / 4.0, 0.002) << c.name;
         EXPECT_EQ (legend->getRangeText(), "C" + juce::String (static_cast<int> (c.page)) + " to C" + juce::String (static_cast<int> (c.page) + 2))
@@ -209,25 +225,27 @@ TEST_F (KeyboardAreaFixture, DraggingTheLegendScrollsTheChromaticKeyboardAndSnap
     l.mouseUp (dragEvent (l, 450.0f, 100.0f));
 
     // A slow drag 0.4 pages to the left (it rests there before the release) snaps back to page 4.
-    juce::Thread::sleep (250);
+    clock += 1.0;
     l.mouseDown (dragEvent (l, 300.0f, 300.0f));
     l.mouseDrag (dragEvent (l, 265.0f, 300.0f)); // -35 px = -0.4 pages
+    clock += 0.25;
     l.mouseDrag (dragEvent (l, 265.0f, 300.0f));
     EXPECT_NEAR (l.getPagePosition(), 3.6, 1.0e-6);
     EXPECT_NEAR (stored(), 3.6, 1.0e-6) << "the viewport follows the drag";
     l.mouseUp (dragEvent (l, 265.0f, 300.0f));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (l.getPagePosition() - std::round (l.getPagePosition())) < 1.0e-9; }));
+    ASSERT_TRUE (snapsUntil ([&] { return std::abs (l.getPagePosition() - std::round (l.getPagePosition())) < 1.0e-9; }));
     EXPECT_DOUBLE_EQ (l.getPagePosition(), 4.0);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return restsOnAPage(); }));
+    ASSERT_TRUE (snapsUntil ([&] { return restsOnAPage(); }));
     EXPECT_NEAR (viewportProportion(), 1.0, 0.002);
 
-    // The same distance as a quick flick goes on to page 3.
-    juce::Thread::sleep (250);
+    // The same distance as a quick flick (its steps 10 ms apart) goes on to page 3.
+    clock += 1.0;
     l.mouseDown (dragEvent (l, 300.0f, 300.0f));
     l.mouseDrag (dragEvent (l, 290.0f, 300.0f));
+    clock += 0.01;
     l.mouseDrag (dragEvent (l, 265.0f, 300.0f));
     l.mouseUp (dragEvent (l, 265.0f, 300.0f));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return restsOnAPage(); }));
+    ASSERT_TRUE (snapsUntil ([&] { return restsOnAPage(); }));
     EXPECT_DOUBLE_EQ (l.getPagePosition(), 3.0);
     EXPECT_NEAR (viewportProportion(), 0.75, 0.002);
 }
@@ -245,7 +263,7 @@ TEST_F (KeyboardAreaFixture, TheChordWindowCoversThePaletteOctavesAndNumbersTheP
         ChordItem::createFromChord (palette, chord, 120.0f);
     }
 
-    orvelle::test::pumpMessages (20);
+    orvelle::test::flushMessages();
 
     // White key k of the legend is at 56 + 12 k; octave 3 frames legend octaves 2..4 (notes 48..83).
     struct Case
@@ -259,7 +277,7 @@ TEST_F (KeyboardAreaFixture, TheChordWindowCoversThePaletteOctavesAndNumbersTheP
                            Case { 6, 56 + 12 * 35, 12 * 14, { "-1 oct", "Chords" } } })
     {
         engine.getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, c.octave);
-        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return legend->getChordPaletteWindowBounds().getX() == c.x; })) << c.octave;
+        ASSERT_TRUE (snapsUntil ([&] { return legend->getChordPaletteWindowBounds().getX() == c.x; })) << c.octave;
         EXPECT_EQ (legend->getChordPaletteWindowBounds(), juce::Rectangle<int> (c.x, 0, c.width, 58)) << c.octave;
         EXPECT_EQ (legend->getChordWindowLabels(), c.labels) << c.octave;
 
@@ -493,7 +511,8 @@ TEST_F (KeyboardAreaFixture, ScreenshotOfTheKeyboardPanel)
     panel.setBounds (0, 0, 1408, 246);
     panel.getLegend().setVisible (true);
     ui.setProperty (ids::keyboardViewportFirstOctave, 2.0, nullptr);
-    orvelle::test::pumpMessages (30);
+    ASSERT_TRUE (snapsUntil ([&] { return panel.getKeyboardArea().getViewport().getPagePosition() == 2.0; }));
+    orvelle::test::flushMessages();
 
     // Note 72 sounds from a chromatic key; the legend and the chromatic keyboard both light it.
     auto& state = engine.getKeyboardState();

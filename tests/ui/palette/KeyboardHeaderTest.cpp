@@ -102,7 +102,7 @@ struct HeaderFixture : ::testing::Test
         header = std::make_unique<KeyboardHeader> (rig.engine(), *keyboard);
         header->pointerPosition = [this] { return pointer; };
         header->setBounds (0, 0, 1408, 84);
-        orvelle::test::pumpMessages (20);
+        orvelle::test::runTimersFor (20);
     }
 
     juce::String currentName() { return manager.getPalette().parent[ids::chord_palette_name].toString(); }
@@ -184,7 +184,7 @@ TEST_F (HeaderFixture, MenuChoicesSaveAsAndNewChords)
     header->addActionListener (&actions);
 
     header->handleMenuResult (KeyboardHeader::saveChordsAsItem);
-    orvelle::test::pumpMessages (10);
+    orvelle::test::runTimersFor (10);
     EXPECT_EQ (actions.messages, juce::StringArray ("show palette saveas dialog"));
 
     header->handleMenuResult (KeyboardHeader::newChordsItem);
@@ -194,7 +194,7 @@ TEST_F (HeaderFixture, MenuChoicesSaveAsAndNewChords)
     EXPECT_EQ (header->getPalettePicker().getSelectedId(), 0);
 
     header->handleMenuResult (0); // dismissed: nothing
-    orvelle::test::pumpMessages (10);
+    orvelle::test::runTimersFor (10);
     EXPECT_EQ (actions.messages.size(), 1);
     header->removeActionListener (&actions);
 }
@@ -207,7 +207,7 @@ TEST_F (HeaderFixture, ChordModeOffDimsThePaletteControlsOnly)
     EXPECT_EQ (header->getPalettePicker().alpha, 0.0f);
 
     mode.triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     EXPECT_FALSE (manager.isChordMode());
     EXPECT_FALSE (static_cast<bool> (rig.engine().getInstanceSettings()[ids::chord_mode]));
 
@@ -243,7 +243,7 @@ TEST_F (HeaderFixture, ChordModeOffDimsThePaletteControlsOnly)
 
     // Chord mode on again: the keys take presses from the first tick and end in full colour.
     mode.triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     ASSERT_TRUE (manager.isChordMode());
     header->timerCallback();
     EXPECT_LT (keyboard->getWhiteKey (3).getFade(), 1.0f);
@@ -273,7 +273,7 @@ TEST_F (HeaderFixture, LockAndQuantizeButtonsWriteThePresetExtrasWithUndo)
         ASSERT_FALSE (c.read());
         presets.getUndoManager().beginNewTransaction();
         c.button.triggerClick();
-        orvelle::test::pumpMessages (5);
+        orvelle::test::runTimersFor (5);
         EXPECT_TRUE (c.read());
 
         presets.getUndoManager().undo();
@@ -322,7 +322,7 @@ TEST_F (HeaderFixture, PreviousAndNextStepThroughMyChordsThenFactoryThenTheOther
     for (const auto& expected : forwards)
     {
         header->getNextButton().triggerClick();
-        orvelle::test::pumpMessages (5);
+        orvelle::test::runTimersFor (5);
         EXPECT_EQ (currentName(), expected);
         EXPECT_EQ (header->getPalettePicker().getText(), expected);
     }
@@ -346,7 +346,7 @@ TEST_F (HeaderFixture, ASavedPaletteOutsideTheLibraryLeavesNoSelection)
     auto* message = makeMessage (messageIds::PaletteSaved);
     message->tree.setProperty (ids::messageValue, "Nowhere/none.palette", nullptr);
     manager.sendMessage (message, MessageBroadcaster::sendPosted);
-    orvelle::test::pumpMessages (10);
+    orvelle::test::runTimersFor (10);
     EXPECT_EQ (picker.getSelectedId(), 0);
 }
 
@@ -380,9 +380,7 @@ TEST_F (HeaderFixture, Screenshot)
     makeLibrary();
     makeHeader();
     header->updateHoverButtonsFor ({ 100, 40 });
-    orvelle::test::pumpMessages (30);
-    juce::Thread::sleep (150);
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (250); // the hover buttons' fade-in
     const auto image = orvelle::uitest::renderComponent (*header, 1408, 84, Palette::background);
 
     EXPECT_GT (orvelle::uitest::countNotNear (image, header->getTitleLabel().getBounds(), Palette::background, 40), 30) << "the title";
@@ -440,7 +438,7 @@ TEST_F (HeaderFixture, PickerRowsPreviewAPaletteWithoutLoadingIt)
     EXPECT_EQ (currentName(), "Mine");
 
     // The stop the row sent before starting arrives posted, after the start: it ends nothing.
-    orvelle::test::pumpMessages (50);
+    orvelle::test::runTimersFor (50);
     EXPECT_TRUE (facA.isPreviewing());
     EXPECT_TRUE (facA.getPlayButton().getToggleState());
 

@@ -87,7 +87,7 @@ struct BlackKeyFixture : ::testing::Test
         {
             rig.processBlock (256);
             manager.handleQueuedNotifications();
-            orvelle::test::pumpMessages (5);
+            orvelle::test::runTimersFor (5);
         }
     }
 

@@ -704,7 +704,7 @@ TEST_F (HeaderImportFixture, SaveWritesTheAnswersIntoMyChordsAndClosesTheForm)
     dialog().modeBox.setSelectedItemIndex (0, juce::dontSendNotification);
     dialog().tempoField.setValue (100.0);
     dialog().saveButton.triggerClick();
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 
     EXPECT_FALSE (dialog().isVisible());
     EXPECT_EQ (host.hidden, juce::Array<juce::Component*> ({ &dialog() }));
@@ -732,13 +732,13 @@ TEST_F (HeaderImportFixture, ABlankNameKeepsTheFormOpenAndDismissingItUnlinksThe
 
     dialog().editor.setText ("   ", false);
     dialog().saveButton.triggerClick();
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
     EXPECT_TRUE (dialog().isVisible());
     EXPECT_EQ (dialog().errorLabel.getText(), "Please enter a palette name");
     EXPECT_TRUE (host.messages.isEmpty());
 
     dialog().cancelButton.triggerClick();
-    orvelle::test::pumpMessages (30);
+    orvelle::test::runTimersFor (30);
 
     EXPECT_FALSE (dialog().isVisible());
     EXPECT_EQ (manager.getCurrentPalettePath(), "") << "the imported chords are no longer the old file's";

@@ -179,7 +179,7 @@ TEST_F (SlotRowFixture, TypedNamesAreSentTrimmedAndOnlyWhenNew)
         row.mouseDoubleClick (rowEvent (row, { slotX, 50 }, 2));
         editor.setText (text, false);
         editor.keyPressed (key);
-        orvelle::test::pumpMessages (20); // the editor delivers Return and Escape asynchronously
+        orvelle::test::runTimersFor (20); // the editor delivers Return and Escape asynchronously
     };
     const juce::KeyPress enter (juce::KeyPress::returnKey), escape (juce::KeyPress::escapeKey);
 
@@ -188,7 +188,7 @@ TEST_F (SlotRowFixture, TypedNamesAreSentTrimmedAndOnlyWhenNew)
     EXPECT_TRUE (editor.isVisible());
     EXPECT_EQ (editor.getText(), "Dm") << "starts from the slot's name";
     editor.keyPressed (enter);
-    orvelle::test::pumpMessages (20);
+    orvelle::test::runTimersFor (20);
     EXPECT_EQ (row.getEditingSlot(), -1);
     EXPECT_FALSE (editor.isVisible());
 

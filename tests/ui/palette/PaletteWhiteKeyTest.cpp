@@ -65,7 +65,7 @@ struct PaletteKeyFixture : ::testing::Test
     {
         for (int i = 0; i < 4; ++i)
         {
-            orvelle::test::pumpMessages (5);
+            orvelle::test::runTimersFor (5);
             rig.processBlock (256);
         }
 
@@ -178,10 +178,10 @@ TEST_F (PaletteKeyFixture, Screenshot)
 
     // Pointed at, the idle key glows up to the text colour within 50 ms, and back down when left.
     idle.mouseEnter (mouseAt (idle, { 20.0f, 30.0f }, false));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 1.0f; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 1.0f; }));
     const auto glowing = orvelle::uitest::renderComponent (idle, 48, 90, Palette::background);
     idle.mouseExit (mouseAt (idle, { 20.0f, 30.0f }, false));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 0.0f; }, 1000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 0.0f; }));
 
     const juce::Rectangle<int> body (14, 50, 20, 10); // inside the body, under the slot number
     EXPECT_GT (orvelle::uitest::countNear (pressed, body, Palette::accent), 150);
@@ -501,7 +501,7 @@ TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked
     chord.root = 60;
     juce::ReferenceCountedObjectPtr<ChordItem> item (ChordItem::createFromChord (palette, chord, 120.0f));
     palette.removeChordItem (item.get()); // the chord of a result page, not of the palette
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     key.setChord (item.get());
     int edits = 0;
     key.onEdit = [&] (int) { ++edits; };

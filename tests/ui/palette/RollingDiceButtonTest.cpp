@@ -53,7 +53,7 @@ struct DiceFixture : ::testing::Test
 TEST_F (DiceFixture, AClickTurnsTheDiceAndLeavesItWithoutTransformAfterOneSecond)
 {
     dice->triggerClick();
-    orvelle::test::pumpMessages (5); // a triggered click arrives as a message
+    orvelle::test::runTimersFor (5); // a triggered click arrives as a message
     EXPECT_EQ (dice->getRollValue(), 0.0f);
 
     float previous = 0.0f;
@@ -76,7 +76,7 @@ TEST_F (DiceFixture, AClickTurnsTheDiceAndLeavesItWithoutTransformAfterOneSecond
 TEST_F (DiceFixture, AStalledTickTurnsTheDiceByAtMost40Degrees)
 {
     dice->triggerClick();
-    orvelle::test::pumpMessages (5); // a triggered click arrives as a message
+    orvelle::test::runTimersFor (5); // a triggered click arrives as a message
     tick (16);
     const float before = RollingDiceButton::angleForRoll (dice->getRollValue());
     tick (500);
@@ -87,7 +87,7 @@ TEST_F (DiceFixture, AStalledTickTurnsTheDiceByAtMost40Degrees)
 
     // Clicking during the roll starts it again.
     dice->triggerClick();
-    orvelle::test::pumpMessages (5); // a triggered click arrives as a message
+    orvelle::test::runTimersFor (5); // a triggered click arrives as a message
     EXPECT_EQ (dice->getRollValue(), 0.0f);
 }
 
@@ -104,10 +104,10 @@ TEST_F (DiceFixture, TheOptionsShowAndWriteTheirSettings)
     EXPECT_TRUE (popup.getEffectsSwitch().getToggleState());
 
     popup.getSoundsSwitch().triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     EXPECT_TRUE (static_cast<bool> (settings.getValue (PropertyStorage::randomizeSounds, false)));
     popup.getEffectsSwitch().triggerClick();
-    orvelle::test::pumpMessages (5);
+    orvelle::test::runTimersFor (5);
     EXPECT_FALSE (static_cast<bool> (settings.getValue (PropertyStorage::randomizeEffects, true)));
 }
 

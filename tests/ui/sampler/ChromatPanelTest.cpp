@@ -23,6 +23,7 @@ protected:
     void TearDown() override
     {
         panel.reset();
+        processor().releaseResources();
         InstrumentSuite::TearDown();
     }
 
@@ -41,11 +42,11 @@ protected:
         return std::find (stack.begin(), stack.end(), c) != stack.end();
     }
 
-    juce::StringArray tones (const juce::String& folder, int n)
+    juce::StringArray tones (const juce::String& folder, int n, int frames = 441)
     {
         juce::StringArray paths;
         for (int i = 0; i < n; ++i)
-            paths.add (writeTone (sources.getChildFile (folder).getChildFile ("note" + juce::String (i) + ".wav"), 441).getFullPathName());
+            paths.add (writeTone (sources.getChildFile (folder).getChildFile ("note" + juce::String (i) + ".wav"), frames).getFullPathName());
         return paths;
     }
 
@@ -185,7 +186,7 @@ TEST_F (ChromatPanel, TheDialogRefusesBadNamesAndStopsAt32Characters)
     EXPECT_EQ (dialog.nameEditor.getText().length(), 32);
     dialog.nameEditor.setText ("  Warm Pad ", true);
     dialog.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! created.isEmpty(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! created.isEmpty(); }));
     EXPECT_EQ (created, juce::StringArray ("Warm Pad"));
 }
 
@@ -208,11 +209,13 @@ TEST_F (ChromatPanel, APressOutsideTheBoxCancels)
 TEST_F (ChromatPanel, CreatingMakesTheInstrumentTheEnginePlays)
 {
     makePanel();
-    const auto paths = tones ("Strings", 7);
+    playLayerAAlone();
+    EXPECT_LT (loudness (60, 100), 1.0e-4f) << "layer A has no instrument yet";
+    const auto paths = tones ("Strings", 7, 44100);
     panel->filesDropped (paths, 10, 10);
     EXPECT_EQ (panel->createDialog.nameEditor.getText(), "Strings");
     panel->createDialog.createButton.triggerClick();
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return onStack (&panel->createdDialog); }, 5000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return onStack (&panel->createdDialog); }));
     ASSERT_TRUE (manager().waitUntilIdle (10000));
     EXPECT_FALSE (onStack (&panel->createDialog));
 
@@ -235,6 +238,29 @@ TEST_F (ChromatPanel, CreatingMakesTheInstrumentTheEnginePlays)
     EXPECT_EQ (panel->createdDialog.messageLabel.getText(),
                "Successfully created \"Strings\" with 7 sample(s).\n\nnote0.wav\nnote1.wav\nnote2.wav\n... and 4 more\n\n"
                "Saved to: My Samplers / Multi Keys");
+
+    // The engine plays it: a note of each sample's zone sounds, a note outside every zone does not.
+    int lowest = 128, highest = -1;
+    for (auto* group : current->getGroupArray())
+        for (auto* sample : group->getSampleArray())
+        {
+            const int lo = (int) sample->state.getProperty ("loNote", -1), hi = (int) sample->state.getProperty ("hiNote", -1);
+            ASSERT_GE (lo, 0);
+            ASSERT_GE (hi, lo);
+            EXPECT_GT (loudness ((lo + hi) / 2, 100), 1.0e-2f) << "zone " << lo << " to " << hi;
+            lowest = juce::jmin (lowest, lo);
+            highest = juce::jmax (highest, hi);
+        }
+    ASSERT_LE (lowest, highest);
+
+    if (lowest > 0)
+    {
+        EXPECT_LT (loudness (lowest - 1, 100), 1.0e-4f) << "below every zone";
+    }
+    else if (highest < 127)
+    {
+        EXPECT_LT (loudness (highest + 1, 100), 1.0e-4f) << "above every zone";
+    }
 
     // Any way out hides the confirmation.
     panel->createdDialog.okButton.triggerClick();
@@ -306,14 +332,14 @@ TEST_F (ChromatPanel, TheDropHighlightRisesOverTheDisplayAndFades)
     const int barInk = countNear (shot, bar, juce::Colours::black, 16);
 
     panel->fileDragEnter ({ "/x/a.wav" }, 10, 10);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.isResting(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.isResting(); }));
     EXPECT_FLOAT_EQ (panel->dropHighlight.position, 1.0f);
     shot = orvelle::uitest::renderComponent (*panel, 704, 600);
     EXPECT_GT (countNear (shot, edge, engineColour, 16), edge.getWidth() * edge.getHeight() * 9 / 10);
     EXPECT_EQ (countNear (shot, bar, juce::Colours::black, 16), barInk) << "the bottom bar is not covered";
 
     panel->fileDragExit ({ "/x/a.wav" });
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.isResting(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->dropHighlight.isResting(); }));
     EXPECT_FLOAT_EQ (panel->dropHighlight.position, 0.0f);
     shot = orvelle::uitest::renderComponent (*panel, 704, 600);
     EXPECT_EQ (countNear (shot, edge, engineColour, 16), 0);

@@ -120,7 +120,7 @@ TEST_F (EngineColumnSamplers, TheWarpBoxShowsItsItemInTheColumn)
     ASSERT_NE (engine().getSampleManager().importSampleFromFile (tone, "Imported"), nullptr);
     engine().getSampleManager().refreshAvailableSamples();
     simpler.setSample (engine().getSampleManager().getLastImportedDescriptor().uuid);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return simpler.getSampleStatus() == brc::SamplerInterface::statusReady; }, 5000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return simpler.getSampleStatus() == brc::SamplerInterface::statusReady; }));
     setType ("Synth-Engines1", 1);
     engine().getParam ("Synth-Engines1-On")->setValueWithSource (1.0f, brc::ParamChangeSource::presetBinding);
     settle (20);

@@ -1,5 +1,6 @@
 // The mapping grid: zones for the samples, selection by click, and the header's checked edits.
 
+#include "support/TestSupport.h"
 #include "ui/sampler/MappingGrid.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ struct GridFixture : juce::ActionListener
                             0.0f, 0.0f, 0.0f, 0.0f, &box, &box, now, p, now, 1, false);
         box.mouseDown (e);
         box.mouseUp (e);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        orvelle::test::runTimersFor (30);
     }
 
     juce::String type (Field f, const juce::String& text)

@@ -52,36 +52,6 @@ protected:
         processor().releaseResources();
         InstrumentSuite::TearDown();
     }
-
-    /** The RMS of the first 0.2 s of a held note, after the voices have gone quiet. */
-    float loudness (int note, int velocity)
-    {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        auto block = [&] (std::function<void (juce::MidiBuffer&)> events) {
-            buffer.clear();
-            midi.clear();
-            if (events)
-                events (midi);
-            processor().processBlock (buffer, midi);
-        };
-
-        block ([] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::allNotesOff (1), 0); });
-        for (int b = 0; b < 120; ++b)
-            block ({});
-
-        double sum = 0.0;
-        int count = 0;
-        block ([=] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0); });
-        for (int b = 0; b < 34; ++b)
-        {
-            for (int i = 0; i < buffer.getNumSamples(); ++i, ++count)
-                sum += buffer.getSample (0, i) * buffer.getSample (0, i);
-            block ({});
-        }
-        block ([=] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::noteOff (1, note), 0); });
-        return (float) std::sqrt (sum / count);
-    }
 };
 
 TEST_F (MappingPlayback, AZoneDraggedOnTheGridIsWhatTheInstrumentPlays)

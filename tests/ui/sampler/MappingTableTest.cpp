@@ -1,5 +1,6 @@
 // The mapping table's cells against the samples' trees and the grid's zones.
 
+#include "support/TestSupport.h"
 #include "ui/sampler/MappingTable.h"
 #include "ui/sampler/SampleBox.h"
 
@@ -139,7 +140,7 @@ TEST (MappingTable, SelectingARowSendsItsNumber)
     } catcher;
     f.table.addActionListener (&catcher);
     f.table.getTable().selectRow (1);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    orvelle::test::runTimersFor (50);
     f.table.removeActionListener (&catcher);
     EXPECT_EQ (f.table.getSelectedRow(), 1);
     EXPECT_TRUE (catcher.messages.contains ("SampleSelected:1")) << catcher.messages.joinIntoString (",");

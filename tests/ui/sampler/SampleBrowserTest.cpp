@@ -138,7 +138,7 @@ TEST_F (SampleBrowser, AddFilesGoesUnderImportedAndSelectingPreviewsOnlyWhenAske
     auto& previews = engine().getAudioPreviewManager();
     const auto snare = popup->sampleTable.rows[1].uuid;
     popup->sampleTable.listBox.selectRow (1);
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return previews.isPreviewOf (snare); }, 5000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return previews.isPreviewOf (snare); }));
 
     // The switch off: stops at once, is stored, and a selection plays nothing.
     popup->topBar.previewToggle.triggerClick();
@@ -173,7 +173,7 @@ TEST_F (SampleBrowser, LoadingARowGivesTheSamplerItsSampleAndClosesThePopup)
     row.addActionListener (&popup->sampleTable);
     EXPECT_EQ (row.shownText(), "ride");
     row.load();
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup->isShown(); }, 5000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup->isShown(); }));
     row.removeActionListener (&popup->sampleTable);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] {
         const auto s = sampler->getSamples();

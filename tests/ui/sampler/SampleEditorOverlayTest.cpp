@@ -277,7 +277,7 @@ TEST_F (Overlay, AutoScrollMovesAZoomedViewAndNeverScrollsBeforeTheSample)
     // At zoom 1 a drag outside starts no timer: nothing moves.
     o.mouseDown (mouseAt (h, o, from, from, false, shift));
     o.mouseDrag (mouseAt (h, o, { -30.0f, from.y }, from, true, shift));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    orvelle::test::runTimersFor (200);
     EXPECT_FLOAT_EQ (s->getStart(), 0.3f) << "no auto-scroll while the whole sample shows";
     o.mouseUp (mouseAt (h, o, from, from, true, shift));
 

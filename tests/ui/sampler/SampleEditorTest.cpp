@@ -20,7 +20,7 @@ using orvelle::uitest::EngineSuite;
 
 void settle (int milliseconds = 80)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    orvelle::test::runTimersFor (milliseconds);
 }
 
 class SampleEditorPanel : public EngineSuite

@@ -8,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <functional>
 
 namespace orvelle::samplerui
 {
@@ -124,7 +125,11 @@ void InstrumentSuite::loadSoloInstrumentAlone()
         if (i->getName() == "Solo")
             manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
     ASSERT_TRUE (manager().waitUntilIdle (20000));
+    playLayerAAlone();
+}
 
+void InstrumentSuite::playLayerAAlone()
+{
     for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
              { "Synth-Engines1-Selected", 0.0f }, { "Synth-Engines1-On", 1.0f }, { "Synth-MultiSampler1-On", 1.0f },
              { "Synth-AnalogFilter1-Cutoff", 20000.0f }, { "Synth-Engines2-On", 0.0f } })
@@ -140,5 +145,34 @@ void InstrumentSuite::loadSoloInstrumentAlone()
 
     processor().prepareToPlay (44100.0, 256);
     settle();
+}
+
+float InstrumentSuite::loudness (int note, int velocity)
+{
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto block = [&] (std::function<void (juce::MidiBuffer&)> events) {
+        buffer.clear();
+        midi.clear();
+        if (events)
+            events (midi);
+        processor().processBlock (buffer, midi);
+    };
+
+    block ([] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::allNotesOff (1), 0); });
+    for (int b = 0; b < 120; ++b)
+        block ({});
+
+    double sum = 0.0;
+    int count = 0;
+    block ([=] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity), 0); });
+    for (int b = 0; b < 34; ++b)
+    {
+        for (int i = 0; i < buffer.getNumSamples(); ++i, ++count)
+            sum += buffer.getSample (0, i) * buffer.getSample (0, i);
+        block ({});
+    }
+    block ([=] (juce::MidiBuffer& m) { m.addEvent (juce::MidiMessage::noteOff (1, note), 0); });
+    return (float) std::sqrt (sum / count);
 }
 } // namespace orvelle::samplerui

@@ -54,5 +54,13 @@ protected:
         layer A alone through an open filter with every effect slot bypassed, and prepares the
         processor at 44.1 kHz in blocks of 256 to render offline. */
     void loadSoloInstrumentAlone();
+
+    /** Plays layer A alone through an open filter with every effect slot bypassed, and prepares
+        the processor at 44.1 kHz in blocks of 256 to render offline. */
+    void playLayerAAlone();
+
+    /** The RMS of the first 0.2 s of a held note through the processor, after every voice has
+        gone quiet. */
+    float loudness (int note, int velocity);
 };
 } // namespace orvelle::samplerui

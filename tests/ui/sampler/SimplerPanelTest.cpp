@@ -19,7 +19,7 @@ using orvelle::uitest::EngineSuite;
 
 void settle (int milliseconds = 80)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    orvelle::test::runTimersFor (milliseconds);
 }
 
 class SimplerPanel : public EngineSuite

@@ -138,7 +138,7 @@ TEST_F (SuperSawOptions, ThePressesThatOpenAndCloseIt)
 
     // The arrow opens them too.
     superButton->optionsButton.triggerClick(); // the click arrives through the message queue
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup().isShown(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup().isShown(); }));
 
     // Presses inside the popup and on either macro knob keep it open.
     pressInWindow (popup().getBounds().getCentre());
@@ -152,11 +152,11 @@ TEST_F (SuperSawOptions, ThePressesThatOpenAndCloseIt)
 
     // While the stack list is open a press elsewhere leaves it.
     popup().stackBox->comboBox.showPopup();
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup().stackBox->comboBox.isPopupActive(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup().stackBox->comboBox.isPopupActive(); }));
     pressInWindow ({ 20, 20 });
     EXPECT_TRUE (popup().isShown());
     popup().stackBox->comboBox.hidePopup();
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup().stackBox->comboBox.isPopupActive(); }, 3000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup().stackBox->comboBox.isPopupActive(); }));
     settle (40);
 
     // Any other press closes it, switches the arrow off and can open it again.
@@ -165,7 +165,7 @@ TEST_F (SuperSawOptions, ThePressesThatOpenAndCloseIt)
     EXPECT_FALSE (superButton->optionsButton.getToggleState());
     EXPECT_FALSE (superButton->popupCloser->isActive());
     superButton->optionsButton.triggerClick();
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return popup().isShown(); }, 3000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return popup().isShown(); }));
 }
 
 TEST_F (SuperSawOptions, ARowBuiltBeforeTheMainWindowOpensItsOptionsThere)

@@ -41,6 +41,9 @@ public:
 
     bool isFollowing() const noexcept { return isTimerRunning(); }
 
+    /** Runs one tick of the following timer now (tests). */
+    void followPlayerNow() { timerCallback(); }
+
     class GroovesListModel : public juce::ListBoxModel
     {
     public:
