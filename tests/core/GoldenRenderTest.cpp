@@ -9,6 +9,7 @@
 
 #include "OfflineRenderer.h"
 #include "PerformancePatches.h"
+#include "core/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,9 @@ TEST_P (GoldenRender, MatchesTheCommittedReference)
     options.sampleRate = rate;
     options.blockSize = blockSize;
     options.tailSeconds = 1.5;
+    // The references are of the patch on a fresh instance's own state: a processor made without
+    // the factory content's first start, whose first preset would sound under the patch.
+    options.makeProcessor = [] { return std::make_unique<PluginProcessor> (false, brc::EngineOptions {}); };
     bool applied = false;
     options.configure = [&] (juce::AudioProcessor& processor) { applied = orvelle::patches::apply (patch, processor, rate); };
 

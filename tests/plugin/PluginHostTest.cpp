@@ -557,7 +557,7 @@ TEST_P (PluginHostTest, AFreshInstanceSoundsOnItsFirstNoteWithNoParameterSet)
             ++counted;
         }
 
-        orvelle::test::pumpMessages (1);
+        orvelle::test::flushMessages (1);
     }
 
     EXPECT_GT (std::sqrt (sum / counted), 0.01) << "the first note of a fresh instance is silent";

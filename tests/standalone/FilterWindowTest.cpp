@@ -207,7 +207,9 @@ TEST_F (FilterWindowTest, AZoomNeverPushesTheWindowOffTheScreen)
     for (const float zoom : { 1.0f, 1.8f, 0.5f })
     {
         editor->setZoom (zoom);
-        orvelle::test::pumpMessages (20);
+        // The window follows the editor's new size through posted resizes.
+        orvelle::test::pumpUntil ([&] { return area.contains (window->getBounds()); });
+        orvelle::test::flushMessages();
         const auto bounds = window->getBounds();
         EXPECT_TRUE (area.contains (bounds)) << zoom << ": " << bounds.toString() << " in " << area.toString();
         EXPECT_GE (editor->getZoom(), 0.5f);
