@@ -7,6 +7,7 @@
 
 #include "ui/editor/PluginEditor.h"
 
+#include <functional>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -79,7 +80,7 @@ class GlScreenshots : public EditorSuite
 protected:
     /** The editor's area of the screen once every fade has ended and the context has drawn the
         page at least twice since (a frame drawn before the change may still be on screen). */
-    juce::Image shoot (const juce::String& name)
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
     {
         EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
         editor().repaint();
@@ -92,8 +93,10 @@ protected:
         EXPECT_TRUE (orvelle::test::pumpUntil ([&]
         {
             image = grabScreen (area);
-            // The logo's ink in the top bar: the context has drawn.
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8;
+            // The logo's ink in the top bar: the context has drawn; and, where the caller names
+            // it, what the page shows (a frame of the page before may still be on screen).
+            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
+                   && (shows == nullptr || shows (image));
         })) << name;
 
         const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl");
@@ -144,9 +147,10 @@ TEST_F (GlScreenshots, TheGuideTheSettingsPagesAndAboutAtTheSmallestOneAndTheLar
 
         for (int page = 1; page <= 3; ++page)
         {
-            const auto shot = shoot ("intro-guide-page-" + juce::String (page) + suffix);
             const auto picture = editor().getLocalArea (&intro, intro.getImageArea()).toNearestInt();
             const auto textColumn = picture.withWidth (picture.getWidth() * 4 / 10).reduced (picture.getWidth() / 20);
+            const auto lightPage = [&] (const juce::Image& i) { return countBrightness (i, textColumn, -1.0f, 0.8f) > textColumn.getWidth() * textColumn.getHeight() / 10; };
+            const auto shot = shoot ("intro-guide-page-" + juce::String (page) + suffix, lightPage);
             EXPECT_GT (countBrightness (shot, textColumn, 0.25f, 2.0f), 40) << "page " << page; // dark ink
             EXPECT_GT (countBrightness (shot, textColumn, -1.0f, 0.8f), textColumn.getWidth() * textColumn.getHeight() / 10) << "page " << page;
 
@@ -165,15 +169,15 @@ TEST_F (GlScreenshots, TheGuideTheSettingsPagesAndAboutAtTheSmallestOneAndTheLar
         {
             menu.buttons[(size_t) i]->triggerClick();
             ASSERT_TRUE (deliverPosted());
-            const auto shot = shoot (pages[i] + suffix);
             const auto page = areaOf (*tabs.settingsPage);
+            const auto shot = shoot (pages[i] + suffix, [&] (const juce::Image& grabbed) { return distinctColours (grabbed, page) > 12; });
             EXPECT_GT (distinctColours (shot, page), 12) << pages[i]; // the captions and controls
         }
 
         tabs.setCurrentTabIndex (1);
-        const auto about = shoot ("settings-about" + suffix);
         auto& aboutPage = *tabs.aboutPage;
         const auto picture = editor().getLocalArea (&aboutPage, aboutPage.imageArea);
+        const auto about = shoot ("settings-about" + suffix, [&] (const juce::Image& i) { return distinctColours (i, picture) > 60; });
         EXPECT_GT (distinctColours (about, picture), 60); // a picture, not a plain panel
         tabs.setCurrentTabIndex (0);
     }
