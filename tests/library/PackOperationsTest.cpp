@@ -333,9 +333,12 @@ TEST (PackExchange, AnExportedPackImportsIntoAnEmptyLibraryWithAllItsContent)
         packs.presets->setSampleLibrary (&samples);
         packs.presets->setInstrumentLibrary (&instruments);
 
-        EXPECT_TRUE (packs.presets->exportPackTo (packs.presets->getPackWithName ("Starter"), "Shared Pack", exports));
-        EXPECT_EQ (packs.lastTitle(), "Export Successful");
-        EXPECT_EQ (packs.notices.back().text, "Pack 'Shared Pack' has been exported successfully with samples and chords.");
+        // Everything travels but the palette whose path climbs out of "Chords": that one is
+        // reported, and its preset keeps its path rather than pointing at some other palette.
+        EXPECT_FALSE (packs.presets->exportPackTo (packs.presets->getPackWithName ("Starter"), "Shared Pack", exports));
+        EXPECT_EQ (packs.lastTitle(), "Export Failed");
+        EXPECT_TRUE (packs.notices.back().text.contains ("palette '../secret.txt' of Third.preset (is refused")) << packs.notices.back().text;
+        EXPECT_FALSE (packs.notices.back().text.contains ("Pads")) << packs.notices.back().text;
 
         // The instrument in the library keeps its own tag.
         EXPECT_EQ (juce::parseXML (source.get().getChildFile ("Instruments/My Samplers/Piano/mapping.xml"))->getStringAttribute ("primaryTag"), "");
@@ -368,6 +371,8 @@ TEST (PackExchange, AnExportedPackImportsIntoAnEmptyLibraryWithAllItsContent)
     EXPECT_TRUE (exported.getChildFile ("Chords/Pads.palette").existsAsFile());
     EXPECT_EQ (juce::parseXML (exported.getChildFile ("Chords/Lead.palette"))->getStringAttribute ("marker"), "inline");
     EXPECT_FALSE (exported.getChildFile ("Chords/secret.txt").exists());
+    EXPECT_EQ (brc::readPresetTree (exported.getChildFile ("Third.preset")).getChildWithName ("CHORD_MANAGER")["chord_palette_file_path"].toString(),
+               "../secret.txt");
 
     {
         ScopedDataFolder target;

@@ -1,6 +1,7 @@
 #include "library/instruments/Instrument.h"
 
 #include "core/CheckedXml.h"
+#include "core/FileAccess.h"
 #include "library/presets/ContentXml.h"
 
 #include <cstring>
@@ -124,7 +125,7 @@ juce::File Instrument::resolveSamplePath (const juce::File& folder, const juce::
 //==============================================================================
 juce::ValueTree Instrument::readMappingTree (const juce::File& mappingFile)
 {
-    if (mappingFile.existsAsFile() && mappingFile.getSize() > 0)
+    if (! FileAccess::isMissingOrEmptyFile (mappingFile))
     {
         auto parsed = CheckedXml::parseValueTreeFile (mappingFile);
         return parsed.isValid() ? parsed : juce::ValueTree();
