@@ -1,5 +1,6 @@
 #include "chords/MidiList.h"
 
+#include "core/FileAccess.h"
 #include "core/Identifiers.h"
 
 namespace brc
@@ -126,14 +127,15 @@ std::unique_ptr<MidiList> MidiList::fromMidiFile (const juce::File& file, std::o
 bool readMidiFile (const juce::File& file, juce::OwnedArray<MidiList>& lists, juce::Array<double>& positions,
                    juce::Array<double>& tempi, juce::Array<int>& numerators, juce::Array<int>& denominators)
 {
-    juce::FileInputStream stream (file);
+    // A dropped file is outside content: only a regular file is opened, without waiting.
+    auto stream = FileAccess::openForReading (file, FileAccess::maxMidiFileBytes);
 
-    if (!stream.openedOk())
+    if (stream == nullptr)
         return false;
 
     juce::MidiFile midiFile;
 
-    if (!midiFile.readFrom (stream, true))
+    if (!midiFile.readFrom (*stream, true))
         return false;
 
     juce::MidiMessageSequence changes;

@@ -101,8 +101,14 @@ public:
     /** The largest document any reader takes by default: far above anything the program writes. */
     static constexpr juce::int64 defaultMaxBytes = 64 * 1024 * 1024;
 
-    /** The largest audio or MIDI file the readers open (a RIFF file cannot be larger). */
+    /** The largest audio file the readers open (a RIFF file cannot be larger). */
     static constexpr juce::int64 maxAudioFileBytes = (juce::int64) 4 * 1024 * 1024 * 1024;
+
+    /** The largest MIDI file the readers take (JUCE's MIDI reader holds the whole file). */
+    static constexpr juce::int64 maxMidiFileBytes = 64 * 1024 * 1024;
+
+    /** The largest model file the separation reads into memory. */
+    static constexpr juce::int64 maxModelFileBytes = (juce::int64) 2 * 1024 * 1024 * 1024;
 };
 
 /**

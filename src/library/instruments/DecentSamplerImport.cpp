@@ -1,6 +1,7 @@
 #include "library/instruments/DecentSamplerImport.h"
 
 #include "core/CheckedXml.h"
+#include "core/FileAccess.h"
 #include "library/instruments/SfzImport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -40,6 +41,14 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
         return nullptr;
     }
 
+    // Another document saved under the extension (a pack.xml, a mapping.xml) is no preset.
+    if (! root.getType().toString().equalsIgnoreCase ("DecentSampler"))
+    {
+        if (error != nullptr)
+            *error = "The file is not a DecentSampler preset.";
+        return nullptr;
+    }
+
     auto tree = Instrument::createInstrumentTree (presetFile.getFileNameWithoutExtension(), "Default", juce::Uuid().toString(), "Imported",
                                                   "Default", nullptr);
     tree.removeProperty ("description", nullptr);
@@ -52,6 +61,7 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     SampleCopyNames copyNames;
+    SfzSampleFinder finder (presetFile);
 
     for (auto group : groups)
     {
@@ -73,8 +83,12 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
 
             const auto text = sample.getProperty ("path").toString();
             const auto shownName = text.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false).trim();
-            const auto candidate = resolveSfzSamplePath (presetFile, {}, text);
-            std::unique_ptr<juce::AudioFormatReader> reader (candidate != juce::File() ? formats.createReaderFor (candidate) : nullptr);
+            const auto candidate = finder.resolve ({}, text);
+            std::unique_ptr<juce::AudioFormatReader> reader;
+
+            if (auto stream = FileAccess::openForReading (candidate, FileAccess::maxAudioFileBytes))
+                reader.reset (formats.createReaderFor (std::move (stream)));
+
             const auto length = reader != nullptr ? reader->lengthInSamples : 0;
             const auto source = length > 0 ? candidate : juce::File();
 

@@ -1,5 +1,6 @@
 #include "library/previews/AudioPreviewLoadJob.h"
 
+#include "core/FileAccess.h"
 #include "library/previews/AudioPreviewManager.h"
 
 namespace brc
@@ -20,7 +21,13 @@ AudioPreviewLoadJob::~AudioPreviewLoadJob() = default;
 
 AudioPreview::Ptr AudioPreviewLoadJob::createPreviewFromFile (const juce::File& fileToRead)
 {
-    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (fileToRead) })
+    // Preview files come with packs: only a regular file is opened, without waiting.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (auto stream = FileAccess::openForReading (fileToRead, FileAccess::maxAudioFileBytes))
+        reader.reset (formats.createReaderFor (std::move (stream)));
+
+    if (reader != nullptr)
         return new AudioPreview (id, *reader, AudioPreviewManager::maxPreviewSeconds, fileToRead, gain);
 
     juce::Logger::writeToLog ("AudioPreviewLoadJob::createPreviewFromFile FAILED: sampleFileFullPath=" + fileToRead.getFullPathName());
