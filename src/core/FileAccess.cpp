@@ -319,25 +319,27 @@ bool FileAccess::readBytes (const juce::File& file, juce::int64 maxBytes, juce::
     if (stream == nullptr)
         return false;
 
-    juce::MemoryOutputStream out (result, false);
-    const auto expected = stream->getTotalLength();
-
-    if (expected > 0)
-        out.preallocate ((size_t) juce::jmin (expected, maxBytes) + 1);
-
-    juce::HeapBlock<char> chunk (65536);
-
-    for (;;)
     {
-        const auto got = stream->read (chunk, 65536);
+        // Read until the reads end, not up to the size the file claims: a file that grows while it
+        // is read is still cut at the limit.
+        juce::MemoryOutputStream out (result, false);
+        const auto expected = stream->getTotalLength();
 
-        if (got <= 0)
-            break;
+        if (expected > 0)
+            out.preallocate ((size_t) juce::jmin (expected, maxBytes) + 1);
 
-        out.write (chunk, (size_t) got);
+        juce::HeapBlock<char> chunk (65536);
+
+        for (;;)
+        {
+            const auto got = stream->read (chunk, 65536);
+
+            if (got <= 0)
+                break;
+
+            out.write (chunk, (size_t) got);
+        }
     }
-
-    out.flush();
 
 #if ! JUCE_WINDOWS
     if (static_cast<LimitedFileStream*> (stream.get())->passedLimit())

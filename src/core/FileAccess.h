@@ -104,8 +104,9 @@ public:
     /** The largest audio file the readers open (a RIFF file cannot be larger). */
     static constexpr juce::int64 maxAudioFileBytes = (juce::int64) 4 * 1024 * 1024 * 1024;
 
-    /** The largest MIDI file the readers take (JUCE's MIDI reader holds the whole file). */
-    static constexpr juce::int64 maxMidiFileBytes = 64 * 1024 * 1024;
+    /** The largest MIDI file the readers take (JUCE's MIDI reader holds and parses the whole
+        file; this is some two million notes). */
+    static constexpr juce::int64 maxMidiFileBytes = 16 * 1024 * 1024;
 
     /** The largest model file the separation reads into memory. */
     static constexpr juce::int64 maxModelFileBytes = (juce::int64) 2 * 1024 * 1024 * 1024;
