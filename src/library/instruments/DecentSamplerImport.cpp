@@ -57,6 +57,19 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
     if (! sourceGroups.isValid())
         return new Instrument (Instrument::deepCopyTree (tree), presetFile.getSiblingFile ("mapping.xml"), undoManager);
 
+    int sampleElements = 0;
+
+    for (const auto& group : sourceGroups)
+        for (const auto& sample : group)
+            sampleElements += sample.getType().toString().equalsIgnoreCase ("sample") ? 1 : 0;
+
+    if (sampleElements > maxSfzRegions)
+    {
+        if (error != nullptr)
+            *error = "The preset holds more than " + juce::String (maxSfzRegions) + " samples, more than this import reads.";
+        return nullptr;
+    }
+
     auto groups = sourceGroups.createCopy();
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();

@@ -481,6 +481,9 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
         inRegion = false;
     };
 
+    const juce::String tooManyRegions ("The SFZ file holds more than " + juce::String (maxSfzRegions)
+                                       + " regions with a sample, more than this import reads.");
+
     auto readOpcodes = [&] (std::string_view piece)
     {
         const auto t = trimmed (piece);
@@ -572,6 +575,11 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
             const auto rest = piece.substr (close + 1);
             endRegion();
 
+            // Each region costs its share in every later step (the mapping, its objects, the
+            // rescan): a set far larger than any real one is refused as soon as it shows.
+            if (regions.size() > (size_t) maxSfzRegions)
+                return fail (tooManyRegions);
+
             if (header == "<control>")
                 section = Section::control;
             else if (header == "<global>")
@@ -611,6 +619,9 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
     }
 
     endRegion();
+
+    if (regions.size() > (size_t) maxSfzRegions)
+        return fail (tooManyRegions);
 
     if (regions.empty())
         return fail (noRegions);

@@ -102,7 +102,7 @@ private:
     and the text they make is counted: more than maxSfzFileBytes of it refuses the file.
 
     Null when the file is empty, unreadable (a pipe or device included), too large, expands past
-    the limit, uses #include, or holds no region with a sample; error (when given) then says why
+    the limit, uses #include, holds more than maxSfzRegions regions or no region with a sample; error (when given) then says why
     in words for the user. Message thread or any thread;
     allocates; reads the file system.
 */
@@ -110,4 +110,8 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
 
 /** The largest .sfz file read (bytes). */
 inline constexpr juce::int64 maxSfzFileBytes = 16 * 1024 * 1024;
+
+/** The most regions with a sample (SFZ) or sample elements (DecentSampler) an import reads: well
+    above the largest real sets, and few enough that an import stays a matter of a second. */
+inline constexpr int maxSfzRegions = 20000;
 } // namespace brc
