@@ -71,6 +71,14 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# 
     run_asan_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files|ui_editor\.(EditorWindow|MainWindowTest))\.'
 fi
 
+# The bounded mutation runs of the SFZ reader and of pack import (10000 inputs each) under the
+# same sanitizers, in the same tree; ORVELLE_SKIP_ASAN=1 skips them too.
+if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
+    echo "== Mutation runs of the SFZ reader and of pack import under AddressSanitizer =="
+    ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh test_library_fuzz
+    ORVELLE_FUZZ_ITERATIONS=10000 run_asan_ctest build-address -R '^library_fuzz\.'
+fi
+
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" != 1 ] && [ $# -eq 0 ]; then
     echo "== Release build from a clean folder =="
     ./scripts/check-release-build.sh

@@ -95,6 +95,7 @@ TEST_F (FileAccessTest, EveryKindOfEntryIsToldApartAndOnlyRegularFilesAreRead)
     EXPECT_TRUE (FileAccess::isMissingOrEmptyFile (make ("empty.preset", "")));
     EXPECT_FALSE (FileAccess::isMissingOrEmptyFile (pack.getChildFile ("pipe.preset")));
     EXPECT_FALSE (FileAccess::isMissingOrEmptyFile (pack));
+    removeAll (pack);
 }
 
 TEST_F (FileAccessTest, TheSizeLimitCountsTheBytesThatArriveNotTheSizeTheFileClaims)
@@ -207,6 +208,7 @@ TEST_F (FileAccessTest, AFolderCopyMeetingAnythingButFilesAndFoldersTakesEveryth
         EXPECT_FALSE (copied);
         EXPECT_EQ (listBelow (library), juce::StringArray()); // nothing is left behind
         EXPECT_EQ (outside.getChildFile ("secret.txt").getSize(), 0);
+        removeAll (pack);
     }
 }
 

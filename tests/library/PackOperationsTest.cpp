@@ -521,7 +521,7 @@ struct IncomingPack
         outside.getChildFile ("secret.txt").replaceWithText ("secret");
     }
 
-    ~IncomingPack() { base.deleteRecursively(); }
+    ~IncomingPack() { orvelle::test::removeAll (base); }
 
     juce::File base, folder, outside;
 };

@@ -9,11 +9,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <mutex>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -26,23 +25,11 @@ inline bool makeNamedPipe (const juce::File& file)
     return ::mkfifo (file.getFullPathName().toRawUTF8(), 0644) == 0;
 }
 
-/** A Unix socket entry at file. The socket is bound under a short name (socket paths are limited
-    to about a hundred bytes), moved into place and closed: the entry stays. */
+/** A Unix socket entry at file (made with mknod, as bind leaves it; nothing listens). */
 inline bool makeSocketFile (const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
-    const auto shortName = juce::File ("/tmp").getChildFile ("orv-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
-    const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
-
-    if (fd < 0)
-        return false;
-
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    shortName.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
-    const bool bound = ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-    ::close (fd);
-    return bound && ::rename (shortName.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) == 0;
+    return ::mknod (file.getFullPathName().toRawUTF8(), S_IFSOCK | 0644, 0) == 0;
 }
 
 /** A symbolic link at link that leads to target, its folder made first. */
@@ -94,6 +81,14 @@ inline bool returnsWithoutWaiting (const std::function<void()>& fn, const juce::
 
     worker.join();
     return inTime;
+}
+
+/** Removes the folder with everything in it, sockets included (JUCE's deleteRecursively passes
+    them by), never following a link. */
+inline void removeAll (const juce::File& folder)
+{
+    std::error_code ignored;
+    std::filesystem::remove_all (folder.getFullPathName().toStdString(), ignored);
 }
 
 /** Every file and folder below root (links listed, not followed), as paths relative to it. */

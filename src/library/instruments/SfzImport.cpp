@@ -455,11 +455,32 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
     if (loaded.isEmpty())
         return fail (noRegions);
 
-    // The text is read as UTF-8 bytes through views: every step below is linear in the length of
-    // the text it reads, however long a line is.
     const auto utf8 = loaded.toStdString();
     loaded = {};
-    const std::string_view text (utf8);
+    return parseSfzText (utf8.data(), utf8.size(), sfzFile, undoManager, error);
+}
+
+Instrument::Ptr parseSfzText (const char* utf8, std::size_t numBytes, const juce::File& sfzFile, juce::UndoManager* undoManager,
+                              juce::String* error)
+{
+    auto fail = [error] (const juce::String& why) -> Instrument::Ptr
+    {
+        if (error != nullptr)
+            *error = why;
+        return nullptr;
+    };
+
+    const juce::String noRegions ("Failed to parse the SFZ file. Check that it contains valid <region> blocks.");
+
+    if (utf8 == nullptr || numBytes == 0)
+        return fail (noRegions);
+
+    if ((juce::int64) numBytes > maxSfzFileBytes)
+        return fail ("The SFZ file is too large to be an instrument definition.");
+
+    // The text is read as UTF-8 bytes through views: every step below is linear in the length of
+    // the text it reads, however long a line is.
+    const std::string_view text (utf8, numBytes);
 
     Defines defines (maxSfzFileBytes);
     const juce::String tooLarge ("The SFZ file's #define values expand to more than " + juce::String (maxSfzFileBytes / (1024 * 1024))

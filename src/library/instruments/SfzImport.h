@@ -2,6 +2,7 @@
 
 #include "library/instruments/Instrument.h"
 
+#include <cstddef>
 #include <map>
 #include <set>
 
@@ -102,11 +103,17 @@ private:
     and the text they make is counted: more than maxSfzFileBytes of it refuses the file.
 
     Null when the file is empty, unreadable (a pipe or device included), too large, expands past
-    the limit, uses #include, holds more than maxSfzRegions regions or no region with a sample; error (when given) then says why
-    in words for the user. Message thread or any thread;
+    the limit, uses #include, holds more than maxSfzRegions regions or no region with a sample;
+    error (when given) then says why in words for the user. Message thread or any thread;
     allocates; reads the file system.
 */
 Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undoManager, juce::String* error = nullptr);
+
+/** parseSfzFile for a text already in memory (UTF-8, numBytes long, not necessarily terminated):
+    the reading after the file's bytes arrived. sfzFile names the .sfz file the sample paths are
+    read against. */
+Instrument::Ptr parseSfzText (const char* utf8, std::size_t numBytes, const juce::File& sfzFile, juce::UndoManager* undoManager,
+                              juce::String* error = nullptr);
 
 /** The largest .sfz file read (bytes). */
 inline constexpr juce::int64 maxSfzFileBytes = 16 * 1024 * 1024;
