@@ -2,11 +2,13 @@
 // loops from opcodes and from "smpl" chunks), the file structure (groups, headers on one line,
 // comments, #define, #include refused), an SFZ file as other tools write it imported and played
 // through the real multi-sampler (pitch measured at every region's key), the messages (missing
-// samples, wrong files), hostile sample paths, failed imports leaving nothing, and mutated texts.
+// samples, wrong files), hostile sample paths, failed imports leaving nothing, mutated texts, and
+// hostile files (pipes, devices, lines of 160,000 characters, #define chains, folder links).
 // DecentSampler presets: positions in frames or fractions, inherited group attributes, sample
 // elements in any letter case, an imported preset played through the sampler, warnings for
-// missing samples, bundles, and mutated presets. Instruments from dropped files, the factory
-// list, and preview files (16-bit AIFF at the source's rate, read back by JUCE and sox).
+// missing samples, bundles, mutated presets, and presets that are pipes, of another root or
+// without samples. Instruments from dropped files, the factory list, and preview files (16-bit
+// AIFF at the source's rate, read back by JUCE and sox).
 
 #include "LibraryFixtures.h"
 

@@ -1,6 +1,8 @@
 // Packs: the pack.xml record and its pictures, create, rename and delete kept inside "Presets",
 // and the export of a pack with its samples, palettes and instruments read back by an import
-// into another, empty data folder.
+// into another, empty data folder. Hostile packs (pipes, sockets, devices, links out of the
+// pack), imports taken back after a failed copy, and exports that keep every palette and follow
+// no link out of the library.
 
 #include "LibraryFixtures.h"
 
