@@ -53,10 +53,14 @@ juce::ValueTree readTree (const juce::File& file)
     return {};
 }
 
-/** Entries directly in a folder, in the order the file system lists them. */
+/** Entries directly in a folder, in the order the file system lists them (none for an empty
+    juce::File or anything but a folder). */
 juce::Array<juce::File> entriesOf (const juce::File& folder)
 {
     juce::Array<juce::File> entries;
+
+    if (folder == juce::File() || ! folder.isDirectory())
+        return entries;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
         entries.add (entry.getFile());
