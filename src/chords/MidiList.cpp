@@ -84,7 +84,7 @@ void MidiList::readTrack (const juce::MidiMessageSequence& events)
 
         if (message.isTrackNameEvent())
         {
-            name = message.getTextFromTextMetaEvent();
+            name = FileAccess::validText (message.getTextFromTextMetaEvent());
             continue;
         }
 

@@ -364,8 +364,62 @@ bool FileAccess::readText (const juce::File& file, juce::int64 maxBytes, juce::S
     if (! readBytes (file, maxBytes, data, problem, root))
         return false;
 
-    result = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    result = textFromBytes (data.getData(), data.getSize());
     return true;
+}
+
+std::string FileAccess::validUtf8 (const char* data, std::size_t numBytes)
+{
+    std::string result;
+    result.reserve (numBytes);
+    const auto* bytes = reinterpret_cast<const unsigned char*> (data);
+
+    for (std::size_t i = 0; i < numBytes && bytes[i] != 0;)
+    {
+        const auto lead = bytes[i];
+        const std::size_t extra = lead < 0x80 ? 0 : lead >= 0xc2 && lead <= 0xdf ? 1 : lead >= 0xe0 && lead <= 0xef ? 2 : lead >= 0xf0 && lead <= 0xf4 ? 3 : 4;
+        bool complete = extra < 4 && i + extra < numBytes;
+
+        for (std::size_t k = 1; complete && k <= extra; ++k)
+            complete = (bytes[i + k] & 0xc0) == 0x80;
+
+        if (complete)
+        {
+            result.append (data + i, extra + 1);
+            i += extra + 1;
+        }
+        else
+        {
+            result.append ("\xef\xbf\xbd");
+            ++i;
+        }
+    }
+
+    return result;
+}
+
+juce::String FileAccess::validText (const juce::String& text)
+{
+    const auto* raw = text.toRawUTF8();
+    const auto valid = validUtf8 (raw, std::strlen (raw));
+    return juce::String::fromUTF8 (valid.data(), (int) valid.size());
+}
+
+juce::String FileAccess::textFromBytes (const void* data, std::size_t numBytes)
+{
+    const auto* bytes = static_cast<const unsigned char*> (data);
+
+    if (numBytes >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return juce::String::createStringFromData (data, (int) numBytes);
+
+    if (numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+    {
+        bytes += 3;
+        numBytes -= 3;
+    }
+
+    const auto text = validUtf8 (reinterpret_cast<const char*> (bytes), numBytes);
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
 }
 
 bool FileAccess::copyFile (const juce::File& source, const juce::File& target, juce::String* problem, bool replaceExisting,

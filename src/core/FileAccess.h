@@ -2,8 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace brc
@@ -81,10 +83,24 @@ public:
     static bool readBytes (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& result,
                            juce::String* problem = nullptr, const juce::File& root = {});
 
-    /** The whole file as text (UTF-8, or UTF-16 with its byte-order mark, as
-        juce::String::createStringFromData reads it). */
+    /** The whole file as text: textFromBytes of its bytes. */
     static bool readText (const juce::File& file, juce::int64 maxBytes, juce::String& result,
                           juce::String* problem = nullptr, const juce::File& root = {});
+
+    /** Text from the bytes of a file: UTF-16 with its byte-order mark as
+        juce::String::createStringFromData reads it, anything else as UTF-8 (a UTF-8 byte-order
+        mark skipped) made valid by validUtf8. JUCE's strings take UTF-8 on trust: a lead byte
+        whose continuation bytes are missing makes them step past the end of their text. */
+    static juce::String textFromBytes (const void* data, std::size_t numBytes);
+
+    /** The bytes up to the first zero byte, with every byte that does not begin a complete UTF-8
+        sequence (a stray continuation byte, a lead byte without all its continuation bytes, C0,
+        C1 and F5 to FF) replaced by U+FFFD. Valid text comes back unchanged. */
+    static std::string validUtf8 (const char* data, std::size_t numBytes);
+
+    /** A string JUCE made from outside bytes without looking at them (a MIDI file's track name),
+        made valid UTF-8 as validUtf8 does; only its raw bytes are read. */
+    static juce::String validText (const juce::String& text);
 
     /** Copies one regular file through a GuardedCopy (see there): nothing is left at the target
         when it fails, and problem says why. An existing target is replaced only when

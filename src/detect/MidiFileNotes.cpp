@@ -14,7 +14,7 @@ void readTrack (const juce::MidiMessageSequence& events, MidiTrackNotes& list)
         const auto& m = holder->message;
         if (m.isTrackNameEvent())
         {
-            list.name = m.getTextFromTextMetaEvent();
+            list.name = FileAccess::validText (m.getTextFromTextMetaEvent());
             continue;
         }
         if (m.getChannel() != list.channel)

@@ -301,6 +301,45 @@ TEST_F (FileAccessTest, AWriteThatFailsStopsTheCopyAndLeavesNothing)
     EXPECT_EQ (listBelow (root().getChildFile ("library")), juce::StringArray());
 }
 
+// JUCE's strings take UTF-8 on trust: a lead byte without its continuation bytes makes them step
+// past the end of their text (the SFZ mutation run found it under AddressSanitizer). Text from
+// outside is made valid first; valid text is kept as it is.
+TEST_F (FileAccessTest, TextFromOutsideIsValidUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes, valid;
+    };
+
+    const std::string bad = "\xef\xbf\xbd";
+    const Case cases[] = {
+        { "ASCII", "sample=a.wav", "sample=a.wav" },
+        { "two, three and four bytes", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9", "\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb9" },
+        { "a lead byte at the end", "abc\xe2\x82", "abc" + bad + bad },
+        { "a stray continuation byte", "a\x80" "b", "a" + bad + "b" },
+        { "a lead byte before ASCII", "\xf0" "a", bad + "a" },
+        { "bytes no sequence starts with", "\xc0\xaf\xff", bad + bad + bad },
+        { "a zero byte ends the text", std::string ("ab\0cd", 5), "ab" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (FileAccess::validUtf8 (c.bytes.data(), c.bytes.size()), c.valid);
+
+        // Stepping through every character stays inside the text.
+        const auto text = FileAccess::textFromBytes (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (std::string (text.toRawUTF8()), c.valid);
+        EXPECT_EQ (text.toLowerCase().toUpperCase().length(), text.length());
+    }
+
+    // Byte-order marks: UTF-8's is dropped, UTF-16's decides the reading.
+    EXPECT_EQ (FileAccess::textFromBytes ("\xef\xbb\xbfkey=1", 8), "key=1");
+    EXPECT_EQ (FileAccess::textFromBytes ("\xff\xfek\0e\0y\0", 8), "key");
+    EXPECT_EQ (std::string (FileAccess::validText (juce::String::fromUTF8 ("n\xe2", 2)).toRawUTF8()), "n" + bad);
+}
+
 TEST_F (FileAccessTest, AFileThatCannotBeUsedIsKeptAsideNotLost)
 {
     CapturedLog log;

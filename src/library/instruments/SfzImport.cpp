@@ -479,8 +479,10 @@ Instrument::Ptr parseSfzText (const char* utf8, std::size_t numBytes, const juce
         return fail ("The SFZ file is too large to be an instrument definition.");
 
     // The text is read as UTF-8 bytes through views: every step below is linear in the length of
-    // the text it reads, however long a line is.
-    const std::string_view text (utf8, numBytes);
+    // the text it reads, however long a line is. Pieces of it become juce::Strings, which take
+    // UTF-8 on trust, so it is made valid first.
+    const auto valid = FileAccess::validUtf8 (utf8, numBytes);
+    const std::string_view text (valid);
 
     Defines defines (maxSfzFileBytes);
     const juce::String tooLarge ("The SFZ file's #define values expand to more than " + juce::String (maxSfzFileBytes / (1024 * 1024))

@@ -57,7 +57,7 @@ void PresetPreview::loadAverageValues()
     if (! summaryFile.existsAsFile() || ! FileAccess::readBytes (summaryFile, maxSummaryBytes, data))
         return;
 
-    const auto text = data.toString();
+    const auto text = FileAccess::textFromBytes (data.getData(), data.getSize());
 
     if (! isShallowJson (text))
         return;
