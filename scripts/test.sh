@@ -107,12 +107,14 @@ if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# 
     run_asan_ctest build-address -R '^(library_presets|core_model|core_settings|params|theory|library_files|ui_editor\.(EditorWindow|MainWindowTest))\.'
 fi
 
-# The MP3 decoder reads hostile files: its tests, with the fuzz run at 100,000 mutated inputs
-# (all three layers decoded to samples), under both sanitizers in the same tree.
+# The readers of hostile files under both sanitizers, in the same tree: the MP3 decoder's tests
+# with the fuzz run at 100,000 mutated inputs (all three layers decoded to samples), and the
+# bounded mutation runs of the SFZ reader and of pack import (10,000 inputs each).
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
-    echo "== MP3 decoder under AddressSanitizer and UndefinedBehaviorSanitizer =="
-    ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh test_detect_mp3
+    echo "== MP3 decoder, SFZ reader and pack import under AddressSanitizer and UndefinedBehaviorSanitizer =="
+    ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh test_detect_mp3 test_library_fuzz
     ORVELLE_MP3_FUZZ_ITERATIONS=100000 run_asan_ctest build-address -R '^detect_mp3\.'
+    ORVELLE_FUZZ_ITERATIONS=10000 run_asan_ctest build-address -R '^library_fuzz\.'
 fi
 
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_RELEASE_CHECK:-0}" != 1 ] && [ $# -eq 0 ]; then

@@ -1,5 +1,6 @@
 #include "chords/ChordStyleLoader.h"
 
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "theory/TheoryChordSymbol.h"
 
@@ -145,17 +146,14 @@ std::optional<ChordStyle> ChordStyleLoader::readStyleFile (const juce::File& fil
 {
     const auto path = file.getFullPathName();
 
-    if (file.getSize() > maximumFileBytes)
-    {
-        juce::Logger::writeToLog ("ChordStyleLoader: malformed JSON in " + path + " (file too large)");
-        return std::nullopt;
-    }
-
+    // Anyone may put a file here: only a regular file is read, and only up to the limit (a pipe
+    // would hold the engine's start, a device such as /dev/zero would never end).
     juce::MemoryBlock bytes;
+    juce::String problem;
 
-    if (!file.loadFileAsData (bytes))
+    if (!FileAccess::readBytes (file, maximumFileBytes, bytes, &problem))
     {
-        juce::Logger::writeToLog ("ChordStyleLoader: malformed JSON in " + path + " (unreadable)");
+        juce::Logger::writeToLog ("ChordStyleLoader: malformed JSON in " + path + " (it " + problem + ")");
         return std::nullopt;
     }
 

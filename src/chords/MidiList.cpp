@@ -1,5 +1,6 @@
 #include "chords/MidiList.h"
 
+#include "core/FileAccess.h"
 #include "core/Identifiers.h"
 
 namespace brc
@@ -83,7 +84,7 @@ void MidiList::readTrack (const juce::MidiMessageSequence& events)
 
         if (message.isTrackNameEvent())
         {
-            name = message.getTextFromTextMetaEvent();
+            name = FileAccess::validText (message.getTextFromTextMetaEvent());
             continue;
         }
 
@@ -105,13 +106,13 @@ void MidiList::readTrack (const juce::MidiMessageSequence& events)
         name = "channel " + juce::String (channel);
 }
 
-std::unique_ptr<MidiList> MidiList::fromMidiFile (const juce::File& file, std::optional<double>& tempo)
+std::unique_ptr<MidiList> MidiList::fromMidiFile (const juce::File& file, std::optional<double>& tempo, juce::String* error)
 {
     juce::OwnedArray<MidiList> lists;
     juce::Array<double> positions, tempi;
     juce::Array<int> numerators, denominators;
 
-    if (!readMidiFile (file, lists, positions, tempi, numerators, denominators) || lists.isEmpty())
+    if (!readMidiFile (file, lists, positions, tempi, numerators, denominators, error) || lists.isEmpty())
         return nullptr;
 
     if (!tempi.isEmpty() && tempi.getFirst() >= 30.0 && tempi.getFirst() <= 300.0)
@@ -124,17 +125,39 @@ std::unique_ptr<MidiList> MidiList::fromMidiFile (const juce::File& file, std::o
 }
 
 bool readMidiFile (const juce::File& file, juce::OwnedArray<MidiList>& lists, juce::Array<double>& positions,
-                   juce::Array<double>& tempi, juce::Array<int>& numerators, juce::Array<int>& denominators)
+                   juce::Array<double>& tempi, juce::Array<int>& numerators, juce::Array<int>& denominators, juce::String* error)
 {
-    juce::FileInputStream stream (file);
+    auto fail = [error] (const juce::String& why)
+    {
+        if (error != nullptr)
+            *error = why;
 
-    if (!stream.openedOk())
         return false;
+    };
+
+    // A dropped file is outside content: only a regular file is opened, without waiting.
+    juce::String problem;
+    auto stream = FileAccess::openForReading (file, FileAccess::maxMidiFileBytes, &problem);
+
+    if (stream == nullptr)
+        return fail ("The MIDI file cannot be read: it " + problem + ".");
 
     juce::MidiFile midiFile;
 
-    if (!midiFile.readFrom (stream, true))
-        return false;
+    if (!midiFile.readFrom (*stream, true))
+        return fail ("Failed to read or parse the MIDI file.");
+
+    // The palette import runs on the message thread: a file of a whole concert's notes is
+    // refused before any list is built from it.
+    int notes = 0;
+
+    for (int t = 0; t < midiFile.getNumTracks(); ++t)
+        for (const auto* event : *midiFile.getTrack (t))
+            notes += event->message.isNoteOn() ? 1 : 0;
+
+    if (notes > MidiList::maxNotesRead)
+        return fail ("The MIDI file holds " + juce::String (notes) + " notes, more than the " + juce::String (MidiList::maxNotesRead)
+                     + " chords are read from.");
 
     juce::MidiMessageSequence changes;
     midiFile.findAllTempoEvents (changes);

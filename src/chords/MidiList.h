@@ -82,7 +82,11 @@ public:
     /** The palette import's entry: the first track and channel of the file that holds notes, as
         a new list; the tempo is set to the file's first tempo when that lies in 30..300 bpm (and
         left alone otherwise). Null when the file cannot be read or holds no notes. */
-    static std::unique_ptr<MidiList> fromMidiFile (const juce::File& file, std::optional<double>& tempo);
+    static std::unique_ptr<MidiList> fromMidiFile (const juce::File& file, std::optional<double>& tempo, juce::String* error = nullptr);
+
+    /** The most notes a MIDI file may hold to be read into lists: far more than a palette is ever
+        made from, and few enough that reading and grouping them stays well under a second. */
+    static constexpr int maxNotesRead = 100000;
 
     juce::String name;   ///< track name, "Drums", or "channel N"
     int channel = 1;     ///< MIDI channel 1..16 the notes came from
@@ -109,10 +113,13 @@ private:
     times in quarter notes, whatever the file's ticks per quarter note) and the file's tempo and
     time-signature changes: one entry per distinct timestamp, its position (quarter notes), tempo
     (240 / (denominator * seconds per quarter note)), numerator and denominator. False, and every
-    output untouched, when the file cannot be opened or is no MIDI file.
+    output untouched, when the file cannot be opened (only a regular file of at most
+    FileAccess::maxMidiFileBytes is), is no MIDI file, or holds more than MidiList::maxNotesRead
+    notes; error (when given) then says which in words for the user.
 
     Any thread (chord detection reads on its workers); allocates; the caller owns the lists.
 */
 bool readMidiFile (const juce::File& file, juce::OwnedArray<MidiList>& lists, juce::Array<double>& positions,
-                   juce::Array<double>& tempi, juce::Array<int>& numerators, juce::Array<int>& denominators);
+                   juce::Array<double>& tempi, juce::Array<int>& numerators, juce::Array<int>& denominators,
+                   juce::String* error = nullptr);
 } // namespace brc

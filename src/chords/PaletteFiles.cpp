@@ -1,5 +1,6 @@
 #include "chords/PaletteFiles.h"
 
+#include "core/FileAccess.h"
 #include "core/Identifiers.h"
 #include "library/presets/ContentXml.h"
 
@@ -32,11 +33,9 @@ juce::File resolvePalettePath (const juce::File& chordsFolder, const juce::Strin
             return refuse ("parent folder");
 
     const auto file = chordsFolder.getChildFile (parts.joinIntoString ("/"));
-    const auto realFolder = chordsFolder.getLinkedTarget();
-    const auto realFile = file.getLinkedTarget();
 
-    if (! file.isAChildOf (chordsFolder)
-        || (realFile.exists() && ! realFile.isAChildOf (realFolder) && ! realFile.isAChildOf (chordsFolder)))
+    // A link (of the file or of a folder on the way) must not lead out of the folder either.
+    if (! file.isAChildOf (chordsFolder) || ! FileAccess::resolvesInside (file, chordsFolder))
         return refuse ("outside the Chords folder");
 
     return file;

@@ -1,6 +1,7 @@
 #include "core/ApplicationSettings.h"
 
 #include "core/CheckedXml.h"
+#include "core/FileAccess.h"
 #include "library/InstallFolder.h"
 
 #include <cmath>
@@ -52,7 +53,20 @@ ApplicationSettings::ApplicationSettings (const juce::File& fileToUse, int milli
     juce::StringPairArray stored (false);
 
     if (readFile (settingsFile, stored))
+    {
         getAllProperties() = stored;
+    }
+    else if (const auto kind = FileAccess::kindOfEntry (settingsFile); kind != FileKind::missing && kind != FileKind::folder)
+    {
+        // Under the other processes' lock, and read once more: one of them may have set the file
+        // aside or written a good one meanwhile.
+        const ScopedExclusiveProcessLock processLock (fileLock, lockTimeoutMs);
+
+        if (readFile (settingsFile, stored))
+            getAllProperties() = stored;
+        else if (processLock.isHeld())
+            setAsideIfUnreadable ("the settings start from their defaults");
+    }
 
     lastSynced = getAllProperties();
 }
@@ -153,6 +167,17 @@ bool ApplicationSettings::readFile (const juce::File& sourceFile, juce::StringPa
     return true;
 }
 
+void ApplicationSettings::setAsideIfUnreadable (const juce::String& consequence)
+{
+    // A damaged file is the user's settings all the same: it is kept for a later look rather
+    // than replaced. The caller holds the other processes' lock.
+    const auto kind = FileAccess::kindOfEntry (settingsFile);
+
+    if (kind != FileKind::missing && kind != FileKind::folder)
+        FileAccess::setAside (settingsFile, "ApplicationSettings",
+                              settingsFile.getFullPathName() + " is damaged or is not a settings file, so " + consequence);
+}
+
 std::unique_ptr<juce::XmlElement> ApplicationSettings::createDocument (const juce::StringPairArray& values)
 {
     auto doc = std::make_unique<juce::XmlElement> (fileTag);
@@ -202,7 +227,10 @@ bool ApplicationSettings::save()
     juce::StringPairArray merged (false);
 
     if (! readFile (settingsFile, merged))
+    {
+        setAsideIfUnreadable ("this process's settings are written in its place");
         merged = lastSynced;
+    }
 
     const auto& current = getAllProperties();
 

@@ -28,6 +28,10 @@ namespace brc
     the result is written to a temporary file that then replaces "Settings.xml" in one rename.
     Values the other processes wrote meanwhile are kept, and taken over in memory.
 
+    A file that exists but cannot be read (damaged, refused by CheckedXml, another document, a
+    pipe or a device) is never overwritten: it is renamed to "Settings.xml.refused" with a log
+    line, and the settings start from their defaults (or, at a write, from this process's view).
+
     A write that fails (folder not writable, disk full, the lock not obtained in time) leaves the
     values in memory marked as changed, is written to the log, and is tried again later: after
     two seconds, then with growing pauses up to a minute, and at shutdown.
@@ -117,6 +121,10 @@ private:
     };
 
     static Options makeOptions (int millisecondsBeforeSaving);
+
+    /** Moves a settings file that exists but cannot be read to "Settings.xml.refused" (see
+        FileAccess::setAside), logging what happens instead. */
+    void setAsideIfUnreadable (const juce::String& consequence);
     void saveTimerFired();
     void scheduleRetry();
 

@@ -1,5 +1,7 @@
 #include "core/CheckedXml.h"
 
+#include "core/FileAccess.h"
+
 #include <cstring>
 
 namespace brc
@@ -396,19 +398,15 @@ std::unique_ptr<juce::XmlElement> CheckedXml::parseFile (const juce::File& file,
     if (! file.existsAsFile())
         return {};
 
-    if (file.getSize() > (juce::int64) limits.maxBytes)
+    // Honours UTF-16 and UTF-8 byte-order marks, as juce::parseXML (File) does.
+    juce::String text, problem;
+
+    if (! FileAccess::readText (file, (juce::int64) limits.maxBytes, text, &problem))
     {
-        logRefusal (file.getFullPathName(), "it is larger than " + juce::String ((juce::int64) limits.maxBytes) + " bytes");
+        logRefusal (file.getFullPathName(), "it " + problem);
         return {};
     }
 
-    juce::MemoryBlock data;
-
-    if (! file.loadFileAsData (data))
-        return {};
-
-    // Honours UTF-16 and UTF-8 byte-order marks, as juce::parseXML (File) does.
-    const auto text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
     return parse (text, file.getFullPathName(), limits);
 }
 
@@ -428,29 +426,20 @@ bool CheckedXml::setAsideIfRefused (const juce::File& file, const Limits& limits
     if (! file.existsAsFile())
         return false;
 
-    juce::String problem;
+    juce::String text, problem;
 
-    if (file.getSize() > (juce::int64) limits.maxBytes)
-    {
-        problem = "it is larger than " + juce::String ((juce::int64) limits.maxBytes) + " bytes";
-    }
+    if (! FileAccess::readText (file, (juce::int64) limits.maxBytes, text, &problem))
+        problem = "it " + problem;
     else
-    {
-        juce::MemoryBlock data;
-
-        if (! file.loadFileAsData (data))
-            return false;
-
-        problem = findProblem (juce::String::createStringFromData (data.getData(), (int) data.getSize()), limits);
-    }
+        problem = findProblem (text, limits);
 
     if (problem.isEmpty())
         return false;
 
-    const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
-    logRefusal (file.getFullPathName(), problem + "; it is kept as " + aside.getFileName());
-    aside.deleteFile();
-    return file.moveFileTo (aside) || file.deleteFile();
+    if (FileAccess::setAside (file, "CheckedXml", "refused " + file.getFullPathName() + ": " + problem) != juce::File())
+        return true;
+
+    return file.deleteFile();
 }
 
 juce::ValueTree CheckedXml::parseValueTree (const juce::String& text, const juce::String& what, const Limits& limits)

@@ -61,9 +61,9 @@ public:
     static std::unique_ptr<juce::XmlElement> parse (const juce::String& text, const juce::String& what,
                                                     const Limits& limits = {});
 
-    /** The parsed document of a file, or null when the file is missing, larger than the limit
-        (checked before it is read), refused (logged with the file's path) or does not parse. A
-        byte-order mark is honoured as juce::parseXML does. */
+    /** The parsed document of a file, or null when the file is missing, is no regular file (a
+        pipe, socket or device: FileAccess), holds more than the limit, is refused (logged with
+        the file's path) or does not parse. A byte-order mark is honoured as juce::parseXML does. */
     static std::unique_ptr<juce::XmlElement> parseFile (const juce::File& file, const Limits& limits = {});
 
     /** parseFile, and null unless the root element has the given tag. */

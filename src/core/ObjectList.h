@@ -126,13 +126,15 @@ public:
         if (!isSuitableType (child) || child.getParent() != parent)
             return;
 
-        const int index = parent.indexOf (child);
+        // An append (the common case: a list read from a file) is recognised without searching
+        // the children, so that building a list of n items takes time in proportion to n.
+        const bool appended = parent.getChild (parent.getNumChildren() - 1) == child;
         auto* object = createNewObject (child);
 
         if (object == nullptr)
             return;
 
-        if (index == parent.getNumChildren() - 1)
+        if (appended)
             objects.add (object);
         else
             objects.addSorted (*this, object);

@@ -1,5 +1,6 @@
 #include "detect/MidiChordExtractor.h"
 
+#include "core/FileAccess.h"
 #include "detect/MidiFileNotes.h"
 #include "detect/MidiListNotes.h"
 #include "detect/chords/KeyDetection.h"
@@ -47,13 +48,13 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
     log ("=== MidiChordExtractor::run START ===");
     log ("File: " + file.getFullPathName());
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    auto in = FileAccess::openForReading (file, FileAccess::maxMidiFileBytes);
+    if (in == nullptr)
         return failure ("Error: Could not open MIDI file for reading.");
 
     progress (0.1f, "Reading MIDI file");
     juce::MidiFile midi;
-    if (! midi.readFrom (in, true))
+    if (! midi.readFrom (*in, true))
         return failure ("Error: Could not parse MIDI file data.");
 
     if (shouldExit())

@@ -1,5 +1,7 @@
 #include "detect/MidiFileNotes.h"
 
+#include "core/FileAccess.h"
+
 namespace brc
 {
 namespace
@@ -12,7 +14,7 @@ void readTrack (const juce::MidiMessageSequence& events, MidiTrackNotes& list)
         const auto& m = holder->message;
         if (m.isTrackNameEvent())
         {
-            list.name = m.getTextFromTextMetaEvent();
+            list.name = FileAccess::validText (m.getTextFromTextMetaEvent());
             continue;
         }
         if (m.getChannel() != list.channel)
@@ -100,11 +102,11 @@ void MidiFileNotes::read (const juce::MidiFile& midiIn, std::vector<MidiTrackNot
 
 bool MidiFileNotes::read (const juce::File& file, std::vector<MidiTrackNotes>& tracks, MidiFileChanges& changes)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    auto in = FileAccess::openForReading (file, FileAccess::maxMidiFileBytes);
+    if (in == nullptr)
         return false;
     juce::MidiFile midi;
-    if (! midi.readFrom (in, true))
+    if (! midi.readFrom (*in, true))
         return false;
     read (midi, tracks, changes);
     return true;

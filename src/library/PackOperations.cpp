@@ -1,6 +1,7 @@
 // The preset manager's pack operations: create, rename and delete; the manifests of the content
 // a pack's presets use; import and export.
 
+#include "core/FileAccess.h"
 #include "core/Identifiers.h"
 #include "ui/visual/BlobConfig.h"
 #include "library/FileManager.h"
@@ -52,15 +53,14 @@ juce::ValueTree readTree (const juce::File& file)
     return {};
 }
 
-bool copyEntry (const juce::File& source, const juce::File& target)
-{
-    return source.isDirectory() ? source.copyDirectoryTo (target) : source.copyFileTo (target);
-}
-
-/** Entries directly in a folder, in the order the file system lists them. */
+/** Entries directly in a folder, in the order the file system lists them (none for an empty
+    juce::File or anything but a folder). */
 juce::Array<juce::File> entriesOf (const juce::File& folder)
 {
     juce::Array<juce::File> entries;
+
+    if (folder == juce::File() || ! folder.isDirectory())
+        return entries;
 
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
         entries.add (entry.getFile());
@@ -68,10 +68,22 @@ juce::Array<juce::File> entriesOf (const juce::File& folder)
     return entries;
 }
 
-/** True when `inner` lies strictly inside `outer` (after resolving "." and ".." in the text). */
+/** True when `inner` lies strictly inside `outer`, by its text and by its real location (links
+    on the way resolved). */
 bool liesInside (const juce::File& inner, const juce::File& outer)
 {
-    return inner.isAChildOf (outer);
+    return inner.isAChildOf (outer) && FileAccess::resolvesInside (inner, outer)
+           && FileAccess::weaklyResolvedLocation (inner) != FileAccess::realLocation (outer);
+}
+
+bool isFolder (const juce::File& file)
+{
+    return FileAccess::kindOfTarget (file) == FileKind::folder;
+}
+
+juce::String megabytes (juce::int64 bytes)
+{
+    return juce::String ((double) bytes / (1024.0 * 1024.0), 1) + " MB";
 }
 
 /** A relative path text from a manifest that stays below its folder: no absolute path, no drive,
@@ -202,7 +214,7 @@ bool PresetManager::deletePack (PresetPack::Ptr pack)
     const auto title = pack->getTitle();
     const auto folder = files->getPackFolder (title);
 
-    if (folder == juce::File() || ! isUsablePackTitle (title) || ! folder.isDirectory() || ! liesInside (folder, files->getPresetsFolder()))
+    if (folder == juce::File() || ! isUsablePackTitle (title) || ! folder.isDirectory() || ! folder.isAChildOf (files->getPresetsFolder()))
     {
         log ("refused to delete the pack '" + title + "'");
         return false;
@@ -213,7 +225,7 @@ bool PresetManager::deletePack (PresetPack::Ptr pack)
 
     const auto chords = files->getChordsFolder().getChildFile (title);
 
-    if (chords.exists() && liesInside (chords, files->getChordsFolder()) && ! chords.deleteRecursively (false))
+    if (chords.exists() && chords.isAChildOf (files->getChordsFolder()) && ! chords.deleteRecursively (false))
         log ("Failed to delete chords folder for pack '" + title + "'");
 
     refreshPacks();
@@ -331,12 +343,17 @@ PresetManager::ExportResult PresetManager::exportInstruments (PresetPack::Ptr pa
         packInstruments.createDirectory();
         const auto target = packInstruments.getChildFile (folderName);
 
-        if (! sourceFolder.copyDirectoryTo (target))
+        // Links in the library's instrument folder are not followed out of it into the export.
+        GuardedCopy copy (sourceFolder, "the instrument folder");
+
+        if (! copy.copyFolder (sourceFolder, target))
         {
-            log ("Failed to copy instrument folder: " + sourceFolder.getFullPathName());
-            result.failures.add ("instrument " + folderName);
+            log ("Failed to copy instrument folder: " + sourceFolder.getFullPathName() + " (" + copy.getProblem() + ")");
+            result.failures.add ("instrument " + folderName + " (" + copy.getProblem() + ")");
             continue;
         }
+
+        copy.commit();
 
         juce::String name = folderName, secondaryTag, source = "user";
         auto mapping = readTree (target.getChildFile ("mapping.xml"));
@@ -363,7 +380,7 @@ PresetManager::ExportResult PresetManager::exportInstruments (PresetPack::Ptr pa
                 const auto assets = packInstruments.getChildFile ("Assets");
                 assets.createDirectory();
 
-                if (icon.copyFileTo (assets.getChildFile ("instruments.svg")))
+                if (FileAccess::copyFile (icon, assets.getChildFile ("instruments.svg"), nullptr, true))
                     log ("Copied pack Assets/instruments.svg from 'My Samplers'");
                 else
                     log ("Failed to copy Assets/instruments.svg");
@@ -461,10 +478,10 @@ PresetManager::ExportResult PresetManager::exportSamples (PresetPack::Ptr pack, 
         if (target.exists())
             target = target.getNonexistentSibling (true);
 
-        if (! source.copyFileTo (target))
+        if (juce::String problem; ! FileAccess::copyFile (source, target, &problem))
         {
-            log ("Failed to copy sample: " + source.getFileName());
-            result.failures.add ("sample " + d.name);
+            log ("Failed to copy sample: " + source.getFileName() + " (" + problem + ")");
+            result.failures.add ("sample " + d.name + " (" + problem + ")");
             continue;
         }
 
@@ -529,17 +546,24 @@ PresetManager::ExportResult PresetManager::exportChords (PresetPack::Ptr pack, c
 
     for (const auto& entry : entries)
     {
-        const auto kind = entry.isDirectory() ? juce::String ("directory") : juce::String ("file");
+        const auto folderEntry = isFolder (entry);
+        const auto kind = folderEntry ? juce::String ("directory") : juce::String ("file");
+        const auto destination = target.getChildFile (entry.getFileName());
 
-        if (copyEntry (entry, target.getChildFile (entry.getFileName())))
+        // Links in the palette folder are not followed out of it: an outside file never travels
+        // with the pack.
+        GuardedCopy copy (source, "the pack's palette folder");
+
+        if (folderEntry ? copy.copyFolder (entry, destination, true) : copy.copyFile (entry, destination, true))
         {
+            copy.commit();
             log ("Copied chord " + kind + ": " + entry.getFileName());
             ++result.count;
         }
         else
         {
-            log ("Failed to copy chord " + kind + ": " + entry.getFileName());
-            result.failures.add ("palette " + entry.getFileName());
+            log ("Failed to copy chord " + kind + ": " + entry.getFileName() + " (" + copy.getProblem() + ")");
+            result.failures.add ("palette " + entry.getFileName() + " (" + copy.getProblem() + ")");
         }
     }
 
@@ -547,7 +571,7 @@ PresetManager::ExportResult PresetManager::exportChords (PresetPack::Ptr pack, c
     return result;
 }
 
-PresetManager::ExportResult PresetManager::exportPalettes (const juce::File& exportFolder)
+PresetManager::ExportResult PresetManager::exportPalettes (PresetPack::Ptr pack, const juce::File& exportFolder)
 {
     ExportResult result;
     const auto chords = FileManager::getInstance()->getChordsFolder();
@@ -558,6 +582,34 @@ PresetManager::ExportResult PresetManager::exportPalettes (const juce::File& exp
 
     log ("Palette export scanning " + juce::String (presetFiles.size()) + " .preset file(s) in " + exportFolder.getFullPathName());
     int repointed = 0;
+
+    // Every palette file of the export has a name of its own: two different palettes of one file
+    // name ("My Chords/pad.palette", "Jazz/pad.palette") become "pad.palette" and
+    // "pad (2).palette", and each preset points at its own. A palette is known by its source
+    // (the real location of its file, else its path), so presets sharing one share its copy.
+    std::map<juce::String, juce::String> nameOfSource; // source key -> file name in the export
+    std::map<juce::String, juce::String> inlineText;   // file name -> the inline palette written there
+    std::set<juce::String> usedNames;                  // lower case
+
+    for (const auto& entry : entriesOf (paletteFolder))
+        usedNames.insert (entry.getFileName().toLowerCase());
+
+    const auto packPalettes = pack != nullptr && isPlainName (pack->getTitle()) ? chords.getChildFile (pack->getTitle()) : juce::File();
+
+    for (const auto& entry : entriesOf (packPalettes))
+        if (paletteFolder.getChildFile (entry.getFileName()).existsAsFile())
+            nameOfSource[FileAccess::realLocation (entry).getFullPathName()] = entry.getFileName();
+
+    auto freeName = [&usedNames] (const juce::String& fileName)
+    {
+        auto name = fileName;
+
+        for (int n = 2; usedNames.count (name.toLowerCase()) > 0; ++n)
+            name = FileManager::numberedFileName (fileName, n);
+
+        usedNames.insert (name.toLowerCase());
+        return name;
+    };
 
     for (const auto& file : presetFiles)
     {
@@ -596,7 +648,8 @@ PresetManager::ExportResult PresetManager::exportPalettes (const juce::File& exp
 
         log ("  [" + name + "] palette path = '" + path + "'");
 
-        // The path comes from a preset file: it may name only a palette below "Chords".
+        // The path comes from a preset file: it may name only a palette below "Chords", and a
+        // link there may not lead out of it.
         const auto sourcePalette = isConfinedRelativePath (path) ? chords.getChildFile (path) : juce::File();
         const auto paletteName = juce::File::createLegalFileName (path.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false));
 
@@ -606,41 +659,83 @@ PresetManager::ExportResult PresetManager::exportPalettes (const juce::File& exp
             continue;
         }
 
-        paletteFolder.createDirectory();
-        const auto target = paletteFolder.getChildFile (paletteName);
+        const auto sourceReal = sourcePalette != juce::File() ? FileAccess::realLocation (sourcePalette) : juce::File();
+        const auto sourceKey = sourceReal != juce::File() ? sourceReal.getFullPathName() : "path:" + path.replaceCharacter ('\\', '/');
+        auto refuse = [&] (const juce::String& why)
+        {
+            log ("  [" + name + "] palette '" + path + "' " + why + " - the preset keeps its path");
+            result.failures.add ("palette '" + path + "' of " + name + " (" + why + ")");
+        };
+
+        if (! paletteFolder.isDirectory() && ! paletteFolder.createDirectory())
+        {
+            refuse ("the Chords folder could not be made in the export");
+            continue;
+        }
+
+        juce::String targetName;
 
         if (auto* inlinePalette = chordManager->getChildByName ("CHORD_PALETTE_LIST"))
         {
+            // The inline copy is authoritative: it replaces a file that came with the pack's own
+            // palettes under the same source, but never another palette's file.
+            const auto text = inlinePalette->toString (juce::XmlElement::TextFormat().singleLine());
+            const auto known = nameOfSource.find (sourceKey);
+
+            if (known != nameOfSource.end() && (inlineText.count (known->second) == 0 || inlineText[known->second] == text))
+                targetName = known->second;
+            else
+                targetName = freeName (paletteName);
+
+            if (known == nameOfSource.end())
+                nameOfSource[sourceKey] = targetName;
+
             juce::XmlElement copy (*inlinePalette);
 
-            if (copy.writeTo (target))
+            if (! copy.writeTo (paletteFolder.getChildFile (targetName)))
             {
-                ++result.count;
-                log ("Wrote palette from inline preset data -> Chords/" + legalName + "/" + paletteName
-                     + " (authoritative; overwrites any on-disk copy)");
+                log ("Failed to write inline palette '" + targetName + "'");
+                result.failures.add ("palette " + targetName);
+                continue;
             }
-            else
-            {
-                log ("Failed to write inline palette '" + paletteName + "'");
-                result.failures.add ("palette " + paletteName);
-            }
-        }
-        else if (target.existsAsFile())
-        {
-        }
-        else if (sourcePalette != juce::File() && liesInside (sourcePalette, chords) && sourcePalette.existsAsFile()
-                 && sourcePalette.copyFileTo (target))
-        {
+
+            inlineText[targetName] = text;
             ++result.count;
-            log ("No inline data; copied source palette '" + path + "' -> Chords/" + legalName + "/" + paletteName);
+            log ("Wrote palette from inline preset data -> Chords/" + legalName + "/" + targetName
+                 + " (authoritative; overwrites any on-disk copy)");
+        }
+        else if (const auto known = nameOfSource.find (sourceKey); known != nameOfSource.end())
+        {
+            targetName = known->second; // already in the export
+        }
+        else if (sourcePalette == juce::File() || ! liesInside (sourcePalette, chords))
+        {
+            refuse ("is refused: it leads outside the Chords folder");
+            continue;
+        }
+        else if (const auto problem = FileAccess::findProblem (sourcePalette, chords); problem.isNotEmpty())
+        {
+            refuse (problem == "does not exist" ? juce::String ("has no inline CHORD_PALETTE_LIST and no source file")
+                                                : "is refused: it " + problem);
+            continue;
         }
         else
         {
-            log ("Preset references palette '" + path
-                 + "' but has no inline CHORD_PALETTE_LIST and no source file found - path repointed but pack has no file for it");
+            targetName = freeName (paletteName);
+            juce::String copyProblem;
+
+            if (! FileAccess::copyFile (sourcePalette, paletteFolder.getChildFile (targetName), &copyProblem, false, chords))
+            {
+                refuse ("could not be copied: " + copyProblem);
+                continue;
+            }
+
+            nameOfSource[sourceKey] = targetName;
+            ++result.count;
+            log ("No inline data; copied source palette '" + path + "' -> Chords/" + legalName + "/" + targetName);
         }
 
-        const auto newPath = exportName + "/" + paletteName;
+        const auto newPath = exportName + "/" + targetName;
         chordManager->setAttribute ("chord_palette_file_path", newPath);
 
         if (auto* configs = chordManager->getChildByName ("TRANSFORMER_CONFIG_LIST"))
@@ -700,13 +795,20 @@ bool PresetManager::exportPackTo (PresetPack::Ptr pack, const juce::String& expo
     log ("Source directory: " + folder.getFullPathName());
     log ("Destination directory: " + exportFolder.getFullPathName());
 
-    if (! folder.copyDirectoryTo (exportFolder))
+    // Links in the pack folder are not followed out of it: nothing from outside the pack travels
+    // with it. A failed copy leaves nothing behind.
+    GuardedCopy copy (folder, "the pack");
+
+    if (FileAccess::resolvesInside (destination, folder) || ! copy.copyFolder (folder, exportFolder))
     {
-        log ("Failed to copy pack directory");
-        exportFolder.deleteRecursively (false);
-        notifyUser (true, "Export Failed", "The pack could not be exported. Please check permissions and try again.");
+        const auto why = copy.failed() ? copy.getProblem() : juce::String ("the destination lies inside the pack");
+        log ("Failed to copy pack directory (" + why + ")");
+        copy.undo();
+        notifyUser (true, "Export Failed", "The pack could not be exported (" + why + "). Please check permissions and try again.");
         return false;
     }
+
+    copy.commit();
 
     log ("Successfully copied pack directory");
 
@@ -722,7 +824,7 @@ bool PresetManager::exportPackTo (PresetPack::Ptr pack, const juce::String& expo
 
     const auto samples = exportSamples (pack, exportFolder);
     const auto chords = exportChords (pack, exportFolder);
-    const auto palettes = exportPalettes (exportFolder);
+    const auto palettes = exportPalettes (pack, exportFolder);
     const auto instruments = exportInstruments (pack, exportFolder);
 
     log (chords.failures.isEmpty() ? "Chords exported successfully for pack '" + exportName + "'"
@@ -789,74 +891,90 @@ bool PresetManager::importPack (const juce::File& folder)
         return false;
     }
 
-    if (! destination.createDirectory())
+    // The whole pack is looked at before anything is written: a pipe, socket or device anywhere
+    // in it, a link that leads out of it or back into itself, or more than the disk can take
+    // refuses the import with nothing written.
+    GuardedCopy copy (folder, "the pack");
+    const auto survey = copy.survey (folder);
+
+    if (survey.problem.isNotEmpty())
+    {
+        log ("Refused the pack " + folder.getFullPathName() + ": " + survey.problem);
+        notifyUser (true, "Import Failed", "The pack cannot be imported: " + survey.problem + ".");
+        return false;
+    }
+
+    const auto free = files->getInstallFolder().getBytesFreeOnVolume();
+
+    if (free - survey.totalBytes < GuardedCopy::Limits().keepFreeBytes)
+    {
+        log ("Refused the pack " + folder.getFullPathName() + ": not enough free space");
+        notifyUser (true, "Import Failed", "There is not enough free space to import the pack (" + megabytes (survey.totalBytes)
+                                               + " needed, " + megabytes (free) + " free).");
+        return false;
+    }
+
+    if (! copy.createFolder (destination))
     {
         notifyUser (true, "Import Failed", "Failed to create pack directory.");
         return false;
     }
 
     log ("Starting to iterate through pack directory: " + folder.getFullPathName());
-    juce::StringArray failedCopies;
     int folders = 0, fileCount = 0;
 
     for (const auto& entry : entriesOf (folder))
     {
         const auto name = entry.getFileName();
-        const bool isFolder = entry.isDirectory();
-        log ("Found item: " + name + " (isDirectory: " + (isFolder ? "YES" : "NO") + ")");
+        const bool entryIsFolder = isFolder (entry);
+        log ("Found item: " + name + " (isDirectory: " + (entryIsFolder ? "YES" : "NO") + ")");
 
-        if ((isFolder && (name == "samples" || name == "Chords" || name == "Instruments"))
-            || (! isFolder && (name == "samples.xml" || name == "instruments.xml")))
+        if ((entryIsFolder && (name == "samples" || name == "Chords" || name == "Instruments"))
+            || (! entryIsFolder && (name == "samples.xml" || name == "instruments.xml")))
         {
             log ("Skipping " + name + " during pack copy (will be imported separately)");
             continue;
         }
 
-        // Links are not followed out of the pack folder: what they point at is not the pack's.
-        if (entry.isSymbolicLink())
+        (entryIsFolder ? folders : fileCount) += 1;
+
+        if (copy.copyEntry (entry, destination.getChildFile (name)))
         {
-            log ("Skipping link " + name);
+            log ("Successfully copied " + juce::String (entryIsFolder ? "directory: " : "file: ") + name);
             continue;
         }
 
-        (isFolder ? folders : fileCount) += 1;
-
-        if (copyEntry (entry, destination.getChildFile (name)))
-            log ("Successfully copied " + juce::String (isFolder ? "directory: " : "file: ") + name);
-        else
-        {
-            log ("FAILED to copy " + juce::String (isFolder ? "directory: " : "file: ") + name);
-            failedCopies.add (name);
-        }
+        log ("FAILED to copy " + juce::String (entryIsFolder ? "directory: " : "file: ") + name + " (" + copy.getProblem() + ")");
+        break;
     }
 
     log ("Finished iterating. Found " + juce::String (folders) + " directories and " + juce::String (fileCount) + " files");
 
-    if (! failedCopies.isEmpty())
+    // A copy that fails (a full disk, a file swapped since the survey) takes back everything this
+    // import wrote: half a pack would show presets without their parts.
+    auto abandon = [&]
     {
-        // Half a pack would show presets without their parts: nothing of it stays.
-        destination.deleteRecursively (false);
-        notifyUser (true, "Import Failed", "The pack could not be imported. These files failed to copy: "
-                                               + failedCopies.joinIntoString (", ") + ".");
+        const auto why = copy.getProblem();
+        copy.undo();
+
+        if (instrumentLibrary != nullptr)
+            instrumentLibrary->refreshInstruments();
+
         refreshPacks();
+        notifyUser (true, "Import Failed", "The pack could not be imported: " + why + ". Nothing of it was kept.");
         return false;
-    }
+    };
 
+    if (copy.failed())
+        return abandon();
+
+    // The palettes and instruments are copied before the samples go into the library, so that a
+    // failed copy can still take the whole import back.
     juce::StringArray problems;
-
-    if (folder.getChildFile ("samples.xml").existsAsFile())
-    {
-        if (! importSamples (folder, title))
-            problems.add ("samples");
-    }
-    else
-    {
-        log ("No samples.xml found, skipping sample import");
-    }
 
     if (folder.getChildFile ("Chords").isDirectory())
     {
-        if (importChords (folder, title))
+        if (importChords (folder, title, copy))
             log ("Chords imported successfully");
         else
         {
@@ -869,8 +987,23 @@ bool PresetManager::importPack (const juce::File& folder)
         log ("No Chords folder found, skipping chord import");
     }
 
-    if (folder.getChildFile ("instruments.xml").existsAsFile() && ! importInstruments (folder, title))
+    if (folder.getChildFile ("instruments.xml").existsAsFile() && ! importInstruments (folder, title, copy))
         problems.add ("instruments");
+
+    if (copy.failed())
+        return abandon();
+
+    copy.commit();
+
+    if (folder.getChildFile ("samples.xml").existsAsFile())
+    {
+        if (! importSamples (folder, title))
+            problems.insert (0, "samples");
+    }
+    else
+    {
+        log ("No samples.xml found, skipping sample import");
+    }
 
     refreshPacks();
 
@@ -887,9 +1020,20 @@ bool PresetManager::importPack (const juce::File& folder)
 
 bool PresetManager::importChords (const juce::File& folder, const juce::String& title)
 {
+    GuardedCopy copy (folder, "the pack");
+    const auto ok = importChords (folder, title, copy);
+
+    if (! copy.failed())
+        copy.commit();
+
+    return ok;
+}
+
+bool PresetManager::importChords (const juce::File& folder, const juce::String& title, GuardedCopy& copy)
+{
     const auto source = folder.getChildFile ("Chords");
 
-    if (! source.isDirectory())
+    if (! isFolder (source))
     {
         log ("No Chords folder found in imported pack");
         return true;
@@ -905,7 +1049,7 @@ bool PresetManager::importChords (const juce::File& folder, const juce::String& 
 
     const auto target = FileManager::getInstance()->getChordsFolder().getChildFile (title);
 
-    if (! isPlainName (title) || ! target.createDirectory())
+    if (! isPlainName (title) || ! copy.createFolder (target))
     {
         log ("Failed to create chords directory: " + target.getFullPathName());
         return false;
@@ -924,15 +1068,9 @@ bool PresetManager::importChords (const juce::File& folder, const juce::String& 
             continue;
         }
 
-        if (entry.isSymbolicLink())
-        {
-            log ("Skipping link " + name);
-            continue;
-        }
+        const auto kind = isFolder (entry) ? juce::String ("directory: ") : juce::String ("file: ");
 
-        const auto kind = entry.isDirectory() ? juce::String ("directory: ") : juce::String ("file: ");
-
-        if (copyEntry (entry, destination))
+        if (copy.copyEntry (entry, destination))
         {
             ++imported;
             log ("Imported chord " + kind + name);
@@ -940,7 +1078,8 @@ bool PresetManager::importChords (const juce::File& folder, const juce::String& 
         else
         {
             ++failed;
-            log ("Failed to import chord " + kind + name);
+            log ("Failed to import chord " + kind + name + " (" + copy.getProblem() + ")");
+            break;
         }
     }
 
@@ -949,6 +1088,17 @@ bool PresetManager::importChords (const juce::File& folder, const juce::String& 
 }
 
 bool PresetManager::importInstruments (const juce::File& folder, const juce::String& title)
+{
+    GuardedCopy copy (folder, "the pack");
+    const auto ok = importInstruments (folder, title, copy);
+
+    if (! copy.failed())
+        copy.commit();
+
+    return ok && ! copy.failed();
+}
+
+bool PresetManager::importInstruments (const juce::File& folder, const juce::String& title, GuardedCopy& copy)
 {
     const auto file = folder.getChildFile ("instruments.xml");
 
@@ -971,20 +1121,20 @@ bool PresetManager::importInstruments (const juce::File& folder, const juce::Str
     const auto includedRoot = folder.getChildFile ("Instruments");
     const auto present = files->collectInstrumentFilesByUuid();
     const auto legalTitle = juce::File::createLegalFileName (title);
-    library.getChildFile (legalTitle).createDirectory();
+    copy.createFolder (library.getChildFile (legalTitle));
 
     const auto assets = includedRoot.getChildFile (legalTitle).getChildFile ("Assets");
 
-    if (assets.isDirectory())
+    if (isFolder (assets))
     {
         const auto target = library.getChildFile (legalTitle).getChildFile ("Assets");
 
         if (target.isDirectory())
             log ("Pack Assets folder already present at " + target.getFullPathName() + " - leaving existing assets in place");
-        else if (assets.copyDirectoryTo (target))
+        else if (copy.copyFolder (assets, target))
             log ("Installed pack Assets folder -> " + target.getFullPathName());
         else
-            log ("Failed to copy pack Assets folder from " + assets.getFullPathName());
+            log ("Failed to copy pack Assets folder from " + assets.getFullPathName() + " (" + copy.getProblem() + ")");
     }
     else
     {
@@ -1015,7 +1165,7 @@ bool PresetManager::importInstruments (const juce::File& folder, const juce::Str
             const auto relative = entry.getProperty ("folder").toString();
             const auto source = isConfinedRelativePath (relative) ? includedRoot.getChildFile (relative) : juce::File();
 
-            if (source == juce::File() || ! liesInside (source, includedRoot) || ! source.isDirectory())
+            if (source == juce::File() || ! liesInside (source, includedRoot) || ! isFolder (source))
             {
                 log ("Bundled instrument folder missing: " + (source == juce::File() ? relative : source.getFullPathName()));
                 ++missing;
@@ -1025,19 +1175,17 @@ bool PresetManager::importInstruments (const juce::File& folder, const juce::Str
 
             auto target = library.getChildFile (relative);
 
-            if (! liesInside (target, library))
+            if (! liesInside (target, library) || ! copy.createFolder (target.getParentDirectory()))
             {
                 ++missing;
                 ++missingBundled;
                 continue;
             }
 
-            target.getParentDirectory().createDirectory();
-
             if (target.exists())
                 target = target.getNonexistentSibling (true);
 
-            if (source.copyDirectoryTo (target))
+            if (copy.copyFolder (source, target))
             {
                 log ("Installed instrument '" + name + "' (" + uuid + ") -> " + target.getFullPathName());
                 auto mapping = readTree (target.getChildFile ("mapping.xml"));
@@ -1052,9 +1200,10 @@ bool PresetManager::importInstruments (const juce::File& folder, const juce::Str
             }
             else
             {
-                log ("Failed to install instrument: " + source.getFullPathName());
+                log ("Failed to install instrument: " + source.getFullPathName() + " (" + copy.getProblem() + ")");
                 ++missing;
                 ++missingBundled;
+                break;
             }
         }
         else if (isPresent)
@@ -1156,7 +1305,7 @@ bool PresetManager::importSamples (const juce::File& folder, const juce::String&
         for (const auto& candidate : { entry.getProperty ("fileName").toString(),
                                        d.localPath.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false) })
         {
-            if (isPlainName (candidate) && samplesFolder.getChildFile (candidate).existsAsFile())
+            if (isPlainName (candidate) && FileAccess::findProblem (samplesFolder.getChildFile (candidate), folder).isEmpty())
             {
                 source = samplesFolder.getChildFile (candidate);
                 break;

@@ -23,6 +23,8 @@
 
 namespace brc
 {
+class GuardedCopy;
+
 /** Copies the source's properties onto the destination (no undo), then recurses into every pair
     of children at equal positions, from the destination's last child down to its first. Children
     are never added or removed. Message thread. */
@@ -315,17 +317,27 @@ public:
     ExportResult exportSamples (PresetPack::Ptr pack, const juce::File& exportFolder);
     ExportResult exportChords (PresetPack::Ptr pack, const juce::File& exportFolder);
 
-    /** Gathers the palettes the exported presets name (only from below "Chords") and re-points
-        the presets to exportName/<palette>. */
-    ExportResult exportPalettes (const juce::File& exportFolder);
+    /** Gathers the palettes the exported presets name (only from below "Chords", links not
+        followed out of it) and re-points the presets to exportName/<palette>. Different palettes
+        of one file name get names of their own ("pad.palette", "pad (2).palette"); a preset whose
+        palette is refused or missing keeps its path and is reported in the failures. */
+    ExportResult exportPalettes (PresetPack::Ptr pack, const juce::File& exportFolder);
 
-    /** Imports a pack folder: its files into Presets/<title>, then its samples, palettes and
-        instruments. "Import Successful" only when everything arrived; a failed copy of the pack's
-        own files removes what was copied. True on full success. */
+    /** Imports a pack folder: its files into Presets/<title>, then its palettes, instruments and
+        samples. The whole folder is surveyed first: a pipe, socket or device in it, a link that
+        leads out of it, or too little free space refuses the import ("Import Failed") before
+        anything is written. A copy that fails later takes back everything the import wrote
+        ("Import Failed"). "Import Successful" only when everything arrived. True on full
+        success. */
     bool importPack (const juce::File& folder);
     bool importSamples (const juce::File& folder, const juce::String& title);
     bool importChords (const juce::File& folder, const juce::String& title);
     bool importInstruments (const juce::File& folder, const juce::String& title);
+
+    /** The two steps as importPack runs them: their copies are part of the import's one copy,
+        which importPack takes back as a whole when any of it fails. */
+    bool importChords (const juce::File& folder, const juce::String& title, GuardedCopy& copy);
+    bool importInstruments (const juce::File& folder, const juce::String& title, GuardedCopy& copy);
 
     void setSampleLibrary (SampleLibrary* library) { sampleLibrary = library; }
     void setInstrumentLibrary (InstrumentLibrary* library) { instrumentLibrary = library; }

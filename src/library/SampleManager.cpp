@@ -2,6 +2,7 @@
 
 #include "core/ApplicationSettings.h"
 #include "detect/audio/Mp3AudioFormat.h"
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/samples/PersistentStore.h"
 #include "library/samples/PoolWait.h"
@@ -235,10 +236,12 @@ juce::File SampleManager::getSampleFile (const SampleDescriptor& descriptor) con
 
 bool SampleManager::isCompleteWavFile (const juce::File& file)
 {
-    juce::FileInputStream in (file);
+    auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes);
 
-    if (! in.openedOk())
+    if (stream == nullptr)
         return false;
+
+    auto& in = *stream;
 
     uint8_t header[12];
 
@@ -314,7 +317,10 @@ Sample::Ptr SampleManager::importSampleFromFile (const juce::File& file, const j
         return nullptr;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formatManager.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes))
+        reader.reset (formatManager.createReaderFor (std::move (stream)));
 
     if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
     {
@@ -364,9 +370,9 @@ Sample::Ptr SampleManager::importSampleFromFile (const juce::File& file, const j
         log ("Source file path: " + file.getFullPathName());
         log ("Target file path: " + target.getFullPathName());
 
-        if (! file.copyFileTo (target))
+        if (juce::String problem; ! FileAccess::copyFile (file, target, &problem))
         {
-            log ("Error copying file: could not copy " + file.getFullPathName() + " to " + target.getFullPathName());
+            log ("Error copying file: could not copy " + file.getFullPathName() + " to " + target.getFullPathName() + " (" + problem + ")");
             return nullptr;
         }
 
@@ -415,9 +421,9 @@ bool SampleManager::addSampleToDatabase (SampleDescriptor descriptor, const juce
 
     const auto source = sourceFolder.getChildFile (sourceName);
 
-    if (! source.existsAsFile())
+    if (const auto problem = FileAccess::findProblem (source, sourceFolder); problem.isNotEmpty())
     {
-        log ("Source file not found: " + source.getFullPathName());
+        log ("Source file not found: " + source.getFullPathName() + " (it " + problem + ")");
         return false;
     }
 
@@ -431,10 +437,10 @@ bool SampleManager::addSampleToDatabase (SampleDescriptor descriptor, const juce
             return false;
         }
 
-        if (! source.copyFileTo (target))
+        if (juce::String problem; ! FileAccess::copyFile (source, target, &problem, false, sourceFolder))
         {
-            log (restoring ? juce::String ("Failed to copy file to existing location")
-                           : "Failed to copy file from " + source.getFullPathName() + " to " + target.getFullPathName());
+            log (restoring ? "Failed to copy file to existing location (" + problem + ")"
+                           : "Failed to copy file from " + source.getFullPathName() + " to " + target.getFullPathName() + " (" + problem + ")");
             return false;
         }
 

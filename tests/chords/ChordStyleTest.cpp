@@ -8,6 +8,7 @@
 #include "chords/ChordNoteLists.h"
 #include "chords/ChordStyleLoader.h"
 #include "chords/StyleVoicing.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +95,26 @@ TEST (ChordStyleFiles, ReadInPathOrderAndDamagedFilesAreSkipped)
     for (const auto& list : loader.getStyles()[0].recipes)
         EXPECT_EQ (list, std::vector<ChordStyleRecipe> { ChordStyleRecipe() });
     EXPECT_TRUE (log.contains ("ChordStyleLoader: no styles found on disk; using built-in Default fallback"));
+}
+
+// Anyone may put a file in the styles folder: a pipe would hold the engine's start until someone
+// wrote to it, a link to /dev/zero would never end. Both are refused with their log line and
+// the good files still load.
+TEST (ChordStyleFiles, PipesAndDevicesAreRefusedWithoutWaiting)
+{
+    const auto folder = makeFreshFolder ("ChordStyles");
+    write (folder, "good.json", R"({"name": "Good"})");
+    ASSERT_TRUE (makeNamedPipe (folder.getChildFile ("s.json")));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("zero.json"), juce::File ("/dev/zero")));
+
+    CapturedLog log;
+    std::unique_ptr<ChordStyleLoader> loader;
+    ASSERT_TRUE (returnsWithoutWaiting ([&] { loader = std::make_unique<ChordStyleLoader> (folder); }, { folder.getChildFile ("s.json") }));
+
+    ASSERT_EQ (loader->getStyles().size(), 1u);
+    EXPECT_EQ (loader->getStyles()[0].name, "Good");
+    EXPECT_TRUE (log.contains ("ChordStyleLoader: malformed JSON in " + folder.getChildFile ("s.json").getFullPathName() + " (it is a named pipe)"));
+    EXPECT_TRUE (log.contains ("ChordStyleLoader: malformed JSON in " + folder.getChildFile ("zero.json").getFullPathName() + " (it is a device)"));
 }
 
 TEST (ChordStyleFiles, AMissingFolderGivesTheDefaultStyle)

@@ -1,10 +1,12 @@
 #include "core/ApplicationSettings.h"
 #include "core/CrossProcessLock.h"
+#include "core/FileAccess.h"
 #include "core/GlobalLogger.h"
 #include "core/PropertyStorage.h"
 #include "library/FileManager.h"
 
 #include "core/ScratchFolder.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,69 @@ TEST_F (SettingsTest, AnUnreadableFileGivesAnEmptySet)
     PropertyStorage store ("Orvelle", *settings);
     EXPECT_EQ (settings->getAllProperties().size(), 0);
     EXPECT_TRUE (static_cast<bool> (store.getValue (PropertyStorage::helpTipsEnabled, true)));
+}
+
+// A damaged file is the user's settings all the same: it is kept aside as "Settings.xml.refused"
+// with a log line, never overwritten, and the first write after it makes a good file again.
+TEST_F (SettingsTest, ADamagedFileIsKeptAsideNotOverwritten)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+        brc::FileKind keptAs;
+    };
+
+    const Case cases[] = {
+        { "text that is no XML", [] (const juce::File& f) { f.replaceWithText ("<<< not a settings file"); }, brc::FileKind::regularFile },
+        { "another document", [] (const juce::File& f) { f.replaceWithText ("<PRESET name=\"x\"/>"); }, brc::FileKind::regularFile },
+        { "a cut-off file", [] (const juce::File& f) { f.replaceWithText ("<PROPERTIES><VALUE name=\"zoomFactor\" val=\"1.5\"/>"); },
+          brc::FileKind::regularFile },
+        { "a named pipe", [] (const juce::File& f) { orvelle::test::makeNamedPipe (f); }, brc::FileKind::namedPipe },
+        { "a link to /dev/zero", [] (const juce::File& f) { orvelle::test::makeLink (f, juce::File ("/dev/zero")); }, brc::FileKind::link },
+    };
+
+    const auto aside = folder.getChildFile ("Settings.xml.refused");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        file.deleteFile();
+        aside.deleteFile();
+        c.make (file);
+        const auto before = brc::FileAccess::kindOfEntry (file) == brc::FileKind::regularFile ? file.loadFileAsString() : juce::String();
+
+        orvelle::test::CapturedLog log;
+        std::unique_ptr<ApplicationSettings> settings;
+        ASSERT_TRUE (orvelle::test::returnsWithoutWaiting ([&] { settings = makeSettings (-1); }, { file, aside }));
+        EXPECT_EQ (settings->getAllProperties().size(), 0);
+
+        EXPECT_EQ (brc::FileAccess::kindOfEntry (aside), c.keptAs);
+        EXPECT_FALSE (file.exists());
+        EXPECT_TRUE (log.contains ("ApplicationSettings: " + file.getFullPathName() + " is damaged or is not a settings file, so the settings "
+                                   "start from their defaults; it is kept as Settings.xml.refused"));
+
+        if (c.keptAs == brc::FileKind::regularFile)
+        {
+            EXPECT_EQ (aside.loadFileAsString(), before);
+        }
+
+        settings->setValue ("zoomFactor", "1.2");
+        ASSERT_TRUE (settings->save());
+        EXPECT_EQ (readBack (file)["zoomFactor"], "1.2");
+        EXPECT_EQ (brc::FileAccess::kindOfEntry (aside), c.keptAs);
+    }
+
+    // Damaged by someone else while this process runs: kept aside at the next write, which
+    // writes this process's view in its place.
+    aside.deleteFile();
+    auto settings = makeSettings (-1);
+    ASSERT_TRUE (file.replaceWithText ("garbage"));
+    settings->setValue ("helpTipsEnabled", "0");
+    ASSERT_TRUE (settings->save());
+    EXPECT_EQ (aside.loadFileAsString(), "garbage");
+    EXPECT_EQ (readBack (file)["zoomFactor"], "1.2");
+    EXPECT_EQ (readBack (file)["helpTipsEnabled"], "0");
 }
 
 struct ConversionCase

@@ -1,5 +1,6 @@
 orvelle_add_test(core_settings SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CheckedXmlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileAccessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoggerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ResourcesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SettingsManagerTest.cpp

@@ -2,21 +2,25 @@
 // loops from opcodes and from "smpl" chunks), the file structure (groups, headers on one line,
 // comments, #define, #include refused), an SFZ file as other tools write it imported and played
 // through the real multi-sampler (pitch measured at every region's key), the messages (missing
-// samples, wrong files), hostile sample paths, failed imports leaving nothing, and mutated texts.
+// samples, wrong files), hostile sample paths, failed imports leaving nothing, mutated texts, and
+// hostile files (pipes, devices, lines of 160,000 characters, #define chains, folder links).
 // DecentSampler presets: positions in frames or fractions, inherited group attributes, sample
 // elements in any letter case, an imported preset played through the sampler, warnings for
-// missing samples, bundles, and mutated presets. Instruments from dropped files, the factory
-// list, and preview files (16-bit AIFF at the source's rate, read back by JUCE and sox).
+// missing samples, bundles, mutated presets, and presets that are pipes, of another root or
+// without samples. Instruments from dropped files, the factory list, and preview files (16-bit
+// AIFF at the source's rate, read back by JUCE and sox).
 
 #include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
+#include "core/CheckedXml.h"
 #include "dsp/SamplerTestSupport.h"
 #include "dsp/sources/MultiSampler.h"
 #include "library/FileManager.h"
 #include "library/instruments/InstrumentManager.h"
 #include "library/instruments/DecentSamplerImport.h"
 #include "library/instruments/SfzImport.h"
+#include "support/HostileFiles.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -523,6 +527,133 @@ TEST_F (SfzImport, AFailedImportLeavesNoHalfMadeInstrument)
     EXPECT_TRUE (m.getInstrumentList().empty());
 }
 
+// Files an unlucky user or an attacker hands the import: pipes and devices named like a set or a
+// sample, lines far longer than any tool writes, a #define chain that multiplies its text, and
+// folder links in the search by name. Each is read in one pass and refused or imported as its
+// text says, and nothing waits on a pipe.
+TEST_F (SfzImport, HostileFilesAreReadInOnePassAndNeverWaitedOn)
+{
+    auto& m = make();
+    writeFrames (source.getChildFile ("a.wav"), 100);
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (source.getChildFile ("pipe.wav")));
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (source.getChildFile ("pipe.sfz")));
+    ASSERT_TRUE (orvelle::test::makeLink (source.getChildFile ("zero.sfz"), juce::File ("/dev/zero")));
+    const juce::Array<juce::File> pipes { source.getChildFile ("pipe.wav"), source.getChildFile ("pipe.sfz") };
+
+    // Six levels of ten: a million characters once expanded; eight levels pass the 16 MB limit.
+    auto chain = [] (int levels)
+    {
+        juce::String text = "#define $L0 0123456789\n";
+        for (int level = 1; level < levels; ++level)
+            text << "#define $L" << level << " " << juce::String::repeatedString ("$L" + juce::String (level - 1), 10) << "\n";
+        return text + "<region> sample=a.wav trigger=$L" + juce::String (levels - 1) + "\n";
+    };
+
+    std::string headers;
+    for (int i = 0; i < 100000; ++i)
+        headers += "<region> sample=a.wav lokey=" + std::to_string (i % 128) + "\n";
+    const juce::String manyHeaders (headers);
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        juce::String text; // written when not empty
+        int samples;       // 0: the import fails with the message
+        juce::String message;
+    };
+
+    const Case cases[] = {
+        { "a sample that is a pipe", source.getChildFile ("piped.sfz"), "<region> sample=pipe.wav\n", 0, "1 sample(s) not found:\n  pipe.wav\n" },
+        { "a set that is a pipe", source.getChildFile ("pipe.sfz"), {}, 0, "The SFZ file cannot be read: it is a named pipe." },
+        { "a set linked to /dev/zero", source.getChildFile ("zero.sfz"), {}, 0, "The SFZ file cannot be read: it is a device." },
+        { "a line of 160,000 characters", source.getChildFile ("long.sfz"),
+          "<region> sample=a.wav hikey=90" + juce::String::repeatedString (" amp_veltrack=100", 9412) + " lokey=30\n", 1, {} },
+        { "one line of nearly 16 MB", source.getChildFile ("huge.sfz"),
+          "<region> sample=a.wav trigger=" + juce::String::repeatedString ("x", 16 * 1024 * 1024 - 100) + "\n", 1, {} },
+        { "a define chain of a million characters", source.getChildFile ("chain6.sfz"), chain (6), 1, {} },
+        { "a define chain past the limit", source.getChildFile ("chain8.sfz"), chain (8), 0,
+          "The SFZ file's #define values expand to more than 16 MB of text, which this import does not read." },
+        { "100,000 headers", source.getChildFile ("many.sfz"), manyHeaders, 0,
+          "The SFZ file holds more than 20000 regions with a sample, more than this import reads." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.text.isNotEmpty())
+            writeText (c.file, c.text);
+
+        notices.clear();
+        bool imported = false;
+        ASSERT_TRUE (orvelle::test::returnsWithoutWaiting ([&] { imported = m.importSfzPreset (c.file, {}, {}, {}); }, pipes));
+        ASSERT_EQ (notices.size(), 1u);
+
+        if (c.samples == 0)
+        {
+            EXPECT_FALSE (imported);
+            EXPECT_EQ (notices[0].title, "Import Failed");
+            EXPECT_EQ (notices[0].text, c.message);
+            EXPECT_TRUE (snapshot (instruments()).empty());
+            continue;
+        }
+
+        EXPECT_TRUE (imported) << notices[0].text;
+        const auto mapping = instruments().getChildFile ("Imported").getChildFile (c.file.getFileNameWithoutExtension()).getChildFile ("mapping.xml");
+        const auto tree = brc::CheckedXml::parseValueTreeFile (mapping);
+        const auto s = samplesOf (tree);
+        ASSERT_EQ ((int) s.size(), c.samples);
+        EXPECT_EQ (s[0]["path"].toString(), "Samples/a.wav");
+        instruments().getChildFile ("Imported").deleteRecursively();
+    }
+
+    // The long line's opcodes are all read: the first and the last.
+    writeText (source.getChildFile ("long.sfz"), cases[3].text);
+    auto instrument = brc::parseSfzFile (source.getChildFile ("long.sfz"), nullptr);
+    ASSERT_NE (instrument, nullptr);
+    EXPECT_EQ ((int) samplesOf (instrument->getTree())[0]["hiNote"], 90);
+    EXPECT_EQ ((int) samplesOf (instrument->getTree())[0]["loNote"], 30);
+
+    writeText (source.getChildFile ("chain6.sfz"), chain (6));
+    instrument = brc::parseSfzFile (source.getChildFile ("chain6.sfz"), nullptr);
+    ASSERT_NE (instrument, nullptr);
+    EXPECT_EQ (samplesOf (instrument->getTree())[0]["trigger"].toString().length(), 1000000);
+}
+
+// The search by name stays inside the folder of the set: a folder link is not entered, and a
+// file link counts only when it leads to a file inside that folder.
+TEST_F (SfzImport, TheSearchByNameFollowsNoLinkOutOfTheFolder)
+{
+    const auto elsewhere = data.get().getParentDirectory().getChildFile ("elsewhere-" + juce::Uuid().toString());
+    writeFrames (elsewhere.getChildFile ("outside.wav"), 100);
+    writeFrames (elsewhere.getChildFile ("linked file.wav"), 100);
+    writeFrames (source.getChildFile ("kit/inside.wav"), 100);
+    ASSERT_TRUE (orvelle::test::makeLink (source.getChildFile ("more"), elsewhere));
+    ASSERT_TRUE (orvelle::test::makeLink (source.getChildFile ("kit/linked file.wav"), elsewhere.getChildFile ("linked file.wav")));
+    ASSERT_TRUE (orvelle::test::makeLink (source.getChildFile ("kit/alias.wav"), source.getChildFile ("kit/inside.wav")));
+
+    const auto sfz = writeText (source.getChildFile ("search.sfz"),
+                                "<region> sample=outside.wav\n<region> sample=linked file.wav\n<region> sample=alias.wav\n");
+    auto instrument = brc::parseSfzFile (sfz, nullptr);
+    ASSERT_NE (instrument, nullptr);
+    const auto s = samplesOf (instrument->getTree());
+    ASSERT_EQ (s.size(), 3u);
+    EXPECT_EQ (s[0]["pathFromJson"].toString(), "");
+    EXPECT_EQ (s[1]["pathFromJson"].toString(), "");
+    EXPECT_EQ (s[2]["pathFromJson"].toString(), source.getChildFile ("kit/alias.wav").getFullPathName());
+
+    // The same rule for a DecentSampler preset's samples found by name.
+    const auto preset = writeText (source.getChildFile ("search.dspreset"),
+                                   "<DecentSampler><groups><group><sample path='x/outside.wav'/><sample path='x/alias.wav'/></group></groups></DecentSampler>");
+    auto converted = brc::convertDecentSamplerPreset (preset, nullptr);
+    ASSERT_NE (converted, nullptr);
+    const auto d = samplesOf (converted->getTree());
+    ASSERT_EQ (d.size(), 2u);
+    EXPECT_EQ (d[0]["pathFromJson"].toString(), "");
+    EXPECT_EQ (d[1]["pathFromJson"].toString(), source.getChildFile ("kit/alias.wav").getFullPathName());
+    elsewhere.deleteRecursively();
+}
+
 TEST_F (SfzImport, MutatedTextsNeverCrashOrWriteOutsideTheInstrument)
 {
     auto& m = make();
@@ -711,6 +842,75 @@ TEST_F (DecentSamplerImport, APresetImportsPlaysAndWarnsOfMissingSamples)
         EXPECT_EQ (notices[0].title, "Import Failed");
         EXPECT_EQ (notices[0].text, b.message);
         EXPECT_EQ (snapshot (instruments()).size(), before.size());
+    }
+}
+
+// A preset that is a pipe, a sample that is a pipe, another document under the extension and
+// samples nested where the format never puts them: each is reported, none waits, and none is
+// called a success.
+TEST_F (DecentSamplerImport, HostilePresetsAreReportedAndNeverWaitedOn)
+{
+    auto& m = make();
+    writeFrames (source.getChildFile ("a.wav"), 100);
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (source.getChildFile ("pipe.wav")));
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (source.getChildFile ("pipe.dspreset")));
+    const juce::Array<juce::File> pipes { source.getChildFile ("pipe.wav"), source.getChildFile ("pipe.dspreset") };
+
+    juce::String nested = "<DecentSampler><groups>";
+    for (int i = 0; i < 250; ++i)
+        nested << "<group>";
+    nested << "<sample path='a.wav'/>";
+    for (int i = 0; i < 250; ++i)
+        nested << "</group>";
+    nested << "</groups></DecentSampler>";
+
+    std::string many = "<DecentSampler><groups><group>";
+    for (int i = 0; i <= 20000; ++i)
+        many += "<sample path='a.wav'/>";
+    many += "</group></groups></DecentSampler>";
+
+    struct Case
+    {
+        const char* what;
+        juce::File file;
+        juce::String text;
+        const char* title;
+        juce::String message;
+    };
+
+    const Case cases[] = {
+        { "a preset that is a pipe", source.getChildFile ("pipe.dspreset"), {}, "Import Failed", "Failed to parse the preset file." },
+        { "a sample that is a pipe", source.getChildFile ("piped.dspreset"),
+          "<DecentSampler><groups><group><sample path='a.wav'/><sample path='pipe.wav'/></group></groups></DecentSampler>", "Import Warning",
+          "1 sample(s) not found:\n  pipe.wav\n" },
+        { "another root", source.getChildFile ("other.dspreset"), "<Instrument><groups><group><sample path='a.wav'/></group></groups></Instrument>",
+          "Import Failed", "The file is not a DecentSampler preset." },
+        { "samples nested 250 groups deep", source.getChildFile ("nested.dspreset"), nested, "Import Failed",
+          "The preset holds no samples: DecentSampler samples sit in the groups of its \"groups\" element." },
+        { "no groups", source.getChildFile ("bare.dspreset"), "<DecentSampler/>", "Import Failed",
+          "The preset holds no samples: DecentSampler samples sit in the groups of its \"groups\" element." },
+        { "20,001 samples", source.getChildFile ("many.dspreset"), juce::String (many), "Import Failed",
+          "The preset holds more than 20000 samples, more than this import reads." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        if (c.text.isNotEmpty())
+            writeText (c.file, c.text);
+
+        notices.clear();
+        const auto before = snapshot (instruments());
+        ASSERT_TRUE (orvelle::test::returnsWithoutWaiting ([&] { m.importDSPreset (c.file, {}, {}, {}); }, pipes));
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_EQ (notices[0].title, juce::String (c.title));
+        EXPECT_EQ (notices[0].text, c.message);
+
+        if (juce::String (c.title) == "Import Failed")
+        {
+            EXPECT_EQ (snapshot (instruments()), before);
+            EXPECT_FALSE (m.importDSPresetFromBundle (source, c.file, "Bundle", "One", "Imported", "Default"));
+        }
     }
 }
 

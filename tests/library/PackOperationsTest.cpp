@@ -1,21 +1,27 @@
 // Packs: the pack.xml record and its pictures, create, rename and delete kept inside "Presets",
 // and the export of a pack with its samples, palettes and instruments read back by an import
-// into another, empty data folder.
+// into another, empty data folder. Hostile packs (pipes, sockets, devices, links out of the
+// pack), imports taken back after a failed copy, and exports that keep every palette and follow
+// no link out of the library.
 
 #include "LibraryFixtures.h"
 
 #include "BinaryData.h"
 
+#include "core/FileAccess.h"
 #include "core/Identifiers.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
 #include "library/presets/ContentXml.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <csignal>
 #include <map>
+#include <sys/resource.h>
 
 namespace
 {
@@ -333,9 +339,12 @@ TEST (PackExchange, AnExportedPackImportsIntoAnEmptyLibraryWithAllItsContent)
         packs.presets->setSampleLibrary (&samples);
         packs.presets->setInstrumentLibrary (&instruments);
 
-        EXPECT_TRUE (packs.presets->exportPackTo (packs.presets->getPackWithName ("Starter"), "Shared Pack", exports));
-        EXPECT_EQ (packs.lastTitle(), "Export Successful");
-        EXPECT_EQ (packs.notices.back().text, "Pack 'Shared Pack' has been exported successfully with samples and chords.");
+        // Everything travels but the palette whose path climbs out of "Chords": that one is
+        // reported, and its preset keeps its path rather than pointing at some other palette.
+        EXPECT_FALSE (packs.presets->exportPackTo (packs.presets->getPackWithName ("Starter"), "Shared Pack", exports));
+        EXPECT_EQ (packs.lastTitle(), "Export Failed");
+        EXPECT_TRUE (packs.notices.back().text.contains ("palette '../secret.txt' of Third.preset (is refused")) << packs.notices.back().text;
+        EXPECT_FALSE (packs.notices.back().text.contains ("Pads")) << packs.notices.back().text;
 
         // The instrument in the library keeps its own tag.
         EXPECT_EQ (juce::parseXML (source.get().getChildFile ("Instruments/My Samplers/Piano/mapping.xml"))->getStringAttribute ("primaryTag"), "");
@@ -368,6 +377,8 @@ TEST (PackExchange, AnExportedPackImportsIntoAnEmptyLibraryWithAllItsContent)
     EXPECT_TRUE (exported.getChildFile ("Chords/Pads.palette").existsAsFile());
     EXPECT_EQ (juce::parseXML (exported.getChildFile ("Chords/Lead.palette"))->getStringAttribute ("marker"), "inline");
     EXPECT_FALSE (exported.getChildFile ("Chords/secret.txt").exists());
+    EXPECT_EQ (brc::readPresetTree (exported.getChildFile ("Third.preset")).getChildWithName ("CHORD_MANAGER")["chord_palette_file_path"].toString(),
+               "../secret.txt");
 
     {
         ScopedDataFolder target;
@@ -489,3 +500,294 @@ TEST (PackExchange, ManifestPathsNeverWriteOutsideTheLibrary)
     incoming.deleteRecursively();
 }
 } // namespace
+
+//==============================================================================
+namespace
+{
+/** A pack folder beside the data folder, with an outside folder of its own to link to. */
+struct IncomingPack
+{
+    explicit IncomingPack (const ScopedDataFolder& data) :
+        base (data.get().getParentDirectory().getChildFile ("incoming-" + juce::Uuid().toString())),
+        folder (base.getChildFile ("Hostile")),
+        outside (base.getChildFile ("outside"))
+    {
+        folder.getChildFile ("Previews").createDirectory();
+        folder.getChildFile ("pack.xml").replaceWithText ("<PACK title=\"Hostile\"/>");
+        folder.getChildFile ("Lead.preset").replaceWithText ("<PRESET name=\"Lead\"/>");
+        folder.getChildFile ("Previews/Lead.wav").replaceWithText ("preview");
+        folder.getChildFile ("Chords/sub/a.palette").getParentDirectory().createDirectory();
+        folder.getChildFile ("Chords/sub/a.palette").replaceWithText ("<CHORD_PALETTE_LIST/>");
+        outside.getChildFile ("Piano").createDirectory();
+        outside.getChildFile ("Piano/mapping.xml").replaceWithText ("<INSTRUMENT uuid=\"77\"/>");
+        outside.getChildFile ("secret.txt").replaceWithText ("secret");
+    }
+
+    ~IncomingPack() { orvelle::test::removeAll (base); }
+
+    juce::File base, folder, outside;
+};
+
+/** The files (not folders) below a folder, as relative paths. */
+juce::StringArray filesBelow (const juce::File& folder)
+{
+    juce::StringArray paths;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        paths.add (entry.getFile().getRelativePathFrom (folder));
+
+    paths.sort (false);
+    return paths;
+}
+} // namespace
+
+// Every entry of a pack that is no plain file or folder, or that leads out of the pack, refuses
+// the whole import before anything is written: no copy without end from /dev/zero, no wait on a
+// pipe, no outside file in the library.
+TEST (PackExchange, HostileEntriesRefuseTheImportBeforeAnythingIsWritten)
+{
+    using orvelle::test::makeLink;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const IncomingPack&)> plant;
+        const char* problem;
+    };
+
+    const Case cases[] = {
+        { "a preview linked to /dev/zero", [] (auto& p) { makeLink (p.folder.getChildFile ("Previews/zero.wav"), juce::File ("/dev/zero")); },
+          "Previews/zero.wav is a link that leads outside the pack" },
+        { "a previews folder linked outside",
+          [] (auto& p)
+          {
+              p.folder.getChildFile ("Previews").deleteRecursively();
+              makeLink (p.folder.getChildFile ("Previews"), p.outside);
+          },
+          "Previews is a link that leads outside the pack" },
+        { "a palette linked outside", [] (auto& p) { makeLink (p.folder.getChildFile ("Chords/sub/secret.palette"), p.outside.getChildFile ("secret.txt")); },
+          "Chords/sub/secret.palette is a link that leads outside the pack" },
+        { "a bundled instrument folder linked outside",
+          [] (auto& p)
+          {
+              makeLink (p.folder.getChildFile ("Instruments/Hostile/Piano"), p.outside.getChildFile ("Piano"));
+              p.folder.getChildFile ("instruments.xml")
+                  .replaceWithText ("<INSTRUMENTS><INSTRUMENT uuid=\"77\" bundled=\"1\" folder=\"Hostile/Piano\"/></INSTRUMENTS>");
+          },
+          "Instruments/Hostile/Piano is a link that leads outside the pack" },
+        { "an Assets folder linked outside", [] (auto& p) { makeLink (p.folder.getChildFile ("Instruments/Hostile/Assets"), p.outside); },
+          "Instruments/Hostile/Assets is a link that leads outside the pack" },
+        { "the Instruments folder linked outside", [] (auto& p) { makeLink (p.folder.getChildFile ("Instruments"), p.outside); },
+          "Instruments is a link that leads outside the pack" },
+        { "a sample linked outside",
+          [] (auto& p)
+          {
+              makeLink (p.folder.getChildFile ("samples/link.wav"), p.outside.getChildFile ("secret.txt"));
+              p.folder.getChildFile ("samples.xml").replaceWithText ("<SAMPLES><SAMPLE uuid=\"s1\" fileName=\"link.wav\"/></SAMPLES>");
+          },
+          "samples/link.wav is a link that leads outside the pack" },
+        { "a named pipe", [] (auto& p) { orvelle::test::makeNamedPipe (p.folder.getChildFile ("pipe.preset")); }, "pipe.preset is a named pipe" },
+        { "a socket", [] (auto& p) { orvelle::test::makeSocketFile (p.folder.getChildFile ("Previews/control")); },
+          "Previews/control is a socket" },
+        { "a folder that links back to the pack", [] (auto& p) { makeLink (p.folder.getChildFile ("Previews/again"), p.folder); },
+          "Previews/again is a link that leads back to a folder that holds it" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ScopedDataFolder data;
+        IncomingPack incoming (data);
+        c.plant (incoming);
+        FakeSamples samples;
+        FakeInstruments instruments;
+        Packs packs;
+        packs.presets->setSampleLibrary (&samples);
+        packs.presets->setInstrumentLibrary (&instruments);
+        const auto before = data.listEverything();
+
+        bool imported = true;
+        EXPECT_TRUE (orvelle::test::returnsWithoutWaiting ([&] { imported = packs.presets->importPack (incoming.folder); },
+                                                           { incoming.folder.getChildFile ("pipe.preset") }));
+        EXPECT_FALSE (imported);
+        ASSERT_FALSE (packs.notices.empty());
+        EXPECT_EQ (packs.lastTitle(), "Import Failed");
+        EXPECT_EQ (packs.notices.back().text, "The pack cannot be imported: " + juce::String (c.problem) + ".");
+        EXPECT_EQ (data.listEverything(), before);
+        EXPECT_TRUE (samples.rows.empty());
+        EXPECT_EQ (packs.presets->getPackWithName ("Hostile"), nullptr);
+        EXPECT_EQ (incoming.outside.getChildFile ("secret.txt").loadFileAsString(), "secret");
+    }
+}
+
+// Links that stay inside the pack are its content: they arrive as the files they lead to.
+// A pack larger than the free space is refused before anything is written; a write that fails
+// part way takes back everything the import wrote.
+TEST (PackExchange, LinksInsideThePackArriveAndAFailedCopyTakesTheImportBack)
+{
+    {
+        ScopedDataFolder data;
+        IncomingPack incoming (data);
+        orvelle::test::makeLink (incoming.folder.getChildFile ("Previews/Alias.wav"), incoming.folder.getChildFile ("Previews/Lead.wav"));
+        orvelle::test::makeLink (incoming.folder.getChildFile ("Chords/linked"), incoming.folder.getChildFile ("Chords/sub"));
+        Packs packs;
+
+        EXPECT_TRUE (packs.presets->importPack (incoming.folder));
+        EXPECT_EQ (packs.lastTitle(), "Import Successful");
+        const auto pack = data.presets().getChildFile ("Hostile");
+        EXPECT_EQ (brc::FileAccess::kindOfEntry (pack.getChildFile ("Previews/Alias.wav")), brc::FileKind::regularFile);
+        EXPECT_EQ (pack.getChildFile ("Previews/Alias.wav").loadFileAsString(), "preview");
+        EXPECT_EQ (brc::FileAccess::kindOfEntry (data.get().getChildFile ("Chords/Hostile/linked")), brc::FileKind::folder);
+        EXPECT_TRUE (data.get().getChildFile ("Chords/Hostile/linked/a.palette").existsAsFile());
+    }
+
+    {
+        // A sparse file claims a terabyte and takes no room.
+        ScopedDataFolder data;
+        IncomingPack incoming (data);
+        const auto huge = incoming.folder.getChildFile ("Previews/huge.wav");
+        huge.create();
+        ASSERT_EQ (::truncate (huge.getFullPathName().toRawUTF8(), (off_t) 1 << 40), 0);
+        Packs packs;
+        const auto before = data.listEverything();
+
+        EXPECT_FALSE (packs.presets->importPack (incoming.folder));
+        EXPECT_EQ (packs.lastTitle(), "Import Failed");
+        EXPECT_TRUE (packs.notices.back().text.startsWith ("There is not enough free space to import the pack (1048576.0 MB needed, "))
+            << packs.notices.back().text;
+        EXPECT_EQ (data.listEverything(), before);
+    }
+
+    {
+        // The process may write no file beyond 64 KB: the bundled instrument's sample, copied
+        // after the pack's files and palettes, fails as on a full disk.
+        ScopedDataFolder data;
+        IncomingPack incoming (data);
+        const auto piano = incoming.folder.getChildFile ("Instruments/Hostile/Piano");
+        piano.getChildFile ("Samples").createDirectory();
+        piano.getChildFile ("mapping.xml").replaceWithText ("<INSTRUMENT uuid=\"77\"/>");
+        piano.getChildFile ("Samples/big.wav").replaceWithText (juce::String::repeatedString ("0123456789abcdef", 16384));
+        incoming.folder.getChildFile ("instruments.xml")
+            .replaceWithText ("<INSTRUMENTS><INSTRUMENT uuid=\"77\" bundled=\"1\" folder=\"Hostile/Piano\"/></INSTRUMENTS>");
+        FakeInstruments instruments;
+        Packs packs;
+        packs.presets->setInstrumentLibrary (&instruments);
+        const auto before = filesBelow (data.get());
+
+        rlimit previous {};
+        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previous), 0);
+        const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        rlimit small = previous;
+        small.rlim_cur = 64 * 1024;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
+        const auto imported = packs.presets->importPack (incoming.folder);
+        ::setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+
+        EXPECT_FALSE (imported);
+        EXPECT_EQ (packs.lastTitle(), "Import Failed");
+        EXPECT_EQ (packs.notices.back().text, "The pack could not be imported: writing big.wav failed: File too large. Nothing of it was kept.");
+        EXPECT_EQ (filesBelow (data.get()), before);
+        EXPECT_FALSE (data.presets().getChildFile ("Hostile").exists());
+        EXPECT_FALSE (data.get().getChildFile ("Chords/Hostile").exists());
+        EXPECT_FALSE (data.get().getChildFile ("Instruments/Hostile").exists());
+        EXPECT_EQ (packs.presets->getPackWithName ("Hostile"), nullptr);
+    }
+}
+
+// Different palettes of one file name keep apart in the export, each preset points at its own,
+// and a palette that is refused or missing is reported while its preset keeps its path. Links
+// never carry an outside file into the export.
+TEST (PackExchange, ExportKeepsEveryPaletteAndFollowsNoLinkOutOfTheLibrary)
+{
+    const auto exports = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvelle-exports-" + juce::Uuid().toString());
+    exports.createDirectory();
+    ScopedDataFolder data;
+    const auto chords = data.get().getChildFile ("Chords");
+    const auto outside = data.get().getParentDirectory().getChildFile ("outside-" + juce::Uuid().toString());
+    outside.createDirectory();
+    outside.getChildFile ("secret.txt").replaceWithText ("<CHORD_PALETTE_LIST marker=\"secret\"/>");
+
+    for (const auto& [path, marker] : { std::pair { "My Chords/pad.palette", "mine" }, { "Jazz/pad.palette", "jazz" }, { "Mix/pad.palette", "own" } })
+    {
+        chords.getChildFile (path).getParentDirectory().createDirectory();
+        chords.getChildFile (path).replaceWithText (juce::String ("<CHORD_PALETTE_LIST marker=\"") + marker + "\"/>");
+    }
+
+    orvelle::test::makeLink (chords.getChildFile ("Jazz/link.palette"), outside.getChildFile ("secret.txt"));
+    orvelle::test::makeLink (chords.getChildFile ("Mix/secret.txt"), outside.getChildFile ("secret.txt"));
+
+    const auto pack = writePack (data.presets(), "Mix", "Mix");
+    const std::pair<const char*, const char*> presets[] = {
+        { "A", "My Chords/pad.palette" }, { "B", "Jazz/pad.palette" }, { "C", "Jazz/pad.palette" }, { "D", "Mix/pad.palette" },
+        { "E", "Other/pad.palette" },     { "F", "../secret.txt" },    { "G", "Jazz/link.palette" }, { "H", "Jazz/missing.palette" },
+    };
+
+    for (const auto& [name, path] : presets)
+    {
+        auto tree = presetTree (name);
+        auto manager = tree.getOrCreateChildWithName ("CHORD_MANAGER", nullptr);
+        manager.setProperty ("chord_palette_file_path", path, nullptr);
+
+        if (juce::String (name) == "E")
+        {
+            juce::ValueTree inlinePalette ("CHORD_PALETTE_LIST");
+            inlinePalette.setProperty ("marker", "inline", nullptr);
+            manager.appendChild (inlinePalette, nullptr);
+        }
+
+        writePreset (pack, tree);
+    }
+
+    Packs packs;
+    packs.presets->refreshPacks();
+    EXPECT_FALSE (packs.presets->exportPackTo (packs.presets->getPackWithName ("Mix"), "Mix Export", exports));
+    EXPECT_EQ (packs.lastTitle(), "Export Failed");
+    const auto text = packs.notices.back().text;
+
+    for (const char* reported : { "palette secret.txt (secret.txt is a link that leads outside the pack's palette folder)",
+                                  "palette '../secret.txt' of F.preset (is refused: it leads outside the Chords folder)",
+                                  "palette 'Jazz/link.palette' of G.preset (is refused: it leads outside the Chords folder)",
+                                  "palette 'Jazz/missing.palette' of H.preset (has no inline CHORD_PALETTE_LIST and no source file)" })
+        EXPECT_TRUE (text.contains (reported)) << reported << "\n" << text;
+
+    const auto exported = exports.getChildFile ("Mix Export");
+    auto pointedAt = [&] (const char* name)
+    {
+        return brc::readPresetTree (exported.getChildFile (juce::String (name) + ".preset")).getChildWithName ("CHORD_MANAGER")["chord_palette_file_path"].toString();
+    };
+    auto markerOf = [&] (const juce::String& path)
+    {
+        const auto xml = juce::parseXML (exported.getChildFile ("Chords").getChildFile (path.fromFirstOccurrenceOf ("Mix Export/", false, false)));
+        return xml != nullptr ? xml->getStringAttribute ("marker") : juce::String ("<no file>");
+    };
+
+    EXPECT_EQ (markerOf (pointedAt ("A")), "mine");
+    EXPECT_EQ (markerOf (pointedAt ("B")), "jazz");
+    EXPECT_EQ (pointedAt ("C"), pointedAt ("B"));
+    EXPECT_EQ (pointedAt ("D"), "Mix Export/pad.palette"); // the pack's own palette keeps its name
+    EXPECT_EQ (markerOf (pointedAt ("D")), "own");
+    EXPECT_EQ (markerOf (pointedAt ("E")), "inline");
+    EXPECT_EQ ((std::set<juce::String> { pointedAt ("A"), pointedAt ("B"), pointedAt ("D"), pointedAt ("E") }).size(), 4u);
+    EXPECT_EQ (filesBelow (exported.getChildFile ("Chords")),
+               juce::StringArray ({ "pad (2).palette", "pad (3).palette", "pad (4).palette", "pad.palette" }));
+
+    // Refused and missing palettes are not repointed to some palette of the same name.
+    EXPECT_EQ (pointedAt ("F"), "../secret.txt");
+    EXPECT_EQ (pointedAt ("G"), "Jazz/link.palette");
+    EXPECT_EQ (pointedAt ("H"), "Jazz/missing.palette");
+
+    for (const auto& file : exported.findChildFiles (juce::File::findFiles, true))
+        EXPECT_FALSE (file.loadFileAsString().contains ("secret\"")) << file.getFullPathName();
+
+    // A link in the pack folder that leads outside refuses the export; nothing is left of it.
+    orvelle::test::makeLink (pack.getChildFile ("Previews/taken.wav"), outside.getChildFile ("secret.txt"));
+    EXPECT_FALSE (packs.presets->exportPackTo (packs.presets->getPackWithName ("Mix"), "Second", exports));
+    EXPECT_EQ (packs.lastTitle(), "Export Failed");
+    EXPECT_EQ (packs.notices.back().text,
+               "The pack could not be exported (Previews/taken.wav is a link that leads outside the pack). Please check permissions and try again.");
+    EXPECT_FALSE (exports.getChildFile ("Second").exists());
+
+    exports.deleteRecursively();
+    outside.deleteRecursively();
+}

@@ -6,6 +6,7 @@
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
 #include "library/presets/ContentXml.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,36 @@ TEST (PresetFiles, ReadingGivesTheTreeAFreshPresetOrAnInvalidOne)
     EXPECT_EQ (fresh.getProperty (brc::ids::uuid).toString().length(), 32);
     const auto plain = data.get().getChildFile ("untagged.preset");
     EXPECT_NE (brc::readPresetFile (plain)->getUuidString(), brc::readPresetFile (plain)->getUuidString());
+}
+
+// A pipe or a device in a preset's place reads as a damaged file (not as a fresh preset, which a
+// missing or empty file gives), and neither it nor a pipe in the place of a pack.xml or a pack
+// picture holds the catalogue scan.
+TEST (PresetFiles, PipesAndDevicesReadAsDamagedAndNeverHoldTheScan)
+{
+    ScopedDataFolder data;
+    const auto pack = writePack (data.presets(), "Odd", "Odd");
+    writePreset (pack, presetTree ("Fine"));
+    const auto pipedPack = data.presets().getChildFile ("Piped");
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (pack.getChildFile ("pipe.preset")));
+    ASSERT_TRUE (orvelle::test::makeLink (pack.getChildFile ("zero.preset"), juce::File ("/dev/zero")));
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (pack.getChildFile ("pack_square.png")));
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (pipedPack.getChildFile ("pack.xml")));
+    const juce::Array<juce::File> pipes { pack.getChildFile ("pipe.preset"), pack.getChildFile ("pack_square.png"),
+                                          pipedPack.getChildFile ("pack.xml") };
+
+    for (const char* name : { "pipe.preset", "zero.preset" })
+    {
+        SCOPED_TRACE (name);
+        juce::ValueTree tree { "UNREAD" };
+        ASSERT_TRUE (orvelle::test::returnsWithoutWaiting ([&] { tree = brc::readPresetTree (pack.getChildFile (name)); }, pipes));
+        EXPECT_FALSE (tree.isValid());
+    }
+
+    std::unique_ptr<brc::PresetManager> presets;
+    ASSERT_TRUE (orvelle::test::returnsWithoutWaiting ([&] { presets = std::make_unique<brc::PresetManager>(); }, pipes));
+    ASSERT_NE (presets->getPackWithName ("Odd"), nullptr);
+    EXPECT_TRUE (presets->getPackWithName ("Odd")->squareImage.isNull()); // the pipe is no picture
 }
 
 TEST (PresetFiles, APresetNamesAFileOnlyInsideItsPackFolder)

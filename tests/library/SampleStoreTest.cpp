@@ -3,8 +3,10 @@
 
 #include "LibraryFixtures.h"
 
+#include "core/FileAccess.h"
 #include "library/samples/PersistentStore.h"
 #include "library/sql/SqlDatabase.h"
+#include "support/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,54 @@ TEST_F (SampleStore, ADamagedOrUnwritableDatabaseGivesEmptyResultsAndFalse)
 
     // The file is left as it was: nothing overwrote the user's data.
     EXPECT_TRUE (dbFile().loadFileAsString().startsWith ("this is not a database"));
+}
+
+// Someone else's database under the name, or one whose tables have other columns, is not this
+// program's to change: no table or index is added, nothing is written, and the store stays
+// closed. A pipe of that name is not opened at all (SQLite would wait on it for ever).
+TEST_F (SampleStore, AForeignDatabaseIsLeftAsItIs)
+{
+    struct Case
+    {
+        const char* what;
+        const char* sql;
+        const char* reason;
+    };
+
+    const Case cases[] = {
+        { "another program's tables", "create table notes (id integer primary key, text text); insert into notes (text) values ('mine');",
+          "it holds the table 'notes'" },
+        { "our table name with other columns", "create table samples (_ID INTEGER PRIMARY KEY, path TEXT);",
+          "its table 'samples' has the columns _ID, path" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        dbFile().deleteFile();
+        sqliteTool (dbFile(), c.sql);
+        const auto schema = sqliteTool (dbFile(), ".schema");
+        juce::MemoryBlock before;
+        ASSERT_TRUE (dbFile().loadFileAsData (before));
+
+        orvelle::librarytest::LogCapture log;
+        EXPECT_TRUE (store().getAllSamples().isEmpty());
+        EXPECT_FALSE (store().addSample (sample ("aaaa", "kick.wav")));
+        EXPECT_FALSE (store().addTag ("x"));
+        EXPECT_TRUE (log.contains ("PersistentStore: open failed on " + dbFile().getFullPathName() + ": it is not this program's sample database ("
+                                   + juce::String (c.reason) + "); it is left as it is"));
+        brc::PersistentStore::deleteInstance();
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (dbFile().loadFileAsData (after));
+        EXPECT_TRUE (after == before);
+        EXPECT_EQ (sqliteTool (dbFile(), ".schema"), schema);
+    }
+
+    dbFile().deleteFile();
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (dbFile()));
+    ASSERT_TRUE (orvelle::test::returnsWithoutWaiting ([&] { EXPECT_TRUE (store().getAllSamples().isEmpty()); }, { dbFile() }));
+    EXPECT_EQ (brc::FileAccess::kindOfEntry (dbFile()), brc::FileKind::namedPipe);
 }
 
 TEST (SqlLayer, DefinitionsAndValuesAsTheStoreWritesThem)

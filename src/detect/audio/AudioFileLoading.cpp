@@ -1,5 +1,6 @@
 #include "detect/audio/AudioFileLoading.h"
 
+#include "core/FileAccess.h"
 #include "detect/audio/Mp3File.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -49,7 +50,10 @@ bool AudioFileLoading::loadAudioForExtraction (const juce::File& file, juce::Aud
     formats.registerFormat (new juce::FlacAudioFormat(), false);
     formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    // Only a regular file is opened, without waiting for a pipe's writer.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes))
+        reader.reset (formats.createReaderFor (std::move (stream)));
     if (reader == nullptr)
         return false;
 

@@ -36,7 +36,9 @@ void DecodedMp3::release() noexcept
 int Mp3File::mapFileReadOnly (const std::string& path, MappedFile& out)
 {
     out.release();
-    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A pipe would block a plain open until someone writes to it: the open does not wait, and
+    // only a regular file is mapped.
+    const int fd = ::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return -3;
 

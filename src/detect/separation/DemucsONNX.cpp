@@ -1,5 +1,6 @@
 #include "detect/separation/DemucsONNX.h"
 
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 
 #include <BinaryData.h>
@@ -145,7 +146,7 @@ void DemucsONNX::loadModel()
 
     const auto started = juce::Time::getMillisecondCounter();
     juce::MemoryBlock bytes;
-    if (! modelFile.loadFileAsData (bytes))
+    if (! FileAccess::readBytes (modelFile, FileAccess::maxModelFileBytes, bytes))
     {
         loadError = "The separation model " + modelFile.getFullPathName() + " could not be read.";
         log ("DemucsONNX: " + loadError);

@@ -2,6 +2,7 @@
 
 #include "core/CheckedXml.h"
 #include "detect/audio/Mp3AudioFormat.h"
+#include "core/FileAccess.h"
 #include "library/instruments/SfzImport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -41,6 +42,14 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
         return nullptr;
     }
 
+    // Another document saved under the extension (a pack.xml, a mapping.xml) is no preset.
+    if (! root.getType().toString().equalsIgnoreCase ("DecentSampler"))
+    {
+        if (error != nullptr)
+            *error = "The file is not a DecentSampler preset.";
+        return nullptr;
+    }
+
     auto tree = Instrument::createInstrumentTree (presetFile.getFileNameWithoutExtension(), "Default", juce::Uuid().toString(), "Imported",
                                                   "Default", nullptr);
     tree.removeProperty ("description", nullptr);
@@ -49,10 +58,24 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
     if (! sourceGroups.isValid())
         return new Instrument (Instrument::deepCopyTree (tree), presetFile.getSiblingFile ("mapping.xml"), undoManager);
 
+    int sampleElements = 0;
+
+    for (const auto& group : sourceGroups)
+        for (const auto& sample : group)
+            sampleElements += sample.getType().toString().equalsIgnoreCase ("sample") ? 1 : 0;
+
+    if (sampleElements > maxSfzRegions)
+    {
+        if (error != nullptr)
+            *error = "The preset holds more than " + juce::String (maxSfzRegions) + " samples, more than this import reads.";
+        return nullptr;
+    }
+
     auto groups = sourceGroups.createCopy();
     juce::AudioFormatManager formats;
     registerBasicAudioFormats (formats);
     SampleCopyNames copyNames;
+    SfzSampleFinder finder (presetFile);
 
     for (auto group : groups)
     {
@@ -74,8 +97,12 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
 
             const auto text = sample.getProperty ("path").toString();
             const auto shownName = text.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false).trim();
-            const auto candidate = resolveSfzSamplePath (presetFile, {}, text);
-            std::unique_ptr<juce::AudioFormatReader> reader (candidate != juce::File() ? formats.createReaderFor (candidate) : nullptr);
+            const auto candidate = finder.resolve ({}, text);
+            std::unique_ptr<juce::AudioFormatReader> reader;
+
+            if (auto stream = FileAccess::openForReading (candidate, FileAccess::maxAudioFileBytes))
+                reader.reset (formats.createReaderFor (std::move (stream)));
+
             const auto length = reader != nullptr ? reader->lengthInSamples : 0;
             const auto source = length > 0 ? candidate : juce::File();
 

@@ -21,7 +21,9 @@ namespace brc
     1) become fractions of the file's length (a sample without loop points gets the file's WAV
     "smpl" loop, if any).
 
-    Null when the file is not XML this build accepts (error, when given, then says so).
+    Null when the file is not XML this build accepts, its root is not "DecentSampler" (any
+    letter case), or it holds more than maxSfzRegions sample elements; error, when given, then
+    says so.
     Any thread; allocates; reads the file system.
 */
 Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::UndoManager* undoManager,

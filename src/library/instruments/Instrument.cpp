@@ -1,10 +1,10 @@
 #include "library/instruments/Instrument.h"
 
 #include "core/CheckedXml.h"
+#include "core/FileAccess.h"
 #include "library/presets/ContentXml.h"
 
 #include <cstring>
-#include <filesystem>
 
 namespace brc
 {
@@ -106,16 +106,8 @@ juce::File Instrument::resolveSamplePath (const juce::File& folder, const juce::
         return {};
 
     // Links (of the file or of any folder on the way) must not lead out of the folder either.
-    std::error_code error;
-    const auto realFolder = std::filesystem::weakly_canonical (folder.getFullPathName().toStdString(), error);
-    const auto realFile = error ? std::filesystem::path() : std::filesystem::weakly_canonical (candidate.getFullPathName().toStdString(), error);
-
-    if (error)
-        return {};
-
-    const auto rel = realFile.lexically_relative (realFolder);
-
-    if (rel.empty() || *rel.begin() == ".." || rel == ".")
+    if (! FileAccess::resolvesInside (candidate, folder)
+        || FileAccess::weaklyResolvedLocation (candidate) == FileAccess::realLocation (folder))
         return {};
 
     return candidate;
@@ -124,7 +116,7 @@ juce::File Instrument::resolveSamplePath (const juce::File& folder, const juce::
 //==============================================================================
 juce::ValueTree Instrument::readMappingTree (const juce::File& mappingFile)
 {
-    if (mappingFile.existsAsFile() && mappingFile.getSize() > 0)
+    if (! FileAccess::isMissingOrEmptyFile (mappingFile))
     {
         auto parsed = CheckedXml::parseValueTreeFile (mappingFile);
         return parsed.isValid() ? parsed : juce::ValueTree();
@@ -195,10 +187,12 @@ bool Instrument::writeValueTreeToFile (const juce::File& file, const juce::Value
 Instrument::WavLoopInfo Instrument::readWavLoopPoints (const juce::File& file)
 {
     WavLoopInfo none;
-    juce::FileInputStream in (file);
+    auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes);
 
-    if (! in.openedOk())
+    if (stream == nullptr)
         return none;
+
+    auto& in = *stream;
 
     uint8_t header[12];
 

@@ -3,6 +3,7 @@
 
 #include "core/CheckedXml.h"
 #include "detect/audio/Mp3AudioFormat.h"
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
 #include "library/instruments/InstrumentManager.h"
@@ -89,9 +90,10 @@ void InstrumentManager::createInstrumentFromFiles (const juce::String& name, con
         auto group = groupsTree.getChild (groupsTree.getNumChildren() - 1);
         const auto destination = FileManager::firstFreeFile (samples, file.getFileName());
 
-        if (! file.copyFileTo (destination))
+        // A dropped pipe or device is refused, not waited on; a failed copy leaves nothing.
+        if (juce::String problem; ! FileAccess::copyFile (file, destination, &problem))
         {
-            log ("Failed to copy file: " + file.getFullPathName());
+            log ("Failed to copy file: " + file.getFullPathName() + " (" + problem + ")");
             continue;
         }
 
@@ -230,7 +232,10 @@ bool InstrumentManager::writePreviewFile (const juce::File& source, const juce::
 {
     juce::AudioFormatManager formats;
     registerBasicAudioFormats (formats);
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (source));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (auto stream = FileAccess::openForReading (source, FileAccess::maxAudioFileBytes))
+        reader.reset (formats.createReaderFor (std::move (stream)));
 
     if (reader == nullptr)
     {

@@ -1,5 +1,6 @@
 // Instrument imports of the instrument manager: SFZ files and DecentSampler presets.
 
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "detect/audio/Mp3AudioFormat.h"
 #include "library/instruments/InstrumentManager.h"
@@ -43,6 +44,17 @@ void forEachSample (const juce::ValueTree& instrumentTree, Fn&& fn)
             if (sample.getType().toString().equalsIgnoreCase ("SAMPLE"))
                 fn (sample);
 }
+int countSamples (const juce::ValueTree& instrumentTree)
+{
+    int count = 0;
+    forEachSample (instrumentTree, [&count] (const juce::ValueTree&) { ++count; });
+    return count;
+}
+
+/** A preset that gives no sample where the format puts them (inside a group of "groups"), for
+    example one whose samples sit in groups nested in groups, would make an instrument that
+    plays nothing. */
+const char* const noSamplesText = "The preset holds no samples: DecentSampler samples sit in the groups of its \"groups\" element.";
 } // namespace
 
 void InstrumentManager::notify (int iconType, const juce::String& title, const juce::String& text)
@@ -106,7 +118,7 @@ bool InstrumentManager::importSfzPreset (const juce::File& sfzFile, const juce::
                    {
                        const auto source = sample.getProperty ("pathFromJson").toString();
 
-                       if (source.isEmpty() || ! juce::File (source).existsAsFile())
+                       if (source.isEmpty() || FileAccess::kindOfTarget (juce::File (source)) != FileKind::regularFile)
                            missing.add (sample.getProperty ("sourceSample").toString());
                    });
 
@@ -148,7 +160,7 @@ bool InstrumentManager::assembleImport (Instrument::Ptr instrument, const juce::
 
     juce::StringArray notCopied;
 
-    if (! definition.copyFileTo (staging.getChildFile (definition.getFileName())))
+    if (! FileAccess::copyFile (definition, staging.getChildFile (definition.getFileName())))
         notCopied.add (definition.getFileName());
 
     auto tree = instrument->getTree();
@@ -159,11 +171,13 @@ bool InstrumentManager::assembleImport (Instrument::Ptr instrument, const juce::
                        const auto destination = stagingSamples.getChildFile (
                            sample.getProperty ("path").toString().fromFirstOccurrenceOf ("Samples/", false, false));
 
-                       if (sourceText.isEmpty() || ! source.existsAsFile())
+                       // Copies go through FileAccess: only regular files, the free space checked,
+                       // nothing half written.
+                       if (sourceText.isEmpty() || FileAccess::kindOfTarget (source) != FileKind::regularFile)
                            notFound.add (sample.getProperty ("sourceSample").toString());
                        else if (destination.getParentDirectory() != stagingSamples)
                            notCopied.add (source.getFileName());
-                       else if (! destination.existsAsFile() && ! source.copyFileTo (destination))
+                       else if (! destination.existsAsFile() && ! FileAccess::copyFile (source, destination))
                            notCopied.add (source.getFileName());
 
                        // The library never keeps the user's own paths.
@@ -205,10 +219,14 @@ void InstrumentManager::importDSPreset (const juce::File& presetFile, const juce
     if (extension != ".dspreset" && extension != ".dsbundle")
         return notify (3, "Import Failed", "The selected file is not a .dsbundle or .dspreset file.");
 
-    auto instrument = convertDecentSamplerPreset (presetFile, nullptr);
+    juce::String why;
+    auto instrument = convertDecentSamplerPreset (presetFile, nullptr, &why);
 
     if (instrument == nullptr)
-        return notify (3, "Import Failed", "Failed to parse the preset file.");
+        return notify (3, "Import Failed", why);
+
+    if (countSamples (instrument->getTree()) == 0)
+        return notify (3, "Import Failed", noSamplesText);
 
     auto instrumentName = instrumentNameFrom (name.isNotEmpty() ? name : presetFile.getFileNameWithoutExtension());
 
@@ -248,24 +266,29 @@ bool InstrumentManager::importDSPresetFromBundle (const juce::File& bundleFolder
         return false;
     }
 
-    auto instrument = convertDecentSamplerPreset (presetFile, nullptr);
+    juce::String why;
+    auto instrument = convertDecentSamplerPreset (presetFile, nullptr, &why);
 
-    if (instrument == nullptr)
+    if (instrument == nullptr || countSamples (instrument->getTree()) == 0)
     {
-        notify (3, "Import Failed", "Failed to parse the preset file.");
+        notify (3, "Import Failed", instrument == nullptr ? why : noSamplesText);
         return false;
     }
 
     // Sources the preset's own path misses are looked for by name in the bundle.
     juce::AudioFormatManager formats;
     registerBasicAudioFormats (formats);
+    SfzSampleFinder finder (bundleFolder.getChildFile ("bundle"));
     forEachSample (instrument->getTree(), [&] (juce::ValueTree sample)
                    {
                        if (sample.getProperty ("pathFromJson").toString().isNotEmpty() || ! sample.hasProperty ("sourceSample"))
                            return;
 
-                       const auto found = resolveSfzSamplePath (bundleFolder.getChildFile ("bundle"), {}, sample.getProperty ("sourceSample").toString());
-                       std::unique_ptr<juce::AudioFormatReader> reader (found != juce::File() ? formats.createReaderFor (found) : nullptr);
+                       const auto found = finder.resolve ({}, sample.getProperty ("sourceSample").toString());
+                       std::unique_ptr<juce::AudioFormatReader> reader;
+
+                       if (auto stream = FileAccess::openForReading (found, FileAccess::maxAudioFileBytes))
+                           reader.reset (formats.createReaderFor (std::move (stream)));
 
                        if (reader != nullptr && reader->lengthInSamples > 0)
                            sample.setProperty ("pathFromJson", found.getFullPathName(), nullptr);

@@ -1,6 +1,7 @@
 #include "library/instruments/InstrumentManager.h"
 
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "dsp/sources/MultiSampler.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
@@ -547,9 +548,10 @@ void InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File>
 
         const auto destination = FileManager::firstFreeFile (samplesFolder, file.getFileName());
 
-        if (! file.copyFileTo (destination))
+        // A dropped pipe or device is refused, not waited on; a failed copy leaves nothing.
+        if (juce::String problem; ! FileAccess::copyFile (file, destination, &problem))
         {
-            log ("Failed to copy file to Samples directory: " + file.getFullPathName());
+            log ("Failed to copy file to Samples directory: " + file.getFullPathName() + " (" + problem + ")");
             continue;
         }
 
@@ -705,8 +707,14 @@ bool InstrumentManager::saveCurrentInstrumentWithName (const juce::String& newNa
                 continue;
 
             const auto to = target.getChildFile (child.getFileName());
-            const bool ok = child.isDirectory() ? child.copyDirectoryTo (to) : child.copyFileTo (to);
-            log ("saveCurrentInstrumentWithName: copy " + child.getFileName() + " -> " + (ok ? "OK" : "FAILED"));
+            GuardedCopy childCopy (source, "the instrument folder");
+            const bool ok = FileAccess::kindOfTarget (child) == FileKind::folder ? childCopy.copyFolder (child, to, true)
+                                                                                 : childCopy.copyFile (child, to, true);
+
+            if (ok)
+                childCopy.commit();
+
+            log ("saveCurrentInstrumentWithName: copy " + child.getFileName() + " -> " + (ok ? "OK" : "FAILED (" + childCopy.getProblem() + ")"));
         }
     }
     else
@@ -735,7 +743,7 @@ void InstrumentManager::copySamplesFromInstrument (const Instrument& destination
 
     for (const auto& pattern : juce::StringArray::fromTokens ("*.wav; *.aif; *.aiff; *.flac; *.mp3; *.aac; *.mp4", ";", ""))
         for (const auto& file : from.findChildFiles (juce::File::findFiles, false, pattern.trim()))
-            if (! file.copyFileTo (to.getChildFile (file.getFileName())))
+            if (! FileAccess::copyFile (file, to.getChildFile (file.getFileName()), nullptr, true, from))
                 log ("InstrumentManager::copySamplesFromInstrument unable to open file " + file.getFullPathName());
 }
 } // namespace brc

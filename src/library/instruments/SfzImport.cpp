@@ -2,6 +2,7 @@
 
 #include "chords/SfzOpcodes.h"
 #include "detect/audio/Mp3AudioFormat.h"
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "theory/TheoryNote.h"
 
@@ -10,18 +11,197 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace brc
 {
 namespace
 {
-void setIfFound (const juce::String& line, const char* opcode, juce::String& field)
+bool isBlank (char c) noexcept
 {
-    const auto value = findKeyValue (line, opcode);
-
-    if (value.isNotEmpty())
-        field = value;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
+
+std::string_view trimmed (std::string_view text) noexcept
+{
+    while (! text.empty() && isBlank (text.front()))
+        text.remove_prefix (1);
+
+    while (! text.empty() && isBlank (text.back()))
+        text.remove_suffix (1);
+
+    return text;
+}
+
+juce::String toJuce (std::string_view text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+
+void setIfFound (std::string_view line, std::string_view opcode, juce::String& field)
+{
+    const auto value = findKeyValueUtf8 (line, opcode);
+
+    if (! value.empty())
+        field = toJuce (value);
+}
+
+void applyGroupOpcodes (std::string_view line, SfzGroup& group)
+{
+    setIfFound (line, "lokey", group.lokey);
+    setIfFound (line, "hikey", group.hikey);
+    setIfFound (line, "key", group.key);
+    setIfFound (line, "lovel", group.lovel);
+    setIfFound (line, "hivel", group.hivel);
+    setIfFound (line, "pitch_keycenter", group.pitch_keycenter);
+    setIfFound (line, "offset", group.offset);
+    setIfFound (line, "end", group.end);
+    setIfFound (line, "volume", group.volume);
+    setIfFound (line, "tune", group.tune);
+    setIfFound (line, "trigger", group.trigger);
+}
+
+void applyRegionOpcodes (std::string_view line, SfzRegion& region)
+{
+    setIfFound (line, "sample", region.sample);
+    setIfFound (line, "lokey", region.lokey);
+    setIfFound (line, "hikey", region.hikey);
+    setIfFound (line, "key", region.key);
+    setIfFound (line, "lovel", region.lovel);
+    setIfFound (line, "hivel", region.hivel);
+    setIfFound (line, "pitch_keycenter", region.pitch_keycenter);
+    setIfFound (line, "offset", region.offset);
+    setIfFound (line, "end", region.end);
+    setIfFound (line, "volume", region.volume);
+    setIfFound (line, "tune", region.tune);
+    setIfFound (line, "trigger", region.trigger);
+    setIfFound (line, "loop_mode", region.loop_mode);
+    setIfFound (line, "loop_start", region.loop_start);
+    setIfFound (line, "loop_end", region.loop_end);
+}
+
+/**
+    The #define table of one file. A name is "$" and at least one more character, none of them
+    blank or "$". A value has the names defined before it replaced once, when it is defined; a
+    line has every "$" that starts a defined name replaced by that name's value (the longest name
+    that fits), in one pass from the left, and what a replacement brings in is not read again. So
+    expanding costs time in proportion to the text it makes, and that text is counted: the file
+    is refused once its expansions pass the size limit of a whole file.
+
+    Names are found with prefix hashes of the text after each "$" (a seed of the process's own,
+    so the hashes cannot be aimed at), and every hit is compared in full.
+*/
+class Defines
+{
+public:
+    explicit Defines (juce::int64 budgetBytes) : budget (budgetBytes) {}
+
+    bool empty() const noexcept { return values.empty(); }
+
+    /** False when the value would pass the budget. */
+    bool define (std::string_view name, std::string_view value)
+    {
+        std::string expanded;
+
+        if (! expand (value, expanded))
+            return false;
+
+        auto [entry, isNew] = values.insert_or_assign (std::string (name), std::move (expanded));
+
+        if (isNew)
+            byHash.emplace (hashOf (name), &*entry);
+
+        return true;
+    }
+
+    /** The line with its names replaced (into out); false when the budget is passed. */
+    bool expand (std::string_view line, std::string& out)
+    {
+        out.clear();
+        std::size_t copiedUpTo = 0;
+
+        for (auto at = line.find ('$'); at != std::string_view::npos; at = line.find ('$', at + 1))
+        {
+            auto runEnd = at + 1;
+
+            while (runEnd < line.size() && ! isBlank (line[runEnd]) && line[runEnd] != '$')
+                ++runEnd;
+
+            const auto* entry = longestNameAt (line, at, runEnd);
+
+            if (entry == nullptr)
+                continue;
+
+            if (! spend ((juce::int64) entry->second.size()))
+                return false;
+
+            out.append (line.substr (copiedUpTo, at - copiedUpTo));
+            out.append (entry->second);
+            copiedUpTo = at + entry->first.size();
+        }
+
+        const auto rest = line.substr (juce::jmin (copiedUpTo, line.size()));
+
+        if (! spend ((juce::int64) rest.size()))
+            return false;
+
+        out.append (rest);
+        return true;
+    }
+
+private:
+    using Entry = std::pair<const std::string, std::string>;
+
+    std::uint64_t hashOf (std::string_view text) const noexcept
+    {
+        std::uint64_t h = 0;
+
+        for (auto c : text)
+            h = h * multiplier + (unsigned char) c + 1;
+
+        return h;
+    }
+
+    /** The longest defined name that starts at line[at] and ends by runEnd, or null. Time in
+        proportion to runEnd - at (plus full comparisons of the hash hits). */
+    const Entry* longestNameAt (std::string_view line, std::size_t at, std::size_t runEnd)
+    {
+        prefixHashes.clear();
+        std::uint64_t h = 0;
+
+        for (auto i = at; i < runEnd; ++i)
+        {
+            h = h * multiplier + (unsigned char) line[i] + 1;
+            prefixHashes.push_back (h);
+        }
+
+        for (auto length = prefixHashes.size(); length >= 2; --length)
+        {
+            const auto range = byHash.equal_range (prefixHashes[length - 1]);
+
+            for (auto it = range.first; it != range.second; ++it)
+                if (it->second->first.size() == length && line.compare (at, length, it->second->first) == 0)
+                    return it->second;
+        }
+
+        return nullptr;
+    }
+
+    bool spend (juce::int64 bytes) noexcept
+    {
+        budget -= bytes;
+        return budget >= 0;
+    }
+
+    juce::int64 budget;
+    const std::uint64_t multiplier = (std::uint64_t) juce::Random::getSystemRandom().nextInt64() | 1u;
+    std::map<std::string, std::string> values;
+    std::unordered_multimap<std::uint64_t, const Entry*> byHash;
+    std::vector<std::uint64_t> prefixHashes;
+};
 
 juce::String unquoted (juce::String text)
 {
@@ -38,25 +218,6 @@ bool isRootedOrUrl (const juce::String& text)
 {
     return text.startsWithChar ('/') || text.startsWithChar ('~') || text.contains ("://")
            || (text.length() > 1 && juce::CharacterFunctions::isLetter (text[0]) && text[1] == ':');
-}
-
-juce::File findByName (const juce::File& folder, const juce::String& fileName, int depth)
-{
-    if (! folder.isDirectory() || fileName.isEmpty())
-        return {};
-
-    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
-        if (file.getFileName().equalsIgnoreCase (fileName))
-            return file;
-
-    if (depth <= 0)
-        return {};
-
-    for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no))
-        if (auto found = findByName (sub, fileName, depth - 1); found != juce::File())
-            return found;
-
-    return {};
 }
 
 /** A MIDI note from a number or a note name (C4 = 60); absent for anything else. */
@@ -78,46 +239,29 @@ std::optional<juce::int64> wholeNumber (const juce::String& text)
     return t.getLargeIntValue();
 }
 
-/** The text with every $name of the defines replaced (longest names first). */
-juce::String substitute (const juce::String& line, const std::vector<std::pair<juce::String, juce::String>>& defines)
-{
-    if (defines.empty() || ! line.containsChar ('$'))
-        return line;
-
-    auto result = line;
-
-    for (const auto& [name, value] : defines)
-        result = result.replace (name, value);
-
-    return result;
-}
-
 /** Splits one line into the text before its first header and one piece per header ("<region>
-    sample=a.wav"), each starting with its header. */
-juce::StringArray splitAtHeaders (const juce::String& line)
+    sample=a.wav"), each starting with its header. One pass over the line. */
+std::vector<std::string_view> splitAtHeaders (std::string_view line)
 {
-    juce::StringArray pieces;
-    int pieceStart = 0;
+    std::vector<std::string_view> pieces;
+    std::size_t pieceStart = 0;
 
-    for (int i = 0; i < line.length(); ++i)
+    for (auto i = line.find ('<'); i != std::string_view::npos; i = line.find ('<', i + 1))
     {
-        if (line[i] != '<')
-            continue;
+        auto j = i + 1;
 
-        int j = i + 1;
-
-        while (j < line.length() && (juce::CharacterFunctions::isLetter (line[j]) || line[j] == '_'))
+        while (j < line.size() && (juce::CharacterFunctions::isLetter ((juce::juce_wchar) (unsigned char) line[j]) || line[j] == '_'))
             ++j;
 
-        if (j > i + 1 && j < line.length() && line[j] == '>')
+        if (j > i + 1 && j < line.size() && line[j] == '>')
         {
-            pieces.add (line.substring (pieceStart, i));
+            pieces.push_back (line.substr (pieceStart, i - pieceStart));
             pieceStart = i;
             i = j;
         }
     }
 
-    pieces.add (line.substring (pieceStart));
+    pieces.push_back (line.substr (pieceStart));
     return pieces;
 }
 
@@ -132,19 +276,39 @@ enum class Section
     other
 };
 
+/** The audio files the regions name, each opened once however many regions share it. */
 struct Reader
 {
     juce::AudioFormatManager formats;
+    std::map<juce::String, juce::int64> lengths;
+    std::map<juce::String, Instrument::WavLoopInfo> loops;
+
     Reader() { registerBasicAudioFormats (formats); }
 
-    /** Length in frames of a readable audio file, else 0. */
+    /** Length in frames of a readable audio file, else 0. Only a regular file is opened. */
     juce::int64 lengthOf (const juce::File& file)
     {
-        if (file == juce::File() || ! file.existsAsFile())
+        if (file == juce::File())
             return 0;
 
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-        return reader != nullptr ? reader->lengthInSamples : 0;
+        const auto [known, isNew] = lengths.emplace (file.getFullPathName(), 0);
+
+        if (isNew)
+            if (auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes))
+                if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (std::move (stream)) })
+                    known->second = reader->lengthInSamples;
+
+        return known->second;
+    }
+
+    Instrument::WavLoopInfo loopOf (const juce::File& file)
+    {
+        const auto [known, isNew] = loops.emplace (file.getFullPathName(), Instrument::WavLoopInfo());
+
+        if (isNew)
+            known->second = Instrument::readWavLoopPoints (file);
+
+        return known->second;
     }
 };
 
@@ -156,48 +320,42 @@ double fraction (juce::int64 frames, juce::int64 length)
 
 void applySfzGroupOpcodes (const juce::String& line, SfzGroup& group)
 {
-    setIfFound (line, "lokey", group.lokey);
-    setIfFound (line, "hikey", group.hikey);
-    setIfFound (line, "key", group.key);
-    setIfFound (line, "lovel", group.lovel);
-    setIfFound (line, "hivel", group.hivel);
-    setIfFound (line, "pitch_keycenter", group.pitch_keycenter);
-    setIfFound (line, "offset", group.offset);
-    setIfFound (line, "end", group.end);
-    setIfFound (line, "volume", group.volume);
-    setIfFound (line, "tune", group.tune);
-    setIfFound (line, "trigger", group.trigger);
+    const auto text = line.toStdString();
+    applyGroupOpcodes (text, group);
 }
 
 void applySfzRegionOpcodes (const juce::String& line, SfzRegion& region)
 {
-    setIfFound (line, "sample", region.sample);
-    setIfFound (line, "lokey", region.lokey);
-    setIfFound (line, "hikey", region.hikey);
-    setIfFound (line, "key", region.key);
-    setIfFound (line, "lovel", region.lovel);
-    setIfFound (line, "hivel", region.hivel);
-    setIfFound (line, "pitch_keycenter", region.pitch_keycenter);
-    setIfFound (line, "offset", region.offset);
-    setIfFound (line, "end", region.end);
-    setIfFound (line, "volume", region.volume);
-    setIfFound (line, "tune", region.tune);
-    setIfFound (line, "trigger", region.trigger);
-    setIfFound (line, "loop_mode", region.loop_mode);
-    setIfFound (line, "loop_start", region.loop_start);
-    setIfFound (line, "loop_end", region.loop_end);
+    const auto text = line.toStdString();
+    applyRegionOpcodes (text, region);
 }
 
-juce::File resolveSfzSamplePath (const juce::File& sfzFile, const juce::String& defaultPath, const juce::String& sampleText)
+SfzSampleFinder::SfzSampleFinder (const juce::File& sfzFileToUse) :
+    sfzFile (sfzFileToUse), folder (sfzFileToUse.getParentDirectory())
+{
+}
+
+juce::File SfzSampleFinder::resolve (const juce::String& defaultPath, const juce::String& sampleText)
+{
+    const auto key = defaultPath + "\n" + sampleText;
+
+    if (const auto known = resolved.find (key); known != resolved.end())
+        return known->second;
+
+    return resolved[key] = find (defaultPath, sampleText);
+}
+
+juce::File SfzSampleFinder::find (const juce::String& defaultPath, const juce::String& sampleText)
 {
     const auto text = unquoted (sampleText).replaceCharacter ('\\', '/');
     const auto base = unquoted (defaultPath).replaceCharacter ('\\', '/');
-    const auto folder = sfzFile.getParentDirectory();
 
     if (text.isEmpty() || isRootedOrUrl (text) || text.containsChar (0))
         return {};
 
-    auto existing = [] (const juce::File& f) { return f.existsAsFile() ? f : juce::File(); };
+    // A path the file writes may climb out of its folder (a default path of "../Samples"), but it
+    // must name a regular file: a pipe or device is never taken for a sample.
+    auto existing = [] (const juce::File& f) { return FileAccess::kindOfTarget (f) == FileKind::regularFile ? f : juce::File(); };
 
     if (base.isNotEmpty() && ! isRootedOrUrl (base))
         if (auto f = existing (folder.getChildFile (base).getChildFile (text)); f != juce::File())
@@ -206,7 +364,48 @@ juce::File resolveSfzSamplePath (const juce::File& sfzFile, const juce::String& 
     if (auto f = existing (folder.getChildFile (text)); f != juce::File())
         return f;
 
-    return findByName (folder, text.fromLastOccurrenceOf ("/", false, false), 3);
+    if (! indexed)
+    {
+        indexed = true;
+        int budget = maxFilesLookedAt;
+        index (folder, 3, budget);
+    }
+
+    const auto found = byName.find (text.fromLastOccurrenceOf ("/", false, false).toLowerCase());
+    return found != byName.end() ? found->second : juce::File();
+}
+
+void SfzSampleFinder::index (const juce::File& dir, int depth, int& budget)
+{
+    // The search by name stays inside the folder of the .sfz file: folder links are not entered
+    // and a file link counts only when it leads to a regular file inside that folder. A folder's
+    // files come before its subfolders, and the first file of a name wins.
+    juce::Array<juce::File> subfolders;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+    {
+        if (--budget < 0)
+            return;
+
+        const auto file = entry.getFile();
+        const auto kind = FileAccess::kindOfEntry (file);
+
+        if (kind == FileKind::folder)
+            subfolders.add (file);
+        else if (kind == FileKind::regularFile || (kind == FileKind::link && FileAccess::findProblem (file, folder).isEmpty()))
+            byName.emplace (file.getFileName().toLowerCase(), file);
+    }
+
+    if (depth <= 0)
+        return;
+
+    for (const auto& sub : subfolders)
+        index (sub, depth - 1, budget);
+}
+
+juce::File resolveSfzSamplePath (const juce::File& sfzFile, const juce::String& defaultPath, const juce::String& sampleText)
+{
+    return SfzSampleFinder (sfzFile).resolve (defaultPath, sampleText);
 }
 
 juce::String SampleCopyNames::nameFor (const juce::File& readable, const juce::String& shownName)
@@ -243,21 +442,52 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
 
     const juce::String noRegions ("Failed to parse the SFZ file. Check that it contains valid <region> blocks.");
 
-    if (! sfzFile.existsAsFile() || sfzFile.getSize() <= 0)
+    if (! sfzFile.existsAsFile())
         return fail (noRegions);
 
-    if (sfzFile.getSize() > maxSfzFileBytes)
+    // Read through FileAccess: a pipe or device named .sfz is refused, and so is a file that
+    // holds more than the limit (whatever size the file system reports).
+    juce::String loaded, problem;
+
+    if (! FileAccess::readText (sfzFile, maxSfzFileBytes, loaded, &problem))
+        return fail (problem.startsWith ("is larger") ? juce::String ("The SFZ file is too large to be an instrument definition.")
+                                                      : "The SFZ file cannot be read: it " + problem + ".");
+
+    if (loaded.isEmpty())
+        return fail (noRegions);
+
+    const auto utf8 = loaded.toStdString();
+    loaded = {};
+    return parseSfzText (utf8.data(), utf8.size(), sfzFile, undoManager, error);
+}
+
+Instrument::Ptr parseSfzText (const char* utf8, std::size_t numBytes, const juce::File& sfzFile, juce::UndoManager* undoManager,
+                              juce::String* error)
+{
+    auto fail = [error] (const juce::String& why) -> Instrument::Ptr
+    {
+        if (error != nullptr)
+            *error = why;
+        return nullptr;
+    };
+
+    const juce::String noRegions ("Failed to parse the SFZ file. Check that it contains valid <region> blocks.");
+
+    if (utf8 == nullptr || numBytes == 0)
+        return fail (noRegions);
+
+    if ((juce::int64) numBytes > maxSfzFileBytes)
         return fail ("The SFZ file is too large to be an instrument definition.");
 
-    const auto text = sfzFile.loadFileAsString();
+    // The text is read as UTF-8 bytes through views: every step below is linear in the length of
+    // the text it reads, however long a line is. Pieces of it become juce::Strings, which take
+    // UTF-8 on trust, so it is made valid first.
+    const auto valid = FileAccess::validUtf8 (utf8, numBytes);
+    const std::string_view text (valid);
 
-    if (text.isEmpty())
-        return fail (noRegions);
-
-    juce::StringArray lines;
-    lines.addLines (text);
-
-    std::vector<std::pair<juce::String, juce::String>> defines; // longest names first
+    Defines defines (maxSfzFileBytes);
+    const juce::String tooLarge ("The SFZ file's #define values expand to more than " + juce::String (maxSfzFileBytes / (1024 * 1024))
+                                 + " MB of text, which this import does not read.");
     std::vector<SfzRegion> regions;
     juce::String defaultPath;
     SfzGroup group;
@@ -265,6 +495,7 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
     bool inRegion = false;
     int groupCount = 0;
     auto section = Section::none;
+    std::string expanded;
 
     auto endRegion = [&]
     {
@@ -274,25 +505,28 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
         inRegion = false;
     };
 
-    auto readOpcodes = [&] (const juce::String& piece)
-    {
-        const auto t = piece.trim();
+    const juce::String tooManyRegions ("The SFZ file holds more than " + juce::String (maxSfzRegions)
+                                       + " regions with a sample, more than this import reads.");
 
-        if (t.isEmpty())
+    auto readOpcodes = [&] (std::string_view piece)
+    {
+        const auto t = trimmed (piece);
+
+        if (t.empty())
             return;
 
         switch (section)
         {
             case Section::control:
             {
-                const auto value = findKeyValue (t, "default_path");
+                const auto value = findKeyValueUtf8 (t, "default_path");
 
-                if (value.isNotEmpty())
-                    defaultPath = unquoted (value);
+                if (! value.empty())
+                    defaultPath = unquoted (toJuce (value));
                 break;
             }
-            case Section::group: applySfzGroupOpcodes (t, group); break;
-            case Section::region: applySfzRegionOpcodes (t, region); break;
+            case Section::group: applyGroupOpcodes (t, group); break;
+            case Section::region: applyRegionOpcodes (t, region); break;
             case Section::none:
             case Section::global:
             case Section::master:
@@ -300,53 +534,75 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
         }
     };
 
-    for (auto raw : lines)
+    for (std::size_t lineStart = 0; lineStart < text.size();)
     {
-        // A "//" comment runs to the end of the line; a group header's comment names the group.
-        const auto comment = raw.contains ("//") ? raw.fromFirstOccurrenceOf ("//", false, false).trim() : juce::String();
-        auto line = raw.upToFirstOccurrenceOf ("//", false, false).trim();
+        // CR, LF or CR LF end a line.
+        auto lineEnd = text.find_first_of ("\r\n", lineStart);
 
-        if (line.isEmpty())
+        if (lineEnd == std::string_view::npos)
+            lineEnd = text.size();
+
+        const auto raw = text.substr (lineStart, lineEnd - lineStart);
+        lineStart = lineEnd + (text.compare (lineEnd, 2, "\r\n") == 0 ? 2 : 1);
+
+        // A "//" comment runs to the end of the line; a group header's comment names the group.
+        const auto commentAt = raw.find ("//");
+        const auto comment = commentAt != std::string_view::npos ? trimmed (raw.substr (commentAt + 2)) : std::string_view();
+        auto line = trimmed (raw.substr (0, commentAt));
+
+        if (line.empty())
             continue;
 
-        if (line.startsWithChar ('#'))
+        if (line.front() == '#')
         {
-            const auto directive = line.upToFirstOccurrenceOf (" ", false, false).trim();
+            const auto directive = line.substr (0, line.find_first_of (" \t"));
 
             if (directive == "#include")
                 return fail ("The SFZ file uses #include, which this import does not follow. Combine the included files into one .sfz file.");
 
             if (directive == "#define")
             {
-                const auto rest = line.fromFirstOccurrenceOf ("#define", false, false).trim();
-                const auto name = rest.upToFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf ("\t", false, false).trim();
-                const auto value = rest.substring (name.length()).trim();
+                const auto rest = trimmed (line.substr (directive.size()));
+                const auto name = rest.substr (0, rest.find_first_of (" \t"));
+                const auto value = trimmed (rest.substr (name.size()));
 
-                if (! name.startsWithChar ('$') || name.length() < 2)
-                    return fail ("The SFZ file has a #define this import cannot read: " + line);
+                if (name.size() < 2 || name.front() != '$' || name.find ('$', 1) != std::string_view::npos)
+                    return fail ("The SFZ file has a #define this import cannot read: " + toJuce (line.substr (0, 200)));
 
-                defines.erase (std::remove_if (defines.begin(), defines.end(), [&] (const auto& d) { return d.first == name; }), defines.end());
-                defines.emplace_back (name, value);
-                std::stable_sort (defines.begin(), defines.end(), [] (const auto& a, const auto& b) { return a.first.length() > b.first.length(); });
+                if (! defines.define (name, value))
+                    return fail (tooLarge);
+
                 continue;
             }
 
             continue; // other directives carry nothing this import reads
         }
 
-        line = substitute (line, defines);
-
-        for (const auto& piece : splitAtHeaders (line))
+        if (! defines.empty() && line.find ('$') != std::string_view::npos)
         {
-            if (! piece.startsWithChar ('<'))
+            if (! defines.expand (line, expanded))
+                return fail (tooLarge);
+
+            line = expanded;
+        }
+
+        for (const auto piece : splitAtHeaders (line))
+        {
+            if (piece.empty() || piece.front() != '<')
             {
                 readOpcodes (piece);
                 continue;
             }
 
-            const auto header = piece.upToFirstOccurrenceOf (">", true, false).toLowerCase();
-            const auto rest = piece.fromFirstOccurrenceOf (">", false, false).trim();
+            const auto close = piece.find ('>');
+            const auto header = toJuce (piece.substr (0, close + 1)).toLowerCase();
+            const auto rest = piece.substr (close + 1);
             endRegion();
+
+            // Each region costs its share in every later step (the mapping, its objects, the
+            // rescan): a set far larger than any real one is refused as soon as it shows.
+            if (regions.size() > (size_t) maxSfzRegions)
+                return fail (tooManyRegions);
 
             if (header == "<control>")
                 section = Section::control;
@@ -357,7 +613,7 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
             else if (header == "<group>")
             {
                 group = SfzGroup();
-                group.name = comment;
+                group.name = toJuce (comment);
                 ++groupCount;
                 section = Section::group;
             }
@@ -388,6 +644,9 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
 
     endRegion();
 
+    if (regions.size() > (size_t) maxSfzRegions)
+        return fail (tooManyRegions);
+
     if (regions.empty())
         return fail (noRegions);
 
@@ -397,6 +656,7 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
     std::map<int, juce::ValueTree> groupsByIndex;
     SampleCopyNames copyNames;
     Reader reader;
+    SfzSampleFinder finder (sfzFile);
 
     for (const auto& r : regions)
     {
@@ -405,7 +665,7 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
         if (! groupTree.isValid())
             groupTree = juce::ValueTree ("group");
 
-        const auto source = resolveSfzSamplePath (sfzFile, defaultPath, r.sample);
+        const auto source = finder.resolve (defaultPath, r.sample);
         const auto length = reader.lengthOf (source);
         const auto readable = length > 0 ? source : juce::File();
 
@@ -475,7 +735,7 @@ Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undo
                 if (loopMode.isEmpty())
                     loopMode = "loop_continuous";
             }
-            else if (const auto info = Instrument::readWavLoopPoints (readable); info.found)
+            else if (const auto info = reader.loopOf (readable); info.found)
             {
                 loop = true;
                 loopFirst = info.start;

@@ -2,6 +2,7 @@
 
 #include "library/instruments/Instrument.h"
 
+#include <cstddef>
 #include <map>
 #include <set>
 
@@ -34,10 +35,34 @@ void applySfzRegionOpcodes (const juce::String& line, SfzRegion& region);
 /** The source file of a sample of an SFZ file: the sample text (quotes stripped, "\" read as "/")
     relative to the default path (itself relative to the .sfz file's folder), then relative to the
     .sfz file's folder, then a file of the sample's bare name in the .sfz file's folder or up to
-    three folder levels below it (case ignored). Absolute paths, drive letters, "~" and URLs are
-    refused: they give an empty juce::File, and so do texts that name no existing file.
+    three folder levels below it (case ignored; folder links are not entered, and a file link
+    counts only when it leads to a file inside the .sfz file's folder). Only regular files are
+    taken. Absolute paths, drive letters, "~" and URLs are refused: they give an empty
+    juce::File, and so do texts that name no existing file.
     Any thread; reads the file system. */
 juce::File resolveSfzSamplePath (const juce::File& sfzFile, const juce::String& defaultPath, const juce::String& sampleText);
+
+/** resolveSfzSamplePath for every sample of one .sfz file: the search by name lists the folders
+    once, and each sample text is resolved once. Any thread; reads the file system. */
+class SfzSampleFinder
+{
+public:
+    explicit SfzSampleFinder (const juce::File& sfzFile);
+
+    juce::File resolve (const juce::String& defaultPath, const juce::String& sampleText);
+
+    /** The most entries the search by name looks at (a .sfz file left in a large folder). */
+    static constexpr int maxFilesLookedAt = 100000;
+
+private:
+    juce::File find (const juce::String& defaultPath, const juce::String& sampleText);
+    void index (const juce::File& folder, int depth, int& budget);
+
+    juce::File sfzFile, folder;
+    bool indexed = false;
+    std::map<juce::String, juce::File> byName; // lower-case file name -> first file of that name
+    std::map<juce::String, juce::File> resolved;
+};
 
 /** The file names of an imported instrument's sample copies in its "Samples" folder. Any
     thread; allocates. */
@@ -73,12 +98,27 @@ private:
     "pathFromJson" holds the resolved source (empty when it was not found or is no audio file
     this build reads).
 
-    Null when the file is empty, unreadable, too large, uses #include, or holds no region with a
-    sample; error (when given) then says why in words for the user. Message thread or any thread;
+    Reading is linear in the length of the text, however long its lines are; #define values are
+    replaced in one pass (a value has the names defined before it replaced when it is defined),
+    and the text they make is counted: more than maxSfzFileBytes of it refuses the file.
+
+    Null when the file is empty, unreadable (a pipe or device included), too large, expands past
+    the limit, uses #include, holds more than maxSfzRegions regions or no region with a sample;
+    error (when given) then says why in words for the user. Message thread or any thread;
     allocates; reads the file system.
 */
 Instrument::Ptr parseSfzFile (const juce::File& sfzFile, juce::UndoManager* undoManager, juce::String* error = nullptr);
 
+/** parseSfzFile for a text already in memory (UTF-8, numBytes long, not necessarily terminated):
+    the reading after the file's bytes arrived. sfzFile names the .sfz file the sample paths are
+    read against. */
+Instrument::Ptr parseSfzText (const char* utf8, std::size_t numBytes, const juce::File& sfzFile, juce::UndoManager* undoManager,
+                              juce::String* error = nullptr);
+
 /** The largest .sfz file read (bytes). */
 inline constexpr juce::int64 maxSfzFileBytes = 16 * 1024 * 1024;
+
+/** The most regions with a sample (SFZ) or sample elements (DecentSampler) an import reads: well
+    above the largest real sets, and few enough that an import stays a matter of a second. */
+inline constexpr int maxSfzRegions = 20000;
 } // namespace brc

@@ -1,6 +1,7 @@
 #include "library/packs/PresetPack.h"
 
 #include "BinaryData.h"
+#include "core/FileAccess.h"
 #include "core/Identifiers.h"
 #include "library/FileManager.h"
 #include "library/presets/ContentXml.h"
@@ -43,7 +44,7 @@ PresetPack::Ptr PresetPack::loadFromFolder (const juce::File& file)
     if (auto xml = content::parseOutsideXmlFile (file))
         tree = juce::ValueTree::fromXml (*xml);
 
-    if (! tree.isValid() && ! (file.existsAsFile() && file.getSize() > 0))
+    if (! tree.isValid() && (FileAccess::isMissingOrEmptyFile (file) || FileAccess::kindOfTarget (file) == FileKind::folder))
     {
         tree = juce::ValueTree (ids::PACK);
         tree.setProperty (ids::title, file.getFileNameWithoutExtension(), nullptr);
@@ -84,7 +85,9 @@ void PresetPack::loadPackImage (const juce::String& baseName, juce::Image& targe
 
     if (! image.isValid())
     {
-        image = juce::ImageFileFormat::loadFrom (chosen);
+        // Read through FileAccess: a pipe or device named like a picture never holds the scan.
+        if (juce::MemoryBlock data; FileAccess::readBytes (chosen, FileAccess::defaultMaxBytes, data))
+            image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
 
         if (image.isValid())
             juce::ImageCache::addImageToCache (image, key);

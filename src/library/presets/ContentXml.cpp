@@ -1,6 +1,7 @@
 #include "library/presets/ContentXml.h"
 
 #include "core/CheckedXml.h"
+#include "core/FileAccess.h"
 
 namespace brc::content
 {
@@ -37,14 +38,15 @@ std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file)
     if (! file.existsAsFile())
         return nullptr;
 
-    if (file.getSize() > (juce::int64) CheckedXml::Limits().maxBytes)
+    juce::String text, problem;
+
+    if (! FileAccess::readText (file, (juce::int64) CheckedXml::Limits().maxBytes, text, &problem))
     {
-        juce::Logger::writeToLog ("CheckedXml: refused " + file.getFullPathName() + ": it is larger than "
-                                  + juce::String ((juce::int64) CheckedXml::Limits().maxBytes) + " bytes");
+        juce::Logger::writeToLog ("CheckedXml: refused " + file.getFullPathName() + ": it " + problem);
         return nullptr;
     }
 
-    return parseOutsideXml (file.loadFileAsString(), file.getFullPathName());
+    return parseOutsideXml (text, file.getFullPathName());
 }
 
 bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target)

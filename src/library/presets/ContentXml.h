@@ -14,9 +14,9 @@ namespace brc::content
     allocates. */
 std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, const juce::String& what = "an outside document");
 
-/** As parseOutsideXml, for the whole content of a file (refused unread when larger than
-    CheckedXml's size limit); null when the file cannot be read, is refused or does not parse.
-    Any thread; reads the file. */
+/** As parseOutsideXml, for the whole content of a file, read through FileAccess (regular files
+    only, refused once more than CheckedXml's size limit arrives); null when the file cannot be
+    read, is refused or does not parse. Any thread; reads the file. */
 std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file);
 
 /** Writes the tree as XML in JUCE's default text format to a temporary file beside the target

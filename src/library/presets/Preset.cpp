@@ -1,6 +1,7 @@
 #include "library/presets/Preset.h"
 
 #include "core/Identifiers.h"
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/presets/ContentXml.h"
 
@@ -113,7 +114,9 @@ juce::ValueTree readPresetTree (const juce::File& file)
         return {};
     }
 
-    if (file.existsAsFile() && file.getSize() > 0)
+    // Only a missing or empty file stands for a fresh preset; anything else that does not read
+    // (a pipe or device in the file's place included) is damaged.
+    if (! FileAccess::isMissingOrEmptyFile (file))
         return {};
 
     return makeFreshPresetTree (file.getFileNameWithoutExtension());

@@ -1,6 +1,7 @@
 #include "library/previews/AudioPreviewLoadJob.h"
 
 #include "detect/audio/Mp3AudioFormat.h"
+#include "core/FileAccess.h"
 #include "library/previews/AudioPreviewManager.h"
 
 namespace brc
@@ -21,7 +22,13 @@ AudioPreviewLoadJob::~AudioPreviewLoadJob() = default;
 
 AudioPreview::Ptr AudioPreviewLoadJob::createPreviewFromFile (const juce::File& fileToRead)
 {
-    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (fileToRead) })
+    // Preview files come with packs: only a regular file is opened, without waiting.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (auto stream = FileAccess::openForReading (fileToRead, FileAccess::maxAudioFileBytes))
+        reader.reset (formats.createReaderFor (std::move (stream)));
+
+    if (reader != nullptr)
         return new AudioPreview (id, *reader, AudioPreviewManager::maxPreviewSeconds, fileToRead, gain);
 
     juce::Logger::writeToLog ("AudioPreviewLoadJob::createPreviewFromFile FAILED: sampleFileFullPath=" + fileToRead.getFullPathName());

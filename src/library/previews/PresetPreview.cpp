@@ -1,5 +1,7 @@
 #include "library/previews/PresetPreview.h"
 
+#include "core/FileAccess.h"
+
 namespace brc
 {
 namespace
@@ -50,15 +52,12 @@ PresetPreview::PresetPreview (const juce::File& previewFile, const juce::String&
 
 void PresetPreview::loadAverageValues()
 {
-    if (! summaryFile.existsAsFile() || summaryFile.getSize() > maxSummaryBytes)
+    juce::MemoryBlock data;
+
+    if (! summaryFile.existsAsFile() || ! FileAccess::readBytes (summaryFile, maxSummaryBytes, data))
         return;
 
-    juce::FileInputStream in (summaryFile);
-
-    if (! in.openedOk())
-        return;
-
-    const auto text = in.readEntireStreamAsString();
+    const auto text = FileAccess::textFromBytes (data.getData(), data.getSize());
 
     if (! isShallowJson (text))
         return;

@@ -1,6 +1,9 @@
 #include "library/samples/PersistentStore.h"
 
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
+
+#include <algorithm>
 
 namespace brc
 {
@@ -36,9 +39,25 @@ PersistentStore::PersistentStore()
 {
     file = FileManager::getInstance()->getInstallFolder().getChildFile ("Samples.db");
 
+    // SQLite would open a pipe for reading and writing and then wait on it for ever.
+    if (const auto kind = FileAccess::kindOfTarget (file); kind != FileKind::missing && kind != FileKind::regularFile)
+    {
+        logFailure ("open", "it is " + FileAccess::describe (kind) + "; it is left as it is and the sample library is not available");
+        return;
+    }
+
     if (! database.open (file))
     {
         logFailure ("open", database.getErrorText());
+        return;
+    }
+
+    // Someone else's database under this name is not changed: no table or index is added to it.
+    if (const auto foreign = findForeignSchema(); foreign.isNotEmpty())
+    {
+        logFailure ("open", "it is not this program's sample database (" + foreign
+                                + "); it is left as it is and the sample library is not available");
+        database.close();
         return;
     }
 
@@ -56,6 +75,48 @@ PersistentStore::PersistentStore()
         logFailure ("create the uuid index", database.getErrorText());
 
     addTag ("Imported");
+}
+
+juce::String PersistentStore::findForeignSchema()
+{
+    const SqlFieldSet nameField ({ SqlField ("name", SqlFieldType::text) });
+    std::vector<SqlRecord> tables;
+
+    // A file that cannot be read as a database at all is left to the statements below, which
+    // fail on it without writing.
+    if (! database.run ("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name",
+                        {}, &nameField, &tables))
+        return {};
+
+    const std::pair<const char*, SqlFieldSet> ours[] = { { "samples", getSamplesSchema() },
+                                                         { "recent_samples", getRecentSamplesSchema() },
+                                                         { "tags", getTagsSchema() } };
+
+    for (const auto& row : tables)
+    {
+        const auto name = row.getValueAt (0) != nullptr ? row.getValueAt (0)->asText() : juce::String();
+        const auto* known = std::find_if (std::begin (ours), std::end (ours), [&name] (const auto& t) { return name == t.first; });
+
+        if (known == std::end (ours))
+            return "it holds the table '" + name + "'";
+
+        SqlDatabase::Parameter table;
+        table.value.setText (name);
+        std::vector<SqlRecord> columns;
+
+        if (! database.run ("SELECT name FROM pragma_table_info(?)", { table }, &nameField, &columns))
+            return {};
+
+        juce::StringArray names;
+
+        for (const auto& column : columns)
+            names.add (column.getValueAt (0) != nullptr ? column.getValueAt (0)->asText() : juce::String());
+
+        if (names.joinIntoString (", ") != known->second.getColumnList())
+            return "its table '" + name + "' has the columns " + names.joinIntoString (", ");
+    }
+
+    return {};
 }
 
 PersistentStore::~PersistentStore()

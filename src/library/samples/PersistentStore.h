@@ -14,6 +14,11 @@ namespace brc
     sample, fourteen columns in a fixed order), "tags" and "recent_samples". One store per
     process, made on first use, deleted at shutdown.
 
+    A file that is not this program's database is never changed: a pipe, socket or device of
+    that name is not opened, and an SQLite file holding another table, or one of these tables
+    with other columns, is closed again without a table or index added. The store then stays
+    closed (a log line says why).
+
     A fresh database gets all three tables (and an index on the samples' uuid, so look-ups by
     uuid are keyed queries, not table reads). Every value is bound as an SQL parameter: names,
     tags and paths holding quotes, semicolons or SQL words are stored and found verbatim. A
@@ -65,6 +70,10 @@ public:
 
 private:
     bool usable (const char* operation);
+
+    /** Why the open database is someone else's (a table of another name, or one of ours with
+        other columns), or empty when it is this program's or empty. */
+    juce::String findForeignSchema();
     void logFailure (const char* operation, const juce::String& error);
 
     SqlDatabase database;

@@ -1,6 +1,7 @@
 #include "library/samples/SampleLoadJob.h"
 
 #include "detect/audio/Mp3AudioFormat.h"
+#include "core/FileAccess.h"
 #include "library/samples/AudioAnalyzer.h"
 #include "library/samples/PitchDetector.h"
 
@@ -40,7 +41,14 @@ juce::ThreadPoolJob::JobStatus SampleLoadJob::runJob()
     if (shouldExit() || sample == nullptr)
         return jobHasFinished;
 
-    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (sample->file) })
+    // Only a regular file is opened, without waiting: a pipe in an instrument folder never holds
+    // a pool thread.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+
+    if (auto stream = FileAccess::openForReading (sample->file, FileAccess::maxAudioFileBytes))
+        reader.reset (formats.createReaderFor (std::move (stream)));
+
+    if (reader != nullptr)
     {
         juce::Logger::writeToLog ("About to loadAudioData with ownerID: " + ownerId);
         sample->loadAudioData (sample->descriptor.name, *reader, maxSeconds, sample->file);

@@ -2,6 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
 #include "library/previews/AudioPreviewManager.h"
@@ -250,7 +251,11 @@ void PackList::startRename (PackListComponent& row)
 
 bool PackList::updatePackImage (PresetPack::Ptr pack, const juce::File& file)
 {
-    auto image = juce::ImageFileFormat::loadFrom (file);
+    // A chosen file is outside content: a pipe or device in its place is refused, not waited on.
+    juce::Image image;
+
+    if (juce::MemoryBlock data; FileAccess::readBytes (file, FileAccess::defaultMaxBytes, data))
+        image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
 
     if (! image.isValid())
     {

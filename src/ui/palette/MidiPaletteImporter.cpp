@@ -26,10 +26,11 @@ MidiImportResult MidiPaletteImporter::importInto (ChordPalette& palette, ChordGr
         name = "Untitled Chords";
 
     std::optional<double> fileTempo;
-    const auto list = MidiList::fromMidiFile (juce::File (path), fileTempo);
+    juce::String error;
+    const auto list = MidiList::fromMidiFile (juce::File (path), fileTempo, &error);
 
     if (list == nullptr)
-        return { 0, name, "Failed to read or parse the MIDI file." };
+        return { 0, name, error.isNotEmpty() ? error : juce::String ("Failed to read or parse the MIDI file.") };
 
     const auto byRoots = list->extractChordsByRootNotes();
 

@@ -1,5 +1,6 @@
 #include "ui/sampler/ChromatSamplerPanel.h"
 
+#include "core/CheckedXml.h"
 #include "core/Colours.h"
 #include "library/FileManager.h"
 #include "ui/editor/EditorInterface.h"
@@ -32,7 +33,7 @@ const FormatName formatNames[] = {
 /** How many samples the instrument's saved mapping holds (0 without a readable mapping). */
 int countSavedSamples (const juce::File& mappingFile)
 {
-    const auto xml = juce::parseXML (mappingFile);
+    const auto xml = CheckedXml::parseFile (mappingFile);
     if (xml == nullptr)
         return 0;
 

@@ -1,5 +1,6 @@
 #include "ui/sampler/SampleFileMoves.h"
 
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 
 namespace brc::SampleFileMoves
@@ -44,11 +45,8 @@ juce::Result moveToTag (SampleManager& manager, const SampleDescriptor& sample, 
         return juce::Result::fail ("The tag folder could not be created.");
 
     const auto destination = FileManager::firstFreeFile (folder, source.getFileName());
-    if (! source.copyFileTo (destination))
-    {
-        destination.deleteFile();
+    if (! FileAccess::copyFile (source, destination))
         return juce::Result::fail ("The sample file could not be copied.");
-    }
 
     updated.localPath = "/" + newTag + "/" + destination.getFileName();
     if (! manager.updateSampleDescriptor (updated))

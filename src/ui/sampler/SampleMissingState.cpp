@@ -2,6 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
 #include "library/SampleManager.h"
@@ -92,7 +93,8 @@ bool SampleMissingState::relinkTo (const juce::File& file)
     if (target.exists() && target != file)
         target = target.getNonexistentSibling (false);
 
-    if (! file.copyFileTo (target))
+    // The chosen file is outside content: only a regular file is copied, nothing half written.
+    if (target != file && ! FileAccess::copyFile (file, target))
         return false;
 
     missingSample.localPath = "/" + tag + "/" + target.getFileName();

@@ -1,5 +1,7 @@
 #include "ui/sampler/SamplePaths.h"
 
+#include "core/FileAccess.h"
+
 namespace brc::SamplePaths
 {
 juce::String normalise (const juce::String& path)
@@ -58,9 +60,7 @@ bool isInside (const juce::File& file, const juce::File& folder)
         return false;
 
     // Compare real locations, so a link inside the folder that leads out is not inside.
-    const auto real = file.exists() ? file.getLinkedTarget() : file;
-    const auto root = folder.getLinkedTarget();
-    return real.isAChildOf (root);
+    return FileAccess::resolvesInside (file, folder) && FileAccess::weaklyResolvedLocation (file) != FileAccess::realLocation (folder);
 }
 } // namespace
 
