@@ -10,7 +10,7 @@ constexpr std::uint8_t paletteKeyKind = 22;
 } // namespace
 
 PreviewPaletteKey::PreviewPaletteKey (Engine& e, int midiNote, BrcKeyboardState& previewState) :
-    PaletteWhiteKey (e, midiNote),
+    PaletteWhiteKey (e, nullptr, midiNote),
     state (previewState)
 {
 }
