@@ -7,7 +7,6 @@
 #include "core/Engine.h"
 #include "core/EventBuffer.h"
 #include "ui/palette/ChordKeyLabel.h"
-#include "ui/lab/ChordDisplayName.h"
 #include "ui/palette/ChromaticKeyboard.h"
 #include "ui/palette/Keyboard.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
@@ -110,7 +109,7 @@ juce::String PaletteWhiteKey::getHelpText() const
     if (chord == nullptr)
         return {};
 
-    auto text = "Play: " + normalizeChordDisplayName (chordKeyLabel (engine, *chord));
+    auto text = "Play: " + chordKeyLabel (engine, *chord);
 
     if (isEditable())
         text += juce::String::fromUTF8 (" \u2014 Click drawer below to edit or delete the chord (Ctrl+click to edit).");
@@ -240,7 +239,7 @@ void PaletteWhiteKey::handleMenuResult (int result)
 
 juce::String PaletteWhiteKey::getTooltipAt (juce::Point<int> point) const
 {
-    return isEditable() && getChord() != nullptr && isInDrawerArea (point) ? juce::String ("Edit chord") : juce::String();
+    return drawerEnabled && isEditable() && getChord() != nullptr && isInDrawerArea (point) ? juce::String ("Edit chord") : juce::String();
 }
 
 juce::MouseCursor::StandardCursorType PaletteWhiteKey::getCursorAt (juce::Point<int> point) const

@@ -1,6 +1,7 @@
 #include "ui/palette/PreviewPaletteKey.h"
 
 #include "core/BrcKeyboardState.h"
+#include "ui/toolkit/controls/RoundedButton.h"
 
 namespace brc
 {
@@ -36,6 +37,15 @@ void PreviewPaletteKey::mouseDown (const juce::MouseEvent& event)
         return;
 
     PaletteWhiteKey::mouseDown (event);
+}
+
+void PreviewPaletteKey::mouseEnter (const juce::MouseEvent& event)
+{
+    PaletteWhiteKey::mouseEnter (event);
+
+    // Outside the keyboard area the key shows its help text itself (its exit hides it).
+    if (getKeyboard() == nullptr)
+        showHelpTextFor (*this, helpText);
 }
 
 void PreviewPaletteKey::startChord()
