@@ -134,6 +134,7 @@ void styleIconButton (RoundedButton& b, const juce::Drawable& icon, int inset, c
     b.offContentColour = Palette::text;
     b.fadedColour = Palette::text.withAlpha (0.2f);
     b.pillShape = true;
+    b.setPadding (0.0f, 0.0f); // the icon's inset is its only margin
     b.setIcon (&icon, inset);
     b.helpText = help;
 }
@@ -144,6 +145,7 @@ void styleToggle (RoundedButton& b, const char* help)
     b.onContentColour = Palette::text;
     b.offContentColour = juce::Colours::white.withAlpha (0.6f);
     b.pillShape = true;
+    b.setPadding (0.0f, 0.0f); // the icon's inset is its only margin
     b.setClickingTogglesState (true);
     b.helpText = help;
 }
@@ -245,6 +247,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     exportButton.offFillColour = Palette::text;
     exportButton.fadedColour = Palette::text.withAlpha (0.2f);
     exportButton.pillShape = true;
+    exportButton.setPadding (0.0f, 0.0f);
     exportButton.setIcon (fileArrowIcon (true).get(), 8);
     exportButton.helpText = exportHelp;
     exportButton.setMouseCursor (juce::MouseCursor::DraggingHandCursor);

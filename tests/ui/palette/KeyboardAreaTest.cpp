@@ -348,7 +348,7 @@ TEST_F (KeyboardAreaFixture, LegendKeysShowSoundingNotesTheShownChordAndActiveTr
 
     manager.setChordMode (false);
     legend->refreshKeyStates();
-    EXPECT_EQ (legend->findKey (63)->getFillColour(), Palette::background.withAlpha (0.3f)) << "no transformer colour off chord mode";
+    EXPECT_EQ (legend->findKey (63)->getFillColour(), Palette::textDim.withAlpha (0.3f)) << "no transformer colour off chord mode";
     manager.setChordMode (true);
     legend->refreshKeyStates();
 
