@@ -125,25 +125,31 @@ protected:
         }
     }
 
-    /** Lets the display timers, fades and the OpenGL frames catch up, then reads the panel from
-        the screen (twice alike, so no frame is half drawn). */
-    juce::Image shoot (const juce::String& name)
+    /** Reads the panel from the screen once the display timers, fades and the OpenGL frames
+        have caught up: two reads alike (no frame half drawn) that show what the step expects. */
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& ready = {})
     {
         blocks (8);
-        settle (500);
         const auto area = panel().getScreenBounds();
-        auto image = orvelle::uitest::grabScreenArea (area);
+        juce::Image image;
 
-        for (int i = 0; i < 20; ++i)
+        const bool settled = orvelle::test::pumpUntil ([&]
         {
-            settle (120);
-            auto again = orvelle::uitest::grabScreenArea (area);
+            const auto first = orvelle::uitest::grabScreenArea (area);
+            settle (100);
+            const auto second = orvelle::uitest::grabScreenArea (area);
 
-            if (again.isValid() && image.isValid() && difference (image, again) == 0)
-                break;
+            if (! first.isValid() || difference (first, second) != 0 || (ready && ! ready (second)))
+                return false;
 
-            image = again;
-        }
+            image = second;
+            return true;
+        }, 30000);
+
+        EXPECT_TRUE (settled) << name << ": the screen never showed the expected state";
+
+        if (! image.isValid())
+            image = orvelle::uitest::grabScreenArea (area);
 
         const auto folder = juce::File (ORVELLE_PALETTE_SHOTS_DIR).getSiblingFile ("keyboard-area");
         folder.createDirectory();
@@ -184,7 +190,14 @@ protected:
 
         // At rest: the pointer over the header, nothing sounds, no key is lit.
         mouse (away(), false);
-        const auto rest = shoot ("keyboard-area-rest");
+        const auto noneLit = [&] (const juce::Image& shot)
+        {
+            for (int slot = 0; slot < 7; ++slot)
+                if (isNear (whiteBody (shot, slot), Palette::accent, 30))
+                    return false;
+            return true;
+        };
+        const auto rest = shoot ("keyboard-area-rest", noneLit);
         for (int slot = 0; slot < 7; ++slot)
             EXPECT_FALSE (isNear (whiteBody (rest, slot), Palette::accent, 30)) << slot;
 
@@ -194,15 +207,18 @@ protected:
         // buttons fade in.
         auto& header = panel().getHeader();
         mouse (at (header.getTitleLabel(), { 10, 10 }), false);
-        const auto hover = shoot ("keyboard-area-header-hover");
+        const auto menuDots = [&] (const juce::Image& shot)
+        {
+            return orvelle::uitest::countNotNear (shot, header.getMenuButton().getScreenBounds() - panel().getScreenPosition(), Palette::background, 40) > 3;
+        };
+        const auto hover = shoot ("keyboard-area-header-hover", menuDots);
         EXPECT_TRUE (header.getEditButton().isVisible());
-        EXPECT_GT (orvelle::uitest::countNotNear (hover, header.getMenuButton().getScreenBounds() - panel().getScreenPosition(), Palette::background, 40), 3)
-            << "the menu button's dots show";
+        EXPECT_TRUE (menuDots (hover)) << "the menu button's dots show";
 
         // A chord held: its key is lit, the chromatic keys show the chord.
         mouse (onWhite (0), false);
         mouse (onWhite (0), true);
-        const auto held = shoot ("keyboard-area-chord-held");
+        const auto held = shoot ("keyboard-area-chord-held", [&] (const juce::Image& shot) { return isNear (whiteBody (shot, 0), Palette::accent, 30); });
         EXPECT_TRUE (isNear (whiteBody (held, 0), Palette::accent, 30)) << whiteBody (held, 0).toString();
         EXPECT_FALSE (isNear (whiteBody (held, 1), Palette::accent, 30));
         mouse (onWhite (0), false);
@@ -216,7 +232,11 @@ protected:
         mouse (onWhite (1), true);
         blocks (4);
         mouse (onWhite (2), true);
-        const auto glide = shoot ("keyboard-area-glide");
+        const auto glide = shoot ("keyboard-area-glide", [&] (const juce::Image& shot)
+        {
+            return isNear (whiteBody (shot, 2), Palette::accent, 30) && ! isNear (whiteBody (shot, 0), Palette::accent, 30)
+                   && ! isNear (whiteBody (shot, 1), Palette::accent, 30);
+        });
         EXPECT_TRUE (isNear (whiteBody (glide, 2), Palette::accent, 30)) << whiteBody (glide, 2).toString();
         EXPECT_FALSE (isNear (whiteBody (glide, 0), Palette::accent, 30));
         EXPECT_FALSE (isNear (whiteBody (glide, 1), Palette::accent, 30));
@@ -227,7 +247,7 @@ protected:
         mouse (onBlack (1), false);
         mouse (onBlack (1), true);
         mouse (onBlack (1), false);
-        const auto strum = shoot ("keyboard-area-transformer-on");
+        const auto strum = shoot ("keyboard-area-transformer-on", [&] (const juce::Image& shot) { return isNear (blackBody (shot, 1), Palette::accent, 30); });
         EXPECT_TRUE (isNear (blackBody (strum, 1), Palette::accent, 30)) << blackBody (strum, 1).toString();
         EXPECT_FALSE (isNear (blackBody (strum, 2), Palette::accent, 30));
         mouse (onBlack (1), true);
