@@ -25,7 +25,6 @@
 namespace orvelle::uitest
 {
 juce::Image grabScreenArea (juce::Rectangle<int> area);
-void warpPointerTo (juce::Point<int> screen);
 }
 
 using namespace orvelle::edtest;
@@ -79,12 +78,22 @@ protected:
         settings().setValue (brc::PropertyStorage::zoomFactor, (double) zoom);
         auto& ed = openEditor();
         ed.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        ed.setTopLeftPosition (0, 0);
+
+        // In the screen's bottom right corner, away from the small windows other tests on this
+        // display open at its top left (the shots read the screen, whatever lies on top).
+        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+        ed.setTopLeftPosition (juce::jmax (0, screen.getRight() - ed.getWidth()), juce::jmax (0, screen.getBottom() - ed.getHeight()));
         ed.setVisible (true);
         window().setPanel (brc::PanelID::soundDesign);
+
+        // The header asks where the pointer is (its hover buttons) of the server, whose pointer
+        // other tests on this display may move: it is told the synthetic one instead.
+        panel().getHeader().pointerPosition = [this] { return panel().getHeader().getLocalPoint (nullptr, pointer); };
         settle (200);
         blocks (8);
     }
+
+    juce::Point<int> pointer { -100, -100 };
 
     float zoomNow() { return (float) editor().getWidth() / 1520.0f; }
 
@@ -96,7 +105,7 @@ protected:
     {
         auto* peer = editor().getPeer();
         ASSERT_NE (peer, nullptr);
-        orvelle::uitest::warpPointerTo (screen);
+        pointer = screen;
         const auto mods = down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
         peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->globalToLocal (screen.toFloat()), mods,
                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,

@@ -46,17 +46,3 @@ juce::Image grabScreenArea (juce::Rectangle<int> area)
 }
 } // namespace orvelle::uitest
 
-namespace orvelle::uitest
-{
-void warpPointerTo (juce::Point<int> screen)
-{
-    // JUCE reads the live pointer position from the server (Desktop::getMousePosition), so the
-    // synthetic mouse events of a test move the server's pointer too.
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        XWarpPointer (display, None, RootWindow (display, DefaultScreen (display)), 0, 0, 0, 0, screen.x, screen.y);
-        XSync (display, False);
-        XCloseDisplay (display);
-    }
-}
-} // namespace orvelle::uitest
