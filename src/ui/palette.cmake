@@ -12,6 +12,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/Keyboard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardLegend.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/Key.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyDrawerSlide.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/KeyScaleSelector.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/MidiPaletteImporter.cpp
@@ -21,6 +22,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/palette/PageSnapPosition.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteMidiFile.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteBlackKey.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKey.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteRollEditor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteSaveAsDialog.cpp

@@ -101,6 +101,8 @@ TEST_F (KeyboardState, RecordsWhereEachPressCameFrom)
         { "a host press after another source takes over", { note (16, 60), note (14, 60, 2) }, { 3, 0, 1, 14 } },
         { "kind 20 on a kind 24 key switches it", { note (24, 60), note (20, 60, 2) }, { 3, 1, 0, 20 } },
         { "kind 24 overrides a host press", { note (14, 60), note (24, 60, 3) }, { 5, 0, 1, 24 } },
+        { "a MIDI press leaves a kind-24 key pinned", { note (24, 60), note (1, 60, 2, 100, true) }, { 3, 0, 1, 24 } },
+        { "then kind 20 takes it over", { note (24, 60), note (1, 60, 2, 100, true), note (20, 60, 3) }, { 7, 1, 0, 20 } },
     };
 
     for (const auto& c : cases)

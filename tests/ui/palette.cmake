@@ -1,6 +1,7 @@
 # The palette keyboards: chord keys pressed with synthetic mouse events on a real engine, key
 # labels, MIDI export files (read back with python3-mido), the MIDI import into the engine's
-# palette and the session key save. Screenshots go to <build>/palette-keys.
+# palette and the session key save. Screenshots go to <build>/palette-keys; the keyboard area in
+# the real editor (OpenGL on, read back from the X server) to <build>/keyboard-area.
 orvelle_add_test(ui_palette
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
@@ -9,8 +10,10 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteEditDialogTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboardTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/GlissandoTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/GroovePaletteComboBoxTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardAreaTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardAreaShotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/KeyboardHeaderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/KeyScaleSelectorTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/MidiImportDialogTest.cpp
@@ -23,6 +26,7 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKeyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PianoRollTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChordsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/ScreenGrab.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
     DEFINITIONS
         ORVELLE_PALETTE_SHOTS_DIR="${CMAKE_BINARY_DIR}/palette-keys")

@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
+#include "ui/lab/ChordDisplayName.h"
 #include "ui/palette/PaletteMidiFile.h"
 
 namespace brc
@@ -53,10 +54,32 @@ juce::String chordKeyLabel (Engine& engine, const ChordItem& item)
     auto& presets = engine.getPresetManager();
 
     if (!presets.getLock() || name.isEmpty())
-        return name;
+        return normalizeChordDisplayName (name);
 
     const auto palette = item.state.getParent();
     const int paletteKey = pitchClassForNoteName (palette.getProperty (ids::chord_palette_key, "C").toString());
-    return transposeChordName (name, presets.getSessionKeyRoot() - paletteKey);
+    const auto moved = transposeChordName (name, presets.getSessionKeyRoot() - paletteKey);
+
+    if (moved == name)
+        return normalizeChordDisplayName (name);
+
+    // The display form reads accidentals written "#" and "b"; the moved root and bass are then
+    // shown with their signs again.
+    const juce::String sharp = juce::String::charToString (0x266f), flat = juce::String::charToString (0x266d);
+    auto shown = normalizeChordDisplayName (moved.replace (sharp, "#").replace (flat, "b"));
+
+    const auto signAfter = [&] (int letter)
+    {
+        if (letter >= 0 && letter + 1 < shown.length() && (shown[letter + 1] == '#' || shown[letter + 1] == 'b')
+            && juce::CharacterFunctions::isUpperCase (shown[letter]))
+            shown = shown.substring (0, letter + 1) + (shown[letter + 1] == '#' ? sharp : flat) + shown.substring (letter + 2);
+    };
+
+    signAfter (0);
+
+    if (const int bass = shown.lastIndexOf (" / "); bass >= 0)
+        signAfter (bass + 3);
+
+    return shown;
 }
 } // namespace brc

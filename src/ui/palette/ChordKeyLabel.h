@@ -16,8 +16,9 @@ class ChordItem;
 */
 juce::String transposeChordName (const juce::String& name, int semitones);
 
-/** The label a palette key shows for its chord: the name as stored, or, while the key lock is
-    on, transposed from the palette's key ("chord_palette_key" of the chord's palette) into the
-    session key. Message thread. */
+/** The label a palette key shows for its chord, in the chord symbols' display form
+    (normalizeChordDisplayName): the name as stored, or, while the key lock is on, transposed from
+    the palette's key ("chord_palette_key" of the chord's palette) into the session key, its new
+    root and bass written with "♯". Message thread. */
 juce::String chordKeyLabel (Engine& engine, const ChordItem& item);
 } // namespace brc

@@ -1,5 +1,7 @@
 #include "ui/palette/ChordPaletteEditDialog.h"
 
+#include "core/NoteNames.h"
+
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
 #include "chords/ChordNoteLists.h"
@@ -351,7 +353,7 @@ juce::String ChordPaletteEditDialog::rollHelpText (int pitch)
     if (pitch < 0)
         return help;
 
-    return juce::MidiMessage::getMidiNoteName (pitch, true, true, 4) + "  " + dash + "  " + help;
+    return keyboardNoteName (pitch) + "  " + dash + "  " + help;
 }
 
 void ChordPaletteEditDialog::visibilityChanged()

@@ -5,6 +5,9 @@
 #include "chords/TransformerConfigList.h"
 #include "core/BrcKeyboardState.h"
 #include "core/Engine.h"
+#include "library/PresetManager.h"
+#include "ui/palette/ChromaticKeyboard.h"
+#include "ui/palette/Keyboard.h"
 
 namespace brc
 {
@@ -21,90 +24,78 @@ constexpr int glideOn = 18;
 constexpr int glideOff = 19;
 } // namespace
 
-ChordPaletteKeyboard::ChordPaletteKeyboard (Engine& e) :
-    engine (e)
+ChordPaletteKeyboard::ChordPaletteKeyboard (Engine& e, Keyboard* keyboardArea) :
+    engine (e),
+    keyboard (keyboardArea)
 {
     setInterceptsMouseClicks (false, true);
     addMouseListener (this, true);
 
+    const int base = engine.getChordManager().getPaletteOctave() * 12 + 24;
+
     for (size_t i = 0; i < whiteKeys.size(); ++i)
     {
-        whiteKeys[i] = std::make_unique<PaletteWhiteKey> (engine, 0);
-        addAndMakeVisible (*whiteKeys[i]);
+        auto& key = whiteKeys[i];
+        key = std::make_unique<PaletteWhiteKey> (engine, keyboard, base + whiteSemitones[i]);
+        key->onEdit = [this] (int index)
+        {
+            if (onEditChord && index >= 0 && index < engine.getChordManager().getPalette().size())
+                onEditChord (index);
+        };
+        addAndMakeVisible (*key);
     }
 
-    renumberKeys();
-    engine.getChordManager().getPalette().addListener (this, true);
-    engine.getChordManager().addListener (this, true);
-    engine.getChordManager().getTransformerConfigs().addListener (this, true);
+    for (size_t i = 0; i < blackKeys.size(); ++i)
+    {
+        auto& key = blackKeys[i];
+        key = std::make_unique<PaletteBlackKey> (engine, keyboard, base + blackSemitones[i], "Turn a Transformer on or off");
+        key->onDrawerPressed = [this] (int pitch) { showTransformerDialog (pitch); };
+        addAndMakeVisible (*key);
+    }
+
+    auto& manager = engine.getChordManager();
+    manager.getPalette().addListener (this, true);
+    manager.addListener (this, true);
+    manager.getTransformerConfigs().addListener (this, true);
+    assignChordsToKeys();
     startTimerHz (30);
+    engine.getPresetManager().addListener (this, true);
 }
 
 ChordPaletteKeyboard::~ChordPaletteKeyboard()
 {
     stopTimer();
-    engine.getChordManager().getPalette().removeListener (this);
-    engine.getChordManager().removeListener (this);
-    engine.getChordManager().getTransformerConfigs().removeListener (this);
+    auto& manager = engine.getChordManager();
+    manager.getPalette().removeListener (this);
+    manager.removeListener (this);
+    manager.getTransformerConfigs().removeListener (this);
+    engine.getPresetManager().removeListener (this);
     endGlide();
 }
 
-void ChordPaletteKeyboard::makeBlackKey (size_t slot, int note)
+template <typename Fn>
+void ChordPaletteKeyboard::forEachKey (Fn&& fn)
 {
-    auto& key = blackKeys[slot];
-    juce::Rectangle<int> bounds;
+    for (auto& key : whiteKeys)
+        fn (static_cast<PaletteKey&> (*key));
 
-    if (key != nullptr)
-    {
-        bounds = key->getBounds();
-        removeChildComponent (key.get());
-    }
-
-    key = std::make_unique<PaletteBlackKey> (engine, note, "Turn a Transformer on or off");
-    key->setBounds (bounds);
-    key->onDrawerPressed = [this] (int pitch) { showTransformerDialog (pitch); };
-    key->setFade (alpha);
-    addAndMakeVisible (*key);
+    for (auto& key : blackKeys)
+        fn (static_cast<PaletteKey&> (*key));
 }
 
 void ChordPaletteKeyboard::renumberKeys()
 {
+    // The keys stay; only their notes move (a held press is released first).
     const int base = engine.getChordManager().getPaletteOctave() * 12 + 24;
 
     for (size_t i = 0; i < whiteKeys.size(); ++i)
-    {
-        // A key of another note is a new key; the old one releases a chord it still sounds.
-        auto& key = whiteKeys[i];
-        const int note = base + whiteSemitones[i];
-
-        if (key->getNote() != note)
-        {
-            const auto bounds = key->getBounds();
-            removeChildComponent (key.get());
-
-            if (mouseDownKey == key.get())
-                mouseDownKey = nullptr;
-
-            if (glideKey == key.get())
-                glideKey = nullptr; // its note is still ended by glideNote
-
-            key = std::make_unique<PaletteWhiteKey> (engine, note);
-            key->onEdit = [this] (int index)
-            {
-                if (onEditChord)
-                    onEditChord (index);
-            };
-            key->setBounds (bounds);
-            key->setFade (alpha);
-            addAndMakeVisible (*key);
-        }
-    }
+        whiteKeys[i]->renumber (base + whiteSemitones[i]);
 
     for (size_t i = 0; i < blackKeys.size(); ++i)
-        if (blackKeys[i] == nullptr || blackKeys[i]->getNote() != base + blackSemitones[i])
-            makeBlackKey (i, base + blackSemitones[i]);
+        blackKeys[i]->renumber (base + blackSemitones[i]);
 
     assignChordsToKeys();
+    repaint();
 }
 
 void ChordPaletteKeyboard::assignChordsToKeys()
@@ -114,15 +105,25 @@ void ChordPaletteKeyboard::assignChordsToKeys()
 
     for (int i = 0; i < numWhiteKeys; ++i)
     {
-        getWhiteKey (i).setChordIndex (i < numChords ? i : -1);
-        getWhiteKey (i).setEmptySlot (i == numChords);
+        auto& key = getWhiteKey (i);
+
+        if (i >= numChords)
+            key.clearChord();
+
+        key.setEmptySlot (false);
+
+        if (i < numChords)
+            key.setChordItem (i);
     }
+
+    if (numChords < numWhiteKeys)
+        getWhiteKey (numChords).setEmptySlot (true);
 
     for (auto& key : blackKeys)
     {
+        key->resetState();
         auto* config = manager.getTransformerConfigs().findByBlackKeyOnMessageThread (key->getNote(), 1, 1);
         key->setTransformerConfig (config);
-        key->resetState();
 
         if (config != nullptr)
         {
@@ -136,7 +137,6 @@ void ChordPaletteKeyboard::assignChordsToKeys()
         }
     }
 }
-
 void ChordPaletteKeyboard::showTransformerDialog (int pitch)
 {
     editingTransformerPitch = pitch;
@@ -149,19 +149,22 @@ void ChordPaletteKeyboard::showTransformerDialog (int pitch)
     assignChordsToKeys();
 }
 
-PaletteWhiteKey* ChordPaletteKeyboard::findKeyForPitch (int note)
+void ChordPaletteKeyboard::releaseAllKeys()
+{
+    forEachKey ([] (PaletteKey& key)
+    {
+        key.hideEditDrawer();
+        key.setSelected (false);
+    });
+
+    sendChangeMessage();
+}
+
+PaletteKey* ChordPaletteKeyboard::findKeyForPitch (int note)
 {
     for (auto& key : whiteKeys)
         if (key->getNote() == note)
             return key.get();
-
-    return nullptr;
-}
-
-juce::Component* ChordPaletteKeyboard::findAnyKeyForPitch (int note)
-{
-    if (auto* key = findKeyForPitch (note))
-        return key;
 
     for (auto& key : blackKeys)
         if (key->getNote() == note)
@@ -193,9 +196,13 @@ void ChordPaletteKeyboard::resized()
     }
 }
 
-PaletteWhiteKey* ChordPaletteKeyboard::keyAt (juce::Point<int> position)
+PaletteKey* ChordPaletteKeyboard::keyAt (juce::Point<int> position)
 {
     for (auto& key : whiteKeys)
+        if (key->getBounds().contains (position))
+            return key.get();
+
+    for (auto& key : blackKeys)
         if (key->getBounds().contains (position))
             return key.get();
 
@@ -205,26 +212,68 @@ PaletteWhiteKey* ChordPaletteKeyboard::keyAt (juce::Point<int> position)
 void ChordPaletteKeyboard::mouseDown (const juce::MouseEvent& event)
 {
     endGlide();
-    mouseDownKey = dynamic_cast<PaletteWhiteKey*> (event.eventComponent);
+    buttonDown = true;
+    mouseDownKey = dynamic_cast<PaletteKey*> (event.eventComponent);
+    // JUCE already told the pressed key it is under the pointer.
+    hoverKey = mouseDownKey;
+    releasedKey = nullptr;
+    releasedKeyHandedOver = false;
+    releasedKeyClear.cancel();
 }
 
 void ChordPaletteKeyboard::mouseDrag (const juce::MouseEvent& event)
 {
     auto* key = keyAt (event.getEventRelativeTo (this).getPosition());
 
+    // The key under the pointer changed: JUCE sends no enter or exit while the button is down,
+    // so the keys hear them from here.
+    if (key != hoverKey)
+    {
+        if (auto* old = hoverKey)
+        {
+            if (old == releasedKey)
+            {
+                releasedKey = nullptr;
+                releasedKeyHandedOver = false;
+            }
+
+            old->mouseExit (event.getEventRelativeTo (old));
+        }
+
+        if (key != nullptr)
+            key->mouseEnter (event.getEventRelativeTo (key));
+
+        hoverKey = key;
+    }
+
     if (key == nullptr)
-        return;
+        return; // outside every key the glide key keeps sounding
 
     if (mouseDownKey != nullptr && key != mouseDownKey)
     {
-        // The press is handed over: the pressed key ends its own chord now, so its later
-        // mouse up has nothing left to release.
+        // The press is handed over: the pressed key ends what its press sounds (its own release,
+        // so its later mouse up has nothing left to end), fades, gives up its legend highlight
+        // and closes its drawer.
+        releasedKey = mouseDownKey;
+        releasedKeyHandedOver = true;
         mouseDownKey->releaseNow();
+        mouseDownKey->startReleaseFade();
+
+        if (auto* area = mouseDownKey->getKeyboard())
+            area->setLegendKeyHighlight (mouseDownKey->getNote(), false, true);
+
+        mouseDownKey->hideEditDrawer();
         mouseDownKey = nullptr;
     }
 
     if (key == glideKey || key == mouseDownKey)
         return;
+
+    if (auto* area = key->getKeyboard())
+    {
+        auto* white = dynamic_cast<PaletteWhiteKey*> (key);
+        area->getChromaticKeyboard().showChord (white != nullptr ? white->getChord() : nullptr, true);
+    }
 
     endGlide();
     postPaletteKeyEvent (engine, glideOn, key->getNote(), 100);
@@ -235,7 +284,25 @@ void ChordPaletteKeyboard::mouseDrag (const juce::MouseEvent& event)
 void ChordPaletteKeyboard::mouseUp (const juce::MouseEvent&)
 {
     endGlide();
+    const bool releasedKeyUnderPointer = releasedKey != nullptr && releasedKey == hoverKey;
     mouseDownKey = nullptr;
+    hoverKey = nullptr;
+    buttonDown = false;
+
+    if (releasedKey != nullptr)
+    {
+        // Its own exit comes later and is ignored; a key the glide came back to keeps its
+        // highlight while the pointer stays on it.
+        if (! releasedKeyUnderPointer)
+            if (auto* area = releasedKey->getKeyboard())
+                area->setLegendKeyHighlight (releasedKey->getNote(), false, true);
+
+        releasedKeyClear.start (0.05, [this]
+        {
+            releasedKey = nullptr;
+            releasedKeyHandedOver = false;
+        });
+    }
 }
 
 void ChordPaletteKeyboard::endGlide()
@@ -252,10 +319,19 @@ void ChordPaletteKeyboard::messageReceived (const Message& message)
     const auto id = message.getMessageID();
 
     if (id == "OctaveChanged")
+    {
         renumberKeys();
+    }
     else if (id == "ChordItemAdded" || id == "ChordItemRemoved" || id == "ChordPaletteRebuilt" || id == "ChordPaletteCleared"
              || id == "TransformerConfigListRebuilt")
+    {
         assignChordsToKeys();
+    }
+    else if (id == "SessionKeyChanged" || id == "KeyLockChanged")
+    {
+        for (auto& key : whiteKeys)
+            key->updateChordLabel();
+    }
 }
 void ChordPaletteKeyboard::timerCallback()
 {
@@ -279,6 +355,12 @@ void ChordPaletteKeyboard::timerCallback()
         const auto entry = state.getKeyEntry (n);
         key->setNoteState (state.isNoteOnForChannels (-1, n), entry.transformerFlag != 0, entry.hostFlag != 0, entry.sourceKind);
     }
+
+    forEachKey ([] (PaletteKey& key)
+    {
+        if (key.consumeRepaintFlag())
+            key.repaint();
+    });
 }
 
 void ChordPaletteKeyboard::onAlphaChanged()

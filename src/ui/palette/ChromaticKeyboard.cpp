@@ -10,6 +10,7 @@
 #include "ui/palette/Keyboard.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/TextStyles.h"
+#include "core/NoteNames.h"
 
 namespace brc
 {
@@ -21,14 +22,6 @@ constexpr int whiteSemitones[] = { 0, 2, 4, 5, 7, 9, 11 };
 constexpr int blackLeftWhite[] = { 0, 1, 3, 4, 5 };
 constexpr int blackSemitones[] = { 1, 3, 6, 8, 10 };
 
-void post (Engine& engine, int kind, int note, int velocity, int position)
-{
-    auto& queue = engine.getUiEventQueue();
-    MidiEvent event (kind, note, velocity, 16);
-    event.setSamplePosition (position);
-    const juce::ScopedLock lock (queue.lock);
-    queue.events.addEvent (event);
-}
 bool quantizeIsOn (Engine& engine)
 {
     auto& presets = engine.getPresetManager();
@@ -36,9 +29,8 @@ bool quantizeIsOn (Engine& engine)
 }
 } // namespace
 
-ChromaticKey::ChromaticKey (Engine& e, int midiNote) :
-    engine (e),
-    note (midiNote)
+ChromaticKey::ChromaticKey (Engine& e, Keyboard* keyboardArea, int midiNote) :
+    Key (e, keyboardArea, midiNote)
 {
 }
 
@@ -50,34 +42,13 @@ ChromaticKey::~ChromaticKey()
 
 bool ChromaticKey::isBlack() const noexcept
 {
-    const int pc = note % 12;
+    const int pc = getNote() % 12;
     return pc == 1 || pc == 3 || pc == 6 || pc == 8 || pc == 10;
-}
-
-void ChromaticKey::setFlag (bool& flag, bool on)
-{
-    if (flag != on)
-    {
-        flag = on;
-        repaint();
-    }
-}
-
-void ChromaticKey::setNoteSource (int source)
-{
-    if (noteSource != source)
-    {
-        noteSource = source;
-        repaint();
-    }
 }
 
 juce::String ChromaticKey::getOctaveLabel() const
 {
-    if (note % 12 != 0)
-        return {};
-
-    return "C" + juce::String (static_cast<int> (std::floor ((note - 60) / 12.0)) + 3);
+    return getNote() % 12 == 0 ? keyboardNoteName (getNote()) : juce::String();
 }
 
 bool ChromaticKey::isInPlayingArea (juce::Point<float> p) const
@@ -95,7 +66,7 @@ void ChromaticKey::mouseDown (const juce::MouseEvent& event)
     if (pressed || ! isInPlayingArea (event.position))
         return;
 
-    post (engine, keyOn, note, 100, 0);
+    postOwnNoteOn();
     pressed = true;
     repaint();
 }
@@ -107,82 +78,56 @@ void ChromaticKey::mouseUp (const juce::MouseEvent&)
 
 void ChromaticKey::releaseNow()
 {
-    if (!pressed)
+    // A release ends the note only after a press that sounded.
+    if (! pressed)
         return;
 
-    post (engine, keyOff, note, 0, 0);
+    postOwnNoteOff();
     pressed = false;
     repaint();
 }
 
-void ChromaticKey::mouseEnter (const juce::MouseEvent&)
+bool ChromaticKey::isExitHeldByKeyboard() const
 {
-    hover.restart (true);
-    startAnimationTimer (50);
-    showHelpTextFor (*this, "Play a note");
-
-    if (auto* area = findParentComponentOfClass<Keyboard>())
-        area->setLegendKeyHighlight (note, true, false);
-}
-
-void ChromaticKey::mouseExit (const juce::MouseEvent&)
-{
-    // The key the glissando sounds keeps its glow and its legend highlight.
-    if (auto* keyboard = findParentComponentOfClass<ChromaticKeyboard>(); keyboard != nullptr && keyboard->isGlideKey (*this))
-        return;
-
-    hover.restart (false);
-    startAnimationTimer (50);
-    hideHelpTextFor (*this, "Play a note");
-
-    if (auto* area = findParentComponentOfClass<Keyboard>())
-        area->setLegendKeyHighlight (note, false, false);
-}
-
-void ChromaticKey::advanceAnimation()
-{
-    if (! hover.isResting())
-        hover.advance (deltaSeconds);
-
-    if (hover.isResting())
-        stopTimer();
-
-    repaint();
+    auto* owner = findParentComponentOfClass<ChromaticKeyboard>();
+    return owner != nullptr && owner->getReleasedKey() == this;
 }
 
 juce::Colour ChromaticKey::getBodyColour() const
 {
-    const bool sounding = pressed || (noteOn && noteSource != 18 && noteSource != 22 && noteSource != 24);
+    const int source = getNoteSource();
+    const bool sounding = pressed || (isNoteOn() && source != 18 && source != 22 && source != 24);
 
     if (sounding)
     {
-        if (! pressed && (primaryHighlight || noteSource == 26))
+        if (! pressed && (hasPrimaryHighlight() || source == 26))
             return Palette::cyan;
 
-        if (! pressed && noteSource == 29)
+        if (! pressed && source == 29)
             return Palette::slate;
 
         return Palette::accent;
     }
 
-    if (marked)
+    if (isMarked())
         return Palette::greyTeal.withAlpha (0.8f);
 
     const bool quantize = quantizeIsOn (engine);
-    const float scaleAlpha = quantize && ! inScale ? 0.3f : 1.0f;
+    const float scaleAlpha = quantize && ! isInScale() ? 0.3f : 1.0f;
     // The keyboard sits on the editor's dark background: a black key glows in the control
     // colour (the background colour would not show).
     const auto base = isBlack() ? Palette::control : Palette::text;
-    const auto colour = juce::Colours::transparentBlack.interpolatedWith (base, hover.position);
+    const auto colour = juce::Colours::transparentBlack.interpolatedWith (base, hoverValue.position);
     return colour.withMultipliedAlpha (scaleAlpha);
 }
 
 void ChromaticKey::paint (juce::Graphics& g)
 {
     const auto body = getBodyColour();
-    const bool lit = pressed || (noteOn && noteSource != 18 && noteSource != 22 && noteSource != 24);
+    const int source = getNoteSource();
+    const bool lit = pressed || (isNoteOn() && source != 18 && source != 22 && source != 24);
     const bool quantize = quantizeIsOn (engine);
-    const float scaleAlpha = quantize && ! inScale ? 0.3f : 1.0f;
+    const float scaleAlpha = quantize && ! isInScale() ? 0.3f : 1.0f;
     const float w = static_cast<float> (getWidth());
     const float h = static_cast<float> (getHeight());
 
@@ -192,7 +137,7 @@ void ChromaticKey::paint (juce::Graphics& g)
         g.setColour (body);
         g.fillEllipse (circle);
         g.setColour ((lit ? juce::Colours::black.withAlpha (0.15f) : Palette::text.withAlpha (0.25f)).withMultipliedAlpha (scaleAlpha));
-        g.drawEllipse (circle.reduced (1.0f), 2.0f);
+        g.drawEllipse (circle.reduced (1.0f), 2.0f); // a 2 px outline inside the circle
         return;
     }
 
@@ -200,7 +145,7 @@ void ChromaticKey::paint (juce::Graphics& g)
     g.setColour (body);
     g.fillRoundedRectangle (bar, 20.0f);
     g.setColour ((lit ? juce::Colours::black.withAlpha (0.15f) : Palette::text.withAlpha (0.4f)).withMultipliedAlpha (scaleAlpha));
-    g.drawRoundedRectangle (bar.reduced (1.0f), 20.0f, 2.0f);
+    drawInsetRoundedRect (g, bar, 2.0f, 20.0f);
 
     if (const auto label = getOctaveLabel(); label.isNotEmpty())
     {
@@ -211,8 +156,9 @@ void ChromaticKey::paint (juce::Graphics& g)
 }
 
 //==============================================================================
-ChromaticKeyboard::ChromaticKeyboard (Engine& e) :
-    engine (e)
+ChromaticKeyboard::ChromaticKeyboard (Engine& e, Keyboard* keyboardArea) :
+    engine (e),
+    keyboard (keyboardArea)
 {
     setInterceptsMouseClicks (false, true);
     addMouseListener (this, true);
@@ -231,7 +177,7 @@ ChromaticKeyboard::ChromaticKeyboard (Engine& e) :
     for (int note = lowestNote; note <= highestNote; ++note)
     {
         auto& key = keys[static_cast<size_t> (note - lowestNote)];
-        key = std::make_unique<ChromaticKey> (engine, note);
+        key = std::make_unique<ChromaticKey> (engine, keyboard, note);
         addAndMakeVisible (*key);
     }
 
@@ -293,6 +239,10 @@ void ChromaticKeyboard::timerCallback()
         key->setSecondaryHighlight (entry.hostFlag != 0);
         key->setNoteSource (entry.sourceKind);
     }
+
+    for (auto& key : keys)
+        if (key->consumeRepaintFlag())
+            key->repaint();
 }
 
 void ChromaticKeyboard::resized()
@@ -338,6 +288,8 @@ void ChromaticKeyboard::mouseDown (const juce::MouseEvent& event)
 {
     endGlide();
     pressedKey = dynamic_cast<ChromaticKey*> (event.eventComponent);
+    releasedKey = nullptr;
+    releasedKeyClear.cancel();
 }
 
 void ChromaticKeyboard::mouseDrag (const juce::MouseEvent& event)
@@ -345,21 +297,33 @@ void ChromaticKeyboard::mouseDrag (const juce::MouseEvent& event)
     auto* key = keyAt (event.getEventRelativeTo (this).getPosition());
 
     if (key == nullptr)
-        return;
+        return; // between the keys the glide note keeps sounding
 
     if (pressedKey != nullptr && key != pressedKey)
     {
-        pressedKey->releaseNow();
+        // The press is handed over: the pressed key ends its note, fades and lets go of its
+        // legend highlight; its own mouse exit comes only after the release and is ignored.
+        releasedKey = pressedKey;
+
+        if (auto* chromatic = dynamic_cast<ChromaticKey*> (pressedKey))
+            chromatic->releaseNow();
+
+        pressedKey->startReleaseFade();
+
+        if (auto* area = releasedKey->getKeyboard())
+            area->setLegendKeyHighlight (releasedKey->getNote(), false, false);
+
         pressedKey = nullptr;
     }
 
-    if (key == pressedKey || key->getNote() == glideNote)
+    if (key == glideKey || key == pressedKey)
         return;
 
     if (glideNote >= 0)
-        post (engine, keyOff, glideNote, 0, 1);
+        postKeyEvent (engine, keyOff, glideNote, 0, 1);
 
-    post (engine, keyOn, key->getNote(), 100, 1);
+    postKeyEvent (engine, keyOn, key->getNote(), 100, 1);
+    glideKey = key;
     glideNote = key->getNote();
 }
 
@@ -367,13 +331,22 @@ void ChromaticKeyboard::mouseUp (const juce::MouseEvent&)
 {
     endGlide();
     pressedKey = nullptr;
+
+    if (releasedKey != nullptr)
+    {
+        if (auto* area = releasedKey->getKeyboard())
+            area->setLegendKeyHighlight (releasedKey->getNote(), false, false);
+
+        releasedKeyClear.start (0.05, [this] { releasedKey = nullptr; });
+    }
 }
 
 void ChromaticKeyboard::endGlide()
 {
     if (glideNote >= 0)
-        post (engine, keyOff, glideNote, 0, 1);
+        postKeyEvent (engine, keyOff, glideNote, 0, 1);
 
+    glideKey = nullptr;
     glideNote = -1;
 }
 } // namespace brc

@@ -27,7 +27,7 @@ void Keyboard::setLegendKeyHighlight (int note, bool highlighted, bool force)
         return;
 
     if (! force)
-        if (auto* paletteKey = paletteKeyboard.findAnyKeyForPitch (note); paletteKey != nullptr && isUnderMouse && isUnderMouse (*paletteKey))
+        if (auto* paletteKey = paletteKeyboard.findKeyForPitch (note); paletteKey != nullptr && isUnderMouse && isUnderMouse (*paletteKey))
             return;
 
     if (legendKey->isHighlighted() != highlighted)

@@ -44,13 +44,20 @@ public:
 
     void resized() override;
 
-    /** Whether a key counts as under the mouse; tests replace it. */
-    std::function<bool (juce::Component&)> isUnderMouse = [] (juce::Component& c) { return c.isMouseOver (true); };
+    /** Whether a key counts as under the mouse: while a button is held on the palette keyboard,
+        the key its glide tracks under the pointer, else the one JUCE reports. Tests replace it. */
+    std::function<bool (juce::Component&)> isUnderMouse = [this] (juce::Component& c)
+    {
+        if (paletteKeyboard.isButtonDown())
+            return paletteKeyboard.getHoverKey() == &c;
+
+        return c.isMouseOver (true);
+    };
 
 private:
     Engine& engine;
-    ChordPaletteKeyboard paletteKeyboard { engine };
-    ChromaticKeyboard chromaticKeyboard { engine };
+    ChordPaletteKeyboard paletteKeyboard { engine, this };
+    ChromaticKeyboard chromaticKeyboard { engine, this };
     ChromaticKeyboardViewport viewport { engine, chromaticKeyboard };
     KeyboardLegend* legend = nullptr;
 

@@ -17,7 +17,9 @@
 #include "ui/palette/MidiPaletteImporter.h"
 #include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
+#include "ui/browser/BrowserCommon.h"
 #include "ui/toolkit/looks/Icons.h"
+#include "ui/toolkit/popups/MenuItems.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -134,6 +136,7 @@ void styleIconButton (RoundedButton& b, const juce::Drawable& icon, int inset, c
     b.offContentColour = Palette::text;
     b.fadedColour = Palette::text.withAlpha (0.2f);
     b.pillShape = true;
+    b.setPadding (0.0f, 0.0f); // the icon's inset is its only margin
     b.setIcon (&icon, inset);
     b.helpText = help;
 }
@@ -144,6 +147,7 @@ void styleToggle (RoundedButton& b, const char* help)
     b.onContentColour = Palette::text;
     b.offContentColour = juce::Colours::white.withAlpha (0.6f);
     b.pillShape = true;
+    b.setPadding (0.0f, 0.0f); // the icon's inset is its only margin
     b.setClickingTogglesState (true);
     b.helpText = help;
 }
@@ -199,7 +203,8 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     chordModeButton (e, {}),
     editButton (e, {}),
     exportButton (e, {}),
-    keyScaleSelector (e)
+    keyScaleSelector (e),
+    popupLookAndFeel (&e.getPropertyStorage())
 {
     addFadingComp (&paletteKeyboard);
     addFadingComp (&palettePicker);
@@ -235,6 +240,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     addAndMakeVisible (editButton);
     addFadingComp (&editButton);
 
+    popupLookAndFeel.iconSize = 19.0f;
     styleIconButton (menuButton, *dotsIcon(), 8, menuHelp);
     menuButton.onClick = [this] { showAndHandlePopupMenu(); };
     addAndMakeVisible (menuButton);
@@ -246,6 +252,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     exportButton.offFillColour = Palette::text;
     exportButton.fadedColour = Palette::text.withAlpha (0.2f);
     exportButton.pillShape = true;
+    exportButton.setPadding (0.0f, 0.0f);
     exportButton.setIcon (fileArrowIcon (true).get(), 8);
     exportButton.helpText = exportHelp;
     exportButton.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
@@ -254,15 +261,17 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     addFadingComp (&exportButton);
 
     styleIconButton (previousButton, *chevronCircleIcon (false), 5, previousHelp);
+    previousButton.insetFill = true;
     previousButton.onClick = [this] { stepPalette (-1); };
     addAndMakeVisible (previousButton);
     styleIconButton (nextButton, *chevronCircleIcon (true), 5, nextHelp);
+    nextButton.insetFill = true;
     nextButton.onClick = [this] { stepPalette (1); };
     addAndMakeVisible (nextButton);
 
     styleToggle (quantizeButton, quantizeHelp);
     quantizeButton.setButtonText ("Q");
-    quantizeButton.font = getFont (28, false).withHeight (28.0f);
+    quantizeButton.font = getFont (34).withHeight (28.0f); // the Regular face
     quantizeButton.setPadding (0.0f, 0.0f);
     quantizeButton.setTooltip ("Quantize notes");
     addAndMakeVisible (quantizeButton);
@@ -270,11 +279,13 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     styleToggle (keyLockButton, keyLockHelp);
     keyLockButton.setTooltip ("Lock Key");
     keyLockButton.setIcons (padlockIcon (true).get(), 6, padlockIcon (false).get(), 6);
+    keyLockButton.iconOffsets[0] = keyLockButton.iconOffsets[1] = { 0.0f, -1.0f }; // both padlocks 1 px higher
     addAndMakeVisible (keyLockButton);
 
     styleToggle (chordLockButton, chordLockHelp);
     chordLockButton.fadedColour = Palette::text.withAlpha (0.2f);
     chordLockButton.setIcons (padlockIcon (true).get(), 8, padlockIcon (false).get(), 8);
+    chordLockButton.iconOffsets[0] = chordLockButton.iconOffsets[1] = { 0.0f, -1.0f };
     addAndMakeVisible (chordLockButton);
 
     // The locks and Q are bound to the preset extras current now.
@@ -295,6 +306,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     for (auto* b : { &editButton, &chordLockButton, (RoundedButton*) &exportButton, &menuButton })
         b->setVisible (false);
 
+    paletteKeyboard.addChangeListener (this);
     paletteKeyboard.onEditChord = [this] (int index) { openPaletteEditDialog (index); };
     importDialog = std::make_unique<MidiImportDialog> (engine);
 
@@ -306,6 +318,7 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
 
 KeyboardHeader::~KeyboardHeader()
 {
+    paletteKeyboard.removeChangeListener (this);
     paletteKeyboard.onEditChord = nullptr;
     chordManager.removeListener (this);
     chordManager.getPalette().removeListener (this);
@@ -490,14 +503,23 @@ void KeyboardHeader::selectPaletteWithPath (const juce::String& path)
 juce::PopupMenu KeyboardHeader::buildPopupMenu()
 {
     juce::PopupMenu menu;
-    menu.addItem (newChordsItem, "New Chords");
-    menu.addItem (saveChordsAsItem, "Save Chords As...");
+    menu.setLookAndFeel (&popupLookAndFeel);
+    menu.addItem (newChordsItem, "New Chords", true, false, createBrowserDrawable (BrowserIcon::plusCircle));
+
+    const auto floppy = createBrowserDrawable (BrowserIcon::floppy);
+    auto* saveAs = new AdjustableIconItem (floppy.get(), "Save Chords As...", 18.0f, 18, 0, 0, 0);
+    saveAs->useCustomColour = false;
+    saveAs->customColour = Palette::textDim;
+    juce::PopupMenu::Item saveItem ("Save Chords As...");
+    saveItem.itemID = saveChordsAsItem;
+    saveItem.customComponent = saveAs;
+    menu.addItem (saveItem);
     menu.addSeparator();
 
     if (static_cast<bool> (engine.getPropertyStorage().getValue (PropertyStorage::soundDesignEnabled, false)))
-        menu.addItem (importFromMidiItem, "Import from MIDI");
+        menu.addItem (importFromMidiItem, "Import from MIDI", true, false, fileArrowIcon (false));
 
-    menu.addItem (exportToMidiItem, "Export to MIDI");
+    menu.addItem (exportToMidiItem, "Export to MIDI", true, false, fileArrowIcon (true));
     return menu;
 }
 
@@ -556,7 +578,9 @@ juce::File KeyboardHeader::writeDragMidiFile()
 
 void KeyboardHeader::handleMidiImport()
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Import from MIDI", juce::File(), "*.mid;*.midi");
+    fileChooser = std::make_unique<juce::FileChooser> ("Import Chords from MIDI File(s)",
+                                                       juce::File::getSpecialLocation (juce::File::userDocumentsDirectory),
+                                                       "*.mid;*.midi");
     juce::WeakReference<KeyboardHeader> weak (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
                                   | juce::FileBrowserComponent::canSelectMultipleItems,
@@ -653,10 +677,11 @@ void KeyboardHeader::closeImportDialog()
 
 void KeyboardHeader::exportChordsToMidiFile()
 {
-    const auto stem = juce::File::createLegalFileName (chordManager.getPalette().parent[ids::chord_palette_name].toString());
+    // The default name is the palette's own (not made safe; the dialog lets the user change it).
+    const auto name = chordManager.getPalette().paletteName.get();
     const auto start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-                           .getChildFile ((stem.isEmpty() ? juce::String ("exported_chords") : stem) + ".mid");
-    fileChooser = std::make_unique<juce::FileChooser> ("Export to MIDI", start, "*.mid");
+                           .getChildFile ((name.isEmpty() ? juce::String ("exported_chords") : name) + ".mid");
+    fileChooser = std::make_unique<juce::FileChooser> ("Export Chords to MIDI File", start, "*.mid;*.midi");
     juce::WeakReference<KeyboardHeader> weak (this);
     fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
                               [weak] (const juce::FileChooser& chooser)
@@ -664,25 +689,36 @@ void KeyboardHeader::exportChordsToMidiFile()
         if (weak == nullptr || chooser.getResult() == juce::File())
             return;
 
-        auto* self = weak.get();
-        juce::MidiFile file;
-        buildPaletteMidiFile (self->engine, file, self->chordManager.getPalette(), false, false, -1);
-        const auto target = chooser.getResult().withFileExtension ("mid");
-        juce::TemporaryFile temporary (target);
-        bool ok = false;
+        const auto message = weak->writeMidiExport (chooser.getResult());
 
-        if (auto out = temporary.getFile().createOutputStream())
-        {
-            ok = file.writeTo (*out);
-            out.reset();
-        }
-
-        ok = ok && temporary.overwriteTargetFileWithTemporary();
-
-        if (auto* editor = self->findParentComponentOfClass<EditorInterface>())
-            editor->showMessageDialog (ok ? 1 : 2, ok ? "Export Complete" : "Export Failed",
-                                       ok ? "The chords were saved to " + target.getFileName() : "The MIDI file could not be written.", nullptr);
+        if (auto* editor = weak->findParentComponentOfClass<EditorInterface>())
+            editor->showMessageDialog (message.iconType, message.title, message.text, nullptr);
     });
+}
+
+KeyboardHeader::ExportMessage KeyboardHeader::writeMidiExport (const juce::File& chosen)
+{
+    juce::MidiFile midi;
+    buildPaletteMidiFile (engine, midi, chordManager.getPalette(), false, false, 7);
+
+    // A name typed without its extension gets ".mid".
+    const auto target = chosen.hasFileExtension ("mid;midi") ? chosen : chosen.withFileExtension ("mid");
+
+    // The file is written beside the target and moved over it, so a failed write never leaves
+    // half a file where the user's file was.
+    juce::TemporaryFile temporary (target);
+    auto out = temporary.getFile().createOutputStream (32768);
+
+    if (out == nullptr || ! out->openedOk())
+        return { 2, "Export Error", "Could not open the selected file for writing." };
+
+    const bool written = midi.writeTo (*out, 1) && (out->flush(), out->getStatus().wasOk());
+    out.reset();
+
+    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+        return { 2, "Export Error", "Could not write MIDI data to the selected file." };
+
+    return { 1, "Export Successful", "Chords successfully exported to:\n" + target.getFullPathName() };
 }
 
 //==============================================================================

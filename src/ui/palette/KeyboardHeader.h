@@ -6,6 +6,7 @@
 #include "ui/palette/MidiImportDialog.h"
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/RoundedButton.h"
+#include "ui/toolkit/looks/BRCPopupLNF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,6 +42,7 @@ class KeyboardHeader : public juce::Component,
                        public juce::ActionBroadcaster,
                        public FadingCompContainer,
                        private MessageListener,
+                       private juce::ChangeListener,
                        private juce::ActionListener
 {
 public:
@@ -81,8 +83,12 @@ public:
     /** The previous (-1) or next (+1) palette of the library, wrapping. */
     void stepPalette (int delta);
 
-    /** Builds the palette menu (items in order, see the class note). */
+    /** Builds the palette menu (items in order, see the class note), each with its icon, drawn
+        with the header's menu look. */
     juce::PopupMenu buildPopupMenu();
+
+    /** The palette menu's look (its icons 19 pixels). */
+    BRCPopupLNF& getMenuLook() noexcept { return popupLookAndFeel; }
 
     /** Shows the menu at the menu button; the choice goes to handleMenuResult. */
     void showAndHandlePopupMenu();
@@ -101,8 +107,21 @@ public:
     /** The one import dialog, made with the header. */
     MidiImportDialog& getImportDialog() noexcept { return *importDialog; }
 
-    /** "Export to MIDI": asks for a file name and writes the palette as a MIDI file. */
+    /** "Export to MIDI": asks for a file name (in the documents folder, the palette's name as
+        the default) and writes the palette's first seven chords there as a MIDI file; the
+        result goes to the editor's message dialog. */
     void exportChordsToMidiFile();
+
+    /** What "Export to MIDI" shows after writing to the chosen file. */
+    struct ExportMessage
+    {
+        int iconType;
+        juce::String title, text;
+    };
+
+    /** Writes the export to that file ("mid" added to a name without ".mid" or ".midi"),
+        through a temporary file beside it. Message thread. */
+    ExportMessage writeMidiExport (const juce::File& chosen);
 
     /** The export button's drag file (the current palette, first seven chords). */
     juce::File writeDragMidiFile();
@@ -150,6 +169,7 @@ public:
 
 private:
     void messageReceived (const Message& message) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void actionListenerCallback (const juce::String& message) override;
     void updateHoverButtons();
     void setHoverButtonsShown (bool shown);
@@ -170,6 +190,7 @@ private:
         chordModeButton, editButton;
     MidiExportDragButton exportButton;
     KeyScaleSelector keyScaleSelector;
+    BRCPopupLNF popupLookAndFeel;
     std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<MidiImportDialog> importDialog;
     juce::Rectangle<int> keyScaleArea, legendArea;

@@ -21,6 +21,9 @@ constexpr int whiteOffsets[] = { 0, 2, 4, 5, 7, 9, 11 };
 constexpr int blackOffsets[] = { 1, 3, 6, 8, 10 };
 constexpr int blackLeftWhite[] = { 0, 1, 3, 4, 5 };
 constexpr int numPages = 4;
+
+// The idle colour of the legend's black keys (see LegendKey::getFillColour).
+const juce::Colour blackKeyIdle = Palette::textDim;
 } // namespace
 
 //==============================================================================
@@ -68,7 +71,9 @@ juce::Colour KeyboardLegend::LegendKey::getFillColour() const
     if (marked)
         return Palette::greyTeal.withAlpha (0.8f);
 
-    return highlighted ? Palette::background : Palette::background.withAlpha (0.3f);
+    // The legend sits on the editor's dark background, where dots in the background colour
+    // would not show: the black keys take the dim text colour.
+    return highlighted ? Palette::text : blackKeyIdle.withAlpha (0.3f);
 }
 
 void KeyboardLegend::LegendKey::paint (juce::Graphics& g)
@@ -442,7 +447,7 @@ void KeyboardLegend::paint (juce::Graphics& g)
         g.reduceClipRegion (viewportWindow.getBounds());
         g.setColour (Palette::text.withAlpha (0.7f));
         g.fillPath (whiteKeyShapes);
-        g.setColour (Palette::background.withAlpha (0.6f));
+        g.setColour (blackKeyIdle.withAlpha (0.6f));
         g.fillPath (blackKeyShapes);
     }
 
@@ -455,7 +460,7 @@ void KeyboardLegend::paint (juce::Graphics& g)
     g.reduceClipRegion (area);
     g.setColour (Palette::text.withAlpha (0.3f));
     g.fillPath (whiteKeyShapes);
-    g.setColour (Palette::background.withAlpha (0.2f));
+    g.setColour (blackKeyIdle.withAlpha (0.2f));
     g.fillPath (blackKeyShapes);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/palette/PaletteBlackKey.h"
 
+#include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/Keyboard.h"
 
 #include "chords/ChordManager.h"
@@ -81,13 +82,13 @@ juce::Path makeIcon (int type)
 bool isPerformanceType (int type) noexcept { return type == 3 || type == 4; }
 } // namespace
 
-PaletteBlackKey::PaletteBlackKey (Engine& e, int midiNote, const juce::String& help) :
-    engine (e),
-    note (midiNote),
-    helpText (help)
+PaletteBlackKey::PaletteBlackKey (Engine& e, Keyboard* keyboardArea, int midiNote, const juce::String& help) :
+    PaletteKey (e, keyboardArea, midiNote)
 {
+    helpText = help;
+    drawerEnabled = false;
     engine.getChordManager().addListener (this, true);
-    drawer.canOpen = [this] { return drawerEnabled && isEnabled() && (hovered || selected); };
+    drawer.canOpen = [this] { return drawerEnabled && isEnabled() && (pointerOver || selected); };
     drawer.onChange = [this] { repaint(); };
 }
 
@@ -141,23 +142,8 @@ void PaletteBlackKey::resetState()
 {
     selected = false;
     drawer.hide();
-    transformerActive = engine.getChordManager().getTransformerPlayer().getActiveKey() == note;
+    transformerActive = engine.getChordManager().getTransformerPlayer().getActiveKey() == getNote();
     repaint();
-}
-
-void PaletteBlackKey::setSelected (bool shouldBeSelected)
-{
-    if (selected != shouldBeSelected)
-    {
-        selected = shouldBeSelected;
-
-        if (selected && drawerEnabled)
-            drawer.show();
-        else if (! selected && ! hovered)
-            drawer.hide();
-
-        repaint();
-    }
 }
 
 void PaletteBlackKey::setActive (bool active)
@@ -183,10 +169,12 @@ void PaletteBlackKey::mouseDown (const juce::MouseEvent& event)
     {
         if (drawerEnabled)
         {
-            setSelected (true);
+            if (auto* owner = getPaletteKeyboard(); owner != nullptr && ! onDrawerPressed)
+                owner->showTransformerDialog (getNote());
+            else if (onDrawerPressed)
+                onDrawerPressed (getNote());
 
-            if (onDrawerPressed)
-                onDrawerPressed (note);
+            setSelected (true);
         }
 
         return;
@@ -195,12 +183,14 @@ void PaletteBlackKey::mouseDown (const juce::MouseEvent& event)
     auto& manager = engine.getChordManager();
     bodyPressed = true;
 
-    if (const int kind = performanceKindFor (note); kind > 0)
-        manager.activatePerformanceTransformer (kind, note);
-    else if (manager.getTransformerPlayer().getActiveKey() != note)
-        manager.activateTransformer (note);
+    const int pitch = getNote();
+
+    if (const int kind = performanceKindFor (pitch); kind > 0)
+        manager.activatePerformanceTransformer (kind, pitch);
+    else if (manager.getTransformerPlayer().getActiveKey() != pitch)
+        manager.activateTransformer (pitch);
     else if (!manager.isMomentaryMode())
-        manager.deactivateTransformer (note);
+        manager.deactivateTransformer (pitch);
 }
 
 void PaletteBlackKey::mouseUp (const juce::MouseEvent&)
@@ -215,74 +205,44 @@ void PaletteBlackKey::endPress()
 
     bodyPressed = false;
     auto& manager = engine.getChordManager();
+    const int pitch = getNote();
 
-    if (const int kind = performanceKindFor (note); kind > 0)
-        manager.deactivatePerformanceTransformer (kind, note);
-    else if (manager.isMomentaryMode() && manager.getTransformerPlayer().getActiveKey() == note)
-        manager.deactivateTransformer (note);
-}
-
-void PaletteBlackKey::mouseMove (const juce::MouseEvent& event)
-{
-    const bool inDrawer = event.position.y <= static_cast<float> (drawerHeight);
-
-    if (inDrawer != pointerInDrawer)
-    {
-        pointerInDrawer = inDrawer;
-
-        if (drawer.getAmount() > 0.0f)
-            repaint();
-    }
+    if (const int kind = performanceKindFor (pitch); kind > 0)
+        manager.deactivatePerformanceTransformer (kind, pitch);
+    else if (manager.isMomentaryMode() && manager.getTransformerPlayer().getActiveKey() == pitch)
+        manager.deactivateTransformer (pitch);
 }
 
 void PaletteBlackKey::mouseEnter (const juce::MouseEvent& event)
 {
-    hovered = true;
-    pointerInDrawer = event.position.y <= static_cast<float> (drawerHeight);
-
-    if (drawerEnabled && isEnabled())
-        drawer.show();
-
-    showHelpTextFor (*this, helpText);
-
-    if (auto* area = findParentComponentOfClass<Keyboard>())
-        area->setLegendKeyHighlight (note, true, true);
-
+    pointerOver = true;
+    PaletteKey::mouseEnter (event);
     repaint();
 }
 
-void PaletteBlackKey::mouseExit (const juce::MouseEvent&)
+void PaletteBlackKey::mouseExit (const juce::MouseEvent& event)
 {
-    hovered = false;
-    pointerInDrawer = false;
-
-    if (! selected)
-        drawer.hide();
-    hideHelpTextFor (*this, helpText);
-
-    if (auto* area = findParentComponentOfClass<Keyboard>())
-        area->setLegendKeyHighlight (note, false, true);
-
-    repaint();
-}
-
-void PaletteBlackKey::setFade (float amount)
-{
-    fade = amount;
-    setEnabled (fade < 1.0f);
+    pointerOver = false;
+    PaletteKey::mouseExit (event);
     repaint();
 }
 
 void PaletteBlackKey::setNoteState (bool held, bool primary, bool secondary, int source)
 {
-    if (held == noteOn && primary == primaryHighlight && secondary == secondaryHighlight && source == noteSource)
-        return;
+    setNoteOn (held);
+    setPrimaryHighlight (primary);
+    setSecondaryHighlight (secondary);
+    setNoteSource (source);
+}
 
-    noteOn = held;
-    primaryHighlight = primary;
-    secondaryHighlight = secondary;
-    noteSource = source;
-    repaint();
+juce::Colour PaletteBlackKey::getFillColour() const
+{
+    return selected ? Palette::control : Palette::background;
+}
+
+juce::Colour PaletteBlackKey::getHoverColour() const
+{
+    return selected ? Palette::control.withMultipliedBrightness (1.5f) : Palette::background.withAlpha (0.8f);
 }
 
 void PaletteBlackKey::messageReceived (const Message& message)
@@ -290,24 +250,25 @@ void PaletteBlackKey::messageReceived (const Message& message)
     const auto id = message.getMessageID();
     const auto& tree = message.tree;
     const int blackKey = tree.getProperty (messageProperties::blackKeyPitch, -1);
+    const int pitch = getNote();
 
     if (id == messageIds::EditingTransformer)
     {
-        if (static_cast<int> (tree.getProperty (ids::pitch, -1)) != note)
+        if (static_cast<int> (tree.getProperty (ids::pitch, -1)) != pitch)
             setSelected (false);
     }
     else if (id == messageIds::CloseTransformerEditor)
         setSelected (false);
     else if (id == messageIds::TransformerUpdated)
     {
-        if (static_cast<int> (tree.getProperty (ids::pitch, -1)) == note)
+        if (static_cast<int> (tree.getProperty (ids::pitch, -1)) == pitch)
             refreshTransformerInfo();
     }
     else if (id == messageIds::TransformerActivated)
-        setActive (blackKey == note);
+        setActive (blackKey == pitch);
     else if (id == messageIds::TransformerDeactivated)
     {
-        if (blackKey == note)
+        if (blackKey == pitch)
             setActive (false);
     }
     else if (id == messageIds::PerformanceTransformerActivated || id == messageIds::PerformanceTransformerDeactivated)
@@ -321,9 +282,12 @@ void PaletteBlackKey::paint (juce::Graphics& g)
 {
     const auto body = juce::Rectangle<float> (0.0f, static_cast<float> (drawerHeight), static_cast<float> (bodySize), static_cast<float> (bodySize));
     const int type = configType();
-    const bool performance = isPerformanceType (type) || performanceKindFor (note) > 0;
+    const bool performance = isPerformanceType (type) || performanceKindFor (getNote()) > 0;
+    const float f = juce::jmax (0.2f, 1.0f - getFade());
+    const float h = getHoverValue();
 
-    // The drawer: a tab with round top corners rising out of the body's middle.
+    // The drawer: a tab with round top corners rising out of the body's middle; its hover strip
+    // is the part above the body.
     if (const float out = drawer.getAmount(); drawerEnabled && out > 0.0f)
     {
         const float top = drawerHeight * (1.0f - out);
@@ -331,27 +295,25 @@ void PaletteBlackKey::paint (juce::Graphics& g)
         tab.addRoundedRectangle (0.0f, top, static_cast<float> (bodySize), body.getCentreY() - top, 20.0f, 20.0f, true, true, false, false);
         juce::Graphics::ScopedSaveState state (g);
         g.reduceClipRegion (tab);
-        g.setColour (Palette::text.withAlpha ((pointerInDrawer || selected) ? 0.4f : 0.2f));
+        g.setColour (Palette::text.withAlpha ((pointerInDrawer || selected) ? 0.4f : 0.2f).withMultipliedAlpha (f));
         g.fillRect (getLocalBounds().toFloat().withBottom (body.getY()));
         const auto strip = juce::Rectangle<float> (0.0f, top + 2.0f, static_cast<float> (getWidth()), drawerHeight * out);
-        g.setColour (Palette::text);
-
-        for (int i = -1; i <= 1; ++i)
-            g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (strip.getCentre().translated (5.0f * (float) i, 0.0f)));
+        drawDrawerDots (g, strip.getCentre(), Palette::text.withMultipliedAlpha (f));
     }
 
-    const auto fill = selected ? Palette::control : Palette::background;
-    const auto hover = selected ? Palette::control.withMultipliedBrightness (1.5f) : Palette::background.withAlpha (0.8f);
-    const float f = juce::jmax (0.2f, 1.0f - fade);
     auto bodyColour = transformerActive ? (performance ? Palette::orange : Palette::accent)
-                                        : (isEnabled() && hovered ? hover : fill);
+                                        : (isEnabled() ? getFillColour().interpolatedWith (getHoverColour(), h) : getFillColour());
 
     // A note held from elsewhere (the host, the other keyboards) tints the idle body.
-    if (noteOn && ! transformerActive)
+    if (isNoteOn() && ! transformerActive)
         bodyColour = bodyColour.overlaidWith (Palette::accent.withAlpha (0.35f));
+
     g.setColour (bodyColour.withMultipliedAlpha (f));
     g.fillEllipse (body);
 
+    // The ring: a latching key (strum, arpeggiator, playlist outside momentary mode) carries a
+    // thin accent ring at rest that thickens while its transformer plays; a key that sounds
+    // only while held (momentary mode, the performance keys) shows a dark ring only while on.
     if (engine.getChordManager().isMomentaryMode() || performance)
     {
         if (transformerActive)
@@ -368,8 +330,9 @@ void PaletteBlackKey::paint (juce::Graphics& g)
     }
 
     const auto ink = transformerActive ? Palette::background
-                                       : (selected ? Palette::accent
-                                                   : (isEnabled() && hovered ? Palette::text.withAlpha (0.8f) : Palette::text));
+                     : selected        ? Palette::accent
+                     : isEnabled()     ? Palette::text.interpolatedWith (Palette::text.withAlpha (0.8f), h)
+                                       : Palette::text;
 
     if (config != nullptr && !icon.isEmpty())
     {

@@ -2,7 +2,7 @@
 
 #include "chords/TransformerConfig.h"
 #include "core/Message.h"
-#include "ui/palette/KeyDrawerSlide.h"
+#include "ui/palette/PaletteKey.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,17 +30,15 @@ class Engine;
 
     Message thread only.
 */
-class PaletteBlackKey : public juce::Component,
+class PaletteBlackKey : public PaletteKey,
                         private MessageListener
 {
 public:
     static constexpr int drawerHeight = 24;
     static constexpr int bodySize = 40;
 
-    PaletteBlackKey (Engine& engine, int note, const juce::String& helpText);
+    PaletteBlackKey (Engine& engine, Keyboard* keyboard, int note, const juce::String& helpText);
     ~PaletteBlackKey() override;
-
-    int getNote() const noexcept { return note; }
 
     /** The transformer shown and switched (null: none). Takes the icon and help text of its
         type; a type outside 0..4 keeps the previous ones. */
@@ -50,30 +48,18 @@ public:
     /** Takes the icon and texts of the stored config's type again. */
     void refreshTransformerInfo();
 
-    /** Not selected; lit when the transformer player's active black key is this key. */
+    /** Drawer closed, not selected; lit when the transformer player's active black key is this
+        key. */
     void resetState();
 
-    void setDrawerEnabled (bool enabled) noexcept { drawerEnabled = enabled; }
-    /** The drawer's slide (its amount: 0 closed, 1 out). */
-    KeyDrawerSlide& getDrawerSlide() noexcept { return drawer; }
-    bool isDrawerEnabled() const noexcept { return drawerEnabled; }
-    void setSelected (bool shouldBeSelected);
-    bool isSelected() const noexcept { return selected; }
+    void setDrawerEnabled (bool enabled) noexcept { setEditDrawerEnabled (enabled); }
     bool isTransformerActive() const noexcept { return transformerActive; }
     const juce::String& getHelpText() const noexcept { return helpText; }
-
-    /** The fade amount (0 full colour, 1 dimmed to 20 % and disabled). */
-    void setFade (float amount);
-    float getFade() const noexcept { return fade; }
 
     /** The keyboard state of the key's note (set by the keyboard's timer): held on any channel,
         its two flags and the kind of the event that pressed it. A held note tints the body
         with the accent colour while its transformer is not on. */
     void setNoteState (bool held, bool primary, bool secondary, int source);
-    bool isNoteOn() const noexcept { return noteOn; }
-    bool hasPrimaryHighlight() const noexcept { return primaryHighlight; }
-    bool hasSecondaryHighlight() const noexcept { return secondaryHighlight; }
-    int getNoteSource() const noexcept { return noteSource; }
 
     /** 3 (reverse) for pitch class 8, 4 (key ramp) for 10, else -1. */
     static int performanceKindFor (int note) noexcept;
@@ -81,12 +67,20 @@ public:
     /** Called with the key's note when the drawer strip is pressed. */
     std::function<void (int)> onDrawerPressed;
 
+    /** Ends what the key's press switched on and would switch off on its release (a press
+        handed over to a glide, a key that goes away while held). */
+    void releaseNow() override { endPress(); }
+
+    bool isInDrawerArea (juce::Point<int> point) const override { return point.y <= drawerHeight; }
+
+    juce::Colour getFillColour() const override;
+    juce::Colour getHoverColour() const override;
+
     bool hitTest (int x, int y) override;
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
     void mouseEnter (const juce::MouseEvent& event) override;
     void mouseExit (const juce::MouseEvent& event) override;
-    void mouseMove (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
 private:
@@ -95,23 +89,13 @@ private:
     void endPress();
     int configType() const;
 
-    Engine& engine;
-    const int note;
-    juce::String helpText;
     juce::ReferenceCountedObjectPtr<TransformerConfig> config;
     juce::Path icon;
     float iconSize = 18.0f;
     float iconOffsetX = 0.0f;
     bool transformerActive = false;
-    bool drawerEnabled = false;
-    bool selected = false;
-    bool hovered = false;
-    bool pointerInDrawer = false;
-    KeyDrawerSlide drawer;
+    bool pointerOver = false;
     bool bodyPressed = false;
-    float fade = 0.0f;
-    bool noteOn = false, primaryHighlight = false, secondaryHighlight = false;
-    int noteSource = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteBlackKey)
 };

@@ -9,7 +9,11 @@
 #include "ui/palette/ChordKeyLabel.h"
 #include "ui/palette/ChromaticKeyboard.h"
 #include "ui/palette/Keyboard.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/toolkit/controls/RoundedButton.h"
+#include "ui/toolkit/looks/TextStyles.h"
+#include "ui/toolkit/looks/BRCPopupLNF.h"
+#include "ui/browser/BrowserCommon.h"
 
 namespace brc
 {
@@ -21,19 +25,14 @@ constexpr int paletteKeyOff = 23;
 
 void postPaletteKeyEvent (Engine& engine, int kind, int note, int velocity)
 {
-    auto& queue = engine.getUiEventQueue();
-    MidiEvent event (kind, note, velocity, 16);
-    event.setSamplePosition (1);
-
-    const juce::ScopedLock lock (queue.lock);
-    queue.events.addEvent (event);
+    postKeyEvent (engine, kind, note, velocity, 1);
 }
 
-PaletteWhiteKey::PaletteWhiteKey (Engine& e, int midiNote) :
-    engine (e),
-    note (midiNote)
+PaletteWhiteKey::PaletteWhiteKey (Engine& e, Keyboard* keyboardArea, int midiNote) :
+    PaletteKey (e, keyboardArea, midiNote),
+    numberFont (getFont (2, true).withHeight (36.0f))
 {
-    setInterceptsMouseClicks (true, false);
+    helpText = "Play a chord";
     drawer.canOpen = [this] { return isEnabled() && isEditable() && (getChord() != nullptr || emptySlot); };
     drawer.onChange = [this] { repaint(); };
 }
@@ -44,27 +43,11 @@ PaletteWhiteKey::~PaletteWhiteKey()
     release();
 }
 
-Keyboard* PaletteWhiteKey::getKeyboardArea() const
-{
-    return linkedKeyboard != nullptr ? linkedKeyboard : findParentComponentOfClass<Keyboard>();
-}
-
-void PaletteWhiteKey::setFade (float amount)
-{
-    fade = amount;
-    setEnabled (fade < 1.0f);
-    repaint();
-}
-
 void PaletteWhiteKey::setNoteFlags (bool primary, bool secondary, int source)
 {
-    if (primary == primaryHighlight && secondary == secondaryHighlight && source == noteSource)
-        return;
-
-    primaryHighlight = primary;
-    secondaryHighlight = secondary;
-    noteSource = source;
-    repaint();
+    setPrimaryHighlight (primary);
+    setSecondaryHighlight (secondary);
+    setNoteSource (source);
 }
 
 void PaletteWhiteKey::setChord (ChordItem* chord)
@@ -77,31 +60,38 @@ void PaletteWhiteKey::setChord (ChordItem* chord)
     repaint();
 }
 
-void PaletteWhiteKey::startHover (bool up)
-{
-    hover.rising = up;
-    startAnimationTimer (50);
-}
-
-void PaletteWhiteKey::advanceAnimation()
-{
-    if (! hover.isResting())
-        hover.advance (deltaSeconds);
-
-    if (hover.isResting())
-        stopTimer();
-
-    repaint();
-}
-
 void PaletteWhiteKey::setChordIndex (int index)
 {
-    if (index == chordIndex)
+    if (index < 0)
+    {
+        clearChord();
         return;
+    }
 
-    release();
-    chordIndex = index;
+    if (index != chordIndex)
+    {
+        release();
+        chordIndex = index;
+    }
+
+    updateChordLabel();
     repaint();
+}
+
+void PaletteWhiteKey::clearChord()
+{
+    release();
+    chordIndex = -1;
+    helpText.clear();
+    emptySlot = false;
+    setSelected (false);
+    drawer.hide();
+    repaint();
+}
+
+void PaletteWhiteKey::updateChordLabel()
+{
+    helpText = getHelpText();
 }
 
 ChordItem* PaletteWhiteKey::getChord() const
@@ -150,46 +140,96 @@ juce::Array<int> PaletteWhiteKey::getMenuItems() const
     return {};
 }
 
+void PaletteWhiteKey::showAndHandlePopupMenu()
+{
+    const auto items = getMenuItems();
+
+    if (items.isEmpty() || menuOpen)
+        return;
+
+    juce::PopupMenu menu;
+
+    for (const int id : items)
+    {
+        const auto icon = createBrowserDrawable (id == deleteItem ? BrowserIcon::trash : id == editItem ? BrowserIcon::pencil : BrowserIcon::plusCircle);
+        menu.addItem (id, id == deleteItem ? "Delete" : id == editItem ? "Edit" : "New", true, false,
+                      std::unique_ptr<juce::Drawable> (icon->createCopy()));
+    }
+
+    menu.setLookAndFeel (&getMenuLook());
+    menuOpen = true;
+    repaint();
+    const auto area = getScreenBounds();
+    juce::Component::SafePointer<PaletteWhiteKey> safe (this);
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (this)
+                            .withTargetScreenArea ({ area.getX() + (int) (area.getWidth() * 1.1), area.getY() - area.getHeight(),
+                                                     area.getWidth(), area.getHeight() })
+                            .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards),
+                        [safe] (int result)
+                        {
+                            if (safe != nullptr)
+                                safe->handleMenuResult (result);
+                        });
+}
+
 void PaletteWhiteKey::handleMenuResult (int result)
 {
     menuOpen = false;
     auto& palette = engine.getChordManager().getPalette();
 
-    if (! isMouseOver (true))
+    if (result == 0)
     {
-        // The pointer left while the menu was open: what its exit kept in place goes now.
-        hovered = false;
-        hover.snap (false);
+        if (! isMouseOver (true) && ! selected)
+        {
+            // The pointer left while the menu was open: what its exit kept in place goes now.
+            hoverValue.snap (false);
+            hideEditDrawer();
 
-        if (auto* area = getKeyboardArea())
-            area->getChromaticKeyboard().showChord (nullptr, true);
+            if (auto* area = getKeyboard())
+                area->getChromaticKeyboard().showChord (nullptr, true);
+        }
+
+        repaint();
+        return;
     }
-
-    if (result != 0 || ! hovered)
-        drawer.hide();
 
     if (result == deleteItem)
     {
-        if (auto* chord = getChord())
+        if (auto* chord = getChord(); chord != nullptr && chordIndex >= 0 && chordIndex < palette.size())
         {
             release();
-            palette.removeChordItem (chord); // the keyboard reassigns its keys on "ChordItemRemoved"
-            chordIndex = -1;
+            palette.removeChordItem (chord);
+            clearChord();
+
+            if (getKeyboard() != nullptr)
+                if (auto* owner = getPaletteKeyboard())
+                {
+                    owner->releaseAllKeys();
+                    owner->assignChordsToKeys();
+                }
         }
     }
     else if (result == editItem)
     {
+        hoverValue.snap (false);
+        hideEditDrawer();
+
         if (getChord() != nullptr && onEdit)
             onEdit (chordIndex);
     }
     else if (result == newItem && emptySlot && getChord() == nullptr)
     {
+        hoverValue.snap (false);
+        hideEditDrawer();
+
         if (palette.createChordItem ("unknown", {}, 120.0f) != nullptr)
         {
             chordIndex = palette.size() - 1;
             emptySlot = false;
+            updateChordLabel();
 
-            if (onEdit)
+            if (getKeyboard() != nullptr && onEdit)
                 onEdit (chordIndex);
         }
     }
@@ -199,7 +239,7 @@ void PaletteWhiteKey::handleMenuResult (int result)
 
 juce::String PaletteWhiteKey::getTooltipAt (juce::Point<int> point) const
 {
-    return isEditable() && getChord() != nullptr && isInDrawerArea (point) ? juce::String ("Edit chord") : juce::String();
+    return drawerEnabled && isEditable() && getChord() != nullptr && isInDrawerArea (point) ? juce::String ("Edit chord") : juce::String();
 }
 
 juce::MouseCursor::StandardCursorType PaletteWhiteKey::getCursorAt (juce::Point<int> point) const
@@ -216,61 +256,16 @@ juce::MouseCursor::StandardCursorType PaletteWhiteKey::getCursorAt (juce::Point<
     return juce::MouseCursor::NormalCursor;
 }
 
-void PaletteWhiteKey::mouseMove (const juce::MouseEvent& event)
+void PaletteWhiteKey::showEditDrawer()
 {
-    const bool inDrawer = isInDrawerArea (event.getPosition());
-
-    if (inDrawer != pointerInDrawer)
-    {
-        pointerInDrawer = inDrawer;
-
-        if (drawer.getAmount() > 0.0f)
-            repaint();
-    }
+    // The drawer opens 150 ms later when the key (still) has a chord or is the empty slot.
+    drawer.show();
 }
 
 void PaletteWhiteKey::mouseEnter (const juce::MouseEvent& event)
 {
-    hovered = true;
-    pointerInDrawer = isInDrawerArea (event.getPosition());
-    startHover (true);
-
-    if (isEnabled() && isEditable())
-        drawer.show();
-
-    if (const auto text = getHelpText(); text.isNotEmpty())
-        showHelpTextFor (*this, text);
-
-    if (auto* area = getKeyboardArea())
-    {
-        area->setLegendKeyHighlight (note, true, true);
-
-        if (auto* chord = getChord())
-            area->getChromaticKeyboard().showChord (chord, true);
-    }
-}
-
-void PaletteWhiteKey::mouseExit (const juce::MouseEvent&)
-{
-    hovered = false;
-    auto* area = getKeyboardArea();
-
-    if (area != nullptr && ! menuOpen)
-        area->getChromaticKeyboard().showChord (nullptr, true);
-
-    if (area != nullptr)
-        area->setLegendKeyHighlight (note, false, true);
-
-    if (! menuOpen)
-    {
-        hideHelpTextFor (*this, getHelpText());
-        startHover (false);
-        drawer.hide();
-    }
-
-    pointerInDrawer = false;
-
-    repaint();
+    updateChordLabel();
+    PaletteKey::mouseEnter (event);
 }
 
 void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
@@ -281,30 +276,9 @@ void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
     // The drawer is below the body (the bottom 24 pixels of a full-size key); the body always plays.
     if (event.position.y >= static_cast<float> (juce::jmax (bodyHeight, getHeight() - drawerHeight)))
     {
-        const auto items = getMenuItems();
+        if (drawerEnabled)
+            showAndHandlePopupMenu();
 
-        if (items.isEmpty() || menuOpen)
-            return;
-
-        juce::PopupMenu menu;
-
-        for (const int id : items)
-            menu.addItem (id, id == deleteItem ? "Delete" : id == editItem ? "Edit" : "New");
-
-        menuOpen = true;
-        repaint();
-        const auto area = getScreenBounds();
-        juce::Component::SafePointer<PaletteWhiteKey> safe (this);
-        menu.showMenuAsync (juce::PopupMenu::Options()
-                                .withTargetComponent (this)
-                                .withTargetScreenArea ({ area.getX() + (int) (area.getWidth() * 1.1), area.getY() - area.getHeight(),
-                                                         area.getWidth(), area.getHeight() })
-                                .withPreferredPopupDirection (juce::PopupMenu::Options::PopupDirection::downwards),
-                            [safe] (int result)
-                            {
-                                if (safe != nullptr)
-                                    safe->handleMenuResult (result);
-                            });
         return;
     }
 
@@ -312,8 +286,9 @@ void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
         return;
 
     const auto* chord = getChord();
+    const bool hasNotes = chord != nullptr && ! chord->getNotes().chord.notes.isEmpty();
 
-    if (chord != nullptr && event.mods.isCtrlDown() && isEditable() && ! chord->getNotes().chord.notes.isEmpty())
+    if (hasNotes && event.mods.isCtrlDown() && isEditable() && getKeyboard() != nullptr)
     {
         if (onEdit)
             onEdit (chordIndex);
@@ -321,7 +296,7 @@ void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
         return;
     }
 
-    if (chord == nullptr || chord->getNotes().chord.notes.isEmpty())
+    if (! hasNotes || getKeyboard() == nullptr)
         return;
 
     startChord();
@@ -331,22 +306,17 @@ void PaletteWhiteKey::mouseDown (const juce::MouseEvent& event)
 
 void PaletteWhiteKey::startChord()
 {
-    postPaletteKeyEvent (engine, paletteKeyOn, note, 100);
+    postPaletteKeyEvent (engine, paletteKeyOn, getNote(), 100);
 }
 
 void PaletteWhiteKey::endChord()
 {
-    postPaletteKeyEvent (engine, paletteKeyOff, note, 0);
-}
-
-void PaletteWhiteKey::mouseUp (const juce::MouseEvent&)
-{
-    release();
+    postPaletteKeyEvent (engine, paletteKeyOff, getNote(), 0);
 }
 
 void PaletteWhiteKey::release()
 {
-    if (!pressed)
+    if (! pressed)
         return;
 
     endChord();
@@ -354,13 +324,19 @@ void PaletteWhiteKey::release()
     repaint();
 }
 
-void PaletteWhiteKey::setNoteOn (bool isOn)
+juce::Colour PaletteWhiteKey::getFillColour() const
 {
-    if (noteOn == isOn)
-        return;
+    const auto text = Palette::text;
 
-    noteOn = isOn;
-    repaint();
+    if (getChord() != nullptr)
+        return selected ? Palette::control : text.withAlpha (0.4f);
+
+    return emptySlot ? text.withAlpha (0.2f).brighter (0.02f) : text.withAlpha (0.2f);
+}
+
+juce::Colour PaletteWhiteKey::getHoverColour() const
+{
+    return selected ? Palette::control.withMultipliedBrightness (1.5f) : Palette::text;
 }
 
 void PaletteWhiteKey::paint (juce::Graphics& g)
@@ -368,23 +344,20 @@ void PaletteWhiteKey::paint (juce::Graphics& g)
     const auto body = getLocalBounds().toFloat().withHeight (static_cast<float> (juce::jmin (bodyHeight, getHeight())));
     const bool hasChord = getChord() != nullptr;
     const auto text = Palette::text;
-    const float f = juce::jmax (0.2f, 1.0f - fade);
-    const float h = hover.position;
+    const float f = juce::jmax (0.2f, 1.0f - getFade());
+    const float h = getHoverValue();
     const bool lit = isActive();
 
-    // Idle a key with a chord is text at 0.4 and glows towards text while pointed at; a key
-    // without one (not the empty slot) stays faint.
-    const auto fill = hasChord ? text.withAlpha (0.4f) : emptySlot ? text.withAlpha (0.2f).brighter (0.02f) : text.withAlpha (0.2f);
     juce::Colour bodyColour;
 
     if (lit)
         bodyColour = Palette::accent;
     else if (! hasChord && ! emptySlot)
-        bodyColour = fill.withAlpha (0.1f);
+        bodyColour = getFillColour().withAlpha (0.1f);
     else if (isEnabled())
-        bodyColour = fill.interpolatedWith (text, h);
+        bodyColour = getFillColour().interpolatedWith (getHoverColour(), h);
     else
-        bodyColour = fill;
+        bodyColour = getFillColour();
 
     g.setColour (bodyColour.withMultipliedAlpha (f));
     g.fillRoundedRectangle (body, 20.0f);
@@ -392,20 +365,22 @@ void PaletteWhiteKey::paint (juce::Graphics& g)
     if (lit)
     {
         g.setColour (juce::Colours::black.withAlpha (0.15f * f));
-        g.drawRoundedRectangle (body.reduced (1.0f), 20.0f, 2.0f);
+        drawInsetRoundedRect (g, body, 2.0f, 20.0f);
     }
 
-    if (hasChord && chordIndex >= 0)
+    if (hasChord && chordIndex >= 0 && getKeyboard() != nullptr)
     {
         const auto ink = ! isEnabled() ? text.withAlpha (0.8f)
                          : lit         ? Palette::background
+                         : selected    ? Palette::accent
                                        : text.withAlpha (0.8f).interpolatedWith (Palette::background, h);
         g.setColour (ink.withMultipliedAlpha (f));
-        g.setFont (juce::Font (20.0f));
+        g.setFont (numberFont);
         g.drawText (juce::String (chordIndex + 1), body, juce::Justification::centred, true);
     }
 
-    // The drawer: a tab, 40 pixels wide with round ends, sliding out under the body.
+    // The drawer: a tab 40 pixels wide with round ends sliding out under the body; its hover
+    // strip is the 24 pixels above the tab's end.
     const float out = drawer.getAmount();
 
     if (out > 0.0f && getHeight() > bodyHeight && isEditable() && (hasChord || emptySlot))
@@ -419,9 +394,7 @@ void PaletteWhiteKey::paint (juce::Graphics& g)
         g.excludeClipRegion (getLocalBounds().withHeight (bodyHeight));
         g.setColour (text.withAlpha ((pointerInDrawer || menuOpen) ? 0.4f : 0.2f).withMultipliedAlpha (f));
         g.fillRoundedRectangle (tab, 20.0f);
-        g.setColour (text.withMultipliedAlpha (f));
-        for (int i = -1; i <= 1; ++i)
-            g.fillEllipse (juce::Rectangle<float> (3.0f, 3.0f).withCentre (strip.getCentre().translated (5.0f * (float) i, 0.0f)));
+        drawDrawerDots (g, strip.getCentre(), text.withMultipliedAlpha (f));
     }
 }
 } // namespace brc

@@ -1,6 +1,7 @@
 #include "ui/palette/PreviewPaletteKey.h"
 
 #include "core/BrcKeyboardState.h"
+#include "ui/toolkit/controls/RoundedButton.h"
 
 namespace brc
 {
@@ -10,7 +11,7 @@ constexpr std::uint8_t paletteKeyKind = 22;
 } // namespace
 
 PreviewPaletteKey::PreviewPaletteKey (Engine& e, int midiNote, BrcKeyboardState& previewState) :
-    PaletteWhiteKey (e, midiNote),
+    PaletteWhiteKey (e, nullptr, midiNote),
     state (previewState)
 {
 }
@@ -36,6 +37,15 @@ void PreviewPaletteKey::mouseDown (const juce::MouseEvent& event)
         return;
 
     PaletteWhiteKey::mouseDown (event);
+}
+
+void PreviewPaletteKey::mouseEnter (const juce::MouseEvent& event)
+{
+    PaletteWhiteKey::mouseEnter (event);
+
+    // Outside the keyboard area the key shows its help text itself (its exit hides it).
+    if (getKeyboard() == nullptr)
+        showHelpTextFor (*this, helpText);
 }
 
 void PreviewPaletteKey::startChord()

@@ -29,6 +29,7 @@ public:
     bool isActive() const override { return playing && getChord() != nullptr; }
 
     void mouseDown (const juce::MouseEvent& event) override;
+    void mouseEnter (const juce::MouseEvent& event) override;
 
 protected:
     void startChord() override;

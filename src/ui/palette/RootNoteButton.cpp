@@ -1,6 +1,7 @@
 #include "ui/palette/RootNoteButton.h"
 
 #include "core/Colours.h"
+#include "core/NoteNames.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -34,7 +35,7 @@ juce::String RootNoteButton::getValueText() const
     if (!isEnabled())
         return "-";
 
-    return juce::MidiMessage::getMidiNoteName (static_cast<int> (value.getValue()), true, true, 3);
+    return keyboardNoteName (static_cast<int> (value.getValue()));
 }
 
 void RootNoteButton::resized()

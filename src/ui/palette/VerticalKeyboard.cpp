@@ -1,5 +1,7 @@
 #include "ui/palette/VerticalKeyboard.h"
 
+#include "core/NoteNames.h"
+
 #include "core/Colours.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -44,7 +46,7 @@ juce::String VerticalKeyboard::keyLabel (int pitch)
     if (pitch < 0 || pitch % 12 != 0)
         return {};
 
-    return "C" + juce::String (pitch / 12 - 1);
+    return keyboardNoteName (pitch);
 }
 
 void VerticalKeyboard::paint (juce::Graphics& g)

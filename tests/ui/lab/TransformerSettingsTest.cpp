@@ -17,6 +17,7 @@
 #include "core/Identifiers.h"
 #include "support/TestSupport.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/Keyboard.h"
 #include "ui/palette/PaletteWhiteKey.h"
 #include "ui/lab/transformers/ArpTransformerSettings.h"
 #include "ui/lab/transformers/EditMidiTransformerDialog.h"
@@ -721,7 +722,8 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
 {
     juce::Component window;
     window.setBounds (0, 0, 600, 400);
-    ChordPaletteKeyboard keyboard (engine);
+    Keyboard area (engine); // the keyboard area the keys report to
+    ChordPaletteKeyboard keyboard (engine, &area);
     keyboard.setBounds (0, 200, 600, 200);
     window.addAndMakeVisible (keyboard);
     keyboard.assignChordsToKeys();

@@ -50,13 +50,38 @@ TEST (ChordKeyLabel, FollowsTheKeyLockAndThePalettesKey)
     auto* item = ChordItem::createFromChord (palette, chord, 120.0f);
     ASSERT_NE (item, nullptr);
 
+    // Labels are in the display form of chord symbols ("m" reads "min").
     rig.presets().setSessionKey (0);
     rig.presets().setKeyLock (false);
-    EXPECT_EQ (chordKeyLabel (rig.engine(), *item), "Am");
+    EXPECT_EQ (chordKeyLabel (rig.engine(), *item), "Amin");
 
     rig.presets().setKeyLock (true);
-    EXPECT_EQ (chordKeyLabel (rig.engine(), *item), "Cm");
+    EXPECT_EQ (chordKeyLabel (rig.engine(), *item), "Cmin");
 
     rig.presets().setSessionKey (9);
-    EXPECT_EQ (chordKeyLabel (rig.engine(), *item), "Am");
+    EXPECT_EQ (chordKeyLabel (rig.engine(), *item), "Amin");
+}
+
+TEST (ChordKeyLabel, MovedRootsAndBassesKeepTheirSignsInTheDisplayForm)
+{
+    // Session key D, palette in C: everything moves up two semitones.
+    EngineRig rig;
+    auto& palette = rig.engine().getChordManager().getPalette();
+    palette.clear();
+    palette.setPaletteKey (0);
+    rig.presets().setSessionKey (2);
+    rig.presets().setKeyLock (true);
+
+    struct Case { const char* name; const char* label; };
+
+    for (const auto& c : { Case { "Cm7/G", "Dmin7 / A" }, Case { "E", "F\xe2\x99\xafmaj" }, Case { "F#m", "G\xe2\x99\xafmin" },
+                           Case { "A7#9/E", "B7(#9) / F\xe2\x99\xaf" } })
+    {
+        Chord chord;
+        chord.name = juce::CharPointer_UTF8 (c.name);
+        chord.notes = { 60, 64, 67 };
+        auto* item = ChordItem::createFromChord (palette, chord, 120.0f);
+        ASSERT_NE (item, nullptr);
+        EXPECT_EQ (chordKeyLabel (rig.engine(), *item), juce::String (juce::CharPointer_UTF8 (c.label))) << c.name;
+    }
 }

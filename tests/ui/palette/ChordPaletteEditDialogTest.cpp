@@ -1298,7 +1298,7 @@ TEST_F (ChordsEditor, WhileOpenHelpGoesToTheDialogsOwnBarAndARollNoteShowsItsNam
 
     ASSERT_NE (middleC, nullptr);
     roll.mouseMove (rollEvent (roll, roll.noteBounds (*middleC).getCentre(), 1));
-    EXPECT_EQ (dialog->getHelpBar().getLabel().getText(), "C4  " + juce::String::charToString (0x2014) + "  " + help);
+    EXPECT_EQ (dialog->getHelpBar().getLabel().getText(), "C3  " + juce::String::charToString (0x2014) + "  " + help);
     EXPECT_NE (w.getHelpBar()->getLabel().getText(), dialog->getHelpBar().getLabel().getText()) << "not on the main bar";
 
     // Empty space: the help alone.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 using namespace brc;
@@ -310,4 +311,43 @@ TEST_F (ChromaticFixture, EveryCNamesItsOctaveUnderTheKey)
     EXPECT_GT (orvelle::uitest::countNotNear (image, { 0, 80, 40, 16 }, Palette::background, 30), 10);
     const auto d = orvelle::uitest::renderComponent (keyboard->getKey (62), 40, 96, Palette::background);
     EXPECT_EQ (orvelle::uitest::countNotNear (d, { 0, 80, 40, 16 }, Palette::background, 30), 0);
+}
+
+TEST_F (ChromaticFixture, AKeysGlowTakesThreeTicksEachWayAndFollowsItsHighlight)
+{
+    // The animation clock is the test's: each 20 ms step is one tick of the 50 Hz glow.
+    juce::int64 now = 5000;
+    AnimationTimer::setClockForTesting ([&] { return now; });
+    auto& key = keyboard->getKey (64);
+    std::vector<bool> hovers;
+    key.onHoverChanged = [&] (bool over) { hovers.push_back (over); };
+
+    const auto steps = [&] (std::initializer_list<float> values)
+    {
+        for (const float v : values)
+        {
+            now += 20;
+            ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (key.getHoverValue() - v) < 1.0e-4f; })) << v;
+        }
+    };
+
+    key.mouseEnter (at (key, { 20.0f, 30.0f }));
+    steps ({ 0.4f, 0.8f, 1.0f });
+    key.mouseExit (at (key, { 20.0f, 30.0f }));
+    steps ({ 0.6f, 0.2f, 0.0f });
+    EXPECT_EQ (hovers, (std::vector<bool> { true, false }));
+
+    // Marked by the transformer dialog: the same glow; a page dragging across its keys keeps
+    // the glow through the pointer's exit.
+    key.setHighlighted (true);
+    steps ({ 0.4f, 0.8f, 1.0f });
+    key.heldByDrag = true;
+    key.mouseExit (at (key, { 20.0f, 30.0f }));
+    EXPECT_EQ (hovers.size(), 2u);
+    EXPECT_EQ (key.getHoverValue(), 1.0f);
+    key.heldByDrag = false;
+    key.setHighlighted (false);
+    steps ({ 0.6f, 0.2f, 0.0f });
+
+    AnimationTimer::setClockForTesting (nullptr);
 }

@@ -366,7 +366,7 @@ TEST_F (KeyboardAreaFixture, LegendKeysShowSoundingNotesTheShownChordAndActiveTr
 
     manager.setChordMode (false);
     legend->refreshKeyStates();
-    EXPECT_EQ (legend->findKey (63)->getFillColour(), Palette::background.withAlpha (0.3f)) << "no transformer colour off chord mode";
+    EXPECT_EQ (legend->findKey (63)->getFillColour(), Palette::textDim.withAlpha (0.3f)) << "no transformer colour off chord mode";
     manager.setChordMode (true);
     legend->refreshKeyStates();
 
@@ -381,10 +381,10 @@ TEST_F (KeyboardAreaFixture, LegendKeysShowSoundingNotesTheShownChordAndActiveTr
 
 TEST_F (KeyboardAreaFixture, LegendHighlightsFollowTheKeysAndAPaletteKeyUnderTheMouseKeepsItsOwn)
 {
-    auto* paletteKey = area->getPaletteKeyboard().findAnyKeyForPitch (60);
+    auto* paletteKey = area->getPaletteKeyboard().findKeyForPitch (60);
     ASSERT_NE (paletteKey, nullptr);
-    EXPECT_EQ (area->getPaletteKeyboard().findAnyKeyForPitch (61), &area->getPaletteKeyboard().getBlackKey (0));
-    area->isUnderMouse = [&] (juce::Component& c) { return &c == paletteKey; };
+    EXPECT_EQ (area->getPaletteKeyboard().findKeyForPitch (61), &area->getPaletteKeyboard().getBlackKey (0));
+    area->isUnderMouse = [&] (juce::Component& c) { return &c == static_cast<juce::Component*> (paletteKey); };
     auto& c4 = *legend->findKey (60);
     auto& e2 = *legend->findKey (40);
 
@@ -543,32 +543,4 @@ TEST_F (KeyboardAreaFixture, ScreenshotOfTheKeyboardPanel)
     out.setPosition (0);
     out.truncate();
     juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
-TEST_F (KeyboardAreaFixture, ChromaticKeysHighlightTheirNoteOnTheLegendExceptTheGlideKeyOnItsWayOut)
-{
-    auto& chromatic = area->getChromaticKeyboard();
-    auto& c2 = chromatic.getKey (48);
-    auto& d2 = chromatic.getKey (50);
-    const auto event = [] (juce::Component& c, juce::Point<float> p) { return dragEvent (c, p.x, p.x).withNewPosition (p); };
-
-    c2.mouseEnter (event (c2, { 20.0f, 40.0f }));
-    EXPECT_TRUE (legend->findKey (48)->isHighlighted());
-    c2.mouseExit (event (c2, { 20.0f, 40.0f }));
-    EXPECT_FALSE (legend->findKey (48)->isHighlighted());
-
-    // Gliding from C2 onto D2: D2 sounds as the glide note and keeps its highlight when the
-    // pointer leaves it; the release ends the glide and the next exit clears it.
-    c2.mouseDown (event (c2, { 20.0f, 40.0f }));
-    chromatic.mouseDown (event (c2, { 20.0f, 40.0f }));
-    chromatic.mouseDrag (event (c2, (d2.getBounds().getCentre() - c2.getPosition()).toFloat()));
-    d2.mouseEnter (event (d2, { 20.0f, 40.0f }));
-    EXPECT_TRUE (chromatic.isGlideKey (d2));
-    d2.mouseExit (event (d2, { 20.0f, 40.0f }));
-    EXPECT_TRUE (legend->findKey (50)->isHighlighted());
-    chromatic.mouseUp (event (c2, { 20.0f, 40.0f }));
-    c2.mouseUp (event (c2, { 20.0f, 40.0f }));
-    EXPECT_FALSE (chromatic.isGlideKey (d2));
-    d2.mouseExit (event (d2, { 20.0f, 40.0f }));
-    EXPECT_FALSE (legend->findKey (50)->isHighlighted());
 }

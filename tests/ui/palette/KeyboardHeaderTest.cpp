@@ -19,6 +19,7 @@
 #include "ui/palette/ChordPaletteItemComponent.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/KeyboardHeader.h"
+#include "ui/toolkit/popups/MenuItems.h"
 
 #include <gtest/gtest.h>
 
@@ -172,8 +173,31 @@ TEST_F (HeaderFixture, TheMenuOffersMidiImportOnlyWithSoundDesignEnabled)
     EXPECT_EQ (menuTexts (header->buildPopupMenu()), juce::StringArray ({ "New Chords", "Save Chords As...", "Export to MIDI" }));
 
     settings.setValue (PropertyStorage::soundDesignEnabled, true);
-    EXPECT_EQ (menuTexts (header->buildPopupMenu()),
-               juce::StringArray ({ "New Chords", "Save Chords As...", "Import from MIDI", "Export to MIDI" }));
+    const auto menu = header->buildPopupMenu();
+    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "New Chords", "Save Chords As...", "Import from MIDI", "Export to MIDI" }));
+
+    // Every item carries its icon; "Save Chords As..." is an icon item of its own, in the dim
+    // text colour.
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+
+        if (item.isSeparator)
+            continue;
+
+        if (item.itemID == KeyboardHeader::saveChordsAsItem)
+        {
+            auto* custom = dynamic_cast<AdjustableIconItem*> (item.customComponent.get());
+            ASSERT_NE (custom, nullptr);
+            EXPECT_EQ (custom->text, "Save Chords As...");
+            EXPECT_NE (custom->icon, nullptr);
+            EXPECT_EQ (custom->customColour, Palette::textDim);
+        }
+        else
+        {
+            EXPECT_NE (item.image, nullptr) << item.text;
+        }
+    }
 }
 
 TEST_F (HeaderFixture, MenuChoicesSaveAsAndNewChords)

@@ -12,6 +12,7 @@
 #include "core/Engine.h"
 #include "support/TestSupport.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/Keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,7 @@ struct BlackKeyFixture : ::testing::Test
     EngineRig rig;
     ChordManager& manager = rig.engine().getChordManager();
     TransformerPlayer& player = manager.getTransformerPlayer();
+    std::unique_ptr<Keyboard> area; // the keyboard area the keys report to
     std::unique_ptr<ChordPaletteKeyboard> keyboard;
 
     void SetUp() override
@@ -68,7 +70,8 @@ struct BlackKeyFixture : ::testing::Test
         ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
         settle();
 
-        keyboard = std::make_unique<ChordPaletteKeyboard> (rig.engine());
+        area = std::make_unique<Keyboard> (rig.engine());
+        keyboard = std::make_unique<ChordPaletteKeyboard> (rig.engine(), area.get());
         keyboard->setBounds (0, 0, 400, 170);
         settle();
     }
@@ -76,6 +79,7 @@ struct BlackKeyFixture : ::testing::Test
     void TearDown() override
     {
         keyboard.reset();
+        area.reset();
         player.deactivate();
         manager.setMomentaryMode (false);
         settle();

@@ -17,6 +17,9 @@
 #include "ui/palette/MidiPaletteImporter.h"
 #include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
+#include "ui/lab/LabMidiDragSource.h"
+#include "core/Colours.h"
+#include "UiTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -771,4 +774,97 @@ TEST_F (HeaderImportFixture, SeveralFilesAreABatchWithoutTheForm)
     EXPECT_TRUE (host.shown.isEmpty());
     ASSERT_EQ (host.messages.size(), 1);
     EXPECT_TRUE (host.messages[0].startsWith ("1 Batch Import Complete: Processed 2 MIDI files.")) << host.messages[0];
+}
+
+TEST_F (PaletteMidiFixture, ExportToMidiWritesTheFirstSevenChordsOrSaysWhyNot)
+{
+    for (int i = 0; i < 9; ++i)
+        addChord ({ { 48 + i, 0.0, 1.0 } });
+
+    ChordPaletteKeyboard keys (rig.engine());
+    KeyboardHeader header (rig.engine(), keys);
+
+    struct Case { const char* chosen; const char* written; };
+
+    // A name typed without its extension gets ".mid"; ".mid" and ".midi" stay as chosen.
+    for (const auto& c : { Case { "song", "song.mid" }, Case { "song.mid", "song.mid" }, Case { "take.midi", "take.midi" } })
+    {
+        const auto target = folder.getChildFile (c.written);
+        target.replaceWithText ("an older file of that name, replaced whole ..........................................");
+        const auto message = header.writeMidiExport (folder.getChildFile (c.chosen));
+        EXPECT_EQ (message.iconType, 1) << c.chosen;
+        EXPECT_EQ (message.title, "Export Successful");
+        EXPECT_EQ (message.text, "Chords successfully exported to:\n" + target.getFullPathName());
+
+        const auto view = readWithMido (target);
+        EXPECT_EQ (view.type, 1);
+        EXPECT_EQ (view.ticksPerBeat, 960);
+        EXPECT_EQ (view.events.size(), 14u) << "seven one-note chords, on and off";
+        target.deleteFile();
+    }
+
+    const auto nowhere = folder.getChildFile ("no such folder").getChildFile ("song.mid");
+    const auto failed = header.writeMidiExport (nowhere);
+    EXPECT_EQ (failed.iconType, 2);
+    EXPECT_EQ (failed.title, "Export Error");
+    EXPECT_EQ (failed.text, "Could not open the selected file for writing.");
+    EXPECT_FALSE (nowhere.exists());
+}
+
+TEST_F (PaletteMidiFixture, TheDragSourceDragsEveryChordAfterFourPixelsAndDimsWithNothingToDrag)
+{
+    LabMidiDragSource source (rig.engine());
+    source.setBounds (0, 0, 160, 42);
+    juce::Array<juce::File> dragged;
+    source.startDrag = [&] (const juce::File& f) { dragged.add (f); };
+
+    const auto drag = [&] (float dx, bool down)
+    {
+        auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+        const auto t = juce::Time::getCurrentTime();
+        const juce::Point<float> from (20.0f, 20.0f);
+        const juce::MouseEvent e (mouse, from.translated (dx, 0.0f), down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                  1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &source, &source, t, from, t, 1, dx != 0.0f);
+
+        if (down)
+            source.mouseDrag (e);
+        else
+            source.mouseUp (e);
+    };
+
+    // Nothing to drag: drawn at 30 %, and a drag starts nothing.
+    const auto dim = orvelle::uitest::renderComponent (source, 160, 42, Palette::background);
+    drag (10.0f, true);
+    EXPECT_TRUE (dragged.isEmpty());
+    drag (10.0f, false);
+
+    source.setPalette (&palette);
+
+    for (int i = 0; i < 9; ++i)
+        addChord ({ { 48 + i, 0.0, 1.0 } }, "C");
+
+    const auto bright = orvelle::uitest::renderComponent (source, 160, 42, Palette::background);
+    const auto fullInk = orvelle::uitest::countNear (bright, bright.getBounds(), Palette::textDim, 12);
+    EXPECT_GT (fullInk, 40);
+    EXPECT_EQ (orvelle::uitest::countNear (dim, dim.getBounds(), Palette::textDim, 12), 0);
+    EXPECT_GT (orvelle::uitest::countNear (dim, dim.getBounds(), Palette::background.interpolatedWith (Palette::textDim, 0.3f), 12), 20);
+
+    drag (4.0f, true);
+    EXPECT_TRUE (dragged.isEmpty()) << "four pixels are still a click";
+    drag (5.0f, true);
+    ASSERT_EQ (dragged.size(), 1);
+    EXPECT_TRUE (source.isDragging());
+    EXPECT_EQ (source.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::CopyingCursor));
+    drag (30.0f, true);
+    EXPECT_EQ (dragged.size(), 1) << "one drag per press";
+    drag (30.0f, false);
+    EXPECT_FALSE (source.isDragging());
+    EXPECT_EQ (source.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::DraggingHandCursor));
+
+    // Without the timing every chord is a one-bar block; all nine are there (the header's drag
+    // button takes seven).
+    const auto view = readWithMido (dragged[0]);
+    EXPECT_EQ (view.events.size(), 18u);
+    EXPECT_EQ (dragged[0].getFileName(), paletteDragFileName (palette));
+    dragged[0].deleteFile();
 }

@@ -328,9 +328,10 @@ TEST_F (RollFixture, TheKeysBesideTheRollStandByItsRowsAndScrollWithIt)
     EXPECT_EQ (view.getViewPositionY(), 0);
 }
 
-TEST (VerticalKeyboardLabels, OnlyCsAreNamedWithMiddleCAsC4)
+TEST (VerticalKeyboardLabels, OnlyCsAreNamedInTheKeyboardsOctaveNumbering)
 {
-    const std::pair<int, const char*> cases[] = { { 24, "C1" }, { 60, "C4" }, { 108, "C8" }, { 21, "" }, { 61, "" } };
+    // Middle C is C3, as on the chromatic keyboard and the legend.
+    const std::pair<int, const char*> cases[] = { { 24, "C0" }, { 60, "C3" }, { 108, "C7" }, { 21, "" }, { 61, "" } };
 
     for (const auto& [pitch, label] : cases)
         EXPECT_EQ (VerticalKeyboard::keyLabel (pitch), juce::String (label)) << pitch;

@@ -40,6 +40,8 @@ struct PaletteKeyFixture : ::testing::Test
     EngineRig rig;
     ChordManager& manager = rig.engine().getChordManager();
     ChordPalette& palette = manager.getPalette();
+    // The keyboard area the keys report to (keys outside one play nothing).
+    std::unique_ptr<Keyboard> area = std::make_unique<Keyboard> (rig.engine());
 
     void SetUp() override
     {
@@ -108,7 +110,7 @@ TEST_F (PaletteKeyFixture, PressingAKeyPlaysItsChordAndReleasingEndsIt)
 
     for (const auto& c : { Case { 60, 0, { 60, 64, 67 } }, Case { 62, 1, { 62, 65, 69, 72 } } })
     {
-        PaletteWhiteKey key (rig.engine(), c.note);
+        PaletteWhiteKey key (rig.engine(), area.get(), c.note);
         key.setBounds (0, 0, 48, 90);
         key.setChordIndex (c.chordIndex);
         EXPECT_EQ (key.getHelpText().isNotEmpty(), true);
@@ -133,7 +135,7 @@ TEST_F (PaletteKeyFixture, PressesThatMustNotSoundPostNothing)
     for (const auto& c : { Case { "below the body", 0, 80.0f }, Case { "without a chord", -1, 30.0f },
                            Case { "an empty chord", 2, 30.0f }, Case { "past the palette", 7, 30.0f } })
     {
-        PaletteWhiteKey key (rig.engine(), 64);
+        PaletteWhiteKey key (rig.engine(), area.get(), 64);
         key.setBounds (0, 0, 48, 90);
         key.setChordIndex (c.chordIndex);
 
@@ -148,7 +150,7 @@ TEST_F (PaletteKeyFixture, PressesThatMustNotSoundPostNothing)
 
 TEST_F (PaletteKeyFixture, AKeyLosingItsChordOrItsLifeWhileHeldReleasesOnce)
 {
-    auto key = std::make_unique<PaletteWhiteKey> (rig.engine(), 60);
+    auto key = std::make_unique<PaletteWhiteKey> (rig.engine(), area.get(), 60);
     key->setChordIndex (0);
     key->mouseDown (mouseAt (*key, { 20.0f, 30.0f }, true));
     key->mouseDown (mouseAt (*key, { 20.0f, 30.0f }, true)); // a second press without release
@@ -166,7 +168,7 @@ TEST_F (PaletteKeyFixture, AKeyLosingItsChordOrItsLifeWhileHeldReleasesOnce)
 
 TEST_F (PaletteKeyFixture, Screenshot)
 {
-    PaletteWhiteKey played (rig.engine(), 60), idle (rig.engine(), 62), empty (rig.engine(), 64);
+    PaletteWhiteKey played (rig.engine(), area.get(), 60), idle (rig.engine(), area.get(), 62), empty (rig.engine(), area.get(), 64);
     played.setChordIndex (0);
     idle.setChordIndex (1);
     played.mouseDown (mouseAt (played, { 20.0f, 30.0f }, true));
@@ -240,7 +242,7 @@ juce::MouseEvent keyEvent (juce::Component& key, bool down)
 
 TEST_F (PaletteKeyFixture, KeyboardKeysHoldThePalettesChordsOnThePaletteOctave)
 {
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     keyboard.setBounds (0, 0, 400, 120);
 
     const int expectedNotes[] = { 60, 62, 64, 65, 67, 69, 71 };
@@ -270,7 +272,7 @@ TEST_F (PaletteKeyFixture, KeyboardKeysHoldThePalettesChordsOnThePaletteOctave)
 
 TEST_F (PaletteKeyFixture, ClickingAKeyboardKeyPlaysItsChordThroughTheEngine)
 {
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     keyboard.setBounds (0, 0, 400, 120);
     auto& key = keyboard.getWhiteKey (1);
 
@@ -285,7 +287,7 @@ TEST_F (PaletteKeyFixture, ClickingAKeyboardKeyPlaysItsChordThroughTheEngine)
 
 TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
 {
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     keyboard.setBounds (0, 0, 400, 120);
     auto& first = keyboard.getWhiteKey (0);
     takePosted (rig.engine());
@@ -316,7 +318,7 @@ TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
 
     // A glide still sounding when the keyboard goes away is ended.
     {
-        ChordPaletteKeyboard other (rig.engine());
+        ChordPaletteKeyboard other (rig.engine(), area.get());
         other.setBounds (0, 0, 400, 120);
         auto& k = other.getWhiteKey (0);
         k.mouseDown (keyEvent (k, true));
@@ -330,7 +332,7 @@ TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
 
 TEST_F (PaletteKeyFixture, GlidingOntoAKeySoundsItsChord)
 {
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     keyboard.setBounds (0, 0, 400, 120);
     auto& first = keyboard.getWhiteKey (0);
 
@@ -346,7 +348,7 @@ TEST_F (PaletteKeyFixture, GlidingOntoAKeySoundsItsChord)
 
 TEST_F (PaletteKeyFixture, KeyboardScreenshot)
 {
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     auto& key = keyboard.getWhiteKey (1);
     keyboard.setBounds (0, 0, 400, 120);
     key.mouseDown (keyEvent (key, true));
@@ -367,7 +369,7 @@ TEST_F (PaletteKeyFixture, KeyboardScreenshot)
 
 TEST_F (PaletteKeyFixture, TheKeyWhoseChordTheEnginePlaysLightsWhateverOctaveStartedIt)
 {
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     keyboard.setBounds (0, 0, 400, 120);
     juce::AudioBuffer<float> bus (2, 256);
 
@@ -417,7 +419,7 @@ TEST_F (PaletteKeyFixture, TheKeyWhoseChordTheEnginePlaysLightsWhateverOctaveSta
 TEST_F (PaletteKeyFixture, TheDrawerMenuDeletesEditsAndCreatesChords)
 {
     orvelle::uitest::ignoreXErrors();
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     keyboard.setBounds (0, 0, 400, 120);
     juce::Array<int> edited;
     keyboard.onEditChord = [&] (int index) { edited.add (index); };
@@ -516,8 +518,7 @@ TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked
     EXPECT_FALSE (previewState.isNoteOnForChannels (-1, 60));
     EXPECT_EQ (queuedEvents (22), 0);
 
-    Keyboard area (rig.engine());
-    key.setKeyboard (&area);
+    key.setKeyboard (area.get());
     key.mouseDown (mouseAt (key, { 20.0f, 30.0f }, true));
     EXPECT_TRUE (previewState.isNoteOnForChannels (-1, 60));
     EXPECT_EQ (previewState.getKeyEntry (60).sourceKind, 22);
@@ -546,7 +547,7 @@ TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked
     {
         PreviewPaletteKey held (rig.engine(), 62, previewState);
         held.setChord (item.get());
-        held.setKeyboard (&area);
+        held.setKeyboard (area.get());
         held.mouseDown (mouseAt (held, { 20.0f, 30.0f }, true));
         EXPECT_TRUE (previewState.isNoteOnForChannels (-1, 62));
     }
@@ -557,7 +558,7 @@ TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked
 //==============================================================================
 TEST_F (PaletteKeyFixture, TooltipAndCursorFollowTheKeyAndThePointersPlace)
 {
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     keyboard.setBounds (0, 0, 400, 120);
     BrcKeyboardState state;
     PreviewPaletteKey preview (rig.engine(), 60, state);
@@ -594,7 +595,7 @@ TEST_F (PaletteKeyFixture, TheDrawerSlidesOutAfterTheDelayAndBackWhenThePointerL
 {
     juce::int64 now = 1000;
     AnimationTimer::setClockForTesting ([&] { return now; }); // the keys' own timers make no progress
-    ChordPaletteKeyboard keyboard (rig.engine());
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
     keyboard.setBounds (0, 0, 400, 120);
     auto& key = keyboard.getWhiteKey (0);
     auto& slide = key.getDrawerSlide();
