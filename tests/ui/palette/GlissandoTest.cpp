@@ -103,7 +103,7 @@ struct GlideFixture : ::testing::Test
         host.reset();
         manager.getTransformerPlayer().deactivate();
         AnimationTimer::setClockForTesting (nullptr);
-        orvelle::test::pumpMessages (20);
+        orvelle::test::flushMessages();
     }
 
     ChordPaletteKeyboard& palette() { return host->area.getPaletteKeyboard(); }
