@@ -37,6 +37,8 @@ void OscilloscopeRenderProgram::releaseResources() {}
 
 void OscilloscopeRenderProgram::setViewport (juce::Rectangle<float> area)
 {
+    pictureChanged.store (true);
+
     if (auto* u = resolutionUniform.get())
         u->set (area.getWidth(), area.getHeight());
 
@@ -95,6 +97,7 @@ void OscilloscopeRenderProgram::draw()
     {
         if (auto* u = lineColourUniform.get())
         {
+            pictureChanged.store (true);
             const auto colour = getLineColour();
             u->set (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue());
         }
@@ -104,9 +107,19 @@ void OscilloscopeRenderProgram::draw()
         }
     }
 
-    if (updateFromAudio())
+    if (! held.load() && updateFromAudio())
+    {
+        if (trace.getWindow() != sentWindow)
+        {
+            sentWindow = trace.getWindow();
+            pictureChanged.store (true);
+        }
+
         if (auto* u = audioVisualData.get())
-            u->set (trace.getWindow().data(), OscilloscopeTrace::windowSize);
+            u->set (sentWindow.data(), OscilloscopeTrace::windowSize);
+    }
+
+    framesDrawn.fetch_add (1, std::memory_order_relaxed);
 
     glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
     glDisable (GL_BLEND);

@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -51,6 +52,19 @@ public:
     /** The trace (window, rings). Program lock held. */
     const OscilloscopeTrace& getTrace() const noexcept { return trace; }
 
+    /** While held, frames draw the last picture again and leave the waiting samples alone (the
+        view is covered by a dialog). Any thread. */
+    void setHeld (bool shouldHold) noexcept { held.store (shouldHold); }
+    bool isHeld() const noexcept { return held.load(); }
+
+    /** True once after a frame whose picture differed from the one before (new values in the
+        window, a new colour or viewport); cleared by the call. The view keeps asking for frames
+        while this or the sounding count moves. Any thread. */
+    bool takePictureChanged() noexcept { return pictureChanged.exchange (false); }
+
+    /** Frames drawn. Any thread. */
+    int getNumFramesDrawn() const noexcept { return framesDrawn.load(); }
+
 private:
     std::vector<float> scratch0, scratch1;
     OscilloscopeTrace trace;
@@ -64,6 +78,9 @@ private:
     OpenGLUtil::UniformHandle resolutionUniform { "resolution" };
     OpenGLUtil::UniformHandle originUniform { "origin" };
     juce::Point<float> originOffset;
+    std::array<float, OscilloscopeTrace::windowSize> sentWindow {};
+    std::atomic<bool> held { false }, pictureChanged { true };
+    std::atomic<int> framesDrawn { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeRenderProgram)
 };

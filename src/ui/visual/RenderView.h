@@ -6,6 +6,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -56,6 +57,12 @@ public:
     /** Asks the manager for a GL frame without repainting any component; nothing without a
         manager. Any thread but the GL thread inside a frame. */
     void requestFrame();
+
+    /** Whether something in front hides the view although it is showing (a dialog over the
+        whole window): set by the owner, false when unset. A covered view keeps its picture and
+        asks for no frames. Message thread. */
+    std::function<bool()> coveredCheck;
+    bool isCovered() const { return coveredCheck != nullptr && coveredCheck(); }
 
     /** The view's rectangle in the attached component's pixels, y from the bottom, reaching one
         pixel below and above the view. Any thread. */
