@@ -67,6 +67,10 @@ private:
     std::unique_ptr<brc::OpenGLUtil::ContextManager> manager;
 };
 
+/** What the X server shows in that area of the screen (the window as composited, OpenGL
+    included), opaque; empty when it cannot be read. Any thread. */
+juce::Image grabScreen (juce::Rectangle<int> screenArea);
+
 /** The reason a GL test is skipped. */
 inline constexpr const char* noContextReason = "no OpenGL 3.2 context on this display";
 } // namespace orvelle::gltest

@@ -2,6 +2,8 @@
 
 #include "ui/visual/ShaderSources.h"
 
+#include <cmath>
+
 namespace brc
 {
 OscilloscopeRenderProgram::OscilloscopeRenderProgram (int fifoCapacity, double initialSampleRate, juce::Colour colour)
@@ -109,9 +111,17 @@ void OscilloscopeRenderProgram::draw()
 
     if (! held.load() && updateFromAudio())
     {
-        if (trace.getWindow() != sentWindow)
+        // Only a visible change counts: a value moving by less than a quarter of a pixel of
+        // the tallest view (the noise of a decayed voice, a crossing found in it) does not.
+        const auto& window = trace.getWindow();
+        bool moved = false;
+
+        for (size_t k = 0; k < window.size() && ! moved; ++k)
+            moved = std::abs (window[k] - sentWindow[k]) > visibleChange;
+
+        if (moved)
         {
-            sentWindow = trace.getWindow();
+            sentWindow = window;
             pictureChanged.store (true);
         }
 

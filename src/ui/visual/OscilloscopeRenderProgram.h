@@ -62,6 +62,9 @@ public:
         while this or the sounding count moves. Any thread. */
     bool takePictureChanged() noexcept { return pictureChanged.exchange (false); }
 
+    /** The smallest change of a window value that counts as a new picture. */
+    static constexpr float visibleChange = 2.5e-4f;
+
     /** Frames drawn. Any thread. */
     int getNumFramesDrawn() const noexcept { return framesDrawn.load(); }
 
