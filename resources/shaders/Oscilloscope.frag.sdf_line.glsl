@@ -58,9 +58,29 @@ void main()
     // Only the segments near this column can be close enough to matter.
     int reach = max (1, sampleIndex (GLOW_HORIZONTAL_CALC_RANGE_FACTOR * resolution.x));
     int centre = sampleIndex (p.x);
+    int first = max (0, centre - reach), last = min (BUFFER_SIZE - 1, centre + reach);
     float dist = resolution.x + resolution.y;
 
-    for (int i = max (0, centre - reach); i < min (BUFFER_SIZE - 1, centre + reach); ++i)
+    // A pixel farther above or below those segments than the glow reaches (its distance less
+    // the thickness at least the glow width, plus the thickness taken once more) stays clear:
+    // the same alpha of 0 as the loop below would give, without it.
+    float lowest = audioVisualData[first], highest = lowest;
+
+    for (int i = first + 1; i <= last; ++i)
+    {
+        lowest = min (lowest, audioVisualData[i]);
+        highest = max (highest, audioVisualData[i]);
+    }
+
+    float clearance = LINE_GLOW_WIDTH + 2.0 * LINE_THICKNESS;
+
+    if (point.y < unitFrame (vec2 (0.0, screenY (lowest))).y - clearance || point.y > unitFrame (vec2 (0.0, screenY (highest))).y + clearance)
+    {
+        fragColour = vec4 (lineColour, 0.0);
+        return;
+    }
+
+    for (int i = first; i < last; ++i)
     {
         vec2 a = unitFrame (vec2 (screenX (i), screenY (audioVisualData[i])));
         vec2 b = unitFrame (vec2 (screenX (i + 1), screenY (audioVisualData[i + 1])));

@@ -259,8 +259,17 @@ TEST_F (EditorOscilloscopes, ACoveredOrHiddenScopeDrawsNothingNew)
     // Another page: the scope is not drawn in that page's frames, though its engine sounds.
     window().setPanel (PanelID::blob);
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! scope.isShowing() && ! scope.isVisibleForRendering(); }, 10000));
-    const int drawnBefore = program.getNumFramesDrawn();
+    // A frame that began before the switch may still draw it: count from the frame after.
     auto* manager = editor().getOpenGLContextManager();
+    auto started = std::make_shared<std::atomic<bool>> (false);
+    manager->queueJob ([started] (juce::OpenGLContext&) { started->store (true); });
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+                                           {
+                                               manager->requestFrame();
+                                               return started->load();
+                                           },
+                                           20000));
+    const int drawnBefore = program.getNumFramesDrawn();
     const auto framesBefore = manager->getNumFramesRendered();
     ASSERT_TRUE (orvelle::test::pumpUntil ([&]
                                            {
