@@ -22,7 +22,8 @@ orvelle_add_test(ui_visual
         ${CMAKE_CURRENT_LIST_DIR}/WaveDisplayTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WaveformViewTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/EditorOscilloscopesTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/EditorOscilloscopesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RestingTest.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_visual PRIVATE X11::X11)
 target_include_directories(test_ui_visual PRIVATE ${CMAKE_CURRENT_LIST_DIR})

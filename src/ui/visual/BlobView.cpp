@@ -116,7 +116,9 @@ bool BlobView::advanceMotion (double now)
     if (blobProgram == nullptr || isCovered())
         return false;
 
-    if (blobProgram->getOutputLevel() > soundingLevel)
+    const float level = levelSource ? levelSource() : blobProgram->getOutputLevel();
+
+    if (level > soundingLevel)
         motion = juce::jmin (1.0, motion + elapsed / speedUpSeconds);
     else
         motion = juce::jmax (0.0, motion - elapsed / slowDownSeconds);

@@ -70,6 +70,9 @@ public:
         clock; tests pass their own). Returns whether a frame was asked for. */
     bool advanceMotion (double nowSeconds);
 
+    /** Where the motion reads the output level from; unset: the program's master output. */
+    std::function<float()> levelSource;
+
     /** How fast the blob moves now, 0 (at rest) to 1, and its animation clock. */
     double getMotion() const noexcept { return motion; }
     double getAnimationClock() const noexcept { return animationClock; }
