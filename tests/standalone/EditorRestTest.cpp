@@ -34,6 +34,11 @@ struct Case
     const char* name;
 };
 
+void PrintTo (const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 /** The factory content as the install script puts it in place, generated once for the run. */
 const juce::File& factoryContent()
 {
