@@ -100,8 +100,9 @@ XML
         sleep 0.2
     done
 
-    # Let the start-up (loading, fades) pass.
+    # Let the start-up (loading, fades) pass; the first window may have been replaced by then.
     sleep 8
+    window="$(DISPLAY="$display" xdotool search --name '^Orvelle$' 2>/dev/null | head -1 || true)"
 
     if [ "$state" = chord ]; then
         # The computer keyboard's "s" plays the palette's first chord while held.

@@ -9,6 +9,7 @@ uniform float audioVisualData[BUFFER_SIZE]; // -1..1, oldest first
 uniform vec2 resolution;                    // view size in pixels
 uniform vec2 origin;                        // view corner in window pixels
 uniform vec3 lineColour;
+uniform float pixelScale;                   // window pixels per design pixel (the zoom)
 
 out vec4 fragColour;
 
@@ -17,7 +18,7 @@ const float LINE_EDGE_ANTI_ALIASING_DISTANCE = 0.008;
 const float LINE_GLOW_WIDTH = 0.1;
 const float LINE_GLOW_SKEW = 0.1;
 const float LINE_GLOW_START_ALPHA = 0.4;
-const float VERTICAL_PADDING = 20.0;
+const float VERTICAL_PADDING = 20.0;       // design pixels: scaled with the window
 const float GLOW_HORIZONTAL_CALC_RANGE_FACTOR = 0.03;
 const float OVER_EXPOSE_FACTOR = 0.0;
 
@@ -39,7 +40,7 @@ float screenX (int i)
 
 float screenY (float amplitude)
 {
-    return amplitude * (0.5 * resolution.y - VERTICAL_PADDING) + 0.5 * resolution.y;
+    return amplitude * (0.5 * resolution.y - VERTICAL_PADDING * pixelScale) + 0.5 * resolution.y;
 }
 
 float segmentDistance (vec2 p, vec2 a, vec2 b)

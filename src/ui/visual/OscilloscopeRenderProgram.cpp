@@ -15,6 +15,7 @@ OscilloscopeRenderProgram::OscilloscopeRenderProgram (int fifoCapacity, double i
     registerUniform (lineColourUniform);
     registerUniform (resolutionUniform);
     registerUniform (originUniform);
+    registerUniform (pixelScaleUniform);
 }
 
 OscilloscopeRenderProgram::~OscilloscopeRenderProgram() = default;
@@ -46,6 +47,12 @@ void OscilloscopeRenderProgram::setViewport (juce::Rectangle<float> area)
 
     if (auto* u = originUniform.get())
         u->set (area.getX() + originOffset.x, area.getY() + originOffset.y);
+
+    if (auto* u = pixelScaleUniform.get())
+    {
+        const float logical = logicalWidth.load();
+        u->set (logical > 0.0f ? area.getWidth() / logical : 1.0f);
+    }
 }
 
 void OscilloscopeRenderProgram::setBackgroundColour (juce::Colour colour)

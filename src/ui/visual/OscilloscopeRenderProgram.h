@@ -42,6 +42,11 @@ public:
     juce::Colour getBackgroundColour() const;
     juce::Colour getLineColour() const;
 
+    /** The view's width in design pixels (before the editor's zoom and the display's scale):
+        the trace's 20-pixel margin above and below is scaled by viewport width / this, so the
+        picture keeps its proportions at every zoom. 0 (unset): no scaling. Any thread. */
+    void setLogicalWidth (float width) noexcept { logicalWidth.store (width); }
+
     /** Added to the viewport origin sent to the shader. GL thread (before drawing). */
     void setOriginOffset (juce::Point<float> offset) noexcept { originOffset = offset; }
 
@@ -80,6 +85,8 @@ private:
     OpenGLUtil::UniformHandle lineColourUniform { "lineColour" };
     OpenGLUtil::UniformHandle resolutionUniform { "resolution" };
     OpenGLUtil::UniformHandle originUniform { "origin" };
+    OpenGLUtil::UniformHandle pixelScaleUniform { "pixelScale" };
+    std::atomic<float> logicalWidth { 0.0f };
     juce::Point<float> originOffset;
     std::array<float, OscilloscopeTrace::windowSize> sentWindow {};
     std::atomic<bool> held { false }, pictureChanged { true };

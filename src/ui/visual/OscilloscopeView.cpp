@@ -17,6 +17,12 @@ OscilloscopeView::OscilloscopeView (juce::Colour colour)
 
 OscilloscopeView::~OscilloscopeView() = default;
 
+void OscilloscopeView::viewResized()
+{
+    if (program != nullptr)
+        program->setLogicalWidth ((float) getWidth());
+}
+
 bool OscilloscopeView::checkForMovement()
 {
     if (program == nullptr)

@@ -50,6 +50,7 @@ public:
 
 private:
     void timerCallback() override { checkForMovement(); }
+    void viewResized() override;
 
     juce::Colour panelColour;
     OscilloscopeRenderProgram* program = nullptr;

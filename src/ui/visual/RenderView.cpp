@@ -172,6 +172,9 @@ void RenderView::newOpenGLContextCreated()
 {
     for (auto* program : programs)
         program->newOpenGLContextCreated();
+
+    // Freshly linked programs hold no uniform values yet: they get the viewport again.
+    viewportChanged.store (true);
 }
 
 void RenderView::renderOpenGL()
