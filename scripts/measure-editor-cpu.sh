@@ -62,6 +62,22 @@ thread_ticks()
     echo "$editor $audio $other"
 }
 
+# The editor's GL frame counter, through the test hooks (an empty answer without OpenGL).
+gl_frames()
+{
+    local hooks="$1"
+    rm -f "$hooks/counters.txt"
+    touch "$hooks/counters.request"
+
+    for _ in $(seq 100); do
+        if grep -q '^repaints' "$hooks/counters.txt" 2>/dev/null; then
+            tr -d '\r' < "$hooks/counters.txt" | awk '$1 == "glFrames" { print $2 }'
+            return
+        fi
+        sleep 0.1
+    done
+}
+
 percent() { awk -v t="$1" -v s="$seconds" -v k="$ticks" 'BEGIN { printf "%5.1f", t * 100 / k / s }'; }
 
 measure_case()
@@ -111,9 +127,14 @@ XML
         sleep 1
     fi
 
+    local f0 f1
+    f0="$(gl_frames "$hooks")"
     read -r e0 a0 o0 < <(thread_ticks "$app_pid")
     sleep "$seconds"
     read -r e1 a1 o1 < <(thread_ticks "$app_pid")
+    f1="$(gl_frames "$hooks")"
+    local fps="-"
+    [ -n "$f0" ] && [ -n "$f1" ] && fps="$(awk -v a="$f0" -v b="$f1" -v s="$seconds" 'BEGIN { printf "%.1f", (b - a) / s }')"
 
     [ "$state" = chord ] && DISPLAY="$display" xdotool keyup s || true
 
@@ -124,7 +145,7 @@ XML
     total="$(percent $((e1 - e0 + a1 - a0 + o1 - o0)))"
     local page=Sound
     [ "$panel" = 1 ] && page=Macro
-    printf "%-6s %-7s %-6s  %s  %s  %s  %s\n" "$page" "$opengl" "$state" "$total" "$editor" "$audio" "$other"
+    printf "%-6s %-7s %-6s  %s  %s  %s  %s  %6s\n" "$page" "$opengl" "$state" "$total" "$editor" "$audio" "$other" "$fps"
 
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
@@ -136,7 +157,7 @@ XML
 
 echo "Editor CPU, % of one core over ${seconds} s per case; $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores,"
 echo "load average at start: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "page   OpenGL  state   total editor  audio  other"
+echo "page   OpenGL  state   total editor  audio  other  frames/s"
 
 for state in rest chord; do
     for panel in 0 1; do
@@ -148,4 +169,5 @@ done
 
 echo "load average at end: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "editor: the message thread, JUCE's timer thread and the OpenGL renderer's threads;"
-echo "audio: the test device's thread (the engine's rendering); other: background pools."
+echo "audio: the test device's thread (the engine's rendering); other: background pools;"
+echo "frames/s: GL frames the editor's context rendered per second (around the measuring window)."

@@ -43,12 +43,14 @@ float screenY (float amplitude)
     return amplitude * (0.5 * resolution.y - VERTICAL_PADDING * pixelScale) + 0.5 * resolution.y;
 }
 
-float segmentDistance (vec2 p, vec2 a, vec2 b)
+// The squared distance from p to the segment a-b.
+float segmentDistanceSquared (vec2 p, vec2 a, vec2 b)
 {
     vec2 pa = p - a;
     vec2 ba = b - a;
     float h = clamp (dot (pa, ba) / dot (ba, ba), 0.0, 1.0);
-    return length (pa - ba * h);
+    vec2 d = pa - ba * h;
+    return dot (d, d);
 }
 
 void main()
@@ -60,7 +62,6 @@ void main()
     int reach = max (1, sampleIndex (GLOW_HORIZONTAL_CALC_RANGE_FACTOR * resolution.x));
     int centre = sampleIndex (p.x);
     int first = max (0, centre - reach), last = min (BUFFER_SIZE - 1, centre + reach);
-    float dist = resolution.x + resolution.y;
 
     // A pixel farther above or below those segments than the glow reaches (its distance less
     // the thickness at least the glow width, plus the thickness taken once more) stays clear:
@@ -81,12 +82,18 @@ void main()
         return;
     }
 
+    // The unit frame is the pixel frame divided by the height: the nearest segment is found in
+    // pixels by its squared distance, and converted once.
+    float nearest = (resolution.x + resolution.y) * (resolution.x + resolution.y);
+
     for (int i = first; i < last; ++i)
     {
-        vec2 a = unitFrame (vec2 (screenX (i), screenY (audioVisualData[i])));
-        vec2 b = unitFrame (vec2 (screenX (i + 1), screenY (audioVisualData[i + 1])));
-        dist = min (dist, segmentDistance (point, a, b) - LINE_THICKNESS);
+        vec2 a = vec2 (screenX (i), screenY (audioVisualData[i]));
+        vec2 b = vec2 (screenX (i + 1), screenY (audioVisualData[i + 1]));
+        nearest = min (nearest, segmentDistanceSquared (p, a, b));
     }
+
+    float dist = sqrt (nearest) / resolution.y - LINE_THICKNESS;
 
     float alpha = 1.0;
 
