@@ -50,7 +50,7 @@ thread_ticks()
         comm="$(cat "$t/comm" 2>/dev/null || true)"
         used="$(awk '{ print $14 + $15 }' "$t/stat" 2>/dev/null || echo 0)"
 
-        if [ "$(basename "$t")" = "$pid" ] || [ "$comm" = "JUCE Timer" ] || [[ "$comm" == llvmpipe* ]]; then
+        if [ "$(basename "$t")" = "$pid" ] || [ "$comm" = "JUCE Timer" ] || [ "$comm" = "OpenGL Renderer" ] || [[ "$comm" == llvmpipe* ]]; then
             editor=$((editor + used))
         elif [ "$comm" = "test sink audio" ]; then
             audio=$((audio + used))

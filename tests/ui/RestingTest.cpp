@@ -93,6 +93,24 @@ TEST (TimerWhileShowing, RunsOnlyWhileItsComponentShowsInAWindow)
     // It ticks while showing.
     page.addAndMakeVisible (meter);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return timer.ticks >= 3; }, 10000));
+
+    // On the shared pulse, pictures that move together tick in the same message, and a hidden
+    // one leaves the pulse.
+    juce::Component scope;
+    page.addAndMakeVisible (scope);
+    TickingTimer meterTimer, scopeTimer;
+    brc::TimerWhileShowing meterOnPulse (meter, meterTimer, brc::TimerWhileShowing::sharedPulse);
+    brc::TimerWhileShowing scopeOnPulse (scope, scopeTimer, brc::TimerWhileShowing::sharedPulse);
+    EXPECT_TRUE (meterOnPulse.isTicking() && scopeOnPulse.isTicking());
+    EXPECT_FALSE (meterTimer.isTimerRunning()) << "no timer of its own";
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return meterTimer.ticks >= 3; }, 10000));
+    EXPECT_EQ (meterTimer.ticks, scopeTimer.ticks);
+
+    scope.setVisible (false);
+    EXPECT_FALSE (scopeOnPulse.isTicking());
+    const int scopeTicks = scopeTimer.ticks, meterTicks = meterTimer.ticks;
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return meterTimer.ticks >= meterTicks + 3; }, 10000));
+    EXPECT_EQ (scopeTimer.ticks, scopeTicks);
     window.removeFromDesktop();
 }
 

@@ -128,7 +128,7 @@ bool BlobView::advanceMotion (double now)
 
     animationClock += elapsed * motion;
     blobProgram->setAnimationTime (animationClock);
-    requestFrame();
+    requestFrameUnlessOneWasRendered();
     return true;
 }
 

@@ -79,7 +79,6 @@ public:
 
     static constexpr float soundingLevel = 1.0e-4f;
     static constexpr double speedUpSeconds = 0.25, slowDownSeconds = 1.0;
-    static constexpr int motionIntervalMs = 25;
 
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
@@ -107,7 +106,7 @@ private:
     BlobRenderProgram* blobProgram = nullptr;
     juce::Rectangle<int> dragArea;
     double motion = 0.0, animationClock = 0.0, lastMotionTime = -1.0;
-    TimerWhileShowing ticking { *this, *this, motionIntervalMs };
+    TimerWhileShowing ticking { *this, *this, TimerWhileShowing::sharedPulse };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlobView)
 };

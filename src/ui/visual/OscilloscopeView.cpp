@@ -39,7 +39,7 @@ bool OscilloscopeView::checkForMovement()
     lastSoundingPushes = sounding;
 
     if (moved)
-        requestFrame();
+        requestFrameUnlessOneWasRendered();
 
     return moved;
 }

@@ -43,10 +43,10 @@ public:
     /** The line colour: the panel colour blended towards Palette::control by the fade amount. */
     void onAlphaChanged() override;
 
-    /** One look at the program (what the 40 Hz timer does); true when it asked for a frame. */
+    /** One look at the program (what the shared 40 Hz pulse does); true when the picture moved
+        and wants a frame. */
     bool checkForMovement();
 
-    static constexpr int checkIntervalMs = 25;
 
 private:
     void timerCallback() override { checkForMovement(); }
@@ -55,7 +55,7 @@ private:
     juce::Colour panelColour;
     OscilloscopeRenderProgram* program = nullptr;
     juce::uint32 lastSoundingPushes = 0;
-    TimerWhileShowing ticking { *this, *this, checkIntervalMs };
+    TimerWhileShowing ticking { *this, *this, TimerWhileShowing::sharedPulse };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeView)
 };

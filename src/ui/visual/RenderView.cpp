@@ -148,6 +148,21 @@ void RenderView::requestFrame()
         owner->requestFrame();
 }
 
+void RenderView::requestFrameUnlessOneWasRendered()
+{
+    auto* owner = getManager();
+
+    if (owner == nullptr)
+        return;
+
+    const auto frames = owner->getNumFramesRendered();
+
+    if (frames == framesAtLastRequest)
+        owner->requestFrame();
+
+    framesAtLastRequest = frames;
+}
+
 void RenderView::updateGLViewport()
 {
     const auto area = getComponentViewport();

@@ -58,6 +58,11 @@ public:
         manager. Any thread but the GL thread inside a frame. */
     void requestFrame();
 
+    /** Asks for a frame for a picture that moved, unless the manager rendered one since the
+        previous ask: every frame draws every visible view, so a frame caused by a repaint
+        elsewhere already showed it (the picture is at most one tick older). Message thread. */
+    void requestFrameUnlessOneWasRendered();
+
     /** Whether something in front hides the view although it is showing (a dialog over the
         whole window): set by the owner, false when unset. A covered view keeps its picture and
         asks for no frames. Message thread. */
@@ -116,6 +121,7 @@ private:
     juce::Rectangle<float> glViewport;
 
     std::atomic<bool> visible { false };
+    juce::int64 framesAtLastRequest = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderView)
 };

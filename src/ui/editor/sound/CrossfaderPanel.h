@@ -40,7 +40,7 @@ public:
     AudioModule* module;
     juce::NormalisableRange<float> meterRange;
     std::array<float, 4> levels {}; // A left, A right, B left, B right
-    TimerWhileShowing meterTicks { *this, *this, 25 };
+    TimerWhileShowing meterTicks { *this, *this, TimerWhileShowing::sharedPulse };
     juce::Rectangle<float> meterArea, columnUpperLeft, columnUpperRight, columnLowerLeft, columnLowerRight;
 };
 

@@ -16,6 +16,11 @@ namespace brc
     onShowingChanged, when set, hears each change (true: just started showing), after the timer
     was started or stopped, so a view can bring its picture up to date at once.
 
+    With the interval sharedPulse, the timer is not started itself: its callback runs on one
+    40 Hz pulse shared by every such component, so pictures that move together (oscilloscopes,
+    meters, the blob) tick in the same message and their repaints and frame requests make one
+    window frame instead of one each.
+
     Message thread only. Make it a member of the component it watches.
 */
 class TimerWhileShowing : private juce::ComponentMovementWatcher
@@ -23,6 +28,12 @@ class TimerWhileShowing : private juce::ComponentMovementWatcher
 public:
     TimerWhileShowing (juce::Component& watched, juce::Timer& timerToRun, int intervalMilliseconds);
     ~TimerWhileShowing() override;
+
+    /** The interval that puts the timer on the shared 40 Hz pulse. */
+    static constexpr int sharedPulse = -25;
+
+    /** Whether the timer ticks now (on its own or on the pulse). */
+    bool isTicking() const noexcept;
 
     /** A new interval (0: stopped); takes effect at once when the component is showing. */
     void setInterval (int intervalMilliseconds);
@@ -35,11 +46,14 @@ public:
 
 private:
     void update();
+    void run (bool shouldTick);
     void componentMovedOrResized (bool, bool) override {}
     void componentPeerChanged() override { update(); }
     void componentVisibilityChanged() override { update(); }
     using juce::ComponentMovementWatcher::componentVisibilityChanged;
     using juce::ComponentMovementWatcher::componentMovedOrResized;
+
+    friend class SharedPulse;
 
     juce::Component& owner;
     juce::Timer& timer;
