@@ -123,7 +123,6 @@ PresetManager::PresetManager()
     currentPreset = new Preset (presetState);
 
     rebuildScaleTables();
-    startTimer (queuedLoadPollMs);
 }
 
 PresetManager::~PresetManager()
@@ -257,6 +256,7 @@ void PresetManager::loadPresetFromFilteredList (int index, bool queue)
         juce::Logger::writeToLog ("addingPresetToQueue: " + chosen->getName());
         queuedTree = {};
         presetLoadQueued.exchange (true);
+        startTimer (queuedLoadPollMs);
         return;
     }
 
@@ -297,6 +297,7 @@ void PresetManager::queuePresetLoad (const juce::ValueTree& presetStateToLoad)
     juce::Logger::writeToLog ("addingPresetToQueue: " + presetStateToLoad.getProperty (ids::name).toString());
     queuedTree = presetStateToLoad;
     presetLoadQueued.exchange (true);
+    startTimer (queuedLoadPollMs);
 }
 
 bool PresetManager::loadPresetSync (const juce::File& presetFile)
@@ -357,6 +358,10 @@ void PresetManager::timerCallback()
 {
     if (queuedLoadStarted.load())
         runQueuedLoad();
+
+    // The poll only runs while a queued load waits for the audio thread to start it.
+    if (! presetLoadQueued.load() && ! queuedLoadStarted.load())
+        stopTimer();
 }
 
 void PresetManager::runQueuedLoad()

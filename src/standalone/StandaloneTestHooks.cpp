@@ -1,6 +1,8 @@
 #include "standalone/StandaloneTestHooks.h"
 
 #include "ui/browser/PresetButton.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/visual/ContextManager.h"
 #include "ui/browser/PresetListBoxComponent.h"
 #include "ui/lab/ChordDisplayName.h"
 #include "ui/lab/LabPreviewKeys.h"
@@ -232,6 +234,36 @@ void describe (juce::Component& component, int depth, float parentAlpha, bool pa
 }
 
 /** Writes through a temporary file, so a reader never sees half a file. */
+/** Counts the repaints that reach the component it is installed on (every repaint inside it
+    passes there on its way to the window), and paints the component as it would paint itself. */
+class RepaintCounter : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintCounter (juce::Component& c) : owner (c) {}
+
+    void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
+    bool invalidateAll() override { ++repaints; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++repaints; return true; }
+    void releaseResources() override {}
+
+    juce::int64 repaints = 0;
+
+private:
+    juce::Component& owner;
+};
+
+juce::AudioProcessorEditor* findEditor (juce::Component& c)
+{
+    if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (&c))
+        return editor;
+
+    for (auto* child : c.getChildren())
+        if (auto* editor = findEditor (*child))
+            return editor;
+
+    return nullptr;
+}
+
 void writeAnswer (const juce::File& file, const juce::String& text)
 {
     const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
@@ -334,8 +366,51 @@ bool StandaloneTestHooks::dropFiles (juce::Point<int> screenPosition, const juce
     return false;
 }
 
+juce::String StandaloneTestHooks::describeCounters()
+{
+    juce::AudioProcessorEditor* editor = nullptr;
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents() && editor == nullptr; ++i)
+        if (auto* window = desktop.getComponent (i))
+            editor = findEditor (*window);
+
+    if (editor == nullptr)
+        return "editor 0\n";
+
+    // Installed on the first request; it stays with the editor (which owns it) from then on.
+    auto* counter = dynamic_cast<RepaintCounter*> (editor->getCachedComponentImage());
+
+    if (counter == nullptr && editor->getCachedComponentImage() == nullptr)
+    {
+        counter = new RepaintCounter (*editor);
+        editor->setCachedComponentImage (counter);
+    }
+
+    juce::int64 frames = 0;
+    bool openGL = false;
+
+    if (auto* ours = dynamic_cast<brc::PluginEditor*> (editor))
+        if (auto* manager = ours->getOpenGLContextManager())
+        {
+            openGL = true;
+            frames = manager->getNumFramesRendered();
+        }
+
+    return "editor 1\nopenGL " + juce::String (openGL ? 1 : 0) + "\nglFrames " + juce::String (frames) + "\nrepaints "
+         + juce::String (counter != nullptr ? counter->repaints : -1) + "\n";
+}
+
 void StandaloneTestHooks::timerCallback()
 {
+    const auto countersRequest = folder.getChildFile ("counters.request");
+
+    if (countersRequest.existsAsFile())
+    {
+        countersRequest.deleteFile();
+        writeAnswer (folder.getChildFile ("counters.txt"), describeCounters());
+    }
+
     const auto layoutRequest = folder.getChildFile ("layout.request");
 
     if (layoutRequest.existsAsFile())

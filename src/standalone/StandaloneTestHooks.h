@@ -26,6 +26,10 @@
       window's own drag-and-drop entry (the one the X drop protocol ends in), then writes
       "drop.done" with "1" or "0" (taken or not). X drag and drop cannot be driven by a synthetic
       input tool, so this is the one step of a session that is not real input.
+      "counters.request" writes "counters.txt" with the editor's rest counters: "openGL" (1
+      when its OpenGL context is on), "glFrames" (frames its context rendered so far) and
+      "repaints" (repaints that reached the editor since the first such request; with OpenGL
+      on, those inside its main window become frames instead), one "name value" pair a line.
 
     Thread: message thread (the sink's device runs its own thread).
 */
@@ -48,6 +52,10 @@ public:
     /** Delivers the files as a drop at the screen point to the desktop window under it; true
         when a component took them. */
     static bool dropFiles (juce::Point<int> screenPosition, const juce::StringArray& files);
+
+    /** The counters of "counters.txt"; installs the repaint counter on the editor the first
+        time. Allocates. */
+    static juce::String describeCounters();
 
     /** Writes the first showing desktop window, painted by the app itself, as a PNG file. */
     static void writeSnapshot (const juce::File& file);

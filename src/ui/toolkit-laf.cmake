@@ -24,6 +24,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/PlainSliders.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/RoundedButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/SafeAsyncCall.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/TimerWhileShowing.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/ValueLabels.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/Viewports.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/MacroDot.cpp

@@ -1,6 +1,7 @@
 # The standalone application: its key map, holder, window and the built program itself. The
 # window tests need an X display (the test command runs ctest under xvfb-run); the tests that
-# start the program itself need the built Orvelle_Standalone.
+# start the program itself need the built Orvelle_Standalone (the rest test also the factory
+# content generator).
 find_package(X11 REQUIRED)
 
 orvelle_add_test(standalone
@@ -11,9 +12,11 @@ orvelle_add_test(standalone
         ${CMAKE_CURRENT_LIST_DIR}/FilterWindowTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StandaloneAppTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StandaloneDeviceManagerTest.cpp
-    DEPENDS Orvelle_Standalone
+        ${CMAKE_CURRENT_LIST_DIR}/EditorRestTest.cpp
+    DEPENDS Orvelle_Standalone orvelle_factory_content
     ALLOCATION_COUNTING
     DEFINITIONS
-        ORVELLE_STANDALONE_PATH="$<TARGET_FILE:Orvelle_Standalone>")
+        ORVELLE_STANDALONE_PATH="$<TARGET_FILE:Orvelle_Standalone>"
+        ORVELLE_FACTORY_CONTENT_PATH="$<TARGET_FILE:orvelle_factory_content>")
 
 target_link_libraries(test_standalone PRIVATE X11::X11)

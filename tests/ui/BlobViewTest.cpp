@@ -257,3 +257,71 @@ TEST_F (BlobViewSuite, LoadingAFileOfAnotherTypeShowsTheFailureAndChangesNothing
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return (double) live.getChildWithName ("GEOMETRY")["segments"] == 33.0; }));
 }
 } // namespace
+
+namespace
+{
+/** The motion step by step on a clock of the test's own: 25 ms steps, as the view's timer. */
+TEST_F (BlobViewSuite, TheBlobMovesWhileTheInstrumentSoundsAndComesToRestInSilence)
+{
+    brc::BlobView view (engine(), editor);
+    float level = 0.0f;
+    view.levelSource = [&] { return level; };
+    EXPECT_FALSE (view.advanceMotion (0.0)) << "nothing moves without a program";
+
+    view.setBlobProgram (&program());
+    double now = 1.0;
+    view.advanceMotion (now);
+    const auto step = [&] { return view.advanceMotion (now += 0.025); };
+
+    // Silence: at rest, no frame asked for, the clock stands.
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE (step());
+
+    EXPECT_EQ (view.getAnimationClock(), 0.0);
+
+    // Sound: full motion after a quarter of a second; the clock then runs with real time and
+    // is what the program draws with.
+    level = 0.01f;
+
+    for (int i = 1; i <= 10; ++i)
+    {
+        EXPECT_TRUE (step());
+        EXPECT_NEAR (view.getMotion(), 0.1 * i, 1e-6);
+    }
+
+    const double atFullSpeed = view.getAnimationClock();
+    EXPECT_TRUE (step());
+    EXPECT_NEAR (view.getAnimationClock() - atFullSpeed, 0.025, 1e-9);
+    EXPECT_EQ (program().getAnimationTime(), view.getAnimationClock());
+
+    // Silence again (below -80 dB): slows to rest over a second, then asks for nothing and the
+    // shape holds.
+    level = 5.0e-5f;
+    int moving = 0;
+
+    while (step() && moving < 100)
+        ++moving;
+
+    EXPECT_NEAR (moving * 0.025, 1.0, 0.05);
+    const double resting = view.getAnimationClock();
+
+    for (int i = 0; i < 10; ++i)
+        EXPECT_FALSE (step());
+
+    EXPECT_EQ (view.getAnimationClock(), resting);
+
+    // A long pause between two steps (a stalled machine) counts as a tenth of a second at most.
+    level = 0.01f;
+    now += 5.0;
+    EXPECT_TRUE (view.advanceMotion (now));
+    EXPECT_NEAR (view.getMotion(), 0.4, 1e-9);
+
+    // Covered by a dialog: nothing moves, nothing is asked for.
+    view.coveredCheck = [] { return true; };
+    const double covered = view.getAnimationClock();
+    EXPECT_FALSE (step());
+    EXPECT_EQ (view.getAnimationClock(), covered);
+
+    view.setBlobProgram (nullptr);
+}
+} // namespace

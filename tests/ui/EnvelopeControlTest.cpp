@@ -101,7 +101,25 @@ TEST_F (EnvelopeControl, DraggingWritesWithSourceSixAsOneNamedUndoStep)
 
 TEST_F (EnvelopeControl, VoiceDotsFollowTheirEnvelopeAtEightyHertz)
 {
-    EXPECT_EQ (control->getTimerInterval(), 12);
+    // The dots move at 80 Hz while the editor shows in a window, and not at all otherwise.
+    EXPECT_FALSE (control->isTimerRunning());
+    {
+        orvelle::uitest::ignoreXErrors();
+        juce::Component window;
+        window.setSize (500, 300);
+        auto* parent = control->getParentComponent();
+        window.addAndMakeVisible (*control);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        EXPECT_EQ (control->getTimerInterval(), 12);
+        window.removeChildComponent (control.get());
+        EXPECT_FALSE (control->isTimerRunning());
+        window.removeFromDesktop();
+
+        if (parent != nullptr)
+            parent->addAndMakeVisible (*control);
+    }
+
     ASSERT_EQ (control->getNumDots(), 32);
 
     control->voiceState = [] (int voice) -> std::pair<int, float>

@@ -3,6 +3,9 @@
 #include "UiTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace orvelle::gltest
 {
 using namespace juce::gl;
@@ -92,6 +95,39 @@ bool GLWindow::renderFrames (ReadbackView& view, int count)
                                 manager->getContext().triggerRepaint();
                                 return view.getNumFrames() >= target; },
                             10000);
+}
+
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    if (area.isEmpty())
+        return {};
+
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    juce::Image image;
+
+    if (auto* ximage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                  (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto value = XGetPixel (ximage, x, y);
+                pixels.setPixelColour (x, y, juce::Colour ((juce::uint8) ((value >> 16) & 0xff), (juce::uint8) ((value >> 8) & 0xff),
+                                                           (juce::uint8) (value & 0xff)));
+            }
+
+        XDestroyImage (ximage);
+    }
+
+    XCloseDisplay (display);
+    return image;
 }
 
 bool GLWindow::runFrame()

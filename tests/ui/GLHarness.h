@@ -76,4 +76,10 @@ private:
                                 "run the tests under xvfb-run with Mesa's software renderer (libgl1-mesa-dri, " \
                                 "./scripts/setup.sh)",                                                     \
                                 "ORVELLE_SKIP_OPENGL")
+/** What the X server shows in that area of the screen (the window as composited, OpenGL
+    included), opaque; empty when it cannot be read. Any thread. */
+juce::Image grabScreen (juce::Rectangle<int> screenArea);
+
+/** The reason a GL test is skipped. */
+inline constexpr const char* noContextReason = "no OpenGL 3.2 context on this display";
 } // namespace orvelle::gltest

@@ -62,7 +62,7 @@ protected:
     juce::Image render()
     {
         display->setBounds (0, 0, 700, 200);
-        orvelle::test::runTimersFor (2 * brc::MasterEQDisplay::updateIntervalMs + 10);
+        display->update(); // what the 20 ms timer does while the display shows
         // The curves alone: the handles sit on them.
         auto& v = display->getVisualizer();
         return paintImage (700, 200, [&v] (juce::Graphics& g) { v.paint (g); });
@@ -198,5 +198,18 @@ TEST_F (MasterEQDisplayFixture, FadeReachesTheVisualiserAndItsHandles)
     // Fully faded, the curve's stroke is grey: no opaque display colour is left.
     const auto image = render();
     EXPECT_EQ (strokeRow (image, 350), -1.0f);
+}
+TEST_F (MasterEQDisplayFixture, ThePictureIsRedrawnOnlyWhenABandChanges)
+{
+    render();
+    EXPECT_FALSE (display->update()) << "nothing changed since the last picture";
+    EXPECT_FALSE (display->update());
+
+    for (const auto& [name, value] : { std::pair { "Gain_2", 3.0f }, std::pair { "Type_1", 3.0f }, std::pair { "On_3", 0.0f } })
+    {
+        set (name, value);
+        EXPECT_TRUE (display->update()) << name;
+        EXPECT_FALSE (display->update()) << name << " once shown";
+    }
 }
 } // namespace

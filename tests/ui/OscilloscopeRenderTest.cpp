@@ -129,6 +129,17 @@ TEST (OscilloscopeRender, TheLineFollowsTheSineOverTheBackground)
     EXPECT_EQ (orvelle::uitest::countNotNear (loud, { 0, 0, viewWidth, 17 }, background, 40), 0);
     EXPECT_EQ (orvelle::uitest::countNotNear (loud, { 0, viewHeight - 17, viewWidth, 17 }, background, 40), 0);
     EXPECT_GT (orvelle::uitest::countNear (loud, { 0, 18, viewWidth, 6 }, line, 40), 50);
+
+    // The 20 pixels are design pixels: a view drawn twice its design size (the editor zoomed
+    // to 2) keeps 40 from the edges, so the picture keeps its proportions.
+    scope.setLogicalWidth (viewWidth / 2.0f);
+    view.updateGLViewport();
+    pushSine (scope, 9 * 1100, period, 4.0f);
+    ASSERT_TRUE (gl.renderFrames (view, 2));
+    const auto zoomed = view.getPicture();
+    EXPECT_EQ (orvelle::uitest::countNotNear (zoomed, { 0, 0, viewWidth, 37 }, background, 40), 0);
+    EXPECT_EQ (orvelle::uitest::countNotNear (zoomed, { 0, viewHeight - 37, viewWidth, 37 }, background, 40), 0);
+    EXPECT_GT (orvelle::uitest::countNear (zoomed, { 0, 38, viewWidth, 6 }, line, 40), 50);
 }
 
 TEST (OscilloscopeRender, FadingBlendsTheLineTowardsTheControlGrey)

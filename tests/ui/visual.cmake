@@ -1,7 +1,8 @@
 # The visualisers and displays: the OpenGL plumbing, the oscilloscope and the blob under Mesa on
 # the virtual display (frames read back with glReadPixels), their logic without GL, the blob's look
 # files; curves rendered into images and measured against closed-form filter responses, handles
-# driven with synthetic mouse events, against the real engine. Needs an X display (xvfb-run).
+# driven with synthetic mouse events, against the real engine; the oscilloscopes inside the real
+# editor with a sounding chord, read back from the screen. Needs an X display (xvfb-run).
 orvelle_add_test(ui_visual
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
@@ -19,6 +20,10 @@ orvelle_add_test(ui_visual
         ${CMAKE_CURRENT_LIST_DIR}/FilterVisualizerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/MasterEQDisplayTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WaveDisplayTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/WaveformViewTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/WaveformViewTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/EditorOscilloscopesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/RestingTest.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_visual PRIVATE X11::X11)
+target_include_directories(test_ui_visual PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -92,7 +92,10 @@ private:
     ModuleParam<BoolParam> gateon, on;
     ModuleParam<FloatParam> drywet;
 
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 } };
+    // One loading thread for every Vintage of the process (each convolution would otherwise
+    // keep a thread of its own waking 100 times a second); it lives as long as any Vintage.
+    juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue> loadQueue;
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 }, *loadQueue };
     std::array<Response, 10> responses {};
     Response custom;
     std::atomic<const Response*> pending { nullptr };

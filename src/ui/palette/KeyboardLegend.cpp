@@ -76,6 +76,22 @@ juce::Colour KeyboardLegend::LegendKey::getFillColour() const
     return highlighted ? Palette::text : blackKeyIdle.withAlpha (0.3f);
 }
 
+void KeyboardLegend::LegendKey::repaintIfLookChanged()
+{
+    // What paint draws, as text: the fill, the number in the palette octave, the ring.
+    const bool number = ! black && owner.chordMode && inPaletteOctave && chordNumber != -1;
+    const bool ring = black && transformerActive && owner.chordMode;
+    const bool darkRing = ring && (owner.engine.getChordManager().isMomentaryMode() || PaletteBlackKey::performanceKindFor (note) > 0);
+    const auto look = (juce::uint64) getFillColour().getARGB() | ((juce::uint64) (number ? chordNumber + 1 : 0) & 0xffff) << 32
+                    | (juce::uint64) (ring ? 1 : 0) << 48 | (juce::uint64) (darkRing ? 1 : 0) << 49 | (juce::uint64) 1 << 50;
+
+    if (look == shownLook)
+        return;
+
+    shownLook = look;
+    repaint();
+}
+
 void KeyboardLegend::LegendKey::paint (juce::Graphics& g)
 {
     const auto w = static_cast<float> (getWidth());
@@ -237,7 +253,6 @@ KeyboardLegend::KeyboardLegend (Engine& e) : engine (e)
 
     uiSettings.addListener (this);
     chordMode = manager.isChordMode();
-    startTimer (33);
 }
 
 KeyboardLegend::~KeyboardLegend()
@@ -396,7 +411,7 @@ void KeyboardLegend::refreshKeyStates()
             key.setNoteOn (state.isNoteOnForChannels (-1, n));
             key.setMarked (chordNotes.contains (n));
             key.setHeldSource (state.getKeyEntry (n).sourceKind);
-            key.repaint();
+            key.repaintIfLookChanged();
         }
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/controls/TimerWhileShowing.h"
+
 #include "chords/ChordItem.h"
 #include "core/Message.h"
 #include "ui/palette/PageSnapPosition.h"
@@ -71,6 +73,10 @@ public:
         /** The body's colour for the current state. */
         juce::Colour getFillColour() const;
 
+        /** Repaints the key when what it shows (colour, number, ring) differs from what it was
+            last asked to show; a key whose look stays is left alone. */
+        void repaintIfLookChanged();
+
         void paint (juce::Graphics& g) override;
 
     private:
@@ -80,6 +86,7 @@ public:
         bool noteOn = false, marked = false, highlighted = false, transformerActive = false, inPaletteOctave = false;
         int heldSource = 0;
         int chordNumber = -1;
+        juce::uint64 shownLook = 0; // 0: nothing asked for yet
     };
 
     explicit KeyboardLegend (Engine& engine);
@@ -160,6 +167,7 @@ private:
     float viewWidth = 0.0f;
     ViewportWindow viewportWindow;
     ChordPaletteWindow chordPaletteWindow { *this };
+    TimerWhileShowing ticking { *this, *this, 33 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardLegend)
 };

@@ -32,7 +32,7 @@ EngineMidiKeyboard::EngineMidiKeyboard (Engine* engineToUse) :
     ownState.addListener (&bridge);
     pollTimer.tick = [this] { refreshEngineKeys(); };
     if (engine != nullptr)
-        pollTimer.startTimerHz (30);
+        pollWhileShowing.setInterval (33);
 }
 
 EngineMidiKeyboard::~EngineMidiKeyboard()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/controls/TimerWhileShowing.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <bitset>
@@ -28,7 +30,8 @@ struct OwnMidiKeyboardState
     an on-screen keyboard note (kinds 16 / 17, channel 16), so it plays through the chord manager
     and the voices like the chromatic keyboard's keys. A key is drawn down while it is held in the
     own state or in the engine's keyboard state (any channel): notes played elsewhere (host MIDI,
-    other on-screen keys) light it. A 30 Hz timer repaints keys whose engine state changed.
+    other on-screen keys) light it. A 30 Hz timer, running while the keyboard shows, repaints
+    keys whose engine state changed.
 
     Without an engine the keyboard only lights its own presses and plays nothing.
     Message thread only.
@@ -76,6 +79,7 @@ private:
     std::bitset<128> engineKeysDrawn;
     EngineBridge bridge;
     PollTimer pollTimer;
+    TimerWhileShowing pollWhileShowing { *this, pollTimer, 0 }; // 33 ms with an engine
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EngineMidiKeyboard)
 };

@@ -24,6 +24,10 @@ void AudioVisualizerRenderProgram::pushAudio (const float* channel0, const float
 
     numPushes.fetch_add (1, std::memory_order_relaxed);
 
+    if (const auto range = juce::FloatVectorOperations::findMinAndMax (channel0, numSamples);
+        range.getStart() < -silenceLevel || range.getEnd() > silenceLevel)
+        numSoundingPushes.fetch_add (1, std::memory_order_relaxed);
+
     if (fifo.getFreeSpace() < numSamples)
     {
         numSamplesDropped.fetch_add (numSamples, std::memory_order_relaxed);

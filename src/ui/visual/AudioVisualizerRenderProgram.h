@@ -52,6 +52,14 @@ public:
     juce::int64 getNumSamplesPushed() const noexcept { return numSamplesPushed.load (std::memory_order_relaxed); }
     juce::int64 getNumSamplesDropped() const noexcept { return numSamplesDropped.load (std::memory_order_relaxed); }
 
+    /** pushAudio calls whose drawn channel (0) was not silent (a sample beyond 1e-5), counted
+        whether or not the block fitted: while it grows, the picture has something new to show.
+        Any thread. */
+    juce::uint32 getNumSoundingPushes() const noexcept { return numSoundingPushes.load (std::memory_order_relaxed); }
+
+    /** The level below which a block counts as silent. */
+    static constexpr float silenceLevel = 1.0e-5f;
+
 protected:
     OpenGLUtil::UniformHandle audioVisualData { "audioVisualData" };
 
@@ -62,6 +70,7 @@ private:
     juce::AudioBuffer<float> channelBuffers;
     std::atomic<double> sampleRate;
     std::atomic<int> numPushes { 0 };
+    std::atomic<juce::uint32> numSoundingPushes { 0 };
     std::atomic<juce::int64> numSamplesPushed { 0 }, numSamplesDropped { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioVisualizerRenderProgram)

@@ -4,12 +4,12 @@
 #include "graph/AudioGraph.h"
 #include "graph/AudioModule.h"
 #include "ui/visual/DdsCubeMap.h"
+#include "ui/visual/RenderView.h"
 #include "ui/visual/ShaderSources.h"
 
 #include <BinaryData.h>
 #include <juce_graphics/juce_graphics.h>
 
-#include <chrono>
 #include <cmath>
 
 namespace brc
@@ -40,6 +40,12 @@ void BlobRenderProgram::connectToMasterOutput()
     gradientChanged = true;
     meshChanged = true;
     audioSource = engine.getGraph().findModule ("MasterFx-MasterFx0-OutModule1");
+}
+
+float BlobRenderProgram::getOutputLevel() const
+{
+    auto* source = audioSource.load();
+    return source != nullptr ? juce::jmax (source->meterValue (0), source->meterValue (1)) : 0.0f;
 }
 
 void BlobRenderProgram::bindConfig()
@@ -130,6 +136,10 @@ void BlobRenderProgram::readLight (int index)
 
 void BlobRenderProgram::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
+    // A new look shows at once, moving or not.
+    if (auto* shownIn = getView())
+        shownIn->requestFrame();
+
     if (property == juce::Identifier ("segments"))
     {
         triggerAsyncUpdate();
@@ -155,6 +165,9 @@ void BlobRenderProgram::handleAsyncUpdate()
     }
 
     meshChanged = true;
+
+    if (auto* shownIn = getView())
+        shownIn->requestFrame();
 }
 
 void BlobRenderProgram::setRotation (const OpenGLUtil::Matrix4& newRotation)
@@ -414,7 +427,7 @@ void BlobRenderProgram::draw()
     if (lines)
         glPolygonMode (GL_FRONT_AND_BACK, GL_LINE);
 
-    const double t = std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+    const double t = animationTime.load();
 
     if (auto* u = projectionMatrixU.get())
     {

@@ -51,6 +51,16 @@ public:
         Message thread. */
     void bindConfig();
 
+    /** The time the noise is animated with, in seconds: a clock the blob view runs only while
+        the blob moves (0 until then), so a resting blob keeps its shape and takes up its motion
+        where it left it. Any thread. */
+    void setAnimationTime (double seconds) noexcept { animationTime.store (seconds); }
+    double getAnimationTime() const noexcept { return animationTime.load(); }
+
+    /** The master output's level now (the larger RMS meter of the output module), 0 before
+        connectToMasterOutput. Any thread. */
+    float getOutputLevel() const;
+
     /** The camera rotation (written by the blob view). Any thread; takes the rotation lock. */
     void setRotation (const OpenGLUtil::Matrix4& newRotation);
     OpenGLUtil::Matrix4 getRotation() const;
@@ -149,6 +159,7 @@ private:
 
     Engine& engine;
     std::atomic<AudioModule*> audioSource { nullptr };
+    std::atomic<double> animationTime { 0.0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlobRenderProgram)
 };

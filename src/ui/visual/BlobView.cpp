@@ -27,7 +27,14 @@ BlobView::BlobView (Engine& ownerEngine, EditorInterface& ownerEditor)
     engine.getPresetManager().addPresetStateListener (this);
     setWantsKeyboardFocus (true);
     lookFiles.applyLoadedPresetLook();
-    startTimerHz (40);
+
+    ticking.onShowingChanged = [this] (bool showing)
+    {
+        lastMotionTime = -1.0;
+
+        if (showing)
+            requestFrame();
+    };
 }
 
 BlobView::~BlobView()
@@ -87,7 +94,7 @@ void BlobView::updateCameraRotation()
     if (blobProgram != nullptr)
         blobProgram->setRotation (getCameraRotation());
 
-    repaint();
+    requestFrame();
 }
 
 void BlobView::presetStateReplaced (juce::ValueTree&)
@@ -98,7 +105,31 @@ void BlobView::presetStateReplaced (juce::ValueTree&)
 
 void BlobView::timerCallback()
 {
-    repaint();
+    advanceMotion (juce::Time::getMillisecondCounterHiRes() * 0.001);
+}
+
+bool BlobView::advanceMotion (double now)
+{
+    const double elapsed = lastMotionTime < 0.0 ? 0.0 : juce::jlimit (0.0, 0.1, now - lastMotionTime);
+    lastMotionTime = now;
+
+    if (blobProgram == nullptr || isCovered())
+        return false;
+
+    const float level = levelSource ? levelSource() : blobProgram->getOutputLevel();
+
+    if (level > soundingLevel)
+        motion = juce::jmin (1.0, motion + elapsed / speedUpSeconds);
+    else
+        motion = juce::jmax (0.0, motion - elapsed / slowDownSeconds);
+
+    if (motion <= 0.0)
+        return false;
+
+    animationClock += elapsed * motion;
+    blobProgram->setAnimationTime (animationClock);
+    requestFrameUnlessOneWasRendered();
+    return true;
 }
 
 void BlobView::viewResized()

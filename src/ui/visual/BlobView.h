@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StateListeners.h"
+#include "ui/toolkit/controls/TimerWhileShowing.h"
 #include "ui/visual/BlobLookFiles.h"
 #include "ui/visual/Matrix4.h"
 #include "ui/visual/RenderView.h"
@@ -19,8 +20,15 @@ class Engine;
     The "Blob" page's view of the blob. It owns the live look that the engine's blob program is
     bound to, applies the loaded preset's pack look on every preset load, turns drags into a
     clamped pitch (about x, within +-pi/8) and yaw (about y, within +-pi/4), reports them to its
-    owner, and repaints at 40 Hz so that the GL context keeps animating. Its settings panel
-    lives in a scrolling viewport in the main window's right-hand strip, added hidden.
+    owner, and keeps the blob moving while the instrument sounds. Its settings panel lives in a
+    scrolling viewport in the main window's right-hand strip, added hidden.
+
+    The blob moves while the master output sounds (louder than -80 dB): 40 times a second,
+    while the view is showing and not covered, the blob's animation clock advances and a GL
+    frame is asked for. When the sound starts its motion speeds up over a quarter of a second;
+    when it stops the motion slows to rest over a second, and the blob then holds its shape
+    without any frames until something changes: a drag, the macros, a new look. Its clock only
+    runs while it moves, so it goes on from where it stopped.
 
     Without OpenGL the owner sets no program and registers nothing; drags still move the
     angles, and the timer runs harmlessly.
@@ -58,6 +66,20 @@ public:
     float getYawPerPixel() const noexcept { return yawPerPixel; }
     float getPitchPerPixel() const noexcept { return pitchPerPixel; }
 
+    /** One step of the motion at the given time in seconds (the 40 Hz timer passes a monotonic
+        clock; tests pass their own). Returns whether a frame was asked for. */
+    bool advanceMotion (double nowSeconds);
+
+    /** Where the motion reads the output level from; unset: the program's master output. */
+    std::function<float()> levelSource;
+
+    /** How fast the blob moves now, 0 (at rest) to 1, and its animation clock. */
+    double getMotion() const noexcept { return motion; }
+    double getAnimationClock() const noexcept { return animationClock; }
+
+    static constexpr float soundingLevel = 1.0e-4f;
+    static constexpr double speedUpSeconds = 0.25, slowDownSeconds = 1.0;
+
     void mouseMove (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
@@ -83,6 +105,8 @@ private:
     juce::Viewport settingsViewport;
     BlobRenderProgram* blobProgram = nullptr;
     juce::Rectangle<int> dragArea;
+    double motion = 0.0, animationClock = 0.0, lastMotionTime = -1.0;
+    TimerWhileShowing ticking { *this, *this, TimerWhileShowing::sharedPulse };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlobView)
 };

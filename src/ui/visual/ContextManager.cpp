@@ -88,17 +88,26 @@ void ContextManager::addRenderView (RenderView* view)
     if (view == nullptr)
         return;
 
-    const std::lock_guard<std::mutex> lock (viewsLock);
+    {
+        const std::lock_guard<std::mutex> lock (viewsLock);
 
-    if (std::find (views.begin(), views.end(), view) != views.end())
-        return;
+        if (std::find (views.begin(), views.end(), view) != views.end())
+            return;
 
-    view->setManager (this);
+        view->setManager (this);
 
-    for (auto* program : view->getPrograms())
-        program->setContext (&context);
+        for (auto* program : view->getPrograms())
+            program->setContext (&context);
 
-    views.push_back (view);
+        views.push_back (view);
+    }
+
+    view->updateComponentViewport();
+}
+
+void ContextManager::requestFrame()
+{
+    context.triggerRepaint();
 }
 
 void ContextManager::queueJob (std::function<void (juce::OpenGLContext&)> job)
@@ -156,6 +165,7 @@ void ContextManager::renderOpenGL()
 {
     using namespace juce::gl;
     const std::lock_guard<std::mutex> lock (viewsLock);
+    framesRendered.fetch_add (1, std::memory_order_relaxed);
 
     const double scale = context.getRenderingScale();
     const bool scaleChanged = ! (scale == lastRenderScale.load());

@@ -52,8 +52,16 @@ public:
         first frame. Message thread. */
     void startThreadedRendering();
 
-    /** Registers a view (once); its programs get this manager's context. Message thread. */
+    /** Registers a view (once); its programs get this manager's context, and its rectangle in
+        the attached component is measured. Message thread. */
     void addRenderView (RenderView* view);
+
+    /** Asks for one GL frame without repainting any component (views whose picture moves ask
+        for their frames this way). Any thread but the GL thread inside a frame. */
+    void requestFrame();
+
+    /** GL frames rendered since the context was created. Any thread. */
+    juce::int64 getNumFramesRendered() const noexcept { return framesRendered.load(); }
 
     /** Queues a job for the start of the next frame (GL thread, views lock held). Any thread but
         the GL thread inside a frame; allocates. */
@@ -85,6 +93,7 @@ private:
     std::atomic<bool> contextAlive { false };
     std::atomic<double> lastRenderScale { 1.0 };
     std::atomic<juce::Component*> attachedComponent { nullptr };
+    std::atomic<juce::int64> framesRendered { 0 };
 
     mutable std::mutex viewsLock;
     std::vector<RenderView*> views;

@@ -70,8 +70,7 @@ MasterEQDisplay::MasterEQDisplay (Engine& ownerEngine, const ModuleInfo& eqModul
     }
 
     visualizer.updateHandlePositions();
-    timerCallback();
-    startTimer (updateIntervalMs);
+    update();
 }
 
 MasterEQDisplay::~MasterEQDisplay()
@@ -92,23 +91,42 @@ void MasterEQDisplay::resized()
     visualizer.updateHandlePositions();
 }
 
-void MasterEQDisplay::timerCallback()
+bool MasterEQDisplay::update()
 {
     if (manager == nullptr)
-        return;
+        return false;
 
     manager->updateCoefficients();
     visualizer.sampleRate = FilterResponseManager::designSampleRate;
 
+    // What the picture is drawn from: each band's design, its handle's values and its on state.
+    std::vector<double> now;
+    now.reserve (3 * 12);
+
     for (int i = 0; i < 3 && i < visualizer.getNumBands(); ++i)
     {
-        visualizer.getBand (i).coefficients = manager->getCoefficients (i);
+        auto& band = visualizer.getBand (i);
+        band.coefficients = manager->getCoefficients (i);
+
         // The toggle follows its parameter asynchronously; the parameter itself is the truth.
-        if (manager->isBandOn (i) != visualizer.getBand (i).enabled)
+        if (manager->isBandOn (i) != band.enabled)
             setBandEnabled (i, manager->isBandOn (i));
+
+        if (band.coefficients != nullptr)
+            for (auto c : band.coefficients->coefficients)
+                now.push_back (c);
+
+        now.push_back (band.frequencySlider != nullptr ? band.frequencySlider->getValue() : 0.0);
+        now.push_back (band.gainSlider != nullptr ? band.gainSlider->getValue() : 0.0);
+        now.push_back (band.enabled ? 1.0 : 0.0);
     }
 
+    if (now == shown)
+        return false;
+
+    shown = std::move (now);
     visualizer.updateHandlePositions();
+    return true;
 }
 
 void MasterEQDisplay::buttonClicked (juce::Button* button)

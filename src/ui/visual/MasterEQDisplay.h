@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/controls/TimerWhileShowing.h"
+
 #include "graph/ModuleInfo.h"
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/PlainSliders.h"
@@ -18,7 +20,9 @@ class FilterResponseManager;
 /**
     The picture of a master EQ slot: the three bands' responses, their sum and a handle per band,
     drawn by a FilterVisualizer from the Engine's FilterResponseManager for the module. Every
-    20 ms the manager designs the bands again and the visualiser takes the new designs.
+    20 ms, while the display shows, the manager designs the bands again and the visualiser takes
+    the new designs; it repaints only when a design, a handle's place or a band's on state
+    changed, so a display nobody touches costs no painting.
 
     The band values live in zero-sized, parameter-bound holders (reverse sliders for frequency,
     Q and gain, a combo box for the type, a toggle for on/off); dragging a handle writes the
@@ -41,8 +45,10 @@ public:
 
     void resized() override;
 
-    /** Designs again and hands the new coefficients to the visualiser (every 20 ms). */
-    void timerCallback() override;
+    /** Designs again and hands the new coefficients to the visualiser (every 20 ms); true when
+        the picture changed (and the visualiser was repainted). */
+    bool update();
+    void timerCallback() override { update(); }
 
     void buttonClicked (juce::Button*) override;
     void bandDoubleClicked (int band) override;
@@ -71,6 +77,8 @@ private:
     std::array<std::unique_ptr<juce::ComboBoxParameterAttachment>, 3> typeAttachments;
     std::array<std::unique_ptr<juce::ButtonParameterAttachment>, 3> onAttachments;
     FilterResponseManager* manager = nullptr;
+    std::vector<double> shown; // what the last picture was drawn from
+    TimerWhileShowing ticking { *this, *this, updateIntervalMs };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterEQDisplay)
 };

@@ -2,6 +2,8 @@
 
 #include "ui/visual/ShaderSources.h"
 
+#include <cmath>
+
 namespace brc
 {
 OscilloscopeRenderProgram::OscilloscopeRenderProgram (int fifoCapacity, double initialSampleRate, juce::Colour colour)
@@ -13,6 +15,7 @@ OscilloscopeRenderProgram::OscilloscopeRenderProgram (int fifoCapacity, double i
     registerUniform (lineColourUniform);
     registerUniform (resolutionUniform);
     registerUniform (originUniform);
+    registerUniform (pixelScaleUniform);
 }
 
 OscilloscopeRenderProgram::~OscilloscopeRenderProgram() = default;
@@ -37,11 +40,19 @@ void OscilloscopeRenderProgram::releaseResources() {}
 
 void OscilloscopeRenderProgram::setViewport (juce::Rectangle<float> area)
 {
+    pictureChanged.store (true);
+
     if (auto* u = resolutionUniform.get())
         u->set (area.getWidth(), area.getHeight());
 
     if (auto* u = originUniform.get())
         u->set (area.getX() + originOffset.x, area.getY() + originOffset.y);
+
+    if (auto* u = pixelScaleUniform.get())
+    {
+        const float logical = logicalWidth.load();
+        u->set (logical > 0.0f ? area.getWidth() / logical : 1.0f);
+    }
 }
 
 void OscilloscopeRenderProgram::setBackgroundColour (juce::Colour colour)
@@ -95,6 +106,7 @@ void OscilloscopeRenderProgram::draw()
     {
         if (auto* u = lineColourUniform.get())
         {
+            pictureChanged.store (true);
             const auto colour = getLineColour();
             u->set (colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue());
         }
@@ -104,9 +116,27 @@ void OscilloscopeRenderProgram::draw()
         }
     }
 
-    if (updateFromAudio())
+    if (! held.load() && updateFromAudio())
+    {
+        // Only a visible change counts: a value moving by less than a quarter of a pixel of
+        // the tallest view (the noise of a decayed voice, a crossing found in it) does not.
+        const auto& window = trace.getWindow();
+        bool moved = false;
+
+        for (size_t k = 0; k < window.size() && ! moved; ++k)
+            moved = std::abs (window[k] - sentWindow[k]) > visibleChange;
+
+        if (moved)
+        {
+            sentWindow = window;
+            pictureChanged.store (true);
+        }
+
         if (auto* u = audioVisualData.get())
-            u->set (trace.getWindow().data(), OscilloscopeTrace::windowSize);
+            u->set (sentWindow.data(), OscilloscopeTrace::windowSize);
+    }
+
+    framesDrawn.fetch_add (1, std::memory_order_relaxed);
 
     glDrawArrays (GL_TRIANGLE_STRIP, 0, 4);
     glDisable (GL_BLEND);

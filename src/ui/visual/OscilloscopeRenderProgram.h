@@ -5,6 +5,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -41,6 +42,11 @@ public:
     juce::Colour getBackgroundColour() const;
     juce::Colour getLineColour() const;
 
+    /** The view's width in design pixels (before the editor's zoom and the display's scale):
+        the trace's 20-pixel margin above and below is scaled by viewport width / this, so the
+        picture keeps its proportions at every zoom. 0 (unset): no scaling. Any thread. */
+    void setLogicalWidth (float width) noexcept { logicalWidth.store (width); }
+
     /** Added to the viewport origin sent to the shader. GL thread (before drawing). */
     void setOriginOffset (juce::Point<float> offset) noexcept { originOffset = offset; }
 
@@ -50,6 +56,22 @@ public:
 
     /** The trace (window, rings). Program lock held. */
     const OscilloscopeTrace& getTrace() const noexcept { return trace; }
+
+    /** While held, frames draw the last picture again and leave the waiting samples alone (the
+        view is covered by a dialog). Any thread. */
+    void setHeld (bool shouldHold) noexcept { held.store (shouldHold); }
+    bool isHeld() const noexcept { return held.load(); }
+
+    /** True once after a frame whose picture differed from the one before (new values in the
+        window, a new colour or viewport); cleared by the call. The view keeps asking for frames
+        while this or the sounding count moves. Any thread. */
+    bool takePictureChanged() noexcept { return pictureChanged.exchange (false); }
+
+    /** The smallest change of a window value that counts as a new picture. */
+    static constexpr float visibleChange = 2.5e-4f;
+
+    /** Frames drawn. Any thread. */
+    int getNumFramesDrawn() const noexcept { return framesDrawn.load(); }
 
 private:
     std::vector<float> scratch0, scratch1;
@@ -63,7 +85,12 @@ private:
     OpenGLUtil::UniformHandle lineColourUniform { "lineColour" };
     OpenGLUtil::UniformHandle resolutionUniform { "resolution" };
     OpenGLUtil::UniformHandle originUniform { "origin" };
+    OpenGLUtil::UniformHandle pixelScaleUniform { "pixelScale" };
+    std::atomic<float> logicalWidth { 0.0f };
     juce::Point<float> originOffset;
+    std::array<float, OscilloscopeTrace::windowSize> sentWindow {};
+    std::atomic<bool> held { false }, pictureChanged { true };
+    std::atomic<int> framesDrawn { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeRenderProgram)
 };

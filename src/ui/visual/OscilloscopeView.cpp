@@ -8,9 +8,41 @@ namespace brc
 OscilloscopeView::OscilloscopeView (juce::Colour colour)
     : panelColour (colour)
 {
+    ticking.onShowingChanged = [this] (bool showing)
+    {
+        if (showing)
+            requestFrame();
+    };
 }
 
 OscilloscopeView::~OscilloscopeView() = default;
+
+void OscilloscopeView::viewResized()
+{
+    if (program != nullptr)
+        program->setLogicalWidth ((float) getWidth());
+}
+
+bool OscilloscopeView::checkForMovement()
+{
+    if (program == nullptr)
+        return false;
+
+    const bool covered = isCovered();
+    program->setHeld (covered);
+
+    if (covered)
+        return false;
+
+    const auto sounding = program->getNumSoundingPushes();
+    const bool moved = program->takePictureChanged() || sounding != lastSoundingPushes;
+    lastSoundingPushes = sounding;
+
+    if (moved)
+        requestFrameUnlessOneWasRendered();
+
+    return moved;
+}
 
 void OscilloscopeView::setProgram (OscilloscopeRenderProgram* newProgram)
 {
@@ -32,6 +64,8 @@ void OscilloscopeView::onAlphaChanged()
 {
     if (program != nullptr)
         program->setLineColour (panelColour.interpolatedWith (Palette::control, alpha));
+
+    requestFrame();
 }
 
 OscilloscopeCover::OscilloscopeCover()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/toolkit/controls/FadingComp.h"
+#include "ui/toolkit/controls/TimerWhileShowing.h"
 #include "ui/visual/OscilloscopeRenderProgram.h"
 #include "ui/visual/RenderView.h"
 
@@ -9,9 +10,12 @@ namespace brc
 class VisualizerPrograms;
 
 /**
-    Shows one oscilloscope program in a synth panel. It has no timer: it is drawn in every GL
-    frame, and frames come from repaints anywhere in the main window. Fading blends the trace
-    from the panel colour towards Palette::control.
+    Shows one oscilloscope program in a synth panel. While it is showing and not covered, it
+    looks 40 times a second whether its picture moves (the engine fed sound, or the last frame
+    drew something new) and only then asks for a GL frame: a silent scope comes to rest on its
+    last picture and costs nothing, and a hidden or covered one asks for nothing (covered, its
+    program keeps the picture it has). It is also drawn in the frames that repaints elsewhere in
+    the window cause. Fading blends the trace from the panel colour towards Palette::control.
 
     Setting up (the synth panel, only with OpenGL on): make the view with the panel colour, pick
     the program with programForModule, set the program's background to Palette::background and
@@ -21,7 +25,8 @@ class VisualizerPrograms;
     Threads: message thread, except the GL callbacks of the render view.
 */
 class OscilloscopeView : public OpenGLUtil::RenderView,
-                         public FadingComp
+                         public FadingComp,
+                         private juce::Timer
 {
 public:
     explicit OscilloscopeView (juce::Colour panelColour);
@@ -38,9 +43,19 @@ public:
     /** The line colour: the panel colour blended towards Palette::control by the fade amount. */
     void onAlphaChanged() override;
 
+    /** One look at the program (what the shared 40 Hz pulse does); true when the picture moved
+        and wants a frame. */
+    bool checkForMovement();
+
+
 private:
+    void timerCallback() override { checkForMovement(); }
+    void viewResized() override;
+
     juce::Colour panelColour;
     OscilloscopeRenderProgram* program = nullptr;
+    juce::uint32 lastSoundingPushes = 0;
+    TimerWhileShowing ticking { *this, *this, TimerWhileShowing::sharedPulse };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeView)
 };

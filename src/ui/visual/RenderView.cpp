@@ -14,6 +14,8 @@ RenderView::RenderView()
 
 RenderView::~RenderView()
 {
+    forgetParents();
+
     for (auto* program : programs)
         if (program->getView() == this)
             program->setView (nullptr);
@@ -51,16 +53,13 @@ juce::Rectangle<float> RenderView::getGLViewport() const
     return glViewport;
 }
 
-void RenderView::resized()
+bool RenderView::measureComponentViewport()
 {
     auto* owner = getManager();
     auto* attached = owner != nullptr ? owner->getAttachedComponent() : nullptr;
 
     if (attached == nullptr)
-    {
-        viewResized();
-        return;
-    }
+        return false;
 
     double s = 1.0;
 
@@ -72,15 +71,96 @@ void RenderView::resized()
 
     const auto area = attached->getLocalArea (this, getLocalBounds());
     const double h = attached->getHeight();
-
+    const juce::Rectangle<float> measured { (float) (area.getX() * s), (float) ((h - area.getHeight() - area.getY()) * s - 1.0),
+                                            (float) std::max (getWidth() * s, 0.0), (float) std::max (getHeight() * s + 2.0, 0.0) };
     {
         const std::lock_guard<std::mutex> lock (boundsLock);
-        componentViewport = { (float) (area.getX() * s), (float) ((h - area.getHeight() - area.getY()) * s - 1.0),
-                              (float) std::max (getWidth() * s, 0.0), (float) std::max (getHeight() * s + 2.0, 0.0) };
+
+        if (measured == componentViewport)
+            return false;
+
+        componentViewport = measured;
     }
 
     updateGLViewport();
+    return true;
+}
+
+void RenderView::resized()
+{
+    measureComponentViewport();
     viewResized();
+}
+
+void RenderView::updateComponentViewport()
+{
+    if (measureComponentViewport())
+        viewResized();
+}
+
+void RenderView::moved()
+{
+    updateComponentViewport();
+}
+
+void RenderView::parentHierarchyChanged()
+{
+    watchParents();
+    updateComponentViewport();
+}
+
+void RenderView::watchParents()
+{
+    forgetParents();
+
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+    {
+        p->addComponentListener (this);
+        watchedParents.emplace_back (p);
+    }
+}
+
+void RenderView::forgetParents()
+{
+    for (auto& p : watchedParents)
+        if (p != nullptr)
+            p->removeComponentListener (this);
+
+    watchedParents.clear();
+}
+
+void RenderView::componentMovedOrResized (juce::Component&, bool, bool)
+{
+    // Also sent (as neither moved nor resized) when a parent's transform changes.
+    updateComponentViewport();
+}
+
+void RenderView::componentBeingDeleted (juce::Component& component)
+{
+    for (auto& p : watchedParents)
+        if (p.getComponent() == &component)
+            p = nullptr;
+}
+
+void RenderView::requestFrame()
+{
+    if (auto* owner = getManager())
+        owner->requestFrame();
+}
+
+void RenderView::requestFrameUnlessOneWasRendered()
+{
+    auto* owner = getManager();
+
+    if (owner == nullptr)
+        return;
+
+    const auto frames = owner->getNumFramesRendered();
+
+    if (frames == framesAtLastRequest)
+        owner->requestFrame();
+
+    framesAtLastRequest = frames;
 }
 
 void RenderView::updateGLViewport()
@@ -107,6 +187,9 @@ void RenderView::newOpenGLContextCreated()
 {
     for (auto* program : programs)
         program->newOpenGLContextCreated();
+
+    // Freshly linked programs hold no uniform values yet: they get the viewport again.
+    viewportChanged.store (true);
 }
 
 void RenderView::renderOpenGL()

@@ -6,6 +6,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -19,12 +20,18 @@ class ContextManager;
     to them. It paints nothing itself: in the window's own painting the rectangle stays clear so
     that the GL picture shows.
 
+    The rectangle follows the view wherever it goes in the window: it is measured again when the
+    view is registered, resized or moved, and when any of its parents moves, resizes or changes
+    its transform (the editor zooms by transforming the main window, which resizes nothing
+    inside it).
+
     Threads: addProgram, removeProgram, resized and visibilityChanged on the message thread (the
     program list is filled before the view is registered and not changed afterwards); the
     renderer callbacks on the GL thread; updateGLViewport on either.
 */
 class RenderView : public juce::Component,
-                   public juce::OpenGLRenderer
+                   public juce::OpenGLRenderer,
+                   private juce::ComponentListener
 {
 public:
     RenderView();
@@ -42,6 +49,26 @@ public:
         scale. Message or GL thread. */
     void updateGLViewport();
 
+    /** Measures the view's rectangle in the attached component again (and its GL viewport);
+        viewResized follows when the rectangle changed. Nothing without a manager. Message
+        thread. */
+    void updateComponentViewport();
+
+    /** Asks the manager for a GL frame without repainting any component; nothing without a
+        manager. Any thread but the GL thread inside a frame. */
+    void requestFrame();
+
+    /** Asks for a frame for a picture that moved, unless the manager rendered one since the
+        previous ask: every frame draws every visible view, so a frame caused by a repaint
+        elsewhere already showed it (the picture is at most one tick older). Message thread. */
+    void requestFrameUnlessOneWasRendered();
+
+    /** Whether something in front hides the view although it is showing (a dialog over the
+        whole window): set by the owner, false when unset. A covered view keeps its picture and
+        asks for no frames. Message thread. */
+    std::function<bool()> coveredCheck;
+    bool isCovered() const { return coveredCheck != nullptr && coveredCheck(); }
+
     /** The view's rectangle in the attached component's pixels, y from the bottom, reaching one
         pixel below and above the view. Any thread. */
     juce::Rectangle<float> getComponentViewport() const;
@@ -58,6 +85,8 @@ public:
     void setManager (ContextManager* newManager) noexcept { manager.exchange (newManager); }
 
     void resized() override;
+    void moved() override;
+    void parentHierarchyChanged() override;
     void visibilityChanged() override;
     void paint (juce::Graphics&) override {}
 
@@ -74,7 +103,14 @@ protected:
     virtual void postRender() {}
 
 private:
+    bool measureComponentViewport();
+    void watchParents();
+    void forgetParents();
+    void componentMovedOrResized (juce::Component&, bool, bool) override;
+    void componentBeingDeleted (juce::Component&) override;
+
     std::atomic<ContextManager*> manager { nullptr };
+    std::vector<juce::Component::SafePointer<juce::Component>> watchedParents;
     std::vector<RenderProgram*> programs;
     std::atomic<bool> viewportChanged { true };
 
@@ -85,6 +121,7 @@ private:
     juce::Rectangle<float> glViewport;
 
     std::atomic<bool> visible { false };
+    juce::int64 framesAtLastRequest = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderView)
 };

@@ -39,8 +39,6 @@ WaveDisplay::WaveDisplay (Engine& e, const juce::String& lfoModuleId, const juce
 
     shapeBridge = std::make_unique<ParamUiBridge> (shapeParam, [this] (float v, int) { shapeArrived (v); });
     levelBridge = std::make_unique<ParamUiBridge> (levelParam, [this] (float v, int) { levelArrived (v); });
-
-    startTimerHz (80);
 }
 
 WaveDisplay::~WaveDisplay()
@@ -72,6 +70,20 @@ void WaveDisplay::shapeArrived (float plainIndex)
 void WaveDisplay::levelArrived (float value)
 {
     level = value;
+    renderWave (shapeIndex);
+    repaint();
+}
+
+void WaveDisplay::valueChanged (juce::Value& value)
+{
+    juce::ComboBox::valueChanged (value);
+
+    const int index = getSelectedId() - 1;
+
+    if (index < 0 || index >= getNumItems())
+        return;
+
+    shapeIndex = index;
     renderWave (shapeIndex);
     repaint();
 }
@@ -128,6 +140,8 @@ void WaveDisplay::timerCallback()
     const auto db = linear > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (linear)) : -100.0f;
     outputLevel = levelRange.convertTo0to1 (juce::jlimit (-60.0f, 0.0f, db));
 
+    const int playheadBefore = playheadX;
+    const float rateBefore = rateFactor;
     updatePlayhead (outputLevel > 0.2f && lfo != nullptr ? lfo->meterValue (0) : 0.0f);
 
     float factor = 0.0f;
@@ -142,7 +156,8 @@ void WaveDisplay::timerCallback()
         renderWave (shapeIndex);
     }
 
-    repaint();
+    if (playheadX != playheadBefore || rateFactor != rateBefore)
+        repaint();
 }
 
 void WaveDisplay::paint (juce::Graphics& g)

@@ -2,6 +2,7 @@
 
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/ParamUiBridge.h"
+#include "ui/toolkit/controls/TimerWhileShowing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,6 +29,9 @@ class FloatParam;
     changes reach it through the toolkit's bridges, so the image is only ever drawn on the
     message thread. After a resize the display stays blank until the next such change.
 
+    The 80 Hz timer runs only while the display is showing, and a tick repaints only when the
+    playhead or the rate moved: a display whose LFO rests (silence) costs nothing.
+
     Message thread only.
 */
 class WaveDisplay : public juce::ComboBox,
@@ -45,8 +49,13 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** One tick of the 80 Hz timer: output gate, playhead, rate factor, repaint. */
+    /** One tick of the 80 Hz timer: output gate, playhead, rate factor; a repaint when the
+        playhead or the rate moved. */
     void timerCallback() override;
+
+    /** The selection changed (a choice in the list, or the attachment following the shape
+        parameter): that shape is drawn at once. */
+    void valueChanged (juce::Value&) override;
 
     /** Draws the shape of that choice index into the image. */
     void renderWave (int shapeIndex);
@@ -77,7 +86,7 @@ private:
     Lfo* lfo = nullptr;
     AudioModule* outModule = nullptr;
     juce::Image image;
-    int shapeIndex = 0;
+    int shapeIndex = 1; // the first table is the second item's, as the display always started
     float playheadFraction = 0;
     int playheadX = 0;
     float level = 1;
@@ -85,6 +94,7 @@ private:
     juce::NormalisableRange<float> levelRange { -60.0f, 0.0f };
     float outputLevel = 0;
     std::unique_ptr<ParamUiBridge> shapeBridge, levelBridge;
+    TimerWhileShowing ticking { *this, *this, 12 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveDisplay)
 };

@@ -48,7 +48,11 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
-    void mouseMagnify (const juce::MouseEvent&, float) override { repaint(); }
+    void mouseMagnify (const juce::MouseEvent&, float) override
+    {
+        if (! interactionLocked)
+            repaint();
+    }
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void onAlphaChanged() override { repaint(); }
 

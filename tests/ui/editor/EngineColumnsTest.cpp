@@ -411,16 +411,16 @@ TEST_F (FilterPage, TheFilterTakesAThirdOfThePageInItsThreeRows)
     EXPECT_NEAR (page.envelopes.getX(), f.getRight() + 4 + 24 - 4, 1);
     EXPECT_EQ (page.envelopes.getRight(), 644);
 
-    // 28 px header, the display, the 68 px number row; 12 px gaps.
-    EXPECT_EQ (f.response.getY(), 40);
-    EXPECT_EQ (f.response.getHeight(), 227 - 28 - 68 - 24);
+    // 28 px header, the display, the 68 px number row; the display meets both rows.
+    EXPECT_EQ (f.response.getY(), 28);
+    EXPECT_EQ (f.response.getHeight(), 227 - 28 - 68);
     EXPECT_EQ (f.type.getBounds(), juce::Rectangle<int> (0, -2, 112, 32));
     EXPECT_EQ (f.keyFollow.getBounds(), juce::Rectangle<int> (116, -2, 32, 32));
     EXPECT_EQ (f.dryWet.getBounds(), juce::Rectangle<int> (0, 166, 72, 54));
     EXPECT_EQ (f.drive.getBounds(), juce::Rectangle<int> (80, 166, 72, 54));
 
-    // Too short for both rows and the gaps: the display gets no height.
-    f.setSize (f.getWidth(), 100);
+    // Too short for both rows: the display gets no height.
+    f.setSize (f.getWidth(), 90);
     EXPECT_EQ (f.response.getHeight(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "library/PresetManager.h"
 #include "params/ParameterManager.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/editor/PanelManager.h"
 #include "ui/fx/SoundPanelCallbacks.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/visual/BlobRenderProgram.h"
@@ -44,6 +45,13 @@ MacroPanel::MacroPanel (Engine& e, EditorInterface& ed)
             manager->addRenderView (blobView.get());
 
         addChildComponent (*blobView);
+
+        // A dialog over the window covers the blob: it rests until the dialog goes.
+        blobView->coveredCheck = [this]
+        {
+            auto* panels = dynamic_cast<PanelManager*> (editor.getMainWindow());
+            return panels != nullptr && ! panels->getDialogStack().empty();
+        };
     }
 
     const auto setUp = [this] (std::unique_ptr<ParamNumberSlider>& slider, juce::Label& label, const juce::String& id,

@@ -15,7 +15,6 @@ CrossfaderVuMeters::CrossfaderVuMeters (Engine& e)
       meterRange (RangeHelpers::makeRange ("decibel_ableton", -40.0f, 3.0f))
 {
     setInterceptsMouseClicks (false, false);
-    startTimerHz (40);
 }
 
 CrossfaderVuMeters::~CrossfaderVuMeters()
@@ -31,10 +30,19 @@ float CrossfaderVuMeters::levelFor (float v) const
 
 void CrossfaderVuMeters::timerCallback()
 {
-    if (module != nullptr)
-        for (int i = 0; i < 4; ++i)
-            levels[(size_t) i] = levelFor (module->meterValue (i));
+    if (module == nullptr)
+        return;
 
+    // Only moving meters repaint: silent ones leave the window at rest.
+    std::array<float, 4> now {};
+
+    for (int i = 0; i < 4; ++i)
+        now[(size_t) i] = levelFor (module->meterValue (i));
+
+    if (now == levels)
+        return;
+
+    levels = now;
     repaint();
 }
 

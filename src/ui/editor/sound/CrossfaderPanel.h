@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/controls/TimerWhileShowing.h"
+
 #include "ui/editor/sound/CrossfaderSlider.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 
@@ -38,6 +40,7 @@ public:
     AudioModule* module;
     juce::NormalisableRange<float> meterRange;
     std::array<float, 4> levels {}; // A left, A right, B left, B right
+    TimerWhileShowing meterTicks { *this, *this, TimerWhileShowing::sharedPulse };
     juce::Rectangle<float> meterArea, columnUpperLeft, columnUpperRight, columnLowerLeft, columnLowerRight;
 };
 

@@ -91,12 +91,15 @@ void FilterPanel::resized()
     using Fr = juce::Grid::Fr;
     using Px = juce::Grid::Px;
 
+    // The response display takes the whole height between the header row and the bottom band:
+    // with 12 px gaps around it the picture shrank to about 150 x 90 at the default zoom, and its
+    // curve stopped short of the band as if cut off.
     juce::Component top, bottom;
     juce::Grid grid;
     grid.templateColumns = { Track (Fr (1)) };
     grid.templateRows = { Track (Px (28)), Track (Fr (1)), Track (Px (68)) };
     grid.columnGap = Px (12);
-    grid.rowGap = Px (12);
+    grid.rowGap = Px (0);
     grid.justifyItems = juce::Grid::JustifyItems::stretch;
     grid.alignItems = juce::Grid::AlignItems::stretch;
     grid.alignContent = juce::Grid::AlignContent::spaceBetween;

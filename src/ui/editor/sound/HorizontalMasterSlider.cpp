@@ -145,7 +145,6 @@ HorizontalMasterSlider::HorizontalMasterSlider (Engine& e, EditorInterface& ed)
     handle.addMouseListener (this, false);
     addAndMakeVisible (handle);
     updateHandle();
-    startTimerHz (50);
 }
 
 HorizontalMasterSlider::~HorizontalMasterSlider()
@@ -181,12 +180,17 @@ float HorizontalMasterSlider::meterToDb (float value) noexcept
 
 void HorizontalMasterSlider::timerCallback()
 {
-    if (outModule != nullptr)
-    {
-        rmsLeftDb = meterToDb (outModule->meterValue (0));
-        rmsRightDb = meterToDb (outModule->meterValue (1));
-    }
+    if (outModule == nullptr)
+        return;
 
+    // Only a moving meter repaints: a silent one leaves the window at rest.
+    const float left = meterToDb (outModule->meterValue (0)), right = meterToDb (outModule->meterValue (1));
+
+    if (left == rmsLeftDb && right == rmsRightDb)
+        return;
+
+    rmsLeftDb = left;
+    rmsRightDb = right;
     repaint();
 }
 

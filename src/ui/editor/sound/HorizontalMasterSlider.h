@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/controls/TimerWhileShowing.h"
+
 #include "params/AudioParam.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 
@@ -96,6 +98,7 @@ public:
     juce::NormalisableRange<double> levelRange { -60.0, 3.0 };
     HorizontalMasterSliderHandle handle;
     float rmsLeftDb = 0.0f, rmsRightDb = 0.0f;
+    TimerWhileShowing meterTicks { *this, *this, 20 };
     juce::Rectangle<float> trackArea, meterBarTop, meterBarBottom;
 };
 } // namespace brc

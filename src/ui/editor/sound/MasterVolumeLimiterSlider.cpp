@@ -9,6 +9,7 @@
 #include "ui/editor/sound/CrossfaderSlider.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
+#include <tuple>
 #include <cmath>
 
 namespace brc
@@ -155,8 +156,6 @@ MasterVolumeLimiterSlider::MasterVolumeLimiterSlider (Engine& e, EditorInterface
 
     thresholdSlider->onValueChange = [this] { placeThresholdPopup(); };
 
-    meterTimer.startTimerHz (80);
-
     addFadingComp (&levelStyle);
     addFadingComp (&thresholdStyle);
 
@@ -186,6 +185,8 @@ float MasterVolumeLimiterSlider::meterToDb (float value) noexcept
 
 void MasterVolumeLimiterSlider::pollMeters()
 {
+    const auto before = std::make_tuple (peakLeftDb, peakRightDb, reductionLeftDb, reductionRightDb, peakHoldDb);
+
     if (outModule != nullptr)
     {
         peakLeftDb = meterToDb (outModule->meterValue (2));
@@ -210,7 +211,9 @@ void MasterVolumeLimiterSlider::pollMeters()
     if ((t - peakHoldTime).inMilliseconds() >= peakHoldMilliseconds)
         peakHoldDb = -100.0f;
 
-    repaint();
+    // Only moving meters repaint: silent ones leave the window at rest.
+    if (before != std::make_tuple (peakLeftDb, peakRightDb, reductionLeftDb, reductionRightDb, peakHoldDb))
+        repaint();
 }
 
 void MasterVolumeLimiterSlider::resized()

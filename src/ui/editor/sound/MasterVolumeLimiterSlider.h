@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/controls/TimerWhileShowing.h"
+
 #include "core/Message.h"
 #include "ui/editor/macros/MacroDropTargetSlider.h"
 #include "ui/toolkit/controls/FadingComp.h"
@@ -103,6 +105,7 @@ private:
         MasterVolumeLimiterSlider& owner;
     };
     MeterTimer meterTimer { *this };
+    TimerWhileShowing meterTicks { *this, meterTimer, 12 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MasterVolumeLimiterSlider)
 };

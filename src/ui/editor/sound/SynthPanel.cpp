@@ -76,6 +76,10 @@ SynthPanel::SynthPanel (Engine& e, EditorInterface& ed, juce::Colour c, const ju
     if (panels != nullptr)
         panels->panelsSettings.addListener (this);
 
+    // A dialog over the window covers the oscilloscope: it keeps its picture until the dialog goes.
+    if (oscilloscope != nullptr)
+        oscilloscope->coveredCheck = [this] { return panels != nullptr && ! panels->getDialogStack().empty(); };
+
     addAndMakeVisible (monoPoly);
 }
 

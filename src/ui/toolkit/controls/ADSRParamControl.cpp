@@ -70,10 +70,12 @@ ADSRParamControl::ADSRParamControl (Engine& e, juce::Colour accentColour, const 
         if (c != nullptr)
             c->addMouseListener (this, true);
 
+    // Each dot looked its voice's module up when it was made.
     voiceState = [this] (int voice) -> std::pair<int, float>
     {
-        if (auto* module = engine.getGraph().findModule (voiceModuleId (valueSourceId, voice)))
-            return { (int) module->meterValue (0), module->meterValue (1) };
+        if (voice >= 0 && voice < (int) dots.size())
+            if (auto* module = dots[(size_t) voice]->getModule())
+                return { (int) module->meterValue (0), module->meterValue (1) };
 
         return { 0, 0.0f };
     };
@@ -84,8 +86,6 @@ ADSRParamControl::ADSRParamControl (Engine& e, juce::Colour accentColour, const 
         dots.back()->setSize (8, 8);
         addChildComponent (*dots.back());
     }
-
-    startTimerHz (80);
 }
 
 ADSRParamControl::~ADSRParamControl()

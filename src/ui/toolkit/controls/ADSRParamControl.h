@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/controls/TimerWhileShowing.h"
+
 #include "ui/toolkit/controls/ParamSliders.h"
 #include "ui/visual/EnvelopeNoteFeedback.h"
 
@@ -93,6 +95,8 @@ private:
     std::array<juce::Component*, 4> linked;
     juce::String text1, text2, valueSourceId;
     std::vector<std::unique_ptr<EnvelopeNoteFeedback>> dots;
+    // The dots move at 80 Hz while the editor shows.
+    TimerWhileShowing dotTicks { *this, *this, 12 };
     std::vector<Listener*> listeners;
 };
 } // namespace brc

@@ -11,6 +11,10 @@ namespace brc
 class ParamUiDispatcher : private juce::Timer
 {
 public:
+    /** Set after any bridge stored a change from another thread: a tick with nothing pending
+        returns at once instead of visiting every bridge. */
+    static inline std::atomic<bool> anyPending { false };
+
     // Made with the first bridge and deleted with the last, so no timer outlives JUCE.
     static void add (ParamUiBridge* bridge)
     {
@@ -50,6 +54,9 @@ private:
 
     void deliverAll()
     {
+        if (! anyPending.exchange (false, std::memory_order_acq_rel))
+            return;
+
         // A delivery may create or destroy bridges; work on a copy and re-check membership.
         const auto snapshot = bridges;
         delivering = true;
@@ -130,6 +137,7 @@ void ParamUiBridge::audioParamChanged (const juce::String&, int, float value, in
 
     pendingChange.store (pack (value, source), std::memory_order_relaxed);
     pending.store (true, std::memory_order_release);
+    ParamUiDispatcher::anyPending.store (true, std::memory_order_release);
     numDeferred.fetch_add (1, std::memory_order_relaxed);
 }
 

@@ -1,0 +1,135 @@
+#include "ui/toolkit/controls/TimerWhileShowing.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace brc
+{
+/** The one 40 Hz timer of the components on the shared pulse, made with the first and deleted
+    with the last. Message thread. */
+class SharedPulse : private juce::Timer
+{
+public:
+    static void add (TimerWhileShowing* client)
+    {
+        if (instance == nullptr)
+            instance = new SharedPulse();
+
+        auto& list = instance->clients;
+
+        if (std::find (list.begin(), list.end(), client) == list.end())
+            list.push_back (client);
+
+        if (! instance->isTimerRunning())
+            instance->startTimer (-TimerWhileShowing::sharedPulse);
+    }
+
+    static void remove (TimerWhileShowing* client)
+    {
+        if (instance == nullptr)
+            return;
+
+        auto& list = instance->clients;
+        list.erase (std::remove (list.begin(), list.end(), client), list.end());
+
+        if (list.empty() && ! instance->ticking)
+        {
+            delete instance;
+            instance = nullptr;
+        }
+    }
+
+    static bool contains (const TimerWhileShowing* client)
+    {
+        return instance != nullptr && std::find (instance->clients.begin(), instance->clients.end(), client) != instance->clients.end();
+    }
+
+private:
+    SharedPulse() = default;
+    ~SharedPulse() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        // A tick may add or remove clients (a page change): work on a copy, check membership.
+        const auto snapshot = clients;
+        ticking = true;
+
+        for (auto* client : snapshot)
+            if (std::find (clients.begin(), clients.end(), client) != clients.end())
+                client->timer.timerCallback();
+
+        ticking = false;
+
+        if (clients.empty())
+        {
+            instance = nullptr;
+            delete this;
+        }
+    }
+
+    static inline SharedPulse* instance = nullptr;
+    std::vector<TimerWhileShowing*> clients;
+    bool ticking = false;
+};
+
+TimerWhileShowing::TimerWhileShowing (juce::Component& watched, juce::Timer& timerToRun, int intervalMilliseconds)
+    : juce::ComponentMovementWatcher (&watched),
+      owner (watched),
+      timer (timerToRun),
+      interval (intervalMilliseconds == sharedPulse ? sharedPulse : juce::jmax (0, intervalMilliseconds))
+{
+    update();
+}
+
+TimerWhileShowing::~TimerWhileShowing()
+{
+    timer.stopTimer();
+    SharedPulse::remove (this);
+}
+
+bool TimerWhileShowing::isTicking() const noexcept
+{
+    return timer.isTimerRunning() || SharedPulse::contains (this);
+}
+
+void TimerWhileShowing::setInterval (int intervalMilliseconds)
+{
+    interval = intervalMilliseconds == sharedPulse ? sharedPulse : juce::jmax (0, intervalMilliseconds);
+    run (showing);
+}
+
+void TimerWhileShowing::run (bool shouldTick)
+{
+    if (shouldTick && interval == sharedPulse)
+    {
+        timer.stopTimer();
+        SharedPulse::add (this);
+    }
+    else if (shouldTick && interval > 0)
+    {
+        SharedPulse::remove (this);
+
+        if (! timer.isTimerRunning() || timer.getTimerInterval() != interval)
+            timer.startTimer (interval);
+    }
+    else
+    {
+        timer.stopTimer();
+        SharedPulse::remove (this);
+    }
+}
+
+void TimerWhileShowing::update()
+{
+    const bool nowShowing = owner.isShowing();
+    run (nowShowing);
+
+    if (nowShowing == showing)
+        return;
+
+    showing = nowShowing;
+
+    if (onShowingChanged)
+        onShowingChanged (showing);
+}
+} // namespace brc
