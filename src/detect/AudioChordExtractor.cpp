@@ -315,9 +315,21 @@ void AudioChordExtractor::runPipeline()
     const auto unique = KeyDetection::getUniqueChords (converted);
     log ("Stored " + juce::String (converted.size()) + " total chords, " + juce::String (unique.size()) + " unique chords");
 
-    std::optional<juce::Array<Chord>> chords;
-    if (! unique.isEmpty())
-        chords = unique;
+    // A run without chords says why, and names no key: there is nothing to key the palette to.
+    if (unique.isEmpty())
+    {
+        errorText = noteList->getSortedNotes().isEmpty() ? noNotesText() : noChordsText();
+        log ("ERROR: " + errorText);
+        stageTimes.chords = secondsSince (started);
+
+        if (exitCheck ("Thread exit requested at end"))
+            return;
+
+        notifyProgress (1.0f, "Done");
+        triggerAsyncUpdate();
+        log ("=== AudioChordExtractor::run END ===");
+        return;
+    }
 
     log ("Detecting key signature...");
     noteList->getSortedNotes();
@@ -325,7 +337,7 @@ void AudioChordExtractor::runPipeline()
     log ("Key detected: " + juce::String (key.tonic) + ", " + juce::String (key.mode));
     stageTimes.chords = secondsSince (started);
 
-    setResult (std::move (chords), std::move (noteList), key);
+    setResult (unique, std::move (noteList), key);
 
     if (exitCheck ("Thread exit requested at end"))
         return;

@@ -87,12 +87,18 @@ void ChordDetectionProcessingState::onEnter()
 {
     fallingIcons.setVisible (true);
     lastError.clear();
+    context.errorText.clear();
     const auto path = context.filePath;
     auto& front = engine.getChordExtraction();
+    const auto name = juce::File::createFileWithoutCheckingPath (path).getFileName();
 
-    if (! juce::File::isAbsolutePath (path) || ! isAcceptedChordSourceFile (path))
+    if (! isAcceptedChordSourceFile (path))
     {
-        fail ("This file type cannot be analysed: " + juce::File::createFileWithoutCheckingPath (path).getFileName());
+        fail ("\"" + name + "\" cannot be analysed. " + chordSourceRefusalText());
+    }
+    else if (! juce::File::isAbsolutePath (path))
+    {
+        fail ("\"" + name + "\" cannot be found: its path is not a full path.");
     }
     else
     {
@@ -117,6 +123,7 @@ void ChordDetectionProcessingState::fail (const juce::String& reason)
     juce::Logger::writeToLog ("Chord detection did not start: " + reason);
     context.isProcessing = false;
     context.chords.clear();
+    context.errorText = reason;
     juce::Component::SafePointer<ChordDetectionProcessingState> page (this);
 
     juce::MessageManager::callAsync ([page]
@@ -140,8 +147,13 @@ void ChordDetectionProcessingState::extractionFinished (std::unique_ptr<std::opt
     context.isProcessing = false;
     lastError = errorText;
 
-    if (errorText.isEmpty() && chords != nullptr && chords->has_value())
+    // A run that ends without a chord is no success, whatever the run said.
+    if (errorText.isEmpty() && chords != nullptr && chords->has_value() && (*chords)->isEmpty())
+        lastError = "No chords were found in the file.";
+
+    if (lastError.isEmpty() && chords != nullptr && chords->has_value())
     {
+        context.errorText.clear();
         context.chords = **chords;
 
         if (context.chords.size() > maxChords)
@@ -154,6 +166,7 @@ void ChordDetectionProcessingState::extractionFinished (std::unique_ptr<std::opt
     }
 
     context.chords.clear();
+    context.errorText = lastError;
 
     if (context.changeState != nullptr)
         context.changeState (ChordDetectionStateId::FinishedError, true);

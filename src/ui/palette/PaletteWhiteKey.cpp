@@ -94,6 +94,13 @@ void PaletteWhiteKey::advanceAnimation()
     repaint();
 }
 
+void PaletteWhiteKey::startReleaseFade()
+{
+    hover.restart (false);
+    startHover (false);
+    repaint();
+}
+
 void PaletteWhiteKey::setChordIndex (int index)
 {
     if (index == chordIndex)

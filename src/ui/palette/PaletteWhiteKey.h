@@ -120,6 +120,9 @@ public:
     void setNoteOn (bool isOn);
     bool isNoteOn() const noexcept { return noteOn; }
 
+    /** The glow restarts at full and fades out (a glide left the key). */
+    void startReleaseFade();
+
     /** Ends the chord this key sounds, if any (the key's release, without the mouse). */
     void releaseNow() { release(); }
 

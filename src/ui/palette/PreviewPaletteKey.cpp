@@ -38,6 +38,12 @@ void PreviewPaletteKey::mouseDown (const juce::MouseEvent& event)
     PaletteWhiteKey::mouseDown (event);
 }
 
+void PreviewPaletteKey::mouseExit (const juce::MouseEvent& event)
+{
+    if (! exitSuppressed)
+        PaletteWhiteKey::mouseExit (event);
+}
+
 void PreviewPaletteKey::startChord()
 {
     state.noteOn (1, getNote(), 100.0f / 127.0f, true, paletteKeyKind);

@@ -253,7 +253,7 @@ TEST_F (LabFixture, ACachedResultBringsTheSuccessPageBackAfterItsFirstLayout)
     chord.name = "Dm";
     manager.saveDetectedChordsCache ({ chord }, "/music/Song.wav");
 
-    ChordDetectionComponent detection (rig.engine());
+    ChordDetectionComponent detection (rig.engine(), editor);
     EXPECT_EQ (detection.getCurrentState(), State::FinishedSuccess);
     EXPECT_EQ (detection.getContext().filePath, "/music/Song.wav");
     auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
@@ -430,7 +430,7 @@ TEST_F (LabFixture, TheChordsEditorEditsTheFoundChordsAndItsTimingDecidesWhatIsA
     second.name = "F";
     manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
 
-    ChordDetectionComponent detection (rig.engine());
+    ChordDetectionComponent detection (rig.engine(), editor);
     detection.setBounds (0, 0, 720, 800);
     auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
     ASSERT_NE (success, nullptr);
@@ -480,7 +480,7 @@ TEST_F (LabFixture, TheChordsEditorsOwnAddChordsAddsTheEditedChordsAndClosesIt)
     second.name = "F";
     manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
 
-    ChordDetectionComponent detection (rig.engine());
+    ChordDetectionComponent detection (rig.engine(), editor);
     detection.setBounds (0, 0, 720, 800);
     auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
     ASSERT_NE (success, nullptr);
