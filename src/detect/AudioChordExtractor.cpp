@@ -171,6 +171,16 @@ void AudioChordExtractor::runPipeline()
         return;
     }
 
+    // The separation pads what it is given to whole chunks, so the length that decides whether
+    // the transcription can run at all is the file's own.
+    if (sampleRate > 0.0 && (int) (audio.getNumSamples() / sampleRate * 22050.0) / 256 + 1 < CnnModelSet::lookahead)
+    {
+        log ("ERROR: " + tooShortText());
+        errorText = tooShortText();
+        triggerAsyncUpdate();
+        return;
+    }
+
     if (audio.getNumChannels() == 1)
     {
         log ("Converting mono to stereo");

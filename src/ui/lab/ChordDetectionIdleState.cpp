@@ -138,7 +138,11 @@ void ChordDetectionIdleState::resized()
     box.alignItems = juce::FlexBox::AlignItems::stretch;
     box.items.add (juce::FlexItem (132.0f, 132.0f).withAlignSelf (juce::FlexItem::AlignSelf::center).withMargin ({ 0, 0, 32, 0 }));
     box.items.add (juce::FlexItem (titleLabel).withHeight (titleHeight).withMargin ({ 0, 0, 24, 0 }));
-    box.items.add (juce::FlexItem (subtitleLabel).withHeight (titleHeight));
+    // The subtitle row is as tall as the title's font; a subtitle too wide for one line (the
+    // default one on this page's 556 pixels) gets a second line rather than being cut.
+    const auto subtitleFont = subtitleLabel.getFont();
+    const bool wraps = subtitleFont.getStringWidthFloat (subtitleLabel.getText()) > static_cast<float> (getWidth() - 24);
+    box.items.add (juce::FlexItem (subtitleLabel).withHeight (wraps ? juce::jmax (titleHeight, std::ceil (2.0f * subtitleFont.getHeight()) + 2.0f) : titleHeight));
     box.performLayout (getLocalBounds().reduced (12).toFloat());
     iconBounds = box.items.getFirst().currentBounds;
 
@@ -203,7 +207,7 @@ void ChordDetectionFinishedErrorState::resized()
     box.items.add (juce::FlexItem().withHeight (132.0f).withMargin ({ 0, 0, 24, 0 }));
     box.items.add (juce::FlexItem (titleLabel).withHeight (titleLabel.getFont().getHeight()).withMargin ({ 0, 0, 24, 0 }));
     // Two lines, so that a longer message wraps rather than being cut.
-    box.items.add (juce::FlexItem (messageLabel).withHeight (2.0f * messageLabel.getFont().getHeight()).withMargin ({ 0, 0, 24, 0 }));
+    box.items.add (juce::FlexItem (messageLabel).withHeight (std::ceil (2.0f * messageLabel.getFont().getHeight()) + 2.0f).withMargin ({ 0, 0, 24, 0 }));
     box.items.add (juce::FlexItem (tryAgainButton)
                        .withHeight (42.0f)
                        .withWidth (static_cast<float> (tryAgainButton.getIdealWidth()))

@@ -29,16 +29,6 @@ std::unique_ptr<juce::Drawable> numberBadge (int number)
     return composite;
 }
 
-std::unique_ptr<juce::Drawable> scaledNote (float width, float height)
-{
-    auto note = labicons::musicNote();
-
-    if (note != nullptr)
-        note->setTransformToFit ({ 0.0f, 0.0f, width, height }, juce::RectanglePlacement::stretchToFit);
-
-    return note;
-}
-
 juce::Colour overPackColour (juce::Colour top, juce::Colour pack)
 {
     const float a1 = top.getFloatAlpha(), a2 = pack.getFloatAlpha();
@@ -58,10 +48,12 @@ ChordDetectionProcessingState::ChordDetectionProcessingState (Engine& e, ChordDe
     ChordDetectionState (e, c)
 {
     std::vector<std::unique_ptr<juce::Drawable>> icons;
-    icons.push_back (scaledNote (27.0f, 103.0f));
-    icons.push_back (scaledNote (27.0f, 103.0f));
-    icons.push_back (scaledNote (102.0f, 130.0f));
-    icons.push_back (scaledNote (102.0f, 130.0f));
+    // The notes are drawn light: the box lies on the dark page, where black notes would vanish.
+    for (int i = 0; i < 2; ++i)
+        icons.push_back (labicons::quarterNote (Palette::text));
+
+    for (int i = 0; i < 2; ++i)
+        icons.push_back (labicons::beamedNotes (Palette::text));
 
     for (int digit = 1; digit <= 7; ++digit)
         icons.push_back (numberBadge (digit));
@@ -110,7 +102,13 @@ void ChordDetectionProcessingState::onEnter()
             front.startAudioChordExtraction (juce::File (path), this);
     }
 
-    fallingIcons.backgroundColour = overPackColour (Palette::background.withAlpha (0.3f), engine.getCurrentPackSecondaryColour());
+    // The animation is opaque: without a pack colour under it, the page's own background is.
+    auto colour = overPackColour (Palette::background.withAlpha (0.3f), engine.getCurrentPackSecondaryColour());
+
+    if (! colour.isOpaque())
+        colour = overPackColour (colour, Palette::background);
+
+    fallingIcons.backgroundColour = colour;
     fallingIcons.resized();
 
     if (context.isProcessing)

@@ -6,6 +6,10 @@
 #include "core/PropertyStorage.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/MainWindow.h"
+#include "ui/lab/ChordDisplayName.h"
+#include "ui/palette/ChordKeyLabel.h"
+#include "ui/toolkit/looks/TextStyles.h"
+#include "core/Colours.h"
 #include "ui/toolkit/controls/SafeAsyncCall.h"
 
 namespace brc
@@ -154,6 +158,29 @@ void LabPreviewKeys::refreshKeys()
         }
 
         key.repaint();
+    }
+}
+
+juce::String LabPreviewKeys::getKeyLabel (int slot) const
+{
+    const auto* item = slot >= 0 && slot < numKeys ? keys[(size_t) slot]->getChord() : nullptr;
+    return item != nullptr ? normalizeChordDisplayName (chordKeyLabel (engine, *item)) : juce::String();
+}
+
+void LabPreviewKeys::paintOverChildren (juce::Graphics& g)
+{
+    g.setFont (getFont (28).withHeight (11.0f));
+
+    for (int slot = 0; slot < numKeys; ++slot)
+    {
+        const auto label = getKeyLabel (slot);
+
+        if (label.isEmpty())
+            continue;
+
+        const auto& key = *keys[(size_t) slot];
+        g.setColour (key.isActive() ? Palette::background : Palette::text.withAlpha (0.9f));
+        g.drawFittedText (label, key.getBounds().reduced (3, 5).withHeight (24), juce::Justification::centredTop, 2, 0.6f);
     }
 }
 

@@ -32,7 +32,8 @@ class Keyboard;
     pointer lights and sounds; one without a chord only stops the glide); the release stops
     whatever sounds. Once linked to the main window's keyboard area (linkToKeyboard) a key also
     plays itself and points at its chord on the chromatic keyboard and the legend while hovered.
-    A 30 ms timer keeps the keys' display flags in step with the state.
+    A 30 ms timer keeps the keys' display flags in step with the state. Each key shows its
+    chord's name at the top of its body.
 
     The palette is never freed while the audio thread may read it: destruction takes it off the
     chord manager and waits for the blocks that started before (they take milliseconds); should
@@ -99,6 +100,12 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void resized() override;
+
+    /** Each key's chord name (as the palette keys name it, in display form) over its body. */
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** The name key slot shows, empty without a chord. */
+    juce::String getKeyLabel (int slot) const;
 
 private:
     void handleNoteOn (BrcKeyboardState*, int channel, int note, float velocity, bool transformerFlag) override;
