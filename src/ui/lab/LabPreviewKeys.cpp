@@ -180,7 +180,7 @@ void LabPreviewKeys::paintOverChildren (juce::Graphics& g)
 
         const auto& key = *keys[(size_t) slot];
         g.setColour (key.isActive() ? Palette::background : Palette::text.withAlpha (0.9f));
-        g.drawFittedText (label, key.getBounds().reduced (3, 5).withHeight (24), juce::Justification::centredTop, 2, 0.6f);
+        g.drawFittedText (label, key.getBounds().reduced (4, 0).withTrimmedTop (9).withHeight (13), juce::Justification::centred, 1, 0.5f);
     }
 }
 

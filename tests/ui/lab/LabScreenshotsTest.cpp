@@ -197,11 +197,19 @@ TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return detection.getCurrentState() == ChordDetectionStateId::FinishedSuccess; }, 60000));
         expectWhole (*detection.getState (ChordDetectionStateId::FinishedSuccess), shoot ("lab-detection-success" + suffix), "success");
 
+        // The found chords' keys belong to the main keyboard area: hovering one points at its
+        // chord there.
+        auto& mainKeyboard = window().getKeyboardPanel()->getKeyboardArea();
+        auto& success = dynamic_cast<brc::ChordDetectionFinishedSuccessState&> (*detection.getState (ChordDetectionStateId::FinishedSuccess));
+        EXPECT_EQ (success.previewKeys.getKey (0).getKeyboardArea(), &mainKeyboard);
+        EXPECT_EQ (success.previewKeys.getKeyLabel (0), "Cmaj");
+
         lab.changePage (LabTab::Page::textEntry, false);
         text.textEditor.setText ("Cmaj7, Am7, Dm7/C, G7sus4", true);
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return text.getSeedChords().size() == 4; }));
         text.selectStyle (2);
         expectWhole (text, shoot ("lab-text-entry" + suffix), "text entry");
+        EXPECT_EQ (text.previewKeys.getKey (6).getKeyboardArea(), &mainKeyboard);
 
         text.selectStyle (-1);
         text.textEditor.setText ({}, true);
