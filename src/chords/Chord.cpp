@@ -1,5 +1,8 @@
 #include "chords/Chord.h"
 
+#include "chords/ChordNoteLists.h"
+#include "chords/ScaleModeNames.h"
+
 namespace brc
 {
 juce::String Chord::getDisplayName() const
@@ -7,7 +10,14 @@ juce::String Chord::getDisplayName() const
     if (name.isNotEmpty())
         return name;
 
-    return notes.isEmpty() ? juce::String ("?") : juce::String();
+    if (! hasNotes())
+        return "?";
+
+    if (const auto symbol = detectChordSymbol (notes); symbol.isNotEmpty())
+        return symbol;
+
+    const auto shape = chordShapeFromNotes (*this, root);
+    return shape.rootNote >= 0 ? pitchClassName (shape.rootNote) : juce::String ("?");
 }
 
 bool Chord::operator== (const Chord& other) const

@@ -25,9 +25,13 @@ struct Chord
     std::optional<int> root;                 ///< MIDI number of the root note
     juce::Array<juce::Array<int>> voicings;  ///< alternative voicings, MIDI numbers each
 
-    /** The name when it is not empty; else the empty text when the chord has notes; else "?".
-        Any thread; may allocate. */
+    /** The name when it is not empty; else, for a chord with notes, the name of its chord shape
+        (the music-theory library's symbol for the notes, else the sharp name of the shape's root,
+        the given root or the lowest note); else "?". Any thread; allocates. */
     juce::String getDisplayName() const;
+
+    /** Whether the chord has notes: a parse or a detection that failed gives none. */
+    bool hasNotes() const noexcept { return ! notes.isEmpty(); }
 
     /** Field by field. */
     bool operator== (const Chord& other) const;

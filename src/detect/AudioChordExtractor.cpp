@@ -171,6 +171,16 @@ void AudioChordExtractor::runPipeline()
         return;
     }
 
+    // The separation pads what it is given to whole chunks, so the length that decides whether
+    // the transcription can run at all is the file's own.
+    if (sampleRate > 0.0 && (int) (audio.getNumSamples() / sampleRate * 22050.0) / 256 + 1 < CnnModelSet::lookahead)
+    {
+        log ("ERROR: " + tooShortText());
+        errorText = tooShortText();
+        triggerAsyncUpdate();
+        return;
+    }
+
     if (audio.getNumChannels() == 1)
     {
         log ("Converting mono to stereo");
@@ -315,9 +325,21 @@ void AudioChordExtractor::runPipeline()
     const auto unique = KeyDetection::getUniqueChords (converted);
     log ("Stored " + juce::String (converted.size()) + " total chords, " + juce::String (unique.size()) + " unique chords");
 
-    std::optional<juce::Array<Chord>> chords;
-    if (! unique.isEmpty())
-        chords = unique;
+    // A run without chords says why, and names no key: there is nothing to key the palette to.
+    if (unique.isEmpty())
+    {
+        errorText = noteList->getSortedNotes().isEmpty() ? noNotesText() : noChordsText();
+        log ("ERROR: " + errorText);
+        stageTimes.chords = secondsSince (started);
+
+        if (exitCheck ("Thread exit requested at end"))
+            return;
+
+        notifyProgress (1.0f, "Done");
+        triggerAsyncUpdate();
+        log ("=== AudioChordExtractor::run END ===");
+        return;
+    }
 
     log ("Detecting key signature...");
     noteList->getSortedNotes();
@@ -325,7 +347,7 @@ void AudioChordExtractor::runPipeline()
     log ("Key detected: " + juce::String (key.tonic) + ", " + juce::String (key.mode));
     stageTimes.chords = secondsSince (started);
 
-    setResult (std::move (chords), std::move (noteList), key);
+    setResult (unique, std::move (noteList), key);
 
     if (exitCheck ("Thread exit requested at end"))
         return;

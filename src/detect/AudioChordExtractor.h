@@ -46,6 +46,15 @@ public:
     /** The text of a run whose audio is too short for the transcription's lookahead. */
     static juce::String tooShortText() { return "The audio file is too short to detect chords."; }
 
+    /** The texts of a run that ends without chords: nothing was heard as a note (silence, or
+        sound too quiet or too noisy to hold a pitch), or notes were heard but never two
+        together long enough to make a chord. */
+    static juce::String noNotesText() { return "No notes were found in the audio file. It may be silent or too quiet."; }
+    static juce::String noChordsText()
+    {
+        return "No chords were found in the audio file: a chord needs at least two notes sounding together.";
+    }
+
     const ChordExtractionParams& getChordExtractionParams() const noexcept { return chordParams; }
 
     /** Sets the run's note-event settings: onset threshold 0.85, frame threshold 0.15, notes

@@ -72,8 +72,14 @@ void ChordExtractorThread::deliverResult()
         const auto text = errorText;
         l->extractionFinished (nullptr, nullptr, {}, text);
     }
-    else if (resultChords != nullptr && resultNotes != nullptr)
+    else if (resultChords != nullptr && resultNotes != nullptr && resultChords->has_value() && ! (*resultChords)->isEmpty())
         l->extractionFinished (std::move (resultChords), std::move (resultNotes), resultKey, {});
+    else if (resultChords != nullptr && resultNotes != nullptr)
+    {
+        // A finished run without chords is no success: it says so, and carries no key.
+        const auto text = emptyResultText();
+        l->extractionFinished (nullptr, nullptr, {}, text);
+    }
     else
     {
         const auto text = unknownErrorText;

@@ -41,6 +41,10 @@ public:
 
     const juce::File& getSourceFile() const noexcept { return sourceFile; }
 
+    /** Delivered for a finished run whose result holds no chord (the workers name the reason
+        themselves where they know it). */
+    static juce::String emptyResultText() { return "No chords were found in the file."; }
+
     void setListener (ChordExtractionListener* newListener) noexcept;
     ChordExtractionListener* getListener() const noexcept;
 
@@ -56,8 +60,9 @@ protected:
     /** Fills the result slots; called by the run just before it triggers the update. */
     void setResult (std::optional<juce::Array<Chord>> chords, std::unique_ptr<DetectedNoteList> notes, DetectedKey key);
 
-    /** Steps of the delivery after any cancellation callback: error, result or the unknown
-        error, to the listener if one is still set. Message thread. */
+    /** Steps of the delivery after any cancellation callback: the error; else the result when
+        it holds chords; else emptyResultText for a result without chords; else the unknown error;
+        to the listener if one is still set. Message thread. */
     void deliverResult();
 
     void handleAsyncUpdate() override;

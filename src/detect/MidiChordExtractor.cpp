@@ -99,6 +99,8 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
         notes.insert (notes.end(), track.notes.begin(), track.notes.end());
     }
     log ("Combined " + juce::String (static_cast<int> (notes.size())) + " notes from all tracks");
+    if (notes.empty())
+        return failure ("Error: The MIDI file has notes only on the drum channel.");
     auto noteList = MidiListNotes::makeList (notes);
 
     if (shouldExit())
@@ -134,6 +136,8 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
     if (unique.size() > MidiChordExtractor::maxUniqueChords)
         unique.removeRange (MidiChordExtractor::maxUniqueChords, unique.size());
     log ("Unique chords for palette: " + juce::String (unique.size()));
+    if (unique.isEmpty())
+        return failure ("No valid chords were detected in the MIDI file.");
 
     noteList->getSortedNotes();
     const auto key = KeyDetection::detectKey (*noteList);
@@ -141,8 +145,7 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
 
     MidiChordExtractor::Outcome outcome;
     outcome.finished = true;
-    if (! unique.isEmpty())
-        outcome.chords = unique;
+    outcome.chords = unique;
     outcome.notes = std::move (noteList);
     outcome.key = key;
 

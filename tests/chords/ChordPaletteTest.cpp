@@ -132,7 +132,8 @@ TEST_F (PaletteFixture, ChordsFromChordRecords)
           { 0.25, 0.25, 0.25 }, { true, false, false } },
         { "root inside", chord ({ 60, 64, 67 }, "C/E", {}, { 0.5, 1.0, 1.5 }, { 2.0, 1.0 }, 64), "C/E",
           { 100, 100, 100 }, { 0.5, 1.0, 1.5 }, { 2.0, 1.0, 0.25 }, { false, true, false } },
-        { "unnamed with notes", chord ({ 50 }, "", {}, {}, {}, std::nullopt), "", { 100 }, { 0.0 }, { 0.25 }, { true } },
+        // An unnamed chord takes its shape's name: one note has no symbol, so its root's name.
+        { "unnamed with notes", chord ({ 50 }, "", {}, {}, {}, std::nullopt), "D", { 100 }, { 0.0 }, { 0.25 }, { true } },
         { "unnamed without notes", chord ({}, "", {}, {}, {}, std::nullopt), "?", {}, {}, {}, {} },
     };
 

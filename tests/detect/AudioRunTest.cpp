@@ -1,6 +1,7 @@
 // The audio run end to end through the front: a synthesised progression as WAV and as MP3,
 // progress, the two note files, cancel and a broken model.
 
+#include "detect/AudioChordExtractor.h"
 #include "detect/ChordExtraction.h"
 #include "detect/onnx/OnnxRuntime.h"
 #include "detect/separation/DemucsONNX.h"
@@ -165,7 +166,8 @@ TEST (AudioRun, AMonoFileAtAnotherRateIsMadeStereoAt44100First)
     front.startAudioChordExtraction (file, &listener);
     ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
 
-    EXPECT_EQ (listener.error, "");
+    // One sustained tone is a note but never a chord: the run says so.
+    EXPECT_EQ (listener.error, AudioChordExtractor::noChordsText());
     EXPECT_TRUE (log.contains ("Using BPM: 120"));
     EXPECT_TRUE (log.contains ("Converting mono to stereo"));
     EXPECT_TRUE (log.contains ("Demucs resampling complete. Buffer size: 132301")); // floor ((144000 + 2) / (48000 / 44100))

@@ -189,12 +189,16 @@ TEST (ChordExtractionFront, ThePaletteKeyFollowsOnlyASuccessWithChordsAndATonic)
         std::optional<juce::Array<Chord>> chords;
         DetectedKey key;
         std::vector<int> expectedKeys;
+        DetectedKey deliveredKey;
+        juce::String error;
     };
     const std::vector<Case> cases {
-        { juce::Array<Chord> { anyChord() }, { 1, 9 }, { 9 } },
-        { juce::Array<Chord> { anyChord() }, { 0, 14 }, { 0 } },  // a tonic above 11 is passed as 0
-        { juce::Array<Chord> { anyChord() }, {}, {} },
-        { std::nullopt, { 0, 2 }, {} },                             // no chord found
+        { juce::Array<Chord> { anyChord() }, { 1, 9 }, { 9 }, { 1, 9 }, {} },
+        { juce::Array<Chord> { anyChord() }, { 0, 14 }, { 0 }, { 0, 14 }, {} }, // a tonic above 11 is passed as 0
+        { juce::Array<Chord> { anyChord() }, {}, {}, {}, {} },
+        // No chord found: the run says so and carries no key (it found notes to key, not chords).
+        { std::nullopt, { 0, 2 }, {}, {}, ChordExtractorThread::emptyResultText() },
+        { juce::Array<Chord>(), { 0, 2 }, {}, {}, ChordExtractorThread::emptyResultText() },
     };
     for (const auto& c : cases)
     {
@@ -205,9 +209,9 @@ TEST (ChordExtractionFront, ThePaletteKeyFollowsOnlyASuccessWithChordsAndATonic)
         RecordingListener listener;
         f.front.startMidiChordExtraction (fixture ("x.mid"), &listener);
         ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }));
-        EXPECT_TRUE (listener.error.isEmpty());
-        EXPECT_EQ (listener.chordsHadValue, c.chords.has_value());
-        EXPECT_EQ (listener.key, c.key);
+        EXPECT_EQ (listener.error, c.error);
+        EXPECT_EQ (listener.chordsHadValue, c.error.isEmpty());
+        EXPECT_EQ (listener.key, c.deliveredKey);
         EXPECT_EQ (f.keys, c.expectedKeys);
     }
 }

@@ -10,6 +10,10 @@ orvelle_add_test(ui_lab
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabCachesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabDetectionTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabPreviewKeysTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/lab/LabScreenshotsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/lab/LabSuccessPageTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabTabTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabWidgetsTest.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
@@ -18,4 +22,4 @@ orvelle_add_test(ui_lab
         ORVELLE_LAB_SHOTS_DIR="${CMAKE_BINARY_DIR}/lab-pages")
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_lab PRIVATE X11::X11)
-target_include_directories(test_ui_lab PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_SOURCE_DIR}/tests/detect ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(test_ui_lab PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_SOURCE_DIR}/tests/detect ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor)

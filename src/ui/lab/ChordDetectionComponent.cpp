@@ -6,12 +6,12 @@
 
 namespace brc
 {
-ChordDetectionComponent::ChordDetectionComponent (Engine& e) :
+ChordDetectionComponent::ChordDetectionComponent (Engine& e, EditorInterface& editor) :
     engine (e),
     context (e),
     idle (e, context),
     processing (e, context),
-    success (e, context),
+    success (e, context, editor),
     error (e, context)
 {
     context.changeState = [this] (State state, bool animate) { changeState (state, animate); };

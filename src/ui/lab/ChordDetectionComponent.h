@@ -8,6 +8,8 @@
 
 namespace brc
 {
+class EditorInterface;
+
 /**
     The Lab's detection page: one of the four detection states at a time (waiting, analysing,
     the chords found, an error), sliding from one to the next (500 ms; forward to the left, back
@@ -19,7 +21,7 @@ class ChordDetectionComponent : public juce::Component
 public:
     using State = ChordDetectionStateId;
 
-    explicit ChordDetectionComponent (Engine& engine);
+    ChordDetectionComponent (Engine& engine, EditorInterface& editor);
     ~ChordDetectionComponent() override;
 
     /** Shows that state (nothing when it is the current one); animate slides. */

@@ -11,11 +11,12 @@
 
 namespace brc
 {
-ChordDetectionFinishedSuccessState::ChordDetectionFinishedSuccessState (Engine& e, ChordDetectionContext& c) :
+ChordDetectionFinishedSuccessState::ChordDetectionFinishedSuccessState (Engine& e, ChordDetectionContext& c, EditorInterface& ed) :
     ChordDetectionRetryState (e, c),
     addButton (e, "Add Chords"),
-    editButton (e, "Edit chords"),
+    editButton (e, {}),
     previewKeys (e, 1),
+    editor (ed),
     checkIcon (labicons::checkCircle()),
     dropIcon (labicons::plusCircle())
 {
@@ -44,38 +45,51 @@ ChordDetectionFinishedSuccessState::ChordDetectionFinishedSuccessState (Engine& 
     addButton.onClick = [this] { addDetectedChords(); };
     addAndMakeVisible (addButton);
 
-    editButton.setButtonText ("Edit");
-    editButton.buttonStyle = 1;
-    editButton.mainColour = Palette::slate;
+    editButton.buttonStyle = 12;
+    editButton.onContentColour = Palette::text;
+    editButton.offContentColour = Palette::text;
+    editButton.setPadding (0.0f, 0.0f);
     editButton.pillShape = true;
-    editButton.font = getFont (24);
-    editButton.setPadding (28.0f, 8.0f);
-    editButton.helpText = "Edit these chords";
+    const auto pencil = labicons::pencil();
+    editButton.setIcon (pencil.get(), 8);
+    editButton.helpText = "Open the editor for the detected chords";
+    editButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
     editButton.onClick = [this] { openChordsEditor(); };
     addAndMakeVisible (editButton);
+
+    previewKeys.previewModeProvider = [this] { return getKeysPreviewMode(); };
     addAndMakeVisible (previewKeys);
-    dragSource.keepTiming = false; // plain bar chords while no palette editor sets the timing
+    dragSource.keepTiming = false; // plain bar chords while no chords editor sets the timing
     addAndMakeVisible (dragSource);
 
     engine.getChordManager().addListener (this, true);
     engine.getPresetManager().addListener (this, true);
+    startTimer (30);
 }
 
 ChordDetectionFinishedSuccessState::~ChordDetectionFinishedSuccessState()
 {
+    stopTimer();
+
     if (chordsEditor != nullptr)
-        if (auto* editor = findParentComponentOfClass<EditorInterface>())
-            editor->hideDialog (chordsEditor.get());
+        editor.hideDialog (chordsEditor.get());
 
     chordsEditor.reset();
     engine.getPresetManager().removeListener (this);
     engine.getChordManager().removeListener (this);
 }
 
+int ChordDetectionFinishedSuccessState::getKeysPreviewMode() const
+{
+    return chordsEditor != nullptr && chordsEditor->isTimingOn() ? 2 : 1;
+}
+
 void ChordDetectionFinishedSuccessState::onEnter()
 {
     titleLabel.setText ("Success !", juce::dontSendNotification);
     isFileHovering = false;
+    iconOpacity.snap (true);
+    linkToMainKeyboard (previewKeys, editor);
 
     auto& palette = previewKeys.getPalette();
     previewKeys.stopSounding();
@@ -92,6 +106,13 @@ void ChordDetectionFinishedSuccessState::onEnter()
     resized();
 }
 
+void ChordDetectionFinishedSuccessState::refreshKeys()
+{
+    dragSource.keepTiming = chordsEditor != nullptr && chordsEditor->isTimingOn();
+    previewKeys.refreshKeys();
+    dragSource.repaint();
+}
+
 void ChordDetectionFinishedSuccessState::openChordsEditor()
 {
     if (chordsEditor == nullptr)
@@ -101,33 +122,46 @@ void ChordDetectionFinishedSuccessState::openChordsEditor()
         chordsEditor->showTimingSwitch = true;
         chordsEditor->showSaveButton = false;
         chordsEditor->showPaletteBrowser = false;
-        chordsEditor->previewMode = 1;
         // The page's own palette: its keys show the edit, the chord manager's transformer has
         // nothing to do with it.
         chordsEditor->onChordsChanged = [this] { takeEditedChords(); };
-        chordsEditor->onTimingChanged = [this] (bool on) { dragSource.keepTiming = on; };
-        chordsEditor->onClose = [this]
+        chordsEditor->onTimingChanged = [this] (bool on)
         {
-            if (auto* editor = findParentComponentOfClass<EditorInterface>())
-                editor->hideDialog (chordsEditor.get());
-            else
-                chordsEditor->setVisible (false);
+            // The editor's own audition follows its switch as the keys do: as recorded while
+            // the timing is shown, flat while the chords are plain bar chords.
+            chordsEditor->previewMode = on ? 2 : 1;
+            refreshKeys();
         };
+        chordsEditor->onClose = [this] { closeChordsEditor(); };
         chordsEditor->onAddChords = [this]
         {
             addDetectedChords();
-            chordsEditor->onClose();
+            closeChordsEditor();
         };
     }
 
+    chordsEditor->previewMode = chordsEditor->isTimingOn() ? 2 : 1;
     previewKeys.stopSounding();
-    dragSource.keepTiming = chordsEditor->isTimingOn();
+    refreshKeys();
     chordsEditor->refresh();
+    iconOpacity.restart (false);
+    editor.showDialog (chordsEditor.get());
 
-    if (auto* editor = findParentComponentOfClass<EditorInterface>())
-        editor->showDialog (chordsEditor.get());
-    else
-        chordsEditor->setVisible (true);
+    if (chordsEditor->getParentComponent() == nullptr)
+        chordsEditor->setVisible (true); // no editor behind the page (a page on its own)
+}
+
+void ChordDetectionFinishedSuccessState::closeChordsEditor()
+{
+    if (chordsEditor == nullptr)
+        return;
+
+    editor.hideDialog (chordsEditor.get());
+
+    if (chordsEditor->getParentComponent() == nullptr)
+        chordsEditor->setVisible (false);
+
+    iconOpacity.restart (true);
 }
 
 void ChordDetectionFinishedSuccessState::takeEditedChords()
@@ -144,14 +178,13 @@ void ChordDetectionFinishedSuccessState::takeEditedChords()
 
     context.chords = chords;
     engine.getChordManager().saveDetectedChordsCache (context.chords, context.filePath);
-    previewKeys.refreshKeys();
-    dragSource.repaint();
+    refreshKeys();
 }
 
 AddDetectedChordsResult ChordDetectionFinishedSuccessState::addDetectedChords()
 {
     // Flat bar chords while the chords editor's timing is off (the page without the editor keeps
-    // the chords' timing, as it always did).
+    // the chords' timing).
     const bool timingOff = chordsEditor != nullptr && ! chordsEditor->isTimingOn();
     const auto result = addDetectedChordsToPalette (engine, context.chords, context.filePath, &previewKeys.getPalette(), timingOff);
     titleLabel.setText (result.written ? "Chords added!" : "Could not add the chords", juce::dontSendNotification);
@@ -168,15 +201,29 @@ void ChordDetectionFinishedSuccessState::messageReceived (const Message& message
         return;
 
     previewKeys.getPalette().setPaletteKey (engine.getPresetManager().getSessionKeyRoot());
-    previewKeys.refreshKeys();
+    refreshKeys();
+}
+
+void ChordDetectionFinishedSuccessState::timerCallback()
+{
+    if (iconOpacity.isResting())
+        return;
+
+    iconOpacity.advance (1.0 / 30.0);
+    repaint (iconBounds.getSmallestIntegerContainer());
 }
 
 void ChordDetectionFinishedSuccessState::paint (juce::Graphics& g)
 {
+    const float opacity = iconOpacity.position;
+
+    if (opacity <= 0.0f)
+        return;
+
     if (auto* icon = (isFileHovering ? dropIcon : checkIcon).get())
     {
         icon->replaceColour (juce::Colours::black, Palette::text);
-        icon->drawWithin (g, iconBounds, juce::RectanglePlacement::centred, 1.0f);
+        icon->drawWithin (g, iconBounds, juce::RectanglePlacement::centred, opacity);
         icon->replaceColour (Palette::text, juce::Colours::black);
     }
 }
@@ -188,8 +235,7 @@ void ChordDetectionFinishedSuccessState::resized()
     buttons.flexDirection = juce::FlexBox::Direction::row;
     buttons.justifyContent = juce::FlexBox::JustifyContent::center;
     buttons.items.add (juce::FlexItem (addButton).withWidth (w).withHeight (42.0f).withMargin ({ 0, 12, 0, 0 }));
-    buttons.items.add (juce::FlexItem (dragSource).withWidth (w).withHeight (42.0f).withMargin ({ 0, 12, 0, 0 }));
-    buttons.items.add (juce::FlexItem (editButton).withWidth ((float) editButton.getIdealWidth()).withHeight (42.0f));
+    buttons.items.add (juce::FlexItem (dragSource).withWidth (w).withHeight (42.0f));
     juce::FlexBox box;
     box.flexDirection = juce::FlexBox::Direction::column;
     box.justifyContent = juce::FlexBox::JustifyContent::center;
@@ -201,5 +247,9 @@ void ChordDetectionFinishedSuccessState::resized()
     box.items.add (juce::FlexItem (buttons).withHeight (42.0f).withMinHeight (42.0f));
     box.performLayout (getLocalBounds().toFloat());
     iconBounds = box.items.getFirst().currentBounds;
+
+    // The pencil: 12 pixels right of the last key, centred on the key row.
+    const auto row = previewKeys.getBounds();
+    editButton.setBounds (row.getX() + row.getWidth() / 2 + 188, row.getY() + row.getHeight() / 2 - 16, 32, 32);
 }
 } // namespace brc

@@ -59,8 +59,7 @@ ChordDetectionIdleState::~ChordDetectionIdleState() = default;
 
 void ChordDetectionIdleState::onEnter()
 {
-    highlight = 0.0f;
-    rising = true;
+    highlight.restart (true);
     stopTimer();
     updateColours();
     repaint();
@@ -73,10 +72,8 @@ bool ChordDetectionIdleState::isInterestedInFileDrag (const juce::StringArray& f
 
 void ChordDetectionIdleState::fileDragEnter (const juce::StringArray&, int, int)
 {
-    highlight = 0.0f;
-    rising = true;
-    lastTick = juce::Time::getMillisecondCounterHiRes();
-    startTimerHz (50);
+    highlight.restart (true);
+    startAnimationTimer (50);
 }
 
 void ChordDetectionIdleState::fileDragExit (const juce::StringArray&)
@@ -84,10 +81,8 @@ void ChordDetectionIdleState::fileDragExit (const juce::StringArray&)
     if (context.isProcessing)
         return;
 
-    highlight = 1.0f;
-    rising = false;
-    lastTick = juce::Time::getMillisecondCounterHiRes();
-    startTimerHz (50);
+    highlight.restart (false);
+    startAnimationTimer (50);
 }
 
 void ChordDetectionIdleState::filesDropped (const juce::StringArray& files, int, int)
@@ -95,28 +90,18 @@ void ChordDetectionIdleState::filesDropped (const juce::StringArray& files, int,
     startWithDroppedFiles (files);
 }
 
-void ChordDetectionIdleState::timerCallback()
+void ChordDetectionIdleState::advanceAnimation()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    advance (static_cast<float> ((now - lastTick) * 0.001));
-    lastTick = now;
+    advance (static_cast<float> (deltaSeconds));
 }
 
 void ChordDetectionIdleState::advance (float seconds)
 {
-    const bool resting = rising ? highlight >= 1.0f : highlight <= 0.0f;
+    if (! highlight.isResting())
+        highlight.advance (seconds);
 
-    if (! resting)
-    {
-        highlight = juce::jlimit (0.0f, 1.0f, highlight + (rising ? 1.0f : -1.0f) * seconds / 0.1f);
-
-        if (rising ? highlight >= 1.0f : highlight <= 0.0f)
-            stopTimer();
-    }
-    else
-    {
+    if (highlight.isResting())
         stopTimer();
-    }
 
     updateColours();
     repaint();
@@ -124,7 +109,7 @@ void ChordDetectionIdleState::advance (float seconds)
 
 void ChordDetectionIdleState::updateColours()
 {
-    const auto c = baseTextColour.interpolatedWith (Palette::text, highlight);
+    const auto c = baseTextColour.interpolatedWith (Palette::text, highlight.position);
     titleLabel.setColour (juce::Label::textColourId, c);
     subtitleLabel.setColour (juce::Label::textColourId, c);
     helpButton.offFillColour = c.withAlpha (1.0f);
@@ -133,13 +118,13 @@ void ChordDetectionIdleState::updateColours()
 
 void ChordDetectionIdleState::paint (juce::Graphics& g)
 {
-    g.setColour (Palette::text.withAlpha (0.2f).interpolatedWith (juce::Colours::transparentBlack, highlight));
+    g.setColour (Palette::text.withAlpha (0.2f).interpolatedWith (juce::Colours::transparentBlack, highlight.position));
     g.strokePath (borderPath, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 
-    g.setColour (juce::Colours::transparentBlack.interpolatedWith (Palette::text, highlight));
+    g.setColour (juce::Colours::transparentBlack.interpolatedWith (Palette::text, highlight.position));
     g.drawRoundedRectangle (getLocalBounds().toFloat().reduced (1.5f), 16.0f, 3.0f);
 
-    drawIcon (g, icon.get(), iconBounds, baseTextColour.interpolatedWith (Palette::text, highlight));
+    drawIcon (g, icon.get(), iconBounds, baseTextColour.interpolatedWith (Palette::text, highlight.position));
 }
 
 void ChordDetectionIdleState::resized()
@@ -153,7 +138,11 @@ void ChordDetectionIdleState::resized()
     box.alignItems = juce::FlexBox::AlignItems::stretch;
     box.items.add (juce::FlexItem (132.0f, 132.0f).withAlignSelf (juce::FlexItem::AlignSelf::center).withMargin ({ 0, 0, 32, 0 }));
     box.items.add (juce::FlexItem (titleLabel).withHeight (titleHeight).withMargin ({ 0, 0, 24, 0 }));
-    box.items.add (juce::FlexItem (subtitleLabel).withHeight (titleHeight));
+    // The subtitle row is as tall as the title's font; a subtitle too wide for one line (the
+    // default one on this page's 556 pixels) gets a second line rather than being cut.
+    const auto subtitleFont = subtitleLabel.getFont();
+    const bool wraps = subtitleFont.getStringWidthFloat (subtitleLabel.getText()) > static_cast<float> (getWidth() - 24);
+    box.items.add (juce::FlexItem (subtitleLabel).withHeight (wraps ? juce::jmax (titleHeight, std::ceil (2.0f * subtitleFont.getHeight()) + 2.0f) : titleHeight));
     box.performLayout (getLocalBounds().reduced (12).toFloat());
     iconBounds = box.items.getFirst().currentBounds;
 
@@ -169,7 +158,7 @@ ChordDetectionFinishedErrorState::ChordDetectionFinishedErrorState (Engine& e, C
     dropIcon (labicons::plusCircle())
 {
     setUpCentredLabel (titleLabel, "An error happened", 20, Palette::text);
-    setUpCentredLabel (messageLabel, "No chords or notes were extracted from the audio file. Please try again.", 23, Palette::textDim);
+    setUpCentredLabel (messageLabel, defaultMessage(), 23, Palette::textDim);
     messageLabel.setBorderSize ({});
 
     tryAgainButton.setButtonText ("Try again");
@@ -190,9 +179,16 @@ ChordDetectionFinishedErrorState::ChordDetectionFinishedErrorState (Engine& e, C
 
 ChordDetectionFinishedErrorState::~ChordDetectionFinishedErrorState() = default;
 
+juce::String ChordDetectionFinishedErrorState::defaultMessage()
+{
+    return "No chords or notes were extracted from the audio file. Please try again.";
+}
+
 void ChordDetectionFinishedErrorState::onEnter()
 {
     titleLabel.setText ("An error happened", juce::dontSendNotification);
+    // What the run said went wrong, when it said anything.
+    messageLabel.setText (context.errorText.isNotEmpty() ? context.errorText : defaultMessage(), juce::dontSendNotification);
     isFileHovering = false;
     repaint();
 }
@@ -210,7 +206,8 @@ void ChordDetectionFinishedErrorState::resized()
     box.alignItems = juce::FlexBox::AlignItems::stretch;
     box.items.add (juce::FlexItem().withHeight (132.0f).withMargin ({ 0, 0, 24, 0 }));
     box.items.add (juce::FlexItem (titleLabel).withHeight (titleLabel.getFont().getHeight()).withMargin ({ 0, 0, 24, 0 }));
-    box.items.add (juce::FlexItem (messageLabel).withHeight (messageLabel.getFont().getHeight()).withMargin ({ 0, 0, 24, 0 }));
+    // Two lines, so that a longer message wraps rather than being cut.
+    box.items.add (juce::FlexItem (messageLabel).withHeight (std::ceil (2.0f * messageLabel.getFont().getHeight()) + 2.0f).withMargin ({ 0, 0, 24, 0 }));
     box.items.add (juce::FlexItem (tryAgainButton)
                        .withHeight (42.0f)
                        .withWidth (static_cast<float> (tryAgainButton.getIdealWidth()))

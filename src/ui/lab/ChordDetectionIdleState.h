@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/lab/ChordDetectionState.h"
+#include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 
 namespace brc
@@ -10,7 +11,7 @@ namespace brc
     detection of the first file. Message thread only. */
 class ChordDetectionIdleState : public ChordDetectionState,
                                 public juce::FileDragAndDropTarget,
-                                private juce::Timer
+                                private AnimationTimer
 {
 public:
     ChordDetectionIdleState (Engine& engine, ChordDetectionContext& context);
@@ -28,27 +29,27 @@ public:
     /** One animation tick of that many seconds (the timer passes the time since the last). */
     void advance (float seconds);
 
-    float getHighlight() const noexcept { return highlight; }
+    float getHighlight() const noexcept { return highlight.position; }
+    bool isHighlightRunning() const { return isTimerRunning(); }
     juce::Rectangle<float> getIconBounds() const noexcept { return iconBounds; }
 
     juce::Label titleLabel, subtitleLabel;
     RoundedButton helpButton;
 
 private:
-    void timerCallback() override;
+    void advanceAnimation() override;
     void updateColours();
 
     std::unique_ptr<juce::Drawable> icon;
     juce::Path borderPath;
     juce::Rectangle<float> iconBounds;
-    float highlight = 0.0f;
-    bool rising = false;
-    double lastTick = 0.0;
+    AnimatedValue highlight { 0.0f, false, 0, 0.1f };
     const juce::Colour baseTextColour;
 };
 
-/** The detection page after a run found nothing or failed. A drag over it offers to try again
-    (title "Try again", a plus icon); a drop or "Try again" starts over. Message thread only. */
+/** The detection page after a run found nothing or failed: it says what the run reported (a
+    fixed text when it reported nothing). A drag over it offers to try again (title "Try
+    again", a plus icon); a drop or "Try again" starts over. Message thread only. */
 class ChordDetectionFinishedErrorState : public ChordDetectionRetryState
 {
 public:
@@ -60,6 +61,9 @@ public:
     void resized() override;
 
     bool isHovering() const noexcept { return isFileHovering; }
+
+    /** The message when the run gave no reason. */
+    static juce::String defaultMessage();
 
     juce::Label messageLabel;
     RoundedButton tryAgainButton;

@@ -29,16 +29,6 @@ std::unique_ptr<juce::Drawable> numberBadge (int number)
     return composite;
 }
 
-std::unique_ptr<juce::Drawable> scaledNote (float width, float height)
-{
-    auto note = labicons::musicNote();
-
-    if (note != nullptr)
-        note->setTransformToFit ({ 0.0f, 0.0f, width, height }, juce::RectanglePlacement::stretchToFit);
-
-    return note;
-}
-
 juce::Colour overPackColour (juce::Colour top, juce::Colour pack)
 {
     const float a1 = top.getFloatAlpha(), a2 = pack.getFloatAlpha();
@@ -58,10 +48,12 @@ ChordDetectionProcessingState::ChordDetectionProcessingState (Engine& e, ChordDe
     ChordDetectionState (e, c)
 {
     std::vector<std::unique_ptr<juce::Drawable>> icons;
-    icons.push_back (scaledNote (27.0f, 103.0f));
-    icons.push_back (scaledNote (27.0f, 103.0f));
-    icons.push_back (scaledNote (102.0f, 130.0f));
-    icons.push_back (scaledNote (102.0f, 130.0f));
+    // The notes are drawn light: the box lies on the dark page, where black notes would vanish.
+    for (int i = 0; i < 2; ++i)
+        icons.push_back (labicons::quarterNote (Palette::text));
+
+    for (int i = 0; i < 2; ++i)
+        icons.push_back (labicons::beamedNotes (Palette::text));
 
     for (int digit = 1; digit <= 7; ++digit)
         icons.push_back (numberBadge (digit));
@@ -87,12 +79,18 @@ void ChordDetectionProcessingState::onEnter()
 {
     fallingIcons.setVisible (true);
     lastError.clear();
+    context.errorText.clear();
     const auto path = context.filePath;
     auto& front = engine.getChordExtraction();
+    const auto name = juce::File::createFileWithoutCheckingPath (path).getFileName();
 
-    if (! juce::File::isAbsolutePath (path) || ! isAcceptedChordSourceFile (path))
+    if (! isAcceptedChordSourceFile (path))
     {
-        fail ("This file type cannot be analysed: " + juce::File::createFileWithoutCheckingPath (path).getFileName());
+        fail ("\"" + name + "\" cannot be analysed. " + chordSourceRefusalText());
+    }
+    else if (! juce::File::isAbsolutePath (path))
+    {
+        fail ("\"" + name + "\" cannot be found: its path is not a full path.");
     }
     else
     {
@@ -104,7 +102,13 @@ void ChordDetectionProcessingState::onEnter()
             front.startAudioChordExtraction (juce::File (path), this);
     }
 
-    fallingIcons.backgroundColour = overPackColour (Palette::background.withAlpha (0.3f), engine.getCurrentPackSecondaryColour());
+    // The animation is opaque: without a pack colour under it, the page's own background is.
+    auto colour = overPackColour (Palette::background.withAlpha (0.3f), engine.getCurrentPackSecondaryColour());
+
+    if (! colour.isOpaque())
+        colour = overPackColour (colour, Palette::background);
+
+    fallingIcons.backgroundColour = colour;
     fallingIcons.resized();
 
     if (context.isProcessing)
@@ -117,6 +121,7 @@ void ChordDetectionProcessingState::fail (const juce::String& reason)
     juce::Logger::writeToLog ("Chord detection did not start: " + reason);
     context.isProcessing = false;
     context.chords.clear();
+    context.errorText = reason;
     juce::Component::SafePointer<ChordDetectionProcessingState> page (this);
 
     juce::MessageManager::callAsync ([page]
@@ -140,8 +145,13 @@ void ChordDetectionProcessingState::extractionFinished (std::unique_ptr<std::opt
     context.isProcessing = false;
     lastError = errorText;
 
-    if (errorText.isEmpty() && chords != nullptr && chords->has_value())
+    // A run that ends without a chord is no success, whatever the run said.
+    if (errorText.isEmpty() && chords != nullptr && chords->has_value() && (*chords)->isEmpty())
+        lastError = "No chords were found in the file.";
+
+    if (lastError.isEmpty() && chords != nullptr && chords->has_value())
     {
+        context.errorText.clear();
         context.chords = **chords;
 
         if (context.chords.size() > maxChords)
@@ -154,6 +164,7 @@ void ChordDetectionProcessingState::extractionFinished (std::unique_ptr<std::opt
     }
 
     context.chords.clear();
+    context.errorText = lastError;
 
     if (context.changeState != nullptr)
         context.changeState (ChordDetectionStateId::FinishedError, true);

@@ -21,6 +21,11 @@ bool isAcceptedChordSourceFile (const juce::String& path)
     return isMidiChordSourceFile (path);
 }
 
+juce::String chordSourceRefusalText()
+{
+    return "Only WAV, MP3, AIFF and MIDI files can be used (.wav, .mp3, .aiff, .aif, .mid, .midi).";
+}
+
 bool isInterestedInChordSourceFiles (const juce::StringArray& files)
 {
     for (const auto& file : files)

@@ -20,7 +20,8 @@ enum class ChordDetectionStateId : int
 };
 
 /** What the detection pages hand each other: the file, whether a run is under way, the chords
-    found (at most seven) and the way to the next page. Message thread only. */
+    found (at most seven), why the last run found none (empty when it gave no reason) and the
+    way to the next page. Message thread only. */
 struct ChordDetectionContext
 {
     explicit ChordDetectionContext (Engine& e) : engine (e) {}
@@ -29,13 +30,17 @@ struct ChordDetectionContext
     juce::String filePath;
     bool isProcessing = false;
     juce::Array<Chord> chords;
+    juce::String errorText;
     std::function<void (ChordDetectionStateId, bool animate)> changeState;
 };
 
-/** The file types chord detection takes, the same on every page: ".wav", ".aif", ".aiff" and
-    ".mp3" audio (MP3 ends in a clear error while no decoder yields samples), ".mid" and
-    ".midi"; any case. FLAC is refused everywhere: the audio run has no reader for it. */
+/** The file types chord detection takes, the same on every page: ".wav", ".mp3", ".aiff" and
+    ".aif" audio, ".mid" and ".midi"; any case. FLAC (and every other type) is refused
+    everywhere. */
 bool isAcceptedChordSourceFile (const juce::String& path);
+
+/** What a page says when a drag holds no file of those types. */
+juce::String chordSourceRefusalText();
 bool isMidiChordSourceFile (const juce::String& path);
 
 /** Whether any file of a drag is accepted. */

@@ -84,7 +84,7 @@ juce::String splitSpacedChords (ChordStyleLoader& styles, const juce::String& te
         bool allChords = words.size() > 1;
 
         for (const auto& word : words)
-            allChords = allChords && ! parseChordSymbolToChord (styles, word, 0.0).notes.isEmpty();
+            allChords = allChords && parseChordSymbolToChord (styles, word, 0.0).hasNotes();
 
         if (allChords)
             result.addArray (words);
@@ -134,7 +134,7 @@ void normalizeSlashChords (ChordStyleLoader& styles, juce::Array<Chord>& chords)
         const double position = seedStartBeat (chords.getReference (i));
         auto reparsed = parseChordSymbolToChord (styles, name, position);
 
-        if (reparsed.notes.isEmpty())
+        if (! reparsed.hasNotes())
             continue;
 
         const auto bassNote = theory::parseNote (bassText.toStdString());
@@ -227,7 +227,7 @@ Chord mergeSeedChordWithTemplate (ChordStyleLoader& styles, const Chord& seed, c
 
     auto chord = parseChordSymbolToChord (styles, merged, seedStartBeat (templateChord));
 
-    if (! chord.notes.isEmpty())
+    if (chord.hasNotes())
         return chord;
 
     trace ("  Invalid parse -> seed");
@@ -352,7 +352,7 @@ juce::Array<Chord> buildStyleProgression (ChordStyleLoader& styles, const juce::
         const auto symbol = pitchClassName ((degree + key) % 12 + 60) + steps[j].quality;
         auto chord = parseChordSymbolToChord (styles, symbol, 4.0 * static_cast<double> (j));
 
-        if (! chord.notes.isEmpty())
+        if (chord.hasNotes())
             chords.add (std::move (chord));
     }
 

@@ -290,7 +290,7 @@ juce::Array<Chord> parseChordList (ChordStyleLoader& styles, const juce::String&
 
         auto chord = parseChordSymbolToChord (styles, piece, 4.0 * chords.size());
 
-        if (! chord.notes.isEmpty())
+        if (chord.hasNotes())
             chords.add (std::move (chord));
     }
 

@@ -10,6 +10,7 @@
 #include "ui/editor/EditorInterface.h"
 #include "ui/lab/ChordSequence.h"
 #include "ui/lab/ChordSymbolParsing.h"
+#include "ui/lab/LabIcons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -69,7 +70,7 @@ ChordsViaText::ChordsViaText (Engine& e, EditorInterface& ed) :
     styleButtons (e, {}),
     flipButton (e, "flip"),
     addButton (e, "Add Chords"),
-    editButton (e, "Edit chords"),
+    editButton (e, {}),
     previewKeys (e, 2)
 {
     chordtext::trace ("Constructor START");
@@ -87,6 +88,8 @@ ChordsViaText::ChordsViaText (Engine& e, EditorInterface& ed) :
 
     for (auto* label : { &titleLabel, &instructionsLabel, &voicingLabel, &statusLabel, &suggestionsLabel, &descriptionLabel })
         addAndMakeVisible (*label);
+
+    suggestionsLabel.setJustificationType (juce::Justification::centredRight);
 
     textEditor.onTextChange = [this]
     {
@@ -110,11 +113,16 @@ ChordsViaText::ChordsViaText (Engine& e, EditorInterface& ed) :
     setUpActionButton (addButton, "Add Chords");
     addButton.onClick = [this] { createPaletteFromSequence(); };
     addAndMakeVisible (addButton);
-    setUpActionButton (editButton, "Edit");
-    editButton.buttonStyle = 1;
-    editButton.mainColour = Palette::slate;
-    editButton.setPadding (28.0f, 8.0f);
-    editButton.helpText = "Edit these chords";
+    editButton.buttonStyle = 12;
+    editButton.onContentColour = Palette::text;
+    editButton.offContentColour = Palette::text;
+    editButton.setPadding (0.0f, 0.0f);
+    editButton.pillShape = true;
+    const auto pencil = labicons::pencil();
+    editButton.setIcon (pencil.get(), 8);
+    editButton.helpText = "Open the editor for these chords";
+    editButton.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    editButton.setEnabled (false);
     editButton.onClick = [this] { openChordsEditor(); };
     addAndMakeVisible (editButton);
 
@@ -489,44 +497,97 @@ void ChordsViaText::messageReceived (const Message& message)
 
 void ChordsViaText::visibilityChanged()
 {
-    if (isVisible())
-        reloadStyleList();
+    if (! isVisible())
+        return;
+
+    linkToMainKeyboard (previewKeys, editor);
+    reloadStyleList();
 }
 
 void ChordsViaText::resized()
 {
     const auto labelHeight = [] (const juce::Label& label) { return label.getFont().getHeight() + 12.0f; };
+    const float flipWidth = static_cast<float> (juce::jmax (60, flipButton.getIdealWidth()));
     const int panelHeight = styleButtons.getRequiredHeight (juce::jmax (0, getWidth() - 70 - 24));
+    const float styleRowHeight = static_cast<float> (juce::jmax (panelHeight, 42));
 
-    juce::FlexBox row;
-    row.flexDirection = juce::FlexBox::Direction::row;
-    row.alignItems = juce::FlexBox::AlignItems::flexStart;
-    row.items.add (juce::FlexItem (styleButtons).withFlex (1.0f).withHeight (static_cast<float> (panelHeight)));
-    row.items.add (juce::FlexItem (flipButton).withWidth (static_cast<float> (juce::jmax (60, flipButton.getIdealWidth()))).withHeight (28.0f).withMargin ({ 0, 0, 0, 12 }));
+    // The column of the page; a row is {item, height, space below}.
+    struct Row
+    {
+        juce::Component* component;
+        float height, below;
+    };
 
-    const float buttonWidth = static_cast<float> (juce::jmax (addButton.getIdealWidth(), dragSource.getPreferredWidth()));
-    juce::FlexBox buttons;
-    buttons.flexDirection = juce::FlexBox::Direction::row;
-    buttons.justifyContent = juce::FlexBox::JustifyContent::center;
-    buttons.items.add (juce::FlexItem (addButton).withWidth (buttonWidth).withHeight (42.0f));
-    buttons.items.add (juce::FlexItem (dragSource).withWidth (buttonWidth).withHeight (42.0f).withMargin ({ 0, 0, 0, 12 }));
-    buttons.items.add (juce::FlexItem (editButton).withWidth (static_cast<float> (editButton.getIdealWidth())).withHeight (42.0f).withMargin ({ 0, 0, 0, 12 }));
+    Row rows[] { { &titleLabel, labelHeight (titleLabel), 12.0f },
+                 { &instructionsLabel, labelHeight (instructionsLabel), 12.0f },
+                 { &textEditor, 48.0f, 12.0f },
+                 { &voicingLabel, labelHeight (voicingLabel), 12.0f },
+                 { nullptr, styleRowHeight, 12.0f }, // the style panel and the flip button
+                 { &descriptionLabel, labelHeight (descriptionLabel), 12.0f },
+                 { &statusLabel, labelHeight (statusLabel), 12.0f },
+                 { &previewKeys, 72.0f, 24.0f },
+                 { nullptr, 42.0f, 0.0f } };          // "Add Chords" and the MIDI drag
 
-    juce::FlexBox column;
-    column.flexDirection = juce::FlexBox::Direction::column;
-    column.justifyContent = juce::FlexBox::JustifyContent::center;
-    column.alignItems = juce::FlexBox::AlignItems::stretch;
-    const auto gap = [] (float below) { return juce::FlexItem::Margin (0.0f, 0.0f, below, 0.0f); };
-    column.items.add (juce::FlexItem (titleLabel).withHeight (labelHeight (titleLabel)).withMargin (gap (12)));
-    column.items.add (juce::FlexItem (instructionsLabel).withHeight (labelHeight (instructionsLabel)).withMargin (gap (12)));
-    column.items.add (juce::FlexItem (textEditor).withHeight (48.0f).withMargin (gap (4)));
-    column.items.add (juce::FlexItem (suggestionsLabel).withHeight (labelHeight (suggestionsLabel)).withMargin (gap (8)));
-    column.items.add (juce::FlexItem (voicingLabel).withHeight (labelHeight (voicingLabel)).withMargin (gap (12)));
-    column.items.add (juce::FlexItem (row).withHeight (static_cast<float> (juce::jmax (panelHeight, 42))).withMargin (gap (12)));
-    column.items.add (juce::FlexItem (descriptionLabel).withHeight (labelHeight (descriptionLabel)).withMargin (gap (12)));
-    column.items.add (juce::FlexItem (statusLabel).withHeight (labelHeight (statusLabel)).withMargin (gap (12)));
-    column.items.add (juce::FlexItem (previewKeys).withHeight (72.0f).withMargin (gap (24)));
-    column.items.add (juce::FlexItem (buttons).withHeight (42.0f));
-    column.performLayout (getLocalBounds().toFloat());
+    // Styles that wrap onto more rows than the page has room for take the space from the gaps
+    // and the labels' padding, so the buttons at the bottom always stay on the page.
+    float total = 0.0f, squeezable = 0.0f;
+
+    for (const auto& row : rows)
+    {
+        total += row.height + row.below;
+        squeezable += row.below + (row.component != nullptr && dynamic_cast<juce::Label*> (row.component) != nullptr ? 10.0f : 0.0f);
+    }
+
+    const float excess = juce::jmax (0.0f, total - static_cast<float> (getHeight()));
+    const float keep = squeezable > 0.0f ? juce::jmax (0.0f, 1.0f - excess / squeezable) : 1.0f;
+
+    for (auto& row : rows)
+    {
+        if (dynamic_cast<juce::Label*> (row.component) != nullptr)
+            row.height -= 10.0f * (1.0f - keep);
+
+        row.below *= keep;
+    }
+
+    total = 0.0f;
+
+    for (const auto& row : rows)
+        total += row.height + row.below;
+
+    const int width = getWidth();
+    float y = juce::jmax (0.0f, (static_cast<float> (getHeight()) - total) * 0.5f);
+    juce::Rectangle<int> styleRow, buttonRow;
+
+    for (auto& row : rows)
+    {
+        const auto area = juce::Rectangle<float> (0.0f, y, static_cast<float> (width), row.height).toNearestInt();
+
+        if (row.component != nullptr)
+            row.component->setBounds (area);
+        else if (styleRow.isEmpty())
+            styleRow = area;
+        else
+            buttonRow = area;
+
+        y += row.height + row.below;
+    }
+
+    // The style panel takes the row less the flip button at its right.
+    styleButtons.setBounds (styleRow.withWidth (juce::jmax (0, styleRow.getWidth() - juce::roundToInt (flipWidth) - 12)).withHeight (panelHeight));
+    flipButton.setBounds (styleRow.getRight() - juce::roundToInt (flipWidth), styleRow.getY(), juce::roundToInt (flipWidth), 28);
+
+    // The suggestions share the row under the field with "Voicing Styles:", on its right.
+    const auto voicing = voicingLabel.getBounds();
+    const int voicingText = juce::roundToInt (std::ceil (voicingLabel.getFont().getStringWidthFloat (voicingLabel.getText()))) + 24;
+    suggestionsLabel.setBounds (voicing.withTrimmedLeft (juce::jmin (voicing.getWidth(), voicingText)));
+
+    const int buttonWidth = juce::jmax (addButton.getIdealWidth(), dragSource.getPreferredWidth());
+    const int buttonsX = buttonRow.getCentreX() - (2 * buttonWidth + 12) / 2;
+    addButton.setBounds (buttonsX, buttonRow.getY(), buttonWidth, 42);
+    dragSource.setBounds (buttonsX + buttonWidth + 12, buttonRow.getY(), buttonWidth, 42);
+
+    // The pencil: 188 right of the key area's centre (12 right of the last key), centred on it.
+    const auto keys = previewKeys.getBounds();
+    editButton.setBounds (keys.getX() + keys.getWidth() / 2 + 188, keys.getY() + keys.getHeight() / 2 - 16, 32, 32);
 }
 } // namespace brc

@@ -30,11 +30,7 @@ void DragHintOverlay::startAnimation()
     elapsed = 0.0f;
     opacity = 1.0f;
 
-    SafeAsyncCall::after (200, this, [this]
-    {
-        lastTick = juce::Time::getMillisecondCounterHiRes();
-        startTimerHz (50);
-    });
+    SafeAsyncCall::after (200, this, [this] { startAnimationTimer (50); });
 }
 
 void DragHintOverlay::updatePath()
@@ -50,11 +46,9 @@ void DragHintOverlay::updatePath()
     totalDuration = 2.0f * loopDuration;
 }
 
-void DragHintOverlay::timerCallback()
+void DragHintOverlay::advanceAnimation()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    advance (static_cast<float> ((now - lastTick) * 0.001));
-    lastTick = now;
+    advance (static_cast<float> (deltaSeconds));
 }
 
 void DragHintOverlay::advance (float seconds)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/controls/FadingComp.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -17,7 +19,7 @@ class Engine;
     not played yet; the ticks begin 200 ms later. Message thread only.
 */
 class DragHintOverlay : public juce::Component,
-                        private juce::Timer
+                        private AnimationTimer
 {
 public:
     explicit DragHintOverlay (Engine& engine);
@@ -50,7 +52,7 @@ public:
     static constexpr float reach = 124.8f;
 
 private:
-    void timerCallback() override;
+    void advanceAnimation() override;
 
     Engine& engine;
     std::unique_ptr<juce::Drawable> handIcon;
@@ -58,6 +60,5 @@ private:
     bool finished = false;
     float segment1 = 0.0f, segment2 = 0.0f, segment3 = 0.0f, loopDuration = 0.0f, totalDuration = 0.0f;
     juce::Point<float> centre, topRight, bottomLeft;
-    double lastTick = 0.0;
 };
 } // namespace brc

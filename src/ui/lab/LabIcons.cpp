@@ -15,6 +15,17 @@ std::unique_ptr<juce::Drawable> fromSvg (const char* body, int viewBox = 256)
     return nullptr;
 }
 
+std::unique_ptr<juce::Drawable> fromSvg (const juce::String& body, int width, int height)
+{
+    const auto text = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + juce::String (width) + "\" height=\"" + juce::String (height)
+                      + "\" viewBox=\"0 0 " + juce::String (width) + " " + juce::String (height) + "\">" + body + "</svg>";
+
+    if (auto xml = juce::parseXML (text))
+        return juce::Drawable::createFromSVG (*xml);
+
+    return nullptr;
+}
+
 constexpr const char* ring = "<circle cx=\"128\" cy=\"128\" r=\"104\" fill=\"none\" stroke=\"#000000\" stroke-width=\"16\"/>";
 } // namespace
 
@@ -41,6 +52,23 @@ std::unique_ptr<juce::Drawable> pencil()
 std::unique_ptr<juce::Drawable> musicNote()
 {
     return fromSvg ("<path d=\"M12 4 L26 2 L26 22 A4 4 0 1 1 23 18 L23 8 L15 9 L15 26 A4 4 0 1 1 12 22 Z\" fill=\"#000000\"/>", 32);
+}
+
+std::unique_ptr<juce::Drawable> quarterNote (juce::Colour colour)
+{
+    const auto fill = "#" + colour.toDisplayString (false);
+    return fromSvg ("<ellipse cx=\"12\" cy=\"92\" rx=\"11.5\" ry=\"8.5\" transform=\"rotate(-20 12 92)\" fill=\"" + fill + "\"/>"
+                    "<rect x=\"19.5\" y=\"2\" width=\"4\" height=\"88\" rx=\"2\" fill=\"" + fill + "\"/>", 27, 103);
+}
+
+std::unique_ptr<juce::Drawable> beamedNotes (juce::Colour colour)
+{
+    const auto fill = "#" + colour.toDisplayString (false);
+    return fromSvg ("<ellipse cx=\"18\" cy=\"114\" rx=\"15\" ry=\"11\" transform=\"rotate(-20 18 114)\" fill=\"" + fill + "\"/>"
+                    "<ellipse cx=\"82\" cy=\"104\" rx=\"15\" ry=\"11\" transform=\"rotate(-20 82 104)\" fill=\"" + fill + "\"/>"
+                    "<rect x=\"28\" y=\"14\" width=\"5\" height=\"98\" fill=\"" + fill + "\"/>"
+                    "<rect x=\"92\" y=\"4\" width=\"5\" height=\"98\" fill=\"" + fill + "\"/>"
+                    "<path d=\"M28 14 L97 4 L97 20 L28 30 Z\" fill=\"" + fill + "\"/>", 102, 130);
 }
 
 std::unique_ptr<juce::Drawable> sparkle()

@@ -1,20 +1,26 @@
 #include "ui/lab/LabPreviewKeys.h"
 
 #include "chords/ChordManager.h"
-#include "core/Colours.h"
 #include "core/Engine.h"
-#include "core/EventBuffer.h"
 #include "core/Identifiers.h"
 #include "core/PropertyStorage.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/editor/MainWindow.h"
 #include "ui/lab/ChordDisplayName.h"
+#include "ui/palette/ChordKeyLabel.h"
 #include "ui/toolkit/looks/TextStyles.h"
+#include "core/Colours.h"
+#include "ui/toolkit/controls/SafeAsyncCall.h"
 
 namespace brc
 {
 namespace
 {
 constexpr int whiteSemitones[LabPreviewKeys::numKeys] { 0, 2, 4, 5, 7, 9, 11 };
-}
+constexpr int keyChannel = 1;
+constexpr float pressVelocity = 0.8f;
+constexpr std::uint8_t pageSourceKind = 26;
+} // namespace
 
 LabPreviewKeys::LabPreviewKeys (Engine& e, int previewMode) :
     engine (e),
@@ -22,13 +28,35 @@ LabPreviewKeys::LabPreviewKeys (Engine& e, int previewMode) :
     paletteTree (ids::CHORD_PALETTE_LIST)
 {
     palette = std::make_unique<ChordPalette> (nullptr, engine.getChordManager().getChordStyles(), paletteTree);
-    setInterceptsMouseClicks (true, false);
-    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    for (int slot = 0; slot < numKeys; ++slot)
+    {
+        auto& key = keys[(size_t) slot];
+        key = std::make_unique<PreviewPaletteKey> (engine, slot, keyboardState);
+        addAndMakeVisible (*key);
+    }
+
+    // The gaps between the keys belong to the page under the row; the keys' events come here.
+    setInterceptsMouseClicks (false, true);
+    addMouseListener (this, true);
+    keyboardState.addListener (this);
+    startTimer (30);
 }
 
 LabPreviewKeys::~LabPreviewKeys()
 {
-    stopSounding();
+    stopTimer();
+    keyboardState.removeListener (this);
+    removeMouseListener (this);
+
+    if (soundingNote >= 0)
+        queueEngineNoteEvent (engine.getUiEventQueue(), soundingNote, 0, 34);
+
+    soundingNote = -1;
+
+    // The keys go before the state they play into.
+    for (auto& key : keys)
+        key.reset();
 
     if (! published)
         return;
@@ -56,16 +84,42 @@ int LabPreviewKeys::previewNoteForSlot (int paletteOctave, int slot) noexcept
     return (paletteOctave + 2) * 12 + whiteSemitones[juce::jlimit (0, numKeys - 1, slot)];
 }
 
+int LabPreviewKeys::getPreviewMode() const
+{
+    return previewModeProvider != nullptr ? previewModeProvider() : defaultMode;
+}
+
 juce::Rectangle<int> LabPreviewKeys::getKeyBounds (int slot) const
 {
     const int x0 = (getWidth() - rowWidth) / 2;
     return { x0 + slot * (keyWidth + keyGap), 0, keyWidth, juce::jmin (keyHeight, getHeight()) };
 }
 
+void LabPreviewKeys::resized()
+{
+    for (int slot = 0; slot < numKeys; ++slot)
+        keys[(size_t) slot]->setBounds (getKeyBounds (slot));
+}
+
 int LabPreviewKeys::keyAt (juce::Point<int> position) const
 {
     for (int slot = numKeys - 1; slot >= 0; --slot)
-        if (getKeyBounds (slot).contains (position))
+        if (keys[(size_t) slot]->isVisible() && getKeyBounds (slot).contains (position))
+            return slot;
+
+    return -1;
+}
+
+PreviewPaletteKey* LabPreviewKeys::keyUnder (juce::Point<int> position) const
+{
+    const int slot = keyAt (position);
+    return slot < 0 ? nullptr : keys[(size_t) slot].get();
+}
+
+int LabPreviewKeys::slotOf (const juce::Component* component) const
+{
+    for (int slot = 0; slot < numKeys; ++slot)
+        if (keys[(size_t) slot].get() == component)
             return slot;
 
     return -1;
@@ -73,90 +127,239 @@ int LabPreviewKeys::keyAt (juce::Point<int> position) const
 
 bool LabPreviewKeys::slotHasChord (int slot) const
 {
-    return slot >= 0 && slot < numKeys && slot < palette->size() && ! palette->getObject (slot)->getNotes().chord.notes.isEmpty();
+    return slot >= 0 && slot < numKeys && slot < palette->size() && palette->getObject (slot) != nullptr;
+}
+
+int LabPreviewKeys::getSoundingSlot() const
+{
+    for (int slot = 0; slot < numKeys; ++slot)
+        if (keys[(size_t) slot]->isPlaying())
+            return slot;
+
+    return -1;
 }
 
 void LabPreviewKeys::refreshKeys()
 {
     for (int slot = 0; slot < numKeys; ++slot)
-        labels[(size_t) slot] = slot < palette->size() ? normalizeChordDisplayName (palette->getObject (slot)->chordName.get()) : juce::String();
+    {
+        auto& key = *keys[(size_t) slot];
 
-    repaint();
+        if (slot < palette->size())
+        {
+            key.setChord (palette->getObject (slot));
+            key.setChordIndex (slot);
+        }
+        else
+        {
+            // The index first, so that the key never falls back to the main palette's chord.
+            key.setChordIndex (-1);
+            key.setChord (nullptr);
+        }
+
+        key.repaint();
+    }
 }
 
-void LabPreviewKeys::sound (int slot)
+juce::String LabPreviewKeys::getKeyLabel (int slot) const
 {
-    stopSounding();
+    const auto* item = slot >= 0 && slot < numKeys ? keys[(size_t) slot]->getChord() : nullptr;
+    return item != nullptr ? normalizeChordDisplayName (chordKeyLabel (engine, *item)) : juce::String();
+}
 
-    if (! slotHasChord (slot))
-        return;
+void LabPreviewKeys::paintOverChildren (juce::Graphics& g)
+{
+    g.setFont (getFont (28).withHeight (11.0f));
 
-    auto& manager = engine.getChordManager();
-    manager.setPreviewPalette (palette.get(), previewModeProvider != nullptr ? previewModeProvider() : defaultMode);
-    published = true;
+    for (int slot = 0; slot < numKeys; ++slot)
+    {
+        const auto label = getKeyLabel (slot);
 
-    const int note = previewNoteForSlot (engine.getPropertyStorage().getChordPaletteOctave(), slot);
-    queueEngineNoteOnEvent (engine.getUiEventQueue(), note, 0.8f, 0, 33);
-    soundingNote = note;
-    soundingSlot = slot;
-    repaint();
+        if (label.isEmpty())
+            continue;
+
+        const auto& key = *keys[(size_t) slot];
+        g.setColour (key.isActive() ? Palette::background : Palette::text.withAlpha (0.9f));
+        g.drawFittedText (label, key.getBounds().reduced (4, 0).withTrimmedTop (9).withHeight (13), juce::Justification::centred, 1, 0.5f);
+    }
+}
+
+void LabPreviewKeys::linkToKeyboard (Keyboard* keyboardArea)
+{
+    for (auto& key : keys)
+        key->setKeyboard (keyboardArea);
 }
 
 void LabPreviewKeys::stopSounding()
 {
-    if (soundingNote < 0)
-        return;
+    keyboardState.allNotesOff (keyChannel);
+    glidingKey = nullptr;
+}
 
-    queueEngineNoteEvent (engine.getUiEventQueue(), soundingNote, 0, 34);
-    soundingNote = -1;
-    soundingSlot = -1;
-    repaint();
+void LabPreviewKeys::noteOn (PreviewPaletteKey& key)
+{
+    keyboardState.noteOn (keyChannel, key.getNote(), pressVelocity, false, pageSourceKind);
+}
+
+void LabPreviewKeys::noteOff (PreviewPaletteKey& key)
+{
+    keyboardState.noteOff (keyChannel, key.getNote(), 0.0f, false);
 }
 
 void LabPreviewKeys::mouseDown (const juce::MouseEvent& event)
 {
-    dragSlot = keyAt (event.getPosition());
-    sound (dragSlot);
+    auto* key = dynamic_cast<PreviewPaletteKey*> (event.originalComponent);
+    pressedKey = key != nullptr && slotHasChord (slotOf (key)) ? key : nullptr;
+
+    if (exitSuppressedKey != nullptr)
+        exitSuppressedKey->setExitSuppressed (false);
+
+    exitSuppressedKey = nullptr;
+    exitSuppressed = false;
+
+    if (pressedKey != nullptr)
+        noteOn (*pressedKey);
 }
 
 void LabPreviewKeys::mouseDrag (const juce::MouseEvent& event)
 {
-    const int slot = keyAt (event.getPosition());
+    const auto position = event.getEventRelativeTo (this).getPosition();
+    auto* under = keyUnder (position);
 
-    if (slot < 0 || slot == dragSlot)
+    if (under != hoveredKey)
+    {
+        if (hoveredKey != nullptr)
+        {
+            if (hoveredKey == exitSuppressedKey && exitSuppressed)
+            {
+                hoveredKey->setExitSuppressed (false);
+                exitSuppressedKey = nullptr;
+                exitSuppressed = false;
+            }
+
+            hoveredKey->mouseExit (event.getEventRelativeTo (hoveredKey));
+        }
+
+        if (under != nullptr)
+            under->mouseEnter (event.getEventRelativeTo (under));
+
+        hoveredKey = under;
+    }
+
+    if (under == nullptr)
         return;
 
-    dragSlot = slot;
-    sound (slot);
+    if (pressedKey != nullptr && under != pressedKey)
+    {
+        exitSuppressedKey = pressedKey;
+        exitSuppressed = true;
+        pressedKey->setExitSuppressed (true);
+        noteOff (*pressedKey);
+        pressedKey->startReleaseFade();
+        pressedKey->getDrawerSlide().hide();
+        pressedKey = nullptr;
+    }
+
+    if (under != glidingKey && under != pressedKey)
+    {
+        if (glidingKey != nullptr)
+        {
+            glidingKey->setPlaying (false);
+            noteOff (*glidingKey);
+        }
+
+        if (slotHasChord (slotOf (under)))
+        {
+            under->setPlaying (true);
+            noteOn (*under);
+        }
+
+        glidingKey = under;
+    }
 }
 
 void LabPreviewKeys::mouseUp (const juce::MouseEvent&)
 {
-    dragSlot = -1;
-    stopSounding();
+    if (glidingKey != nullptr)
+    {
+        glidingKey->setPlaying (false);
+        noteOff (*glidingKey);
+        glidingKey = nullptr;
+    }
+
+    if (pressedKey != nullptr && exitSuppressedKey == nullptr && slotHasChord (slotOf (pressedKey)))
+        noteOff (*pressedKey);
+
+    pressedKey = nullptr;
+    hoveredKey = nullptr;
+
+    SafeAsyncCall::after (50, this, [this]
+    {
+        if (exitSuppressedKey != nullptr)
+            exitSuppressedKey->setExitSuppressed (false);
+
+        exitSuppressedKey = nullptr;
+        exitSuppressed = false;
+    });
 }
 
-void LabPreviewKeys::paint (juce::Graphics& g)
+void LabPreviewKeys::handleNoteOn (BrcKeyboardState*, int, int note, float, bool)
+{
+    if (note < 0 || note >= numKeys || note >= palette->size())
+        return;
+
+    keys[(size_t) note]->setPlaying (true);
+    const int midi = previewNoteForSlot (engine.getPropertyStorage().getChordPaletteOctave(), note);
+
+    // A key that plays itself and the row's own press both switch the note on: it sounds once.
+    if (midi == soundingNote)
+        return;
+
+    auto& queue = engine.getUiEventQueue();
+
+    if (soundingNote >= 0)
+        queueEngineNoteEvent (queue, soundingNote, 0, 34);
+
+    engine.getChordManager().setPreviewPalette (palette.get(), getPreviewMode());
+    published = true;
+    queueEngineNoteOnEvent (queue, midi, pressVelocity, 0, 33);
+    soundingNote = midi;
+}
+
+void LabPreviewKeys::handleNoteOff (BrcKeyboardState*, int, int, float, bool)
+{
+    for (auto& key : keys)
+        key->setPlaying (false);
+
+    if (soundingNote >= 0)
+    {
+        queueEngineNoteEvent (engine.getUiEventQueue(), soundingNote, 0, 34);
+        soundingNote = -1;
+    }
+}
+
+void LabPreviewKeys::timerCallback()
 {
     for (int slot = 0; slot < numKeys; ++slot)
     {
-        const auto bounds = getKeyBounds (slot).toFloat();
-        const bool hasChord = slotHasChord (slot);
-        const bool lit = slot == soundingSlot;
+        auto& key = *keys[(size_t) slot];
 
-        g.setColour (lit ? Palette::accent : (hasChord ? Palette::text : Palette::text.withAlpha (0.2f)));
-        g.fillRoundedRectangle (bounds, 6.0f);
+        if (! key.isVisible())
+            continue;
 
-        g.setColour (Palette::background);
-        g.setFont (getFont (28));
-        g.drawText (juce::String (slot + 1), bounds.withTrimmedTop (bounds.getHeight() - 24.0f), juce::Justification::centred);
-
-        if (labels[(size_t) slot].isNotEmpty())
-        {
-            g.setFont (getFont (28).withHeight (11.0f));
-            g.drawFittedText (labels[(size_t) slot], bounds.reduced (2.0f, 6.0f).withHeight (32.0f).toNearestInt(),
-                              juce::Justification::centredTop, 3, 0.5f);
-        }
+        const auto entry = keyboardState.getKeyEntry (slot);
+        key.setNoteOn (keyboardState.isNoteOnForChannels (-1, slot));
+        key.setNoteFlags (entry.transformerFlag != 0, entry.hostFlag != 0, entry.sourceKind);
     }
+
+    scratch.clear();
+    keyboardState.processNextEventBuffer (scratch, 0, 512, false);
+}
+
+void linkToMainKeyboard (LabPreviewKeys& keys, EditorInterface& editor)
+{
+    auto* window = dynamic_cast<MainWindow*> (editor.getMainWindow());
+    auto* panel = window != nullptr ? window->getKeyboardPanel() : nullptr;
+    keys.linkToKeyboard (panel != nullptr ? &panel->getKeyboardArea() : nullptr);
 }
 } // namespace brc

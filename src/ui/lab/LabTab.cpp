@@ -54,26 +54,39 @@ void LandingPageButton::setHighlighted (bool on)
         return;
 
     highlighted = on;
-    highlightAmount = on ? 0.0f : 1.0f;
-    lastTick = juce::Time::getMillisecondCounterHiRes();
-    startTimerHz (60);
+    highlightAmount.restart (on);
+    startAnimationTimer (60);
 }
 
-void LandingPageButton::timerCallback()
+void LandingPageButton::advanceAnimation()
 {
-    const auto now = juce::Time::getMillisecondCounterHiRes();
-    advanceHighlight (static_cast<float> ((now - lastTick) * 0.001));
-    lastTick = now;
+    advanceHighlight (static_cast<float> (deltaSeconds));
 }
 
 void LandingPageButton::advanceHighlight (float seconds)
 {
-    highlightAmount = juce::jlimit (0.0f, 1.0f, highlightAmount + (highlighted ? 1.0f : -1.0f) * seconds / 0.1f);
+    highlightAmount.advance (seconds);
 
-    if (highlighted ? highlightAmount >= 1.0f : highlightAmount <= 0.0f)
+    if (highlightAmount.isResting())
         stopTimer();
 
     repaint();
+}
+
+juce::Rectangle<float> LandingPageButton::getTextArea() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const float h = bounds.getHeight();
+    // The caret's 32-pixel box is centred 12 pixels right of the right-hand square's centre;
+    // the texts stop 8 pixels before it rather than running under it.
+    const float caretLeft = bounds.getRight() - h * 0.5f + 12.0f - 16.0f;
+    const float left = bounds.getX() + h + 24.0f;
+    return { left, bounds.getY(), juce::jmax (0.0f, caretLeft - 8.0f - left), h };
+}
+
+int LandingPageButton::getDescriptionLines() const
+{
+    return getFont (23).getStringWidthFloat (description) > getTextArea().getWidth() ? 2 : 1;
 }
 
 juce::Rectangle<int> LandingPageButton::getBadgeBounds() const
@@ -134,21 +147,27 @@ void LandingPageButton::paint (juce::Graphics& g)
 
     const auto titleFont = getFont (20), descriptionFont = getFont (23);
     const float ht = titleFont.getHeight(), hd = descriptionFont.getHeight();
-    auto text = bounds.withTrimmedLeft (h + 24.0f);
-    auto block = text.withSizeKeepingCentre (text.getWidth(), ht + 6.0f + hd);
+    const int lines = getDescriptionLines();
+    const auto text = getTextArea();
+    auto block = text.withSizeKeepingCentre (text.getWidth(), ht + 6.0f + hd * static_cast<float> (lines));
     g.setColour (Palette::background);
     g.setFont (titleFont);
     g.drawText (title, block.removeFromTop (ht), juce::Justification::centredLeft, true);
     block.removeFromTop (6.0f);
     g.setFont (descriptionFont);
-    g.drawText (description, block, juce::Justification::centredLeft, true);
+
+    // A description too long for one line wraps onto a second instead of running under the caret.
+    if (lines == 1)
+        g.drawText (description, block, juce::Justification::centredLeft, true);
+    else
+        g.drawFittedText (description, block.toNearestInt(), juce::Justification::centredLeft, lines, 1.0f);
 
     g.setColour (juce::Colours::transparentBlack.interpolatedWith (Palette::control.withAlpha (0.6f), alpha));
     g.fillRoundedRectangle (bounds, buttonCorner);
 
     if (highlighted)
     {
-        g.setColour (Palette::accent.withAlpha (highlightAmount));
+        g.setColour (Palette::accent.withAlpha (highlightAmount.position));
         g.drawRoundedRectangle (bounds.reduced (2.0f), buttonCorner, 4.0f);
     }
 }
@@ -241,13 +260,53 @@ void LabTabLandingPage::filesDropped (const juce::StringArray& files, int x, int
     juce::ignoreUnused (x, y);
     fileDragExit (files);
 
-    if (! files.isEmpty() && isAcceptedChordSourceFile (files[0]) && onFileDropped != nullptr)
+    if (files.isEmpty())
+        return;
+
+    if (! isAcceptedChordSourceFile (files[0]))
+    {
+        if (onFileRefused != nullptr)
+            onFileRefused();
+    }
+    else if (onFileDropped != nullptr)
+    {
         onFileDropped (files[0]);
+    }
+}
+
+//==============================================================================
+LabDropNote::LabDropNote()
+{
+    setInterceptsMouseClicks (false, false);
+    setText (chordSourceRefusalText());
+}
+
+void LabDropNote::setText (const juce::String& newText)
+{
+    text = newText;
+    repaint();
+}
+
+int LabDropNote::getIdealWidth() const
+{
+    return juce::roundToInt (std::ceil (getFont (23).getStringWidthFloat (text))) + 48;
+}
+
+void LabDropNote::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (Palette::control);
+    g.fillRoundedRectangle (bounds, bounds.getHeight() * 0.5f);
+    g.setColour (Palette::accent);
+    g.drawRoundedRectangle (bounds.reduced (1.0f), bounds.getHeight() * 0.5f, 2.0f);
+    g.setColour (Palette::text);
+    g.setFont (getFont (23));
+    g.drawFittedText (text, getLocalBounds().reduced (24, 0), juce::Justification::centred, 1, 0.8f);
 }
 
 //==============================================================================
 LabTab::LabTab (Engine& e, EditorInterface& editor) :
-    chordDetection (e),
+    chordDetection (e, editor),
     chordsViaText (e, editor),
     backButton (e, {}),
     engine (e)
@@ -272,6 +331,8 @@ LabTab::LabTab (Engine& e, EditorInterface& editor) :
     landingPage.onChordSamplerClicked = [this] { changePage (Page::detection, true); };
     landingPage.onFromScratchClicked = [this] { changePage (Page::textEntry, true); };
     landingPage.onFileDropped = [this] (const juce::String& path) { handleDrop (path); };
+    landingPage.onFileRefused = [this] { showDropNote (dropNoteMilliseconds); };
+    addChildComponent (dropNote);
 }
 
 LabTab::~LabTab()
@@ -381,5 +442,54 @@ void LabTab::resized()
     chordsViaText.setBounds (local.getX() + (local.getWidth() - 720) / 2 - 70, local.getY() + (local.getHeight() - 500) / 2, 860, 500);
     backButton.setBounds (12, 12, 32, 32);
     backButton.setVisible (currentPage != Page::landing);
+    placeDropNote();
+}
+
+void LabTab::placeDropNote()
+{
+    const auto local = getLocalBounds();
+    const int width = juce::jmin (local.getWidth() - 24, dropNote.getIdealWidth());
+    dropNote.setBounds (local.getCentreX() - width / 2, local.getBottom() - 36 - 24, width, 36);
+}
+
+bool LabTab::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return ! files.isEmpty() && ! isInterestedInChordSourceFiles (files);
+}
+
+void LabTab::fileDragEnter (const juce::StringArray&, int, int)
+{
+    showDropNote (0);
+}
+
+void LabTab::fileDragExit (const juce::StringArray&)
+{
+    hideDropNote();
+}
+
+void LabTab::filesDropped (const juce::StringArray&, int, int)
+{
+    showDropNote (dropNoteMilliseconds);
+}
+
+void LabTab::showDropNote (int milliseconds)
+{
+    const int show = ++dropNoteShows;
+    placeDropNote();
+    dropNote.setVisible (true);
+    dropNote.toFront (false);
+
+    if (milliseconds > 0)
+        SafeAsyncCall::after (milliseconds, this, [this, show]
+        {
+            if (show == dropNoteShows)
+                hideDropNote();
+        });
+}
+
+void LabTab::hideDropNote()
+{
+    ++dropNoteShows;
+    dropNote.setVisible (false);
 }
 } // namespace brc

@@ -17,7 +17,7 @@ class EditorInterface;
 */
 class LandingPageButton : public juce::Component,
                           public FadingComp,
-                          private juce::Timer
+                          private AnimationTimer
 {
 public:
     LandingPageButton();
@@ -32,8 +32,9 @@ public:
     void setHighlighted (bool);
 
     bool isHighlighted() const noexcept { return highlighted; }
-    float getHighlightAmount() const noexcept { return highlightAmount; }
+    float getHighlightAmount() const noexcept { return highlightAmount.position; }
     bool isShowingBadge() const noexcept { return showBadge; }
+    bool isHighlightRunning() const { return isTimerRunning(); }
 
     /** The badge's rectangle in the parent, empty without a badge. */
     juce::Rectangle<int> getBadgeBounds() const;
@@ -41,6 +42,12 @@ public:
 
     /** One tick of the highlight animation (seconds). */
     void advanceHighlight (float seconds);
+
+    /** Where the title and description go: right of the icon square, left of the caret. */
+    juce::Rectangle<float> getTextArea() const;
+
+    /** The description's lines in the text area: 1, or 2 when one line cannot hold it. */
+    int getDescriptionLines() const;
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -53,14 +60,13 @@ public:
     std::function<void()> onClick;
 
 private:
-    void timerCallback() override;
+    void advanceAnimation() override;
 
     juce::String title, description, badgeText { "Beta" };
     std::unique_ptr<juce::Drawable> icon, chevron, badgeIcon;
     juce::Path iconAreaPath;
     bool hovered = false, pressed = false, showBadge = false, highlighted = false;
-    float highlightAmount = 0.0f;
-    double lastTick = 0.0;
+    AnimatedValue highlightAmount { 0.0f, true, 0, 0.1f };
 };
 
 /** The Lab's entry page: "Chord Sampler" (detection) above "From Scratch" (chords as text).
@@ -85,16 +91,44 @@ public:
     std::function<void()> onChordSamplerClicked, onFromScratchClicked;
     std::function<void (const juce::String&)> onFileDropped;
 
+    /** A drop whose first file is of a type detection does not take. */
+    std::function<void()> onFileRefused;
+
     juce::Label titleLabel;
     LandingPageButton fromScratchButton, chordSamplerButton;
+};
+
+/** The note that says which files the Lab takes: a pill with one line of text, shown over
+    the tab while a refused drag is over it and for a while after a refused drop. It never takes
+    the mouse. Message thread. */
+class LabDropNote : public juce::Component
+{
+public:
+    LabDropNote();
+
+    void setText (const juce::String& text);
+    const juce::String& getText() const noexcept { return text; }
+
+    /** The pill's width for the text. */
+    int getIdealWidth() const;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    juce::String text;
 };
 
 /**
     The content of the sound panel's "Lab" tab: the landing page, chord detection and chords as
     text, one at a time, changed with a 400 ms horizontal slide; a round back button returns to
-    the landing page. Message thread.
+    the landing page.
+
+    A drag of files none of which the Lab takes falls through the pages to the tab, which shows
+    a note naming the types it takes while the drag is over it, and for four seconds after such
+    a drop (also after a drop on the landing page whose first file is refused). Message thread.
 */
-class LabTab : public juce::Component
+class LabTab : public juce::Component,
+               public juce::FileDragAndDropTarget
 {
 public:
     enum class Page : int
@@ -118,15 +152,30 @@ public:
 
     void resized() override;
 
+    /** Interested only in drags that hold no file the Lab takes (the pages take the others). */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Shows the note for that long (0: until hideDropNote). */
+    void showDropNote (int milliseconds);
+    void hideDropNote();
+
     static constexpr int slideMilliseconds = 400;
+    static constexpr int dropNoteMilliseconds = 4000;
 
     LabTabLandingPage landingPage;
     ChordDetectionComponent chordDetection;
     ChordsViaText chordsViaText;
     RoundedButton backButton;
+    LabDropNote dropNote;
 
 private:
     void handleDrop (const juce::String& path);
+    void placeDropNote();
+
+    int dropNoteShows = 0;
 
     Engine& engine;
     Page currentPage = Page::landing;

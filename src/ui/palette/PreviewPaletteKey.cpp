@@ -48,6 +48,12 @@ void PreviewPaletteKey::mouseEnter (const juce::MouseEvent& event)
         showHelpTextFor (*this, helpText);
 }
 
+void PreviewPaletteKey::mouseExit (const juce::MouseEvent& event)
+{
+    if (! exitSuppressed)
+        PaletteWhiteKey::mouseExit (event);
+}
+
 void PreviewPaletteKey::startChord()
 {
     state.noteOn (1, getNote(), 100.0f / 127.0f, true, paletteKeyKind);

@@ -4,6 +4,7 @@
 #include "EngineTestRig.h"
 
 #include "chords/ChordManager.h"
+#include "chords/ChordNoteLists.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
 
@@ -134,4 +135,44 @@ TEST (LabCaches, TextChordsKeepTheInputStyleAndVariation)
 
     EXPECT_FALSE (manager.getManagerTree().getChildWithName (ids::TEXT_CHORDS_CACHE).isValid())
         << "the caches are no part of the preset";
+}
+
+// A chord without a name shows (and is cached under) its shape's name: the library's symbol for
+// its notes, else the sharp name of its root; one without notes is "?".
+TEST (LabCaches, ChordsWithoutANameGoByTheirShape)
+{
+    EngineRig rig;
+    auto& manager = rig.engine().getChordManager();
+
+    struct Case
+    {
+        Chord chord;
+        juce::String shown;
+    };
+
+    const auto major = detectChordSymbol ({ 60, 64, 67 });
+    ASSERT_TRUE (major.startsWith ("C")) << major;
+
+    const std::vector<Case> cases {
+        { makeChord ({ 60, 64, 67 }, "Cmaj", std::nullopt), "Cmaj" },
+        { makeChord ({ 60, 64, 67 }, {}, std::nullopt), major },
+        { makeChord ({ 63 }, {}, std::nullopt), "D#" },           // no symbol for one note: its root
+        { makeChord ({}, {}, std::nullopt), "?" },
+    };
+
+    juce::Array<Chord> chords;
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (c.chord.hasNotes(), ! c.chord.notes.isEmpty());
+        EXPECT_EQ (c.chord.getDisplayName(), c.shown) << c.chord.notes.size();
+        chords.add (c.chord);
+    }
+
+    manager.saveDetectedChordsCache (chords, "/tmp/Shapes.wav");
+    const auto tree = manager.getDetectedChordsCacheTree();
+    ASSERT_EQ (tree.getNumChildren(), (int) cases.size());
+
+    for (int i = 0; i < tree.getNumChildren(); ++i)
+        EXPECT_EQ (tree.getChild (i)[ids::chord_name].toString(), cases[(size_t) i].shown) << i;
 }

@@ -17,11 +17,15 @@
 #include "ui/lab/LabTab.h"
 #include "ui/palette/PaletteWhiteKey.h"
 
+#include "detect/AudioChordExtractor.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <tuple>
 
 using namespace brc;
 using namespace orvelle::enginetest;
@@ -44,6 +48,60 @@ juce::File writeProgression (const juce::File& file)
         }
 
         ++bar;
+    }
+
+    track.updateMatchedPairs();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    midi.writeTo (out);
+    return file;
+}
+
+/** A 16-bit WAV at 44100 Hz of the channels' samples. */
+juce::File writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, (unsigned int) audio.getNumChannels(), 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+/** The render's samples with one channel silenced. */
+juce::AudioBuffer<float> renderWithSilentChannel (int silentChannel)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::FileInputStream (juce::File (ORVELLE_DETECT_RENDERS).getChildFile ("C_Am_F_G_120.wav")), true));
+    juce::AudioBuffer<float> audio (2, (int) reader->lengthInSamples);
+    reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    audio.clear (silentChannel, 0, audio.getNumSamples());
+    return audio;
+}
+
+juce::AudioBuffer<float> sine (double hz, double seconds)
+{
+    juce::AudioBuffer<float> audio (2, (int) (seconds * 44100.0));
+
+    for (int i = 0; i < audio.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            audio.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 44100.0));
+
+    return audio;
+}
+
+juce::File writeMidi (const juce::File& file, const std::vector<std::tuple<int, int, double, double>>& notes)
+{
+    juce::MidiMessageSequence track;
+
+    for (const auto& [channel, note, start, end] : notes)
+    {
+        track.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), start * 960.0);
+        track.addEvent (juce::MidiMessage::noteOff (channel, note), end * 960.0);
     }
 
     track.updateMatchedPairs();
@@ -252,7 +310,7 @@ TEST_F (LabFixture, ACachedResultBringsTheSuccessPageBackAfterItsFirstLayout)
     chord.name = "Dm";
     manager.saveDetectedChordsCache ({ chord }, "/music/Song.wav");
 
-    ChordDetectionComponent detection (rig.engine());
+    ChordDetectionComponent detection (rig.engine(), editor);
     EXPECT_EQ (detection.getCurrentState(), State::FinishedSuccess);
     EXPECT_EQ (detection.getContext().filePath, "/music/Song.wav");
     auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
@@ -429,7 +487,7 @@ TEST_F (LabFixture, TheChordsEditorEditsTheFoundChordsAndItsTimingDecidesWhatIsA
     second.name = "F";
     manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
 
-    ChordDetectionComponent detection (rig.engine());
+    ChordDetectionComponent detection (rig.engine(), editor);
     detection.setBounds (0, 0, 720, 800);
     auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
     ASSERT_NE (success, nullptr);
@@ -479,7 +537,7 @@ TEST_F (LabFixture, TheChordsEditorsOwnAddChordsAddsTheEditedChordsAndClosesIt)
     second.name = "F";
     manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
 
-    ChordDetectionComponent detection (rig.engine());
+    ChordDetectionComponent detection (rig.engine(), editor);
     detection.setBounds (0, 0, 720, 800);
     auto* success = dynamic_cast<ChordDetectionFinishedSuccessState*> (detection.getState (State::FinishedSuccess));
     ASSERT_NE (success, nullptr);
@@ -496,4 +554,141 @@ TEST_F (LabFixture, TheChordsEditorsOwnAddChordsAddsTheEditedChordsAndClosesIt)
     EXPECT_FALSE (dialog->isVisible());
     ASSERT_EQ (manager.getPalette().size(), 2);
     EXPECT_EQ (pitchClasses (manager.getPalette().getObject (1)->getNotes().chord.notes), (std::set<int> { 9, 0, 4 }));
+}
+
+// Runs that find nothing to make chords of end on the error page saying what happened, and
+// leave the palette's key alone (silence has no key).
+TEST_F (LabFixture, RunsWithoutChordsSayWhyOnTheErrorPage)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    auto* error = dynamic_cast<ChordDetectionFinishedErrorState*> (detection.getState (State::FinishedError));
+    ASSERT_NE (error, nullptr);
+
+    juce::AudioBuffer<float> silence (2, 2 * 44100);
+    silence.clear();
+    juce::AudioBuffer<float> blip (2, 2205);
+    blip.clear();
+
+    struct Case
+    {
+        juce::File file;
+        juce::String message; // empty: any reason but the page's fixed text
+        bool needsRuntime;
+    };
+
+    const std::vector<Case> cases {
+        { writeMidi (folder.getChildFile ("Melody.mid"), { { 1, 60, 0, 1 }, { 1, 62, 1, 2 }, { 1, 64, 2, 3 } }),
+          "No valid chords were detected in the MIDI file.", false },
+        { writeMidi (folder.getChildFile ("Drums.mid"), { { 10, 36, 0, 1 }, { 10, 38, 0, 1 }, { 10, 42, 0, 1 } }),
+          "Error: The MIDI file has notes only on the drum channel.", false },
+        { writeMidi (folder.getChildFile ("Empty.mid"), {}), "Error: No MIDI tracks with notes found in the file.", false },
+        { writeWav (folder.getChildFile ("Silence.wav"), silence), AudioChordExtractor::noNotesText(), true },
+        { writeWav (folder.getChildFile ("Blip.wav"), blip), AudioChordExtractor::tooShortText(), true },
+        { writeWav (folder.getChildFile ("Hum.wav"), sine (220.0, 3.0)), AudioChordExtractor::noChordsText(), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName());
+
+        if (c.needsRuntime && ! OnnxRuntime::isAvailable())
+            continue;
+
+        manager.setPaletteKey (5);
+        detection.changeState (State::Idle, false);
+        tab->landingPage.onFileDropped (c.file.getFullPathName());
+        ASSERT_TRUE (waitForState (detection, State::FinishedError, 180000));
+        EXPECT_TRUE (detection.getContext().chords.isEmpty());
+        EXPECT_EQ (error->messageLabel.getText(), c.message);
+        EXPECT_EQ (manager.getPalette().getPaletteKeyPitchClass(), 5) << "no key from a run without chords";
+    }
+}
+
+// Music on one channel of a stereo file, either channel: the run finds the chords, or it ends
+// on the error page with a reason, never with nothing said.
+TEST_F (LabFixture, MusicOnOneChannelOnlyEndsWithChordsOrAReason)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    auto* error = dynamic_cast<ChordDetectionFinishedErrorState*> (detection.getState (State::FinishedError));
+
+    for (int silent = 0; silent < 2; ++silent)
+    {
+        SCOPED_TRACE (silent == 0 ? "right only" : "left only");
+        const auto file = writeWav (folder.getChildFile ("One Side " + juce::String (silent) + ".wav"), renderWithSilentChannel (silent));
+        detection.changeState (State::Idle, false);
+        tab->landingPage.onFileDropped (file.getFullPathName());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return detection.getCurrentState() == State::FinishedSuccess
+                                                            || detection.getCurrentState() == State::FinishedError; }, 180000));
+
+        if (detection.getCurrentState() == State::FinishedError)
+            EXPECT_NE (error->messageLabel.getText(), ChordDetectionFinishedErrorState::defaultMessage());
+        else
+            EXPECT_FALSE (detection.getContext().chords.isEmpty());
+    }
+}
+
+// The processing page's own share: an empty chord list is no success, and a failure that gives
+// no reason shows the page's fixed text.
+TEST_F (LabFixture, EmptyOrSilentResultsShowAMessage)
+{
+    auto tab = makeTab();
+    auto& detection = tab->chordDetection;
+    auto* processing = dynamic_cast<ChordDetectionProcessingState*> (detection.getState (State::Processing));
+    auto* error = dynamic_cast<ChordDetectionFinishedErrorState*> (detection.getState (State::FinishedError));
+    detection.getContext().filePath = folder.getChildFile ("x.wav").getFullPathName();
+
+    struct Case
+    {
+        std::optional<juce::Array<Chord>> chords;
+        bool delivered;
+        juce::String errorText, shown;
+    };
+
+    for (const auto& c : { Case { juce::Array<Chord>(), true, {}, "No chords were found in the file." },
+                           Case { std::nullopt, false, {}, ChordDetectionFinishedErrorState::defaultMessage() },
+                           Case { std::nullopt, true, {}, ChordDetectionFinishedErrorState::defaultMessage() },
+                           Case { std::nullopt, false, "Could not load audio file.", "Could not load audio file." } })
+    {
+        detection.changeState (State::Idle, false);
+        processing->extractionFinished (c.delivered ? std::make_unique<std::optional<juce::Array<Chord>>> (c.chords) : nullptr, nullptr, {},
+                                        c.errorText);
+        EXPECT_EQ (detection.getCurrentState(), State::FinishedError);
+        EXPECT_EQ (error->messageLabel.getText(), c.shown);
+    }
+}
+
+// A drag of files the Lab does not take falls through the pages to the tab, which says which it
+// takes while the drag is over it and for a while after the drop; the pages take the others.
+TEST_F (LabFixture, RefusedDragsSayWhichFilesTheLabTakes)
+{
+    auto tab = makeTab();
+    struct Case { juce::StringArray files; bool tabTakesIt; };
+
+    for (const auto& c : { Case { { "/a/notes.txt" }, true }, Case { { "/a/b.flac" }, true }, Case { { "/a/b.ogg", "/a/c.txt" }, true },
+                           Case { { "/a/b.wav" }, false }, Case { { "/a/b.txt", "/a/song.MID" }, false }, Case { {}, false } })
+    {
+        EXPECT_EQ (tab->isInterestedInFileDrag (c.files), c.tabTakesIt) << c.files.joinIntoString (" ");
+        EXPECT_EQ (tab->landingPage.isInterestedInFileDrag (c.files), ! c.files.isEmpty() && ! c.tabTakesIt);
+    }
+
+    const juce::StringArray refused { "/a/notes.txt" };
+    tab->fileDragEnter (refused, 5, 5);
+    EXPECT_TRUE (tab->dropNote.isVisible());
+    EXPECT_EQ (tab->dropNote.getText(), chordSourceRefusalText());
+    EXPECT_TRUE (tab->getLocalBounds().contains (tab->dropNote.getBounds()));
+    tab->fileDragExit (refused);
+    EXPECT_FALSE (tab->dropNote.isVisible());
+
+    tab->filesDropped (refused, 5, 5);
+    EXPECT_TRUE (tab->dropNote.isVisible());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! tab->dropNote.isVisible(); }, 30000)) << "the note goes by itself";
+
+    // A drop on the landing page whose first file is refused starts nothing and says why.
+    tab->landingPage.filesDropped ({ "/a/notes.txt", "/a/song.wav" }, 0, 0);
+    EXPECT_TRUE (tab->dropNote.isVisible());
+    EXPECT_EQ (tab->chordDetection.getCurrentState(), State::Idle);
+    EXPECT_EQ (tab->getCurrentPage(), LabTab::Page::landing);
 }

@@ -1,6 +1,9 @@
-// The Lab's audition keys on a real engine: a press makes the keys' palette the preview palette
-// and the engine starts the chord's pitches; a drag glides from chord to chord; keys without a
-// chord stop the glide and sound nothing; the release ends it.
+// The Lab's audition keys on a real engine: seven preview palette keys over a palette of their
+// own. A press makes the keys' palette the preview palette and the engine starts the chord's
+// pitches; a drag glides from chord to chord (the key left behind fades, the key under the
+// pointer lights); keys without a chord stop the glide and sound nothing; the release ends it.
+// The mouse events are delivered as JUCE delivers them: to the pressed key, then to the row
+// that listens to its keys.
 
 #include "EngineTestRig.h"
 #include "UiTestSupport.h"
@@ -21,19 +24,12 @@ using namespace orvelle::enginetest;
 
 namespace
 {
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, position, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f,
-                             0.0f, 0.0f, 0.0f, &c, &c, now, position, now, 1, false);
-}
-
 struct PreviewKeysFixture : ::testing::Test
 {
     EngineRig rig;
     ChordManager& manager = rig.engine().getChordManager();
     std::unique_ptr<LabPreviewKeys> keys;
+    juce::Component* pressed = nullptr;
 
     void SetUp() override
     {
@@ -81,48 +77,165 @@ struct PreviewKeysFixture : ::testing::Test
         return notes;
     }
 
-    juce::Point<float> centreOf (int slot) { return keys->getKeyBounds (slot).getCentre().toFloat(); }
+    /** An event at a point of the row, relative to the component that was pressed. */
+    juce::MouseEvent eventAt (juce::Point<int> rowPosition, bool buttonDown = true)
+    {
+        auto* target = pressed != nullptr ? pressed : static_cast<juce::Component*> (keys.get());
+        const auto position = target->getLocalPoint (keys.get(), rowPosition).toFloat();
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (source, position, buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, target, target, now, position, now, 1, false);
+    }
+
+    juce::Point<int> centreOf (int slot) { return keys->getKeyBounds (slot).getCentre(); }
+
+    /** A press where JUCE would deliver it: the key under the point (or the row), then the row
+        as the listener of its keys. */
+    void press (juce::Point<int> rowPosition)
+    {
+        const int slot = keys->keyAt (rowPosition);
+        pressed = slot >= 0 ? static_cast<juce::Component*> (&keys->getKey (slot)) : nullptr;
+        const auto e = eventAt (rowPosition);
+
+        if (pressed != nullptr)
+            pressed->mouseDown (e);
+
+        keys->mouseDown (e);
+    }
+
+    void drag (juce::Point<int> rowPosition)
+    {
+        const auto e = eventAt (rowPosition);
+
+        if (pressed != nullptr)
+            pressed->mouseDrag (e);
+
+        keys->mouseDrag (e);
+    }
+
+    void release (juce::Point<int> rowPosition)
+    {
+        const auto e = eventAt (rowPosition, false);
+
+        if (pressed != nullptr)
+            pressed->mouseUp (e);
+
+        keys->mouseUp (e);
+        pressed = nullptr;
+    }
 };
 } // namespace
 
 TEST_F (PreviewKeysFixture, PressGlideAndReleaseSoundTheKeysChords)
 {
-    keys->mouseDown (mouseAt (*keys, centreOf (0)));
+    press (centreOf (0));
     EXPECT_EQ (manager.getPreviewPalette(), &keys->getPalette());
     EXPECT_EQ (keys->getSoundingNote(), 60);
+    EXPECT_EQ (keys->getSoundingSlot(), 0) << "the sounding key is lit";
     EXPECT_EQ (startedNotes(), (std::multiset<int> { 60, 64, 67 }));
 
-    keys->mouseDrag (mouseAt (*keys, centreOf (2)));
+    // Gliding to key 2 passes key 1: each sounds on the way, and the key left behind fades.
+    drag (centreOf (1));
+    EXPECT_EQ (startedNotes(), (std::multiset<int> { 57, 60, 64 }));
+    EXPECT_TRUE (keys->getKey (0).isExitSuppressed());
+    EXPECT_FLOAT_EQ (keys->getKey (0).getHoverValue(), 1.0f) << "the release fade starts at full glow";
+    drag (centreOf (2));
     EXPECT_EQ (keys->getSoundingNote(), 64);
+    EXPECT_EQ (keys->getSoundingSlot(), 2);
     EXPECT_EQ (startedNotes(), (std::multiset<int> { 65, 69, 72, 76 }));
 
-    keys->mouseDrag (mouseAt (*keys, centreOf (1)));
-    EXPECT_EQ (startedNotes(), (std::multiset<int> { 57, 60, 64 }));
-
-    // A key without a chord stops the glide and plays nothing.
-    keys->mouseDrag (mouseAt (*keys, centreOf (5)));
+    // A key without a chord stops the glide and plays nothing, lighting nothing.
+    drag (centreOf (5));
     EXPECT_EQ (keys->getSoundingNote(), -1);
+    EXPECT_EQ (keys->getSoundingSlot(), -1);
     EXPECT_TRUE (startedNotes().empty());
 
-    keys->mouseDrag (mouseAt (*keys, centreOf (0)));
+    drag (centreOf (0));
     EXPECT_EQ (startedNotes(), (std::multiset<int> { 60, 64, 67 }));
-    keys->mouseUp (mouseAt (*keys, centreOf (0)));
+    release (centreOf (0));
     EXPECT_EQ (keys->getSoundingNote(), -1);
+    EXPECT_EQ (keys->getSoundingSlot(), -1);
     EXPECT_TRUE (startedNotes().empty());
+
+    // The key the glide left gets its own exit handling back 50 ms after the release.
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! keys->getKey (0).isExitSuppressed(); }));
+}
+
+TEST_F (PreviewKeysFixture, TheKeyLeftBehindFadesOutByTheToolkitClock)
+{
+    juce::int64 now = 1000;
+    AnimationTimer::setClockForTesting ([&] { return now; });
+    press (centreOf (0));
+    drag (centreOf (1));
+    auto& left = keys->getKey (0);
+    ASSERT_FLOAT_EQ (left.getHoverValue(), 1.0f);
+
+    // The palette keys' glow takes 50 ms of the toolkit's clock; each step of the clock moves
+    // it by as much, however often the timer ticks meanwhile.
+    for (const auto& [ms, expected] : { std::pair { 25, 0.5f }, std::pair { 50, 0.0f } })
+    {
+        now = 1000 + ms;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (left.getHoverValue() - expected) < 1.0e-4f; })) << ms << " ms";
+    }
+
+    release (centreOf (1));
+    AnimationTimer::setClockForTesting (nullptr);
 }
 
 TEST_F (PreviewKeysFixture, EmptyKeysAndGapsSoundNothing)
 {
-    for (const auto position : { centreOf (3), centreOf (6), juce::Point<float> (2.0f, 30.0f),
-                                 keys->getKeyBounds (0).getTopRight().toFloat() + juce::Point<float> (4.0f, 10.0f) })
+    for (const auto position : { centreOf (3), centreOf (6), juce::Point<int> (2, 30),
+                                 keys->getKeyBounds (0).getTopRight() + juce::Point<int> (4, 10) })
     {
-        keys->mouseDown (mouseAt (*keys, position));
+        press (position);
         EXPECT_EQ (keys->getSoundingNote(), -1);
-        keys->mouseUp (mouseAt (*keys, position));
+        EXPECT_EQ (keys->getSoundingSlot(), -1);
+        release (position);
     }
 
     EXPECT_EQ (manager.getPreviewPalette(), nullptr);
     EXPECT_TRUE (startedNotes().empty());
+}
+
+TEST_F (PreviewKeysFixture, TheKeysShowThePaletteAndFollowItsState)
+{
+    // Key i holds item i with its slot number; keys beyond the palette hold nothing, never the
+    // main palette's chords.
+    Chord chord;
+    chord.notes = { 62, 65, 69 };
+    ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+    ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+    ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+    ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+
+    for (int slot = 0; slot < LabPreviewKeys::numKeys; ++slot)
+    {
+        auto& key = keys->getKey (slot);
+        EXPECT_EQ (key.getChord(), slot < 3 ? keys->getPalette().getObject (slot) : nullptr) << slot;
+        EXPECT_EQ (key.getChordIndex(), slot < 3 ? slot : -1) << slot;
+        EXPECT_EQ (key.getBounds(), keys->getKeyBounds (slot));
+    }
+
+    // The 30 ms refresh takes the held flag over from the keys' own state.
+    keys->getKeyboardState().noteOn (1, 1, 0.8f, false, 26);
+    keys->timerCallback();
+    EXPECT_TRUE (keys->getKey (1).isNoteOn());
+    EXPECT_FALSE (keys->getKey (0).isNoteOn());
+    keys->getKeyboardState().noteOff (1, 1, 0.0f, false);
+    keys->timerCallback();
+    EXPECT_FALSE (keys->getKey (1).isNoteOn());
+}
+
+TEST_F (PreviewKeysFixture, AKeyThatPlaysItselfAndTheRowsPressSoundTheChordOnce)
+{
+    // A key linked to the keyboard area switches its note on itself, and the row does too.
+    keys->getKeyboardState().noteOn (1, 2, 100.0f / 127.0f, true, 22);
+    keys->getKeyboardState().noteOn (1, 2, 0.8f, false, 26);
+    EXPECT_EQ (startedNotes(), (std::multiset<int> { 65, 69, 72, 76 }));
+    keys->getKeyboardState().noteOff (1, 2, 0.0f, false);
+    EXPECT_TRUE (startedNotes().empty());
+    EXPECT_EQ (keys->getSoundingNote(), -1);
 }
 
 TEST_F (PreviewKeysFixture, KeysFollowThePaletteOctave)
@@ -133,15 +246,17 @@ TEST_F (PreviewKeysFixture, KeysFollowThePaletteOctave)
         EXPECT_EQ (LabPreviewKeys::previewNoteForSlot (c.octave, c.slot), c.note);
 
     rig.engine().getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, 4);
-    keys->mouseDown (mouseAt (*keys, centreOf (1)));
+    press (centreOf (1));
     EXPECT_EQ (keys->getSoundingNote(), 74);
-    keys->mouseUp (mouseAt (*keys, centreOf (1)));
+    release (centreOf (1));
+    rig.engine().getPropertyStorage().setValue (PropertyStorage::chordPaletteOctave, 3);
 }
 
 TEST_F (PreviewKeysFixture, GoingAwayTakesThePaletteOffTheChordManager)
 {
-    keys->mouseDown (mouseAt (*keys, centreOf (0)));
+    press (centreOf (0));
     rig.processBlock (256);
+    pressed = nullptr;
     keys.reset(); // ends the chord and unpublishes before freeing
     EXPECT_EQ (manager.getPreviewPalette(), nullptr);
 

@@ -204,3 +204,74 @@ TEST_F (LabTabFixture, FallingIconsRespawnMirroredAndCycleMessages)
     flat.setBounds (0, 0, 580, 30);
     EXPECT_TRUE (flat.getParticles().empty());
 }
+
+// The outline of "Chord Sampler" during a drag and the idle page's highlight run on the
+// toolkit's animation clock: 0.1 s of it brings them to full, whatever the timer's ticks.
+TEST_F (LabTabFixture, HighlightsFadeByTheToolkitClock)
+{
+    juce::int64 now = 5000;
+    AnimationTimer::setClockForTesting ([&] { return now; });
+    auto& button = tab->landingPage.chordSamplerButton;
+    auto* idle = dynamic_cast<ChordDetectionIdleState*> (tab->chordDetection.getState (ChordDetectionStateId::Idle));
+    ASSERT_NE (idle, nullptr);
+
+    tab->landingPage.fileDragEnter ({ "/a/loop.wav" }, 0, 0);
+    idle->fileDragEnter ({ "/a/loop.wav" }, 0, 0);
+
+    for (const auto& [ms, expected] : { std::pair { 50, 0.5f }, std::pair { 100, 1.0f } })
+    {
+        now = 5000 + ms;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (button.getHighlightAmount() - expected) < 1.0e-4f; })) << ms;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (idle->getHighlight() - expected) < 1.0e-4f; })) << ms;
+    }
+
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! button.isHighlightRunning() && ! idle->isHighlightRunning(); }))
+        << "both timers stop once the values rest";
+
+    idle->fileDragExit ({ "/a/loop.wav" });
+    now += 100;
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return idle->getHighlight() == 0.0f; }));
+    AnimationTimer::setClockForTesting (nullptr);
+}
+
+// A description too long for one line wraps onto a second rather than running under the caret:
+// the caret's column looks the same with and without the text.
+TEST (LandingPageButtons, DescriptionsStayClearOfTheCaret)
+{
+    const auto render = [] (const juce::String& description)
+    {
+        LandingPageButton button;
+        button.setTitle ("Chord Sampler");
+        button.setDescription (description);
+        const auto image = orvelle::uitest::renderComponent (button, 600, 120, Palette::background);
+        return std::make_pair (image, button.getDescriptionLines());
+    };
+
+    const auto [plain, noLines] = render ({});
+    const auto [shortText, shortLines] = render ("Build your chords from scratch...");
+    const auto [longText, longLines] = render ("Drop an audio file and we'll find the chords....");
+    EXPECT_EQ (shortLines, 1);
+    EXPECT_EQ (longLines, 2);
+
+    LandingPageButton probe;
+    probe.setBounds (0, 0, 600, 120);
+    const auto text = probe.getTextArea().toNearestInt();
+    const juce::Rectangle<int> caretColumn (text.getRight() + 1, 0, 600 - text.getRight() - 1, 120);
+
+    for (const auto* image : { &shortText, &longText })
+    {
+        int differing = 0;
+
+        for (int y = caretColumn.getY(); y < caretColumn.getBottom(); ++y)
+            for (int x = caretColumn.getX(); x < caretColumn.getRight(); ++x)
+                differing += image->getPixelAt (x, y) != plain.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0);
+    }
+
+    // The long text's two lines both hold ink: nothing was cut.
+    const auto ink = [&] (juce::Rectangle<int> band)
+    { return orvelle::uitest::countNotNear (longText, band, plain.getPixelAt (band.getCentreX(), band.getY()), 60); };
+    EXPECT_GT (ink (text.withTop (59).withHeight (17)), 20);
+    EXPECT_GT (ink (text.withTop (81).withHeight (17)), 20);
+}

@@ -524,6 +524,13 @@ TEST_F (ChordsEditorPreview, ASoundingPaletteKeyFlashesItsChordOrMovesThePlayHea
 TEST_F (ChordsEditorPreview, TheSlotRowNamesTheChordsSelectsAndPlaysThem)
 {
     auto& row = dialog().getSlotRow();
+
+    // Chords made from unnamed records take their shapes' names; items without a name leave
+    // their slots unnamed.
+    for (auto* item : palette().getObjects())
+        item->chordName = juce::String();
+
+    dialog().refresh();
     EXPECT_EQ (row.getSlotNames(), juce::StringArray ({ "", "", "" })) << "unnamed chords leave their slots unnamed";
 
     // Named chords, shown in the session key (two semitones above the palette's).

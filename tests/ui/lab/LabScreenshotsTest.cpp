@@ -1,0 +1,220 @@
+// Every Lab page as the editor shows it in a window, drawn through OpenGL (Mesa's software
+// renderer under Xvfb) and grabbed from the X screen, at the smallest zoom, at zoom 1 and at the
+// largest zoom the display allows: the landing page (and its note for a refused drag), the
+// detection pages (waiting, analysing a long silent file, the error that run ends with, the
+// chords of a MIDI file) and the "Type in chords" page with the ten voicing styles of the
+// descriptions. The pictures go to <build>/lab-pages/opengl. Each page is checked for the
+// fault a producer would see first: a control outside the page or the tab (cut off), or a page
+// that drew nothing.
+
+#include "EditorTestSupport.h"
+#include "ScreenGrab.h"
+
+#include "chords/ChordManager.h"
+#include "support/TestSupport.h"
+#include "ui/editor/KeyboardPanel.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/lab/LabTab.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <typeinfo>
+
+using namespace orvelle::edtest;
+using brc::ChordDetectionStateId;
+using brc::LabTab;
+
+namespace
+{
+/** One bar each of C, A minor, F and G major (960 ticks per quarter note). */
+juce::File writeProgression (const juce::File& file)
+{
+    juce::MidiMessageSequence track;
+    int bar = 0;
+
+    for (const auto& notes : { std::vector<int> { 60, 64, 67 }, std::vector<int> { 57, 60, 64 }, std::vector<int> { 65, 69, 72 },
+                               std::vector<int> { 67, 71, 74 } })
+    {
+        for (int note : notes)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), bar * 3840.0);
+            track.addEvent (juce::MidiMessage::noteOff (1, note), bar * 3840.0 + 3600.0);
+        }
+
+        ++bar;
+    }
+
+    track.updateMatchedPairs();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    midi.writeTo (out);
+    return file;
+}
+
+/** A stereo WAV of digital silence. */
+juce::File writeSilence (const juce::File& file, double seconds)
+{
+    juce::AudioBuffer<float> audio (2, (int) (seconds * 44100.0));
+    audio.clear();
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
+    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+/** The visible descendants of the component whose bounds leave the area (in the component's
+    coordinates), by name or class. */
+juce::StringArray outside (juce::Component& root, juce::Component& c, juce::Rectangle<int> area)
+{
+    juce::StringArray names;
+
+    for (auto* child : c.getChildren())
+    {
+        if (! child->isVisible() || child->getWidth() <= 0 || child->getHeight() <= 0)
+            continue;
+
+        const auto bounds = root.getLocalArea (child, child->getLocalBounds());
+
+        if (! area.contains (bounds))
+            names.add ((child->getName().isNotEmpty() ? child->getName() : juce::String (typeid (*child).name())) + " "
+                       + bounds.toString());
+        else
+            names.addArray (outside (root, *child, area));
+    }
+
+    return names;
+}
+} // namespace
+
+class LabScreenshots : public EditorSuite
+{
+protected:
+    juce::Image shoot (const juce::String& name)
+    {
+        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
+        editor().repaint();
+        settle (250);
+        editor().repaint();
+        settle (250);
+
+        const auto area = editor().getScreenBounds();
+        juce::Image image;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            image = grabScreen (area);
+            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8;
+        })) << name;
+
+        const auto file = juce::File (ORVELLE_LAB_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
+        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
+        return image;
+    }
+
+    /** The page's controls all inside the page, and the page inside the tab (nothing cut off),
+        and ink on the page. */
+    void expectWhole (juce::Component& page, const juce::Image& shot, const juce::String& name)
+    {
+        auto& lab = *labTab();
+        const auto pageInTab = lab.getLocalArea (&page, page.getLocalBounds());
+        EXPECT_TRUE (lab.getLocalBounds().contains (pageInTab)) << name << ": the page " << pageInTab.toString() << " in the tab "
+                                                                << lab.getLocalBounds().toString();
+        EXPECT_EQ (outside (page, page, page.getLocalBounds()), juce::StringArray()) << name;
+        EXPECT_GT (distinctColours (shot, editor().getLocalArea (&page, page.getLocalBounds())), 6) << name;
+    }
+
+    LabTab* labTab()
+    {
+        auto& sound = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
+        return sound.tabContainer.getLabTab();
+    }
+};
+
+TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
+{
+    const auto folder = orvelle::test::makeFreshFolder ("lab-shots");
+    const auto midi = writeProgression (folder.getChildFile ("Night Drive.mid"));
+    const auto silence = writeSilence (folder.getChildFile ("Room Tone.wav"), 40.0);
+
+    // The ten styles the descriptions were written for, so the style row wraps as it would.
+    auto& styles = engine().getChordManager().getChordStyles();
+    const auto stylesFolder = styles.getStylesFolder();
+    stylesFolder.createDirectory();
+
+    for (const char* name : { "NeoSoul", "RnB", "LoFi", "Gospel", "House", "Pop", "Velmora", "Pelanti", "Wide", "Tamsori" })
+        stylesFolder.getChildFile (juce::String (name) + ".json").replaceWithText ("{\"name\": \"" + juce::String (name) + "\"}");
+
+    brc::PluginEditor::setOpenGLAllowed (true);
+    auto& ed = openEditor();
+    ASSERT_TRUE (ed.isOpenGLEnabled());
+    ed.addToDesktop (0);
+    ed.setTopLeftPosition (0, 0);
+    ed.setVisible (true);
+
+    window().setPanel (brc::PanelID::soundDesign);
+    auto& sound = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
+    sound.tabContainer.setActivePanel (brc::SoundPanelTabContainer::labTab, false);
+    auto& lab = *labTab();
+    auto& detection = lab.chordDetection;
+    auto& text = lab.chordsViaText;
+
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+
+    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    {
+        SCOPED_TRACE (label);
+        ed.setZoom (zoom);
+        const juce::String suffix = "-zoom-" + juce::String (label);
+
+        lab.changePage (LabTab::Page::landing, false);
+        expectWhole (lab.landingPage, shoot ("lab-landing" + suffix), "landing");
+
+        // A text file dragged over the tab: the note says what the Lab takes.
+        const juce::StringArray refused { folder.getChildFile ("notes.txt").getFullPathName() };
+        ASSERT_TRUE (lab.isInterestedInFileDrag (refused));
+        lab.fileDragEnter (refused, 10, 10);
+        const auto note = shoot ("lab-drop-refused" + suffix);
+        EXPECT_TRUE (lab.getLocalBounds().contains (lab.dropNote.getBounds()));
+        EXPECT_GT (distinctColours (note, editor().getLocalArea (&lab.dropNote, lab.dropNote.getLocalBounds())), 4);
+        lab.fileDragExit (refused);
+
+        lab.changePage (LabTab::Page::detection, false);
+        detection.changeState (ChordDetectionStateId::Idle, false);
+        expectWhole (*detection.getState (ChordDetectionStateId::Idle), shoot ("lab-detection-idle" + suffix), "idle");
+
+        // Forty seconds of silence: the page analyses it, then says that it found no notes.
+        lab.landingPage.onFileDropped (silence.getFullPathName());
+        ASSERT_EQ (detection.getCurrentState(), ChordDetectionStateId::Processing);
+        expectWhole (*detection.getState (ChordDetectionStateId::Processing), shoot ("lab-detection-processing" + suffix), "processing");
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return detection.getCurrentState() == ChordDetectionStateId::FinishedError; }, 240000));
+        expectWhole (*detection.getState (ChordDetectionStateId::FinishedError), shoot ("lab-detection-error" + suffix), "error");
+
+        lab.landingPage.onFileDropped (midi.getFullPathName());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return detection.getCurrentState() == ChordDetectionStateId::FinishedSuccess; }, 60000));
+        expectWhole (*detection.getState (ChordDetectionStateId::FinishedSuccess), shoot ("lab-detection-success" + suffix), "success");
+
+        // The found chords' keys belong to the main keyboard area: hovering one points at its
+        // chord there.
+        auto& mainKeyboard = window().getKeyboardPanel()->getKeyboardArea();
+        auto& success = dynamic_cast<brc::ChordDetectionFinishedSuccessState&> (*detection.getState (ChordDetectionStateId::FinishedSuccess));
+        EXPECT_EQ (success.previewKeys.getKey (0).getKeyboardArea(), &mainKeyboard);
+        EXPECT_EQ (success.previewKeys.getKeyLabel (0), "Cmaj");
+
+        lab.changePage (LabTab::Page::textEntry, false);
+        text.textEditor.setText ("Cmaj7, Am7, Dm7/C, G7sus4", true);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return text.getSeedChords().size() == 4; }));
+        text.selectStyle (2);
+        expectWhole (text, shoot ("lab-text-entry" + suffix), "text entry");
+        EXPECT_EQ (text.previewKeys.getKey (6).getKeyboardArea(), &mainKeyboard);
+
+        text.selectStyle (-1);
+        text.textEditor.setText ({}, true);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return text.getSeedChords().isEmpty(); }));
+    }
+
+    stylesFolder.deleteRecursively();
+}
