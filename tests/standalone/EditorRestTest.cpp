@@ -146,7 +146,7 @@ TEST_P (EditorRest, NothingRepaintsAndNoFramesAreRenderedWhileNothingChanges)
     ASSERT_TRUE (orvelle::test::pumpUntil ([&]
                                            {
                                                const auto previous = readCounters();
-                                               orvelle::test::pumpMessages (1000);
+                                               orvelle::test::runTimersFor (1000);
                                                before = readCounters();
                                                return previous == before;
                                            },
@@ -154,7 +154,7 @@ TEST_P (EditorRest, NothingRepaintsAndNoFramesAreRenderedWhileNothingChanges)
         << "still changing: " << before.glFrames << " frames, " << before.repaints << " repaints";
 
     // The measurement itself: two seconds in which nothing changes.
-    orvelle::test::pumpMessages (2000);
+    orvelle::test::runTimersFor (2000);
     const auto after = readCounters();
 
     EXPECT_EQ (after.repaints - before.repaints, 0) << GetParam().name;
