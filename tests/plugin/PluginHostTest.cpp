@@ -239,14 +239,18 @@ TEST_P (PluginHostTest, OpensAndClosesItsEditorWhileAudioRenders)
     // The heap in use after each opening, once its editor and window are gone. The first
     // openings fill caches (fonts, images, looks), so the figure is watched until it stands
     // still: until the median growth over the last four openings is under the limit (at most
-    // sixteen warm-up openings). Then the median growth of eight more openings is the growth
-    // per opening: an editor or window left behind would add its images and components,
-    // megabytes each time, while a single opening that meets a cache being filled, or the audio
-    // thread's own work, moves one figure and not the median.
+    // sixteen warm-up openings). Then twelve more openings are measured. The heap of the whole
+    // process also holds what other threads have in hand at that moment (the audio thread's
+    // work, a loader's buffer): megabytes that come and go between two readings, so a growth
+    // between two openings says little. What such work holds only ever adds to the heap, so the
+    // lowest reading of the first four measured openings and the lowest of the last four are
+    // the heap without it, eight openings apart: their difference over eight is the growth per
+    // opening. An editor or window left behind would add its images and components, megabytes
+    // each time, to every reading after it.
     constexpr size_t limit = 256 * 1024;
-    constexpr int maxWarmOpenings = 16, measuredOpenings = 8;
+    constexpr int maxWarmOpenings = 16, measuredOpenings = 12, span = 4;
     const auto desktopWindowsBefore = juce::Desktop::getInstance().getNumComponents();
-    std::vector<long long> growth;
+    std::vector<long long> growth, measuredHeaps;
     juce::String series;
 
     auto median = [] (std::vector<long long> v)
@@ -296,6 +300,9 @@ TEST_P (PluginHostTest, OpensAndClosesItsEditorWhileAudioRenders)
         growth.push_back (now - heap);
         series << (growth.size() == 1 ? "" : ", ") << (measured ? "[" : "") << (now - heap) << (measured ? "]" : "");
         heap = now;
+
+        if (measured)
+            measuredHeaps.push_back (now);
     };
 
     while (opened < maxWarmOpenings && ! HasFatalFailure())
@@ -310,9 +317,12 @@ TEST_P (PluginHostTest, OpensAndClosesItsEditorWhileAudioRenders)
         openAndMeasure (true);
 
     EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindowsBefore) << "no window is left on the desktop";
-    EXPECT_LT (lastMedian ((size_t) measuredOpenings), (long long) limit)
-        << "the heap grows by " << lastMedian ((size_t) measuredOpenings) << " bytes per opening (growth of each opening: "
-        << series << "; the measured ones in brackets)";
+    ASSERT_EQ (measuredHeaps.size(), (size_t) measuredOpenings);
+    const auto lowest = [&] (size_t from) { return *std::min_element (measuredHeaps.begin() + (long) from, measuredHeaps.begin() + (long) (from + span)); };
+    const auto perOpening = (lowest ((size_t) (measuredOpenings - span)) - lowest (0)) / (measuredOpenings - span);
+    EXPECT_LT (perOpening, (long long) limit)
+        << "the heap grows by " << perOpening << " bytes per opening (growth of each opening: " << series
+        << "; the measured ones in brackets)";
 
     running = false;
     audio.join();

@@ -29,7 +29,7 @@ juce::Font sized (int style, float height)
 About::About (Engine& e)
     : engine (e),
       buildDate (juce::Time::getCompilationDate().toString (true, true, true, false)),
-      picture (juce::ImageCache::getFromMemory (BinaryData::about_png, BinaryData::about_pngSize)),
+      picture (juce::ImageFileFormat::loadFrom (BinaryData::about_png, (size_t) BinaryData::about_pngSize)),
       supportButton (e, "Get Support")
 {
     logoMark = Drawable::create (createEditorDrawable (EditorIcon::logoMark));

@@ -59,10 +59,13 @@ IntroSlideshow::IntroSlideshow (Engine& e)
     addAndMakeVisible (closeButton);
     addAndMakeVisible (counter);
     setWantsKeyboardFocus (true);
+    // The pages are decoded here and owned, not taken from the image cache: the cache keeps a
+    // picture for seconds after its last user has gone, so three large pages would outlive the
+    // editor that showed them by a time no one chose.
 
-    slides.push_back (juce::ImageCache::getFromMemory (BinaryData::intro_slide_1_png, BinaryData::intro_slide_1_pngSize));
-    slides.push_back (juce::ImageCache::getFromMemory (BinaryData::intro_slide_2_png, BinaryData::intro_slide_2_pngSize));
-    slides.push_back (juce::ImageCache::getFromMemory (BinaryData::intro_slide_3_png, BinaryData::intro_slide_3_pngSize));
+    slides.push_back (juce::ImageFileFormat::loadFrom (BinaryData::intro_slide_1_png, (size_t) BinaryData::intro_slide_1_pngSize));
+    slides.push_back (juce::ImageFileFormat::loadFrom (BinaryData::intro_slide_2_png, (size_t) BinaryData::intro_slide_2_pngSize));
+    slides.push_back (juce::ImageFileFormat::loadFrom (BinaryData::intro_slide_3_png, (size_t) BinaryData::intro_slide_3_pngSize));
     index = 0;
     updateCounter();
     repaint();
