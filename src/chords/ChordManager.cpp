@@ -784,11 +784,10 @@ void ChordManager::prepareToPlay (int newSampleRate, int)
 
 EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSampleRate, int numSamples, double bpm)
 {
+    // The request comes from any structural change outside the palette, also while a palette
+    // chord is held, so the held chord's root (which the mono voice follows) stays.
     if (stopChordMidiRequested.exchange (false))
-    {
         chordMidiPlayer.stop();
-        soundingChordRoot.store (-1);
-    }
 
     if (captureResetPending.exchange (false))
         midiCapture.reset();

@@ -91,6 +91,7 @@ public:
     /** The capture of what the transformers played (MidiCapture), for export as a MIDI file.
         resetMidiCapture asks the next block to forget it. Any thread. */
     const MidiCapture& getMidiCapture() const noexcept { return midiCapture; }
+    const ChordRecorder& getChordRecorder() const noexcept { return chordRecorder; }
     void resetMidiCapture() noexcept { captureResetPending.store (true); }
 
     /** Writes the captured notes as a MIDI file (MidiCapture::writeTo) through a temporary

@@ -57,6 +57,9 @@ public:
     /** How many notes are kept. Message thread. */
     int getNumNotes() const;
 
+    /** The recorder's lock (tests hold it to see the audio thread's notes wait). */
+    juce::SpinLock& getLock() const noexcept { return lock; }
+
 private:
     struct Waiting
     {
