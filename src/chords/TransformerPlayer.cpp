@@ -266,7 +266,7 @@ void TransformerPlayer::endActive (EventBuffer*) noexcept
         for (const int pitch : heldRelease.pitches)
             sounding[static_cast<size_t> (pitch)] = true;
     else
-        keyboardState.allNotesOff (0);
+        keyboardState.allNotesOff (0, false);
 
     activeType = flatType;
     activeTypeShared.store (flatType);
@@ -354,7 +354,7 @@ void TransformerPlayer::flushNotes (EventBuffer& out) noexcept
         if (const int grooveMode = config->grooveMode.get(); grooveMode != 1 && grooveMode != 3)
             config->grooveCursor.store (0);
 
-    keyboardState.allNotesOff (0);
+    keyboardState.allNotesOff (0, false);
 }
 
 void TransformerPlayer::endAllNotes (EventBuffer& out) noexcept

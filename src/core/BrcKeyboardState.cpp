@@ -211,7 +211,7 @@ void BrcKeyboardState::recordNoteOff (int channel, int note, float velocity, boo
     callListeners ([&] (Listener& listener) { listener.handleNoteOff (this, channel, note, velocity, transformerFlag); });
 }
 
-void BrcKeyboardState::allNotesOff (int channel)
+void BrcKeyboardState::allNotesOff (int channel, bool queueReleases)
 {
     const juce::ScopedLock sl (lock);
     const int first = channel <= 0 ? 1 : channel;
@@ -233,9 +233,13 @@ void BrcKeyboardState::allNotesOff (int channel)
             if ((held & channelBit (c)) == 0)
                 continue;
 
-            MidiEvent off (2, note, 0, c);
-            off.setSamplePosition (0);
-            pendingEvents.addEvent (off);
+            if (queueReleases)
+            {
+                MidiEvent off (2, note, 0, c);
+                off.setSamplePosition (0);
+                pendingEvents.addEvent (off);
+            }
+
             recordNoteOff (c, note, 0.0f, false);
         }
     }

@@ -83,8 +83,12 @@ public:
 
     /** Releases every key held on the channel (1..16; 0 or less: every channel): each gets a
         kind 2 event (velocity 0, position 0) waiting for the next buffer and is released as by
-        noteOff, listeners included. Any thread; waits for the lock; no allocation. */
-    void allNotesOff (int channel);
+        noteOff, listeners included. Without queueReleases the keys are released here only and
+        no event waits: the transformer player clears the keys this way when it flushes its
+        notes or switches transformers, since released again in the next block they would end
+        the chord or the host notes whose keys are still down. Any thread; waits for the lock;
+        no allocation. */
+    void allNotesOff (int channel, bool queueReleases = true);
 
     /** Whether the key is held on any channel of the mask (keyboards pass -1, all channels);
         false for notes outside 0..127. Any thread; no lock. */

@@ -116,7 +116,8 @@ struct CaptureFixture : ::testing::Test
         chord.notes = { 60, 64, 67 };
         chord.root = 60;
         ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
-        pumpMessages (20);
+        manager.getPalette().rebuildChordsCache(); // what the palette's async update does
+        manager.handleQueuedNotifications();
     }
 
     /** One block with these events; returns a copy of the output. */
@@ -476,7 +477,6 @@ TEST_F (CaptureFixture, KeyRampByVelocityAndAHeldStrumKeepsItsSchedule)
     ramp->state.setProperty (ids::tc_mr_ramp_time_mod_source, 1, nullptr); // velocity, amount 1
     auto* strum = manager.getTransformerConfigs().findByType (0);
     strum->state.setProperty (ids::tc_strum_randomness, 0.0, nullptr);
-    pumpMessages (5);
 
     run ({ note (14, 63, 0) }); // D#: strum, 0.3 beat (7200 samples) between notes
     ASSERT_EQ (player.getActiveType(), 0);

@@ -17,6 +17,7 @@
 #include "ui/palette/MidiPaletteImporter.h"
 #include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
+#include "ui/browser/BrowserCommon.h"
 #include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
@@ -501,10 +502,18 @@ juce::PopupMenu KeyboardHeader::buildPopupMenu()
         menu.addItem (importFromMidiItem, "Import from MIDI");
 
     menu.addItem (exportToMidiItem, "Export to MIDI");
-    menu.addSeparator();
-    menu.addItem (exportPlayedNotesItem, "Export Played Notes to MIDI", chordManager.getMidiCapture().hasNotes());
-    menu.addItem (recordChordsItem, chordManager.isRecordingMode() ? "Stop Recording" : "Record Chords");
+    addPlayedNotesItems (menu);
     return menu;
+}
+
+void KeyboardHeader::addPlayedNotesItems (juce::PopupMenu& menu)
+{
+    const bool recording = chordManager.isRecordingMode();
+    menu.addSeparator();
+    menu.addItem (exportPlayedNotesItem, "Export Played Notes to MIDI", chordManager.getMidiCapture().hasNotes(), false,
+                  createBrowserDrawable (BrowserIcon::download));
+    menu.addItem (recordChordsItem, recording ? "Stop Recording" : "Record Chords", true, false,
+                  createBrowserDrawable (recording ? BrowserIcon::pause : BrowserIcon::play));
 }
 
 void KeyboardHeader::showAndHandlePopupMenu()

@@ -124,6 +124,10 @@ public:
         message "Recording Empty" says so. */
     void toggleChordRecording();
 
+    /** Adds "Export Played Notes to MIDI" and "Record Chords" / "Stop Recording" to the menu,
+        after a separator, each with its icon. */
+    void addPlayedNotesItems (juce::PopupMenu& menu);
+
     /** The export button's drag file (the current palette, first seven chords). */
     juce::File writeDragMidiFile();
 
