@@ -30,6 +30,10 @@ public:
     virtual void process (EventBuffer& out, PitchQueues& queues, SoundingFlags& sounding, float blockStartBeat,
                           int numSamples) noexcept;
 
+    /** Whether the transformer's notes carry the transformer mark (bit 31 of the position):
+        true for all of them. */
+    virtual bool tagsOutput() const noexcept { return true; }
+
     /** Sample rate (Hz) and tempo (beats per minute) for the beat-to-sample conversion. */
     virtual void prepare (double newSampleRate, double newTempo) noexcept
     {

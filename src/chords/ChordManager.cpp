@@ -57,6 +57,11 @@ ChordManager::ChordManager (juce::ValueTree& tree, Engine& ownerEngine)
     bindTrees();
 
     player = std::make_unique<TransformerPlayer> (*transformerConfigs, engine.getKeyboardState(), notifications);
+
+    // The key ramp rises in the "Up Time" of the "Key Ramp" modulator.
+    if (auto* rampTime = engine.getParam ("Modulation-Modulation0-PerformMod1-Time"))
+        player->setKeyRampTimeSource (rampTime->getValuePointer());
+
     previewSequencer = std::make_unique<PaletteTriggerSequencer> (*this, engine);
     notifications.onStoreActiveType = [this] (int type) { storeActiveType (type); };
     refreshPlaylistGrooves();
@@ -523,6 +528,13 @@ void ChordManager::actionListenerCallback (const juce::String& message)
         return;
     }
 
+    // A new pack brings its own folder of palettes.
+    if (message == "PresetManager::createNewPack")
+    {
+        refreshPaletteList();
+        return;
+    }
+
     auto* control = dynamic_cast<TransformerPlaybackControl*> (engine.getProcessor());
 
     if (control == nullptr)
@@ -708,9 +720,9 @@ void ChordManager::deactivateTransformer (int pitch)
     notifications.notify (ChordNotifications::Type::storeActiveType, -1);
 }
 
-void ChordManager::activatePerformanceTransformer (int kind, int pitch)
+void ChordManager::activatePerformanceTransformer (int kind, int pitch, int velocity)
 {
-    player->activatePerformanceTransformer (kind, pitch);
+    player->activatePerformanceTransformer (kind, pitch, velocity);
 }
 
 void ChordManager::deactivatePerformanceTransformer (int kind, int pitch)
@@ -732,6 +744,7 @@ void ChordManager::setTransformerMomentaryMode (bool momentary, int blackKey)
 void ChordManager::prepareToPlay (int newSampleRate, int)
 {
     sampleRate.store (static_cast<double> (newSampleRate));
+    chordMidiPlayer.stop(); // a clip that was playing ends; its notes are released at the next block
 
     if (prepared || engine.getPresetManager().isRestoringHostState())
         return;
@@ -771,8 +784,40 @@ void ChordManager::prepareToPlay (int newSampleRate, int)
 
 EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSampleRate, int numSamples, double bpm)
 {
+    // The request comes from any structural change outside the palette, also while a palette
+    // chord is held, so the held chord's root (which the mono voice follows) stays.
     if (stopChordMidiRequested.exchange (false))
         chordMidiPlayer.stop();
+
+    if (captureResetPending.exchange (false))
+        midiCapture.reset();
+
+    const bool recording = recordingMode.load();
+
+    if (recording != recordingApplied)
+    {
+        recordingApplied = recording;
+
+        if (recording)
+        {
+            // What the palette sounds ends now: while recording, no chord key is held.
+            player->endAllNotes (blockEvents);
+            activePaletteKey.store (-1);
+            activeMiddleKey.store (-1);
+            activePreviewKey.store (-1);
+            activeOctaveOffset.store (0);
+            soundingChordRoot.store (-1);
+        }
+    }
+
+    if (recording)
+    {
+        const double safeTempo = bpm > 0.0 ? bpm : 120.0;
+        const int safeRate = newSampleRate > 0 ? newSampleRate : 44100;
+        const double start = startBlockBeat (safeRate, numSamples, safeTempo);
+        chordRecorder.recordBlock (blockEvents, start, safeRate * 60.0 / safeTempo);
+        return &blockEvents;
+    }
 
     // Outside chord mode the palette is idle, but the chords editor's clip preview still plays.
     if (!chordMode.load() && activePaletteKey.load() == -1 && activePreviewKey.load() == -1)
@@ -783,6 +828,13 @@ EventBuffer* ChordManager::processBlock (EventBuffer& blockEvents, int newSample
 
     auto& out = processMidi (blockEvents, newSampleRate, numSamples, bpm);
     chordMidiPlayer.renderBlock (out, static_cast<double> (newSampleRate), numSamples, bpm);
+
+    // The capture takes the block's transformer notes.
+    for (const auto& event : out)
+        if (event.kind == 20 || event.kind == 21)
+            blockScratch.addEvent (event);
+
+    midiCapture.captureBlock (blockScratch, static_cast<double> (newSampleRate), numSamples, bpm);
     return &out;
 }
 
@@ -853,6 +905,7 @@ EventBuffer& ChordManager::processMidi (EventBuffer& events, int rate, int numSa
 {
     ++blocksStarted;
     outputEvents.clear();
+    blockScratch.clear();
 
     const double safeTempo = bpm > 0.0 ? bpm : 120.0;
     const int safeRate = rate > 0 ? rate : 44100;
@@ -905,7 +958,7 @@ EventBuffer& ChordManager::processMidi (EventBuffer& events, int rate, int numSa
             const int kind = pitchClass == 8 ? 3 : 4;
 
             if (on)
-                player->activatePerformanceTransformer (kind, note);
+                player->activatePerformanceTransformer (kind, note, event.data2);
             else
                 player->deactivatePerformanceTransformer (kind, note);
         }
@@ -1025,6 +1078,8 @@ EventBuffer& ChordManager::processMidi (EventBuffer& events, int rate, int numSa
             const int mode = isPreview ? previewMode.load() : 0;
             const int root = (snapshot.root.has_value() ? *snapshot.root : snapshot.chord.notes.getFirst()) + t;
 
+            player->notePaletteSlot (slot, on);
+
             if (on)
             {
                 soundingChordRoot.store (root);
@@ -1075,6 +1130,52 @@ void ChordManager::playChord (const MidiEvent& keyEvent, const ChordNoteData& ch
 
     player->setTransposition (keyTransposition + 12 * octaveShift);
     player->renderChord (chord, root, keyEvent.data1, static_cast<float> (beat), on, keyEvent.data2, out, mode);
+}
+
+//==============================================================================
+namespace
+{
+bool writeMidiFileSafely (const juce::MidiFile& midi, const juce::File& target)
+{
+    juce::TemporaryFile temporary (target);
+
+    if (auto out = temporary.getFile().createOutputStream())
+    {
+        if (!midi.writeTo (*out, 1))
+            return false;
+
+        out.reset();
+        return temporary.overwriteTargetFileWithTemporary();
+    }
+
+    return false;
+}
+} // namespace
+
+bool ChordManager::writeCapturedMidiFile (const juce::File& file) const
+{
+    juce::MidiFile midi;
+    return midiCapture.writeTo (midi) && writeMidiFileSafely (midi, file);
+}
+
+void ChordManager::setRecordingMode (bool shouldRecord)
+{
+    if (shouldRecord && !recordingMode.load())
+        chordRecorder.clear();
+
+    recordingMode.store (shouldRecord);
+}
+
+std::vector<ChordRecorder::Note> ChordManager::getRecordedNotes() const
+{
+    // The free-running counter belongs to the audio thread; the block start beat is its copy.
+    return chordRecorder.getNotes (blockStartBeat.load());
+}
+
+bool ChordManager::writeRecordedMidiFile (const juce::File& file) const
+{
+    juce::MidiFile midi;
+    return ChordRecorder::writeTo (getRecordedNotes(), tempo.load(), midi) && writeMidiFileSafely (midi, file);
 }
 
 //==============================================================================

@@ -4,7 +4,9 @@
 #include "chords/ChordMidiPlayer.h"
 #include "chords/ChordNotifications.h"
 #include "chords/ChordPalette.h"
+#include "chords/ChordRecorder.h"
 #include "chords/ChordStyleLoader.h"
+#include "chords/MidiCapture.h"
 #include "chords/PaletteFiles.h"
 #include "chords/PaletteDirtTracker.h"
 #include "chords/TransformerConfigList.h"
@@ -59,9 +61,11 @@ public:
     ~ChordManager() override;
 
     //==============================================================================
-    /** The block entry: while the instance is in chord mode (or a palette key is held) the
-        events become the palette step's output, followed by the chord MIDI player's notes;
-        otherwise they pass untouched. Audio thread. */
+    /** The block entry: while chords are recorded only the recorder sees the events (they
+        pass untouched); otherwise, while the instance is in chord mode (or a palette key is
+        held), the events become the palette step's output, followed by the chord MIDI player's
+        notes, and the capture takes the transformer notes of it; outside chord mode they pass
+        untouched. Audio thread. */
     EventBuffer* processBlock (EventBuffer& blockEvents, int sampleRate, int numSamples, double bpm);
 
     /** The palette step: chords for palette keys, transformer switches for black keys, every
@@ -84,6 +88,34 @@ public:
     void prepareToPlay (int sampleRate, int maximumBlockSize);
 
     //==============================================================================
+    /** The capture of what the transformers played (MidiCapture), for export as a MIDI file.
+        resetMidiCapture asks the next block to forget it. Any thread. */
+    const MidiCapture& getMidiCapture() const noexcept { return midiCapture; }
+    const ChordRecorder& getChordRecorder() const noexcept { return chordRecorder; }
+    void resetMidiCapture() noexcept { captureResetPending.store (true); }
+
+    /** Writes the captured notes as a MIDI file (MidiCapture::writeTo) through a temporary
+        file and a rename; false, with nothing written, when nothing was captured or the file
+        could not be written. Message thread. */
+    bool writeCapturedMidiFile (const juce::File& file) const;
+
+    /** Recording chords: while on, the palette plays no chords and the transformers nothing;
+        the notes played pass as they are and the recorder keeps them (pitch, velocity, start
+        beat and length). Switching it on empties the recorder and ends what the palette
+        sounds; switching it off keeps the notes until the next recording. Message thread. */
+    void setRecordingMode (bool shouldRecord);
+    bool isRecordingMode() const noexcept { return recordingMode.load(); }
+
+    /** The notes of the last (or the running) recording; a note still held lasts until the
+        present beat. Message thread. */
+    std::vector<ChordRecorder::Note> getRecordedNotes() const;
+
+    /** Writes the recorded notes as a MIDI file at the manager's tempo (ChordRecorder::writeTo)
+        through a temporary file and a rename; false when nothing was recorded or the write
+        failed. Message thread. */
+    bool writeRecordedMidiFile (const juce::File& file) const;
+
+    //==============================================================================
     /** Switches the main transformer of that black key (any octave of the palette range) on,
         or off. Any thread. */
     void activateTransformer (int pitch);
@@ -92,7 +124,7 @@ public:
     /** Reverse (3) or key ramp (4) on or off for that black key, from the palette keyboard's
         keys; the player announces "PerformanceTransformerActivated" / "...Deactivated". Any
         thread. */
-    void activatePerformanceTransformer (int kind, int pitch);
+    void activatePerformanceTransformer (int kind, int pitch, int velocity = 100);
     void deactivatePerformanceTransformer (int kind, int pitch);
 
     /** Momentary mode on switches a latched transformer off; off activates the given black key
@@ -361,12 +393,14 @@ private:
     std::unique_ptr<TransformerPlayer> player;
     std::unique_ptr<PaletteTriggerSequencer> previewSequencer;
     ChordMidiPlayer chordMidiPlayer;
+    MidiCapture midiCapture;
+    ChordRecorder chordRecorder;
 
     juce::CachedValue<juce::String> palettePath;
     juce::CachedValue<int> activeTransformerType;
 
     std::atomic<int> paletteOctave { 3 };
-    std::atomic<int> activePaletteKey { -1 }, activeMiddleKey { -1 }, activeOctaveOffset { 0 };
+    std::atomic<int> activePaletteKey { -1 }, activeMiddleKey { -1 }, activeOctaveOffset { -1 };
     std::atomic<int> activePreviewKey { -1 };
     std::atomic<double> lastChordBeat { 0.0 }, blockStartBeat { 0.0 };
     std::atomic<ChordPalette*> previewPaletteSlot { nullptr };
@@ -386,6 +420,9 @@ private:
     std::atomic<bool> stopChordMidiRequested { false };
     double freeRunningBeat = 0.0;
     EventBuffer outputEvents;
+    EventBuffer blockScratch; // the block's transformer notes on their way to the capture
+    std::atomic<bool> captureResetPending { false }, recordingMode { false };
+    bool recordingApplied = false; // the audio thread's view of recordingMode
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChordManager)

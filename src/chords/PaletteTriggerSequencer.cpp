@@ -19,9 +19,11 @@ PaletteTriggerSequencer::~PaletteTriggerSequencer()
     index = -1;
     playing = false;
     queued.reset();
+    // The sounding key gets no kind-34 release here: the sequencer goes only with the chord
+    // manager, when the engine goes, after the audio has stopped and after the engine's event
+    // queue, which no block will read again.
+    soundingNote = -1;
     manager.setPreviewPalette (nullptr, 0);
-    // No release is queued: the sequencer goes with the chord manager, when the engine (and
-    // its event queue) goes, after the audio has stopped.
 }
 
 double PaletteTriggerSequencer::intervalForTempo (double bpm) noexcept
@@ -64,6 +66,11 @@ void PaletteTriggerSequencer::startPreview (std::unique_ptr<ChordPalette> palett
     playing = true;
     index = 0;
     triggerNote (triggerNotes.front());
+    updateInterval();
+}
+
+void PaletteTriggerSequencer::updateInterval()
+{
     intervalMs = intervalForTempo (manager.getTempo());
     startTimer (static_cast<int> (std::lround (intervalMs)));
 }
@@ -123,8 +130,7 @@ void PaletteTriggerSequencer::timerCallback()
         if (index < static_cast<int> (triggerNotes.size()))
         {
             triggerNote (triggerNotes[static_cast<size_t> (index)]);
-            intervalMs = intervalForTempo (manager.getTempo());
-            startTimer (static_cast<int> (std::lround (intervalMs)));
+            updateInterval();
             return;
         }
 

@@ -42,6 +42,9 @@ public:
     bool isPlaying() const noexcept { return playing; }
     bool isReleasing() const noexcept { return releasing; }
 
+    /** The bar length again from the manager's current tempo; restarts the timer with it. */
+    void updateInterval();
+
     /** The current bar length in milliseconds. */
     double getIntervalMs() const noexcept { return intervalMs; }
 

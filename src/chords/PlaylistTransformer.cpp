@@ -19,10 +19,30 @@ float modulated (float value, int source, float amount, float k, float mw, float
     return value;
 }
 
+// The note's stored velocity (100 for all when the chord has fewer velocities than notes)
+// moved by the key's distance from 100.
 int noteVelocityOf (const PlayedChord& chord, int i, int keyVelocity) noexcept
 {
-    const int stored = chord.velocities[static_cast<size_t> (i)];
+    const int stored = chord.velocityCount >= chord.count ? chord.velocities[static_cast<size_t> (i)] : 100;
     return juce::jlimit (0, 127, stored + keyVelocity - 100);
+}
+
+// The smallest onset of the chord's notes (missing ones count as 0), at least 0.
+double earliestStart (const PlayedChord& chord) noexcept
+{
+    double base = chord.starts[0];
+
+    for (int i = 1; i < chord.count; ++i)
+        base = juce::jmin (base, chord.starts[static_cast<size_t> (i)]);
+
+    return juce::jmax (0.0, base);
+}
+
+// A length that is missing or not above 0 plays one beat.
+double playedLength (const PlayedChord& chord, int i) noexcept
+{
+    const double length = chord.lengths[static_cast<size_t> (i)];
+    return length > 0.0 ? length : 1.0;
 }
 } // namespace
 
@@ -131,17 +151,16 @@ void PlaylistTransformer::renderRecorded (const PlayedChord& chord, const Transf
     if (n == 0)
         return;
 
-    double base = chord.starts[0];
-
-    for (int i = 1; i < n; ++i)
-        base = juce::jmin (base, chord.starts[static_cast<size_t> (i)]);
-
-    base = juce::jmax (0.0, base);
+    // The chord's own timing only when every note has an onset; otherwise every note starts
+    // with the key. Likewise the lengths: all the chord's own, or one beat each.
+    const bool timed = chord.hasAllStarts();
+    const bool ownLengths = chord.hasAllLengths();
+    const double base = timed ? earliestStart (chord) : 0.0;
 
     std::array<int, PlayedChord::capacity> notes {};
     prepareChordNotesForPlayback (chord, config, transposition, velocity, notes);
 
-    if (reverse.load())
+    if (reverse.load() && timed)
         std::reverse (notes.begin(), notes.begin() + n);
 
     const float a = timeMultiplier (config, velocity, modWheel, pitchBend);
@@ -149,8 +168,8 @@ void PlaylistTransformer::renderRecorded (const PlayedChord& chord, const Transf
     for (int i = 0; i < n; ++i)
     {
         const auto index = static_cast<size_t> (i);
-        const float onset = static_cast<float> ((chord.starts[index] - base) / a);
-        const double length = chord.lengths[index] > 0.0 ? chord.lengths[index] : 1.0;
+        const float onset = timed ? static_cast<float> ((chord.starts[index] - base) / a) : 0.0f;
+        const double length = ownLengths ? playedLength (chord, i) : 1.0;
         schedule (notes[index], beat + onset, static_cast<float> (length / a), noteVelocityOf (chord, i, velocity), queues,
                   sounding);
     }
@@ -237,10 +256,7 @@ void PlaylistTransformer::renderWithGroove (const PlayedChord& chord, const Tran
     }
     else
     {
-        base = chord.starts[0];
-
-        for (int i = 1; i < n; ++i)
-            base = juce::jmin (base, chord.starts[static_cast<size_t> (i)]);
+        base = earliestStart (chord);
     }
 
     base = juce::jmax (0.0, base);
@@ -258,9 +274,8 @@ void PlaylistTransformer::renderWithGroove (const PlayedChord& chord, const Tran
         const auto index = static_cast<size_t> (j);
         const double t = groove != nullptr ? (*groove)[index % groove->size()] : chord.starts[index];
         const float onset = static_cast<float> ((t - base) / a);
-        const double length = chord.lengths[index] > 0.0 ? chord.lengths[index] : 1.0;
-        schedule (notes[index], beat + onset, static_cast<float> (length / a), noteVelocityOf (chord, j, velocity), queues,
-                  sounding);
+        schedule (notes[index], beat + onset, static_cast<float> (playedLength (chord, j) / a),
+                  noteVelocityOf (chord, j, velocity), queues, sounding);
     }
 }
 
@@ -272,19 +287,15 @@ void PlaylistTransformer::renderChordAsRecorded (const PlayedChord& chord, float
     if (n == 0)
         return;
 
-    double base = chord.starts[0];
-
-    for (int i = 1; i < n; ++i)
-        base = juce::jmin (base, chord.starts[static_cast<size_t> (i)]);
-
-    base = juce::jmax (0.0, base);
+    const bool timed = chord.hasAllStarts();
+    const double base = timed ? earliestStart (chord) : 0.0;
 
     for (int i = 0; i < n; ++i)
     {
         const auto index = static_cast<size_t> (i);
-        const double length = chord.lengths[index] > 0.0 ? chord.lengths[index] : 1.0;
-        schedule (chord.notes[index] + transposition, beat + static_cast<float> (chord.starts[index] - base),
-                  static_cast<float> (length), noteVelocityOf (chord, i, velocity), queues, sounding);
+        const float onset = timed ? static_cast<float> (chord.starts[index] - base) : 0.0f;
+        schedule (chord.notes[index] + transposition, beat + onset, static_cast<float> (playedLength (chord, i)),
+                  noteVelocityOf (chord, i, velocity), queues, sounding);
     }
 }
 } // namespace brc

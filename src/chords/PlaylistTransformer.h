@@ -72,12 +72,25 @@ public:
         or the degrees are 0. A note outside the scale moves from the scale note below it. */
     static int moveByScaleDegrees (int note, int degrees, int key, int mask) noexcept;
 
+    /** The palette slots of the last chord-key press and of the last chord-key event (press or
+        release), written by the block step; -1 before the first. Any thread reads them. */
+    void noteKeySlot (int slot, bool press) noexcept
+    {
+        lastKeySlot.store (slot);
+
+        if (press)
+            lastPressedSlot.store (slot);
+    }
+    int getLastPressedSlot() const noexcept { return lastPressedSlot.load(); }
+    int getLastKeySlot() const noexcept { return lastKeySlot.load(); }
+
     int scaleRoot = 0;
     int scaleMask = 0xAB5;
     juce::Random random;
 
 private:
     std::atomic<int> playingGroove { -1 };
+    std::atomic<int> lastPressedSlot { -1 }, lastKeySlot { -1 };
 
     void schedule (int pitch, float onBeat, float lengthBeats, int noteVelocity, PitchQueues& queues,
                    SoundingFlags& sounding) noexcept;

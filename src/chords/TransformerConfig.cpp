@@ -45,6 +45,8 @@ TransformerConfig::TransformerConfig (const juce::ValueTree& stateToUse, juce::U
     grooveTranspose.referTo (state, ids::tc_groove_transpose, 0);
     grooveTransposeModSource.referTo (state, ids::tc_groove_transpose_mod_source, 0);
     grooveTransposeModAmount.referTo (state, ids::tc_groove_transpose_mod_amount, 0.0f);
+    rampTimeModSource.referTo (state, ids::tc_mr_ramp_time_mod_source, 0);
+    rampTimeModAmount.referTo (state, ids::tc_mr_ramp_time_mod_amount, 1.0f);
 }
 
 bool TransformerConfig::isSuitableType (const juce::ValueTree& tree) const

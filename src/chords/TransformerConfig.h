@@ -23,6 +23,7 @@ enum class TransformerType : int
 enum class GrooveMode : int
 {
     recorded = 0, ///< each chord's own note timing
+    cycle = 1,    ///< the grooves in turn, one per key press
     fixed = 2,    ///< the selected groove
     random = 3    ///< a random groove
 };
@@ -107,6 +108,8 @@ public:
     Cached<int> grooveTranspose;                     ///< "tc_groove_transpose", 0
     Cached<int> grooveTransposeModSource;
     Cached<float> grooveTransposeModAmount;
+    Cached<int> rampTimeModSource;                   ///< "tc_mr_ramp_time_mod_source", 0 (key ramp)
+    Cached<float> rampTimeModAmount;                 ///< "tc_mr_ramp_time_mod_amount", 1 (key ramp)
 
     /** The playlist renderer's position in its groove (run time). */
     std::atomic<juce::int64> grooveCursor { 0 };

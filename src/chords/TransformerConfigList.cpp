@@ -166,6 +166,16 @@ TransformerConfig* TransformerConfigList::findByBlackKey (int pitch, int octaves
     return nullptr;
 }
 
+TransformerConfig* TransformerConfigList::findByTypeOnAudioThread (int type) noexcept
+{
+    if (const auto* table = blackKeys.acquire())
+        for (const auto& entry : table->entries)
+            if (entry.config != nullptr && entry.config->type.get() == type)
+                return entry.config;
+
+    return nullptr;
+}
+
 TransformerConfig* TransformerConfigList::findByBlackKeyOnMessageThread (int pitch, int octavesUp, int octavesDown) const
 {
     for (auto* config : objects)

@@ -59,6 +59,10 @@ public:
         Audio thread (one reader); lock-free, never allocates. */
     TransformerConfig* findByBlackKey (int pitch, int octavesUp, int octavesDown) noexcept;
 
+    /** The first config of that type in the published table, or null. Audio thread (the
+        same one reader as findByBlackKey); lock-free, never allocates. */
+    TransformerConfig* findByTypeOnAudioThread (int type) noexcept;
+
     /** The same lookup over the objects themselves. Message thread. */
     TransformerConfig* findByBlackKeyOnMessageThread (int pitch, int octavesUp, int octavesDown) const;
 

@@ -1,5 +1,6 @@
 #include "chords/TransformerPlayer.h"
 
+#include "chords/TransformerConfig.h"
 #include "chords/TransformerConfigList.h"
 #include "chords/TransformerEvents.h"
 #include "core/BrcKeyboardState.h"
@@ -62,7 +63,7 @@ void TransformerPlayer::reloadActiveConfig()
         ++reloadRequests;
 }
 
-void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
+void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch, int velocity)
 {
     if (kind == 3)
     {
@@ -77,11 +78,13 @@ void TransformerPlayer::activatePerformanceTransformer (int kind, int pitch)
     else if (kind == 4)
     {
         keyRampKey.store (pitch);
+        keyRampVelocity.store (juce::jlimit (0, 127, velocity));
         keyRampOn.store (true);
         flat.keyRamp.store (true);
         strum.keyRamp.store (true);
         arp.keyRamp.store (true);
         playlist.keyRamp.store (true);
+        keyRampStarts.fetch_add (1); // the audio thread starts the ramp from 0 at its next block end
     }
 
     notifications.notify (ChordNotifications::Type::performanceActivated, pitch, kind);
@@ -263,7 +266,7 @@ void TransformerPlayer::endActive (EventBuffer*) noexcept
         for (const int pitch : heldRelease.pitches)
             sounding[static_cast<size_t> (pitch)] = true;
     else
-        keyboardState.allNotesOff (0);
+        keyboardState.allNotesOff (0, false);
 
     activeType = flatType;
     activeTypeShared.store (flatType);
@@ -351,7 +354,13 @@ void TransformerPlayer::flushNotes (EventBuffer& out) noexcept
         if (const int grooveMode = config->grooveMode.get(); grooveMode != 1 && grooveMode != 3)
             config->grooveCursor.store (0);
 
-    keyboardState.allNotesOff (0);
+    keyboardState.allNotesOff (0, false);
+}
+
+void TransformerPlayer::endAllNotes (EventBuffer& out) noexcept
+{
+    flushNotes (out);
+    arp.handleChord (storedChord, nullptr, 0.0f, false, 0, 0, out);
 }
 
 void TransformerPlayer::render (bool press, int type, int mode, float beat, int velocity, EventBuffer& out) noexcept
@@ -507,10 +516,12 @@ void TransformerPlayer::finishBlock (EventBuffer& out, float blockStartBeat, int
     for (const auto& event : out)
     {
         if (event.kind == 3 && event.data1 == 1)
-            modWheel.store (static_cast<float> (event.data2) / 127.0f);
+            hostModWheel.store (static_cast<float> (event.data2) / 127.0f);
         else if (event.kind == 4)
             pitchBend.store (static_cast<float> (((event.data2 << 7) | event.data1) - 8192) / 8192.0f);
     }
+
+    modWheel.store (stepKeyRamp (out, numSamples));
 
     if (flushRequested.exchange (false))
     {
@@ -556,6 +567,92 @@ void TransformerPlayer::finishBlock (EventBuffer& out, float blockStartBeat, int
     // The flat, strum and playlist transformers share this drain. It runs in every block, also
     // while reverse or key ramp is the active type, so that nothing once queued is left behind.
     flat.process (out, pitchQueues, sounding, blockStartBeat, numSamples);
+}
+
+double TransformerPlayer::keyRampSeconds (double baseSeconds, int modSource, float modAmount, int velocity,
+                                          float wheel, float bend) noexcept
+{
+    double m = 0.0;
+
+    switch (modSource)
+    {
+        case 1: m = velocity / 127.0; break;
+        case 2: m = wheel; break;
+        case 3: m = (bend + 1.0) / 2.0; break;
+        default: return juce::jmax (0.0, baseSeconds);
+    }
+
+    m = juce::jlimit (0.0, 1.0, m);
+    const double a = modAmount;
+    return juce::jmax (0.0, (1.0 - a) * baseSeconds + a * (0.02 + (baseSeconds - 0.02) * (1.0 - m)));
+}
+
+void TransformerPlayer::sendModWheel (EventBuffer& out, float value) noexcept
+{
+    const int level = juce::jlimit (0, 127, juce::roundToInt (value * 127.0f));
+
+    if (level == sentModWheel)
+        return;
+
+    // Controller 1 on the transformers' channel, marked as theirs: the host hears the automatic
+    // mod wheel with the transformer notes.
+    MidiEvent wheel (3, 1, level, 16);
+    wheel.setSamplePosition (0);
+    wheel.setHighFlag (true);
+
+    if (addEventKeepingNoteOffs (out, wheel))
+        sentModWheel = level;
+}
+
+float TransformerPlayer::stepKeyRamp (EventBuffer& out, int numSamples) noexcept
+{
+    const float host = hostModWheel.load();
+
+    if (const auto starts = keyRampStarts.load(); starts != appliedKeyRampStarts)
+    {
+        appliedKeyRampStarts = starts;
+
+        if (keyRampOn.load())
+        {
+            const auto* source = keyRampTimeSource.load();
+            const double base = source != nullptr ? static_cast<double> (source->load()) : 0.6;
+            int modSource = 0;
+            float amount = 1.0f;
+
+            if (const auto* config = configList.findByTypeOnAudioThread (static_cast<int> (TransformerType::keyRamp)))
+            {
+                modSource = config->rampTimeModSource.get();
+                amount = config->rampTimeModAmount.get();
+            }
+
+            keyRampRise = keyRampSeconds (base, modSource, amount, keyRampVelocity.load(), host, pitchBend.load());
+            keyRampElapsed = 0.0;
+            keyRampRising = true;
+            keyRampRiseShared.store (keyRampRise);
+            sentModWheel = -1;
+        }
+    }
+
+    if (keyRampRising && !keyRampOn.load())
+    {
+        // Let go: the wheel returns to where the host's is.
+        keyRampRising = false;
+        keyRampRiseShared.store (0.0);
+        sendModWheel (out, host);
+        sentModWheel = -1;
+        return host;
+    }
+
+    if (!keyRampRising)
+        return host;
+
+    // A straight rise from 0 to 1 over the rise time, in steps of the controller's resolution,
+    // the value at the block's start.
+    const double value = keyRampRise <= 0.001 ? 1.0 : juce::jmin (1.0, keyRampElapsed / keyRampRise);
+    keyRampElapsed += numSamples / (sampleRate > 0.0 ? sampleRate : 44100.0);
+    const float level = static_cast<float> (juce::roundToInt (value * 127.0)) / 127.0f;
+    sendModWheel (out, level);
+    return level;
 }
 
 void TransformerPlayer::setTiming (double newSampleRate, double newTempo) noexcept

@@ -62,10 +62,24 @@ public:
     void reloadActiveConfig();
 
     /** Reverse (kind 3) or key ramp (kind 4) on or off; other kinds only announce. Reverse on
-        empties every pitch queue and re-renders a held chord. Audio thread (the palette step)
-        or message thread (the palette editor's keys, applied at the next block). */
-    void activatePerformanceTransformer (int kind, int pitch);
+        empties every pitch queue and re-renders a held chord. Key ramp on starts the automatic
+        mod wheel from 0 (velocity: of the key that switched it on, for the ramp time's
+        velocity modulation). Audio thread (the palette step) or message thread (the palette
+        editor's keys, applied at the next block). */
+    void activatePerformanceTransformer (int kind, int pitch, int velocity = 100);
     void deactivatePerformanceTransformer (int kind, int pitch);
+
+    /** The key ramp's rise time in seconds before modulation: the value this points at (the
+        "Key Ramp" modulator's "Up Time"), 0.6 s while it points nowhere. Set once on the
+        message thread before the audio runs; the value is read on the audio thread. */
+    void setKeyRampTimeSource (const std::atomic<float>* seconds) noexcept { keyRampTimeSource.store (seconds); }
+
+    /** The key ramp's rise time for a press: the base time T, and with the key ramp config's
+        "tc_mr_ramp_time_mod_source" (1 velocity / 127, 2 mod wheel, 3 (pitch bend + 1) / 2,
+        giving m) and "tc_mr_ramp_time_mod_amount" a:
+        (1 - a) * T + a * (0.02 + (T - 0.02) * (1 - m)), so a full modulation rises in 20 ms. */
+    static double keyRampSeconds (double baseSeconds, int modSource, float modAmount, int velocity, float modWheel,
+                                  float pitchBend) noexcept;
 
     //==============================================================================
     /** Applies requested switches: ends the previous transformer's notes (a held strum or
@@ -82,6 +96,10 @@ public:
         all-notes-off through the keyboard state. A note-off that finds the buffer full of
         note-offs keeps its pitch marked and is sent at the next block end. Audio thread. */
     void flushNotes (EventBuffer& out) noexcept;
+
+    /** flushNotes, and the arpeggio ends its notes too (at position 0): nothing the player
+        started sounds on, as when chords are recorded. Audio thread. */
+    void endAllNotes (EventBuffer& out) noexcept;
 
     /** One palette key press or release (Part of the block step): starts the chord through the
         active transformer or ends it. mode 0 main palette, 1 preview played flat, 2 preview
@@ -128,7 +146,22 @@ public:
     int getReverseKey() const noexcept { return reverseKey.load(); }
     int getKeyRampKey() const noexcept { return keyRampKey.load(); }
     float getPitchBend() const noexcept { return pitchBend.load(); }
+
+    /** The mod wheel the transformers read: the host's (controller 1), or while key ramp is
+        held the automatic one. Any thread. */
     float getModWheel() const noexcept { return modWheel.load(); }
+
+    /** The host's own mod wheel (controller 1 of the events), whatever key ramp does. */
+    float getHostModWheel() const noexcept { return hostModWheel.load(); }
+
+    /** While key ramp rises: the rise time of the ramp in seconds, else 0. Any thread. */
+    double getKeyRampRiseSeconds() const noexcept { return keyRampRiseShared.load(); }
+
+    /** The palette slots of the last chord-key press and event, as the playlist was told
+        (-1 before the first). */
+    void notePaletteSlot (int slot, bool press) noexcept { playlist.noteKeySlot (slot, press); }
+    int getLastPressedSlot() const noexcept { return playlist.getLastPressedSlot(); }
+    int getLastKeySlot() const noexcept { return playlist.getLastKeySlot(); }
 
     /** The index of the groove the playlist transformer plays (in the grooves handed over),
         -1 when none. Written by the audio thread; any thread. */
@@ -157,6 +190,8 @@ private:
     };
 
     TransformerConfig* currentConfig() noexcept;
+    float stepKeyRamp (EventBuffer& out, int numSamples) noexcept;
+    void sendModWheel (EventBuffer& out, float value) noexcept;
     void endActive (EventBuffer* out) noexcept;
     void configure (int blackKey, bool forceReload) noexcept;
     void render (bool press, int type, int mode, float beat, int velocity, EventBuffer& out) noexcept;
@@ -178,7 +213,17 @@ private:
     std::atomic<bool> reverseOn { false }, keyRampOn { false };
     std::atomic<int> reverseKey { -1 }, keyRampKey { -1 };
     std::atomic<bool> reverseClearRequested { false };
-    std::atomic<float> pitchBend { 0.0f }, modWheel { 0.0f };
+    std::atomic<float> pitchBend { 0.0f }, modWheel { 0.0f }, hostModWheel { 0.0f };
+
+    // Key ramp: the automatic mod wheel, run by the audio thread.
+    std::atomic<int> keyRampVelocity { 100 };
+    std::atomic<std::uint32_t> keyRampStarts { 0 };
+    std::uint32_t appliedKeyRampStarts = 0;
+    std::atomic<const std::atomic<float>*> keyRampTimeSource { nullptr };
+    bool keyRampRising = false;
+    double keyRampRise = 0.6, keyRampElapsed = 0.0;
+    std::atomic<double> keyRampRiseShared { 0.0 };
+    int sentModWheel = -1;
     std::atomic<int> deactivations { 0 };
     std::atomic<int> transposition { 0 };
     std::atomic<int> scaleRoot { 0 }, scaleMask { 0xAB5 };

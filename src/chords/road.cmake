@@ -8,6 +8,8 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PaletteFiles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordMidiPlayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordNotifications.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChordRecorder.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiCapture.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PaletteTriggerSequencer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlaylistTransformer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StrumTransformer.cpp

@@ -31,7 +31,33 @@ void BrcKeyboardState::addListener (Listener* listener)
 void BrcKeyboardState::removeListener (Listener* listener)
 {
     const juce::ScopedLock sl (lock);
-    listeners.removeFirstMatchingValue (listener);
+    const int index = listeners.indexOf (listener);
+
+    if (index < 0)
+        return;
+
+    listeners.remove (index);
+
+    // A call under way moves back with the listeners behind the one removed.
+    for (int i = 0; i < numIterations; ++i)
+        if (auto* position = iterations[(size_t) i]; position != nullptr && index <= *position)
+            --*position;
+}
+
+template <typename Call>
+void BrcKeyboardState::callListeners (Call&& call)
+{
+    int position = 0;
+    const bool tracked = numIterations < (int) iterations.size();
+
+    if (tracked)
+        iterations[(size_t) numIterations++] = &position;
+
+    for (; position < listeners.size(); ++position)
+        call (*listeners.getUnchecked (position));
+
+    if (tracked)
+        iterations[(size_t) --numIterations] = nullptr;
 }
 
 void BrcKeyboardState::noteOn (int channel, int note, float velocity, bool transformerFlag, std::uint8_t kind)
@@ -96,7 +122,7 @@ void BrcKeyboardState::processNextEventBuffer (EventBuffer& events, int, int, bo
 
             case 6:
                 for (int n = 0; n < 128; ++n)
-                    recordNoteOff (channel, n, 0.0f, high);
+                    recordNoteOff (channel, n, 0.0f, false);
                 break;
 
             case 2:
@@ -118,10 +144,12 @@ void BrcKeyboardState::processNextEventBuffer (EventBuffer& events, int, int, bo
     }
 
     if (injectPending)
+    {
         for (const auto& event : pendingEvents)
             events.addEvent (event);
 
-    pendingEvents.clear();
+        pendingEvents.clear();
+    }
 }
 
 void BrcKeyboardState::recordNoteOn (int channel, int note, float velocity, bool transformerFlag, bool hostFlag,
@@ -157,8 +185,7 @@ void BrcKeyboardState::recordNoteOn (int channel, int note, float velocity, bool
     // queue a message into a buffer that grows on the audio thread.
     mirror.processNextMidiEvent (juce::MidiMessage::noteOn (channel, note, juce::jlimit (0.0f, 1.0f, velocity)));
 
-    for (auto* listener : listeners)
-        listener->handleNoteOn (this, channel, note, velocity, transformerFlag);
+    callListeners ([&] (Listener& listener) { listener.handleNoteOn (this, channel, note, velocity, transformerFlag); });
 }
 
 void BrcKeyboardState::recordNoteOff (int channel, int note, float velocity, bool transformerFlag)
@@ -181,11 +208,10 @@ void BrcKeyboardState::recordNoteOff (int channel, int note, float velocity, boo
 
     mirror.processNextMidiEvent (juce::MidiMessage::noteOff (channel, note, juce::jlimit (0.0f, 1.0f, velocity)));
 
-    for (auto* listener : listeners)
-        listener->handleNoteOff (this, channel, note, velocity, transformerFlag);
+    callListeners ([&] (Listener& listener) { listener.handleNoteOff (this, channel, note, velocity, transformerFlag); });
 }
 
-void BrcKeyboardState::allNotesOff (int channel)
+void BrcKeyboardState::allNotesOff (int channel, bool queueReleases)
 {
     const juce::ScopedLock sl (lock);
     const int first = channel <= 0 ? 1 : channel;
@@ -207,9 +233,13 @@ void BrcKeyboardState::allNotesOff (int channel)
             if ((held & channelBit (c)) == 0)
                 continue;
 
-            MidiEvent off (2, note, 0, c);
-            off.setSamplePosition (0);
-            pendingEvents.addEvent (off);
+            if (queueReleases)
+            {
+                MidiEvent off (2, note, 0, c);
+                off.setSamplePosition (0);
+                pendingEvents.addEvent (off);
+            }
+
             recordNoteOff (c, note, 0.0f, false);
         }
     }

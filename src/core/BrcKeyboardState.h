@@ -56,7 +56,10 @@ public:
     /** Appends a listener; null or one already present is ignored. Any thread; allocates. */
     void addListener (Listener* listener);
 
-    /** Removes a listener when present. Any thread. */
+    /** Removes a listener when present; surplus storage goes when less than half is used (8
+        slots stay). A listener may be removed, itself or another, from inside a call to the
+        listeners: the call goes on with every listener that remains, none skipped or called
+        twice. Any thread. */
     void removeListener (Listener* listener);
 
     /** Presses a key through the state: an event of the given kind (velocity normalised 0-1,
@@ -72,14 +75,20 @@ public:
         flag; 14 presses as a host note; 16, 26, 29 press plainly; 24 presses as a host note
         without the flag; 6 releases every key of its channel; 2, 15, 17, 19, 21, 23, 25, 27, 28,
         30 release; other kinds are skipped), then, when injectPending, adds the waiting events
-        to the buffer, and empties the waiting events in any case. The sample range is not used.
-        Audio thread; waits for the lock; no allocation. */
+        to the buffer and empties them; a pass without injectPending leaves them for the next
+        block (a press between the two passes of a block, or the releases a transformer switch
+        queued in between, reach the following block). The sample range is not used. Audio
+        thread; waits for the lock; no allocation. */
     void processNextEventBuffer (EventBuffer& events, int startSample, int numSamples, bool injectPending);
 
     /** Releases every key held on the channel (1..16; 0 or less: every channel): each gets a
         kind 2 event (velocity 0, position 0) waiting for the next buffer and is released as by
-        noteOff, listeners included. Any thread; waits for the lock; no allocation. */
-    void allNotesOff (int channel);
+        noteOff, listeners included. Without queueReleases the keys are released here only and
+        no event waits: the transformer player clears the keys this way when it flushes its
+        notes or switches transformers, since released again in the next block they would end
+        the chord or the host notes whose keys are still down. Any thread; waits for the lock;
+        no allocation. */
+    void allNotesOff (int channel, bool queueReleases = true);
 
     /** Whether the key is held on any channel of the mask (keyboards pass -1, all channels);
         false for notes outside 0..127. Any thread; no lock. */
@@ -113,7 +122,12 @@ private:
     juce::CriticalSection lock;
     std::array<AtomicKeyEntry, 128> keyEntries;
     EventBuffer pendingEvents;
-    juce::Array<Listener*> listeners;
+    template <typename Call>
+    void callListeners (Call&& call);
+
+    juce::Array<Listener*, juce::DummyCriticalSection, 8> listeners;
+    std::array<int*, 8> iterations {}; // the positions of the calls to the listeners under way
+    int numIterations = 0;
     juce::MidiKeyboardState mirror;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrcKeyboardState)

@@ -320,9 +320,10 @@ void PluginProcessor::writeTransformerMidi (juce::MidiBuffer& midi, const EventB
     if (! outputTransformerMidi.load())
         return;
 
-    // Notes whose offset moves them out of the MIDI range are dropped rather than wrapped.
+    // Notes whose offset moves them out of the MIDI range are dropped rather than wrapped. The
+    // key ramp's mod wheel (controller events marked as the transformers') goes with the notes.
     for (const auto& event : outputEvents)
-        if ((event.kind == 20 || event.kind == 21) && brc::hasMidiMessage (event))
+        if ((event.kind == 20 || event.kind == 21 || (event.kind == 3 && event.hasHighFlag())) && brc::hasMidiMessage (event))
             midi.addEvent (brc::eventToMidiMessage (event), event.getSamplePosition());
 }
 

@@ -169,3 +169,66 @@ TEST_F (PlaylistFixture, AsRecordedIgnoresTheConfig)
     EXPECT_FLOAT_EQ (on (66), 0.5f) << "transposed by 2, own timing";
     EXPECT_FLOAT_EQ (off (69), 2.0f);
 }
+
+TEST_F (PlaylistFixture, ChordsWithShorterNoteListsPlayTogetherForABeat)
+{
+    // Four notes but two onsets, one length and one velocity (as a detected chord may bring).
+    ChordNoteData data;
+    data.chord.notes = { 60, 64, 67, 72 };
+    data.chord.noteStarts = { 0.5, 1.0 };
+    data.chord.noteLengths = { 2.0 };
+    data.chord.velocities = { 90 };
+    PlayedChord chord;
+    chord.assign (data);
+    EXPECT_FALSE (chord.hasAllStarts());
+    EXPECT_FALSE (chord.hasAllLengths());
+
+    struct Case
+    {
+        const char* renderer;
+        std::array<float, 4> ons, offs;
+        std::array<int, 4> velocities;
+    };
+
+    // Recorded: every onset 0 (not the two given ones), every length 1 beat (not 0.25), every
+    // velocity 100. As recorded: onsets 0 too, but a note's own length when it has one. The
+    // groove modes without grooves take each note's own onset (missing ones 0, counted from the
+    // earliest, 0) and its length when it has one.
+    const Case cases[] = {
+        { "recorded", { 3.0f, 3.0f, 3.0f, 3.0f }, { 4.0f, 4.0f, 4.0f, 4.0f }, { 100, 100, 100, 100 } },
+        { "as recorded", { 3.0f, 3.0f, 3.0f, 3.0f }, { 5.0f, 4.0f, 4.0f, 4.0f }, { 100, 100, 100, 100 } },
+        { "groove", { 3.5f, 4.0f, 3.0f, 3.0f }, { 5.5f, 5.0f, 4.0f, 4.0f }, { 100, 100, 100, 100 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        queues = {};
+        const juce::String renderer (c.renderer);
+
+        if (renderer == "recorded")
+            playlist.renderRecorded (chord, &config, 3.0f, queues, sounding, 100, 0);
+        else if (renderer == "as recorded")
+            playlist.renderChordAsRecorded (chord, 3.0f, queues, sounding, 100, 0);
+        else
+        {
+            tree.setProperty (ids::tc_groove_mode, 1, nullptr);
+            playlist.renderWithGroove (chord, &config, nullptr, 3.0f, queues, sounding, 100, 0);
+            tree.setProperty (ids::tc_groove_mode, 0, nullptr);
+        }
+
+        for (size_t i = 0; i < 4; ++i)
+        {
+            const int pitch = data.chord.notes[(int) i];
+            EXPECT_FLOAT_EQ (on (pitch), c.ons[i]) << c.renderer << " note " << pitch;
+            EXPECT_FLOAT_EQ (off (pitch), c.offs[i]) << c.renderer << " note " << pitch;
+            EXPECT_EQ (velocity (pitch), c.velocities[i]) << c.renderer << " note " << pitch;
+        }
+    }
+
+    // Reverse with onsets not used changes nothing in recorded mode.
+    queues = {};
+    playlist.reverse.store (true);
+    playlist.renderRecorded (chord, &config, 3.0f, queues, sounding, 100, 0);
+    EXPECT_FLOAT_EQ (on (60), 3.0f);
+    EXPECT_FLOAT_EQ (on (72), 3.0f);
+}

@@ -17,6 +17,7 @@ orvelle_add_test(chords
 
 orvelle_add_test(chords_road
     SOURCES
+        ${CMAKE_CURRENT_LIST_DIR}/CaptureAndRecordingTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordPresetBindingTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/ChordRoadTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PaletteFilesTest.cpp

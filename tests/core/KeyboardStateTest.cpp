@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace
@@ -149,8 +151,13 @@ TEST_F (KeyboardState, AllNotesOffReleasesOnlyItsChannel)
 {
     feed ({ note (1, 60, 3), note (1, 64, 3), note (1, 64, 4), note (1, 67, 5) });
 
-    auto allOff = note (6, 123, 3, 0);
+    Recorder recorder;
+    state.addListener (&recorder);
+    auto allOff = note (6, 123, 3, 0, true); // even a marked one releases as a plain release
     feed ({ allOff });
+    EXPECT_EQ (recorder.calls, (std::vector<Recorded> { { false, 3, 60, 0.0f, false }, { false, 3, 64, 0.0f, false } }))
+        << "once per key held on the channel";
+    state.removeListener (&recorder);
 
     EXPECT_FALSE (state.isNoteOnForChannels (-1, 60));
     EXPECT_TRUE (state.isNoteOnForChannels (1 << 3, 64)); // still held on channel 4
@@ -178,13 +185,30 @@ TEST_F (KeyboardState, NotesPressedThroughTheStateJoinTheNextInjectingPass)
     state.processNextEventBuffer (next, 0, 64, true);
     EXPECT_TRUE (next.isEmpty());
 
-    // A pass that does not inject drops what waited.
+    // A pass that does not inject (the second pass of a block) leaves what waits for the next
+    // block: a release queued between the two passes is not lost.
     state.noteOff (1, 62, 0.0f, false);
     state.processNextEventBuffer (next, 0, 64, false);
     EXPECT_TRUE (next.isEmpty());
     state.processNextEventBuffer (next, 0, 64, true);
-    EXPECT_TRUE (next.isEmpty());
+    ASSERT_EQ (next.getNumEvents(), 1);
+    EXPECT_EQ (next[0].kind, 2);
+    EXPECT_EQ (next[0].getNoteNumber(), 62);
     EXPECT_FALSE (state.isNoteOnForChannels (-1, 62));
+
+    // So are the releases of an all-notes-off queued by the chord step between the passes.
+    brc::BrcKeyboardState fresh;
+    EventBuffer first;
+    first.addEvent (note (14, 48, 2));
+    fresh.processNextEventBuffer (first, 0, 64, true);
+    EventBuffer second;
+    fresh.allNotesOff (0);
+    fresh.processNextEventBuffer (second, 0, 64, false);
+    EventBuffer third;
+    fresh.processNextEventBuffer (third, 0, 64, true);
+    ASSERT_EQ (third.getNumEvents(), 1);
+    EXPECT_EQ (third[0].channel, 2);
+    EXPECT_EQ (third[0].getNoteNumber(), 48);
 }
 
 TEST_F (KeyboardState, AReleaseOfAKeyNotHeldOnThatChannelIsIgnored)
@@ -264,3 +288,57 @@ TEST_F (KeyboardState, NotesOutsideTheMidiRangeAreIgnored)
     EXPECT_TRUE (buffer.isEmpty());
 }
 } // namespace
+
+namespace
+{
+/** Removes a listener of the state (itself or another) from inside its note-on call. */
+class Remover : public Recorder
+{
+public:
+    brc::BrcKeyboardState* state = nullptr;
+    brc::BrcKeyboardState::Listener* toRemove = nullptr;
+
+    void handleNoteOn (brc::BrcKeyboardState* source, int channel, int n, float velocity, bool transformer) override
+    {
+        Recorder::handleNoteOn (source, channel, n, velocity, transformer);
+
+        if (toRemove != nullptr)
+            state->removeListener (std::exchange (toRemove, nullptr));
+    }
+};
+} // namespace
+
+TEST_F (KeyboardState, RemovingListenersDuringACallSkipsNoneThatRemain)
+{
+    // Listeners a b c d e; each case removes one from inside b's call.
+    for (const int removed : { 0, 1, 2, 4 })
+    {
+        brc::BrcKeyboardState fresh;
+        std::array<Remover, 5> listeners;
+
+        for (auto& l : listeners)
+            fresh.addListener (&l);
+
+        listeners[1].state = &fresh;
+        listeners[1].toRemove = &listeners[(size_t) removed];
+        EventBuffer buffer;
+        buffer.addEvent (note (1, 60));
+        fresh.processNextEventBuffer (buffer, 0, 64, false);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            // Called once each, up to b; after b, every listener still there, once.
+            const size_t expected = (i == removed && removed > 1) ? 0u : 1u;
+            EXPECT_EQ (listeners[(size_t) i].calls.size(), expected) << "removed " << removed << ", listener " << i;
+        }
+
+        // The next press reaches exactly those that remain.
+        buffer.clear();
+        buffer.addEvent (note (1, 62));
+        fresh.processNextEventBuffer (buffer, 0, 64, false);
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (listeners[(size_t) i].calls.size(), (i == removed) ? (removed > 1 ? 0u : 1u) : 2u)
+                << "removed " << removed << ", listener " << i;
+    }
+}

@@ -17,10 +17,10 @@
 #include "ui/palette/MidiPaletteImporter.h"
 #include "ui/palette/PaletteImport.h"
 #include "ui/palette/PaletteMidiFile.h"
-#include "ui/browser/BrowserCommon.h"
 #include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/popups/MenuItems.h"
 #include "ui/toolkit/looks/TextStyles.h"
+#include "ui/browser/BrowserCommon.h"
 
 namespace brc
 {
@@ -314,6 +314,9 @@ KeyboardHeader::KeyboardHeader (Engine& e, ChordPaletteKeyboard& keyboard) :
     chordManager.getPalette().addListener (this, true);
     engine.getPresetManager().addActionListener (this);
     setFadeForChordMode (false);
+
+    if (chordManager.isRecordingMode()) // an editor opened while chords are recorded
+        palettePicker.setCustomText ("Recording Chords...");
 }
 
 KeyboardHeader::~KeyboardHeader()
@@ -520,7 +523,18 @@ juce::PopupMenu KeyboardHeader::buildPopupMenu()
         menu.addItem (importFromMidiItem, "Import from MIDI", true, false, fileArrowIcon (false));
 
     menu.addItem (exportToMidiItem, "Export to MIDI", true, false, fileArrowIcon (true));
+    addPlayedNotesItems (menu);
     return menu;
+}
+
+void KeyboardHeader::addPlayedNotesItems (juce::PopupMenu& menu)
+{
+    const bool recording = chordManager.isRecordingMode();
+    menu.addSeparator();
+    menu.addItem (exportPlayedNotesItem, "Export Played Notes to MIDI", chordManager.getMidiCapture().hasNotes(), false,
+                  createBrowserDrawable (BrowserIcon::download));
+    menu.addItem (recordChordsItem, recording ? "Stop Recording" : "Record Chords", true, false,
+                  createBrowserDrawable (recording ? BrowserIcon::pause : BrowserIcon::play));
 }
 
 void KeyboardHeader::showAndHandlePopupMenu()
@@ -561,6 +575,8 @@ void KeyboardHeader::handleMenuResult (int itemId)
         case saveChordsAsItem: sendActionMessage ("show palette saveas dialog"); break;
         case importFromMidiItem: handleMidiImport(); break;
         case exportToMidiItem: exportChordsToMidiFile(); break;
+        case exportPlayedNotesItem: exportPlayedNotesToMidiFile(); break;
+        case recordChordsItem: toggleChordRecording(); break;
         default: break;
     }
 }
@@ -719,6 +735,61 @@ KeyboardHeader::ExportMessage KeyboardHeader::writeMidiExport (const juce::File&
         return { 2, "Export Error", "Could not write MIDI data to the selected file." };
 
     return { 1, "Export Successful", "Chords successfully exported to:\n" + target.getFullPathName() };
+}
+
+void KeyboardHeader::exportPlayedNotesToMidiFile()
+{
+    const auto start = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile ("played_notes.mid");
+    fileChooser = std::make_unique<juce::FileChooser> ("Export Played Notes to MIDI", start, "*.mid");
+    juce::WeakReference<KeyboardHeader> weak (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [weak] (const juce::FileChooser& chooser)
+    {
+        if (weak == nullptr || chooser.getResult() == juce::File())
+            return;
+
+        const auto message = weak->writePlayedNotes (chooser.getResult().withFileExtension ("mid"));
+
+        if (auto* editor = weak->findParentComponentOfClass<EditorInterface>())
+            editor->showMessageDialog (message.iconType, message.title, message.text, nullptr);
+    });
+}
+
+ImportMessage KeyboardHeader::writePlayedNotes (const juce::File& target)
+{
+    ImportMessage message;
+    message.ok = chordManager.writeCapturedMidiFile (target);
+    message.iconType = message.ok ? 1 : 2;
+    message.title = message.ok ? "Export Complete" : "Export Failed";
+    message.text = message.ok ? "The played notes were saved to " + target.getFileName()
+                              : juce::String ("The MIDI file could not be written.");
+    return message;
+}
+
+void KeyboardHeader::toggleChordRecording()
+{
+    if (!chordManager.isRecordingMode())
+    {
+        chordManager.setRecordingMode (true);
+        palettePicker.setCustomText ("Recording Chords...");
+        return;
+    }
+
+    chordManager.setRecordingMode (false);
+    palettePicker.clearCustomText();
+    refreshPalettePicker();
+
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Recorded Chords.mid");
+
+    if (chordManager.getRecordedNotes().empty() || !chordManager.writeRecordedMidiFile (file))
+    {
+        if (auto* editor = findParentComponentOfClass<EditorInterface>())
+            editor->showMessageDialog (2, "Recording Empty", "No notes were played while recording.", nullptr);
+
+        return;
+    }
+
+    startSingleImport (file);
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include "ui/palette/ChordPaletteComboBox.h"
 #include "ui/palette/KeyScaleSelector.h"
 #include "ui/palette/MidiImportDialog.h"
+#include "ui/palette/PaletteImport.h"
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/BRCPopupLNF.h"
@@ -31,7 +32,10 @@ class Engine;
     instance setting "chord_mode".
 
     The menu holds "New Chords", "Save Chords As...", "Import from MIDI" (only while
-    "soundDesignEnabled" is on) and "Export to MIDI". Sends the action "show palette saveas
+    "soundDesignEnabled" is on) and "Export to MIDI", then "Export Played Notes to MIDI" (what
+    the transformers played, enabled once they played something) and "Record Chords" (while
+    recording: "Stop Recording"; the picker shows "Recording Chords..." meanwhile, and the
+    notes played become the palette through the import dialog). Sends the action "show palette saveas
     dialog". Listens (posted) to the chord manager and the palette: "ChordPaletteRebuilt",
     "PresetLoaded", "PaletteSaved", "ChordPaletteCleared"; and to the preset manager's actions
     "PresetManager::createNewPack" and "PresetManager::refreshPacks".
@@ -51,7 +55,9 @@ public:
         newChordsItem = 1,
         saveChordsAsItem = 2,
         importFromMidiItem = 3,
-        exportToMidiItem = 4
+        exportToMidiItem = 4,
+        exportPlayedNotesItem = 5,
+        recordChordsItem = 6
     };
 
     /** A rounded button that hands a file to other programs when dragged more than 4 pixels. */
@@ -122,6 +128,23 @@ public:
     /** Writes the export to that file ("mid" added to a name without ".mid" or ".midi"),
         through a temporary file beside it. Message thread. */
     ExportMessage writeMidiExport (const juce::File& chosen);
+    /** "Export Played Notes to MIDI": asks for a file name and writes what the transformers
+        played (the chord manager's capture) as a MIDI file. */
+    void exportPlayedNotesToMidiFile();
+
+    /** Writes the capture to the file and says how it went ("Export Complete" / "Export
+        Failed"). */
+    ImportMessage writePlayedNotes (const juce::File& target);
+
+    /** "Record Chords" / "Stop Recording": starts recording the notes played, or stops and
+        turns them into the palette: they are written to "Recorded Chords.mid" in the temporary
+        folder and imported like a MIDI file (the import dialog opens); without notes the
+        message "Recording Empty" says so. */
+    void toggleChordRecording();
+
+    /** Adds "Export Played Notes to MIDI" and "Record Chords" / "Stop Recording" to the menu,
+        after a separator, each with its icon. */
+    void addPlayedNotesItems (juce::PopupMenu& menu);
 
     /** The export button's drag file (the current palette, first seven chords). */
     juce::File writeDragMidiFile();

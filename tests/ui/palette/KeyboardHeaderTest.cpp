@@ -170,11 +170,13 @@ TEST_F (HeaderFixture, TheMenuOffersMidiImportOnlyWithSoundDesignEnabled)
     auto& settings = rig.engine().getPropertyStorage();
 
     settings.setValue (PropertyStorage::soundDesignEnabled, false);
-    EXPECT_EQ (menuTexts (header->buildPopupMenu()), juce::StringArray ({ "New Chords", "Save Chords As...", "Export to MIDI" }));
+    EXPECT_EQ (menuTexts (header->buildPopupMenu()),
+               juce::StringArray ({ "New Chords", "Save Chords As...", "Export to MIDI", "Export Played Notes to MIDI", "Record Chords" }));
 
     settings.setValue (PropertyStorage::soundDesignEnabled, true);
     const auto menu = header->buildPopupMenu();
-    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "New Chords", "Save Chords As...", "Import from MIDI", "Export to MIDI" }));
+    EXPECT_EQ (menuTexts (menu), juce::StringArray ({ "New Chords", "Save Chords As...", "Import from MIDI", "Export to MIDI",
+                                                             "Export Played Notes to MIDI", "Record Chords" }));
 
     // Every item carries its icon; "Save Chords As..." is an icon item of its own, in the dim
     // text colour.
@@ -605,4 +607,75 @@ TEST_F (HeaderFixture, ThePowerSignBesideChordsIsAWholeRingAtEveryZoom)
         }
 
     }
+}
+
+TEST_F (HeaderFixture, PlayedNotesItemsFollowTheCaptureAndTheRecording)
+{
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    chord.root = 60;
+    ChordItem::createFromChord (manager.getPalette(), chord, 120.0f);
+    manager.getPalette().rebuildChordsCache(); // what the palette's async update does
+    makeHeader();
+
+    auto item = [&] (int id)
+    {
+        const auto menu = header->buildPopupMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID == id)
+                return std::make_pair (it.getItem().text, it.getItem().isEnabled);
+
+        return std::make_pair (juce::String(), false);
+    };
+
+    auto block = [&] (std::initializer_list<MidiEvent> events)
+    {
+        EventBuffer in;
+
+        for (const auto& e : events)
+            in.addEvent (e);
+
+        manager.processBlock (in, 48000.0, 256, 120.0);
+    };
+
+    // Nothing played yet: the export is dimmed and writes nothing.
+    EXPECT_EQ (item (KeyboardHeader::exportPlayedNotesItem), std::make_pair (juce::String ("Export Played Notes to MIDI"), false));
+    const auto target = orvelle::test::makeFreshFolder ("played").getChildFile ("played.mid");
+    auto message = header->writePlayedNotes (target);
+    EXPECT_FALSE (message.ok);
+    EXPECT_EQ (message.title, "Export Failed");
+    EXPECT_FALSE (target.existsAsFile());
+
+    // The arpeggiator (F#) plays C's chord: the export is offered and writes a MIDI file.
+    block ({ MidiEvent (14, 66, 100, 1) });
+    block ({ MidiEvent (15, 66, 0, 1) });
+    block ({ MidiEvent (14, 60, 100, 1) });
+
+    for (int b = 0; b < 200 && !manager.getMidiCapture().hasNotes(); ++b)
+        block ({});
+
+    EXPECT_TRUE (item (KeyboardHeader::exportPlayedNotesItem).second);
+    message = header->writePlayedNotes (target);
+    EXPECT_TRUE (message.ok);
+    EXPECT_EQ (message.title, "Export Complete");
+    EXPECT_EQ (message.text, "The played notes were saved to played.mid");
+    juce::FileInputStream stream (target);
+    juce::MidiFile file;
+    ASSERT_TRUE (file.readFrom (stream));
+    EXPECT_EQ (file.getTimeFormat(), 960);
+    block ({ MidiEvent (15, 60, 0, 1) });
+
+    // Recording: the picker says so and the item stops it; stopped without notes, the picker
+    // shows the palette again and recording is off.
+    EXPECT_EQ (item (KeyboardHeader::recordChordsItem).first, "Record Chords");
+    header->handleMenuResult (KeyboardHeader::recordChordsItem);
+    EXPECT_TRUE (manager.isRecordingMode());
+    EXPECT_EQ (header->getPalettePicker().getText(), "Recording Chords...");
+    EXPECT_EQ (item (KeyboardHeader::recordChordsItem).first, "Stop Recording");
+
+    header->handleMenuResult (KeyboardHeader::recordChordsItem);
+    EXPECT_FALSE (manager.isRecordingMode());
+    EXPECT_NE (header->getPalettePicker().getText(), "Recording Chords...");
+    EXPECT_EQ (item (KeyboardHeader::recordChordsItem).first, "Record Chords");
 }
