@@ -25,6 +25,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <set>
 
 using namespace orvelle::edtest;
@@ -92,6 +95,32 @@ int countBrightness (const juce::Image& image, juce::Rectangle<int> area, float 
 class GlScreenshots : public EditorSuite
 {
 protected:
+    /** The screen is one for every test process of a run (ctest starts them side by side under
+        one virtual display): a test that grabs it holds this lock (a file lock in the temporary
+        folder, which the test processes share, unlike their homes) while its window is up, so no
+        other grabbing test's window lies over it. */
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).retainCharacters ("0123456789");
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("orvelle-gl-screenshots-" + display + ".lock");
+        lockFd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE (lockFd, 0) << file.getFullPathName();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return ::flock (lockFd, LOCK_EX | LOCK_NB) == 0; }, 300000))
+            << "the screen stayed taken";
+    }
+
+    void TearDown() override
+    {
+        EditorSuite::TearDown();
+
+        if (lockFd >= 0)
+            ::close (lockFd); // releases the lock
+    }
+
+    int lockFd = -1;
+
     /** The editor's area of the screen once every fade has ended and the context has drawn the
         page at least twice since (a frame drawn before the change may still be on screen). */
     juce::Image shoot (const juce::String& name)
@@ -233,6 +262,33 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
     ASSERT_TRUE (installed.error.isEmpty()) << installed.error;
     auto& presets = engine().getPresetManager();
     presets.refreshPacks();
+
+    // The tests after this one in the same process find the data folder as they expect it.
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            const auto folder = brc::InstallFolder::get();
+
+            for (const auto& path : files)
+            {
+                auto file = folder.getChildFile (path);
+                file.deleteFile();
+
+                // Folders the install made and left empty go too.
+                for (auto dir = file.getParentDirectory(); dir != folder && dir.isDirectory()
+                                                           && dir.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty();
+                     dir = dir.getParentDirectory())
+                    dir.deleteFile();
+            }
+
+            brc::InstallFolder::get().getChildFile (brc::factory::FactoryInstaller::manifestPath).deleteFile();
+            presets.refreshPacks();
+            presets.loadDefaultPreset();
+        }
+        juce::StringArray files;
+        brc::PresetManager& presets;
+    } uninstall { installed.written, presets };
 
     brc::PluginEditor::setOpenGLAllowed (true);
     auto& ed = openEditor();
