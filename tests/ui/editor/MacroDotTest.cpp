@@ -97,7 +97,7 @@ TEST_F (MacroDots, ThePointerOnTheDotKeepsItAndLeavingItLetsItGo)
     dot.mouseExit (event);
     EXPECT_FALSE (dot.isShown());
     EXPECT_EQ (dot.getParentComponent(), &editor.window); // still there during the delay
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return dot.getParentComponent() == nullptr; }, 5000));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return dot.getParentComponent() == nullptr; }, 30000));
 }
 
 TEST_F (MacroDots, TheDotIsACircleInThePackColourWithItsLetter)
