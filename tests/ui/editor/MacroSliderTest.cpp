@@ -41,6 +41,33 @@ TEST_F (MacroSliders, ThumbsCentreOnTheRangeEnds)
     EXPECT_EQ (slider.startThumb.getBounds().getCentre(), juce::Point<int> (67, 18));
     EXPECT_EQ (slider.endThumb.getBounds().getCentre(), juce::Point<int> (233, 18));
     EXPECT_EQ (slider.startThumb.getWidth(), 34);
+
+    // At the track's ends the thumbs still draw whole: each draws its 24 px handle box centred
+    // in its 34 px bounds, so the disc's ink along the middle row is symmetric about the range
+    // end (a disc filling the bounds is cut flat at the slider's edges).
+    slider.setMinAndMaxValues (0.0, 1.0, juce::sendNotificationSync);
+    const auto img = orvelle::uitest::renderComponent (slider, 300, 36);
+    const auto inkSpan = [&] (int from, int to)
+    {
+        int first = -1, last = -1;
+        for (int x = from; x < to; ++x)
+            if (orvelle::uitest::isNear (img.getPixelAt (x, 18), brc::Palette::text, 40)
+                || orvelle::uitest::isNear (img.getPixelAt (x, 14), brc::Palette::text, 40))
+            {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return std::make_pair (first, last);
+    };
+    for (auto [centre, span] : { std::make_pair (12, inkSpan (0, 40)), std::make_pair (288, inkSpan (260, 300)) })
+    {
+        SCOPED_TRACE (centre);
+        ASSERT_GE (span.first, 0);
+        EXPECT_GT (span.first, 0);
+        EXPECT_LT (span.second, 299);
+        EXPECT_NEAR ((span.first + span.second) / 2.0, centre, 1.5);
+        EXPECT_LE (span.second - span.first + 1, 24);
+    }
 }
 
 TEST_F (MacroSliders, DraggingTheBarMovesBothEndsAndShrinksAtAnEdge)

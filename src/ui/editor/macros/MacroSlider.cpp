@@ -23,6 +23,7 @@ MacroSlider::MacroSlider (Engine& e, EditorInterface& ed, AudioParam* macro, Aud
     for (auto* thumb : { &startThumb, &endThumb })
     {
         thumb->setInterceptsMouseClicks (false, false);
+        thumb->fixedSizeMode = true;
         thumb->drawShadow = true;
         thumb->shadowImage = juce::ImageCache::getFromMemory (BinaryData::handle_shadow_png, BinaryData::handle_shadow_pngSize);
         thumb->setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -89,9 +89,19 @@ void ControlHandle::mouseExit (const juce::MouseEvent&)
     hideHelpTextFor (*this, helpText);
 }
 
+juce::Rectangle<float> ControlHandle::getArea() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+
+    if (! fixedSizeMode)
+        return bounds;
+
+    return juce::Rectangle<float> (fixedSize.x, fixedSize.y).withCentre (bounds.getCentre());
+}
+
 void ControlHandle::paint (juce::Graphics& g)
 {
-    const auto b = getLocalBounds().toFloat();
+    const auto b = getArea();
 
     if (drawShadow && shadowImage.isValid())
         g.drawImage (shadowImage, b.expanded (4.0f).translated (0.0f, 2.0f), juce::RectanglePlacement::stretchToFit);

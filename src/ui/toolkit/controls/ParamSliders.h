@@ -28,9 +28,15 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void onAlphaChanged() override { repaint(); }
 
+    /** Where the handle draws: its bounds, or in fixed-size mode a box of the fixed size centred
+        in them (a larger component then only gives its shadow and the pointer more room). */
+    juce::Rectangle<float> getArea() const;
+
     static constexpr int size = 24;
 
     Engine& engine;
+    bool fixedSizeMode = false;
+    juce::Point<float> fixedSize { (float) size, (float) size };
     juce::String helpText;
     juce::Colour centreColour, ringColour;
     bool drawShadow = false;
