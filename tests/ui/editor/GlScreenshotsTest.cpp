@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <unistd.h>
 #include <set>
@@ -123,7 +124,7 @@ protected:
 
     /** The editor's area of the screen once every fade has ended and the context has drawn the
         page at least twice since (a frame drawn before the change may still be on screen). */
-    juce::Image shoot (const juce::String& name)
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
     {
         EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
         editor().repaint();
@@ -136,8 +137,10 @@ protected:
         EXPECT_TRUE (orvelle::test::pumpUntil ([&]
         {
             image = grabScreen (area);
-            // The logo's ink in the top bar: the context has drawn.
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8;
+            // The logo's ink in the top bar: the context has drawn; and, where the caller names
+            // it, what the page shows (a frame of the page before may still be on screen).
+            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
+                   && (shows == nullptr || shows (image));
         })) << name;
 
         const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl");
@@ -338,10 +341,17 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
             const juce::String suffix = "-" + packSlug + "-zoom-" + label;
             const auto scale = [&] (juce::Rectangle<int> r) { return editor().getLocalArea (&window(), r); };
             window().setPanel (PanelID::blob);
+            ASSERT_TRUE (deliverPosted()); // the page change is posted: its fade has begun
 
             // Idle: the names above the numbers, both legible on the stage; the bars, the
             // navigation and the keys on the window's own colour, not on the blob's.
-            const auto idle = shoot ("macro-page-idle" + suffix);
+            const auto nameShows = [&] (const juce::Image& image, juce::Label& name)
+            {
+                const float b = page.getStageColour().getBrightness();
+                return countBrightness (image, editor().getLocalArea (&name, name.getLocalBounds()), b - 0.15f, b + 0.15f) > 10;
+            };
+            const auto idle = shoot ("macro-page-idle" + suffix, [&] (const juce::Image& image)
+                                     { return nameShows (image, page.labelA) && nameShows (image, page.labelB); });
             const auto stage = scale (page.getStage());
             const auto windowColour = brc::Palette::background.overlaidWith (engine().getCurrentPackSecondaryColour());
             EXPECT_GT (shareNear (idle, scale ({ 64, 0, 1456, 130 }), windowColour, 6), 0.5f);
@@ -351,11 +361,7 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
             const auto stageColour = page.getStageColour();
             EXPECT_GT (std::abs (page.getInk().getPerceivedBrightness() - stageColour.getPerceivedBrightness()), 0.4f);
             for (auto* name : { &page.labelA, &page.labelB })
-            {
-                const auto area = editor().getLocalArea (name, name->getLocalBounds());
-                const float b = stageColour.getBrightness();
-                EXPECT_GT (countBrightness (idle, area, b - 0.15f, b + 0.15f), 10) << "the name " << name->getText() << " on the stage";
-            }
+                EXPECT_TRUE (nameShows (idle, *name)) << "the name " << name->getText() << " on the stage";
             for (auto* number : { page.sliderA.get(), page.sliderB.get() })
                 EXPECT_GT (distinctColours (idle, editor().getLocalArea (number, number->getLocalBounds())), 6);
             EXPECT_TRUE (stage.expanded (2).contains (editor().getLocalArea (page.blobView.get(), page.blobView->getLocalBounds())));
@@ -363,20 +369,22 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
             // A chord held: its key lit in the accent, on the window's colour.
             auto& chordKey = keys.getWhiteKey (2);
             press (chordKey, true);
-            const auto chord = shoot ("macro-page-chord-held" + suffix);
-            press (chordKey, false);
             const auto keyArea = editor().getLocalArea (&chordKey, chordKey.getLocalBounds());
-            EXPECT_GT (shareNear (chord, keyArea, brc::Palette::accent, 30), 0.3f);
+            const auto keyLit = [&] (const juce::Image& image) { return shareNear (image, keyArea, brc::Palette::accent, 30) > 0.3f; };
+            const auto chord = shoot ("macro-page-chord-held" + suffix, keyLit);
+            press (chordKey, false);
+            EXPECT_TRUE (keyLit (chord));
 
             // A transformer on: its black key lit.
             auto& blackKey = keys.getBlackKey (1);
             ASSERT_NE (transformers.activate (blackKey.getNote()), nullptr);
             EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return blackKey.isTransformerActive(); }));
-            const auto transformer = shoot ("macro-page-transformer-on" + suffix);
+            const auto blackArea = editor().getLocalArea (&blackKey, blackKey.getLocalBounds());
+            const auto blackLit = [&] (const juce::Image& image) { return shareNear (image, blackArea, brc::Palette::accent, 30) > 0.2f; };
+            const auto transformer = shoot ("macro-page-transformer-on" + suffix, blackLit);
             transformers.deactivate();
             EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! blackKey.isTransformerActive(); }));
-            const auto blackArea = editor().getLocalArea (&blackKey, blackKey.getLocalBounds());
-            EXPECT_GT (shareNear (transformer, blackArea, brc::Palette::accent, 30), 0.2f);
+            EXPECT_TRUE (blackLit (transformer));
 
             if (! firstPack)
                 continue;
