@@ -15,7 +15,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroDropTargetSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroParamKnob.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroPanel.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroRangeSlider.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/editor/macros/MacroSlider.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/macros/ParamRow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/NotesSub.cpp
     ${CMAKE_CURRENT_LIST_DIR}/editor/PanelManager.cpp

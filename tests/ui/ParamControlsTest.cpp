@@ -571,3 +571,46 @@ TEST_F (ParamControls, StressAHostThreadAutomatesAHundredParametersWhileControls
         p->setValueWithSource (p->getDefaultValue(), brc::ParamChangeSource::storedValueChange);
 }
 } // namespace
+
+TEST (NumberSliderText, AValueTextSplitsIntoNumberAndUnit)
+{
+    struct Case { const char* text; const char* number; const char* unit; };
+    for (const auto& c : { Case { "5.0 ms", "5.0", "ms" }, Case { "Off", "Off", "" }, Case { "", "", "" },
+                           Case { "-1 oct", "-1", "oct" }, Case { "1 2 3", "1", "2" } })
+    {
+        const auto [number, unit] = brc::ParamNumberSlider::splitValueText (c.text);
+        EXPECT_EQ (number, c.number) << c.text;
+        EXPECT_EQ (unit, c.unit) << c.text;
+    }
+}
+
+TEST_F (ParamControls, ANumberFieldsCaptionSitsAboveItsNumberAndLightsWhenHighlighted)
+{
+    brc::DetachedEditorInterface detached;
+    brc::ParamNumberSlider field (engine(), detached, attackId, Palette::teal, 2);
+    field.setBounds (0, 0, 90, 60);
+    EXPECT_EQ (field.getCaption().trim(), juce::String ("Attack"));
+    const auto caption = field.captionArea.toNearestInt(), value = field.valueArea.toNearestInt();
+    EXPECT_LE (caption.getBottom(), value.getY() + 1);
+
+    const auto render = [&] { return orvelle::uitest::renderComponent (field, 90, 60, Palette::background); };
+    auto image = render();
+    const int dimAtRest = orvelle::uitest::countNear (image, caption, Palette::textDim, 20);
+    EXPECT_GT (dimAtRest, 8);                                                    // dim at rest
+    EXPECT_GT (orvelle::uitest::countNear (image, value, Palette::teal, 40), 8); // the number
+    EXPECT_EQ (orvelle::uitest::countNear (image, caption, Palette::text, 20), 0);
+    field.alwaysHighlighted = true;
+    image = render();
+    EXPECT_LT (orvelle::uitest::countNear (image, caption, Palette::textDim, 20), dimAtRest / 2);
+    EXPECT_GT (orvelle::uitest::countNear (image, caption, Palette::text, 20), 8);
+
+    // The owner's caption replaces the parameter's name; the macro page's variant has none.
+    field.setLabelText ("Atk");
+    EXPECT_EQ (field.getCaption(), juce::String ("Atk"));
+    brc::ParamNumberSlider big (engine(), detached, attackId, Palette::teal, 3);
+    image = orvelle::uitest::renderComponent (big, 300, 130, Palette::background);
+    EXPECT_EQ (orvelle::uitest::countNear (image, { 0, 0, 300, 20 }, Palette::textDim, 20), 0);
+    // The number centred, not drawn from the left edge.
+    EXPECT_GT (orvelle::uitest::countNear (image, { 100, 0, 100, 130 }, Palette::teal, 40), 50);
+    EXPECT_EQ (orvelle::uitest::countNear (image, { 0, 0, 50, 130 }, Palette::teal, 40), 0);
+}

@@ -82,29 +82,6 @@ TEST_F (PlainSliders, CompressorBandMetersAreReadThroughAtomics)
     EXPECT_FLOAT_EQ (slider.meterMarker, 0.25f); // detached: unchanged
 }
 
-TEST_F (PlainSliders, MacroSliderBarAndThumbAreFixedInPixels)
-{
-    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
-    slider.setBounds (0, 0, 200, 40);
-    const auto red = juce::Colour (0xffff0000), blue = juce::Colour (0xff0000ff);
-
-    const auto draw = [&] (float position, float thumb)
-    {
-        return paintImage (200, 40, [&] (juce::Graphics& g)
-        { brc::MacroSlider::drawLinearSlider (g, 0, 0, 200, 40, position, 0, 0, juce::Slider::LinearHorizontal, slider, {}, thumb, red, blue); });
-    };
-
-    auto image = draw (0.0f, 0.0f);
-    EXPECT_TRUE (isNear (image.getPixelAt (3, 18), blue, 10));
-    EXPECT_FALSE (isNear (image.getPixelAt (14, 18), blue, 60));
-    EXPECT_TRUE (isNear (image.getPixelAt (7, 14), red, 10));   // thumb 6..10
-    EXPECT_FALSE (isNear (image.getPixelAt (11, 14), red, 60));
-
-    image = draw (1.0f, 1.0f);
-    EXPECT_TRUE (isNear (image.getPixelAt (185, 18), blue, 10)); // bar to 188
-    EXPECT_TRUE (isNear (image.getPixelAt (192, 14), red, 10));  // thumb at width - 10 .. width - 6
-}
-
 TEST_F (PlainSliders, ModulationRowTrackAndKnobSizes)
 {
     brc::SimpleSlider slider (engine(), Palette::accent);

@@ -14,7 +14,7 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/GlScreenshotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDragTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroRangeSliderTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/MacroSliderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPopupTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroKnobTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPageTest.cpp

@@ -7,10 +7,13 @@
 
 #include "params/AudioParam.h"
 #include "ui/editor/KeyboardPanel.h"
+#include "ui/editor/sound/ADSRTab.h"
 #include "ui/editor/sound/EnginesTab.h"
+#include "ui/editor/sound/InnerPanel.h"
 #include "ui/editor/sound/FilterPanel.h"
 #include "ui/editor/sound/SynthPanel.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
+#include "ui/toolkit/looks/BRCPopupLNF.h"
 
 using namespace orvelle::edtest;
 using brc::PanelID;
@@ -546,4 +549,102 @@ TEST_F (FilterPage, AnEnvelopeTabGivesTheCurveAllButTheFieldRow)
     auto* attack = engine().getParam ("Synth-ADSR2-Attack");
     attack->setValueWithSource (0.75f, brc::ParamChangeSource::host);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (t.attack->getValue() - attack->convertFrom0to1 (0.75f)) < 1e-3; }));
+}
+
+TEST_F (FilterPage, TheTypeMenuTicksInThePanelColourAndFitsItsText)
+{
+    auto& look = controls (tab().engineA).filter.comboLook;
+    const auto image = orvelle::uitest::paintImage (200, 30, [&] (juce::Graphics& g)
+    { look.drawPopupMenuItem (g, { 0, 0, 200, 30 }, false, true, false, true, false, "Lowpass", {}, nullptr, nullptr); },
+                                                    brc::Palette::panel);
+    EXPECT_GT (orvelle::uitest::countNear (image, image.getBounds(), brc::Palette::teal, 40), 10);
+
+    // Without the 60 px every other menu adds to its items.
+    brc::BRCPopupLNF plain (nullptr);
+    int filterWidth = 0, plainWidth = 0, h = 0;
+    look.getIdealPopupMenuItemSize ("Bandpass", false, 24, filterWidth, h);
+    plain.getIdealPopupMenuItemSize ("Bandpass", false, 24, plainWidth, h);
+    EXPECT_NEAR (plainWidth - filterWidth, 60, 1);
+}
+
+TEST_F (FilterPage, EveryNumberOfTheControlsPageIsCaptioned)
+{
+    auto& page = controls (tab().engineA);
+    auto& envelope = *page.envelopes.tabs[0];
+    const struct { brc::ParamNumberSlider* field; const char* caption; } fields[] = {
+        { &page.filter.dryWet, "Mix" },   { &page.filter.drive, "Drive" },    { envelope.attack.get(), "Attack" },
+        { envelope.decay.get(), "Decay" }, { envelope.sustain.get(), "Sustain" }, { envelope.release.get(), "Release" },
+        { envelope.amount.get(), "Amount" },
+    };
+
+    for (const auto& [field, caption] : fields)
+    {
+        SCOPED_TRACE (caption);
+        EXPECT_EQ (field->getCaption().trim(), juce::String (caption)); // the name after "|", with its space
+        // The caption in the dim text colour above the number in the engine colour.
+        const auto image = orvelle::uitest::renderComponent (*field, field->getWidth(), field->getHeight(), brc::Palette::background);
+        const auto captionArea = field->captionArea.toNearestInt();
+        const auto valueArea = field->valueArea.toNearestInt();
+        EXPECT_LT (captionArea.getBottom(), valueArea.getBottom());
+        EXPECT_GT (orvelle::uitest::countNear (image, captionArea, brc::Palette::textDim, 60), 8);
+        EXPECT_EQ (orvelle::uitest::countNear (image, captionArea, brc::Palette::teal, 30), 0);
+        EXPECT_GT (orvelle::uitest::countNear (image, valueArea, brc::Palette::teal, 40), 8);
+    }
+}
+
+//==============================================================================
+// The sound panels' base: nested panels, titles and the macro dot's host.
+
+TEST_F (EngineColumns, ANestedPanelPaintsNothingAndALongTitleEndsInAnEllipsis)
+{
+    brc::DetachedEditorInterface detached;
+    brc::InnerPanel top (engine(), detached, "A title far too long for its place", brc::Palette::teal);
+    brc::InnerPanel nested (top);
+    EXPECT_TRUE (nested.isNested);
+    EXPECT_EQ (nested.colour, brc::Palette::teal);
+
+    const auto topImage = orvelle::uitest::renderComponent (top, 100, 60, juce::Colours::transparentBlack);
+    EXPECT_TRUE (orvelle::uitest::isNear (topImage.getPixelAt (50, 30), brc::Palette::background, 2));
+    EXPECT_EQ (topImage.getPixelAt (0, 0).getAlpha(), 0); // the rounded corner
+    const auto nestedImage = orvelle::uitest::renderComponent (nested, 100, 60, juce::Colours::transparentBlack);
+    EXPECT_EQ (nestedImage.getPixelAt (50, 30).getAlpha(), 0);
+
+    // The title, cut with an ellipsis: its ink reaches the area's right end.
+    const auto title = orvelle::uitest::paintImage (120, 30, [&] (juce::Graphics& g) { top.paintTitle (g, { 0, 0, 120, 30 }); },
+                                                    juce::Colours::transparentBlack);
+    EXPECT_GT (orvelle::uitest::countNear (title, { 100, 0, 20, 30 }, brc::Palette::teal, 60), 0);
+}
+
+TEST (MacroDotHost, TheNearestAncestorThatHoldsTheDotAtTheCorner)
+{
+    // outer 400 x 300 > inner 100 x 60 at (50, 50) > control 40 x 20 at (c.x, c.y).
+    struct Case { juce::Point<int> control; int side, offset; int host; }; // host: 0 none, 1 inner, 2 outer
+    const Case cases[] = {
+        { { 30, 20 }, 1, 0, 1 },  // top-right corner (70, 20): room in the inner panel
+        { { 30, 20 }, 0, 0, 1 },  // top-left (30, 20)
+        { { 60, 4 }, 1, 0, 2 },   // top edge 4 px from the inner's: the outer takes it
+        { { 10, 20 }, 0, 0, 2 },  // left corner 10 px from the inner's edge
+        { { 10, 20 }, 0, -8, 1 }, // moved inwards by 8: fits the inner
+        { { 30, 20 }, 2, 0, 0 },  // no such side
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.control.toString() + " side " + juce::String (c.side) + " offset " + juce::String (c.offset));
+        juce::Component outer, inner, control;
+        outer.setSize (400, 300);
+        inner.setBounds (50, 50, 100, 60);
+        control.setBounds (c.control.x, c.control.y, 40, 20);
+        outer.addAndMakeVisible (inner);
+        inner.addAndMakeVisible (control);
+        juce::Component* expected[] = { nullptr, &inner, &outer };
+        EXPECT_EQ (brc::findMacroDotHost (control, c.side, c.offset), expected[c.host]);
+    }
+
+    // Corners less than 16 px from every ancestor's edge: none.
+    juce::Component tight, control;
+    tight.setSize (50, 30);
+    control.setBounds (5, 5, 40, 20);
+    tight.addAndMakeVisible (control);
+    EXPECT_EQ (brc::findMacroDotHost (control, 1, 0), nullptr);
 }

@@ -6,9 +6,28 @@
 #include "EditorTestSupport.h"
 #include "ScreenGrab.h"
 
+#include "chords/ChordManager.h"
+#include "core/Engine.h"
+#include "library/InstallFolder.h"
+#include "library/PresetManager.h"
+#include "library/factory/FactoryContent.h"
+#include "library/factory/FactoryInstaller.h"
+#include "ui/editor/KeyboardPanel.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/editor/macros/MacroPanel.h"
+#include "ui/editor/sound/EnginesTab.h"
+#include "ui/editor/sound/SoundPanelTabContainer.h"
+#include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/PaletteBlackKey.h"
+#include "ui/palette/PaletteWhiteKey.h"
+#include "ui/visual/BlobView.h"
 
+#include <algorithm>
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
+#include <unistd.h>
+#include <set>
 
 using namespace orvelle::edtest;
 using brc::PanelID;
@@ -33,6 +52,32 @@ int countBrightness (const juce::Image& image, juce::Rectangle<int> area, float 
 class GlScreenshots : public EditorSuite
 {
 protected:
+    /** The screen is one for every test process of a run (ctest starts them side by side under
+        one virtual display): a test that grabs it holds this lock (a file lock in the temporary
+        folder, which the test processes share, unlike their homes) while its window is up, so no
+        other grabbing test's window lies over it. */
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).retainCharacters ("0123456789");
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getChildFile ("orvelle-gl-screenshots-" + display + ".lock");
+        lockFd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0666);
+        ASSERT_GE (lockFd, 0) << file.getFullPathName();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return ::flock (lockFd, LOCK_EX | LOCK_NB) == 0; }, 300000))
+            << "the screen stayed taken";
+    }
+
+    void TearDown() override
+    {
+        EditorSuite::TearDown();
+
+        if (lockFd >= 0)
+            ::close (lockFd); // releases the lock
+    }
+
+    int lockFd = -1;
+
     /** The editor's area of the screen once every fade has ended and the context has drawn the
         page at least twice since (a frame drawn before the change may still be on screen). */
     juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
@@ -130,5 +175,188 @@ TEST_F (GlScreenshots, TheGuideTheSettingsPagesAndAboutAtTheSmallestOneAndTheLar
         const auto about = shoot ("settings-about" + suffix, [&] (const juce::Image& i) { return distinctColours (i, picture) > 60; });
         EXPECT_GT (distinctColours (about, picture), 60); // a picture, not a plain panel
         tabs.setCurrentTabIndex (0);
+    }
+}
+
+namespace
+{
+/** A lower-case file-name form of a title ("Orvelle Starter" -> "orvelle-starter"). */
+juce::String slug (const juce::String& title)
+{
+    return title.toLowerCase().replaceCharacter (' ', '-').retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789-");
+}
+
+/** The share of sampled pixels of the area within the tolerance of the colour. */
+float shareNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int near = 0, all = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2, ++all)
+            near += orvelle::uitest::isNear (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+
+    return all > 0 ? (float) near / (float) all : 0.0f;
+}
+
+void press (juce::Component& c, bool down)
+{
+    const auto centre = c.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                              down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(), 1.0f,
+                              0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, centre, now, 1, false);
+    down ? c.mouseDown (e) : c.mouseUp (e);
+}
+} // namespace
+
+TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
+{
+    // The factory presets and packs, as a first start installs them (the rendered instruments
+    // are not needed for the pictures).
+    const auto installed = brc::factory::FactoryInstaller::install (brc::InstallFolder::get(), juce::File());
+    ASSERT_TRUE (installed.error.isEmpty()) << installed.error;
+    auto& presets = engine().getPresetManager();
+    presets.refreshPacks();
+
+    // The tests after this one in the same process find the data folder as they expect it.
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            const auto folder = brc::InstallFolder::get();
+
+            for (const auto& path : files)
+            {
+                auto file = folder.getChildFile (path);
+                file.deleteFile();
+
+                // Folders the install made and left empty go too.
+                for (auto dir = file.getParentDirectory(); dir != folder && dir.isDirectory()
+                                                           && dir.findChildFiles (juce::File::findFilesAndDirectories, false).isEmpty();
+                     dir = dir.getParentDirectory())
+                    dir.deleteFile();
+            }
+
+            brc::InstallFolder::get().getChildFile (brc::factory::FactoryInstaller::manifestPath).deleteFile();
+            presets.refreshPacks();
+            presets.loadDefaultPreset();
+        }
+        juce::StringArray files;
+        brc::PresetManager& presets;
+    } uninstall { installed.written, presets };
+
+    brc::PluginEditor::setOpenGLAllowed (true);
+    auto& ed = openEditor();
+    ASSERT_TRUE (ed.isOpenGLEnabled());
+    ed.addToDesktop (0);
+    ed.setTopLeftPosition (0, 0);
+    ed.setVisible (true);
+
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+    auto& page = dynamic_cast<brc::MacroPanel&> (*window().getMacroPage());
+    auto& keys = window().getKeyboardPanel()->getKeyboard();
+    auto& transformers = engine().getChordManager().getTransformerPlayer();
+    bool firstPack = true;
+
+    // Each factory pack's first preset, then the default preset, which has no pack (the blob's
+    // own default look: a light background).
+    std::vector<std::pair<juce::String, juce::File>> cases;
+    for (const auto& look : brc::factory::packLooks())
+    {
+        const auto recipe = std::find_if (brc::factory::presetRecipes().begin(), brc::factory::presetRecipes().end(),
+                                          [&] (const auto& r) { return r.pack == look.title; });
+        ASSERT_NE (recipe, brc::factory::presetRecipes().end());
+        cases.push_back ({ look.title, brc::InstallFolder::get().getChildFile ("Presets").getChildFile (recipe->pack)
+                                           .getChildFile (recipe->name + ".preset") });
+    }
+    cases.push_back ({ "no pack", {} });
+
+    for (const auto& [title, file] : cases)
+    {
+        SCOPED_TRACE (title.toStdString());
+        if (file == juce::File())
+            presets.loadDefaultPreset();
+        else
+            ASSERT_TRUE (presets.loadPresetSync (file)) << file.getFullPathName();
+        ASSERT_TRUE (deliverPosted());
+        const juce::String packSlug = slug (title);
+
+        auto zooms = std::vector<std::pair<float, juce::String>> { { 1.0f, "1" } };
+        if (firstPack)
+            zooms = { { 0.5f, "smallest" }, { 1.0f, "1" }, { largest, "largest" } };
+
+        for (const auto& [zoom, label] : zooms)
+        {
+            SCOPED_TRACE (label.toStdString());
+            ed.setZoom (zoom);
+            const juce::String suffix = "-" + packSlug + "-zoom-" + label;
+            const auto scale = [&] (juce::Rectangle<int> r) { return editor().getLocalArea (&window(), r); };
+            window().setPanel (PanelID::blob);
+            ASSERT_TRUE (deliverPosted()); // the page change is posted: its fade has begun
+
+            // Idle: the names above the numbers, both legible on the stage; the bars, the
+            // navigation and the keys on the window's own colour, not on the blob's.
+            const auto nameShows = [&] (const juce::Image& image, juce::Label& name)
+            {
+                const float b = page.getStageColour().getBrightness();
+                return countBrightness (image, editor().getLocalArea (&name, name.getLocalBounds()), b - 0.15f, b + 0.15f) > 10;
+            };
+            const auto idle = shoot ("macro-page-idle" + suffix, [&] (const juce::Image& image)
+                                     { return nameShows (image, page.labelA) && nameShows (image, page.labelB); });
+            const auto stage = scale (page.getStage());
+            const auto windowColour = brc::Palette::background.overlaidWith (engine().getCurrentPackSecondaryColour());
+            EXPECT_GT (shareNear (idle, scale ({ 64, 0, 1456, 130 }), windowColour, 6), 0.5f);
+            EXPECT_GT (shareNear (idle, scale ({ 64, 760, 1400, 200 }), windowColour, 6), 0.5f);
+            EXPECT_GT (shareNear (idle, scale ({ 0, 140, 60, 590 }), windowColour, 6), 0.8f);
+            // The ink stands apart from the stage, and the names are drawn in it.
+            const auto stageColour = page.getStageColour();
+            EXPECT_GT (std::abs (page.getInk().getPerceivedBrightness() - stageColour.getPerceivedBrightness()), 0.4f);
+            for (auto* name : { &page.labelA, &page.labelB })
+                EXPECT_TRUE (nameShows (idle, *name)) << "the name " << name->getText() << " on the stage";
+            for (auto* number : { page.sliderA.get(), page.sliderB.get() })
+                EXPECT_GT (distinctColours (idle, editor().getLocalArea (number, number->getLocalBounds())), 6);
+            EXPECT_TRUE (stage.expanded (2).contains (editor().getLocalArea (page.blobView.get(), page.blobView->getLocalBounds())));
+
+            // A chord held: its key lit in the accent, on the window's colour.
+            auto& chordKey = keys.getWhiteKey (2);
+            press (chordKey, true);
+            const auto keyArea = editor().getLocalArea (&chordKey, chordKey.getLocalBounds());
+            const auto keyLit = [&] (const juce::Image& image) { return shareNear (image, keyArea, brc::Palette::accent, 30) > 0.3f; };
+            const auto chord = shoot ("macro-page-chord-held" + suffix, keyLit);
+            press (chordKey, false);
+            EXPECT_TRUE (keyLit (chord));
+
+            // A transformer on: its black key lit.
+            auto& blackKey = keys.getBlackKey (1);
+            ASSERT_NE (transformers.activate (blackKey.getNote()), nullptr);
+            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return blackKey.isTransformerActive(); }));
+            const auto blackArea = editor().getLocalArea (&blackKey, blackKey.getLocalBounds());
+            const auto blackLit = [&] (const juce::Image& image) { return shareNear (image, blackArea, brc::Palette::accent, 30) > 0.2f; };
+            const auto transformer = shoot ("macro-page-transformer-on" + suffix, blackLit);
+            transformers.deactivate();
+            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! blackKey.isTransformerActive(); }));
+            EXPECT_TRUE (blackLit (transformer));
+
+            if (! firstPack)
+                continue;
+
+            // The Sound tab with both engines on their controls page: every number captioned.
+            window().setPanel (PanelID::soundDesign);
+            window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
+            auto& sound = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
+            auto* tab = dynamic_cast<brc::EnginesTab*> (sound.tabContainer.getPage (brc::SoundPanelTabContainer::soundTab));
+            ASSERT_NE (tab, nullptr);
+            for (auto* column : { &tab->engineA, &tab->engineB })
+                column->controlsButton.triggerClick();
+            ASSERT_TRUE (deliverPosted());
+            shoot ("sound-tab-controls-page" + suffix);
+            for (auto* column : { &tab->engineA, &tab->engineB })
+                column->engineButton.triggerClick();
+            ASSERT_TRUE (deliverPosted());
+            shoot ("sound-tab-engine-page" + suffix);
+        }
+
+        firstPack = false;
     }
 }

@@ -77,6 +77,29 @@ TEST_F (MacroDots, AKnobHoverShowsTheDotsOfItsMacroOnlyAndUnmappedDotsHideAtOnce
     EXPECT_EQ (release.getLetter(), "B");
 }
 
+TEST_F (MacroDots, ThePointerOnTheDotKeepsItAndLeavingItLetsItGo)
+{
+    // The control's exit asks for the delayed hide as the pointer moves onto the dot.
+    ASSERT_NE (engine().getMacroManager().addMapping (cutoffId, "macroA"), nullptr);
+    brc::MacroDot dot (engine(), cutoffId, &editor.window, &editor);
+    dot.updateVisibility();
+    ASSERT_EQ (dot.getParentComponent(), &editor.window);
+    dot.hide (true, true);
+    ASSERT_FALSE (dot.isShown());
+
+    const auto event = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 16.0f, 16.0f }, {}, 1.0f, 0.0f,
+                                         0.0f, 0.0f, 0.0f, &dot, &dot, juce::Time::getCurrentTime(), { 16.0f, 16.0f },
+                                         juce::Time::getCurrentTime(), 0, false);
+    dot.mouseEnter (event);
+    EXPECT_TRUE (dot.isShown()); // a pending hide finds it shown and leaves it
+    EXPECT_EQ (dot.getParentComponent(), &editor.window);
+
+    dot.mouseExit (event);
+    EXPECT_FALSE (dot.isShown());
+    EXPECT_EQ (dot.getParentComponent(), &editor.window); // still there during the delay
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return dot.getParentComponent() == nullptr; }, 30000));
+}
+
 TEST_F (MacroDots, TheDotIsACircleInThePackColourWithItsLetter)
 {
     ASSERT_NE (engine().getMacroManager().addMapping (cutoffId, "macroB"), nullptr);

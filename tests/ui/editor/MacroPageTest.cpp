@@ -143,3 +143,69 @@ TEST_F (MacroPage, NamesFollowThePresetAndARightClickRenamesUndoably)
     EXPECT_EQ (page.labelB.getText(), "Sweep");
 }
 } // namespace
+
+namespace
+{
+/** An editor that says it uses OpenGL (without a context): the page shows the blob program. */
+struct GlEditor : brc::DetachedEditorInterface
+{
+    bool isOpenGLEnabled() override { return true; }
+};
+
+TEST_F (MacroPage, TheBlobAndTheNumbersKeepToTheStageAndTheInkStandsApartFromTheBlob)
+{
+    GlEditor gl;
+    brc::MacroPanel page (engine(), gl);
+    page.setBounds (0, 0, 1520, 1024);
+    ASSERT_NE (page.blobView->getBlobProgram(), nullptr);
+
+    // Nothing of the blob or the macros under the top bar, the navigation or the keyboard.
+    for (juce::Component* c : { (juce::Component*) page.blobView.get(), (juce::Component*) page.sliderA.get(),
+                                (juce::Component*) page.sliderB.get(), (juce::Component*) &page.labelA,
+                                (juce::Component*) &page.labelB })
+    {
+        EXPECT_TRUE (page.getStage().contains (c->getBounds())) << c->getBounds().toString();
+        for (auto bar : { juce::Rectangle<int> (0, 0, 1520, 138), { 0, 0, 64, 1024 }, { 64, 738, 1408, 286 } })
+            EXPECT_FALSE (c->getBounds().intersects (bar)) << c->getBounds().toString();
+    }
+
+    // The ink follows the blob's background: dark on a light one, light on a dark one.
+    auto environment = page.blobView->getLiveConfig().getOrCreateChildWithName ("ENVIRONMENT", nullptr);
+    struct Case { const char* background; juce::Colour ink; };
+    for (const auto& c : { Case { "fffcc400", brc::Palette::background }, Case { "ff0e2a3b", brc::Palette::text },
+                           Case { "ffffffff", brc::Palette::background }, Case { "ff1c1d1e", brc::Palette::text } })
+    {
+        SCOPED_TRACE (c.background);
+        environment.setProperty ("backgroundColor", c.background, nullptr);
+        EXPECT_EQ (page.getInk(), c.ink);
+        EXPECT_EQ (page.sliderA->accent, c.ink);
+        EXPECT_EQ (page.labelB.findColour (juce::Label::textColourId), c.ink.withAlpha (0.6f));
+    }
+
+    page.attachBlobProgram (nullptr);
+}
+
+TEST_F (MacroPage, AnEmptyNameShowsWhichMacroItIs)
+{
+    brc::MacroPanel page (engine(), editor);
+    page.setBounds (0, 0, 1520, 1024);
+    auto mappings = mappingsTree();
+    mappings.removeProperty ("macro_a_label", nullptr);
+    ASSERT_EQ (page.labelA.getText(), "");
+
+    // The placeholder's ink in the name's place; a name replaces it.
+    const auto inked = [&]
+    {
+        const auto image = orvelle::uitest::renderComponent (page.labelA, page.labelA.getWidth(), page.labelA.getHeight(),
+                                                             brc::Palette::background);
+        return orvelle::uitest::countNotNear (image, image.getBounds(), brc::Palette::background, 30);
+    };
+    const int placeholderInk = inked();
+    EXPECT_GT (placeholderInk, 20);
+    EXPECT_EQ (page.labelA.getText(), ""); // shown, not stored
+
+    mappings.setProperty ("macro_a_label", "W", nullptr);
+    EXPECT_EQ (page.labelA.getText(), "W");
+    EXPECT_LT (inked(), placeholderInk); // one letter, not "Macro A"
+}
+} // namespace

@@ -11,6 +11,7 @@
 #include "params/MacroMapping.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroConfigPopup.h"
+#include "ui/editor/macros/MacroDropTarget.h"
 
 namespace
 {
@@ -76,6 +77,42 @@ TEST_F (MacroPopup, LayoutAtTheStandardSize)
     EXPECT_TRUE (orvelle::uitest::isNear (img.getPixelAt (150, 18), brc::Palette::panel, 10));
 }
 
+TEST_F (MacroPopup, TheBadgeCastsAShadowAndCrossFadesItsLetterToTheCross)
+{
+    openPopup();
+    auto& badge = popup->exitButton;
+    using orvelle::uitest::isNear;
+    const auto pack = brc::MacroDropTarget::packColourOrAccent (engine());
+    const auto render = [&] (float hover)
+    {
+        badge.hover.position = hover;
+        return orvelle::uitest::renderComponent (badge, 32, 32);
+    };
+
+    // The cross's two diagonals across the 12 x 12 square centred in the badge (without the
+    // letter, so that only the cross can darken them): pack colour at rest, darkened hovered.
+    const auto diagonals = [] (const juce::Image& image)
+    {
+        float sum = 0.0f;
+        for (int i = 11; i <= 21; ++i)
+            sum += image.getPixelAt (i, i).getBrightness() + image.getPixelAt (i, 32 - i).getBrightness();
+        return sum / 22.0f;
+    };
+    badge.setButtonText ({});
+    const auto atRest = render (0.0f);
+    const auto hovered = render (1.0f);
+    EXPECT_NEAR (diagonals (atRest), pack.getBrightness(), 0.05f);
+    EXPECT_LT (diagonals (hovered), pack.getBrightness() - 0.2f);
+
+    // The shadow darkens the ring just outside the 24 px circle.
+    for (const auto& image : { atRest, hovered })
+    {
+        const auto ring = image.getPixelAt (16, 2);
+        EXPECT_GT (ring.getAlpha(), 40);
+        EXPECT_LT (ring.getBrightness(), 0.2f);
+    }
+}
+
 TEST_F (MacroPopup, RangeAndInvertEditTheMappingUndoably)
 {
     openPopup();
@@ -110,14 +147,14 @@ TEST_F (MacroPopup, RangeAndInvertEditTheMappingUndoably)
     EXPECT_FALSE ((bool) mapping->state.getProperty (brc::ids::mapping_inverse_range));
     undo.undo();
     // Value objects tell their listeners later.
-    const auto endThumbX = juce::roundToInt (brc::MacroRangeSlider::thumbX (1.0, row.slider.getWidth()));
+    const auto endThumbX = juce::roundToInt (brc::MacroSlider::thumbX (1.0, row.slider.getWidth()));
     EXPECT_TRUE (orvelle::test::pumpUntil ([&]
     {
         return std::abs (row.slider.getMaxValue() - 1.0) < 1e-9 && row.slider.endThumb.getBounds().getCentre().x == endThumbX;
     }));
     EXPECT_FLOAT_EQ (mapping->rangeEnd.get(), 1.0f);
     EXPECT_NEAR (row.slider.getMaxValue(), 1.0, 1e-9); // the thumb follows the mapping back
-    EXPECT_EQ (row.slider.endThumb.getBounds().getCentre().x, juce::roundToInt (brc::MacroRangeSlider::thumbX (1.0, row.slider.getWidth())));
+    EXPECT_EQ (row.slider.endThumb.getBounds().getCentre().x, juce::roundToInt (brc::MacroSlider::thumbX (1.0, row.slider.getWidth())));
 }
 
 TEST_F (MacroPopup, ClearRemovesTheMappingClosesAtOnceAndEndsTheHighlight)

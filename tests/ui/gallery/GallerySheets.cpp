@@ -4,6 +4,7 @@
 #include "core/PluginProcessor.h"
 #include "ui/toolkit/AudioMidiSettingsLAF.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/editor/macros/MacroSlider.h"
 #include "ui/toolkit/controls/ADSRParamControl.h"
 #include "ui/toolkit/controls/GridBox.h"
 #include "ui/toolkit/controls/MoreButtons.h"

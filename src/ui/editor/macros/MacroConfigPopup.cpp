@@ -92,28 +92,31 @@ void MacroConfigPopup::RangeRow::resized()
 }
 
 //==============================================================================
-MacroConfigPopup::ExitButton::ExitButton (Engine& e, const juce::String& letter) : AnimatedButton (e, letter)
+MacroConfigPopup::ExitButton::ExitButton (Engine& e, const juce::String& letter)
+    : AnimatedButton (e, letter), letterColour (Palette::background), closeIcon (createEditorDrawable (EditorIcon::cross))
 {
+    closeIcon->replaceColour (juce::Colours::black, letterColour);
     setButtonText (letter);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
 void MacroConfigPopup::ExitButton::paintButton (juce::Graphics& g, bool, bool)
 {
-    const auto r = getLocalBounds().toFloat().reduced (4.0f);
+    const auto b = getLocalBounds().toFloat();
+    const juce::Rectangle<float> r (b.getX() + 4.0f, b.getY() + 4.0f, juce::jmax (0.0f, b.getWidth() - 8.0f),
+                                    juce::jmax (0.0f, b.getHeight() - 8.0f));
+    juce::Path badge;
+    badge.addEllipse (r);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.75f), 4, {}).drawForPath (g, badge);
     g.setColour (MacroDropTarget::packColourOrAccent (engine));
-    g.fillEllipse (r);
+    g.fillPath (badge);
 
+    // The letter at rest, cross-fading to the cross while hovered.
     const float h = hover.position;
-    g.setColour (Palette::background.withAlpha (1.0f - h));
+    g.setColour (letterColour.withAlpha (1.0f - h));
     g.setFont (getFont (14, false));
     g.drawFittedText (getButtonText(), getLocalBounds(), juce::Justification::centred, 1);
-
-    // The cross, faded in with the hover.
-    const auto c = r.getCentre();
-    g.setColour (Palette::background.withAlpha (h));
-    g.drawLine (c.x - 4.0f, c.y - 4.0f, c.x + 4.0f, c.y + 4.0f, 2.0f);
-    g.drawLine (c.x - 4.0f, c.y + 4.0f, c.x + 4.0f, c.y - 4.0f, 2.0f);
+    closeIcon->drawWithin (g, juce::Rectangle<float> (12.0f, 12.0f).withCentre (r.getCentre()), juce::RectanglePlacement::centred, h);
 }
 
 //==============================================================================

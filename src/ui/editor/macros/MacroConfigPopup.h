@@ -1,7 +1,7 @@
 #pragma once
 
 #include "params/MacroMapping.h"
-#include "ui/editor/macros/MacroRangeSlider.h"
+#include "ui/editor/macros/MacroSlider.h"
 #include "ui/toolkit/controls/MoreButtons.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/popups/PopupComponentBetter.h"
@@ -54,7 +54,7 @@ public:
 
         MacroMapping::Ptr mapping;
         juce::String macroID;
-        MacroRangeSlider slider;
+        MacroSlider slider;
         IconButtonWithHover invertToggle;
         RoundedButton clearButton;
 
@@ -69,6 +69,9 @@ public:
     public:
         ExitButton (Engine& engine, const juce::String& letter);
         void paintButton (juce::Graphics&, bool, bool) override;
+
+        juce::Colour letterColour;
+        std::unique_ptr<juce::Drawable> closeIcon; // the cross, in letterColour
     };
 
     Engine& engine;

@@ -68,7 +68,7 @@ MacroPanel::MacroPanel (Engine& e, EditorInterface& ed)
 
         label.setFont (labelFont);
         label.setJustificationType (juce::Justification::centred);
-        label.setColour (juce::Label::textColourId, Palette::text.withAlpha (0.6f));
+        label.setColour (juce::Label::textColourId, ink.withAlpha (0.6f));
         label.setMouseCursor (juce::MouseCursor::PointingHandCursor);
         label.setEditable (false, false, false);
         label.setBorderSize ({ 0, 0, 0, 0 });
@@ -85,6 +85,7 @@ MacroPanel::MacroPanel (Engine& e, EditorInterface& ed)
 
     refreshMacroLabels();
     engine.getPresetManager().addPresetStateListener (this);
+    blobView->getLiveConfig().addListener (&lookWatcher);
 
     for (auto* p : { macroA, macroB })
         if (p != nullptr)
@@ -98,6 +99,7 @@ MacroPanel::~MacroPanel()
             p->removeListener (this);
 
     engine.getPresetManager().removePresetStateListener (this);
+    blobView->getLiveConfig().removeListener (&lookWatcher);
     blobView->rotationChanged = nullptr;
 
     for (auto* s : { sliderA.get(), sliderB.get() })
@@ -130,6 +132,7 @@ void MacroPanel::refreshMacroLabels()
     }
 
     blobView->setRotation (tiltForMacroA ((float) sliderA->getValue()), turnForMacroB ((float) sliderB->getValue()));
+    refreshInk(); // the pack, and with it the window's colour, may have changed
 }
 
 //==============================================================================
@@ -164,15 +167,71 @@ void MacroPanel::blobRotated (float tilt, float turn)
 }
 
 //==============================================================================
+juce::Rectangle<int> MacroPanel::stageOf (juce::Rectangle<int> page)
+{
+    return page.withTrimmedLeft (64).withTrimmedTop (138).withTrimmedRight (48).withHeight (juce::jmin (600, juce::jmax (0, page.getHeight() - 138)));
+}
+
+juce::Colour MacroPanel::windowColour() const
+{
+    return Palette::background.overlaidWith (engine.getCurrentPackSecondaryColour());
+}
+
+juce::Colour MacroPanel::getStageColour() const
+{
+    if (editor.isOpenGLEnabled() && blobView->getBlobProgram() != nullptr)
+    {
+        const auto text = blobView->getLiveConfig().getChildWithName ("ENVIRONMENT").getProperty ("backgroundColor").toString();
+
+        if (text.isNotEmpty())
+            return windowColour().overlaidWith (juce::Colour::fromString (text));
+    }
+
+    return windowColour();
+}
+
+void MacroPanel::refreshInk()
+{
+    const auto newInk = getStageColour().getPerceivedBrightness() > 0.6f ? Palette::background : Palette::text;
+
+    if (newInk != ink)
+    {
+        ink = newInk;
+
+        for (auto* s : { sliderA.get(), sliderB.get() })
+        {
+            s->accent = ink;
+            s->repaint();
+        }
+    }
+
+    setLabelColours (false);
+    repaint();
+}
+
+void MacroPanel::NameLabel::paint (juce::Graphics& g)
+{
+    if (getText().isNotEmpty() || isBeingEdited())
+    {
+        juce::Label::paint (g);
+        return;
+    }
+
+    g.setColour (findColour (juce::Label::textColourId).withMultipliedAlpha (0.6f));
+    g.setFont (getFont());
+    g.drawFittedText (placeholder, getBorderSize().subtractedFrom (getLocalBounds()), getJustificationType(), 1);
+}
+
+//==============================================================================
 void MacroPanel::resized()
 {
     const auto bounds = getLocalBounds();
+    stage = stageOf (bounds);
 
     if (editor.isOpenGLEnabled())
-        blobView->setBounds (bounds);
+        blobView->setBounds (stage);
 
-    const float sliderHeight = getFont (17, true).getHeight();
-    const float numberWidth = 200.0f;
+    const float sliderHeight = ParamNumberSlider::getValueFont (3, true).getHeight();
     juce::FlexBox columns[2];
     juce::Label* labels[] = { &labelA, &labelB };
     ParamNumberSlider* sliders[] = { sliderA.get(), sliderB.get() };
@@ -181,12 +240,8 @@ void MacroPanel::resized()
     {
         columns[i].flexDirection = juce::FlexBox::Direction::column;
         columns[i].justifyContent = juce::FlexBox::JustifyContent::center;
-        columns[i].alignItems = juce::FlexBox::AlignItems::center;
-        columns[i].items.add (juce::FlexItem (*labels[i]).withHeight (labelFont.getHeight()).withWidth (numberWidth));
-        // The number field draws its text from the left: a field of the text's width under the
-        // centred name keeps the two together (and clear of the side navigation).
-        columns[i].items.add (juce::FlexItem (*sliders[i]).withHeight (sliderHeight).withWidth (numberWidth)
-                                  .withMargin ({ 0, 16, 0, 0 }));
+        columns[i].items.add (juce::FlexItem (*labels[i]).withHeight (labelFont.getHeight()));
+        columns[i].items.add (juce::FlexItem (*sliders[i]).withHeight (sliderHeight).withMargin ({ 0, 16, 0, 0 }));
     }
 
     juce::FlexBox row;
@@ -195,14 +250,25 @@ void MacroPanel::resized()
     row.items.add (juce::FlexItem (304, 196, columns[0]).withFlex (1));
     row.items.add (juce::FlexItem (624, 624));
     row.items.add (juce::FlexItem (304, 196, columns[1]).withFlex (1));
-    row.performLayout (juce::Rectangle<int> (bounds.getX() + 20, bounds.getY() + 4, juce::jmax (0, bounds.getWidth() - 20),
-                                             bounds.getHeight()));
+    row.performLayout (juce::Rectangle<int> (stage.getX() + 20, stage.getY() + 4, juce::jmax (0, stage.getWidth() - 20),
+                                             stage.getHeight()));
 
     if (! bounds.isEmpty())
         for (auto* s : sliders)
             s->setMouseDragSensitivity (312);
 
     dragHint.setBounds (bounds);
+}
+
+void MacroPanel::paintOverChildren (juce::Graphics& g)
+{
+    // The stage's corners, rounded in the window's colour over the blob's background.
+    juce::Path corners;
+    corners.addRectangle (stage);
+    corners.addRoundedRectangle (stage.toFloat(), 16.0f);
+    corners.setUsingNonZeroWinding (false);
+    g.setColour (windowColour());
+    g.fillPath (corners);
 }
 
 void MacroPanel::setVisible (bool shouldBeVisible)
@@ -215,8 +281,9 @@ void MacroPanel::setVisible (bool shouldBeVisible)
 
 void MacroPanel::setLabelColours (bool entering)
 {
-    const auto rest = Palette::text.withAlpha (0.6f);
-    const auto over = entering ? Palette::text.withAlpha (0.4f) : Palette::textDim;
+    const auto rest = ink.withAlpha (0.6f);
+    const auto dim = ink == Palette::text ? Palette::textDim : ink.withAlpha (0.5f);
+    const auto over = entering ? ink.withAlpha (0.4f) : dim;
 
     labelA.setColour (juce::Label::textColourId, labelA.isMouseOver (true) || sliderA->isMouseOver (true) ? over : rest);
     labelB.setColour (juce::Label::textColourId, labelB.isMouseOver (true) || sliderB->isMouseOver (true) ? over : rest);

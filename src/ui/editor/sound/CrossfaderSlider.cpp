@@ -5,6 +5,7 @@
 #include "params/MacroManager.h"
 #include "params/ParameterManager.h"
 #include "ui/editor/EditorInterface.h"
+#include "ui/editor/sound/InnerPanel.h"
 #include "ui/toolkit/popups/MacroDot.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
 
@@ -86,15 +87,7 @@ CrossfaderSlider::~CrossfaderSlider()
 
 juce::Component* CrossfaderSlider::findMacroDotHost (juce::Component& c)
 {
-    for (auto* p = c.getParentComponent(); p != nullptr; p = p->getParentComponent())
-    {
-        const auto corner = p->getLocalPoint (&c, juce::Point<int> (c.getWidth(), 0));
-
-        if (corner.x - 16 >= 0 && corner.y - 16 >= 0 && corner.x + 16 <= p->getWidth() && corner.y + 16 <= p->getHeight())
-            return p;
-    }
-
-    return nullptr;
+    return brc::findMacroDotHost (c, 1, 0);
 }
 
 void CrossfaderSlider::parentHierarchyChanged()

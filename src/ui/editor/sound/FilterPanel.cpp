@@ -35,7 +35,10 @@ FilterPanel::FilterPanel (InnerPanel& parent, const juce::String& filterModuleId
       response (parent.engine, parent.editor, filterModuleId + "-Cutoff", filterModuleId + "-Res", filterModuleId + "-Type",
                 parent.colour)
 {
-    comboLook.setColour (juce::PopupMenu::highlightedTextColourId, colour);
+    // The type menu is drawn by the combo look's own popup look: the ticked type in the panel
+    // colour, items no wider than their text needs.
+    comboLook.popupLook.setHighlightedTextColour (colour);
+    comboLook.popupLook.widthPadding = 0;
     type.comboBox.setLookAndFeel (&comboLook);
     type.comboBox.setColour (juce::ComboBox::textColourId, colour);
     type.comboBox.setColour (juce::ComboBox::arrowColourId, colour);

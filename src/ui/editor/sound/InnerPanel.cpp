@@ -23,6 +23,26 @@ void InnerPanel::paint (juce::Graphics& g)
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 16.0f);
 }
 
+juce::Component* findMacroDotHost (juce::Component& component, int side, int offset)
+{
+    if (side != 0 && side != 1)
+        return nullptr;
+
+    const auto onScreen = component.localAreaToGlobal (component.getLocalBounds().toFloat());
+
+    for (auto* ancestor = component.getParentComponent(); ancestor != nullptr; ancestor = ancestor->getParentComponent())
+    {
+        const auto r = ancestor->getLocalArea (nullptr, onScreen);
+        const float x = side == 0 ? r.getX() - (float) (offset + 16) : r.getRight() - 16.0f + (float) offset;
+        const float y = r.getY() - 16.0f;
+
+        if (x >= 0.0f && y >= 0.0f && x + 32.0f <= (float) ancestor->getWidth() && y + 32.0f <= (float) ancestor->getHeight())
+            return ancestor;
+    }
+
+    return nullptr;
+}
+
 void InnerPanel::paintTitle (juce::Graphics& g, juce::Rectangle<int> area)
 {
     g.setFont (getFont (6));

@@ -41,4 +41,9 @@ public:
     juce::Colour colour;
     const bool isNested;
 };
+
+/** The nearest ancestor of the component that can hold a 32 x 32 macro dot centred on the
+    component's top-left (side 0) or top-right corner (side 1), moved outwards by offset, wholly
+    inside the ancestor; null when none can, or for any other side. Message thread. */
+juce::Component* findMacroDotHost (juce::Component& component, int side, int offset);
 } // namespace brc

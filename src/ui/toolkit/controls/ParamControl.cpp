@@ -71,6 +71,7 @@ bool ParamControl<juce::Slider>::isHoveredOrEditing() const
 void ParamControl<juce::Slider>::setLabelText (const juce::String& text)
 {
     nameOverride = text;
+    resized(); // the caption's width places the number fields' dot
     repaint();
 }
 
@@ -99,14 +100,18 @@ void ParamControl<juce::Slider>::positionMacroDot()
     if (owner == nullptr)
         return;
 
-    juce::Point<int> anchor;
+    macroDot->setCentrePosition (owner->getLocalPoint (this, getMacroDotAnchor()));
+}
 
+juce::Point<int> ParamControl<juce::Slider>::getMacroDotAnchor() const
+{
     if (dotAnchor == 0)
-        anchor = { dotOffset, 0 };
-    else if (dotAnchor == 1)
-        anchor = { getWidth() + dotOffset, 0 };
+        return { dotOffset, 0 };
 
-    macroDot->setCentrePosition (owner->getLocalPoint (this, anchor));
+    if (dotAnchor == 1)
+        return { getWidth() + dotOffset, 0 };
+
+    return {};
 }
 
 void ParamControl<juce::Slider>::showParamPopMenu()

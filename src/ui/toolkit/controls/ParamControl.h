@@ -121,6 +121,10 @@ protected:
     /** What the kind does before forwarding a user change (ParamSlider moves its handle). */
     virtual void beforeForwardingUserChange() {}
 
+    /** Where the control's macro dot is centred, in the control's coordinates: by default its
+        top-left (dotAnchor 0) or top-right corner (1), moved by dotOffset. */
+    virtual juce::Point<int> getMacroDotAnchor() const;
+
     /** A parameter change reached the control on the message thread. */
     void parameterChanged (float plainValue, int source);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include "core/Colours.h"
+#include "core/EmbeddedTypefaces.h"
 #include "core/Engine.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/looks/Drawable.h"
@@ -88,9 +89,19 @@ void ControlHandle::mouseExit (const juce::MouseEvent&)
     hideHelpTextFor (*this, helpText);
 }
 
+juce::Rectangle<float> ControlHandle::getArea() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+
+    if (! fixedSizeMode)
+        return bounds;
+
+    return juce::Rectangle<float> (fixedSize.x, fixedSize.y).withCentre (bounds.getCentre());
+}
+
 void ControlHandle::paint (juce::Graphics& g)
 {
-    const auto b = getLocalBounds().toFloat();
+    const auto b = getArea();
 
     if (drawShadow && shadowImage.isValid())
         g.drawImage (shadowImage, b.expanded (4.0f).translated (0.0f, 2.0f), juce::RectanglePlacement::stretchToFit);
@@ -479,8 +490,7 @@ ParamNumberSlider::ParamNumberSlider (Engine& e, EditorInterface& ed, const juce
         { return (double) p->convertFrom0to1 (p->getValueForText (text)); };
     }
 
-    const int styles[] = { 32, 31, 30, 17 };
-    auto font = juce::isPositiveAndBelow (style, 4) ? getFont (styles[style], compactFonts) : juce::Font();
+    auto font = getValueFont (style, compactFonts);
 
     if (style != 0)
         font.setHeight (font.getHeight() * 0.7f);
@@ -500,10 +510,67 @@ ParamNumberSlider::ParamNumberSlider (Engine& e, EditorInterface& ed, const juce
     };
 }
 
+juce::Font ParamNumberSlider::getValueFont (int sizeVariant, bool flag)
+{
+    switch (sizeVariant)
+    {
+        case 0: return getFont (32, flag);
+        case 1: return getFont (31, flag);
+        case 2: return getFont (30, flag);
+        case 3: return getFont (17, flag);
+        default: return {};
+    }
+}
+
+juce::Font ParamNumberSlider::getUnitFont (int sizeVariant, bool flag)
+{
+    const int set = flag ? 1 : 0;
+
+    if (sizeVariant == 3)
+        return juce::Font (EmbeddedTypefaces::getSemiBold (set)).withHeight (48.0f);
+
+    return juce::Font (EmbeddedTypefaces::getBook (set)).withHeight (18.0f);
+}
+
+std::pair<juce::String, juce::String> ParamNumberSlider::splitValueText (const juce::String& text)
+{
+    const auto words = juce::StringArray::fromTokens (text, " ", "");
+    return { words[0], words[1] };
+}
+
 void ParamNumberSlider::resized()
 {
-    valueLabel.setBounds (getLocalBounds());
+    const auto b = getLocalBounds().toFloat();
+    const auto valueFont = getValueFont (style, compactFonts);
+
+    if (style == 3)
+    {
+        valueArea = b;
+    }
+    else
+    {
+        const auto captionFont = getFont (33, compactFonts);
+        const float c = captionFont.getHeight(), d = valueFont.getHeight(), gap = style == 2 ? 3.0f : 1.0f;
+        const float top = (b.getHeight() - (gap + c + d)) / 2.0f + b.getY();
+        const float l = captionFont.getStringWidthFloat (getCaption());
+        captionArea = { b.getX(), top, l, c };
+        iconArea = { b.getX() + l + 2.0f, top, juce::jmax (0.0f, b.getWidth() - l - 2.0f), c };
+        valueArea = { b.getX(), top + c + gap, b.getWidth(), d };
+    }
+
+    const float labelHeight = valueLabel.getFont().getHeight();
+    valueLabel.setBounds (juce::Rectangle<float> (valueArea.getX(), valueArea.getCentreY() - labelHeight / 2.0f,
+                                                  valueArea.getWidth(), labelHeight).toNearestInt());
     positionMacroDot();
+}
+
+juce::Point<int> ParamNumberSlider::getMacroDotAnchor() const
+{
+    // Beside the caption.
+    if (style == 3 || iconArea.isEmpty())
+        return ParamControlBase::getMacroDotAnchor();
+
+    return juce::Point<float> (iconArea.getCentreX() + 8.0f, iconArea.getCentreY()).roundToInt();
 }
 
 void ParamNumberSlider::mouseUp (const juce::MouseEvent& e)
@@ -531,13 +598,46 @@ juce::Rectangle<int> ParamNumberSlider::getDropHighlightArea (juce::Component* r
 void ParamNumberSlider::paint (juce::Graphics& g)
 {
     // The drop brackets are the main window overlay's (highlightOnEditorOverlay).
+    const bool lit = (alwaysHighlighted || isMouseButtonDown (false)) && isEnabled();
+
+    if (style != 3)
+    {
+        g.setColour (blended (lit ? Palette::text : Palette::textDim));
+        g.setFont (getFont (33, compactFonts));
+        g.drawText (getCaption(), captionArea, juce::Justification::centredLeft, false);
+    }
+
     if (! showText)
         return;
 
+    const auto valueFont = getValueFont (style, compactFonts);
+    const auto [number, unit] = splitValueText (useCustomText ? customText : getTextFromValue (getValue()));
     g.setColour (blended (accent));
-    g.setFont (valueLabel.getFont());
-    const auto text = useCustomText ? customText : getTextFromValue (getValue());
-    g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, false);
+    g.setFont (valueFont);
+
+    if (style == 0)
+    {
+        g.drawText (unit.isEmpty() ? number : number + " " + unit, valueArea.toNearestInt(), juce::Justification::topLeft, false);
+    }
+    else if (style == 1 || style == 2)
+    {
+        g.drawText (number, valueArea, juce::Justification::centredLeft, false);
+        const float width = valueFont.getStringWidthFloat (number);
+        const float raise = style == 1 ? 1.0f : 4.0f;
+        g.setFont (getUnitFont (style, compactFonts));
+        g.drawText (unit, juce::Rectangle<float> (valueArea.getX() + width + 2.0f, valueArea.getY() - raise,
+                                                  juce::jmax (0.0f, valueArea.getWidth() - width - 2.0f), valueArea.getHeight()),
+                    juce::Justification::bottomLeft, false);
+    }
+    else if (style == 3)
+    {
+        g.drawText (number, valueArea, juce::Justification::centred, false);
+        const float width = valueFont.getStringWidthFloat (number);
+        g.setFont (getUnitFont (style, compactFonts));
+        g.drawText (unit, juce::Rectangle<float> ((valueArea.getWidth() - width) / 2.0f + valueArea.getX() + width + 12.0f,
+                                                  valueArea.getY() - 18.0f, width, valueArea.getHeight()),
+                    juce::Justification::bottomLeft, false);
+    }
 }
 
 //==============================================================================

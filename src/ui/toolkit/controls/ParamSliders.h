@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include "ui/toolkit/controls/ParamControl.h"
 #include "ui/toolkit/popups/PopupComponent.h"
 
@@ -26,9 +28,15 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void onAlphaChanged() override { repaint(); }
 
+    /** Where the handle draws: its bounds, or in fixed-size mode a box of the fixed size centred
+        in them (a larger component then only gives its shadow and the pointer more room). */
+    juce::Rectangle<float> getArea() const;
+
     static constexpr int size = 24;
 
     Engine& engine;
+    bool fixedSizeMode = false;
+    juce::Point<float> fixedSize { (float) size, (float) size };
     juce::String helpText;
     juce::Colour centreColour, ringColour;
     bool drawShadow = false;
@@ -108,8 +116,16 @@ private:
     CustomLAF look { *this };
 };
 
-/** The number field: the value text, dragged up and down (120 or 150 pixels for the range);
-    a click types a value. */
+/**
+    The number field: a caption above a large value text, dragged up and down (120 or 150 pixels
+    for the range); a click types a value. The style (size variant) picks the value font and its
+    layout: 0 one line (number, a space, unit) in text style 32; 1 and 2 split (the number, then
+    the unit in an 18 px Book face beside it, raised 1 and 4 px) in text styles 31 and 30; 3 the
+    number centred in text style 17 with the unit in a 48 px SemiBold face beside it, without a
+    caption. The caption (text style 33) is the label text, else the parameter's short name, in
+    the text colour while highlighted (a mouse button down on the field, or alwaysHighlighted)
+    and dim otherwise; the number and unit are in the accent colour.
+*/
 class ParamNumberSlider : public ParamControlBase
 {
 public:
@@ -124,13 +140,27 @@ public:
         and bottom; empty without a component. */
     juce::Rectangle<int> getDropHighlightArea (juce::Component* relativeTo) override;
 
+    /** The value font of a size variant: 0 text style 32, 1 style 31, 2 style 30, 3 style 17;
+        any other variant the default font. */
+    static juce::Font getValueFont (int sizeVariant, bool flag);
+
+    /** The unit font of the split layouts (variants 1 and 2) and of variant 3. */
+    static juce::Font getUnitFont (int sizeVariant, bool flag);
+
+    /** (number, unit): the first two words of a value text split at spaces, each empty when
+        missing; further words are dropped. */
+    static std::pair<juce::String, juce::String> splitValueText (const juce::String& text);
+
     bool showText = true;
     Style style;
     bool useCustomText = false;
+    bool alwaysHighlighted = false;
     juce::String customText;
+    juce::Rectangle<float> captionArea, iconArea, valueArea;
 
 protected:
     juce::String getDragTransactionName() const override { return "NumberParam Slider Drag"; }
+    juce::Point<int> getMacroDotAnchor() const override;
 };
 
 /** The stereo width strip: dragged up and down (90 pixels for the range). */

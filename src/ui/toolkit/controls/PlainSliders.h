@@ -133,16 +133,4 @@ private:
     const CompressorBandMeters* meters = nullptr;
     int bandIndex = -1;
 };
-
-/** The macro page's slider drawing: name and value row, rounded track with its image, a
-    value bar in the pack's second colour and a thumb line in its main colour. */
-struct MacroSlider
-{
-    /** position, minPosition, maxPosition are proportions 0..1; thumbValue the value source's
-        0..1; packColour and packSecondary the current pack's colours. */
-    static void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float position,
-                                  float minPosition, float maxPosition, juce::Slider::SliderStyle, juce::Slider&,
-                                  const juce::Image& trackImage, float thumbValue, juce::Colour packColour,
-                                  juce::Colour packSecondary);
-};
 } // namespace brc

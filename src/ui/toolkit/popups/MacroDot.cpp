@@ -35,6 +35,16 @@ void MacroDot::mouseDown (const juce::MouseEvent&)
     showConfigPopup();
 }
 
+void MacroDot::mouseEnter (const juce::MouseEvent&)
+{
+    show (true);
+}
+
+void MacroDot::mouseExit (const juce::MouseEvent&)
+{
+    hide (true, true);
+}
+
 bool MacroDot::showConfigPopup()
 {
     auto* window = editor != nullptr ? editor->getMainWindow() : nullptr;

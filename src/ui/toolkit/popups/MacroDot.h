@@ -53,6 +53,12 @@ public:
     std::function<void()> onConfigPopupClosed;
 
     void mouseDown (const juce::MouseEvent&) override;
+
+    /** The pointer on the dot keeps it (a pending hide is dropped); leaving it starts the
+        delayed, fading hide. */
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
     const juce::String& getLetter() const noexcept { return letter; }
     bool showsMacro() const noexcept { return mapped; }
 

@@ -1,14 +1,15 @@
-#include "ui/editor/macros/MacroRangeSlider.h"
+#include "ui/editor/macros/MacroSlider.h"
 
 #include "BinaryData.h"
 #include "core/Colours.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/toolkit/looks/Drawable.h"
+#include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
 {
-MacroRangeSlider::MacroRangeSlider (Engine& e, EditorInterface& ed, AudioParam* macro, AudioParam* target)
+MacroSlider::MacroSlider (Engine& e, EditorInterface& ed, AudioParam* macro, AudioParam* target)
     : juce::Slider (juce::Slider::TwoValueHorizontal, juce::Slider::NoTextBox),
       engine (e), editor (ed), startThumb (e), endThumb (e), macroParam (macro), targetParam (target),
       shadowImage (juce::ImageCache::getFromMemory (BinaryData::slider_shadow_3_slice_2x_png,
@@ -22,6 +23,7 @@ MacroRangeSlider::MacroRangeSlider (Engine& e, EditorInterface& ed, AudioParam* 
     for (auto* thumb : { &startThumb, &endThumb })
     {
         thumb->setInterceptsMouseClicks (false, false);
+        thumb->fixedSizeMode = true;
         thumb->drawShadow = true;
         thumb->shadowImage = juce::ImageCache::getFromMemory (BinaryData::handle_shadow_png, BinaryData::handle_shadow_pngSize);
         thumb->setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -35,7 +37,7 @@ MacroRangeSlider::MacroRangeSlider (Engine& e, EditorInterface& ed, AudioParam* 
         macroParam->addListener (this);
 }
 
-MacroRangeSlider::~MacroRangeSlider()
+MacroSlider::~MacroSlider()
 {
     if (macroParam != nullptr)
         macroParam->removeListener (this);
@@ -43,13 +45,13 @@ MacroRangeSlider::~MacroRangeSlider()
     cancelPendingUpdate();
 }
 
-void MacroRangeSlider::handleAsyncUpdate()
+void MacroSlider::handleAsyncUpdate()
 {
     placeThumbs();
     repaint();
 }
 
-void MacroRangeSlider::placeThumbs()
+void MacroSlider::placeThumbs()
 {
     const int w = getWidth();
     const auto colour = Palette::text.interpolatedWith (Palette::control, alpha);
@@ -66,37 +68,78 @@ void MacroRangeSlider::placeThumbs()
     }
 }
 
-void MacroRangeSlider::resized()
+void MacroSlider::resized()
 {
     juce::Slider::resized();
     placeThumbs();
 }
 
-void MacroRangeSlider::paint (juce::Graphics& g)
+void MacroSlider::paint (juce::Graphics& g)
 {
-    const int w = getWidth();
-    g.fillAll (findColour (juce::Slider::backgroundColourId));
-
-    const juce::Rectangle<float> track (8.0f, 12.0f, (float) juce::jmax (0, w - 16), 12.0f);
-    g.setColour (Palette::background);
-    g.fillRoundedRectangle (track, 6.0f);
-    drawThreeSliceImage (g, track.toNearestInt(), shadowImage);
-
-    // A range whose start lies above its end draws from the smaller position.
-    const float startX = thumbX (proportion (getMinValue()), w);
-    const float endX = thumbX (proportion (getMaxValue()), w);
-    g.setColour (MacroDropTarget::packSecondaryColourOrAccent (engine));
-    g.fillRoundedRectangle (juce::jmin (startX, endX), 16.0f, std::abs (endX - startX), 4.0f, 2.0f);
-
-    if (targetParam != nullptr)
-    {
-        const float v = juce::jlimit (0.0f, 1.0f, targetParam->getValue());
-        g.setColour (MacroDropTarget::packColourOrAccent (engine));
-        g.fillRect ((float) (w - 16) * v + 8.0f - 2.0f, 12.0f, 4.0f, 12.0f);
-    }
+    // A range whose start lies above its end draws from the smaller position; without a target
+    // the thumb line has nothing to show.
+    const auto pack = targetParam != nullptr ? MacroDropTarget::packColourOrAccent (engine) : juce::Colours::transparentBlack;
+    const float thumb = targetParam != nullptr ? juce::jlimit (0.0f, 1.0f, targetParam->getValue()) : 0.0f;
+    const auto minPos = (float) proportion (getMinValue()), maxPos = (float) proportion (getMaxValue());
+    drawnMaxPosition = maxPos;
+    drawLinearSlider (g, 0, 0, getWidth(), getHeight(), maxPos, minPos, maxPos, getSliderStyle(), *this, shadowImage, thumb,
+                      pack, MacroDropTarget::packSecondaryColourOrAccent (engine));
 }
 
-void MacroRangeSlider::mouseMove (const juce::MouseEvent& e)
+void MacroSlider::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float position,
+                                    float minPosition, float maxPosition, juce::Slider::SliderStyle style,
+                                    juce::Slider& slider, const juce::Image& trackImage, float thumbValue,
+                                    juce::Colour packColour, juce::Colour packSecondary)
+{
+    g.fillAll (slider.findColour (juce::Slider::backgroundColourId));
+
+    if (style != juce::Slider::LinearHorizontal && style != juce::Slider::TwoValueHorizontal
+        && style != juce::Slider::ThreeValueHorizontal)
+        return;
+
+    if (style == juce::Slider::LinearHorizontal)
+    {
+        const auto f = getFont (14);
+        const auto T = f.getHeight() + 28.0f;
+        const juce::Rectangle<float> row ((float) x, (float) y + ((float) height - T) * 0.5f, (float) width, f.getHeight());
+        const bool down = slider.isMouseButtonDown (false);
+        g.setColour (down && slider.isEnabled() ? juce::Colours::white : Palette::textDim);
+        g.setFont (f);
+        g.drawText (slider.getName(), row, juce::Justification::left, true);
+
+        if (down)
+            g.drawText (slider.getTextFromValue (slider.getValue()), row, juce::Justification::right, true);
+    }
+
+    const juce::Rectangle<float> track (8.0f, 12.0f, juce::jmax (0.0f, (float) width - 16.0f), 12.0f);
+    g.setColour (Palette::background);
+    g.fillRoundedRectangle (track, 6.0f);
+    drawThreeSliceImage (g, track.toNearestInt(), trackImage);
+
+    const auto L = (float) width - 24.0f;
+    float from = 0.0f, to = 0.0f;
+
+    if (style == juce::Slider::LinearHorizontal)
+    {
+        to = L * position + 12.0f;
+        from = juce::jmin (to, 0.0f);
+    }
+    else
+    {
+        from = L * minPosition + 12.0f;
+        to = L * maxPosition + 12.0f;
+
+        if (from > to)
+            std::swap (from, to);
+    }
+
+    g.setColour (packSecondary);
+    g.fillRoundedRectangle ({ from, 16.0f, to - from, 4.0f }, 2.0f);
+    g.setColour (packColour);
+    g.fillRect (juce::Rectangle<float> (((float) width - 16.0f) * thumbValue + 6.0f, 12.0f, 4.0f, 12.0f));
+}
+
+void MacroSlider::mouseMove (const juce::MouseEvent& e)
 {
     const auto p = e.getEventRelativeTo (this).getPosition();
     const bool inStart = startThumb.getBounds().contains (p);
@@ -127,7 +170,7 @@ void MacroRangeSlider::mouseMove (const juce::MouseEvent& e)
     juce::Slider::mouseMove (e);
 }
 
-void MacroRangeSlider::mouseEnter (const juce::MouseEvent& e)
+void MacroSlider::mouseEnter (const juce::MouseEvent& e)
 {
     if (! helpText.empty())
         editor.showHelpText (helpText, true);
@@ -135,7 +178,7 @@ void MacroRangeSlider::mouseEnter (const juce::MouseEvent& e)
     juce::Slider::mouseEnter (e);
 }
 
-void MacroRangeSlider::mouseExit (const juce::MouseEvent& e)
+void MacroSlider::mouseExit (const juce::MouseEvent& e)
 {
     if (hoverState == 0 || hoverState == 1)
     {
@@ -152,7 +195,7 @@ void MacroRangeSlider::mouseExit (const juce::MouseEvent& e)
     juce::Slider::mouseExit (e);
 }
 
-void MacroRangeSlider::mouseDown (const juce::MouseEvent& e)
+void MacroSlider::mouseDown (const juce::MouseEvent& e)
 {
     if (hoverState == 0 || hoverState == 1)
         (hoverState == 0 ? startThumb : endThumb).setPressed (true);
@@ -170,7 +213,7 @@ void MacroRangeSlider::mouseDown (const juce::MouseEvent& e)
     juce::Slider::mouseDown (e);
 }
 
-void MacroRangeSlider::mouseDrag (const juce::MouseEvent& e)
+void MacroSlider::mouseDrag (const juce::MouseEvent& e)
 {
     if (hoverState != 2)
     {
@@ -185,7 +228,7 @@ void MacroRangeSlider::mouseDrag (const juce::MouseEvent& e)
     setMinAndMaxValues (range.convertFrom0to1 (start), range.convertFrom0to1 (end), juce::sendNotificationAsync);
 }
 
-void MacroRangeSlider::mouseUp (const juce::MouseEvent& e)
+void MacroSlider::mouseUp (const juce::MouseEvent& e)
 {
     if (hoverState == 0 || hoverState == 1)
         (hoverState == 0 ? startThumb : endThumb).setPressed (false);

@@ -9,7 +9,7 @@
 #include "params/ParameterManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroDropTarget.h"
-#include "ui/editor/macros/MacroRangeSlider.h"
+#include "ui/editor/macros/MacroSlider.h"
 #include "ui/editor/macros/MacroDropTargetSlider.h"
 
 namespace
@@ -35,17 +35,44 @@ protected:
 
 TEST_F (MacroSliders, ThumbsCentreOnTheRangeEnds)
 {
-    brc::MacroRangeSlider slider (engine(), editor, param ("macroA"), param (cutoffId));
+    brc::MacroSlider slider (engine(), editor, param ("macroA"), param (cutoffId));
     slider.setBounds (0, 0, 300, 36);
     slider.setMinAndMaxValues (0.2, 0.8, juce::sendNotificationSync);
     EXPECT_EQ (slider.startThumb.getBounds().getCentre(), juce::Point<int> (67, 18));
     EXPECT_EQ (slider.endThumb.getBounds().getCentre(), juce::Point<int> (233, 18));
     EXPECT_EQ (slider.startThumb.getWidth(), 34);
+
+    // At the track's ends the thumbs still draw whole: each draws its 24 px handle box centred
+    // in its 34 px bounds, so the disc's ink along the middle row is symmetric about the range
+    // end (a disc filling the bounds is cut flat at the slider's edges).
+    slider.setMinAndMaxValues (0.0, 1.0, juce::sendNotificationSync);
+    const auto img = orvelle::uitest::renderComponent (slider, 300, 36);
+    const auto inkSpan = [&] (int from, int to)
+    {
+        int first = -1, last = -1;
+        for (int x = from; x < to; ++x)
+            if (orvelle::uitest::isNear (img.getPixelAt (x, 18), brc::Palette::text, 40)
+                || orvelle::uitest::isNear (img.getPixelAt (x, 14), brc::Palette::text, 40))
+            {
+                if (first < 0) first = x;
+                last = x;
+            }
+        return std::make_pair (first, last);
+    };
+    for (auto [centre, span] : { std::make_pair (12, inkSpan (0, 40)), std::make_pair (288, inkSpan (260, 300)) })
+    {
+        SCOPED_TRACE (centre);
+        ASSERT_GE (span.first, 0);
+        EXPECT_GT (span.first, 0);
+        EXPECT_LT (span.second, 299);
+        EXPECT_NEAR ((span.first + span.second) / 2.0, centre, 1.5);
+        EXPECT_LE (span.second - span.first + 1, 24);
+    }
 }
 
 TEST_F (MacroSliders, DraggingTheBarMovesBothEndsAndShrinksAtAnEdge)
 {
-    brc::MacroRangeSlider slider (engine(), editor, param ("macroA"), param (cutoffId));
+    brc::MacroSlider slider (engine(), editor, param ("macroA"), param (cutoffId));
     slider.setBounds (0, 0, 300, 36);
     slider.setMinAndMaxValues (0.2, 0.8, juce::sendNotificationSync);
 
@@ -83,7 +110,7 @@ TEST_F (MacroSliders, TheMarkerFollowsTheTargetWhenTheMacroMoves)
     ASSERT_NE (target, nullptr);
     ASSERT_NE (engine().getMacroManager().addMapping (cutoffId, "macroA"), nullptr);
 
-    brc::MacroRangeSlider slider (engine(), editor, macro, target);
+    brc::MacroSlider slider (engine(), editor, macro, target);
     slider.setMinAndMaxValues (0.3, 0.6, juce::sendNotificationSync); // thumbs away from the track's ends
     const auto colour = brc::MacroDropTarget::packColourOrAccent (engine());
 
@@ -117,9 +144,66 @@ TEST_F (MacroSliders, TheMarkerFollowsTheTargetWhenTheMacroMoves)
     EXPECT_EQ (slider.endThumb.getBounds().getCentre(), juce::Point<int> (178, 18));
 }
 
+TEST_F (MacroSliders, TheDrawingsBarAndThumbAreFixedInPixels)
+{
+    juce::Slider slider (juce::Slider::LinearHorizontal, juce::Slider::NoTextBox);
+    slider.setBounds (0, 0, 200, 40);
+    const auto red = juce::Colour (0xffff0000), blue = juce::Colour (0xff0000ff);
+    using orvelle::uitest::isNear;
+
+    const auto draw = [&] (juce::Slider::SliderStyle style, float position, float minP, float maxP, float thumb)
+    {
+        return orvelle::uitest::paintImage (200, 40, [&] (juce::Graphics& g)
+        { brc::MacroSlider::drawLinearSlider (g, 0, 0, 200, 40, position, minP, maxP, style, slider, {}, thumb, red, blue); });
+    };
+
+    // Linear: the bar runs from the left edge; position 0 ends it at 12, position 1 at 188.
+    auto image = draw (juce::Slider::LinearHorizontal, 0.0f, 0, 0, 0.0f);
+    EXPECT_TRUE (isNear (image.getPixelAt (3, 18), blue, 10));
+    EXPECT_FALSE (isNear (image.getPixelAt (14, 18), blue, 60));
+    EXPECT_TRUE (isNear (image.getPixelAt (7, 14), red, 10)); // thumb 6..10
+    EXPECT_FALSE (isNear (image.getPixelAt (11, 14), red, 60));
+
+    image = draw (juce::Slider::LinearHorizontal, 1.0f, 0, 0, 1.0f);
+    EXPECT_TRUE (isNear (image.getPixelAt (185, 18), blue, 10));
+    EXPECT_TRUE (isNear (image.getPixelAt (192, 14), red, 10)); // thumb at width - 10 .. width - 6
+
+    // Two values: the bar between the proportions, the smaller first; no bar left of it.
+    for (auto [minP, maxP] : { std::pair { 0.25f, 0.75f }, std::pair { 0.75f, 0.25f } })
+    {
+        image = draw (juce::Slider::TwoValueHorizontal, 0.0f, minP, maxP, 0.0f);
+        EXPECT_FALSE (isNear (image.getPixelAt (40, 18), blue, 60)); // left of 176 * 0.25 + 12 = 56
+        EXPECT_TRUE (isNear (image.getPixelAt (100, 18), blue, 10));
+        EXPECT_FALSE (isNear (image.getPixelAt (160, 18), blue, 60)); // right of 144
+    }
+
+    // A vertical style shows only the background.
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colours::green);
+    image = draw (juce::Slider::LinearVertical, 1.0f, 0, 1, 1.0f);
+    EXPECT_TRUE (isNear (image.getPixelAt (100, 18), juce::Colours::green, 4));
+}
+
+TEST_F (MacroSliders, TheRangeSliderPaintsThroughTheDrawing)
+{
+    // The range bar between the thumbs in the pack's second colour, the marker at the target.
+    auto* target = param (cutoffId);
+    target->setValueAndStore (target->convertFrom0to1 (0.9f), brc::ParamChangeSource::typedValue);
+    brc::MacroSlider slider (engine(), editor, param ("macroA"), target);
+    slider.setMinAndMaxValues (0.1, 0.5, juce::sendNotificationSync);
+    slider.startThumb.setVisible (false);
+    slider.endThumb.setVisible (false);
+    const auto img = orvelle::uitest::renderComponent (slider, 300, 36);
+    const auto bar = brc::MacroDropTarget::packSecondaryColourOrAccent (engine());
+    const auto mark = brc::MacroDropTarget::packColourOrAccent (engine());
+    using orvelle::uitest::isNear;
+    EXPECT_TRUE (isNear (img.getPixelAt (100, 18), bar, 12));          // 276 * 0.1 + 12 = 39.6 .. 150
+    EXPECT_FALSE (isNear (img.getPixelAt (200, 18), bar, 12));
+    EXPECT_TRUE (isNear (img.getPixelAt ((int) (284.0f * target->getValue()) + 7, 14), mark, 12));
+}
+
 TEST_F (MacroSliders, WithoutItsParametersTheSliderStillDrawsAndDrags)
 {
-    brc::MacroRangeSlider slider (engine(), editor, nullptr, nullptr);
+    brc::MacroSlider slider (engine(), editor, nullptr, nullptr);
     const auto img = orvelle::uitest::renderComponent (slider, 200, 36);
     EXPECT_GT (orvelle::uitest::countNear (img, img.getBounds(), brc::Palette::background, 4), 100);
     const juce::Point<float> down (100.0f, 18.0f);

@@ -20,14 +20,14 @@ class EditorInterface;
     normalised value; the macro's changes move it. A null macro or target parameter leaves the
     slider drawing and dragging, without marker or listening. Message thread only.
 */
-class MacroRangeSlider : public juce::Slider,
+class MacroSlider : public juce::Slider,
                     public FadingComp,
                     public AudioParam::Listener,
                     private juce::AsyncUpdater
 {
 public:
-    MacroRangeSlider (Engine& engine, EditorInterface& editor, AudioParam* macroParam, AudioParam* targetParam);
-    ~MacroRangeSlider() override;
+    MacroSlider (Engine& engine, EditorInterface& editor, AudioParam* macroParam, AudioParam* targetParam);
+    ~MacroSlider() override;
 
     /** Sizes, places and colours the thumbs from the slider's minimum and maximum. */
     void placeThumbs();
@@ -35,8 +35,22 @@ public:
     /** The thumb centre x for a proportion, for a width: 12 + p * (w - 24). */
     static float thumbX (double proportion, int width) { return 12.0f + (float) proportion * (float) (width - 24); }
 
+    /** Paints through drawLinearSlider, with the range ends as proportions, the target's
+        normalised value as the thumb line, the track image and the current pack colours. */
     void paint (juce::Graphics&) override;
     void resized() override;
+
+    /** The macro slider drawing: the slider's background colour over everything; then, for the
+        horizontal styles only, a name and value row (linear style only: the value while a mouse
+        button is down), the rounded track (8, 12, width - 16, 12) with the track image over it,
+        a value bar 4 px high at y 16 in packSecondary (linear: from the left edge to
+        (width - 24) * position + 12; two- and three-value: between the two proportions, the
+        smaller first) and a 4 x 12 thumb line at (width - 16) * thumbValue + 6 in packColour.
+        Positions are proportions 0..1; the geometry is fixed in pixels from the top-left. */
+    static void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float position,
+                                  float minPosition, float maxPosition, juce::Slider::SliderStyle, juce::Slider&,
+                                  const juce::Image& trackImage, float thumbValue, juce::Colour packColour,
+                                  juce::Colour packSecondary);
     void valueChanged() override { placeThumbs(); }
     void onAlphaChanged() override { placeThumbs(); }
 
@@ -60,6 +74,7 @@ public:
     AudioParam* macroParam;
     AudioParam* targetParam;
     juce::Image shadowImage;
+    float drawnMaxPosition = 1.0f; // the maximum proportion of the last drawing
 
 private:
     void handleAsyncUpdate() override;
