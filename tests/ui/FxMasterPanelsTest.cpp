@@ -421,10 +421,12 @@ TEST_F (MasterPanels, ReverbPanelPlacesTheTopRowAndTheKnobRow)
         EXPECT_LE (c->getBottom(), 51);
         EXPECT_NEAR (c->getBounds().getCentreY(), 25, 1);
     }
+    // The cut fields are 80 px, room for "20.0 kHz"; in this cell, 10 px narrower than the row's
+    // fixed columns, the preset box gives up the difference.
     EXPECT_EQ (reverb.getPresetBox()->getX(), 0);
-    EXPECT_EQ (reverb.getPresetBox()->getWidth(), 150);
+    EXPECT_EQ (reverb.getPresetBox()->getWidth(), 140);
     EXPECT_EQ (reverb.getControl ("High")->getRight(), 336);
-    EXPECT_EQ (reverb.getControl ("Low")->getWidth(), 68);
+    EXPECT_EQ (reverb.getControl ("Low")->getWidth(), 80);
 
     // The knob row is centred in the 176 px band from y 76, Decay first and largest.
     const juce::StringArray order { "Decay", "Room", "Early", "Detune" };
@@ -461,7 +463,7 @@ TEST_F (MasterPanels, CompressorPanelFillsItsTopAreaAndShowsEachBandsLevel)
         ASSERT_NE (threshold, nullptr);
         EXPECT_EQ (threshold->getHeight(), 28);
         EXPECT_EQ (threshold->handleWidth, band == 1 ? 20 : 10);
-        EXPECT_EQ (threshold->getWidth(), juce::roundToInt (ott->topStrip.getWidth()) - 48 - (48 + 12 + 12 + 48 + 12 + 52));
+        EXPECT_EQ (threshold->getWidth(), juce::roundToInt (ott->topStrip.getWidth()) - 48 - (48 + 12 + 12 + 48 + 12 + 62));
     }
     EXPECT_EQ (ott->getPresetBox()->getBounds(),
                juce::Rectangle<int> (0, juce::roundToInt (ott->topStrip.getBottom()) - 48, 150, 40));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include "core/Colours.h"
+#include "core/EmbeddedTypefaces.h"
 #include "core/Engine.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/looks/Drawable.h"
@@ -240,7 +241,8 @@ void ParamKnob::paintKnob (juce::Graphics& g)
     const auto line = rest.removeFromTop (juce::jmin (rest.getHeight(), 12.0f));
     g.setColour (blended (isHoveredOrEditing() ? Palette::text : Palette::textDim));
     g.setFont (getFont (33, compactFonts));
-    g.drawText (getCaption(), line, juce::Justification::centred, false);
+    // A caption wider than the knob is narrowed a little rather than cut.
+    g.drawFittedText (getCaption(), line.toNearestInt(), juce::Justification::centred, 1, 0.8f);
 }
 
 void ParamKnob::resized()
@@ -500,15 +502,58 @@ ParamNumberSlider::ParamNumberSlider (Engine& e, EditorInterface& ed, const juce
     };
 }
 
+juce::Font ParamNumberSlider::getNumberFont() const
+{
+    const int styles[] = { 32, 31, 30, 17 };
+    return juce::isPositiveAndBelow (style, 4) ? getFont (styles[style], compactFonts) : juce::Font();
+}
+
+void ParamNumberSlider::setCaptionLayout (bool shouldDrawCaption)
+{
+    captionLayout = shouldDrawCaption;
+    resized();
+    repaint();
+}
+
 void ParamNumberSlider::resized()
 {
-    valueLabel.setBounds (getLocalBounds());
+    if (! captionLayout || style == 3)
+    {
+        valueArea = getLocalBounds().toFloat();
+        valueLabel.setBounds (getLocalBounds());
+        positionMacroDot();
+        return;
+    }
+
+    // The caption over the number, the block centred vertically.
+    const auto b = getLocalBounds().toFloat();
+    const auto captionFont = getFont (33, compactFonts);
+    const auto captionHeight = captionFont.getHeight();
+    const auto numberHeight = getNumberFont().getHeight();
+    const auto gap = style == 2 ? 3.0f : 1.0f;
+    const auto top = b.getY() + (b.getHeight() - (captionHeight + gap + numberHeight)) / 2.0f;
+    const auto captionWidth = std::ceil (captionFont.getStringWidthFloat (getCaption()));
+
+    captionArea = { b.getX(), top, captionWidth, captionHeight };
+    iconArea = { b.getX() + captionWidth + 2.0f, top, juce::jmax (0.0f, b.getWidth() - captionWidth - 2.0f), captionHeight };
+    valueArea = { b.getX(), top + captionHeight + gap, b.getWidth(), numberHeight };
+
+    const auto labelHeight = valueLabel.getFont().getHeight();
+    valueLabel.setBounds (juce::Rectangle<float> (valueArea.getX(), valueArea.getCentreY() - labelHeight / 2.0f, valueArea.getWidth(),
+                                                  labelHeight).toNearestInt());
     positionMacroDot();
+}
+
+void ParamNumberSlider::mouseDown (const juce::MouseEvent& e)
+{
+    ParamControlBase::mouseDown (e);
+    repaint(); // the caption lights while pressed
 }
 
 void ParamNumberSlider::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
+    repaint();
 
     // A click without a drag types a value.
     if (isBound() && ! e.mouseWasDraggedSinceMouseDown() && e.mods.isLeftButtonDown() && ! e.mods.isCtrlDown())
@@ -531,13 +576,53 @@ juce::Rectangle<int> ParamNumberSlider::getDropHighlightArea (juce::Component* r
 void ParamNumberSlider::paint (juce::Graphics& g)
 {
     // The drop brackets are the main window overlay's (highlightOnEditorOverlay).
+    const auto text = useCustomText ? customText : getTextFromValue (getValue());
+
+    if (! captionLayout || style == 3)
+    {
+        if (! showText)
+            return;
+
+        g.setColour (blended (accent));
+        g.setFont (valueLabel.getFont());
+        g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, false);
+        return;
+    }
+
+    const bool pressed = isEnabled() && isMouseButtonDown();
+    g.setColour (blended (pressed ? Palette::text : Palette::textDim));
+    g.setFont (getFont (33, compactFonts));
+    // A caption wider than the field is narrowed a little rather than cut.
+    const auto captionBox = captionArea.withWidth (juce::jmin (captionArea.getWidth(), (float) getWidth() - captionArea.getX()));
+    g.drawFittedText (getCaption(), captionBox.toNearestInt(), juce::Justification::centredLeft, 1, 0.8f);
+
     if (! showText)
         return;
 
+    const auto numberFont = getNumberFont();
     g.setColour (blended (accent));
-    g.setFont (valueLabel.getFont());
-    const auto text = useCustomText ? customText : getTextFromValue (getValue());
-    g.drawText (text, getLocalBounds(), juce::Justification::centredLeft, false);
+    g.setFont (numberFont);
+
+    if (style == 0)
+    {
+        g.drawText (text, valueArea.toNearestInt(), juce::Justification::topLeft, false);
+        return;
+    }
+
+    // The number large, its unit smaller beside it and raised a little.
+    const auto tokens = juce::StringArray::fromTokens (text, " ", "");
+    const auto number = tokens.size() > 0 ? tokens[0] : juce::String();
+    const auto unit = tokens.size() > 1 ? tokens[1] : juce::String();
+    g.drawText (number, valueArea, juce::Justification::centredLeft, false);
+
+    const auto numberWidth = numberFont.getStringWidthFloat (number);
+    const auto raise = style == 1 ? 1.0f : 4.0f;
+    juce::Font unitFont (EmbeddedTypefaces::getBook (compactFonts ? 1 : 0));
+    unitFont.setHeight (18.0f);
+    g.setFont (unitFont);
+    g.drawText (unit, juce::Rectangle<float> (valueArea.getX() + numberWidth + 2.0f, valueArea.getY() - raise,
+                                              juce::jmax (0.0f, valueArea.getWidth() - numberWidth - 2.0f), valueArea.getHeight()),
+                juce::Justification::bottomLeft, false);
 }
 
 //==============================================================================

@@ -109,7 +109,13 @@ private:
 };
 
 /** The number field: the value text, dragged up and down (120 or 150 pixels for the range);
-    a click types a value. */
+    a click types a value.
+
+    With captionLayout set, the field draws its caption (text style 33, the label text or the
+    parameter's short name) over the number, the two centred as a block: variant 0 shows the
+    value text on one line, variants 1 and 2 the number large with its unit smaller beside it,
+    raised 1 or 4 pixels. Without it only the value text is drawn, for owners that label the
+    field themselves. */
 class ParamNumberSlider : public ParamControlBase
 {
 public:
@@ -118,7 +124,18 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+
+    /** Turns the caption layout on or off (lays out and repaints). */
+    void setCaptionLayout (bool shouldDrawCaption);
+    bool hasCaptionLayout() const noexcept { return captionLayout; }
+
+    /** The number font of the caption layout (the variant's value font at full height). */
+    juce::Font getNumberFont() const;
+
+    /** The caption layout's areas, computed by resized. */
+    juce::Rectangle<float> captionArea, iconArea, valueArea;
 
     /** The main window's overlay frames the field 4 px wider on each side and 2 px taller at top
         and bottom; empty without a component. */
@@ -131,6 +148,9 @@ public:
 
 protected:
     juce::String getDragTransactionName() const override { return "NumberParam Slider Drag"; }
+
+private:
+    bool captionLayout = false;
 };
 
 /** The stereo width strip: dragged up and down (90 pixels for the range). */
