@@ -88,8 +88,15 @@ juce::Rectangle<float> MasterEffectCtrls::topRowArea (float trimRight) const
 namespace
 {
     /** A one-row grid of the given columns (0: 1 fr) and items (null: an empty cell). */
-    void layoutTopRow (juce::Rectangle<float> area, std::initializer_list<int> columns,
-                       std::initializer_list<std::pair<juce::Component*, int>> items)
+    /** A cell of the top row: its component (null: an empty cell), height and bottom margin. */
+    struct TopItem
+    {
+        juce::Component* component;
+        int height;
+        int bottomMargin = 0;
+    };
+
+    void layoutTopRow (juce::Rectangle<float> area, std::initializer_list<int> columns, std::initializer_list<TopItem> items)
     {
         // In a cell narrower than the fixed columns, the first column gives up the difference.
         int fixed = 12 * ((int) columns.size() - 1);
@@ -111,12 +118,14 @@ namespace
         grid.rowGap = juce::Grid::Px (12);
         grid.alignItems = juce::Grid::AlignItems::center;
 
-        for (const auto& [component, height] : items)
+        for (const auto& item : items)
         {
-            if (component == nullptr)
+            if (item.component == nullptr)
                 grid.items.add (juce::GridItem());
             else
-                grid.items.add (juce::GridItem (*component).withHeight ((float) height));
+                grid.items.add (juce::GridItem (*item.component)
+                                    .withHeight ((float) item.height)
+                                    .withMargin (juce::GridItem::Margin (0.0f, 0.0f, (float) item.bottomMargin, 0.0f)));
         }
 
         grid.performLayout (area.toNearestInt());
@@ -465,7 +474,7 @@ void GrainsCtrls::layoutControls()
 {
     layoutTopRow (topRowArea (9.0f), { 150, 0, 60, 42 },
                   { { presetBox.get(), presetHeight }, { nullptr, 0 }, { getControl ("FreezeMod"), presetHeight },
-                    { getControl ("Freeze"), 42 } });
+                    { getControl ("Freeze"), 42, 2 } });
 
     // The retrigger box lies under its caption, as the preset box does.
     if (auto* box = getControl ("FreezeMod"))

@@ -71,13 +71,19 @@ void MasterFX::createControls()
 
 void MasterFX::resized()
 {
-    const bool hasBand = moduleInfo.type != "OTTCompressor";
-    layoutColumn (hasBand ? 204.0f : 0.0f, 66.0f);
+    // The animation's band: its preferred height when it has one, else 204 px; none without an
+    // animation (the compressor, whose band strips start right under the header).
+    float band = 0.0f;
+    if (auto* fxAnimation = dynamic_cast<FXAnimation*> (animation.get()))
+        band = fxAnimation->preferredHeight.value_or (204.0f);
+    else if (animation != nullptr)
+        band = 204.0f;
+    layoutColumn (band, 66.0f);
 
     if (controls != nullptr)
         controls->setBounds (controlsArea.toNearestInt());
     if (animation != nullptr)
-        animation->setBounds (animationArea.toNearestInt());
+        animation->setBounds (animationArea.withTrimmedTop (juce::jmin (8.0f, animationArea.getHeight())).toNearestInt());
 
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;

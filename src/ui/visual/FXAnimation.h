@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace brc
@@ -90,6 +91,10 @@ public:
     const int chainIndex;
     juce::NormalisableRange<float> levelRange { -60.0f, 0.0f };
     float level = 0.0f;
+
+    /** The height a master slot gives the animation's band, when the animation asks for one
+        (none does; the band is then 204 px). */
+    std::optional<float> preferredHeight;
 
 protected:
     /** Asks for a repaint when the values this frame is drawn from (the level, the state the
