@@ -502,6 +502,42 @@ TEST_F (MasterPanels, CompressorPanelFillsItsTopAreaAndShowsEachBandsLevel)
     EXPECT_NEAR (ott->getThreshold (0)->meterMarker, (float) ott->getThreshold (0)->valueToProportionOfLength (-10.0f), 1.0e-4f);
 }
 
+TEST_F (MasterPanels, SlotStacksHeaderAnimationControlsAndSendRow)
+{
+    struct Case
+    {
+        const char* type;
+        bool animated;
+        float controlsTop, controlsHeight, panelColourTop;
+    };
+    // A 600 px slot: header 32, animation band 204 (none for the compressor), sends 66; the panel
+    // colour starts at the slot's height less (offset + controls + sends).
+    const Case cases[] = {
+        { "Reverb", true, 236.0f, 298.0f, 600.0f - (-52.0f + 298.0f + 66.0f) },
+        { "OTTCompressor", false, 32.0f, 502.0f, 600.0f - (-432.0f + 502.0f + 66.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        SetUp();
+        build (c.type);
+        auto& s = slot();
+        s.setBounds (0, 0, cellWidth, 600);
+
+        EXPECT_EQ (s.animation != nullptr, c.animated);
+        if (s.animation != nullptr)
+        {
+            EXPECT_EQ (s.animation->getBounds(), juce::Rectangle<int> (12, 40, cellWidth - 24, 196));
+        }
+        EXPECT_EQ (s.controls->getBounds(),
+                   juce::Rectangle<float> (12.0f, c.controlsTop, (float) cellWidth - 24.0f, c.controlsHeight).toNearestInt());
+        EXPECT_FLOAT_EQ (s.backgroundPath.getBounds().getY(), c.panelColourTop);
+        EXPECT_FLOAT_EQ (s.backgroundPath.getBounds().getWidth(), (float) cellWidth);
+        panel = nullptr;
+    }
+}
+
 TEST_F (MasterPanels, CompressorPanelWithoutItsModuleShowsNoLevel)
 {
     insert ("OTTCompressor");
