@@ -149,7 +149,14 @@ void setChain (brc::Engine& engine, const juce::String& chainId, const juce::Str
         list->removeFx (0);
 
     for (const auto& type : types)
+    {
         list->insertFx (type, -1);
+
+        // The chorus in its adjustable "Clean" mode, so its advanced controls show undimmed.
+        if (type == "Chorus")
+            if (auto* mode = engine.getParam (list->getFXs().back()->getModuleId() + "-Mode"))
+                mode->setValueAndStore (0.0f, brc::ParamChangeSource::presetBinding);
+    }
 }
 } // namespace
 

@@ -592,8 +592,10 @@ void ParamNumberSlider::paint (juce::Graphics& g)
     const bool pressed = isEnabled() && isMouseButtonDown();
     g.setColour (blended (pressed ? Palette::text : Palette::textDim));
     g.setFont (getFont (33, compactFonts));
-    // A caption wider than the field is narrowed a little rather than cut.
-    const auto captionBox = captionArea.withWidth (juce::jmin (captionArea.getWidth(), (float) getWidth() - captionArea.getX()));
+    // A caption wider than the field is narrowed a little rather than cut, and keeps clear of the
+    // field's last few pixels so that it never runs into the caption of a field beside it.
+    const auto captionBox = captionArea.withWidth (
+        juce::jmax (0.0f, juce::jmin (captionArea.getWidth(), (float) getWidth() - captionArea.getX() - captionClearance)));
     g.drawFittedText (getCaption(), captionBox.toNearestInt(), juce::Justification::centredLeft, 1, 0.8f);
 
     if (! showText)

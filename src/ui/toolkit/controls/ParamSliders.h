@@ -137,6 +137,9 @@ public:
     /** The caption layout's areas, computed by resized. */
     juce::Rectangle<float> captionArea, iconArea, valueArea;
 
+    /** The pixels at the field's right edge that a long caption leaves free. */
+    static constexpr float captionClearance = 6.0f;
+
     /** The main window's overlay frames the field 4 px wider on each side and 2 px taller at top
         and bottom; empty without a component. */
     juce::Rectangle<int> getDropHighlightArea (juce::Component* relativeTo) override;
