@@ -30,6 +30,17 @@ namespace
 {
 using namespace standalonetest;
 
+/** The ceiling of the session's waits. The whole app runs beside the test on a machine that may
+    be loaded on every core, and its first minutes do the most work (the factory content, the
+    browser's rows and pictures, the Lab's run), so its waits get a longer ceiling than a unit
+    test's; it is never reached when things work. */
+constexpr int sessionCeilingMilliseconds = 120000;
+
+bool waitUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = sessionCeilingMilliseconds)
+{
+    return orvelle::test::pumpUntil (predicate, timeoutMilliseconds);
+}
+
 constexpr double sampleRate = 48000.0;
 
 /** One showing component, as the app's layout describes it. */
@@ -160,19 +171,19 @@ public:
         if (! app.start())
             return false;
 
-        window = app.waitForWindow ("Orvelle", 30000);
+        window = app.waitForWindow ("Orvelle", sessionCeilingMilliseconds);
 
         // The editor is built and the audio runs once the layout holds the top bar and the
         // sink's file grows.
         return window != 0 && waitFor (ofClass ("brc::TopBar"), 20000).has_value()
-            && orvelle::test::pumpUntil ([this] { return framesNow() > 4800; });
+            && waitUntil ([this] { return framesNow() > 4800; });
     }
 
     /** Closes the window as a window manager's close button does; the exit code. */
     int quit()
     {
         XTestDisplay::get().sendCloseRequest (window);
-        return app.waitForExit (20000);
+        return app.waitForExit (sessionCeilingMilliseconds);
     }
 
     juce::String output() const { return app.readOutput(); }
@@ -184,7 +195,7 @@ public:
         answer.deleteFile();
         hooks.getChildFile ("layout.request").create();
 
-        if (! orvelle::test::pumpUntil ([&] { return answer.existsAsFile(); }))
+        if (! waitUntil ([&] { return answer.existsAsFile(); }))
             return {};
 
         Layout nodes;
@@ -263,11 +274,11 @@ public:
     /** Waits until the component shows, fully opaque and with no fade or slide on it or its
         parents, and stands still: the same bounds in two layouts one after the other (each
         layout is a round trip through the app's message loop). */
-    std::optional<Node> waitFor (const Match& match, int timeoutMs = orvelle::test::waitCeilingMilliseconds)
+    std::optional<Node> waitFor (const Match& match, int timeoutMs = sessionCeilingMilliseconds)
     {
         std::optional<Node> previous, found;
 
-        orvelle::test::pumpUntil ([&]
+        waitUntil ([&]
         {
             const auto now = find (match);
 
@@ -288,13 +299,13 @@ public:
     {
         auto item = waitFor (ofClassWithText ("juce::PopupMenu::HelperClasses::ItemComponent", text));
         const auto seen = juce::Time::getMillisecondCounter();
-        orvelle::test::pumpUntil ([seen] { return juce::Time::getMillisecondCounter() > seen + 300; });
+        waitUntil ([seen] { return juce::Time::getMillisecondCounter() > seen + 300; });
         return item;
     }
 
     bool waitForGone (const Match& match)
     {
-        return orvelle::test::pumpUntil ([&] { return ! find (match).has_value(); });
+        return waitUntil ([&] { return ! find (match).has_value(); });
     }
 
     /** The screen inside the area once the app has drawn all it is going to (a hover's glow or
@@ -303,7 +314,7 @@ public:
     {
         juce::Image settled;
 
-        orvelle::test::pumpUntil ([&]
+        waitUntil ([&]
         {
             const auto first = see (area);
             layout();
@@ -355,7 +366,7 @@ public:
     bool helpShows (juce::Point<int> p, const juce::String& sentence)
     {
         moveTo (p);
-        return orvelle::test::pumpUntil ([&] { return helpSentence() == sentence; });
+        return waitUntil ([&] { return helpSentence() == sentence; });
     }
 
     /** The help bar's sentence for the point: the pointer is moved there, and the app shows a
@@ -372,7 +383,7 @@ public:
         // At least the second round trip; then as soon as the sentence is a new one (a control
         // with the sentence shown before keeps it, and is read at the ceiling).
         layout();
-        orvelle::test::pumpUntil ([&] { now = helpSentence(); return now.isNotEmpty() && now != before; });
+        waitUntil ([&] { now = helpSentence(); return now.isNotEmpty() && now != before; });
         return now;
     }
 
@@ -404,8 +415,8 @@ public:
     void listen (double seconds)
     {
         const auto until = framesNow() + (juce::int64) (seconds * sampleRate);
-        orvelle::test::pumpUntil ([&] { return framesNow() >= until; },
-                                  juce::jmax (orvelle::test::waitCeilingMilliseconds, (int) (seconds * 4000)));
+        waitUntil ([&] { return framesNow() >= until; },
+                                  juce::jmax (sessionCeilingMilliseconds, (int) (seconds * 4000)));
     }
 
     //==========================================================================
@@ -563,7 +574,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         const char* const starter[] = { "Airy Octaves", "Crystal Bells", "Glass Keys" };
         Layout nodes;
         juce::StringArray rows;
-        orvelle::test::pumpUntil ([&]
+        waitUntil ([&]
         {
             nodes = s.layout();
             rows.clear();
@@ -591,7 +602,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (Session::moveTo (onName));
         const auto rowBefore = s.settledLook (glass[0].bounds);
         ASSERT_TRUE (Session::click (onName));
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }))
+        EXPECT_TRUE (waitUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }))
             << "the preset button names the loaded preset, not " << (s.find (ofClass ("brc::PresetButton")) ? s.find (ofClass ("brc::PresetButton"))->text : juce::String());
         EXPECT_GT (imageDifference (rowBefore, s.settledLook (glass[0].bounds)), 1.0) << "the loaded row is marked";
         screenshot (s, "02-browser");
@@ -670,7 +681,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         done.deleteFile();
         s.hooks.getChildFile ("drop.request")
             .replaceWithText (juce::String (lab->centre().x) + " " + juce::String (lab->centre().y) + "\n" + midi.getFullPathName() + "\n");
-        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return done.existsAsFile(); }));
+        ASSERT_TRUE (waitUntil ([&] { return done.existsAsFile(); }));
         EXPECT_EQ (done.loadFileAsString(), "1") << "the Lab page takes the file";
 
         ASSERT_TRUE (s.waitFor (ofClassWithText ("juce::Label", "Success !"), 20000).has_value()) << "the chords are found";
@@ -685,7 +696,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
 
         // The palette written into "My Chords".
         const auto myChords = s.getDataFolder().getChildFile ("Chords/My Chords");
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return myChords.getNumberOfChildFiles (juce::File::findFiles) > 0; }))
+        EXPECT_TRUE (waitUntil ([&] { return myChords.getNumberOfChildFiles (juce::File::findFiles) > 0; }))
             << "the chords are saved as a palette";
 
         // The Lab says the chords are in.
@@ -769,7 +780,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
     {
         SCOPED_TRACE ("arpeggiator");
         std::vector<Node> blackKeys;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        EXPECT_TRUE (waitUntil ([&]
         {
             blackKeys = Session::findAll (s.layout(), ofClass ("brc::PaletteBlackKey"));
             return ! blackKeys.empty() && std::all_of (blackKeys.begin(), blackKeys.end(), [] (const Node& n) { return n.ready(); });
@@ -809,7 +820,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (Session::click (arpKey->bounds.getCentre().translated (0, 8)));
         ASSERT_TRUE (Session::moveTo (away));
         const auto litDifference = imageDifference (offLook, onLook);
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return imageDifference (offLook, Session::see (arpKey->bounds)) < 0.3 * litDifference; }))
+        EXPECT_TRUE (waitUntil ([&] { return imageDifference (offLook, Session::see (arpKey->bounds)) < 0.3 * litDifference; }))
             << "a second press lets the key go (it looks as before, within a third of the lit change)";
         s.listen (1.5);
     }
@@ -841,7 +852,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         // The send of engine A: the slider whose help says so, once the slot's controls have
         // faded in.
         std::vector<Node> sliders;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        EXPECT_TRUE (waitUntil ([&]
         {
             sliders.clear();
             for (const auto& slider : Session::findAll (s.layout(), ofClass ("brc::ParamNumberSlider")))
@@ -916,7 +927,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (runXdotool ({ "type", "--delay", "60", savedName }));
 
         std::vector<Node> after;
-        orvelle::test::pumpUntil ([&]
+        waitUntil ([&]
         {
             after = inDialog();
             return std::any_of (after.begin(), after.end(), [&] (const Node& n) { return n.className == "juce::TextEditor" && n.text == savedName; });
@@ -939,10 +950,10 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
             const auto found = presets.getChildFile ("My Sounds").findChildFiles (juce::File::findFiles, true, savedName + ".preset");
             return found.isEmpty() ? juce::File() : found.getFirst();
         };
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return savedFile() != juce::File(); }))
+        EXPECT_TRUE (waitUntil ([&] { return savedFile() != juce::File(); }))
             << "the preset file is written";
         EXPECT_TRUE (s.waitForGone (named ("SaveAsDialog")));
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }));
+        EXPECT_TRUE (waitUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }));
     }
 
     //==========================================================================
@@ -952,7 +963,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_EQ (s.quit(), 0) << s.output();
         ASSERT_TRUE (s.start()) << s.output();
         EXPECT_FALSE (s.find (named ("IntroSlideshow")).has_value()) << "the intro guide shows only on the first start";
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }))
+        EXPECT_TRUE (waitUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", savedName)).has_value(); }))
             << "the restarted app has the saved preset";
 
         const auto button = s.waitFor (ofClass ("brc::PresetButton"));

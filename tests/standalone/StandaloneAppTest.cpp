@@ -77,7 +77,7 @@ protected:
     static void closeAndWait (LaunchedStandalone& app, unsigned long window)
     {
         XTestDisplay::get().sendCloseRequest (window);
-        EXPECT_EQ (app.waitForExit (15000), 0) << app.readOutput();
+        EXPECT_EQ (app.waitForExit (60000), 0) << app.readOutput();
     }
 
     juce::File home;
@@ -150,7 +150,7 @@ TEST_F (StandaloneAppTest, TerminationSignalSavesLikeClosing)
     ASSERT_NE (window, 0u);
 
     app.sendSignal (SIGTERM);
-    EXPECT_EQ (app.waitForExit (15000), 0) << app.readOutput();
+    EXPECT_EQ (app.waitForExit (60000), 0) << app.readOutput();
 
     const auto values = readSettings (app.getSettingsFile());
     EXPECT_TRUE (values.containsKey ("filterState"));

@@ -101,7 +101,7 @@ public:
 
     /** Waits for a mapped top-level window of the process with the given name that shows its
         content; 0 when none came. */
-    unsigned long waitForWindow (const juce::String& name, int timeoutMs = 30000);
+    unsigned long waitForWindow (const juce::String& name, int timeoutMs = 60000);
 
     /** Mapped windows of the process now. */
     std::vector<unsigned long> getWindows() const;

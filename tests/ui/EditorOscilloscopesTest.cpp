@@ -68,6 +68,7 @@ protected:
     void SetUp() override
     {
         EditorSuite::SetUp();
+        takeTheScreen();
         brc::PluginEditor::setOpenGLAllowed (true);
 
         // Both layers play the analogue oscillator; the host's notes sound as they are.

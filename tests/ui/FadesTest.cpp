@@ -169,6 +169,43 @@ TEST (AnimationTimers, AnimatedValuesClampWrapAndBounce)
     EXPECT_FALSE (v.rising);
 }
 
+TEST (AnimationTimers, AnimatedValueStepsAtTheEndsOfEachMode)
+{
+    struct Case
+    {
+        int mode;
+        bool rising;
+        float duration, position;
+        double step;
+        float expectedPosition;
+        bool expectedRising, resting;
+    };
+
+    // Worked by hand from time = position x duration moved by the step.
+    const Case cases[] = {
+        { 0, true, 0.3f, 0.9f, 0.06, 1.0f, true, true },   // clamp: 0.33 s of 0.3 s stops at the end
+        { 0, true, 0.3f, 1.0f, 0.06, 1.0f, true, true },   // and stays there
+        { 2, true, 1.0f, 0.8f, 0.5, 0.7f, false, false },  // bounce: 1.3 s turns back to 0.7
+        { 2, false, 1.0f, 0.1f, 0.3, 0.2f, true, false },  // -0.2 s turns forward to 0.2
+        { 2, true, 1.0f, 0.5f, 2.0, 0.5f, false, false },  // a step longer than a pass: 2.5 s gives 0.5
+        { 1, true, 2.0f, 0.9f, 0.4, 0.1f, true, false },   // wrap: 2.2 s of 2 s starts again at 0.1
+    };
+
+    for (const auto& c : cases)
+    {
+        brc::AnimatedValue v;
+        v.mode = c.mode;
+        v.rising = c.rising;
+        v.duration = c.duration;
+        v.position = c.position;
+        v.advance (c.step);
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << " from " << c.position << " by " << c.step);
+        EXPECT_NEAR (v.position, c.expectedPosition, 1.0e-5f);
+        EXPECT_EQ (v.rising, c.expectedRising);
+        EXPECT_EQ (v.isResting(), c.resting);
+    }
+}
+
 TEST (AnimationTimers, KeyframeTablesGiveValuesAlongThePosition)
 {
     using Table = std::map<float, float>;

@@ -160,10 +160,22 @@ TEST_F (FxAnimations, SlotsGetTheAnimationOfTheirType)
     EXPECT_TRUE (vintage->isInsertChain);
     EXPECT_EQ (vintage->chainIndex, 1);
 
-    // The animation fills the slot's band, behind the slot's other children.
-    auto& slot = *inserts->getSlots()[0];
-    EXPECT_EQ (vintage->getBounds(), slot.animationArea.toNearestInt());
-    EXPECT_LT (slot.getIndexOfChildComponent (vintage), slot.getIndexOfChildComponent (slot.header.get()));
+    // The animation stands 8 px inside the slot's band, above the type box (84 px high with
+    // one, 116 without), behind the type box and the slot's other children.
+    for (size_t i = 0; i < 3; ++i)
+    {
+        auto& slot = *inserts->getSlots()[i];
+        auto& insert = dynamic_cast<brc::InsertFX&> (slot);
+        const auto band = slot.animationArea;
+        ASSERT_NE (insert.typeBox, nullptr) << i;
+        EXPECT_EQ (slot.animation->getBounds(), juce::Rectangle<float> (band.getX(), band.getY() + 8.0f, band.getWidth(), 84.0f).toNearestInt());
+        EXPECT_LT (slot.getIndexOfChildComponent (slot.animation.get()), slot.getIndexOfChildComponent (insert.typeBox.get()));
+        EXPECT_LT (slot.getIndexOfChildComponent (insert.typeBox.get()), slot.getIndexOfChildComponent (slot.header.get()));
+        EXPECT_LT (slot.getIndexOfChildComponent (insert.amountSlider.get()), slot.getIndexOfChildComponent (slot.animation.get()));
+    }
+    auto tape = panelWith<brc::InsertFX> ("InsertFx-InsertFx0", { "TapeDrive" });
+    auto& tapeSlot = *tape->getSlots()[0];
+    EXPECT_EQ (tapeSlot.animation->getHeight(), 116);
 
     auto masters = panelWith<brc::MasterFX> ("MasterFx-MasterFx0", { "Eq", "OTTCompressor" });
     auto* eq = animationOf<brc::EqAnimation> (*masters, 0);

@@ -421,10 +421,12 @@ TEST_F (MasterPanels, ReverbPanelPlacesTheTopRowAndTheKnobRow)
         EXPECT_LE (c->getBottom(), 51);
         EXPECT_NEAR (c->getBounds().getCentreY(), 25, 1);
     }
+    // The cut fields are 80 px, room for "20.0 kHz"; in this cell, 10 px narrower than the row's
+    // fixed columns, the preset box gives up the difference.
     EXPECT_EQ (reverb.getPresetBox()->getX(), 0);
-    EXPECT_EQ (reverb.getPresetBox()->getWidth(), 150);
+    EXPECT_EQ (reverb.getPresetBox()->getWidth(), 140);
     EXPECT_EQ (reverb.getControl ("High")->getRight(), 336);
-    EXPECT_EQ (reverb.getControl ("Low")->getWidth(), 68);
+    EXPECT_EQ (reverb.getControl ("Low")->getWidth(), 80);
 
     // The knob row is centred in the 176 px band from y 76, Decay first and largest.
     const juce::StringArray order { "Decay", "Room", "Early", "Detune" };
@@ -461,7 +463,7 @@ TEST_F (MasterPanels, CompressorPanelFillsItsTopAreaAndShowsEachBandsLevel)
         ASSERT_NE (threshold, nullptr);
         EXPECT_EQ (threshold->getHeight(), 28);
         EXPECT_EQ (threshold->handleWidth, band == 1 ? 20 : 10);
-        EXPECT_EQ (threshold->getWidth(), juce::roundToInt (ott->topStrip.getWidth()) - 48 - (48 + 12 + 12 + 48 + 12 + 52));
+        EXPECT_EQ (threshold->getWidth(), juce::roundToInt (ott->topStrip.getWidth()) - 48 - (48 + 12 + 12 + 48 + 12 + 62));
     }
     EXPECT_EQ (ott->getPresetBox()->getBounds(),
                juce::Rectangle<int> (0, juce::roundToInt (ott->topStrip.getBottom()) - 48, 150, 40));
@@ -498,6 +500,42 @@ TEST_F (MasterPanels, CompressorPanelFillsItsTopAreaAndShowsEachBandsLevel)
     ott->updateMeters();
     ott->getThreshold (0)->advanceAnimation();
     EXPECT_NEAR (ott->getThreshold (0)->meterMarker, (float) ott->getThreshold (0)->valueToProportionOfLength (-10.0f), 1.0e-4f);
+}
+
+TEST_F (MasterPanels, SlotStacksHeaderAnimationControlsAndSendRow)
+{
+    struct Case
+    {
+        const char* type;
+        bool animated;
+        float controlsTop, controlsHeight, panelColourTop;
+    };
+    // A 600 px slot: header 32, animation band 204 (none for the compressor), sends 66; the panel
+    // colour starts at the slot's height less (offset + controls + sends).
+    const Case cases[] = {
+        { "Reverb", true, 236.0f, 298.0f, 600.0f - (-52.0f + 298.0f + 66.0f) },
+        { "OTTCompressor", false, 32.0f, 502.0f, 600.0f - (-432.0f + 502.0f + 66.0f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type);
+        SetUp();
+        build (c.type);
+        auto& s = slot();
+        s.setBounds (0, 0, cellWidth, 600);
+
+        EXPECT_EQ (s.animation != nullptr, c.animated);
+        if (s.animation != nullptr)
+        {
+            EXPECT_EQ (s.animation->getBounds(), juce::Rectangle<int> (12, 40, cellWidth - 24, 196));
+        }
+        EXPECT_EQ (s.controls->getBounds(),
+                   juce::Rectangle<float> (12.0f, c.controlsTop, (float) cellWidth - 24.0f, c.controlsHeight).toNearestInt());
+        EXPECT_FLOAT_EQ (s.backgroundPath.getBounds().getY(), c.panelColourTop);
+        EXPECT_FLOAT_EQ (s.backgroundPath.getBounds().getWidth(), (float) cellWidth);
+        panel = nullptr;
+    }
 }
 
 TEST_F (MasterPanels, CompressorPanelWithoutItsModuleShowsNoLevel)

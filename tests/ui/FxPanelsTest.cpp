@@ -6,12 +6,15 @@
 #include "dsp/effects/FXManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/fx/FXComboBox.h"
+#include "ui/fx/FXIcons.h"
+#include "ui/fx/FXMenu.h"
 #include "ui/fx/FXPanelInner.h"
 #include "ui/fx/InsertControls.h"
 #include "ui/fx/InsertFX.h"
 #include "ui/fx/MasterFX.h"
 #include "ui/fx/MasterFXsTab.h"
 #include "ui/fx/SoundPanelCallbacks.h"
+#include "ui/toolkit/looks/BRCPopupLNF.h"
 #include "ui/toolkit/popups/MenuItems.h"
 
 #include <thread>
@@ -274,6 +277,67 @@ TEST_F (FxPanels, AddMenuListsTheChainKindsEffectsInOrder)
         menu.buildMenu();
         EXPECT_EQ (menu.getItemTypes(), types);
         EXPECT_EQ (types.size(), (size_t) c.shown.size());
+    }
+}
+
+/** The box around the pixels where two pictures of one size differ (empty when none do). */
+juce::Rectangle<int> differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> box;
+    bool any = false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+            {
+                const juce::Rectangle<int> dot (x, y, 1, 1);
+                box = any ? box.getUnion (dot) : dot;
+                any = true;
+            }
+    return box;
+}
+
+TEST_F (FxPanels, PlainAndIconMenuItemsPutTheirIconsAndTextsInOneColumn)
+{
+    // A menu mixes plain items (drawn by the popup look) and icon items (custom components):
+    // every effect's icon and name must stand where they would in the other kind of item.
+    constexpr int width = 240, height = 48;
+    brc::BRCPopupLNF look (&engine().getPropertyStorage());
+
+    const auto plain = [&] (const juce::String& text, const juce::Drawable* icon) {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        look.drawPopupMenuItem (g, { 0, 0, width, height }, false, true, false, false, false, text, {}, icon, nullptr);
+        return image;
+    };
+    const auto custom = [&] (const juce::String& text, const juce::Drawable* icon) {
+        auto item = brc::FXMenu::makeIconItem (icon, text, look, look.iconSize);
+        item->setSize (width, height);
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        item->paint (g);
+        return image;
+    };
+    const juce::Image blank (juce::Image::ARGB, width, height, true);
+
+    for (const juce::String type : { "Noise", "Waveshaper", "Reverb", "Chorus", "Delay" })
+    {
+        SCOPED_TRACE (type);
+        const auto icon = brc::FXIcons::createEffectIcon (type);
+        ASSERT_NE (icon, nullptr);
+        const juce::String text = "Noise"; // one text, so the ink must match exactly
+
+        const auto plainIcon = differingPixels (plain ({}, icon.get()), blank);
+        const auto customIcon = differingPixels (custom ({}, icon.get()), blank);
+        const auto plainText = differingPixels (plain (text, icon.get()), plain ({}, icon.get()));
+        const auto customText = differingPixels (custom (text, icon.get()), custom ({}, icon.get()));
+
+        ASSERT_FALSE (plainIcon.isEmpty());
+        ASSERT_FALSE (plainText.isEmpty());
+        EXPECT_NEAR (customIcon.getCentreX(), plainIcon.getCentreX(), 1);
+        EXPECT_NEAR (customIcon.getCentreY(), plainIcon.getCentreY(), 1);
+        EXPECT_NEAR (customText.getX(), plainText.getX(), 1);
+        EXPECT_NEAR (customText.getY(), plainText.getY(), 1);
+        EXPECT_NEAR (customText.getHeight(), plainText.getHeight(), 1);
     }
 }
 

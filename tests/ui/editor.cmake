@@ -13,6 +13,7 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenshotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/GlScreenshotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/FxScreenshotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDragTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroSliderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPopupTest.cpp

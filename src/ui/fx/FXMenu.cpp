@@ -37,6 +37,19 @@ namespace
     constexpr int bracketSize = 33;
 } // namespace
 
+std::unique_ptr<AdjustableIconItem> FXMenu::makeIconItem (const juce::Drawable* icon, const juce::String& text,
+                                                          const BRCPopupLNF& look, float drawSize)
+{
+    // A plain item's icon square starts 16 px in (the look's two 8 px insets) and its text 12 px
+    // after the square; the item's own column starts 8 px in.
+    const auto side = look.iconSize * look.scale;
+    auto item = std::make_unique<AdjustableIconItem> (icon, text, side + 8.0f * look.scale, drawSize * look.scale, 0,
+                                                      juce::roundToInt (4.0f * look.scale), 0);
+    item->useCustomColour = true;
+    item->customColour = Palette::textDim;
+    return item;
+}
+
 juce::String FXMenu::getShownName (const juce::String& type)
 {
     for (const auto& e : insertEntries)
@@ -90,17 +103,10 @@ void FXMenu::buildMenu()
         auto icon = FXIcons::createEffectIcon (entry->type);
 
         if (entry->iconSize > 0.0f)
-        {
-            auto item = std::make_unique<AdjustableIconItem> (icon.get(), entry->shown, 32.0f * popupLookAndFeel.scale,
-                                                              juce::roundToInt (entry->iconSize), 0, 0, 0);
-            item->useCustomColour = true;
-            item->customColour = Palette::textDim;
-            menu.addCustomItem (id, std::move (item), nullptr, entry->label);
-        }
+            menu.addCustomItem (id, makeIconItem (icon.get(), entry->shown, popupLookAndFeel, entry->iconSize), nullptr,
+                                entry->label);
         else
-        {
             menu.addItem (id, entry->label, true, false, std::move (icon));
-        }
 
         itemTypes[id] = entry->type;
     }

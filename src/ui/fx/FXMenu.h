@@ -3,6 +3,7 @@
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/looks/BRCPopupLNF.h"
 #include "ui/toolkit/looks/Drawable.h"
+#include "ui/toolkit/popups/MenuItems.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -58,6 +59,12 @@ public:
     /** The shown name of an effect type in the menus ("Crush" for "Crusher", "OTT" for
         "OTTCompressor"); the type itself for others. */
     static juce::String getShownName (const juce::String& type);
+
+    /** An effect's menu item drawn by the item itself, its icon (drawn drawSize pixels wide)
+        centred where the look puts the icon of a plain item and its text where a plain item's
+        text starts, so both kinds line up in one menu. */
+    static std::unique_ptr<AdjustableIconItem> makeIconItem (const juce::Drawable* icon, const juce::String& text,
+                                                             const BRCPopupLNF& look, float drawSize);
 
 private:
     void startHover (bool up);

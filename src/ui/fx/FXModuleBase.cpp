@@ -5,6 +5,7 @@
 #include "dsp/effects/FXList.h"
 #include "dsp/effects/FXManager.h"
 #include "ui/fx/FXIcons.h"
+#include "ui/fx/FXMenu.h"
 #include "ui/toolkit/popups/MenuItems.h"
 
 namespace brc
@@ -15,7 +16,7 @@ namespace
 
     void setUpIconButton (RoundedButton& button, std::unique_ptr<juce::Drawable> icon, std::string_view help)
     {
-        button.buttonStyle = 1;
+        button.buttonStyle = 3;
         button.setIcon (icon.get(), 4);
         button.setPadding (0.0f, 0.0f);
         button.pillShape = true;
@@ -45,12 +46,16 @@ FXModuleBase::FXModuleBase (Engine& e, EditorInterface& ed, ModuleInfo module, F
 
     setUpIconButton (dragButton, FXIcons::createGrip(), "Drag to reorder effects");
     dragButton.setMouseCursor (juce::MouseCursor::DraggingHandCursor);
-    dragButton.addMouseListener (this, false);
+    dragButton.addMouseListener (this, true);
     addAndMakeVisible (dragButton);
 
-    setUpIconButton (removeButton, FXIcons::createCross(), "Remove effect");
+    setUpIconButton (removeButton, FXIcons::createCross(), "Delete this effect");
     removeButton.onClick = [this] { removeEffect(); };
     addAndMakeVisible (removeButton);
+
+    // The handle and the cross dim with the slot while its effect is off.
+    addFadingComp (&dragButton);
+    addFadingComp (&removeButton);
 
     swapMenuLookAndFeel.setHighlightedTextColour (colour);
     swapMenu.setLookAndFeel (&swapMenuLookAndFeel);
@@ -158,9 +163,8 @@ void FXModuleBase::fillSwapMenu (const juce::StringArray& order, const juce::Str
         }
         else
         {
-            auto item = std::make_unique<AdjustableIconItem> (icon.get(), name, 18.0f * swapMenuLookAndFeel.scale,
-                                                              juce::roundToInt (iconSize (name)), 0, 0, 0);
-            swapMenu.addCustomItem (id, std::move (item), nullptr, name);
+            swapMenu.addCustomItem (id, FXMenu::makeIconItem (icon.get(), name, swapMenuLookAndFeel, iconSize (name)), nullptr,
+                                    name);
         }
 
         swapMenuModules[id] = found->second;

@@ -5,6 +5,7 @@
 #include "dsp/effects/EffectFactoryPresets.h"
 #include "dsp/effects/FXList.h"
 #include "dsp/effects/FXManager.h"
+#include "ui/toolkit/looks/TextStyles.h"
 
 #include <set>
 
@@ -101,10 +102,15 @@ void FXPresetBox::resized()
     comboBox.setBounds (getLocalBounds().withTrimmedTop (captionHeight + captionGap));
 }
 
+void FXPresetBox::paintCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> line, float fadeAmount)
+{
+    g.setColour (Palette::textDim.interpolatedWith (Palette::control, juce::jlimit (0.0f, 1.0f, fadeAmount)));
+    g.setFont (getFont (33));
+    g.drawFittedText (text, line, juce::Justification::centredLeft, 1, 0.8f);
+}
+
 void FXPresetBox::paint (juce::Graphics& g)
 {
-    g.setColour (fade (Palette::textDim));
-    g.setFont (juce::Font ((float) captionHeight - 2.0f));
-    g.drawText (caption, getLocalBounds().withHeight (captionHeight), juce::Justification::centredLeft, false);
+    paintCaption (g, caption, getLocalBounds().withHeight (captionHeight), alpha);
 }
 } // namespace brc

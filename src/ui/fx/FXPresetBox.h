@@ -41,8 +41,12 @@ public:
         parameters, storing each value; false when nothing was changed. Opens no transaction. */
     static bool applyPreset (Engine& engine, const ModuleInfo& module, const juce::String& presetName);
 
-    static constexpr int captionHeight = 14;
+    /** The caption's line (text style 33) and its gap to the box. */
+    static constexpr int captionHeight = 19;
     static constexpr int captionGap = 2;
+
+    /** Draws a caption as the preset box does, in the line above a box (faded by amount). */
+    static void paintCaption (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> line, float fadeAmount);
 
     SimpleComboBoxLAF look;
     const ModuleInfo moduleInfo;

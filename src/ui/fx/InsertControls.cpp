@@ -126,6 +126,7 @@ InsertEffectCtrls::InsertEffectCtrls (Engine& e, EditorInterface& ed, ModuleInfo
             case number:
             {
                 auto slider = std::make_unique<ParamNumberSlider> (engine, editor, id, colour, 0);
+                slider->setCaptionLayout (true);
                 slider->helpText = control.help;
                 if (*control.caption != 0)
                     slider->setLabelText (control.caption);
@@ -148,6 +149,7 @@ InsertEffectCtrls::InsertEffectCtrls (Engine& e, EditorInterface& ed, ModuleInfo
             case toggle:
             {
                 auto button = std::make_unique<ToggleButtonSwitch> (engine, id, control.caption, 0);
+                button->trackOnColour = colour;
                 button->helpText = control.help;
                 made = std::move (button);
                 break;
@@ -232,6 +234,18 @@ std::unique_ptr<FXControls> InsertEffectCtrls::create (Engine& e, EditorInterfac
     if (type == "Lazer") return std::make_unique<LazerCtrls> (e, ed, m, c);
     if (type == "Vintage") return std::make_unique<VintageCtrls> (e, ed, m, c);
     return nullptr;
+}
+
+//==============================================================================
+InsertTapeDriveCtrls::InsertTapeDriveCtrls (Engine& e, EditorInterface& ed, ModuleInfo m, const juce::Colour& c) :
+    InsertEffectCtrls (e, ed, std::move (m), c, "TapeDrive")
+{
+    juce::Logger::writeToLog ("InsertTapeDriveCtrls called");
+}
+
+InsertTapeDriveCtrls::~InsertTapeDriveCtrls()
+{
+    juce::Logger::writeToLog ("~InsertTapeDriveCtrls called");
 }
 
 //==============================================================================

@@ -58,13 +58,20 @@ protected:
 
 ORVELLE_INSERT_PANEL (InsertCrusherCtrls, "Crusher")
 ORVELLE_INSERT_PANEL (InsertNoiseCtrls, "Noise")
-ORVELLE_INSERT_PANEL (InsertTapeDriveCtrls, "TapeDrive")
 ORVELLE_INSERT_PANEL (InsertTubeDistortionCtrls, "TubeDistortion")
 ORVELLE_INSERT_PANEL (InsertWaveshaperCtrls, "Waveshaper")
 ORVELLE_INSERT_PANEL (LazerCtrls, "Lazer")
 ORVELLE_INSERT_PANEL (VintageCtrls, "Vintage")
 
 #undef ORVELLE_INSERT_PANEL
+
+/** The tape panel; it notes its making and its end in the log. */
+class InsertTapeDriveCtrls : public InsertEffectCtrls
+{
+public:
+    InsertTapeDriveCtrls (Engine& engine, EditorInterface& editor, ModuleInfo module, const juce::Colour& colour);
+    ~InsertTapeDriveCtrls() override;
+};
 
 /**
     The chorus panel: Rate, Depth and Feedback dim while the mode is one of the fixed flavours

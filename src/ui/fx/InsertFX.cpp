@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "ui/fx/FXIcons.h"
 #include "ui/fx/InsertControls.h"
+#include "ui/toolkit/looks/TextStyles.h"
 #include "ui/toolkit/controls/SafeAsyncCall.h"
 #include "ui/visual/FXAnimation.h"
 
@@ -27,7 +28,12 @@ InsertFX::InsertFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr s
     popupLookAndFeel (&e.getPropertyStorage())
 {
     addAndMakeVisible (extraControlsBackground);
+
+    // The type box's list: no tick column, short rows in text style 25.
     popupLookAndFeel.setHighlightedTextColour (colour);
+    popupLookAndFeel.iconSize = 0.0f;
+    popupLookAndFeel.itemFont = getFont (25);
+    popupLookAndFeel.itemHeight = 32;
     showSwapMenu();
     createControls();
 
@@ -40,6 +46,7 @@ InsertFX::InsertFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr s
     const auto onIcon = FXIcons::createCaretDown();
     const auto offIcon = FXIcons::createSliders();
     extraControlsButton.setIcons (onIcon.get(), 9, offIcon.get(), 7);
+    extraControlsButton.iconOffsets[0] = extraControlsButton.iconOffsets[1] = { 0.0f, 1.0f };
     extraControlsButton.helpText = "Show or hide advanced controls";
     extraControlsButton.onClick = [this] { setExtraControlsVisible (! extraControlsVisible, true); };
     addAndMakeVisible (extraControlsButton);
@@ -124,6 +131,10 @@ void InsertFX::createControls()
         addFadingComp (typeBox.get());
     }
 
+    // Back to front: Amount, the animation, the type box, the header.
+    if (animation != nullptr)
+        animation->toBack();
+
     if (moduleInfo.id.isNotEmpty() && engine.getParam (moduleInfo.id + "-Amount") != nullptr)
     {
         amountSlider = std::make_unique<ParamSlider> (engine, editor, moduleInfo.id + "-Amount", colour);
@@ -138,6 +149,7 @@ void InsertFX::createControls()
     if (moduleInfo.id.isNotEmpty() && engine.getParam (moduleInfo.id + "-Drywet") != nullptr)
     {
         drywetSlider = std::make_unique<ParamNumberSlider> (engine, editor, moduleInfo.id + "-Drywet", colour, 0);
+        drywetSlider->setCaptionLayout (true);
         drywetSlider->helpText = "Mix effect with dry sound";
         addAndMakeVisible (*drywetSlider);
         addFadingComp (drywetSlider.get());
@@ -242,8 +254,12 @@ void InsertFX::resized()
 {
     layoutColumn (132.0f, 52.0f);
     masterRowArea = masterRowArea.withTrimmedBottom (12.0f);
+    // The animation stands 8 px inside its band, above the type box when there is one.
     if (animation != nullptr)
-        animation->setBounds (animationArea.toNearestInt());
+        animation->setBounds (juce::Rectangle<float> (animationArea.getX(), animationArea.getY() + 8.0f, animationArea.getWidth(),
+                                                      juce::jmax (0.0f, juce::jmax (0.0f, animationArea.getHeight() - 16.0f)
+                                                                            - (typeBox != nullptr ? 32.0f : 0.0f)))
+                                  .toNearestInt());
 
     if (amountSlider != nullptr)
         amountSlider->setBounds (controlsArea.toNearestInt());

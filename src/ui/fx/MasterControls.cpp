@@ -44,6 +44,7 @@ ParamNumberSlider* MasterEffectCtrls::addNumber (const juce::String& key, Style 
         return nullptr;
 
     auto slider = std::make_unique<ParamNumberSlider> (engine, editor, id, colour, style);
+    slider->setCaptionLayout (true);
     slider->helpText = help;
     if (caption.isNotEmpty())
         slider->setLabelText (caption);
@@ -87,8 +88,15 @@ juce::Rectangle<float> MasterEffectCtrls::topRowArea (float trimRight) const
 namespace
 {
     /** A one-row grid of the given columns (0: 1 fr) and items (null: an empty cell). */
-    void layoutTopRow (juce::Rectangle<float> area, std::initializer_list<int> columns,
-                       std::initializer_list<std::pair<juce::Component*, int>> items)
+    /** A cell of the top row: its component (null: an empty cell), height and bottom margin. */
+    struct TopItem
+    {
+        juce::Component* component;
+        int height;
+        int bottomMargin = 0;
+    };
+
+    void layoutTopRow (juce::Rectangle<float> area, std::initializer_list<int> columns, std::initializer_list<TopItem> items)
     {
         // In a cell narrower than the fixed columns, the first column gives up the difference.
         int fixed = 12 * ((int) columns.size() - 1);
@@ -110,12 +118,14 @@ namespace
         grid.rowGap = juce::Grid::Px (12);
         grid.alignItems = juce::Grid::AlignItems::center;
 
-        for (const auto& [component, height] : items)
+        for (const auto& item : items)
         {
-            if (component == nullptr)
+            if (item.component == nullptr)
                 grid.items.add (juce::GridItem());
             else
-                grid.items.add (juce::GridItem (*component).withHeight ((float) height));
+                grid.items.add (juce::GridItem (*item.component)
+                                    .withHeight ((float) item.height)
+                                    .withMargin (juce::GridItem::Margin (0.0f, 0.0f, (float) item.bottomMargin, 0.0f)));
         }
 
         grid.performLayout (area.toNearestInt());
@@ -139,6 +149,8 @@ namespace
     }
 
     constexpr std::string_view cutHelp = "Cut lows and highs from effect output";
+    // The cut fields are wide enough for their longest value ("20.0 kHz") in the number font.
+    constexpr int cutFieldWidth = 80;
     constexpr int numberHeight = 40;
     constexpr int presetHeight = FXPresetBox::captionHeight + FXPresetBox::captionGap + 28;
 } // namespace
@@ -180,7 +192,7 @@ ReverbCtrls::ReverbCtrls (Engine& e, EditorInterface& ed, ModuleInfo m, const ju
 
 void ReverbCtrls::layoutControls()
 {
-    layoutTopRow (topRowArea(), { 150, 0, 68, 68 },
+    layoutTopRow (topRowArea(), { 150, 0, cutFieldWidth, cutFieldWidth },
                   { { presetBox.get(), presetHeight }, { nullptr, 0 }, { getControl ("Low"), numberHeight },
                     { getControl ("High"), numberHeight } });
     layoutKnobRow (knobRowArea(), { knobItem (getControl ("Decay"), 100, 148, 16), knobItem (getControl ("Room"), 54, 98, 16),
@@ -210,7 +222,7 @@ ShimmerCtrls::ShimmerCtrls (Engine& e, EditorInterface& ed, ModuleInfo m, const 
 
 void ShimmerCtrls::layoutControls()
 {
-    layoutTopRow (topRowArea(), { 150, 0, 68, 68 },
+    layoutTopRow (topRowArea(), { 150, 0, cutFieldWidth, cutFieldWidth },
                   { { presetBox.get(), presetHeight }, { nullptr, 0 }, { getControl ("Low"), numberHeight },
                     { getControl ("High"), numberHeight } });
     layoutKnobRow (knobRowArea(), { knobItem (getControl ("Decay"), 100, 148, 16), knobItem (getControl ("Input"), 54, 98, 16),
@@ -300,7 +312,7 @@ void DelayCtrls::buttonClicked (juce::Button* button)
 
 void DelayCtrls::layoutControls()
 {
-    layoutTopRow (topRowArea(), { 68, 68, 0, 36, 36 },
+    layoutTopRow (topRowArea(), { cutFieldWidth, cutFieldWidth, 0, 36, 36 },
                   { { getControl ("Low"), numberHeight }, { getControl ("High"), numberHeight }, { nullptr, 0 },
                     { &pingPongButton, 36 }, { &tempoSyncButton, 36 } });
     layoutKnobRow (knobRowArea(), { knobItem (getControl ("DelayTimeMs"), 100, 148, 24), knobItem (getControl ("Feedback"), 64, 110, 0) });
@@ -352,7 +364,9 @@ void EqCtrls::layoutControls()
         juce::GridItem::JustifySelf justify;
     };
     using J = juce::GridItem::JustifySelf;
-    const Cell cells[] = { { "Freq_1", 1, 1, 72, J::start }, { "Freq_2", 1, 2, 72, J::center }, { "Freq_3", 1, 3, 72, J::end },
+    // The frequency fields take their column's width up to 88 px, room for "20.0 kHz".
+    const int freqWidth = juce::jlimit (72, 88, (getWidth() - 48 - 2 * 24) / 3);
+    const Cell cells[] = { { "Freq_1", 1, 1, freqWidth, J::start }, { "Freq_2", 1, 2, freqWidth, J::center }, { "Freq_3", 1, 3, freqWidth, J::end },
                            { "Gain_1", 2, 1, 64, J::start }, { "Gain_2", 2, 2, 64, J::center }, { "Gain_3", 2, 3, 64, J::end } };
 
     for (const auto& cell : cells)
@@ -420,7 +434,6 @@ GrainsCtrls::GrainsCtrls (Engine& e, EditorInterface& ed, ModuleInfo m, const ju
         freezeModLook.popupLook.setHighlightedTextColour (colour);
         freezeModLook.showArrow = false;
         box->comboBox.setLookAndFeel (&freezeModLook);
-        box->setTitle ("Retrig");
         controls["FreezeMod"] = std::move (box);
     }
 
@@ -441,6 +454,16 @@ GrainsCtrls::GrainsCtrls (Engine& e, EditorInterface& ed, ModuleInfo m, const ju
     addFadingComp (&freezeModLook);
 }
 
+void GrainsCtrls::paint (juce::Graphics& g)
+{
+    if (auto* box = getControl ("FreezeMod"))
+    {
+        const auto b = box->getBounds();
+        FXPresetBox::paintCaption (g, "Retrig", { b.getX(), b.getY() - FXPresetBox::captionGap - FXPresetBox::captionHeight,
+                                                  juce::jmax (b.getWidth(), 60), FXPresetBox::captionHeight }, alpha);
+    }
+}
+
 GrainsCtrls::~GrainsCtrls()
 {
     if (auto* box = dynamic_cast<ParamComboBox*> (getControl ("FreezeMod")))
@@ -451,7 +474,11 @@ void GrainsCtrls::layoutControls()
 {
     layoutTopRow (topRowArea (9.0f), { 150, 0, 60, 42 },
                   { { presetBox.get(), presetHeight }, { nullptr, 0 }, { getControl ("FreezeMod"), presetHeight },
-                    { getControl ("Freeze"), 42 } });
+                    { getControl ("Freeze"), 42, 2 } });
+
+    // The retrigger box lies under its caption, as the preset box does.
+    if (auto* box = getControl ("FreezeMod"))
+        box->setBounds (box->getBounds().withTrimmedTop (FXPresetBox::captionHeight + FXPresetBox::captionGap));
 
     juce::FlexBox small;
     small.flexDirection = juce::FlexBox::Direction::row;
@@ -460,17 +487,20 @@ void GrainsCtrls::layoutControls()
     for (const auto* key : { "Density", "Position", "Feedback", "Size" })
         small.items.add (knobItem (getControl (key), 60, 64, 0));
 
-    // The small knobs keep two to a row; in a narrow cell the gaps between the large knobs
-    // close first.
+    // The small knobs keep two to a row; in a cell too narrow for that the gaps between the
+    // large knobs close first (down to 4 px each).
     const auto area = knobRowArea();
-    const bool narrow = area.getWidth() < 100.0f + 24.0f + 64.0f + 32.0f + 4.0f * 60.0f;
+    const auto spare = area.getWidth() - (100.0f + 64.0f + 2.0f * 60.0f);
+    const auto squeeze = juce::jlimit (0.0f, 48.0f, 56.0f - spare);
+    const auto pitchGap = 24.0f - squeeze * 20.0f / 48.0f;
+    const auto reverbGap = 32.0f - squeeze * 28.0f / 48.0f;
 
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;
     row.justifyContent = juce::FlexBox::JustifyContent::spaceBetween;
     row.alignItems = juce::FlexBox::AlignItems::center;
-    row.items.add (knobItem (getControl ("Pitch"), 100, 148, narrow ? 4.0f : 24.0f));
-    row.items.add (knobItem (getControl ("Reverb"), 64, 110, narrow ? 4.0f : 32.0f));
+    row.items.add (knobItem (getControl ("Pitch"), 100, 148, pitchGap));
+    row.items.add (knobItem (getControl ("Reverb"), 64, 110, reverbGap));
     row.items.add (juce::FlexItem (small).withFlex (1.0f).withMinWidth (2.0f * 60.0f).withAlignSelf (juce::FlexItem::AlignSelf::stretch));
     row.performLayout (area);
 }

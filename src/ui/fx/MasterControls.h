@@ -122,6 +122,8 @@ public:
     GrainsCtrls (Engine& engine, EditorInterface& editor, ModuleInfo module, const juce::Colour& colour);
     ~GrainsCtrls() override;
     void layoutControls() override;
+    /** The retrigger box's caption, "Retrig", in the line above it. */
+    void paint (juce::Graphics&) override;
 
     SimpleComboBoxLAF freezeModLook;
 

@@ -45,11 +45,13 @@ void MasterFX::createControls()
         const char* key;
         juce::Colour colour;
         std::string_view help;
+        const char* caption; // empty: the parameter's short name
     };
+    // Both sends' parameters are named "Mix"; their captions say which engine they take.
     const Send sends[] = {
-        { drywetASlider, "DrywetA", Palette::teal, "How much of Engine A goes into this effect" },
-        { drywetBSlider, "DrywetB", Palette::orange, "How much of Engine B goes into this effect" },
-        { outGainSlider, "OutGain", colour, "Effect output volume" },
+        { drywetASlider, "DrywetA", Palette::teal, "How much of Engine A goes into this effect", "Send A" },
+        { drywetBSlider, "DrywetB", Palette::orange, "How much of Engine B goes into this effect", "Send B" },
+        { outGainSlider, "OutGain", colour, "Effect output volume", "" },
     };
 
     for (const auto& send : sends)
@@ -58,6 +60,9 @@ void MasterFX::createControls()
         if (moduleInfo.id.isEmpty() || engine.getParam (id) == nullptr)
             continue;
         send.slider = std::make_unique<ParamNumberSlider> (engine, editor, id, send.colour, 2);
+        send.slider->setCaptionLayout (true);
+        if (*send.caption != 0)
+            send.slider->setLabelText (send.caption);
         send.slider->helpText = send.help;
         addAndMakeVisible (*send.slider);
         addFadingComp (send.slider.get());
@@ -66,21 +71,30 @@ void MasterFX::createControls()
 
 void MasterFX::resized()
 {
-    const bool hasBand = moduleInfo.type != "OTTCompressor";
-    layoutColumn (hasBand ? 204.0f : 0.0f, 66.0f);
+    // The animation's band: its preferred height when it has one, else 204 px; none without an
+    // animation (the compressor, whose band strips start right under the header).
+    float band = 0.0f;
+    if (auto* fxAnimation = dynamic_cast<FXAnimation*> (animation.get()))
+        band = fxAnimation->preferredHeight.value_or (204.0f);
+    else if (animation != nullptr)
+        band = 204.0f;
+    layoutColumn (band, 66.0f);
 
     if (controls != nullptr)
         controls->setBounds (controlsArea.toNearestInt());
     if (animation != nullptr)
-        animation->setBounds (animationArea.toNearestInt());
+        animation->setBounds (animationArea.withTrimmedTop (juce::jmin (8.0f, animationArea.getHeight())).toNearestInt());
 
     juce::FlexBox row;
     row.flexDirection = juce::FlexBox::Direction::row;
-    auto item = [] (ParamNumberSlider* s) { return s != nullptr ? juce::FlexItem (*s).withWidth (76.0f) : juce::FlexItem().withWidth (76.0f); };
-    row.items.add (item (drywetASlider.get()));
-    row.items.add (item (drywetBSlider.get()));
+    auto item = [] (ParamNumberSlider* s, float width) {
+        return s != nullptr ? juce::FlexItem (*s).withWidth (width) : juce::FlexItem().withWidth (width);
+    };
+    row.items.add (item (drywetASlider.get(), 76.0f));
+    row.items.add (item (drywetBSlider.get(), 76.0f));
     row.items.add (juce::FlexItem().withFlex (1.0f));
-    row.items.add (item (outGainSlider.get()));
+    // The output field, at the right edge, is as wide as its longest value ("-60.0 dB") needs.
+    row.items.add (item (outGainSlider.get(), 104.0f));
     row.performLayout (masterRowArea.withHeight (juce::jmax (0.0f, masterRowArea.getHeight() - 12.0f)));
 
     const int n = (int) (backgroundOffset + controlsArea.getHeight() + masterRowArea.getHeight());

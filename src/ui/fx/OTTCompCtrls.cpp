@@ -111,7 +111,8 @@ void OTTCompCtrls::layoutControls()
         strip.items.add (item ("Ratio" + n + "Up").withWidth (48.0f).withHeight (54.0f).withMargin (right));
         strip.items.add (item ("Threshold" + n).withHeight (28.0f).withFlex (1.0f).withMargin (right));
         strip.items.add (item ("Ratio" + n + "Down").withWidth (48.0f).withHeight (54.0f).withMargin (right));
-        strip.items.add (item ("MakeUpGain" + n).withWidth (52.0f).withHeight (54.0f));
+        // The make-up gain is wide enough for "29.0 dB".
+        strip.items.add (item ("MakeUpGain" + n).withWidth (62.0f).withHeight (54.0f));
     }
 
     juce::FlexBox column;

@@ -23,7 +23,7 @@ void DelayAnimation::advanceAnimation()
         level = 0.0f;
 
     updateFromParameters();
-    repaint();
+    repaintIfChanged ({ level, feedback, timeFraction });
 }
 
 void DelayAnimation::updateFromParameters()

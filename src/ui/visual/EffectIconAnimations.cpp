@@ -25,6 +25,16 @@ namespace
         return drawable;
     }
 
+    /** The drawing inside a view box of that size: fitting it fits the box, as an SVG's
+        view box does. */
+    std::unique_ptr<juce::Drawable> inViewBox (std::unique_ptr<juce::Drawable> drawing, float w, float h)
+    {
+        auto composite = std::make_unique<juce::DrawableComposite>();
+        composite->addAndMakeVisible (drawing.release());
+        composite->setBoundingBox (juce::Rectangle<float> (0.0f, 0.0f, w, h));
+        return composite;
+    }
+
     /** An effects pedal in outline on a 32-unit box: body, two knobs, a slider, a footswitch. */
     std::unique_ptr<juce::Drawable> createPedal()
     {
@@ -39,8 +49,7 @@ namespace
         p.startNewSubPath (16.0f, 12.0f);
         p.lineTo (16.0f, 17.0f);
         p.addEllipse (12.5f, 20.5f, 7.0f, 7.0f);
-        auto drawable = strokedPath (p, 1.4f);
-        return drawable;
+        return inViewBox (strokedPath (p, 1.4f), 32.0f, 32.0f);
     }
 
     /** A lightning bolt in a box of the given size. */
@@ -54,8 +63,7 @@ namespace
         p.lineTo (0.95f * w, 0.38f * h);
         p.lineTo (0.55f * w, 0.38f * h);
         p.closeSubPath();
-        auto drawable = filledPath (p);
-        return drawable;
+        return inViewBox (filledPath (p), w, h);
     }
 
     void tint (juce::Drawable& drawable, juce::Colour c)
@@ -67,6 +75,10 @@ namespace
             if (! path->getFill().isInvisible())
                 path->setFill (c);
         }
+
+        for (auto* child : drawable.getChildren())
+            if (auto* inner = dynamic_cast<juce::Drawable*> (child))
+                tint (*inner, c);
     }
 } // namespace
 
@@ -86,7 +98,8 @@ FXPulsingAnimation::FXPulsingAnimation (Engine& e, const ModuleInfo& module, con
 void FXPulsingAnimation::advanceAnimation()
 {
     FXAnimation::advanceAnimation();
-    repaint();
+    layoutIcon();
+    repaintIfChanged ({ level });
 }
 
 juce::Rectangle<float> FXPulsingAnimation::getIconArea() const
@@ -122,7 +135,7 @@ void FXPulsingAnimation::updateColours()
 
 void FXPulsingAnimation::onAlphaChanged()
 {
-    updateColours();
+    layoutIcon();
     repaint();
 }
 
@@ -143,7 +156,8 @@ void VintageAnimation::advanceAnimation()
 {
     FXAnimation::advanceAnimation();
     level *= 1.2f;
-    repaint();
+    layoutIcon();
+    repaintIfChanged ({ level });
 }
 
 //==============================================================================
@@ -167,7 +181,8 @@ TubeAnimation::TubeAnimation (Engine& e, const ModuleInfo& module, const juce::C
 void TubeAnimation::advanceAnimation()
 {
     FXAnimation::advanceAnimation();
-    repaint();
+    layoutIcons();
+    repaintIfChanged ({ level, normalised (amount), normalised (drive) });
 }
 
 juce::Rectangle<float> TubeAnimation::getBoltArea() const
@@ -215,7 +230,7 @@ void TubeAnimation::updateColours()
 
 void TubeAnimation::onAlphaChanged()
 {
-    updateColours();
+    layoutIcons();
     repaint();
 }
 

@@ -12,6 +12,7 @@
 #include "ui/visual/TapeAnimation.h"
 #include "ui/visual/WaveformAnimations.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -119,6 +120,16 @@ void FXAnimation::advanceAnimation()
     }
 
     level = levelFromReadings (a, b, levelRange);
+}
+
+void FXAnimation::repaintIfChanged (std::initializer_list<float> frameInputs)
+{
+    if (lastFrameInputs.size() == frameInputs.size() && std::equal (frameInputs.begin(), frameInputs.end(), lastFrameInputs.begin()))
+        return;
+
+    lastFrameInputs.assign (frameInputs.begin(), frameInputs.end());
+    ++frameRequests;
+    repaint();
 }
 
 void FXAnimation::parentHierarchyChanged()

@@ -6,7 +6,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace brc
 {
@@ -48,6 +51,9 @@ public:
     /** True while the 50 Hz tick runs. */
     bool isTicking() const { return isTimerRunning(); }
 
+    /** How many times a tick found the picture changed and asked for it to be drawn again. */
+    int getFrameRequests() const noexcept { return frameRequests; }
+
     /** True for the ids of the insert chains ("InsertFx..."). */
     static bool isInsertChainId (const juce::String& moduleId);
     /** 1 when the first run of digits starting at the first '0' or '1' of the id is exactly
@@ -86,7 +92,17 @@ public:
     juce::NormalisableRange<float> levelRange { -60.0f, 0.0f };
     float level = 0.0f;
 
+    /** The height a master slot gives the animation's band, when the animation asks for one
+        (none does; the band is then 204 px). */
+    std::optional<float> preferredHeight;
+
 protected:
+    /** Asks for a repaint when the values this frame is drawn from (the level, the state the
+        subclass moved, the parameters it reads when painting) differ from those of the last
+        frame asked for: a picture that does not move is not drawn again. The fade repaints by
+        itself (onAlphaChanged), and so do resizing and showing. */
+    void repaintIfChanged (std::initializer_list<float> frameInputs);
+
     /** For animations that never tick (the EQ display draws on its own timer). */
     bool ticks = true;
     /** Ticks per second while shown. */
@@ -97,6 +113,8 @@ private:
 
     AudioModule* crossfader = nullptr;
     AudioModule* outModule = nullptr;
+    std::vector<float> lastFrameInputs;
+    int frameRequests = 0;
 
     struct Watcher;
     std::unique_ptr<Watcher> watcher;

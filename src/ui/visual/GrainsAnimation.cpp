@@ -113,7 +113,7 @@ void GrainsAnimation::advanceAnimation()
     shapeMasterLevel (drywetA, drywetB);
     followParameters();
     step (1.0f / (float) tickRate);
-    repaint();
+    repaintIfChanged ({ level, density, size, angleOffset, phase, activity });
 }
 
 std::pair<float, float> GrainsAnimation::strokeOf (const Grain& grain) const

@@ -82,7 +82,13 @@ void ParticleAnimation::moveParticles (double dt)
 {
     const auto t = (float) dt;
     smoothedLevel = std::exp (-t / 0.3f) * juce::jmax (level, smoothedLevel);
+
+    // Below this the particles creep less than a hundredth of a pixel a second: they stand.
+    if (smoothedLevel < stillLevel)
+        smoothedLevel = 0.0f;
+
     const auto speed = 3.0f * size * smoothedLevel * smoothedLevel;
+    travelled += speed * t;
 
     const float bounds[3] = { boundX(), halfSize, halfSize };
     for (int i = 0; i < numParticles; ++i)
@@ -96,11 +102,13 @@ void ParticleAnimation::moveParticles (double dt)
             {
                 *p[axis] = -bounds[axis];
                 *d[axis] = -*d[axis];
+                ++heldToRoom;
             }
             else if (*p[axis] > bounds[axis])
             {
                 *p[axis] = bounds[axis];
                 *d[axis] = -*d[axis];
+                ++heldToRoom;
             }
         }
     }
@@ -112,7 +120,7 @@ void ParticleAnimation::advanceAnimation()
     shapeMasterLevel (drywetA, drywetB);
     followSize();
     moveParticles (deltaSeconds);
-    repaint();
+    repaintIfChanged ({ level, lastSizeValue, travelled, (float) heldToRoom });
 }
 
 juce::Colour ParticleAnimation::getParticleColour() const

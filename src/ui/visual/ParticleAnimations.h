@@ -50,6 +50,12 @@ public:
     AudioParam* sizeParam = nullptr;
     float minSize = 0.0f, maxSize = 0.0f, size = 0.0f, halfSize = 0.0f, previousHalfSize = 0.0f;
     float smoothedLevel = 0.0f;
+    /** The smoothed level under which the particles count as standing still. */
+    static constexpr float stillLevel = 1.0e-3f;
+    /** How far the particles have moved in all, px (a frame changes when it grows). */
+    float travelled = 0.0f;
+    /** How often a particle was held to the room's wall (a shrink moves them without travel). */
+    int heldToRoom = 0;
     bool placed = false;
     std::array<Vec, numParticles> positions {}, directions {};
 

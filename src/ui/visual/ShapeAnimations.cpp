@@ -48,7 +48,7 @@ void ChorusAnimation::advanceAnimation()
 {
     step (deltaSeconds);
     FXAnimation::advanceAnimation();
-    repaint();
+    repaintIfChanged ({ level, s, normalised (amount) });
 }
 
 std::pair<juce::Rectangle<float>, juce::Rectangle<float>> ChorusAnimation::getRings() const
@@ -111,7 +111,7 @@ void LazerAnimation::advanceAnimation()
 {
     FXAnimation::advanceAnimation();
     step ((double) (lastTickTime - startTime) * 0.001 + deltaSeconds);
-    repaint();
+    repaintIfChanged ({ level, rotation, maximumLength, lengths[0] });
 }
 
 void LazerAnimation::layoutBeam()
@@ -196,8 +196,15 @@ void NoiseAnimation::advanceAnimation()
 {
     FXAnimation::advanceAnimation();
     level *= 1.2f;
-    shake();
-    repaint();
+
+    // The dots jitter by the level: in silence they stand still.
+    if (level > 0.0f)
+    {
+        shake();
+        ++shakes;
+    }
+
+    repaintIfChanged ({ level, normalised (amount), level > 0.0f ? (float) shakes : 0.0f });
 }
 
 int NoiseAnimation::visiblePoints() const

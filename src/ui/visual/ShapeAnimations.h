@@ -91,6 +91,8 @@ public:
     AudioParam* amount = nullptr;
     std::array<juce::Point<int>, numPoints> points {};
     std::array<juce::Point<int>, numPoints> jitter {};
+    /** How many times the dots were shaken (a frame changes with each). */
+    int shakes = 0;
 
 private:
     double gaussian();

@@ -83,7 +83,9 @@ void TapeAnimation::advanceAnimation()
 {
     FXAnimation::advanceAnimation();
     step (deltaSeconds);
-    repaint();
+    // The reels are drawn over the cassette: a turn or a sway is a new frame.
+    const auto& t = wobbleTransform;
+    repaintIfChanged ({ reelAngle, t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12 });
 }
 
 void TapeAnimation::layoutCassette()

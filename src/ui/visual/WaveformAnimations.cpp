@@ -23,7 +23,9 @@ void CrusherAnimation::advanceAnimation()
 {
     FXAnimation::advanceAnimation();
     pulse.advance (deltaSeconds);
-    repaint();
+    // The pulse shows only while there is sound.
+    repaintIfChanged ({ level, level > 0.0f ? pulse.position : 0.0f, normalised (decimation), normalised (bitmode),
+                        normalised (amount) });
 }
 
 juce::Path CrusherAnimation::makeWave() const
@@ -109,7 +111,8 @@ void WaveshaperAnimation::advanceAnimation()
     const auto p = juce::jmin (band.position, 1.0f);
     triangle = p < 0.5f ? 2.0f * p : 2.0f - 2.0f * p;
     followParameters();
-    repaint();
+    // The bands show only while there is sound.
+    repaintIfChanged ({ level, level > 0.0f ? triangle : 0.0f, (float) lastShape, lastGain, lastAmount });
 }
 
 bool WaveshaperAnimation::updateShapeParams()

@@ -2,7 +2,10 @@
 
 #include "core/PluginProcessor.h"
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace orvelle::edtest
 {
@@ -17,6 +20,24 @@ void EditorSuite::TearDown()
     closeEditor();
     brc::PluginEditor::setOpenGLAllowed (true);
     settle (20);
+
+    if (screenLock >= 0)
+    {
+        ::close (screenLock); // gives the screen to the next test
+        screenLock = -1;
+    }
+}
+
+void EditorSuite::takeTheScreen()
+{
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).retainCharacters ("0123456789");
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvelle-screen-" + display + ".lock");
+    screenLock = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0666);
+    ASSERT_GE (screenLock, 0) << file.getFullPathName();
+
+    // Each grabbing test holds the screen for tens of seconds; a generous ceiling for a queue of them.
+    ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return ::flock (screenLock, LOCK_EX | LOCK_NB) == 0; }, 600000))
+        << "the screen stayed taken";
 }
 
 PluginProcessor& EditorSuite::processor()

@@ -39,7 +39,17 @@ protected:
     /** Removes every setting the editor reads, and turns the intro slideshow off. */
     void clearEditorSettings();
 
+    /** For a test that grabs what the screen shows: waits for its turn on the display and keeps
+        it until the test ends. Every test process of a run shares one virtual display, so
+        another test's window could lie over this one's; the tests that grab the screen take
+        turns through a file lock in the temporary folder (which the processes share, unlike
+        their homes). */
+    void takeTheScreen();
+
     brc::PluginEditor* editorPtr = nullptr;
+
+private:
+    int screenLock = -1;
 };
 
 /** The stack's entries, by name. */

@@ -23,10 +23,7 @@
 #include "ui/visual/BlobView.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <functional>
-#include <sys/file.h>
-#include <unistd.h>
 #include <set>
 
 using namespace orvelle::edtest;
@@ -52,31 +49,11 @@ int countBrightness (const juce::Image& image, juce::Rectangle<int> area, float 
 class GlScreenshots : public EditorSuite
 {
 protected:
-    /** The screen is one for every test process of a run (ctest starts them side by side under
-        one virtual display): a test that grabs it holds this lock (a file lock in the temporary
-        folder, which the test processes share, unlike their homes) while its window is up, so no
-        other grabbing test's window lies over it. */
     void SetUp() override
     {
         EditorSuite::SetUp();
-        const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).retainCharacters ("0123456789");
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getChildFile ("orvelle-gl-screenshots-" + display + ".lock");
-        lockFd = ::open (file.getFullPathName().toRawUTF8(), O_RDWR | O_CREAT, 0666);
-        ASSERT_GE (lockFd, 0) << file.getFullPathName();
-        ASSERT_TRUE (orvelle::test::pumpUntil ([this] { return ::flock (lockFd, LOCK_EX | LOCK_NB) == 0; }, 300000))
-            << "the screen stayed taken";
+        takeTheScreen();
     }
-
-    void TearDown() override
-    {
-        EditorSuite::TearDown();
-
-        if (lockFd >= 0)
-            ::close (lockFd); // releases the lock
-    }
-
-    int lockFd = -1;
 
     /** The editor's area of the screen once every fade has ended and the context has drawn the
         page at least twice since (a frame drawn before the change may still be on screen). */
@@ -144,7 +121,11 @@ TEST_F (GlScreenshots, TheGuideTheSettingsPagesAndAboutAtTheSmallestOneAndTheLar
         {
             const auto picture = editor().getLocalArea (&intro, intro.getImageArea()).toNearestInt();
             const auto textColumn = picture.withWidth (picture.getWidth() * 4 / 10).reduced (picture.getWidth() / 20);
-            const auto lightPage = [&] (const juce::Image& i) { return countBrightness (i, textColumn, -1.0f, 0.8f) > textColumn.getWidth() * textColumn.getHeight() / 10; };
+            const auto lightPage = [&] (const juce::Image& i)
+            {
+                return countBrightness (i, textColumn, -1.0f, 0.8f) > textColumn.getWidth() * textColumn.getHeight() / 10
+                       && countBrightness (i, textColumn, 0.25f, 2.0f) > 40;
+            };
             const auto shot = shoot ("intro-guide-page-" + juce::String (page) + suffix, lightPage);
             EXPECT_GT (countBrightness (shot, textColumn, 0.25f, 2.0f), 40) << "page " << page; // dark ink
             EXPECT_GT (countBrightness (shot, textColumn, -1.0f, 0.8f), textColumn.getWidth() * textColumn.getHeight() / 10) << "page " << page;

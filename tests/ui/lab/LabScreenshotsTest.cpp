@@ -93,6 +93,12 @@ juce::StringArray outside (juce::Component& root, juce::Component& c, juce::Rect
 class LabScreenshots : public EditorSuite
 {
 protected:
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        takeTheScreen();
+    }
+
     juce::Image shoot (const juce::String& name)
     {
         EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;

@@ -113,8 +113,10 @@ void AnimatedValue::advance (double seconds) noexcept
             position -= std::floor (position);
             break;
         case 2:
-            if (position > 1.0f) { position = 2.0f - position; rising = false; }
-            if (position < 0.0f) { position = -position; rising = true; }
+            // Past an end it turns: what overshot is taken back from that end (one pass at most,
+            // however long the step).
+            if (position > 1.0f) { position = 1.0f - std::fmod (position, 1.0f); rising = false; }
+            else if (position < 0.0f) { position = std::fmod (-position, 1.0f); rising = true; }
             position = juce::jlimit (0.0f, 1.0f, position);
             break;
         default:

@@ -251,7 +251,8 @@ void ParamKnob::paintKnob (juce::Graphics& g)
     const auto line = rest.removeFromTop (juce::jmin (rest.getHeight(), 12.0f));
     g.setColour (blended (isHoveredOrEditing() ? Palette::text : Palette::textDim));
     g.setFont (getFont (33, compactFonts));
-    g.drawText (getCaption(), line, juce::Justification::centred, false);
+    // A caption wider than the knob is narrowed a little rather than cut.
+    g.drawFittedText (getCaption(), line.toNearestInt(), juce::Justification::centred, 1, 0.8f);
 }
 
 void ParamKnob::resized()
@@ -538,14 +539,33 @@ std::pair<juce::String, juce::String> ParamNumberSlider::splitValueText (const j
     return { words[0], words[1] };
 }
 
+juce::Font ParamNumberSlider::getNumberFont() const
+{
+    return getValueFont (style, compactFonts);
+}
+
+void ParamNumberSlider::mouseDown (const juce::MouseEvent& e)
+{
+    ParamControlBase::mouseDown (e);
+    repaint(); // the caption lights while pressed
+}
+
+void ParamNumberSlider::setCaptionLayout (bool shouldDrawCaption)
+{
+    captionLayout = shouldDrawCaption;
+    resized();
+    repaint();
+}
+
 void ParamNumberSlider::resized()
 {
     const auto b = getLocalBounds().toFloat();
     const auto valueFont = getValueFont (style, compactFonts);
 
-    if (style == 3)
+    if (style == 3 || ! captionLayout)
     {
         valueArea = b;
+        captionArea = iconArea = {};
     }
     else
     {
@@ -576,6 +596,7 @@ juce::Point<int> ParamNumberSlider::getMacroDotAnchor() const
 void ParamNumberSlider::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
+    repaint();
 
     // A click without a drag types a value.
     if (isBound() && ! e.mouseWasDraggedSinceMouseDown() && e.mods.isLeftButtonDown() && ! e.mods.isCtrlDown())
@@ -600,11 +621,19 @@ void ParamNumberSlider::paint (juce::Graphics& g)
     // The drop brackets are the main window overlay's (highlightOnEditorOverlay).
     const bool lit = (alwaysHighlighted || isMouseButtonDown (false)) && isEnabled();
 
-    if (style != 3)
+    if (style != 3 && captionLayout)
     {
         g.setColour (blended (lit ? Palette::text : Palette::textDim));
         g.setFont (getFont (33, compactFonts));
-        g.drawText (getCaption(), captionArea, juce::Justification::centredLeft, false);
+        // A caption wider than the field is narrowed a little rather than cut, and keeps clear of
+        // the field's last few pixels so that it never runs into the caption of a field beside it.
+        const auto room = (float) getWidth() - captionArea.getX() - captionClearance;
+
+        if (captionArea.getWidth() <= room)
+            g.drawText (getCaption(), captionArea, juce::Justification::centredLeft, false);
+        else
+            g.drawFittedText (getCaption(), captionArea.withWidth (juce::jmax (0.0f, room)).toNearestInt(),
+                              juce::Justification::centredLeft, 1, 0.8f);
     }
 
     if (! showText)

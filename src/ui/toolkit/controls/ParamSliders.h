@@ -125,6 +125,9 @@ private:
     caption. The caption (text style 33) is the label text, else the parameter's short name, in
     the text colour while highlighted (a mouse button down on the field, or alwaysHighlighted)
     and dim otherwise; the number and unit are in the accent colour.
+
+    An owner that labels the field itself turns the caption off (setCaptionLayout (false)): the
+    value text then fills the field.
 */
 class ParamNumberSlider : public ParamControlBase
 {
@@ -134,7 +137,21 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+
+    /** Turns the caption layout on or off (lays out and repaints). */
+    void setCaptionLayout (bool shouldDrawCaption);
+    bool hasCaptionLayout() const noexcept { return captionLayout; }
+
+    /** The number font of the caption layout (the variant's value font at full height). */
+    juce::Font getNumberFont() const;
+
+    /** The caption layout's areas, computed by resized. */
+    juce::Rectangle<float> captionArea, iconArea, valueArea;
+
+    /** The pixels at the field's right edge that a long caption leaves free. */
+    static constexpr float captionClearance = 6.0f;
 
     /** The main window's overlay frames the field 4 px wider on each side and 2 px taller at top
         and bottom; empty without a component. */
@@ -156,11 +173,13 @@ public:
     bool useCustomText = false;
     bool alwaysHighlighted = false;
     juce::String customText;
-    juce::Rectangle<float> captionArea, iconArea, valueArea;
 
 protected:
     juce::String getDragTransactionName() const override { return "NumberParam Slider Drag"; }
     juce::Point<int> getMacroDotAnchor() const override;
+
+private:
+    bool captionLayout = true;
 };
 
 /** The stereo width strip: dragged up and down (90 pixels for the range). */

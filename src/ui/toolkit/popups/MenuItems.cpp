@@ -15,11 +15,11 @@ constexpr const char* badgeSvg =
 } // namespace
 
 AdjustableIconItem::AdjustableIconItem (const juce::Drawable* iconToCopy, const juce::String& itemText,
-                                        float columnWidth, int drawSize, int extra, int offsetX, int offsetY)
+                                        float columnWidth, float drawSize, int extra, int offsetX, int offsetY)
     : juce::PopupMenu::CustomComponent (true),
       text (itemText),
       iconColumnWidth (columnWidth),
-      iconDrawSize ((float) drawSize),
+      iconDrawSize (drawSize),
       extraWidth (extra),
       iconOffsetX ((float) offsetX),
       iconOffsetY ((float) offsetY),

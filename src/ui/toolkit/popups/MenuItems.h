@@ -14,7 +14,7 @@ class AdjustableIconItem : public juce::PopupMenu::CustomComponent
 {
 public:
     /** The icon is copied. extraWidth widens the item beyond its icon column and text. */
-    AdjustableIconItem (const juce::Drawable* icon, const juce::String& text, float iconColumnWidth, int iconDrawSize,
+    AdjustableIconItem (const juce::Drawable* icon, const juce::String& text, float iconColumnWidth, float iconDrawSize,
                         int extraWidth, int iconOffsetX, int iconOffsetY);
 
     void getIdealSize (int& idealWidth, int& idealHeight) override;
