@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Orvelle needs.
+# Installs every Debian package that building, testing and running Orvelle needs. amsynth is only
+# a reference load: the performance benchmark (bench/core/HostedLoadBench.cpp) drives its VST2
+# beside ours.
 # Idempotent: when everything is present it prints nothing and exits at once. It also fetches the
 # inference runtime of chord detection into a cache folder (scripts/fetch-onnxruntime.sh).
 set -euo pipefail
@@ -17,6 +19,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils desktop-file-utils
     fonts-inter fonts-dejavu-core fonts-noto-mono
+    amsynth
 )
 
 # Optional: training the transcription networks (tools/training/README.md) runs by hand, never in

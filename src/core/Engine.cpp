@@ -274,6 +274,11 @@ void Engine::prepare (double sampleRate, int blockSize)
 
     graph.prepare (sampleRate, n);
 
+    // Every module starts afresh: nothing rings, so the engine rests until something plays.
+    restHoldSamples = (juce::int64) (sampleRate * restHoldSeconds);
+    quietSamples = restedSamples = 0;
+    resting.store (true, std::memory_order_relaxed);
+
     for (int i = 0; i < VisualizerPrograms::numOscilloscopes; ++i)
     {
         auto& scope = visualizerPrograms->getOscilloscope (i);
@@ -297,6 +302,9 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
     if (! renderLock.isLocked() || len <= 0)
         return;
 
+    if (keepResting (len))
+        return;
+
     renderBuffer.clear();
     renderEvents.clear();
     renderEvents.appendAll (events);
@@ -317,6 +325,7 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
 
     pushScopes (len, sounding);
     graph.renderEffectLevels (renderEvents, renderBuffer, len, sounding);
+    followQuiet (len, sounding);
 
     if (output.getNumChannels() == 1)
     {
@@ -331,6 +340,77 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
         if (masterOutRight != nullptr)
             output.copyFrom (1, 0, masterOutRight->buffer, 0, 0, len);
     }
+}
+
+bool Engine::keepResting (int numSamples) noexcept
+{
+    // Both flags are cleared whatever happens next: what they announced is served now.
+    const bool aVoiceStarted = takeVoiceStarted();
+    const bool inputArrived = inputWake.load (std::memory_order_relaxed);
+
+    if (inputArrived)
+        inputWake.store (false, std::memory_order_relaxed);
+
+    if (! resting.load (std::memory_order_relaxed))
+        return false;
+
+    if (! aVoiceStarted && ! inputArrived && restingAllowed.load (std::memory_order_relaxed))
+    {
+        restedSamples += numSamples;
+        return true;
+    }
+
+    // Waking: the modulation sources catch up with the time that passed, so that a free LFO
+    // stands where it would have stood.
+    if (auto* modulation = graph.getModulationLevel())
+        for (auto* group : modulation->getGroups())
+            for (auto* module : group->getModules())
+                module->catchUpRestedSamples (restedSamples);
+
+    restedSamples = quietSamples = 0;
+    resting.store (false, std::memory_order_relaxed);
+    return false;
+}
+
+void Engine::followQuiet (int numSamples, bool anyVoiceSounded) noexcept
+{
+    float peak = restThreshold;
+
+    if (! anyVoiceSounded && masterOutLeft != nullptr && masterOutRight != nullptr)
+    {
+        const auto left = juce::FloatVectorOperations::findMinAndMax (masterOutLeft->buffer.getReadPointer (0), numSamples);
+        const auto right = juce::FloatVectorOperations::findMinAndMax (masterOutRight->buffer.getReadPointer (0), numSamples);
+        peak = juce::jmax (-left.getStart(), left.getEnd(), -right.getStart(), right.getEnd());
+    }
+
+    // NaN counts as sound.
+    if (! (peak < restThreshold) || ! restingAllowed.load (std::memory_order_relaxed))
+    {
+        quietSamples = 0;
+        return;
+    }
+
+    quietSamples += numSamples;
+
+    if (quietSamples >= quietSamplesBeforeRest())
+    {
+        restedSamples = 0;
+        resting.store (true, std::memory_order_relaxed);
+    }
+}
+
+juce::int64 Engine::quietSamplesBeforeRest() const noexcept
+{
+    // The master slots run in series, so their silent gaps add up.
+    juce::int64 needed = restHoldSamples;
+
+    if (auto* master = graph.getMasterFxLevel())
+        for (auto* group : master->getGroups())
+            for (auto* module : group->getModules())
+                if (! module->isDisabled() && module->isActive())
+                    needed += module->getTailGapSamples();
+
+    return needed;
 }
 
 void Engine::pushScopes (int numSamples, bool anyVoiceSounded) noexcept

@@ -87,6 +87,19 @@ public:
         life. */
     virtual bool inactiveStepIsRepeatable() const noexcept { return false; }
 
+    /** The longest stretch, in samples, for which the module's output may stay silent after its
+        input fell silent while it still holds sound that comes out later (a delay line's
+        length, a grain buffer's). The engine stops rendering only after its output has been
+        silent for its hold plus what the master chain's modules answer here. Base: 0. Any
+        thread; never allocates. */
+    virtual int getTailGapSamples() const noexcept { return 0; }
+
+    /** The engine rested (rendered nothing) for numSamples samples and renders again: a module
+        whose state follows the clock (an LFO's phase and sample count) moves on by that much, as
+        if it had run. Called for the modules of the "Modulation" level before the first
+        sub-block after a rest. Base: nothing. Audio thread; no allocation. */
+    virtual void catchUpRestedSamples (juce::int64 numSamples) noexcept { juce::ignoreUnused (numSamples); }
+
     /** Resets per-voice state when a voice starts. Base: nothing. */
     virtual void voiceReset() {}
 

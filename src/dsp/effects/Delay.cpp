@@ -137,6 +137,11 @@ void Delay::reset()
             out->buffer.clear();
 }
 
+int Delay::getTailGapSamples() const noexcept
+{
+    return linesCapacity (sampleRate);
+}
+
 void Delay::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);

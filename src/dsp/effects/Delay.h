@@ -63,6 +63,9 @@ public:
     /** Bytes held by the lines and buffers after prepare (benchmarks). */
     size_t getMemoryInBytes() const noexcept;
 
+    /** The lines' length: an echo may come that long after the input fell silent. */
+    int getTailGapSamples() const noexcept override;
+
     /** The delay in samples a stream's left line is heading for (tests). */
     float getTargetDelaySamples (int stream) const noexcept { return streams[(size_t) stream].time.getTargetValue(); }
 
