@@ -6,6 +6,7 @@
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
 #include "core/SettingsManager.h"
+#include "core/WorkingMemory.h"
 #include "dsp/effects/EffectFactoryPresets.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
@@ -160,6 +161,11 @@ void Engine::init (PluginProcessor& processorToUse)
     cacheKeyParameters();
     wiring::setDefaultChannelOffsets (graph);
 
+    // After the layer switches became the voice modules' enable parameters: they tell which
+    // modules are in use.
+    workingMemory = std::make_unique<WorkingMemorySteward> (graph, processorToUse.getCallbackLock());
+    workingMemory->prepare();
+
     // Until the processor prepares the engine, a render still finds a bus of the usual size.
     renderBuffer.setSize (4, maxSubBlock);
 
@@ -274,10 +280,13 @@ void Engine::prepare (double sampleRate, int blockSize)
 
     graph.prepare (sampleRate, n);
 
-    // Every module starts afresh: nothing rings, so the engine rests until something plays.
+    if (workingMemory != nullptr)
+        workingMemory->prepare();
+
+    // The engine renders again from here and rests once the hold has passed in silence.
     restHoldSamples = (juce::int64) (sampleRate * restHoldSeconds);
     quietSamples = restedSamples = 0;
-    resting.store (true, std::memory_order_relaxed);
+    resting.store (false, std::memory_order_relaxed);
 
     for (int i = 0; i < VisualizerPrograms::numOscilloscopes; ++i)
     {
@@ -548,6 +557,10 @@ void Engine::onMonopolyChanged (int layer, int source)
     {
         setMonoMode (-1, false);
     }
+
+    // Mono mode disables the modules of a layer in some voices: their memory follows.
+    if (workingMemory != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        workingMemory->scheduleReconcile();
 }
 
 void Engine::valueChanged (juce::Value& value)

@@ -26,6 +26,7 @@ class ChordExtraction;
 class ChordManager;
 class FXManager;
 class FXManagerEffects;
+class WorkingMemorySteward;
 class FilterResponseManager;
 class InstrumentManager;
 class InstrumentLibraryLink;
@@ -120,7 +121,7 @@ public:
         modules may hold (a delay line): renderSubBlock then renders nothing at all (modulation,
         voices, chains, oscilloscopes) and leaves its output clear. A started voice, or audio at
         the processor's input, wakes it for that very sub-block; the modulation sources then
-        catch up with the time that passed. It rests from every prepare. Any thread. */
+        catch up with the time that passed. Every prepare starts it rendering. Any thread. */
     bool isResting() const noexcept { return resting.load (std::memory_order_relaxed); }
 
     /** Audio arrived at the processor's input: the next sub-block renders. Audio thread. */
@@ -311,6 +312,7 @@ private:
     Output* masterOutLeft = nullptr;
     Output* masterOutRight = nullptr;
     AudioGraph graph;
+    std::unique_ptr<WorkingMemorySteward> workingMemory; // goes before the graph it follows
     PluginProcessor* const processor;
     BrcKeyboardState keyboardState;
     juce::AudioBuffer<float> renderBuffer;

@@ -50,6 +50,8 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
 {
     allInactiveStepsRepeatable = allInactiveStepsRepeatable && module->inactiveStepIsRepeatable();
     inactiveStepDone = false;
+    moduleInactiveStepRepeatable.push_back (module->inactiveStepIsRepeatable() ? 1 : 0);
+    moduleInactiveStepDone.push_back (0);
     return modules.add (module.release());
 }
 
@@ -66,12 +68,56 @@ void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& 
 {
     inactiveStepDone = false;
 
-    for (auto* module : modules)
+    const int count = modules.size();
+    const auto* repeatable = moduleInactiveStepRepeatable.data();
+    auto* done = moduleInactiveStepDone.data();
+
+    for (int i = 0; i < count; ++i)
     {
+        auto* module = modules.getUnchecked (i);
+
         if (! module->isActive() || module->isDisabled())
+        {
+            if (repeatable[i] != 0 && done[i] != 0)
+                continue;
+
             module->processInactive (numSamples, buffer);
+            done[i] = 1;
+        }
         else
+        {
             module->processBlock (events, buffer, numSamples);
+            done[i] = 0;
+        }
+    }
+}
+
+void AudioGraph::Group::processOnly (const int* moduleIndices, int count, EventBuffer& events,
+                                     juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    inactiveStepDone = false;
+
+    for (int k = 0; k < count; ++k)
+    {
+        const int i = moduleIndices[k];
+        auto* module = modules[i];
+
+        if (module == nullptr)
+            continue;
+
+        if (! module->isActive() || module->isDisabled())
+        {
+            if (moduleInactiveStepRepeatable[(size_t) i] != 0 && moduleInactiveStepDone[(size_t) i] != 0)
+                continue;
+
+            module->processInactive (numSamples, buffer);
+            moduleInactiveStepDone[(size_t) i] = 1;
+        }
+        else
+        {
+            module->processBlock (events, buffer, numSamples);
+            moduleInactiveStepDone[(size_t) i] = 0;
+        }
     }
 }
 
@@ -83,6 +129,7 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
     for (auto* module : modules)
         module->processInactive (numSamples, buffer);
 
+    std::fill (moduleInactiveStepDone.begin(), moduleInactiveStepDone.end(), (std::uint8_t) 1);
     inactiveStepDone = true;
 }
 

@@ -2,6 +2,8 @@
 
 #include "graph/AudioModule.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,9 +45,16 @@ public:
         AudioModule* getModule (const juce::String& instanceName) const noexcept;
 
         /** Renders one sub-block of the group: each module in order gets processInactive when
-            isActive answers false or its disabled flag is set, else processBlock. A voice renders
-            its own group with this. Audio thread; no lock, no allocation. */
+            isActive answers false or its disabled flag is set, else processBlock. A module whose
+            inactive step is repeatable and whose last step was that one is passed over: its
+            outputs are clear already. A voice renders its own group with this. Audio thread; no
+            lock, no allocation. */
         void process (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
+
+        /** Renders only the modules at the given indices (ascending), each as process would;
+            the others are left as they are. Audio thread; no lock, no allocation. */
+        void processOnly (const int* moduleIndices, int count, EventBuffer& events, juce::AudioBuffer<float>& buffer,
+                          int numSamples);
 
         /** processInactive on every module in order (a level that is skipped this sub-block).
             When every module's inactive step is repeatable, a group whose last step was this one
@@ -54,11 +63,20 @@ public:
 
         /** Makes the next processInactive run in full (after something outside the render wrote
             a module's outputs). Audio thread, or while the render lock is held. */
-        void forgetInactiveStep() noexcept { inactiveStepDone = false; }
+        void forgetInactiveStep() noexcept
+        {
+            inactiveStepDone = false;
+            std::fill (moduleInactiveStepDone.begin(), moduleInactiveStepDone.end(), (std::uint8_t) 0);
+        }
 
     private:
         const juce::String name;
         juce::OwnedArray<AudioModule> modules;
+
+        // Per module, in module order: whether its inactive step is repeatable, and whether its
+        // last step was the inactive one.
+        std::vector<std::uint8_t> moduleInactiveStepRepeatable;
+        std::vector<std::uint8_t> moduleInactiveStepDone;
         bool allInactiveStepsRepeatable = true;
         bool inactiveStepDone = false;
 

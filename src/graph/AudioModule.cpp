@@ -69,42 +69,71 @@ float* AudioModule::valuePointer (const juce::String&)
     return nullptr;
 }
 
-void AudioModule::sumInputs (int numSamples) noexcept
+void AudioModule::rebuildSummingPlan()
 {
-    jassert (numSamples <= Node::maxBlockSize);
+    summedInputs.clear();
+    summedCables.clear();
 
     for (auto* input : inputs)
     {
         const int numCables = input->cables.size();
+        input->inPlace = nullptr;
 
         if (numCables == 0)
             continue;
 
-        auto& target = input->buffer;
-        bool written = false;
+        summedInputs.push_back ({ input, (int) summedCables.size(), numCables, inputsInPlace && numCables == 1 });
 
-        for (int i = 0; i < numCables; ++i)
+        for (auto* cable : input->cables)
+            summedCables.push_back ({ &cable->gain, &cable->source->buffer, cable->source->buffer.getReadPointer (0) });
+    }
+}
+
+void AudioModule::sumInputs (int numSamples) noexcept
+{
+    jassert (numSamples <= Node::maxBlockSize);
+
+    const auto* cables = summedCables.data();
+
+    for (const auto& input : summedInputs)
+    {
+        // One cable at gain 1: the module reads the source port itself (cleared mark included).
+        if (input.inPlace)
         {
-            const auto* cable = input->cables.getUnchecked (i);
-            const float g = cable->getGain();
-            const auto& source = cable->source->buffer;
+            const auto& cable = cables[input.firstCable];
+
+            if (cable.gain->load (std::memory_order_relaxed) == 1.0f)
+            {
+                input.input->inPlace = cable.source;
+                continue;
+            }
+
+            input.input->inPlace = nullptr;
+        }
+
+        auto& target = input.input->buffer;
+        float* dest = nullptr;
+
+        for (int i = input.firstCable; i < input.firstCable + input.numCables; ++i)
+        {
+            const auto& cable = cables[i];
+            const float g = cable.gain->load (std::memory_order_relaxed);
 
             // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
             // nothing: most cables of a voice come from modules of the layer's other engines.
-            if (g == 0.0f || source.hasBeenCleared())
+            if (g == 0.0f || cable.source->hasBeenCleared())
                 continue;
 
-            const float* from = source.getReadPointer (0);
-            auto* dest = target.getWritePointer (0);
+            const float* from = cable.sourceSamples;
 
-            if (! written)
+            if (dest == nullptr)
             {
+                dest = target.getWritePointer (0);
+
                 if (g == 1.0f)
                     juce::FloatVectorOperations::copy (dest, from, numSamples);
                 else
                     juce::FloatVectorOperations::copyWithMultiply (dest, from, g, numSamples);
-
-                written = true;
             }
             else if (g == 1.0f)
             {
@@ -118,7 +147,7 @@ void AudioModule::sumInputs (int numSamples) noexcept
 
         // Nothing sounded: the input is zeroed (unless it already was) and carries the mark, so it
         // never keeps last block's samples.
-        if (! written)
+        if (dest == nullptr)
             target.clear();
     }
 }

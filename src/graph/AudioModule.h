@@ -6,6 +6,7 @@
 #include "params/AudioParam.h"
 
 #include <atomic>
+#include <vector>
 
 class EventBuffer;
 
@@ -100,6 +101,42 @@ public:
         sub-block after a rest. Base: nothing. Audio thread; no allocation. */
     virtual void catchUpRestedSamples (juce::int64 numSamples) noexcept { juce::ignoreUnused (numSamples); }
 
+    //==============================================================================
+    /** Working memory on demand. A module whose large memory (delay lines, reverb rings, a
+        stretcher's buffers, an impulse response) is needed only while it is in use answers
+        true here. Made for an engine (see setMemoryOnDemand), such a module then sizes nothing
+        for itself: the engine gives it the memory while wantsWorkingMemory is true and takes it
+        back afterwards through setWorkingMemory, from its prepare or on the message thread
+        under the processor's callback lock, never while the module renders. Until its memory
+        has come, an active module passes its input through (or stays silent, as its class
+        tells). Made without an engine (tests, tools) it holds its memory from its first
+        prepare, as before. Base: false. */
+    virtual bool hasOnDemandMemory() const noexcept { return false; }
+
+    /** Whether the module is in use and wants its memory now. Base: active and not disabled.
+        Message thread. */
+    virtual bool wantsWorkingMemory() { return isActive() && ! isDisabled(); }
+
+    /** Whether the memory is there. Base: true. Any thread. */
+    virtual bool hasWorkingMemory() const noexcept { return true; }
+
+    /** Work that giving the memory needs and that may run while the module renders (decoding
+        shared data): done first, without the lock, whenever the memory is about to come.
+        Message thread. Base: nothing. */
+    virtual void stageWorkingMemory() {}
+
+    /** Allocates (true) or frees (false) the memory for the prepared rate and block size; the
+        memory starts cleared. Never while the module renders; allocates. Base: nothing. */
+    virtual void setWorkingMemory (bool allocated) { juce::ignoreUnused (allocated); }
+
+    /** Adds the parameters whose changes can change wantsWorkingMemory. Base: the enable
+        parameter. Message thread. */
+    virtual void addWorkingMemoryParams (juce::Array<AudioParam*>& params) const
+    {
+        if (auto* param = getEnableParam())
+            params.addIfNotAlreadyThere (param);
+    }
+
     /** Resets per-voice state when a voice starts. Base: nothing. */
     virtual void voiceReset() {}
 
@@ -117,6 +154,16 @@ public:
         the mark) or clears them, never through a pointer kept from an earlier block. Audio
         thread; no lock, no allocation. */
     void sumInputs (int numSamples) noexcept;
+
+    /** Whether the module reads its inputs through Input::samples, so that an input fed by one
+        cable of gain 1 reads its source in place. Set by the module's constructor; a module that
+        writes into an input buffer or reads an input's buffer member must not set it. */
+    bool readsInputsInPlace() const noexcept { return inputsInPlace; }
+
+    /** Lists, input by input, the cables sumInputs reads. Called by an input's cable list when
+        it changes (on the thread that changes it, under the callback lock in a running
+        instance). Allocates. */
+    void rebuildSummingPlan();
 
     /** Creates an input named moduleId + "-" + portName, appends and returns it. Construction
         thread; allocates. */
@@ -160,6 +207,14 @@ public:
     static float readParamValue (const AudioParam& param) noexcept;
 
 protected:
+    /** See readsInputsInPlace. Construction only. */
+    void setReadsInputsInPlace (bool inPlace) noexcept { inputsInPlace = inPlace; }
+
+    /** Whether the working memory comes on demand (see hasOnDemandMemory): set by a
+        constructor that was given an engine. */
+    void setMemoryOnDemand (bool onDemand) noexcept { memoryOnDemand = onDemand; }
+    bool isMemoryOnDemand() const noexcept { return memoryOnDemand; }
+
     const ModuleInfo info;
     juce::OwnedArray<Input> inputs;
     juce::OwnedArray<Output> outputs;
@@ -174,6 +229,26 @@ protected:
     int channelOffset = 0;
 
 private:
+    // The summing plan: the inputs with cables, in input order, each with its run of cables.
+    struct SummedInput
+    {
+        Input* input;
+        int firstCable, numCables;
+        bool inPlace; // one cable, read in place while its gain is 1
+    };
+
+    struct SummedCable
+    {
+        const std::atomic<float>* gain;
+        const juce::AudioBuffer<float>* source;
+        const float* sourceSamples;
+    };
+
+    bool inputsInPlace = false;
+    bool memoryOnDemand = false;
+    std::vector<SummedInput> summedInputs;
+    std::vector<SummedCable> summedCables;
+
     std::atomic<AudioParam*> enableParam { nullptr };
     std::atomic<bool> disabled { false };
 

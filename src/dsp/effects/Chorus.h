@@ -36,6 +36,34 @@ public:
         return out;
     }
 
+    /** numSamples steps of next of every oscillator, without their outputs: the same steps,
+        the oscillators side by side in one loop. */
+    template <size_t N>
+    static void skipAll (const std::array<CoupledSineOscillator*, N>& oscillators, int numSamples) noexcept
+    {
+        std::array<float, N> a {}, b {}, step {};
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            a[k] = oscillators[k]->s1;
+            b[k] = oscillators[k]->s2;
+            step[k] = oscillators[k]->e;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            for (size_t k = 0; k < N; ++k)
+            {
+                a[k] += step[k] * b[k];
+                b[k] -= step[k] * a[k];
+            }
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            oscillators[k]->s1 = a[k];
+            oscillators[k]->s2 = b[k];
+        }
+    }
+
     float s1 = 0.0f, s2 = 1.0f;
 
 private:
@@ -70,6 +98,37 @@ public:
         const double out = step > 0.0 ? (q - previous) / step : 0.0;
         previous = q;
         return (float) out;
+    }
+
+    /** numSamples steps of next of every oscillator at rate hz, without their outputs: the
+        phases move the same way, side by side in one loop, and each parabola is taken once, at
+        the end. */
+    template <size_t N>
+    static void skipAll (const std::array<ParabolicTriangleOscillator*, N>& oscillators, float hz, double sampleRate,
+                         int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        const double step = 2.0 * (double) hz / sampleRate;
+        std::array<double, N> p {};
+
+        for (size_t k = 0; k < N; ++k)
+            p[k] = oscillators[k]->phase;
+
+        for (int i = 0; i < numSamples; ++i)
+            for (size_t k = 0; k < N; ++k)
+            {
+                p[k] += step;
+                if (p[k] >= 1.0)
+                    p[k] -= 2.0;
+            }
+
+        for (size_t k = 0; k < N; ++k)
+        {
+            oscillators[k]->phase = p[k];
+            oscillators[k]->previous = parabola (p[k]);
+        }
     }
 
     double getPhase() const noexcept { return phase; }
@@ -136,6 +195,7 @@ private:
     };
 
     void generateLfos (int n, float x) noexcept;
+    void runLfos (int n, float x, bool keepValues) noexcept;
     void applyModeSettings (int mode) noexcept;
     void clearDelays() noexcept;
     void followModeChange() noexcept;
