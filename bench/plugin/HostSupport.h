@@ -49,7 +49,7 @@ inline bool fileExists (const std::string& path)
 }
 
 /** Gives the process a home, configuration and data folder of its own under /tmp, so neither
-    plug-in reads or writes the user's files. The reference synth is told to play up to 32
+    plug-in reads or writes the user's files, and no display. The reference synth is told to play up to 32
     voices, as ours does; its default configuration would cap it at 16. Returns the folder. */
 inline std::string usePrivateHome()
 {
@@ -59,6 +59,10 @@ inline std::string usePrivateHome()
     ::setenv ("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     ::setenv ("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
     ::setenv ("ORVELLE_DATA_DIR", (home + "/orvelle").c_str(), 1);
+
+    // Neither plug-in opens a window. A display where no server runs keeps JUCE's X connection
+    // (which falls back to ":0.0" without one) off a server that may end under the benchmark.
+    ::setenv ("DISPLAY", ":9873", 1);
     ::mkdir ((home + "/.config").c_str(), 0700);
     ::mkdir ((home + "/.local").c_str(), 0700);
     ::mkdir ((home + "/.local/share").c_str(), 0700);

@@ -50,9 +50,69 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
 {
     allInactiveStepsRepeatable = allInactiveStepsRepeatable && module->inactiveStepIsRepeatable();
     inactiveStepDone = false;
-    moduleInactiveStepRepeatable.push_back (module->inactiveStepIsRepeatable() ? 1 : 0);
-    moduleInactiveStepDone.push_back (0);
+
+    auto& slot = slots.emplace_back();
+    slotOf.push_back (&slot);
+    slot.repeatable = module->inactiveStepIsRepeatable();
+    module->keepDisabledFlagIn (slot.disabled);
+    activityGeneration = ~0u;
     return modules.add (module.release());
+}
+
+void AudioGraph::Group::refreshActivity() noexcept
+{
+    activityGeneration = AudioModule::getActivityGeneration();
+
+    for (int i = 0; i < modules.size(); ++i)
+    {
+        auto* module = modules.getUnchecked (i);
+        auto& slot = *slotOf[(size_t) i];
+        slot.activity = module->getDeclaredActivity();
+        slot.enable = module->getEnableParam();
+        slot.onSwitch = module->getActivitySwitch();
+    }
+}
+
+bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot, int index) noexcept
+{
+    switch (slot.activity)
+    {
+        case AudioModule::ActivityRule::always:
+            return true;
+
+        case AudioModule::ActivityRule::base:
+            return slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f;
+
+        case AudioModule::ActivityRule::switched:
+            return (slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f)
+                   && AudioModule::readParamValue (*slot.onSwitch) == 1.0f;
+
+        case AudioModule::ActivityRule::asked:
+            break;
+    }
+
+    return modules.getUnchecked (index)->isActive();
+}
+
+void AudioGraph::Group::run (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    auto& slot = *slotOf[(size_t) index];
+
+    if (! isModuleActive (slot, index) || slot.disabled.load (std::memory_order_relaxed))
+    {
+        // A repeatable inactive step that already ran is not run again: the module is not even
+        // reached.
+        if (slot.repeatable && slot.inactiveStepDone)
+            return;
+
+        modules.getUnchecked (index)->processInactive (numSamples, buffer);
+        slot.inactiveStepDone = true;
+    }
+    else
+    {
+        modules.getUnchecked (index)->processBlock (events, buffer, numSamples);
+        slot.inactiveStepDone = false;
+    }
 }
 
 AudioModule* AudioGraph::Group::getModule (const juce::String& instanceName) const noexcept
@@ -68,28 +128,13 @@ void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& 
 {
     inactiveStepDone = false;
 
+    if (activityGeneration != AudioModule::getActivityGeneration())
+        refreshActivity();
+
     const int count = modules.size();
-    const auto* repeatable = moduleInactiveStepRepeatable.data();
-    auto* done = moduleInactiveStepDone.data();
 
     for (int i = 0; i < count; ++i)
-    {
-        auto* module = modules.getUnchecked (i);
-
-        if (! module->isActive() || module->isDisabled())
-        {
-            if (repeatable[i] != 0 && done[i] != 0)
-                continue;
-
-            module->processInactive (numSamples, buffer);
-            done[i] = 1;
-        }
-        else
-        {
-            module->processBlock (events, buffer, numSamples);
-            done[i] = 0;
-        }
-    }
+        run (i, events, buffer, numSamples);
 }
 
 void AudioGraph::Group::processOnly (const int* moduleIndices, int count, EventBuffer& events,
@@ -97,28 +142,12 @@ void AudioGraph::Group::processOnly (const int* moduleIndices, int count, EventB
 {
     inactiveStepDone = false;
 
+    if (activityGeneration != AudioModule::getActivityGeneration())
+        refreshActivity();
+
     for (int k = 0; k < count; ++k)
-    {
-        const int i = moduleIndices[k];
-        auto* module = modules[i];
-
-        if (module == nullptr)
-            continue;
-
-        if (! module->isActive() || module->isDisabled())
-        {
-            if (moduleInactiveStepRepeatable[(size_t) i] != 0 && moduleInactiveStepDone[(size_t) i] != 0)
-                continue;
-
-            module->processInactive (numSamples, buffer);
-            moduleInactiveStepDone[(size_t) i] = 1;
-        }
-        else
-        {
-            module->processBlock (events, buffer, numSamples);
-            moduleInactiveStepDone[(size_t) i] = 0;
-        }
-    }
+        if (juce::isPositiveAndBelow (moduleIndices[k], modules.size()))
+            run (moduleIndices[k], events, buffer, numSamples);
 }
 
 void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float>& buffer)
@@ -129,7 +158,9 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
     for (auto* module : modules)
         module->processInactive (numSamples, buffer);
 
-    std::fill (moduleInactiveStepDone.begin(), moduleInactiveStepDone.end(), (std::uint8_t) 1);
+    for (auto& slot : slots)
+        slot.inactiveStepDone = true;
+
     inactiveStepDone = true;
 }
 

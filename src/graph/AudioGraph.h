@@ -3,7 +3,9 @@
 #include "graph/AudioModule.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,17 +68,40 @@ public:
         void forgetInactiveStep() noexcept
         {
             inactiveStepDone = false;
-            std::fill (moduleInactiveStepDone.begin(), moduleInactiveStepDone.end(), (std::uint8_t) 0);
+
+            for (auto& slot : slots)
+                slot.inactiveStepDone = false;
         }
 
     private:
-        const juce::String name;
-        juce::OwnedArray<AudioModule> modules;
+        /** What the group keeps of each module, in module order, so that a sub-block reaches only
+            the modules that run: the module's disabled flag itself, how its activity is told
+            (read from its parameters, or asked), whether its inactive step is repeatable and
+            whether its last step was the inactive one. */
+        struct ModuleSlot
+        {
+            std::atomic<bool> disabled { false };
+            AudioModule::ActivityRule activity = AudioModule::ActivityRule::asked;
+            const AudioParam* enable = nullptr;
+            const AudioParam* onSwitch = nullptr;
+            bool repeatable = false;
+            bool inactiveStepDone = false;
+        };
 
-        // Per module, in module order: whether its inactive step is repeatable, and whether its
-        // last step was the inactive one.
-        std::vector<std::uint8_t> moduleInactiveStepRepeatable;
-        std::vector<std::uint8_t> moduleInactiveStepDone;
+        /** Whether the module at index i is active, from its slot where the module declared
+            how, else by asking it. */
+        bool isModuleActive (const ModuleSlot& slot, int index) noexcept;
+
+        /** The slots' activity entries, read again from the modules. */
+        void refreshActivity() noexcept;
+
+        void run (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
+
+        const juce::String name;
+        std::deque<ModuleSlot> slots; // outlives the modules, which keep their flags in it
+        std::vector<ModuleSlot*> slotOf; // slot of each module, in module order
+        juce::OwnedArray<AudioModule> modules;
+        unsigned activityGeneration = ~0u;
         bool allInactiveStepsRepeatable = true;
         bool inactiveStepDone = false;
 

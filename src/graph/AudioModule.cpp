@@ -69,10 +69,38 @@ float* AudioModule::valuePointer (const juce::String&)
     return nullptr;
 }
 
+std::atomic<unsigned> AudioModule::activityGeneration { 0 };
+
+void AudioModule::setEnableParam (AudioParam* newEnableParam) noexcept
+{
+    enableParam.store (newEnableParam, std::memory_order_relaxed);
+    activityGeneration.fetch_add (1, std::memory_order_relaxed);
+}
+
+void AudioModule::declareActivity (ActivityRule how, AudioParam* switchParam) noexcept
+{
+    declaredActivity = how == ActivityRule::switched && switchParam == nullptr ? ActivityRule::asked : how;
+    activitySwitch = declaredActivity == ActivityRule::switched ? switchParam : nullptr;
+    activityGeneration.fetch_add (1, std::memory_order_relaxed);
+}
+
+void AudioModule::keepDisabledFlagIn (std::atomic<bool>& flag) noexcept
+{
+    flag.store (isDisabled(), std::memory_order_relaxed);
+    disabledFlag = &flag;
+}
+
 void AudioModule::rebuildSummingPlan()
 {
     summedInputs.clear();
-    summedCables.clear();
+    int total = 0;
+
+    for (auto* input : inputs)
+        total += input->cables.size();
+
+    summedCables.reset (total > 0 ? new SummedCable[(size_t) total] : nullptr);
+    numSummedCables = total;
+    int next = 0;
 
     for (auto* input : inputs)
     {
@@ -82,18 +110,31 @@ void AudioModule::rebuildSummingPlan()
         if (numCables == 0)
             continue;
 
-        summedInputs.push_back ({ input, (int) summedCables.size(), numCables, inputsInPlace && numCables == 1 });
+        summedInputs.push_back ({ input, next, numCables, inputsInPlace && numCables == 1 });
 
         for (auto* cable : input->cables)
-            summedCables.push_back ({ &cable->gain, &cable->source->buffer, cable->source->buffer.getReadPointer (0) });
+        {
+            auto& entry = summedCables[(size_t) next++];
+            entry.gain.store (cable->getGain(), std::memory_order_relaxed);
+            entry.cable = cable;
+            entry.source = &cable->source->buffer;
+            entry.sourceSamples = cable->source->buffer.getReadPointer (0);
+        }
     }
+}
+
+void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
+{
+    for (int i = 0; i < numSummedCables; ++i)
+        if (summedCables[(size_t) i].cable == &cable)
+            summedCables[(size_t) i].gain.store (cable.getGain(), std::memory_order_relaxed);
 }
 
 void AudioModule::sumInputs (int numSamples) noexcept
 {
     jassert (numSamples <= Node::maxBlockSize);
 
-    const auto* cables = summedCables.data();
+    const auto* cables = summedCables.get();
 
     for (const auto& input : summedInputs)
     {
@@ -102,7 +143,7 @@ void AudioModule::sumInputs (int numSamples) noexcept
         {
             const auto& cable = cables[input.firstCable];
 
-            if (cable.gain->load (std::memory_order_relaxed) == 1.0f)
+            if (cable.gain.load (std::memory_order_relaxed) == 1.0f)
             {
                 input.input->inPlace = cable.source;
                 continue;
@@ -117,7 +158,7 @@ void AudioModule::sumInputs (int numSamples) noexcept
         for (int i = input.firstCable; i < input.firstCable + input.numCables; ++i)
         {
             const auto& cable = cables[i];
-            const float g = cable.gain->load (std::memory_order_relaxed);
+            const float g = cable.gain.load (std::memory_order_relaxed);
 
             // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
             // nothing: most cables of a voice come from modules of the layer's other engines.

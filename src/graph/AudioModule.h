@@ -6,6 +6,7 @@
 #include "params/AudioParam.h"
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class EventBuffer;
@@ -184,11 +185,40 @@ public:
 
     /** The enable parameter (not owned), or null. Set during start-up only; read by isActive. */
     AudioParam* getEnableParam() const noexcept { return enableParam.load (std::memory_order_relaxed); }
-    void setEnableParam (AudioParam* newEnableParam) noexcept { enableParam.store (newEnableParam, std::memory_order_relaxed); }
+    void setEnableParam (AudioParam* newEnableParam) noexcept;
 
     /** The layer switch's flag that forces processInactive. Any thread. */
-    bool isDisabled() const noexcept { return disabled.load (std::memory_order_relaxed); }
-    void setDisabled (bool shouldBeDisabled) noexcept { disabled.store (shouldBeDisabled, std::memory_order_relaxed); }
+    bool isDisabled() const noexcept { return disabledFlag->load (std::memory_order_relaxed); }
+    void setDisabled (bool shouldBeDisabled) noexcept { disabledFlag->store (shouldBeDisabled, std::memory_order_relaxed); }
+
+    /** Moves the disabled flag (its value kept) to where the owning group keeps its modules'
+        state, so that the group reads it without reaching the module. The flag must outlive the
+        module. Construction thread. */
+    void keepDisabledFlagIn (std::atomic<bool>& flag) noexcept;
+
+    //==============================================================================
+    /** How a group may tell whether the module is active without asking it (isActive must then
+        answer exactly that): asked (it always asks isActive), base (the enable parameter's rule),
+        switched (that rule, and the switch parameter reads exactly 1) or always. Declared by the
+        module's constructor; the group then reads the parameters directly. */
+    enum class ActivityRule
+    {
+        asked,
+        base,
+        switched,
+        always
+    };
+
+    ActivityRule getDeclaredActivity() const noexcept { return declaredActivity; }
+    AudioParam* getActivitySwitch() const noexcept { return activitySwitch; }
+
+    /** Goes up whenever any module's enable parameter or declared activity changes: groups read
+        it to know when to look at their modules again. Any thread. */
+    static unsigned getActivityGeneration() noexcept { return activityGeneration.load (std::memory_order_relaxed); }
+
+    /** Called by an input's cable when its gain changes: the summing plan takes the new gain.
+        Message thread. */
+    void cableGainChanged (const AudioCable& cable) noexcept;
 
     /** First channel of the engine's work buffer that the module writes or reads. */
     int getChannelOffset() const noexcept { return channelOffset; }
@@ -207,6 +237,9 @@ public:
     static float readParamValue (const AudioParam& param) noexcept;
 
 protected:
+    /** See getDeclaredActivity. A switched activity without a switch parameter is asked. */
+    void declareActivity (ActivityRule how, AudioParam* switchParam = nullptr) noexcept;
+
     /** See readsInputsInPlace. Construction only. */
     void setReadsInputsInPlace (bool inPlace) noexcept { inputsInPlace = inPlace; }
 
@@ -237,20 +270,28 @@ private:
         bool inPlace; // one cable, read in place while its gain is 1
     };
 
+    // Each cable's gain is copied here (when the plan is made and whenever the cable's gain
+    // changes), so that summing reads no cable object.
     struct SummedCable
     {
-        const std::atomic<float>* gain;
-        const juce::AudioBuffer<float>* source;
-        const float* sourceSamples;
+        std::atomic<float> gain { 1.0f };
+        const AudioCable* cable = nullptr;
+        const juce::AudioBuffer<float>* source = nullptr;
+        const float* sourceSamples = nullptr;
     };
 
     bool inputsInPlace = false;
     bool memoryOnDemand = false;
     std::vector<SummedInput> summedInputs;
-    std::vector<SummedCable> summedCables;
+    std::unique_ptr<SummedCable[]> summedCables;
+    int numSummedCables = 0;
 
     std::atomic<AudioParam*> enableParam { nullptr };
-    std::atomic<bool> disabled { false };
+    std::atomic<bool> ownDisabled { false };
+    std::atomic<bool>* disabledFlag = &ownDisabled;
+    ActivityRule declaredActivity = ActivityRule::asked;
+    AudioParam* activitySwitch = nullptr;
+    static std::atomic<unsigned> activityGeneration;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioModule)
 };

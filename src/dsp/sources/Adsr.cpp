@@ -36,6 +36,7 @@ ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)
     zeroResetParam.resolve (info, context, "zeroReset");
     adOnParam.resolve (info, context, "ad_on");
     setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

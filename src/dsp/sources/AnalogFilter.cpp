@@ -16,6 +16,7 @@ AnalogFilter::AnalogFilter (const ModuleInfo& record, const ModuleContext& conte
     drywet.resolve (info, context, "drywet");
 
     setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

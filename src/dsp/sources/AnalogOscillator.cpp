@@ -25,6 +25,7 @@ AnalogOscillator::AnalogOscillator (const ModuleInfo& record, const ModuleContex
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
     setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::switched, on.getParam());
 
     oscillators.setSampleRate (static_cast<float> (sampleRate));
     initialise();

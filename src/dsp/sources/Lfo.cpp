@@ -59,6 +59,7 @@ Lfo::Lfo (const ModuleInfo& record, const ModuleContext& context)
     on.resolve (info, context, "on");
     bipolar.resolve (info, context, "bipolar");
     setEnableParam (on.getParam());
+    declareActivity (ActivityRule::always);
     mapChoices();
     initialise();
 }

@@ -61,6 +61,7 @@ void FourChannelNode::copyInputsToOutputs() noexcept
 InNode::InNode (const ModuleInfo& record, const ModuleContext&)
     : FourChannelNode (record)
 {
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -95,6 +96,7 @@ void InNode::copyFromLevel (const juce::AudioBuffer<float>& levelBuffer, int cha
 SlotNode::SlotNode (const ModuleInfo& record, const ModuleContext&)
     : FourChannelNode (record)
 {
+    declareActivity (ActivityRule::always);
     initialise();
 }
 
@@ -124,6 +126,7 @@ GroupOut::GroupOut (const ModuleInfo& record, const ModuleContext&)
     : AudioModule (record)
 {
     setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -221,6 +224,7 @@ Engines::Engines (const ModuleInfo& record, const ModuleContext& context)
     monopoly.resolve (info, context, "monopoly");
     setEnableParam (on.getParam());
     setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

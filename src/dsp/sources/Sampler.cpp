@@ -38,6 +38,7 @@ Sampler::Sampler (const ModuleInfo& record, const ModuleContext& context)
     crossFadeAmount.resolve (info, context, "cross_fade_amt");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    declareActivity (ActivityRule::switched, on.getParam());
     setMemoryOnDemand (context.engine != nullptr);
 
     // Usable before the first prepare: the stretcher and the buffers get the default block size.

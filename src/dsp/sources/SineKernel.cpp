@@ -8,6 +8,11 @@
  #include <emmintrin.h>
 #endif
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ #define ORVELLE_SINE_HAS_AVX_PATH 1
+#endif
+
 namespace brcdsp
 {
 namespace
@@ -47,11 +52,80 @@ namespace
         const double v = (quadrant & 1) != 0 ? c : s;
         return (float) ((quadrant & 2) != 0 ? -v : v);
     }
+
+#if ORVELLE_SINE_HAS_AVX_PATH
+    // Known when the library loads, so that the audio thread only reads it.
+    const bool cpuHasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+
+    /** Four at a time in AVX double precision: lane by lane the very operations of the SSE2 and
+        scalar forms (no fused multiply-adds), so the results are the same on every machine. */
+    __attribute__ ((target ("avx"))) int sinOfFloatsAvx (const float* x, float* y, int numValues) noexcept
+    {
+        const __m256d toQuadrants = _mm256_set1_pd (twoOverPi);
+        const __m256d p1 = _mm256_set1_pd (halfPi1), p2 = _mm256_set1_pd (halfPi2), p3 = _mm256_set1_pd (halfPi3);
+        const __m256d one = _mm256_set1_pd (1.0);
+        const __m256d signBit = _mm256_set1_pd (-0.0);
+        const __m128i oneBit = _mm_set1_epi32 (1), twoBit = _mm_set1_epi32 (2);
+        int i = 0;
+
+        for (; i + 4 <= numValues; i += 4)
+        {
+            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+            const __m128i ki = _mm256_cvtpd_epi32 (_mm256_mul_pd (v, toQuadrants));
+            const __m256d k = _mm256_cvtepi32_pd (ki);
+            const __m256d r = _mm256_sub_pd (_mm256_sub_pd (_mm256_sub_pd (v, _mm256_mul_pd (k, p1)), _mm256_mul_pd (k, p2)),
+                                             _mm256_mul_pd (k, p3));
+            const __m256d r2 = _mm256_mul_pd (r, r);
+
+            __m256d s = _mm256_set1_pd (f15);
+            s = _mm256_sub_pd (_mm256_set1_pd (f13), _mm256_mul_pd (r2, s));
+            s = _mm256_sub_pd (_mm256_set1_pd (f11), _mm256_mul_pd (r2, s));
+            s = _mm256_sub_pd (_mm256_set1_pd (f9), _mm256_mul_pd (r2, s));
+            s = _mm256_sub_pd (_mm256_set1_pd (f7), _mm256_mul_pd (r2, s));
+            s = _mm256_sub_pd (_mm256_set1_pd (f5), _mm256_mul_pd (r2, s));
+            s = _mm256_sub_pd (_mm256_set1_pd (f3), _mm256_mul_pd (r2, s));
+            s = _mm256_sub_pd (r, _mm256_mul_pd (_mm256_mul_pd (r, r2), s));
+
+            __m256d c = _mm256_set1_pd (f16);
+            c = _mm256_sub_pd (_mm256_set1_pd (f14), _mm256_mul_pd (r2, c));
+            c = _mm256_sub_pd (_mm256_set1_pd (f12), _mm256_mul_pd (r2, c));
+            c = _mm256_sub_pd (_mm256_set1_pd (f10), _mm256_mul_pd (r2, c));
+            c = _mm256_sub_pd (_mm256_set1_pd (f8), _mm256_mul_pd (r2, c));
+            c = _mm256_sub_pd (_mm256_set1_pd (f6), _mm256_mul_pd (r2, c));
+            c = _mm256_sub_pd (_mm256_set1_pd (f4), _mm256_mul_pd (r2, c));
+            c = _mm256_sub_pd (_mm256_set1_pd (f2), _mm256_mul_pd (r2, c));
+            c = _mm256_sub_pd (one, _mm256_mul_pd (r2, c));
+
+            // The quadrant bits of the four 32-bit counts, widened to the 64-bit lanes.
+            const __m128i odd = _mm_cmpeq_epi32 (_mm_and_si128 (ki, oneBit), oneBit);
+            const __m128i high = _mm_cmpeq_epi32 (_mm_and_si128 (ki, twoBit), twoBit);
+            const __m256d takeCosine = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (odd, odd))),
+                                                             _mm_castsi128_pd (_mm_unpackhi_epi32 (odd, odd)), 1);
+            const __m256d negate = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (high, high))),
+                                                         _mm_castsi128_pd (_mm_unpackhi_epi32 (high, high)), 1);
+            const __m256d value = _mm256_blendv_pd (s, c, takeCosine);
+            const __m256d signedValue = _mm256_xor_pd (value, _mm256_and_pd (negate, signBit));
+
+            _mm_storeu_ps (y + i, _mm256_cvtpd_ps (signedValue));
+        }
+
+        return i;
+    }
+#endif
 } // namespace
 
 void sinOfFloats (const float* x, float* y, int numValues) noexcept
 {
     int i = 0;
+
+#if ORVELLE_SINE_HAS_AVX_PATH
+    if (cpuHasAvx)
+        i = sinOfFloatsAvx (x, y, numValues);
+#endif
 
 #if defined(__SSE2__)
     const __m128d toQuadrants = _mm_set1_pd (twoOverPi);

@@ -27,6 +27,7 @@ VCA::VCA (const ModuleInfo& record, const ModuleContext& context)
 {
     pan.resolve (info, context, "pan");
     setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
