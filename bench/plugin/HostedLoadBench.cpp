@@ -72,8 +72,9 @@ std::unique_ptr<rawvst::Instance> prepareInstance (const Subject& subject, Scena
     if (subject.ours && scenario != Scenario::idle && ! applyOneLayerSynth (*instance))
         throw std::runtime_error ("our one-layer synth patch could not be set");
 
-    // Start-up work (ours hands parameter changes to its message thread) settles first.
-    renderFor (*instance, 1.0);
+    // Start-up work (ours hands parameter changes to its message thread) settles first; an
+    // idle instance of ours also reaches its rest, which begins after two seconds of silence.
+    renderFor (*instance, scenario == Scenario::idle ? 3.0 : 1.0);
 
     const int notes = scenario == Scenario::voices8 ? 8 : scenario == Scenario::idle ? 0 : 32;
 

@@ -1,4 +1,5 @@
 #include "core/Engine.h"
+#include "core/MessageThread.h"
 
 #include "core/GlobalLogger.h"
 #include "core/Identifiers.h"
@@ -559,7 +560,7 @@ void Engine::onMonopolyChanged (int layer, int source)
     }
 
     // Mono mode disables the modules of a layer in some voices: their memory follows.
-    if (workingMemory != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+    if (workingMemory != nullptr && brc::isMessageThread())
         workingMemory->scheduleReconcile();
 }
 

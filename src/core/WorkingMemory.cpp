@@ -1,4 +1,5 @@
 #include "core/WorkingMemory.h"
+#include "core/MessageThread.h"
 
 namespace brc
 {
@@ -55,7 +56,7 @@ void WorkingMemorySteward::reconcile()
 void WorkingMemorySteward::audioParamChanged (const juce::String&, int, float, int)
 {
     // The parameter's listener lock is held here: the work waits for the next message.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (brc::isMessageThread())
         triggerAsyncUpdate();
     else
         changedElsewhere.store (true, std::memory_order_relaxed);

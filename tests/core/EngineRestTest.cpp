@@ -113,15 +113,28 @@ TEST (EngineRest, RestsInSilenceAndANoteSoundsInTheBlockThatBringsIt)
 
     ASSERT_TRUE (resting.resting());
 
-    // The note at sample 20 of a block wakes the instance in that block, and it plays exactly
-    // what the instance that never rested plays.
+    // The note at sample 20 of a block wakes the instance in that block, and from there it plays
+    // exactly what the instance that never rested plays: the sound comes out once the master
+    // limiter's look-ahead has passed, as it does there.
     const auto& first = resting.block ({ { 60, 100 } }, 20);
-    EXPECT_FALSE (resting.resting());
-    EXPECT_GT (peakOf (first), 1.0e-4f) << "silent in the block of its note";
+    EXPECT_FALSE (resting.resting()) << "the block of the note did not render";
     EXPECT_TRUE (sameSamples (first, awake.block ({ { 60, 100 } }, 20)));
 
+    float loudest = 0.0f;
+    int blocksUntilHeard = -1;
+
     for (int b = 0; b < blocksPerSecond / 2; ++b)
-        ASSERT_TRUE (sameSamples (resting.block(), awake.block())) << "block " << b;
+    {
+        const auto& heard = resting.block();
+        ASSERT_TRUE (sameSamples (heard, awake.block())) << "block " << b;
+        loudest = juce::jmax (loudest, peakOf (heard));
+
+        if (blocksUntilHeard < 0 && loudest > 1.0e-4f)
+            blocksUntilHeard = b + 1;
+    }
+
+    EXPECT_GE (blocksUntilHeard, 0) << "the note never sounded";
+    EXPECT_LE (blocksUntilHeard, (int) (0.02 * blocksPerSecond)) << "the note came late";
 }
 
 /** Puts the effect into the master chain's first slot and waits until its working memory
@@ -216,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P (MasterEffects, EngineRestTail,
                                                       { { "MasterFx-MasterFx0-Delay1-DelayTimeMs", 2.0f },
                                                         { "MasterFx-MasterFx0-Delay1-Feedback", 0.3f },
                                                         { "MasterFx-MasterFx0-Delay1-DrywetA", 1.0f } } }),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& testCase) { return std::string (testCase.param.name); });
 
 TEST (EngineRest, AnActiveDelayHoldsTheEngineForItsLine)
 {
@@ -264,41 +277,67 @@ TEST (EngineRest, AudioAtTheStandalonesInputWakesIt)
 
 TEST (EngineRest, AVoiceTakenOverFromItsSilentTailStartsAfresh)
 {
-    // One voice: the second note takes over the first one's voice while its silent tail runs.
-    Instance reused (true), fresh (true);
-    ASSERT_TRUE (reused.patched && fresh.patched);
-    reused.rig.setVoiceSettings (1, 1);
-    fresh.rig.setVoiceSettings (1, 1);
+    // One voice each: two instances play different first notes for different times, so their
+    // oscillators and filters are left in different states; the second note takes over the
+    // frozen tail of the first. Both start it from the same reset state, so both play it alike.
+    Instance first (true), second (true);
+    ASSERT_TRUE (first.patched && second.patched);
 
-    auto* voice = reused.rig.engine().getPolyVoice (0);
-    reused.block ({ { 48, 100 } });
+    struct Run
+    {
+        Instance& instance;
+        int note;
+        int heldBlocks;
+    };
 
-    for (int b = 0; b < blocksPerSecond / 4; ++b)
-        reused.block();
+    for (const auto& run : { Run { first, 48, blocksPerSecond / 4 }, Run { second, 74, blocksPerSecond * 3 / 5 } })
+    {
+        auto& instance = run.instance;
+        instance.rig.setVoiceSettings (1, 1);
+        auto* voice = instance.rig.engine().getPolyVoice (0);
 
-    reused.block ({ { 48, 0 } });
+        // Past the start-up ramps of the output level and the filter.
+        for (int b = 0; b < 2 * blocksPerSecond; ++b)
+            instance.block();
 
-    for (int b = 0; ! voice->isTailFrozen() && b < 10 * blocksPerSecond; ++b)
-        reused.block();
+        instance.block ({ { run.note, 100 } });
 
-    ASSERT_TRUE (voice->isTailFrozen()) << "the release never froze";
-    EXPECT_TRUE (voice->isSounding()) << "a frozen tail still counts as sounding";
+        for (int b = 0; b < run.heldBlocks; ++b)
+            instance.block();
 
-    // Frozen, the voice adds nothing.
-    for (int b = 0; b < blocksPerSecond / 2; ++b)
-        ASSERT_EQ (peakOf (reused.block()), 0.0f);
+        instance.block ({ { run.note, 0 } });
 
-    // Taken over, it plays what a voice that never sounded plays: the oscillator's phase and
-    // the filter's memory start from their reset state, not from where the old note left them.
+        for (int b = 0; ! voice->isTailFrozen() && b < 10 * blocksPerSecond; ++b)
+        {
+            instance.block();
+            ASSERT_TRUE (voice->isSounding());
+        }
+
+        ASSERT_TRUE (voice->isTailFrozen()) << "the release never froze";
+        EXPECT_TRUE (voice->isSounding()) << "a frozen tail still counts as sounding";
+
+        // Frozen, the voice adds nothing: both VCAs' products (its oscilloscope taps) are silent.
+        for (int b = 0; b < blocksPerSecond / 2; ++b)
+        {
+            instance.block();
+
+            for (const int tap : { 0, 2 })
+                for (int i = 0; i < blockSize; ++i)
+                    ASSERT_EQ (voice->getScopeTap (tap)[i], 0.0f) << "block " << b;
+        }
+    }
+
     for (int b = 0; b < blocksPerSecond / 2; ++b)
     {
-        const auto& a = b == 0 ? reused.block ({ { 67, 100 } }, 5) : reused.block();
-        const auto& f = b == 0 ? fresh.block ({ { 67, 100 } }, 5) : fresh.block();
-        ASSERT_FALSE (voice->isTailFrozen());
+        const auto& a = b == 0 ? first.block ({ { 67, 100 } }, 5) : first.block();
+        const auto& f = b == 0 ? second.block ({ { 67, 100 } }, 5) : second.block();
+        ASSERT_FALSE (first.rig.engine().getPolyVoice (0)->isTailFrozen());
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
                 ASSERT_NEAR (a.getSample (c, i), f.getSample (c, i), 1.0e-5f) << "block " << b << " sample " << i;
     }
+
+    EXPECT_GT (peakOf (first.out), 0.01f);
 }
 } // namespace

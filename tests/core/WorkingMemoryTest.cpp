@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P (Effects, WorkingMemoryOfEffects,
                           testing::Values (SlotCase { "MasterFx-MasterFx0", "Reverb" }, SlotCase { "MasterFx-MasterFx0", "Shimmer" },
                                            SlotCase { "MasterFx-MasterFx0", "Delay" }, SlotCase { "InsertFx-InsertFx0", "Vintage" },
                                            SlotCase { "InsertFx-InsertFx1", "Noise" }),
-                          [] (const auto& info) { return std::string (info.param.effect); });
+                          [] (const auto& testCase) { return std::string (testCase.param.effect); });
 
 TEST (WorkingMemory, ASamplerHoldsItsStretcherOnlyWhileItPlaysInWarpMode)
 {

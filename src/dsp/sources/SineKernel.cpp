@@ -24,6 +24,10 @@ namespace
     constexpr double halfPi3 = 2.02226624879595063154e-21;
     constexpr double twoOverPi = 6.36619772367581382433e-01;
 
+    // Beyond this the quadrant count outgrows what the reduction holds exactly: such arguments
+    // (and infinities) take the C library's double-precision sine.
+    constexpr double reductionLimit = 1048576.0;
+
     // 1 / n! for the Taylor series, each the double nearest to it. On |r| <= pi / 4 the first
     // term left out is below 5e-17 of the value.
     constexpr double f3 = 0.16666666666666666, f5 = 0.008333333333333333, f7 = 0.0001984126984126984,
@@ -38,8 +42,11 @@ namespace
     {
         const double x = (double) value;
 
-        if (! std::isfinite (x))
+        if (std::isnan (x))
             return std::numeric_limits<float>::quiet_NaN();
+
+        if (! (std::abs (x) <= reductionLimit))
+            return (float) std::sin (x);
 
         const double k = std::nearbyint (x * twoOverPi);
         const double r = ((x - k * halfPi1) - k * halfPi2) - k * halfPi3;
@@ -111,6 +118,18 @@ namespace
             const __m256d signedValue = _mm256_xor_pd (value, _mm256_and_pd (negate, signBit));
 
             _mm_storeu_ps (y + i, _mm256_cvtpd_ps (signedValue));
+
+            const __m256d magnitude = _mm256_andnot_pd (signBit, v);
+
+            // Read from the loaded arguments: x may be y.
+            if (_mm256_movemask_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (reductionLimit), _CMP_GT_OQ)) != 0)
+            {
+                alignas (32) double arguments[4];
+                _mm256_store_pd (arguments, v);
+
+                for (int lane = 0; lane < 4; ++lane)
+                    y[i + lane] = sinOfFloat ((float) arguments[lane]);
+            }
         }
 
         return i;
@@ -173,6 +192,15 @@ void sinOfFloats (const float* x, float* y, int numValues) noexcept
         const __m128d signedValue = _mm_xor_pd (value, _mm_and_pd (negate, signBit));
 
         _mm_storel_epi64 (reinterpret_cast<__m128i*> (y + i), _mm_castps_si128 (_mm_cvtpd_ps (signedValue)));
+
+        if (_mm_movemask_pd (_mm_cmpgt_pd (_mm_andnot_pd (signBit, v), _mm_set1_pd (reductionLimit))) != 0)
+        {
+            alignas (16) double arguments[2];
+            _mm_store_pd (arguments, v);
+
+            for (int lane = 0; lane < 2; ++lane)
+                y[i + lane] = sinOfFloat ((float) arguments[lane]);
+        }
     }
 #endif
 

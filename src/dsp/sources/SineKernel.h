@@ -10,7 +10,8 @@ namespace brcdsp
     is the correctly rounded sine (the C library's sinf is one unit in the last place off for
     about one argument in a hundred).
 
-    Accurate for |x| up to 2^20; NaN and infinities give NaN. x and y may be the same array.
+    Arguments beyond 2^20 in size take the C library's double-precision sine; NaN and
+    infinities give NaN. x and y may be the same array.
     Any thread; no allocation. */
 void sinOfFloats (const float* x, float* y, int numValues) noexcept;
 } // namespace brcdsp
