@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Orvelle needs (fluidsynth and
 # the MuseScore General SoundFont among them: the build's content step renders the factory
-# instruments from it, see scripts/make-content.sh).
+# instruments from it, see scripts/make-content.sh). amsynth is only a reference load: the
+# performance benchmark (bench/plugin/HostedLoadBench.cpp) drives its VST2 beside ours.
 # Idempotent: when everything is present it prints nothing and exits at once. It also fetches the
 # inference runtime of chord detection into a cache folder (scripts/fetch-onnxruntime.sh).
 set -euo pipefail
@@ -20,6 +21,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth xdotool x11-utils desktop-file-utils
     fonts-inter fonts-dejavu-core fonts-noto-mono
+    amsynth
 )
 
 # Optional: training the transcription networks (tools/training/README.md) runs by hand, never in

@@ -6,13 +6,13 @@
 //
 // BM_HeldVoices/patch:P/voices:V  V notes held on patch P (0 the one-layer synth of the plug-in
 //                                 tone test, 1 both layers, 2 the sampler playing a tone).
-// BM_Idle                         an instance in its default state that never saw a note.
+// BM_Idle                         an instance in its default state that never saw a note,
+//                                 measured once it rests (after the engine's rest hold).
 // BM_Released/patch:P/after_ms:M  32 notes played and released; the measurement starts M ms
 //                                 after every amplitude envelope has gone silent.
 //
-// A lean classic two-oscillator synth from Debian renders the same 32 notes at about 48 ns per
-// voice and sample on the machine the goals were set on; it has no headless renderer to call
-// from here, so the figure is quoted rather than measured side by side.
+// bench_hosted_load measures the built VST2 beside Debian's amsynth in one run (the ratios the
+// performance goals are stated in); this benchmark resolves the cost per voice.
 
 #include "PerformancePatches.h"
 
@@ -106,6 +106,11 @@ void BM_Idle (benchmark::State& state)
 {
     auto processor = makeInstance (-1);
     juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer none;
+
+    for (int b = 0; b < (int) ((brc::Engine::restHoldSeconds + 1.0) * sampleRate / blockSize); ++b)
+        processor->processBlock (buffer, none);
+
     renderLoop (state, *processor, buffer);
 }
 

@@ -124,7 +124,9 @@ void sumInputsPerCable (benchmark::State& state)
         auto& out = *sources.back()->getOutputs()[0];
         for (int i = 0; i < 64; ++i)
             out.buffer.setSample (0, i, (float) i / 64.0f);
-        in.cables.add (new brc::AudioCable (&in, &out))->gain = gain;
+        auto* cable = new brc::AudioCable (&in, &out);
+        cable->gain = gain;
+        in.cables.add (cable);
     }
 
     for (auto _ : state)

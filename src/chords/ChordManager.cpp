@@ -1,4 +1,5 @@
 #include "chords/ChordManager.h"
+#include "core/MessageThread.h"
 
 #include "chords/ChordItem.h"
 #include "chords/ChordNoteLists.h"
@@ -688,7 +689,7 @@ void ChordManager::activateTransformer (int pitch)
     if (!isBlackKeyInRange (pitch))
         return;
 
-    auto* config = juce::MessageManager::existsAndIsCurrentThread()
+    auto* config = brc::isMessageThread()
                        ? transformerConfigs->findByBlackKeyOnMessageThread (pitch, 1, 1)
                        : transformerConfigs->findByBlackKey (pitch, 1, 1);
 
@@ -698,7 +699,7 @@ void ChordManager::activateTransformer (int pitch)
     const int type = config->type.get();
     const int middle = pitchClassOf (pitch) + (paletteOctave.load() + 2) * 12;
 
-    if (type == 2 && juce::MessageManager::existsAndIsCurrentThread())
+    if (type == 2 && brc::isMessageThread())
         refreshPlaylistGrooves();
 
     player->activate (middle);
@@ -772,7 +773,7 @@ void ChordManager::prepareToPlay (int newSampleRate, int)
         }
     };
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (brc::isMessageThread())
         restore();
     else
         juce::MessageManager::callAsync ([weak = std::weak_ptr<bool> (alive), restore]

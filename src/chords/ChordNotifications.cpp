@@ -1,4 +1,5 @@
 #include "chords/ChordNotifications.h"
+#include "core/MessageThread.h"
 
 namespace brc
 {
@@ -13,7 +14,7 @@ void ChordNotifications::notify (Type type, int value, int mode) noexcept
 {
     const Record record { type, value, mode };
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (brc::isMessageThread())
     {
         handle (record);
         return;

@@ -1,4 +1,5 @@
 #include "chords/TransformerPlayer.h"
+#include "core/MessageThread.h"
 
 #include "chords/TransformerConfig.h"
 #include "chords/TransformerConfigList.h"
@@ -26,7 +27,7 @@ TransformerPlayer::~TransformerPlayer() = default;
 //==============================================================================
 TransformerConfig* TransformerPlayer::activate (int blackKey)
 {
-    auto* config = juce::MessageManager::existsAndIsCurrentThread()
+    auto* config = brc::isMessageThread()
                        ? configList.findByBlackKeyOnMessageThread (blackKey, 0, 0)
                        : configList.findByBlackKey (blackKey, 0, 0);
 

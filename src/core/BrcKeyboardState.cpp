@@ -88,8 +88,37 @@ void BrcKeyboardState::noteOff (int channel, int note, float velocity, bool tran
 
 void BrcKeyboardState::processNextEventBuffer (EventBuffer& events, int, int, bool injectPending)
 {
-    const juce::ScopedLock sl (lock);
+    // The audio thread never waits: while another thread holds the lock, the block's events are
+    // kept (in order) and recorded first by the next call that gets it; the waiting events stay
+    // for that call too.
+    const juce::ScopedTryLock sl (lock);
 
+    if (! sl.isLocked())
+    {
+        deferredEvents.appendAll (events);
+        return;
+    }
+
+    if (! deferredEvents.isEmpty())
+    {
+        recordEvents (deferredEvents);
+        deferredEvents.clear();
+    }
+
+    recordEvents (events);
+
+    // A pass without injectPending leaves the waiting events for the next block's first pass.
+    if (injectPending)
+    {
+        for (const auto& event : pendingEvents)
+            events.addEvent (event);
+
+        pendingEvents.clear();
+    }
+}
+
+void BrcKeyboardState::recordEvents (const EventBuffer& events)
+{
     for (const auto& event : events)
     {
         const int channel = event.channel;
@@ -141,14 +170,6 @@ void BrcKeyboardState::processNextEventBuffer (EventBuffer& events, int, int, bo
             default:
                 break;
         }
-    }
-
-    if (injectPending)
-    {
-        for (const auto& event : pendingEvents)
-            events.addEvent (event);
-
-        pendingEvents.clear();
     }
 }
 
@@ -258,7 +279,12 @@ void BrcKeyboardState::markHostKey (int note, std::uint8_t sourceKind)
     if (! isMidiNote (note))
         return;
 
-    const juce::ScopedLock sl (lock);
+    // A mark is a cue for the keyboards: the audio thread leaves it out rather than wait.
+    const juce::ScopedTryLock sl (lock);
+
+    if (! sl.isLocked())
+        return;
+
     auto& entry = keyEntries[(size_t) note];
 
     if (entry.hostFlag.load() != 0)

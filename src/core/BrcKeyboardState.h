@@ -22,8 +22,9 @@ namespace brc
 
     A JUCE keyboard state mirrors every recorded note, for JUCE's keyboard components.
 
-    Threads. One lock guards the state; every writer enters it, waiting, the audio thread
-    included (it is the one lock the audio thread waits on; everyone else holds it briefly).
+    Threads. One lock guards the state. The other threads enter it, waiting, and hold it
+    briefly; the audio thread only tries it (processNextEventBuffer keeps a block's events for
+    the next call when it is busy, a mark is left out).
     Listener calls and the mirror run inside the lock on the recording thread, which for the
     engine's state is the audio thread: listeners must not block or allocate. The fields of a
     key are written atomically, so keyboards may read them (isNoteOnForChannels, getKeyEntry)
@@ -77,8 +78,10 @@ public:
         30 release; other kinds are skipped), then, when injectPending, adds the waiting events
         to the buffer and empties them; a pass without injectPending leaves them for the next
         block (a press between the two passes of a block, or the releases a transformer switch
-        queued in between, reach the following block). The sample range is not used. Audio
-        thread; waits for the lock; no allocation. */
+        queued in between, reach the following block). The sample range is not used.
+        Audio thread; only tries the lock: while another thread holds it, the events are kept and
+        recorded first at the next call that gets it (the waiting events wait with them). No
+        allocation. */
     void processNextEventBuffer (EventBuffer& events, int startSample, int numSamples, bool injectPending);
 
     /** Releases every key held on the channel (1..16; 0 or less: every channel): each gets a
@@ -94,7 +97,8 @@ public:
         false for notes outside 0..127. Any thread; no lock. */
     bool isNoteOnForChannels (int channelMask, int note) const noexcept;
 
-    /** A key pressed by the host that scale quantisation moved elsewhere shows source 29. */
+    /** A key pressed by the host that scale quantisation moved elsewhere shows source 29. Only
+        tries the lock: a mark made while another thread holds it is left out. */
     void markScaleMovedKey (int note);
 
     /** A key pressed by the host that fell on a palette key shows source 22. */
@@ -115,6 +119,7 @@ private:
         std::atomic<std::uint8_t> sourceKind { 0 };
     };
 
+    void recordEvents (const EventBuffer& events);
     void recordNoteOn (int channel, int note, float velocity, bool transformerFlag, bool hostFlag, std::uint8_t kind);
     void recordNoteOff (int channel, int note, float velocity, bool transformerFlag);
     void markHostKey (int note, std::uint8_t sourceKind);
@@ -122,6 +127,8 @@ private:
     juce::CriticalSection lock;
     std::array<AtomicKeyEntry, 128> keyEntries;
     EventBuffer pendingEvents;
+    EventBuffer deferredEvents; // the audio thread's only: events kept while the lock was busy
+
     template <typename Call>
     void callListeners (Call&& call);
 

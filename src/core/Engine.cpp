@@ -1,4 +1,5 @@
 #include "core/Engine.h"
+#include "core/MessageThread.h"
 
 #include "core/GlobalLogger.h"
 #include "core/Identifiers.h"
@@ -6,6 +7,7 @@
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
 #include "core/SettingsManager.h"
+#include "core/WorkingMemory.h"
 #include "dsp/effects/EffectFactoryPresets.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
@@ -160,6 +162,11 @@ void Engine::init (PluginProcessor& processorToUse)
     cacheKeyParameters();
     wiring::setDefaultChannelOffsets (graph);
 
+    // After the layer switches became the voice modules' enable parameters: they tell which
+    // modules are in use.
+    workingMemory = std::make_unique<WorkingMemorySteward> (graph, processorToUse.getCallbackLock());
+    workingMemory->prepare();
+
     // Until the processor prepares the engine, a render still finds a bus of the usual size.
     renderBuffer.setSize (4, maxSubBlock);
 
@@ -274,6 +281,14 @@ void Engine::prepare (double sampleRate, int blockSize)
 
     graph.prepare (sampleRate, n);
 
+    if (workingMemory != nullptr)
+        workingMemory->prepare();
+
+    // The engine renders again from here and rests once the hold has passed in silence.
+    restHoldSamples = (juce::int64) (sampleRate * restHoldSeconds);
+    quietSamples = restedSamples = 0;
+    resting.store (false, std::memory_order_relaxed);
+
     for (int i = 0; i < VisualizerPrograms::numOscilloscopes; ++i)
     {
         auto& scope = visualizerPrograms->getOscilloscope (i);
@@ -297,6 +312,9 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
     if (! renderLock.isLocked() || len <= 0)
         return;
 
+    if (keepResting (len))
+        return;
+
     renderBuffer.clear();
     renderEvents.clear();
     renderEvents.appendAll (events);
@@ -317,6 +335,7 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
 
     pushScopes (len, sounding);
     graph.renderEffectLevels (renderEvents, renderBuffer, len, sounding);
+    followQuiet (len, sounding);
 
     if (output.getNumChannels() == 1)
     {
@@ -331,6 +350,77 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
         if (masterOutRight != nullptr)
             output.copyFrom (1, 0, masterOutRight->buffer, 0, 0, len);
     }
+}
+
+bool Engine::keepResting (int numSamples) noexcept
+{
+    // Both flags are cleared whatever happens next: what they announced is served now.
+    const bool aVoiceStarted = takeVoiceStarted();
+    const bool inputArrived = inputWake.load (std::memory_order_relaxed);
+
+    if (inputArrived)
+        inputWake.store (false, std::memory_order_relaxed);
+
+    if (! resting.load (std::memory_order_relaxed))
+        return false;
+
+    if (! aVoiceStarted && ! inputArrived && restingAllowed.load (std::memory_order_relaxed))
+    {
+        restedSamples += numSamples;
+        return true;
+    }
+
+    // Waking: the modulation sources catch up with the time that passed, so that a free LFO
+    // stands where it would have stood.
+    if (auto* modulation = graph.getModulationLevel())
+        for (auto* group : modulation->getGroups())
+            for (auto* module : group->getModules())
+                module->catchUpRestedSamples (restedSamples);
+
+    restedSamples = quietSamples = 0;
+    resting.store (false, std::memory_order_relaxed);
+    return false;
+}
+
+void Engine::followQuiet (int numSamples, bool anyVoiceSounded) noexcept
+{
+    float peak = restThreshold;
+
+    if (! anyVoiceSounded && masterOutLeft != nullptr && masterOutRight != nullptr)
+    {
+        const auto left = juce::FloatVectorOperations::findMinAndMax (masterOutLeft->buffer.getReadPointer (0), numSamples);
+        const auto right = juce::FloatVectorOperations::findMinAndMax (masterOutRight->buffer.getReadPointer (0), numSamples);
+        peak = juce::jmax (-left.getStart(), left.getEnd(), -right.getStart(), right.getEnd());
+    }
+
+    // NaN counts as sound.
+    if (! (peak < restThreshold) || ! restingAllowed.load (std::memory_order_relaxed))
+    {
+        quietSamples = 0;
+        return;
+    }
+
+    quietSamples += numSamples;
+
+    if (quietSamples >= quietSamplesBeforeRest())
+    {
+        restedSamples = 0;
+        resting.store (true, std::memory_order_relaxed);
+    }
+}
+
+juce::int64 Engine::quietSamplesBeforeRest() const noexcept
+{
+    // The master slots run in series, so their silent gaps add up.
+    juce::int64 needed = restHoldSamples;
+
+    if (auto* master = graph.getMasterFxLevel())
+        for (auto* group : master->getGroups())
+            for (auto* module : group->getModules())
+                if (! module->isDisabled() && module->isActive())
+                    needed += module->getTailGapSamples();
+
+    return needed;
 }
 
 void Engine::pushScopes (int numSamples, bool anyVoiceSounded) noexcept
@@ -468,6 +558,10 @@ void Engine::onMonopolyChanged (int layer, int source)
     {
         setMonoMode (-1, false);
     }
+
+    // Mono mode disables the modules of a layer in some voices: their memory follows.
+    if (workingMemory != nullptr && brc::isMessageThread())
+        workingMemory->scheduleReconcile();
 }
 
 void Engine::valueChanged (juce::Value& value)

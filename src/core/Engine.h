@@ -26,6 +26,7 @@ class ChordExtraction;
 class ChordManager;
 class FXManager;
 class FXManagerEffects;
+class WorkingMemorySteward;
 class FilterResponseManager;
 class InstrumentManager;
 class InstrumentLibraryLink;
@@ -113,6 +114,29 @@ public:
 
     /** Hands the tempo (beats per minute) of the block to the modules. Audio thread. */
     void setTempo (double bpm) noexcept;
+
+    //==============================================================================
+    /** The engine rests while no voice sounds and the master output has stayed below
+        restThreshold for restHoldSeconds plus the longest silent gap the master chain's active
+        modules may hold (a delay line): renderSubBlock then renders nothing at all (modulation,
+        voices, chains, oscilloscopes) and leaves its output clear. A started voice, or audio at
+        the processor's input, wakes it for that very sub-block; the modulation sources then
+        catch up with the time that passed. Every prepare starts it rendering. Any thread. */
+    bool isResting() const noexcept { return resting.load (std::memory_order_relaxed); }
+
+    /** Audio arrived at the processor's input: the next sub-block renders. Audio thread. */
+    void wakeForInput() noexcept { inputWake.store (true, std::memory_order_relaxed); }
+
+    /** Whether the engine may rest (on by default). Off, every sub-block renders, as a
+        comparison that never rests needs. Any thread. */
+    void setRestingAllowed (bool allowed) noexcept { restingAllowed.store (allowed, std::memory_order_relaxed); }
+
+    /** -120 dBFS: a master output whose peak stays below it counts as silent. */
+    static constexpr float restThreshold = 1.0e-6f;
+
+    /** How long the master output stays silent before the engine rests, beyond the chain's
+        gaps: long enough for the meters to fall and the limiter to recover. */
+    static constexpr double restHoldSeconds = 2.0;
 
     //==============================================================================
     PropertyStorage& getPropertyStorage() noexcept { return *propertyStorage; }
@@ -254,6 +278,9 @@ private:
     void loadFirstPreset();
     void resetModulesAndVoices();
     void pushScopes (int numSamples, bool anyVoiceSounded) noexcept;
+    bool keepResting (int numSamples) noexcept;
+    void followQuiet (int numSamples, bool anyVoiceSounded) noexcept;
+    juce::int64 quietSamplesBeforeRest() const noexcept;
     void onEngineSelected (int layer, AudioParam& selector, int source);
     void onMonopolyChanged (int layer, int source);
 
@@ -285,6 +312,7 @@ private:
     Output* masterOutLeft = nullptr;
     Output* masterOutRight = nullptr;
     AudioGraph graph;
+    std::unique_ptr<WorkingMemorySteward> workingMemory; // goes before the graph it follows
     PluginProcessor* const processor;
     BrcKeyboardState keyboardState;
     juce::AudioBuffer<float> renderBuffer;
@@ -292,6 +320,12 @@ private:
     AudioParam* lfo1RetriggParam = nullptr;
     AudioParam* lfo2RetriggParam = nullptr;
     std::array<BoolParam*, 2> engineOnParams {};
+    std::atomic<bool> resting { true };
+    std::atomic<bool> restingAllowed { true };
+    std::atomic<bool> inputWake { false };
+    juce::int64 quietSamples = 0;
+    juce::int64 restedSamples = 0;
+    juce::int64 restHoldSamples = (juce::int64) (44100.0 * restHoldSeconds);
     std::atomic<float> crossfaderGainA { 1.0f };
     std::atomic<float> crossfaderGainB { 1.0f };
     std::vector<float*> liveValuePointers;

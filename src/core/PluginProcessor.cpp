@@ -105,6 +105,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     const int n = buffer.getNumSamples();
 
+    wakeOnInput (buffer, n);
+
     for (int channel = getTotalNumInputChannels(); channel < buffer.getNumChannels(); ++channel)
         buffer.clear (channel, 0, n);
 
@@ -147,6 +149,22 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         previews.renderNextBlock (buffer, n);
 
     writeTransformerMidi (midi, *outputEvents);
+}
+
+void PluginProcessor::wakeOnInput (const juce::AudioBuffer<float>& buffer, int n) noexcept
+{
+    const int inputs = juce::jmin (getTotalNumInputChannels(), buffer.getNumChannels());
+
+    for (int channel = 0; channel < inputs; ++channel)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), n);
+
+        if (range.getStart() != 0.0f || range.getEnd() != 0.0f)
+        {
+            engine->wakeForInput();
+            return;
+        }
+    }
 }
 
 void PluginProcessor::followTransport (double& tempo) noexcept

@@ -102,6 +102,8 @@ private:
     explicit PluginProcessor (bool isStandaloneInstance);
     static BusesProperties makeBuses (bool standaloneInstance);
 
+    /** Audio at the input channels (the standalone's) wakes a resting engine. */
+    void wakeOnInput (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
     void followTransport (double& tempo) noexcept;
     void quantiseHostNotes() noexcept;
     void renderSubBlocks (juce::AudioBuffer<float>& buffer, const EventBuffer& outputEvents, int numSamples) noexcept;

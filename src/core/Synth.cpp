@@ -102,6 +102,7 @@ void Synth::startVoice (Voice* voice, const juce::MPENote& note, float velocity,
     voice->setStartKind (kind);
     voice->setStartStamp (noteCounter++);
     voice->startNote (note, velocity, samplePosition);
+    voiceStarted.store (true, std::memory_order_relaxed);
 }
 
 void Synth::stopVoice (Voice* voice, const juce::MPENote& note, float velocity, int samplePosition, bool allowTailOff)

@@ -98,6 +98,17 @@ public:
         held. */
     SynthVoice* getMostRecentVoice();
 
+    /** True when a voice was started since the last call (each call clears it): the engine's
+        render wakes up for it. Audio thread; plain atomic load and store. */
+    bool takeVoiceStarted() noexcept
+    {
+        if (! voiceStarted.load (std::memory_order_relaxed))
+            return false;
+
+        voiceStarted.store (false, std::memory_order_relaxed);
+        return true;
+    }
+
     /** The stealing rules behind findVoiceToSteal. Voice lock held. */
     Voice* findOldestVoice();
     Voice* findVoiceSparingLowAndHigh (const juce::MPENote& note);
@@ -194,6 +205,7 @@ private:
     std::unique_ptr<SynthVoice> monoVoice;
     std::atomic<bool> monoEnabled { false };
     std::unique_ptr<ModVoice> modVoice;
+    std::atomic<bool> voiceStarted { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
 };

@@ -107,6 +107,40 @@ void SynthVoice::collectModules()
                   portChannel (vca2 != nullptr ? vca2->getInput ("in0") : nullptr),
                   portChannel (oscillator2 != nullptr ? oscillator2->getOutput ("out0") : nullptr) };
 
+    // A frozen tail renders the key follow and the amplitude envelopes, in group order.
+    numTailModules = 0;
+
+    for (int i = 0; i < group->getModules().size(); ++i)
+    {
+        const auto* module = group->getModules()[i];
+
+        if (numTailModules < (int) tailModuleIndices.size()
+            && (module == keyFollowModule || module == ampEnvelopeModules[0] || module == ampEnvelopeModules[1]))
+            tailModuleIndices[(size_t) numTailModules++] = i;
+    }
+
+    // What reaches the bus: each VCA's product (silent with a silent envelope input) and what
+    // the group output adds.
+    numBusFeeds = 0;
+    const auto addFeed = [this] (AudioModule* module, const char* portName)
+    {
+        if (module != nullptr && numBusFeeds < (int) busFeeds.size())
+            if (const auto* input = module->getInput (portName))
+            {
+                busFeeds[(size_t) numBusFeeds] = input;
+                busFeedModules[(size_t) numBusFeeds++] = module;
+            }
+    };
+
+    addFeed (vca1, "adsr_in");
+    addFeed (vca2, "adsr_in");
+
+    for (auto* groupOut : modulesOfType (*group, "GroupOut"))
+    {
+        addFeed (groupOut, "in0");
+        addFeed (groupOut, "in1");
+    }
+
     // The sample players of a layer learn which envelope shapes that layer's amplitude: the
     // multi-sampler and the sampler of layer 1 follow ADSR1, those of layer 2 ADSR4.
     for (int layer = 0; layer < 2; ++layer)
@@ -127,8 +161,83 @@ void SynthVoice::collectModules()
     }
 }
 
+bool SynthVoice::render (EventBuffer& blockEvents, juce::AudioBuffer<float>& bus, int numSamples)
+{
+    if (! tailFrozen.load (std::memory_order_relaxed))
+    {
+        const bool rendered = Voice::render (blockEvents, bus, numSamples);
+
+        // From the next sub-block on the silent tail renders only what counts it down; the
+        // other modules clear their outputs once now.
+        if (rendered && tailIsSilent())
+        {
+            group->processInactive (numSamples, bus);
+            tailFrozen.store (true, std::memory_order_relaxed);
+        }
+
+        return rendered;
+    }
+
+    events.clear();
+
+    if (! isSounding())
+    {
+        group->processInactive (numSamples, bus);
+        return false;
+    }
+
+    group->processOnly (tailModuleIndices.data(), numTailModules, events, bus, numSamples);
+    return true;
+}
+
+bool SynthVoice::tailIsSilent() const noexcept
+{
+    for (auto* envelope : ampEnvelopes)
+    {
+        if (envelope == nullptr)
+            continue;
+
+        const int stage = envelope->getStage();
+
+        if (stage != VoiceEnvelope::tailStage && stage != VoiceEnvelope::idleStage)
+            return false;
+    }
+
+    for (int i = 0; i < numBusFeeds; ++i)
+    {
+        auto* module = busFeedModules[(size_t) i];
+        const bool running = module->isActive() && ! module->isDisabled();
+
+        if (running && ! busFeeds[(size_t) i]->samples().hasBeenCleared())
+            return false;
+    }
+
+    return true;
+}
+
+void SynthVoice::thawTail() noexcept
+{
+    int next = 0;
+
+    for (int i = 0; i < group->getModules().size(); ++i)
+    {
+        if (next < numTailModules && tailModuleIndices[(size_t) next] == i)
+        {
+            ++next;
+            continue;
+        }
+
+        group->getModules().getUnchecked (i)->reset();
+    }
+
+    tailFrozen.store (false, std::memory_order_relaxed);
+}
+
 void SynthVoice::startNote (const juce::MPENote& newNote, float velocity, int samplePosition)
 {
+    if (tailFrozen.load (std::memory_order_relaxed))
+        thawTail();
+
     if (keyFollow != nullptr)
     {
         if (noteMode.load() == monoNoteMode && keyFollow->getNumHeldNotes() > 0)

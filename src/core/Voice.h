@@ -148,6 +148,17 @@ public:
     void setPitchBend (int channel, int wheelValue) override;
     void setVoiceMode (int mode) override;
 
+    /** Renders the group as Voice::render does, except in the silent tail: once both amplitude
+        envelopes have ended their release and nothing reaches the mix bus (both VCAs' envelope
+        inputs and the group output's inputs carry the cleared mark), the voice stops running
+        its sound modules. It then renders only its key follow and its two amplitude envelopes
+        (which count the tail down) and its other modules hold their outputs clear; the next
+        note it plays first resets those modules, so that it starts from a defined state. */
+    bool render (EventBuffer& blockEvents, juce::AudioBuffer<float>& bus, int numSamples) override;
+
+    /** True while the voice rests in its silent tail (see render). Any thread. */
+    bool isTailFrozen() const noexcept { return tailFrozen.load (std::memory_order_relaxed); }
+
     /** True while either amplitude envelope is not idle, else while the note is valid. */
     bool isSounding() override;
 
@@ -191,6 +202,21 @@ private:
     std::array<AudioModule*, numLayerModules> layer1Modules {};
     std::array<AudioModule*, numLayerModules> layer2Modules {};
     std::array<const float*, numScopeTaps> scopeTaps {};
+
+    /** Whether the amplitude envelopes have ended and nothing of the voice reaches the bus. */
+    bool tailIsSilent() const noexcept;
+
+    /** Resets every module the frozen tail left standing. */
+    void thawTail() noexcept;
+
+    // What a frozen tail still renders (group indices of the key follow and the two amplitude
+    // envelopes, ascending) and what tells that the voice adds nothing to the bus.
+    std::array<int, 3> tailModuleIndices {};
+    int numTailModules = 0;
+    std::array<const Input*, 6> busFeeds {};
+    std::array<AudioModule*, 6> busFeedModules {};
+    int numBusFeeds = 0;
+    std::atomic<bool> tailFrozen { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SynthVoice)
 };

@@ -4,4 +4,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/EngineSounds.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LiveValues.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Synth.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/Voice.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/Voice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WorkingMemory.cpp)

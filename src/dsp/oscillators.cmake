@@ -5,6 +5,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sources/MixedRadixFft.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sources/RampedValue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sources/MultiOscil.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sources/SineKernel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sources/SuperOscillator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sources/AnalogOscillator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sources/LadderFilterProcessor.cpp

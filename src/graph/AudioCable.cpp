@@ -1,6 +1,7 @@
 #include "graph/AudioCable.h"
 
 #include "core/Identifiers.h"
+#include "graph/AudioModule.h"
 
 #include <cmath>
 #include <limits>
@@ -50,5 +51,9 @@ void AudioCable::valueChanged (juce::Value&)
 void AudioCable::updateGain()
 {
     gain.store (computeGain (amount.getValue(), invert.getValue()), std::memory_order_relaxed);
+
+    // The destination's summing plan keeps a copy of the gain.
+    if (destination != nullptr && destination->owner != nullptr)
+        destination->owner->cableGainChanged (*this);
 }
 } // namespace brc

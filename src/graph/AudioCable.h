@@ -39,7 +39,9 @@ public:
 
     ~AudioCable() override;
 
-    /** The factor the summing step applies; any thread (one atomic load). */
+    /** The factor the summing step applies; any thread (one atomic load). The destination
+        module's summing plan copies it when the plan is made and whenever the connection
+        changes it (updateGain): a gain stored directly takes effect at the next plan. */
     float getGain() const noexcept { return gain.load (std::memory_order_relaxed); }
 
     /** The gain a connection tree's "amount" and "invert" give: the amount as float (1 when the

@@ -50,7 +50,69 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
 {
     allInactiveStepsRepeatable = allInactiveStepsRepeatable && module->inactiveStepIsRepeatable();
     inactiveStepDone = false;
+
+    auto& slot = slots.emplace_back();
+    slotOf.push_back (&slot);
+    slot.repeatable = module->inactiveStepIsRepeatable();
+    module->keepDisabledFlagIn (slot.disabled);
+    activityGeneration = ~0u;
     return modules.add (module.release());
+}
+
+void AudioGraph::Group::refreshActivity() noexcept
+{
+    activityGeneration = AudioModule::getActivityGeneration();
+
+    for (int i = 0; i < modules.size(); ++i)
+    {
+        auto* module = modules.getUnchecked (i);
+        auto& slot = *slotOf[(size_t) i];
+        slot.activity = module->getDeclaredActivity();
+        slot.enable = module->getEnableParam();
+        slot.onSwitch = module->getActivitySwitch();
+    }
+}
+
+bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot, int index) noexcept
+{
+    switch (slot.activity)
+    {
+        case AudioModule::ActivityRule::always:
+            return true;
+
+        case AudioModule::ActivityRule::base:
+            return slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f;
+
+        case AudioModule::ActivityRule::switched:
+            return (slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f)
+                   && AudioModule::readParamValue (*slot.onSwitch) == 1.0f;
+
+        case AudioModule::ActivityRule::asked:
+            break;
+    }
+
+    return modules.getUnchecked (index)->isActive();
+}
+
+void AudioGraph::Group::run (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    auto& slot = *slotOf[(size_t) index];
+
+    if (! isModuleActive (slot, index) || slot.disabled.load (std::memory_order_relaxed))
+    {
+        // A repeatable inactive step that already ran is not run again: the module is not even
+        // reached.
+        if (slot.repeatable && slot.inactiveStepDone)
+            return;
+
+        modules.getUnchecked (index)->processInactive (numSamples, buffer);
+        slot.inactiveStepDone = true;
+    }
+    else
+    {
+        modules.getUnchecked (index)->processBlock (events, buffer, numSamples);
+        slot.inactiveStepDone = false;
+    }
 }
 
 AudioModule* AudioGraph::Group::getModule (const juce::String& instanceName) const noexcept
@@ -66,13 +128,26 @@ void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& 
 {
     inactiveStepDone = false;
 
-    for (auto* module : modules)
-    {
-        if (! module->isActive() || module->isDisabled())
-            module->processInactive (numSamples, buffer);
-        else
-            module->processBlock (events, buffer, numSamples);
-    }
+    if (activityGeneration != AudioModule::getActivityGeneration())
+        refreshActivity();
+
+    const int count = modules.size();
+
+    for (int i = 0; i < count; ++i)
+        run (i, events, buffer, numSamples);
+}
+
+void AudioGraph::Group::processOnly (const int* moduleIndices, int count, EventBuffer& events,
+                                     juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    inactiveStepDone = false;
+
+    if (activityGeneration != AudioModule::getActivityGeneration())
+        refreshActivity();
+
+    for (int k = 0; k < count; ++k)
+        if (juce::isPositiveAndBelow (moduleIndices[k], modules.size()))
+            run (moduleIndices[k], events, buffer, numSamples);
 }
 
 void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float>& buffer)
@@ -82,6 +157,9 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
 
     for (auto* module : modules)
         module->processInactive (numSamples, buffer);
+
+    for (auto& slot : slots)
+        slot.inactiveStepDone = true;
 
     inactiveStepDone = true;
 }

@@ -2,6 +2,10 @@
 
 #include "graph/AudioModule.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,9 +47,16 @@ public:
         AudioModule* getModule (const juce::String& instanceName) const noexcept;
 
         /** Renders one sub-block of the group: each module in order gets processInactive when
-            isActive answers false or its disabled flag is set, else processBlock. A voice renders
-            its own group with this. Audio thread; no lock, no allocation. */
+            isActive answers false or its disabled flag is set, else processBlock. A module whose
+            inactive step is repeatable and whose last step was that one is passed over: its
+            outputs are clear already. A voice renders its own group with this. Audio thread; no
+            lock, no allocation. */
         void process (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
+
+        /** Renders only the modules at the given indices (ascending), each as process would;
+            the others are left as they are. Audio thread; no lock, no allocation. */
+        void processOnly (const int* moduleIndices, int count, EventBuffer& events, juce::AudioBuffer<float>& buffer,
+                          int numSamples);
 
         /** processInactive on every module in order (a level that is skipped this sub-block).
             When every module's inactive step is repeatable, a group whose last step was this one
@@ -54,11 +65,43 @@ public:
 
         /** Makes the next processInactive run in full (after something outside the render wrote
             a module's outputs). Audio thread, or while the render lock is held. */
-        void forgetInactiveStep() noexcept { inactiveStepDone = false; }
+        void forgetInactiveStep() noexcept
+        {
+            inactiveStepDone = false;
+
+            for (auto& slot : slots)
+                slot.inactiveStepDone = false;
+        }
 
     private:
+        /** What the group keeps of each module, in module order, so that a sub-block reaches only
+            the modules that run: the module's disabled flag itself, how its activity is told
+            (read from its parameters, or asked), whether its inactive step is repeatable and
+            whether its last step was the inactive one. */
+        struct ModuleSlot
+        {
+            std::atomic<bool> disabled { false };
+            AudioModule::ActivityRule activity = AudioModule::ActivityRule::asked;
+            const AudioParam* enable = nullptr;
+            const AudioParam* onSwitch = nullptr;
+            bool repeatable = false;
+            bool inactiveStepDone = false;
+        };
+
+        /** Whether the module at index i is active, from its slot where the module declared
+            how, else by asking it. */
+        bool isModuleActive (const ModuleSlot& slot, int index) noexcept;
+
+        /** The slots' activity entries, read again from the modules. */
+        void refreshActivity() noexcept;
+
+        void run (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
+
         const juce::String name;
+        std::deque<ModuleSlot> slots; // outlives the modules, which keep their flags in it
+        std::vector<ModuleSlot*> slotOf; // slot of each module, in module order
         juce::OwnedArray<AudioModule> modules;
+        unsigned activityGeneration = ~0u;
         bool allInactiveStepsRepeatable = true;
         bool inactiveStepDone = false;
 

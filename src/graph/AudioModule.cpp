@@ -69,42 +69,112 @@ float* AudioModule::valuePointer (const juce::String&)
     return nullptr;
 }
 
-void AudioModule::sumInputs (int numSamples) noexcept
+std::atomic<unsigned> AudioModule::activityGeneration { 0 };
+
+void AudioModule::setEnableParam (AudioParam* newEnableParam) noexcept
 {
-    jassert (numSamples <= Node::maxBlockSize);
+    enableParam.store (newEnableParam, std::memory_order_relaxed);
+    activityGeneration.fetch_add (1, std::memory_order_relaxed);
+}
+
+void AudioModule::declareActivity (ActivityRule how, AudioParam* switchParam) noexcept
+{
+    declaredActivity = how == ActivityRule::switched && switchParam == nullptr ? ActivityRule::asked : how;
+    activitySwitch = declaredActivity == ActivityRule::switched ? switchParam : nullptr;
+    activityGeneration.fetch_add (1, std::memory_order_relaxed);
+}
+
+void AudioModule::keepDisabledFlagIn (std::atomic<bool>& flag) noexcept
+{
+    flag.store (isDisabled(), std::memory_order_relaxed);
+    disabledFlag = &flag;
+}
+
+void AudioModule::rebuildSummingPlan()
+{
+    summedInputs.clear();
+    int total = 0;
+
+    for (auto* input : inputs)
+        total += input->cables.size();
+
+    summedCables.reset (total > 0 ? new SummedCable[(size_t) total] : nullptr);
+    numSummedCables = total;
+    int next = 0;
 
     for (auto* input : inputs)
     {
         const int numCables = input->cables.size();
+        input->inPlace = nullptr;
 
         if (numCables == 0)
             continue;
 
-        auto& target = input->buffer;
-        bool written = false;
+        summedInputs.push_back ({ input, next, numCables, inputsInPlace && numCables == 1 });
 
-        for (int i = 0; i < numCables; ++i)
+        for (auto* cable : input->cables)
         {
-            const auto* cable = input->cables.getUnchecked (i);
-            const float g = cable->getGain();
-            const auto& source = cable->source->buffer;
+            auto& entry = summedCables[(size_t) next++];
+            entry.gain.store (cable->getGain(), std::memory_order_relaxed);
+            entry.cable = cable;
+            entry.source = &cable->source->buffer;
+            entry.sourceSamples = cable->source->buffer.getReadPointer (0);
+        }
+    }
+}
+
+void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
+{
+    for (int i = 0; i < numSummedCables; ++i)
+        if (summedCables[(size_t) i].cable == &cable)
+            summedCables[(size_t) i].gain.store (cable.getGain(), std::memory_order_relaxed);
+}
+
+void AudioModule::sumInputs (int numSamples) noexcept
+{
+    jassert (numSamples <= Node::maxBlockSize);
+
+    const auto* cables = summedCables.get();
+
+    for (const auto& input : summedInputs)
+    {
+        // One cable at gain 1: the module reads the source port itself (cleared mark included).
+        if (input.inPlace)
+        {
+            const auto& cable = cables[input.firstCable];
+
+            if (cable.gain.load (std::memory_order_relaxed) == 1.0f)
+            {
+                input.input->inPlace = cable.source;
+                continue;
+            }
+
+            input.input->inPlace = nullptr;
+        }
+
+        auto& target = input.input->buffer;
+        float* dest = nullptr;
+
+        for (int i = input.firstCable; i < input.firstCable + input.numCables; ++i)
+        {
+            const auto& cable = cables[i];
+            const float g = cable.gain.load (std::memory_order_relaxed);
 
             // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
             // nothing: most cables of a voice come from modules of the layer's other engines.
-            if (g == 0.0f || source.hasBeenCleared())
+            if (g == 0.0f || cable.source->hasBeenCleared())
                 continue;
 
-            const float* from = source.getReadPointer (0);
-            auto* dest = target.getWritePointer (0);
+            const float* from = cable.sourceSamples;
 
-            if (! written)
+            if (dest == nullptr)
             {
+                dest = target.getWritePointer (0);
+
                 if (g == 1.0f)
                     juce::FloatVectorOperations::copy (dest, from, numSamples);
                 else
                     juce::FloatVectorOperations::copyWithMultiply (dest, from, g, numSamples);
-
-                written = true;
             }
             else if (g == 1.0f)
             {
@@ -118,7 +188,7 @@ void AudioModule::sumInputs (int numSamples) noexcept
 
         // Nothing sounded: the input is zeroed (unless it already was) and carries the mark, so it
         // never keeps last block's samples.
-        if (! written)
+        if (dest == nullptr)
             target.clear();
     }
 }

@@ -6,6 +6,8 @@
 #include "params/AudioParam.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 class EventBuffer;
 
@@ -87,6 +89,55 @@ public:
         life. */
     virtual bool inactiveStepIsRepeatable() const noexcept { return false; }
 
+    /** The longest stretch, in samples, for which the module's output may stay silent after its
+        input fell silent while it still holds sound that comes out later (a delay line's
+        length, a grain buffer's). The engine stops rendering only after its output has been
+        silent for its hold plus what the master chain's modules answer here. Base: 0. Any
+        thread; never allocates. */
+    virtual int getTailGapSamples() const noexcept { return 0; }
+
+    /** The engine rested (rendered nothing) for numSamples samples and renders again: a module
+        whose state follows the clock (an LFO's phase and sample count) moves on by that much, as
+        if it had run. Called for the modules of the "Modulation" level before the first
+        sub-block after a rest. Base: nothing. Audio thread; no allocation. */
+    virtual void catchUpRestedSamples (juce::int64 numSamples) noexcept { juce::ignoreUnused (numSamples); }
+
+    //==============================================================================
+    /** Working memory on demand. A module whose large memory (delay lines, reverb rings, a
+        stretcher's buffers, an impulse response) is needed only while it is in use answers
+        true here. Made for an engine (see setMemoryOnDemand), such a module then sizes nothing
+        for itself: the engine gives it the memory while wantsWorkingMemory is true and takes it
+        back afterwards through setWorkingMemory, from its prepare or on the message thread
+        under the processor's callback lock, never while the module renders. Until its memory
+        has come, an active module passes its input through (or stays silent, as its class
+        tells). Made without an engine (tests, tools) it holds its memory from its first
+        prepare, as before. Base: false. */
+    virtual bool hasOnDemandMemory() const noexcept { return false; }
+
+    /** Whether the module is in use and wants its memory now. Base: active and not disabled.
+        Message thread. */
+    virtual bool wantsWorkingMemory() { return isActive() && ! isDisabled(); }
+
+    /** Whether the memory is there. Base: true. Any thread. */
+    virtual bool hasWorkingMemory() const noexcept { return true; }
+
+    /** Work that giving the memory needs and that may run while the module renders (decoding
+        shared data): done first, without the lock, whenever the memory is about to come.
+        Message thread. Base: nothing. */
+    virtual void stageWorkingMemory() {}
+
+    /** Allocates (true) or frees (false) the memory for the prepared rate and block size; the
+        memory starts cleared. Never while the module renders; allocates. Base: nothing. */
+    virtual void setWorkingMemory (bool allocated) { juce::ignoreUnused (allocated); }
+
+    /** Adds the parameters whose changes can change wantsWorkingMemory. Base: the enable
+        parameter. Message thread. */
+    virtual void addWorkingMemoryParams (juce::Array<AudioParam*>& params) const
+    {
+        if (auto* param = getEnableParam())
+            params.addIfNotAlreadyThere (param);
+    }
+
     /** Resets per-voice state when a voice starts. Base: nothing. */
     virtual void voiceReset() {}
 
@@ -104,6 +155,16 @@ public:
         the mark) or clears them, never through a pointer kept from an earlier block. Audio
         thread; no lock, no allocation. */
     void sumInputs (int numSamples) noexcept;
+
+    /** Whether the module reads its inputs through Input::samples, so that an input fed by one
+        cable of gain 1 reads its source in place. Set by the module's constructor; a module that
+        writes into an input buffer or reads an input's buffer member must not set it. */
+    bool readsInputsInPlace() const noexcept { return inputsInPlace; }
+
+    /** Lists, input by input, the cables sumInputs reads. Called by an input's cable list when
+        it changes (on the thread that changes it, under the callback lock in a running
+        instance). Allocates. */
+    void rebuildSummingPlan();
 
     /** Creates an input named moduleId + "-" + portName, appends and returns it. Construction
         thread; allocates. */
@@ -124,11 +185,40 @@ public:
 
     /** The enable parameter (not owned), or null. Set during start-up only; read by isActive. */
     AudioParam* getEnableParam() const noexcept { return enableParam.load (std::memory_order_relaxed); }
-    void setEnableParam (AudioParam* newEnableParam) noexcept { enableParam.store (newEnableParam, std::memory_order_relaxed); }
+    void setEnableParam (AudioParam* newEnableParam) noexcept;
 
     /** The layer switch's flag that forces processInactive. Any thread. */
-    bool isDisabled() const noexcept { return disabled.load (std::memory_order_relaxed); }
-    void setDisabled (bool shouldBeDisabled) noexcept { disabled.store (shouldBeDisabled, std::memory_order_relaxed); }
+    bool isDisabled() const noexcept { return disabledFlag->load (std::memory_order_relaxed); }
+    void setDisabled (bool shouldBeDisabled) noexcept { disabledFlag->store (shouldBeDisabled, std::memory_order_relaxed); }
+
+    /** Moves the disabled flag (its value kept) to where the owning group keeps its modules'
+        state, so that the group reads it without reaching the module. The flag must outlive the
+        module. Construction thread. */
+    void keepDisabledFlagIn (std::atomic<bool>& flag) noexcept;
+
+    //==============================================================================
+    /** How a group may tell whether the module is active without asking it (isActive must then
+        answer exactly that): asked (it always asks isActive), base (the enable parameter's rule),
+        switched (that rule, and the switch parameter reads exactly 1) or always. Declared by the
+        module's constructor; the group then reads the parameters directly. */
+    enum class ActivityRule
+    {
+        asked,
+        base,
+        switched,
+        always
+    };
+
+    ActivityRule getDeclaredActivity() const noexcept { return declaredActivity; }
+    AudioParam* getActivitySwitch() const noexcept { return activitySwitch; }
+
+    /** Goes up whenever any module's enable parameter or declared activity changes: groups read
+        it to know when to look at their modules again. Any thread. */
+    static unsigned getActivityGeneration() noexcept { return activityGeneration.load (std::memory_order_relaxed); }
+
+    /** Called by an input's cable when its gain changes: the summing plan takes the new gain.
+        Message thread. */
+    void cableGainChanged (const AudioCable& cable) noexcept;
 
     /** First channel of the engine's work buffer that the module writes or reads. */
     int getChannelOffset() const noexcept { return channelOffset; }
@@ -147,6 +237,17 @@ public:
     static float readParamValue (const AudioParam& param) noexcept;
 
 protected:
+    /** See getDeclaredActivity. A switched activity without a switch parameter is asked. */
+    void declareActivity (ActivityRule how, AudioParam* switchParam = nullptr) noexcept;
+
+    /** See readsInputsInPlace. Construction only. */
+    void setReadsInputsInPlace (bool inPlace) noexcept { inputsInPlace = inPlace; }
+
+    /** Whether the working memory comes on demand (see hasOnDemandMemory): set by a
+        constructor that was given an engine. */
+    void setMemoryOnDemand (bool onDemand) noexcept { memoryOnDemand = onDemand; }
+    bool isMemoryOnDemand() const noexcept { return memoryOnDemand; }
+
     const ModuleInfo info;
     juce::OwnedArray<Input> inputs;
     juce::OwnedArray<Output> outputs;
@@ -161,8 +262,36 @@ protected:
     int channelOffset = 0;
 
 private:
+    // The summing plan: the inputs with cables, in input order, each with its run of cables.
+    struct SummedInput
+    {
+        Input* input;
+        int firstCable, numCables;
+        bool inPlace; // one cable, read in place while its gain is 1
+    };
+
+    // Each cable's gain is copied here (when the plan is made and whenever the cable's gain
+    // changes), so that summing reads no cable object.
+    struct SummedCable
+    {
+        std::atomic<float> gain { 1.0f };
+        const AudioCable* cable = nullptr;
+        const juce::AudioBuffer<float>* source = nullptr;
+        const float* sourceSamples = nullptr;
+    };
+
+    bool inputsInPlace = false;
+    bool memoryOnDemand = false;
+    std::vector<SummedInput> summedInputs;
+    std::unique_ptr<SummedCable[]> summedCables;
+    int numSummedCables = 0;
+
     std::atomic<AudioParam*> enableParam { nullptr };
-    std::atomic<bool> disabled { false };
+    std::atomic<bool> ownDisabled { false };
+    std::atomic<bool>* disabledFlag = &ownDisabled;
+    ActivityRule declaredActivity = ActivityRule::asked;
+    AudioParam* activitySwitch = nullptr;
+    static std::atomic<unsigned> activityGeneration;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioModule)
 };

@@ -32,7 +32,51 @@ juce::String Node::getPortName() const
 
 Input::~Input()
 {
-    // Deletes the remaining cables, the last first.
-    cables.clear (true);
+    // Deletes the remaining cables, the last first; the module is going too.
+    cables.clearWithoutNotice();
+}
+
+//==============================================================================
+CableList::CableList (Input& owningInput) noexcept
+    : input (owningInput)
+{
+}
+
+CableList::~CableList() = default;
+
+void CableList::clearWithoutNotice()
+{
+    juce::OwnedArray<AudioCable>::clear (true);
+}
+
+AudioCable* CableList::add (AudioCable* cable)
+{
+    auto* added = juce::OwnedArray<AudioCable>::add (cable);
+    changed();
+    return added;
+}
+
+void CableList::remove (int index, bool deleteObject)
+{
+    juce::OwnedArray<AudioCable>::remove (index, deleteObject);
+    changed();
+}
+
+void CableList::clear (bool deleteObjects)
+{
+    juce::OwnedArray<AudioCable>::clear (deleteObjects);
+    changed();
+}
+
+void CableList::swapWith (juce::OwnedArray<AudioCable>& other) noexcept
+{
+    juce::OwnedArray<AudioCable>::swapWith (other);
+    changed();
+}
+
+void CableList::changed()
+{
+    if (input.owner != nullptr)
+        input.owner->rebuildSummingPlan();
 }
 } // namespace brc

@@ -53,11 +53,40 @@ public:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Output)
 };
 
+class Input;
+
+/** The owned list of an input's cables. Every change made through add, remove, clear or swapWith
+    tells the input's module, which rebuilds its summing plan there and then (the plan lists the
+    sources to read, so that the audio thread does not walk the ports and their lists). Changes
+    made through the rest of the juce::OwnedArray interface are not told: use these four. */
+class CableList : public juce::OwnedArray<AudioCable>
+{
+public:
+    explicit CableList (Input& owningInput) noexcept;
+    ~CableList();
+
+    AudioCable* add (AudioCable* cable);
+    void remove (int index, bool deleteObject = true);
+    void clear (bool deleteObjects = true);
+    void swapWith (juce::OwnedArray<AudioCable>& other) noexcept;
+
+    /** Deletes the cables without telling the module (the input is going). */
+    void clearWithoutNotice();
+
+private:
+    void changed();
+
+    Input& input;
+
+    JUCE_DECLARE_NON_COPYABLE (CableList)
+};
+
 /** An input port with the cables that feed it, in the order they were attached. The input owns
     its cables; its destructor deletes those that remain, the last first.
 
     The cable list is changed only by the node manager on the message thread, and only while it
-    holds the processor's callback lock; the audio thread reads it in sumInputs.
+    holds the processor's callback lock; the audio thread reads the module's summing plan, which
+    the change rebuilt under the same lock.
 */
 class Input : public Node
 {
@@ -65,7 +94,16 @@ public:
     using Node::Node;
     ~Input() override;
 
-    juce::OwnedArray<AudioCable> cables;
+    CableList cables { *this };
+
+    /** The samples the module reads: for a module that reads its inputs in place (see
+        AudioModule::setReadsInputsInPlace), an input whose one cable has gain 1 is the source
+        port itself and nothing is copied into the input's own buffer; otherwise the input's own
+        buffer. Valid from the module's sumInputs to the end of its processBlock. */
+    const juce::AudioBuffer<float>& samples() const noexcept { return inPlace != nullptr ? *inPlace : buffer; }
+
+    /** The source port read in place, or null. Written by sumInputs. */
+    const juce::AudioBuffer<float>* inPlace = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Input)
 };

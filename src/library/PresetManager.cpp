@@ -1,4 +1,5 @@
 #include "library/PresetManager.h"
+#include "core/MessageThread.h"
 
 #include "library/presets/StateFraming.h"
 
@@ -180,7 +181,7 @@ void PresetManager::updatePresetState (Preset::Ptr preset)
     if (preset == nullptr)
         return;
 
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    if (! brc::isMessageThread())
     {
         juce::MessageManager::callAsync ([this, stillAlive = alive, preset]
                                          {
@@ -469,7 +470,7 @@ void PresetManager::getStateInformation (juce::MemoryBlock& destination)
 
     // The bookkeeping goes into the copies, which are what the host keeps; the live tree is only
     // ever written on the message thread, where its listeners expect their calls.
-    applyPaletteBookkeeping (extrasCopy, presetCopy, juce::MessageManager::existsAndIsCurrentThread());
+    applyPaletteBookkeeping (extrasCopy, presetCopy, brc::isMessageThread());
 
     state.appendChild (presetCopy, nullptr);
 

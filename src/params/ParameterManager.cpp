@@ -1,4 +1,5 @@
 #include "params/ParameterManager.h"
+#include "core/MessageThread.h"
 
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
@@ -116,7 +117,7 @@ void ParameterManager::resendAllValues()
 //==============================================================================
 void ParameterManager::parameterValueChanged (int parameterIndex, float newValue)
 {
-    if (juce::MessageManager::existsAndIsCurrentThread() && ! presetManager.isRestoringHostState())
+    if (brc::isMessageThread() && ! presetManager.isRestoringHostState())
     {
         // This change is newer than one another thread parked before it: the timer must not put
         // the older value back afterwards.

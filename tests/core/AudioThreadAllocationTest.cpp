@@ -1,7 +1,9 @@
-// The audio thread allocates nothing once it runs: every heap allocation made while a block is
-// processed is counted through the C allocator, which this test executable replaces (operator
-// new and every container end up there). The sanitizers bring allocators of their own, so the
-// count is only taken in plain builds.
+// The audio thread allocates nothing and waits on no lock once it runs: every heap allocation
+// made while a block is processed is counted through the C allocator, which this test
+// executable replaces (operator new and every container end up there), and every blocking
+// mutex or read-write lock taken is counted through the POSIX entry points, which it replaces
+// too (try-locks are not counted: they never wait). The sanitizers bring allocators and lock
+// wrappers of their own, so the counts are only taken in plain builds.
 
 #include "EngineTestRig.h"
 
@@ -15,6 +17,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <malloc.h>
+#include <mutex>
+#include <pthread.h>
 #include <thread>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -33,11 +37,18 @@ namespace
 {
 thread_local bool countingThisThread = false;
 std::atomic<long> allocationsCounted { 0 };
+std::atomic<long> blockingLocksCounted { 0 };
 
 inline void noteAllocation() noexcept
 {
     if (countingThisThread)
         allocationsCounted.fetch_add (1, std::memory_order_relaxed);
+}
+
+inline void noteBlockingLock() noexcept
+{
+    if (countingThisThread)
+        blockingLocksCounted.fetch_add (1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -90,6 +101,33 @@ extern "C"
     void free (void* pointer)
     {
         __libc_free (pointer);
+    }
+
+    // The C library's own entry points under their internal names (the public names are the
+    // ones replaced here).
+    int orvelle_libc_mutex_lock (pthread_mutex_t*);
+    int orvelle_libc_rwlock_rdlock (pthread_rwlock_t*);
+    int orvelle_libc_rwlock_wrlock (pthread_rwlock_t*);
+    __asm__ (".symver orvelle_libc_mutex_lock, __pthread_mutex_lock@GLIBC_2.2.5");
+    __asm__ (".symver orvelle_libc_rwlock_rdlock, __pthread_rwlock_rdlock@GLIBC_2.2.5");
+    __asm__ (".symver orvelle_libc_rwlock_wrlock, __pthread_rwlock_wrlock@GLIBC_2.2.5");
+
+    int pthread_mutex_lock (pthread_mutex_t* mutex)
+    {
+        noteBlockingLock();
+        return orvelle_libc_mutex_lock (mutex);
+    }
+
+    int pthread_rwlock_rdlock (pthread_rwlock_t* lock)
+    {
+        noteBlockingLock();
+        return orvelle_libc_rwlock_rdlock (lock);
+    }
+
+    int pthread_rwlock_wrlock (pthread_rwlock_t* lock)
+    {
+        noteBlockingLock();
+        return orvelle_libc_rwlock_wrlock (lock);
     }
 }
 #endif
@@ -162,7 +200,25 @@ private:
     std::thread thread;
 };
 
-long allocationsInSteadyState (EngineRig& rig);
+/** What the audio thread did inside processBlock since the counts were last zeroed. */
+struct AudioThreadCounts
+{
+    long allocations = 0;
+    long blockingLocks = 0;
+};
+
+void zeroCounts()
+{
+    allocationsCounted = 0;
+    blockingLocksCounted = 0;
+}
+
+AudioThreadCounts takeCounts()
+{
+    return { allocationsCounted.load(), blockingLocksCounted.load() };
+}
+
+AudioThreadCounts countsInSteadyState (EngineRig& rig);
 
 TEST (AudioThreadAllocation, NoneInSteadyState)
 {
@@ -171,15 +227,25 @@ TEST (AudioThreadAllocation, NoneInSteadyState)
 #endif
 
     EngineRig rig;
-    EXPECT_EQ (allocationsInSteadyState (rig), 0);
+    const auto counts = countsInSteadyState (rig);
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.blockingLocks, 0);
 
-    // The count works: the same thread counts what it allocates.
-    allocationsCounted = 0;
+    // The counts work: the same thread counts what it allocates and the locks it waits on.
+    zeroCounts();
     countingThisThread = true;
     void* volatile probe = std::malloc (16);
+    {
+        std::mutex mutex;
+        const std::lock_guard<std::mutex> held (mutex);
+        const juce::CriticalSection section;
+        const juce::ScopedLock alsoHeld (section);
+        const juce::ScopedTryLock tried (section);
+    }
     countingThisThread = false;
     std::free (probe);
     EXPECT_EQ (allocationsCounted.load(), 1);
+    EXPECT_EQ (blockingLocksCounted.load(), 2) << "a try-lock counts as no wait";
 }
 
 TEST (AudioThreadAllocation, NoneInSteadyStateWithTheShippedModules)
@@ -189,10 +255,76 @@ TEST (AudioThreadAllocation, NoneInSteadyStateWithTheShippedModules)
 #endif
 
     EngineRig rig (false, brc::EngineOptions {});
-    EXPECT_EQ (allocationsInSteadyState (rig), 0);
+    const auto counts = countsInSteadyState (rig);
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.blockingLocks, 0);
 }
 
-long allocationsInSteadyState (EngineRig& rig)
+TEST (AudioThreadAllocation, NoneWhileTheEngineRestsWakesAndTakesATailOver)
+{
+#if ! ORVELLE_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizers' allocator cannot be counted";
+#endif
+
+    // The shipped modules with a sound, one voice, so that a note takes over the frozen tail of
+    // the one before.
+    EngineRig rig (false, brc::EngineOptions {});
+    rig.openSignalPath();
+    rig.set ("Synth-AnalogFilter1-Cutoff", 20000.0f);
+    rig.setVoiceSettings (1, 1);
+    AudioThread audio (rig.processor);
+
+    constexpr int blockSize = 256;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (1024);
+    auto& voice = *rig.engine().getPolyVoice (0);
+
+    const auto run = [&] (int note, int velocity)
+    {
+        midi.clear();
+
+        if (note >= 0)
+            midi.addEvent (velocity > 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) velocity) : juce::MidiMessage::noteOff (1, note), 7);
+
+        buffer.clear();
+        audio.process (buffer, midi);
+    };
+
+    zeroCounts();
+    bool rested = false, froze = false, wokeAndThawed = false;
+
+    for (int round = 0; round < 3; ++round)
+    {
+        // Into the rest, a while at rest, then a note that wakes it.
+        for (int b = 0; b < 4000 && ! rig.engine().isResting(); ++b)
+            run (-1, 0);
+
+        rested = rig.engine().isResting();
+
+        for (int b = 0; b < 100; ++b)
+            run (-1, 0);
+
+        run (60 + round, 100);
+        run (60 + round, 0);
+
+        // The release ends and the silent tail freezes; the next note takes the voice over.
+        for (int b = 0; b < 2000 && ! voice.isTailFrozen(); ++b)
+            run (-1, 0);
+
+        froze = voice.isTailFrozen();
+        run (70 + round, 90);
+        wokeAndThawed = ! rig.engine().isResting() && ! voice.isTailFrozen();
+        run (70 + round, 0);
+    }
+
+    const auto counts = takeCounts();
+    EXPECT_TRUE (rested && froze && wokeAndThawed) << rested << froze << wokeAndThawed;
+    EXPECT_EQ (counts.allocations, 0);
+    EXPECT_EQ (counts.blockingLocks, 0);
+}
+
+AudioThreadCounts countsInSteadyState (EngineRig& rig)
 {
     rig.openSignalPath();
     rig.setVoiceSettings (32, 2);
@@ -246,12 +378,12 @@ long allocationsInSteadyState (EngineRig& rig)
     for (int i = 0; i < 200; ++i)
         runBlock (i);
 
-    allocationsCounted = 0;
+    zeroCounts();
 
     for (int i = 200; i < 600; ++i)
         runBlock (i);
 
     rig.processor.setPlayHead (nullptr);
-    return allocationsCounted.load();
+    return takeCounts();
 }
 } // namespace

@@ -375,6 +375,9 @@ brc::EngineOptions probeOptions (std::function<void (brc::PresetManager&)> prese
 EngineRig::EngineRig (bool standalone, std::function<void (brc::PresetManager&)> presetManagerCreated)
     : EngineRig (standalone, probeOptions (std::move (presetManagerCreated)))
 {
+    // The probes' drone sounds in the master chain without any voice, which no real module
+    // does: an engine of probes never rests.
+    engine().setRestingAllowed (false);
 }
 
 EngineRig::EngineRig (bool standalone, brc::EngineOptions options)

@@ -140,6 +140,53 @@ INSTANTIATE_TEST_SUITE_P (
     [] (const auto& paramInfo) { return std::string (paramInfo.param.name); });
 
 //==============================================================================
+// Two equal channels run the steady map once, two samples per step; channels that differ run it
+// side by side, one sample per step. With drive 0 the ladder is linear, so a negated copy of the
+// signal in the second channel takes the one-step path and gives the same first channel: both
+// forms must agree to the rounding of single precision, for every mode and for short blocks.
+TEST (LadderForms, EqualChannelsMatchTheOneStepMapToTheLastBit)
+{
+    for (const int mode : { LadderFilterProcessor::lowPassMode, LadderFilterProcessor::bandPassMode, LadderFilterProcessor::highPassMode })
+        for (const int blockLength : { 64, 17 })
+        {
+            LadderFixture mono (48000.0, mode, 1200.0f, 0.8f, 0.0f), stereo (48000.0, mode, 1200.0f, 0.8f, 0.0f);
+            juce::AudioBuffer<float> a (2, 64), b (2, 64);
+            juce::Random random (7);
+            double peak = 0.0, worst = 0.0;
+            int differing = 0, total = 0;
+
+            for (int block = 0; block < 400; ++block)
+            {
+                for (int i = 0; i < blockLength; ++i)
+                {
+                    const float x = random.nextFloat() * 0.5f - 0.25f;
+                    a.setSample (0, i, x);
+                    a.setSample (1, i, x);
+                    b.setSample (0, i, x);
+                    b.setSample (1, i, -x);
+                }
+
+                mono.ladder.process (a, blockLength);
+                stereo.ladder.process (b, blockLength);
+
+                for (int i = 0; i < blockLength; ++i)
+                {
+                    ASSERT_EQ (a.getSample (0, i), a.getSample (1, i));
+                    ASSERT_EQ (b.getSample (1, i), -b.getSample (0, i));
+                    const double diff = std::abs ((double) a.getSample (0, i) - (double) b.getSample (0, i));
+                    peak = juce::jmax (peak, std::abs ((double) b.getSample (0, i)));
+                    worst = juce::jmax (worst, diff);
+                    differing += diff > 0.0 ? 1 : 0;
+                    ++total;
+                }
+            }
+
+            EXPECT_GT (peak, 0.01) << "mode " << mode;
+            EXPECT_LE (worst, 1.0e-6 * peak) << "mode " << mode << ", blocks of " << blockLength;
+            EXPECT_LT (differing, total / 100) << "mode " << mode << ", blocks of " << blockLength;
+        }
+}
+
 TEST (LadderFeedback, FollowsTheResonanceCurveAndStopsAt092)
 {
     EXPECT_EQ (LadderFilterProcessor::feedbackForResonance (0.0f), 0.0f);

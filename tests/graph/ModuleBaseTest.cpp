@@ -127,8 +127,10 @@ TEST_P (SumInputs, IsTheGainWeightedSumOfTheSources)
         else
             fillRamp (out.buffer, 0, (float) k + 1.0f, 0.125f * (float) (k + 1), 64);
 
-        auto* cable = in.cables.add (new brc::AudioCable (&in, &out));
+        // The summing plan copies the gain when the cable joins the input.
+        auto* cable = new brc::AudioCable (&in, &out);
         cable->gain = c.gains[k];
+        in.cables.add (cable);
     }
 
     target.sumInputs (c.numSamples);

@@ -22,5 +22,10 @@ add_dependencies(test_session Orvelle_Standalone orvelle_factory_content orvelle
 
 add_test(NAME session.EndToEnd.APersonsSessionFromFreshDataToARestartedApp COMMAND test_session)
 set_tests_properties(session.EndToEnd.APersonsSessionFromFreshDataToARestartedApp PROPERTIES
-    LABELS "session" TIMEOUT 240)
+    LABELS "session" TIMEOUT 900
+    # The session drives the whole app, its OpenGL views drawn by Mesa's software renderer, and
+    # each step waits for what a person would see. Beside a full run of other test processes
+    # (many of them rendering OpenGL too, each renderer with a thread per core) its first steps
+    # could wait minutes for the app; alone it takes under a minute. So it runs by itself.
+    RUN_SERIAL TRUE)
 endif()

@@ -138,6 +138,11 @@ size_t Chorus::getMemoryInBytes() const noexcept
 
 void Chorus::generateLfos (int n, float x) noexcept
 {
+    runLfos (n, x, true);
+}
+
+void Chorus::runLfos (int n, float x, bool keepValues) noexcept
+{
     const int m = mode.getIndex();
     float c = 0.0f, d = 0.0f;
 
@@ -159,7 +164,18 @@ void Chorus::generateLfos (int n, float x) noexcept
     {
         s.sineC.setFrequency (c, sampleRate);
         s.sineD.setFrequency (d, sampleRate);
+    }
 
+    // An inactive chorus only moves its LFOs on, so that they stand where they would.
+    if (! keepValues)
+    {
+        brcdsp::CoupledSineOscillator::skipAll<4> ({ &sides[0].sineC, &sides[0].sineD, &sides[1].sineC, &sides[1].sineD }, n);
+        brcdsp::ParabolicTriangleOscillator::skipAll<2> ({ &sides[0].triangle, &sides[1].triangle }, c, sampleRate, n);
+        return;
+    }
+
+    for (auto& s : sides)
+    {
         for (int i = 0; i < n; ++i)
         {
             s.lfoC[(size_t) i] = s.sineC.next();
@@ -275,7 +291,7 @@ void Chorus::processInactive (int numSamples, juce::AudioBuffer<float>&)
 {
     const int n = juce::jmin (clampBlockLength (numSamples), (int) sides[0].lfoC.size());
     const float a = juce::jlimit (0.0f, 1.0f, amount.get() + firstSample (*amountModIn));
-    generateLfos (n, rate.get() * a);
+    runLfos (n, rate.get() * a, false);
     followModeChange();
     out0->buffer.clear (0, n);
     out1->buffer.clear (0, n);

@@ -36,6 +36,52 @@ public:
         return out;
     }
 
+    /** numSamples steps of next of every oscillator at once, without their outputs. One step is
+        the matrix [1 e; -e 1-e^2] on (s1, s2); its numSamples-th power, taken by squaring in
+        double precision, moves the state on in a handful of operations, so an idle oscillator
+        costs next to nothing per block. The state is the stepped one up to rounding (closer to
+        the exact circle than float steps, which round at every sample). */
+    template <size_t N>
+    static void skipAll (const std::array<CoupledSineOscillator*, N>& oscillators, int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        for (auto* oscillator : oscillators)
+            oscillator->skip (numSamples);
+    }
+
+    void skip (int numSamples) noexcept
+    {
+        const double step = (double) e;
+        double m[4] = { 1.0, step, -step, 1.0 - step * step }; // the step, then its squares
+        double r[4] = { 1.0, 0.0, 0.0, 1.0 };                  // the power so far
+
+        const auto multiply = [] (double (&into)[4], const double (&x)[4], const double (&y)[4]) noexcept
+        {
+            const double p0 = x[0] * y[0] + x[1] * y[2], p1 = x[0] * y[1] + x[1] * y[3];
+            const double p2 = x[2] * y[0] + x[3] * y[2], p3 = x[2] * y[1] + x[3] * y[3];
+            into[0] = p0, into[1] = p1, into[2] = p2, into[3] = p3;
+        };
+
+        for (unsigned n = (unsigned) numSamples;;)
+        {
+            if ((n & 1u) != 0)
+                multiply (r, r, m);
+
+            n >>= 1;
+
+            if (n == 0)
+                break;
+
+            multiply (m, m, m);
+        }
+
+        const double a = (double) s1, b = (double) s2;
+        s1 = (float) (r[0] * a + r[1] * b);
+        s2 = (float) (r[2] * a + r[3] * b);
+    }
+
     float s1 = 0.0f, s2 = 1.0f;
 
 private:
@@ -70,6 +116,33 @@ public:
         const double out = step > 0.0 ? (q - previous) / step : 0.0;
         previous = q;
         return (float) out;
+    }
+
+    /** numSamples steps of next of every oscillator at rate hz, without their outputs: each phase
+        moves on by numSamples steps at once and wraps into [-1, 1) (the stepped phase up to
+        rounding), and its parabola is taken once, at the end. */
+    template <size_t N>
+    static void skipAll (const std::array<ParabolicTriangleOscillator*, N>& oscillators, float hz, double sampleRate,
+                         int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        const double advance = 2.0 * (double) hz / sampleRate * (double) numSamples;
+
+        for (auto* oscillator : oscillators)
+        {
+            double p = oscillator->phase + advance;
+            p -= 2.0 * std::floor ((p + 1.0) * 0.5);
+
+            if (p >= 1.0)
+                p -= 2.0;
+            else if (p < -1.0)
+                p += 2.0;
+
+            oscillator->phase = p;
+            oscillator->previous = parabola (p);
+        }
     }
 
     double getPhase() const noexcept { return phase; }
@@ -136,6 +209,7 @@ private:
     };
 
     void generateLfos (int n, float x) noexcept;
+    void runLfos (int n, float x, bool keepValues) noexcept;
     void applyModeSettings (int mode) noexcept;
     void clearDelays() noexcept;
     void followModeChange() noexcept;

@@ -36,6 +36,7 @@ Delay::Delay (const ModuleInfo& record, const ModuleContext& context)
     on.resolve (info, context, "on");
     outGain.resolve (info, context, "outGain");
     setEnableParam (on.getParam());
+    setMemoryOnDemand (context.engine != nullptr);
 
     initialise();
 }
@@ -137,6 +138,28 @@ void Delay::reset()
             out->buffer.clear();
 }
 
+int Delay::getTailGapSamples() const noexcept
+{
+    return linesCapacity (sampleRate);
+}
+
+void Delay::setWorkingMemory (bool allocated)
+{
+    for (auto& s : streams)
+    {
+        for (auto* line : { &s.left, &s.right })
+        {
+            if (allocated)
+                line->prepare (1);
+            else
+                line->release();
+        }
+    }
+
+    linesHeld = allocated;
+    wasActive = false; // the loops start clear
+}
+
 void Delay::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
@@ -145,13 +168,20 @@ void Delay::prepare (double newSampleRate, int newBlockSize)
     const int size = juce::jmax (Node::maxBlockSize, newBlockSize);
     const juce::dsp::ProcessSpec spec { newSampleRate, (juce::uint32) size, 2 };
 
+    // On demand, the lines are sized only while the module holds them.
+    const bool holdLines = ! isMemoryOnDemand() || linesHeld;
+
     for (auto& s : streams)
     {
         s.loop.prepare (spec);
         s.left.setMaximumDelayInSamples (linesCapacity (newSampleRate));
         s.right.setMaximumDelayInSamples (linesCapacity (newSampleRate));
-        s.left.prepare (1);
-        s.right.prepare (1);
+
+        if (holdLines)
+        {
+            s.left.prepare (1);
+            s.right.prepare (1);
+        }
         // The mix starts where the controls are, without a glide from full wet.
         const float wet = juce::jlimit (0.0f, 1.0f, (&s == &streams[0] ? drywetA : drywetB).get());
         s.mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
@@ -171,6 +201,7 @@ void Delay::prepare (double newSampleRate, int newBlockSize)
     feedbackRamp.prepare (newSampleRate, size);
     feedbackRamp.setRampLength (0.01);
     wasActive = false;
+    linesHeld = holdLines;
 
     reset();
 }
@@ -258,6 +289,20 @@ void Delay::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSample
 {
     const int n = clampBlockLength (numSamples);
     sumInputs (n);
+
+    if (! linesHeld)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            if (ins[k]->buffer.hasBeenCleared())
+                outs[k]->buffer.clear();
+            else
+                outs[k]->buffer.copyFrom (0, 0, ins[k]->buffer, 0, 0, n);
+        }
+
+        wasActive = true;
+        return;
+    }
 
     if (! wasActive)
         clearLoops();

@@ -63,6 +63,15 @@ public:
     /** Bytes held by the lines and buffers after prepare (benchmarks). */
     size_t getMemoryInBytes() const noexcept;
 
+    /** The lines' length: an echo may come that long after the input fell silent. */
+    int getTailGapSamples() const noexcept override;
+
+    /** The lines (about 2 MB) come on demand: without them the module passes its streams
+        through. */
+    bool hasOnDemandMemory() const noexcept override { return true; }
+    bool hasWorkingMemory() const noexcept override { return linesHeld; }
+    void setWorkingMemory (bool allocated) override;
+
     /** The delay in samples a stream's left line is heading for (tests). */
     float getTargetDelaySamples (int stream) const noexcept { return streams[(size_t) stream].time.getTargetValue(); }
 
@@ -90,6 +99,7 @@ private:
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> outGainDb;
     brcdsp::SmoothedBufferValue<float> feedbackRamp;
     bool wasActive = false;
+    bool linesHeld = false;
 
     Input* ins[4] {};
     Input* delayTimeMsModIn = nullptr;

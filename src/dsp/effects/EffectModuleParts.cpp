@@ -32,9 +32,34 @@ void ReverbRoomParams::writeRoom (brcdsp::ReverbEngine& engine, float decaySecon
 void ReverbStreams::configureStreams (double sampleRate, int capacity)
 {
     for (int stream = 0; stream < 2; ++stream)
-    {
         engines[stream].configure (sampleRate, capacity);
-        work[stream].setSize (2, capacity);
+
+    sizeWork (capacity);
+    ringsHeld = true;
+}
+
+void ReverbStreams::sizeWork (int capacity)
+{
+    for (auto& buffer : work)
+        buffer.setSize (2, capacity);
+}
+
+void ReverbStreams::releaseStreams()
+{
+    for (auto& engine : engines)
+        engine.release();
+
+    ringsHeld = false;
+}
+
+void ReverbStreams::passThrough (Input* const (&ins)[4], Output* const (&outs)[4], int n) noexcept
+{
+    for (int k = 0; k < 4; ++k)
+    {
+        if (ins[k]->buffer.hasBeenCleared())
+            outs[k]->buffer.clear();
+        else
+            outs[k]->buffer.copyFrom (0, 0, ins[k]->buffer, 0, 0, n);
     }
 }
 

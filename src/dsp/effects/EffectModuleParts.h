@@ -32,8 +32,21 @@ struct ReverbStreams
     brcdsp::ReverbEngine engines[2];
     juce::AudioBuffer<float> work[2];
 
+    /** Whether the engines hold their rings (configureStreams) or gave them back
+        (releaseStreams). */
+    bool ringsHeld = false;
+
     /** Both engines and work buffers for blocks of up to capacity samples. Allocates. */
     void configureStreams (double sampleRate, int capacity);
+
+    /** Work buffers for blocks of up to capacity samples; the engines keep what they hold. */
+    void sizeWork (int capacity);
+
+    /** The engines give their rings back. Frees. */
+    void releaseStreams();
+
+    /** The module's outputs are its inputs (a module without its rings). No allocation. */
+    static void passThrough (Input* const (&ins)[4], Output* const (&outs)[4], int n) noexcept;
 
     /** Per stream: its two inputs (ins[2 s], ins[2 s + 1]) into its work buffer, write (engine)
         sets the engine up, the engine runs fully wet over n samples (at most the capacity), and

@@ -50,6 +50,18 @@ public:
         readPos.assign ((size_t) juce::jmax (0, numChannels), 0);
     }
 
+    /** Gives the ring's memory back until the next prepare; the line must not run meanwhile.
+        Frees. */
+    void release()
+    {
+        std::vector<SampleType>().swap (buffer);
+        writePos.clear();
+        readPos.clear();
+    }
+
+    /** Whether prepare sized the ring (and release has not taken it since). */
+    bool holdsRing() const noexcept { return ! buffer.empty(); }
+
     /** Zeroes the contents and restarts both positions. */
     void reset() noexcept
     {

@@ -13,6 +13,7 @@ Reverb::Reverb (const ModuleInfo& record, const ModuleContext& context)
     outGain.resolve (info, context, "outGain");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    setMemoryOnDemand (context.engine != nullptr);
 
     initialise();
 }
@@ -34,12 +35,29 @@ void Reverb::createPorts()
     addStreamOutputs (*this);
 }
 
+void Reverb::setWorkingMemory (bool allocated)
+{
+    if (allocated)
+    {
+        configureStreams (sampleRate, juce::jmax (64, blockSize));
+        reset();
+    }
+    else
+    {
+        releaseStreams();
+    }
+}
+
 void Reverb::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
     const int capacity = juce::jmax (64, newBlockSize);
 
-    configureStreams (newSampleRate, capacity);
+    // On demand, the rings are sized only while the module holds them.
+    if (isMemoryOnDemand() && ! ringsHeld)
+        sizeWork (capacity);
+    else
+        configureStreams (newSampleRate, capacity);
 
     const int steps = (int) std::floor (0.1 / (double) juce::jmax (1, newBlockSize) * newSampleRate);
 
@@ -75,6 +93,13 @@ void Reverb::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
 
     if (n <= 0)
         return;
+
+    if (! ringsHeld)
+    {
+        passThrough (ins, outs, n);
+        activeLastBlock = true;
+        return;
+    }
 
     outSmoother.setTargetValue (outGain.fromNormalised (outGain.getNormalised() + firstSample (*outGainModIn)));
     decaySmoother.setTargetValue (decay.fromNormalised (decay.getNormalised() + firstSample (*decayModIn)));

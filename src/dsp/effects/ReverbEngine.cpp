@@ -210,6 +210,16 @@ void ReverbEngine::PitchShifter::configure (float maxDelaySamples)
     crossfade = std::max (1.0e-6f, grainLength / 4.0f);
 }
 
+void ReverbEngine::PitchShifter::release()
+{
+    std::vector<float> (8, 0.0f).swap (ring);
+    mask = 7;
+    write = 0;
+    maxDelay = 4;
+    grainLength = 2;
+    crossfade = 1;
+}
+
 void ReverbEngine::PitchShifter::reset (float phase) noexcept
 {
     std::fill (ring.begin(), ring.end(), 0.0f);
@@ -339,6 +349,23 @@ void ReverbEngine::configure (double newSampleRate, int maxBlockSize)
 
     for (auto& s : shifters)
         s.configure ((float) (sampleRate / 2.0));
+
+    clearMemories();
+    redraw = true;
+}
+
+void ReverbEngine::release()
+{
+    for (auto& d : delays)
+    {
+        std::vector<float> (8, 0.0f).swap (d.ring);
+        d.stride = 1;
+        d.mask = 7;
+        d.write = 0;
+    }
+
+    for (auto& s : shifters)
+        s.release();
 
     clearMemories();
     redraw = true;

@@ -49,6 +49,10 @@ public:
         thread (prepare); allocates. */
     void configure (double sampleRate, int maxBlockSize);
 
+    /** Gives the rings' memory back (each ring shrinks to the few samples of a new engine) until
+        the next configure; processing in between holds only those. Message thread; frees. */
+    void release();
+
     /** Latches the parameters without a crossfade, clears every memory and redraws the delays at
         the next block. No allocation. */
     void reset() noexcept;
@@ -110,6 +114,9 @@ public:
 
         /** Clears the ring and places the taps at the start phase (0..1). */
         void reset (float phase) noexcept;
+
+        /** Back to the few samples of a new shifter; frees the ring. */
+        void release();
 
         /** rate: the playback rate (2 an octave up, negative backwards); grain in samples (held
             to 1 .. the maximum delay); randomness 0..1. */

@@ -22,6 +22,7 @@ Shimmer::Shimmer (const ModuleInfo& record, const ModuleContext& context)
     outGain.resolve (info, context, "outGain");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    setMemoryOnDemand (context.engine != nullptr);
 
     initialise();
 }
@@ -45,12 +46,29 @@ void Shimmer::createPorts()
     addStreamOutputs (*this);
 }
 
+void Shimmer::setWorkingMemory (bool allocated)
+{
+    if (allocated)
+    {
+        configureStreams (sampleRate, juce::jmax (64, blockSize));
+        reset();
+    }
+    else
+    {
+        releaseStreams();
+    }
+}
+
 void Shimmer::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
     const int capacity = juce::jmax (64, newBlockSize);
 
-    configureStreams (newSampleRate, capacity);
+    // On demand, the rings are sized only while the module holds them.
+    if (isMemoryOnDemand() && ! ringsHeld)
+        sizeWork (capacity);
+    else
+        configureStreams (newSampleRate, capacity);
 
     const double blocks = newSampleRate / (double) juce::jmax (1, newBlockSize);
 
@@ -107,6 +125,13 @@ void Shimmer::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
 
     if (n <= 0)
         return;
+
+    if (! ringsHeld)
+    {
+        passThrough (ins, outs, n);
+        activeLastBlock = true;
+        return;
+    }
 
     outSmoother.setTargetValue (outGain.fromNormalised (outGain.getNormalised() + firstSample (*outGainModIn)));
     pitchSmoother.setTargetValue (pitchTarget (juce::jlimit (0.0f, 1.0f, pitch.getNormalised() + firstSample (*pitchModIn))));

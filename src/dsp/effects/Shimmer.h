@@ -37,6 +37,12 @@ public:
 
     void processBlock (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples) override;
 
+    /** The engines' rings (a few megabytes) come on demand: without them the module passes its
+        streams through. */
+    bool hasOnDemandMemory() const noexcept override { return true; }
+    bool hasWorkingMemory() const noexcept override { return ringsHeld; }
+    void setWorkingMemory (bool allocated) override;
+
     /** The first inactive block after an active one clears every audio port. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 

@@ -18,6 +18,8 @@ Vintage::Vintage (const ModuleInfo& record, const ModuleContext& context)
     on.resolve (info, context, "on");
     drywet.resolve (info, context, "drywet");
     setEnableParam (on.getParam());
+    setMemoryOnDemand (context.engine != nullptr);
+    responseHeld = ! isMemoryOnDemand();
 
     for (int i = 0; i < ImpulseResponseNames.size() && i < (int) responses.size(); ++i)
     {
@@ -94,8 +96,28 @@ void Vintage::requestResponseData (const void* wavData, size_t numBytes) noexcep
 
 void Vintage::audioParamChanged (const juce::String& parameterID, int, float value, int)
 {
-    if (auto* p = type.getParam(); p != nullptr && parameterID == p->paramID)
+    // Without its memory the module holds no response; the current one comes with the memory.
+    if (auto* p = type.getParam(); p != nullptr && parameterID == p->paramID && responseHeld.load())
         requestResponse (juce::roundToInt (value));
+}
+
+void Vintage::setWorkingMemory (bool allocated)
+{
+    responseHeld = allocated;
+
+    if (allocated)
+    {
+        requestResponse (type.getIndex());
+        return;
+    }
+
+    // The one-sample pass-through takes the response's place, and the convolution's thread
+    // frees the response.
+    pending.store (nullptr, std::memory_order_release);
+    juce::AudioBuffer<float> passThrough (1, 1);
+    passThrough.setSample (0, 0, 1.0f);
+    convolution.loadImpulseResponse (std::move (passThrough), sampleRate, juce::dsp::Convolution::Stereo::no,
+                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::no);
 }
 
 void Vintage::handOverRequest() noexcept
@@ -115,7 +137,9 @@ void Vintage::prepare (double newSampleRate, int newBlockSize)
 
     // The current response is requested first so that preparing the convolution decodes it
     // here, and it is in place when prepare returns.
-    requestResponse (type.getIndex());
+    if (responseHeld.load())
+        requestResponse (type.getIndex());
+
     handOverRequest();
     convolution.prepare (spec);
 

@@ -28,7 +28,13 @@ namespace brc
     block (active or not) hands the response's location to the convolution, which is wait-free
     and allocates nothing; the convolution's own background thread decodes, resamples and
     partitions it and swaps it in, crossfaded, once it is ready. prepare loads the current
-    response at once, so it is in place when prepare returns.
+    response at once, so it is in place when prepare returns. Every Vintage of the process
+    shares one background thread and queue.
+
+    The partitioned response (several megabytes) comes on demand: made for an engine, the
+    module holds no response (the convolution passes the signal) until the engine gives it its
+    memory, then requests the current "type" and follows its changes; taken back, the
+    convolution returns to the pass-through and frees the response.
 
     Threads: constructed on the message thread; prepare allocates and decodes; processing on
     the audio thread without allocation or locks.
@@ -54,6 +60,10 @@ public:
 
     /** A "type" change: records the request (any thread; no allocation, no lock). */
     void audioParamChanged (const juce::String& parameterID, int parameterIndex, float value, int source) override;
+
+    bool hasOnDemandMemory() const noexcept override { return true; }
+    bool hasWorkingMemory() const noexcept override { return responseHeld.load(); }
+    void setWorkingMemory (bool allocated) override;
 
     /** Requests the response of a choice index (0 .. 9); others and missing ones are ignored. */
     void requestResponse (int index) noexcept;
@@ -96,6 +106,7 @@ private:
     // keep a thread of its own waking 100 times a second); it lives as long as any Vintage.
     juce::SharedResourcePointer<juce::dsp::ConvolutionMessageQueue> loadQueue;
     juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 4096 }, *loadQueue };
+    std::atomic<bool> responseHeld { false };
     std::array<Response, 10> responses {};
     Response custom;
     std::atomic<const Response*> pending { nullptr };

@@ -69,6 +69,10 @@ public:
         return (size_t) engineMemoryBytes + 2 * sizeof (brcdsp::GrainEngine);
     }
 
+    /** A grain may replay the recorded history after the input fell silent; allowed for here
+        as four history lengths (a stretch plays it back slower). */
+    int getTailGapSamples() const noexcept override { return 4 * brcdsp::GrainEngine::historySize; }
+
 private:
     void runPair (int pair, int n, bool trigger) noexcept;
 

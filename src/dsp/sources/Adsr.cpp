@@ -35,6 +35,8 @@ ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)
     levelParam.resolve (info, context, "level");
     zeroResetParam.resolve (info, context, "zeroReset");
     adOnParam.resolve (info, context, "ad_on");
+    setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -112,7 +114,8 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
 
     updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
 
-    const auto* gate = triggerIn->buffer.getReadPointer (0);
+    const auto& gateSamples = triggerIn->samples();
+    const auto* gate = gateSamples.getReadPointer (0);
 
     auto e = envelopeValue.load (std::memory_order_relaxed);
     auto stage = stageValue.load (std::memory_order_relaxed);
@@ -123,7 +126,7 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
     // Most blocks hold one gate code throughout, and in most stages the envelope then either
     // stands still or sits at 0 counting its tail down: those blocks need no per-sample work.
     // The shortcuts give exactly what the loop below gives for the same block.
-    const bool steadyGate = n > 0 && (triggerIn->buffer.hasBeenCleared() || holdsOneValue (gate, n));
+    const bool steadyGate = n > 0 && (gateSamples.hasBeenCleared() || holdsOneValue (gate, n));
 
     const int steadyCode = steadyGate ? gateCodeOf (gate[0]) : -2;
     const bool standsStill = steadyCode == -1 || (steadyCode == 2 && stage != attack && stage != decay);
@@ -142,14 +145,23 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
             stage = countdown > 0 ? tail : idle;
         }
 
-        // Silence keeps the cleared mark, so that the inputs this envelope feeds skip it.
+        // Silence keeps the cleared mark, so that the inputs this envelope feeds skip it. A
+        // full block of the level the output already holds is not written again.
         const float level = e * outputLevel;
+        const bool holdsLevel = filledWithLevel && n == Node::maxBlockSize && level == filledLevel
+                                && ! adsrOut->buffer.hasBeenCleared();
 
-        if (level == 0.0f || n < Node::maxBlockSize)
-            adsrOut->buffer.clear();
+        if (! holdsLevel)
+        {
+            if (level == 0.0f || n < Node::maxBlockSize)
+                adsrOut->buffer.clear();
 
-        if (level != 0.0f)
-            juce::FloatVectorOperations::fill (adsrOut->buffer.getWritePointer (0), level, n);
+            if (level != 0.0f)
+                juce::FloatVectorOperations::fill (adsrOut->buffer.getWritePointer (0), level, n);
+
+            filledWithLevel = level != 0.0f && n == Node::maxBlockSize;
+            filledLevel = level;
+        }
     }
     else
     {
@@ -220,6 +232,8 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
         // An envelope of amount 0 (a pitch envelope switched off) is silence whatever its stage.
         if (outputLevel == 0.0f)
             adsrOut->buffer.clear();
+
+        filledWithLevel = false;
     }
 
     envelopeValue.store (e, std::memory_order_relaxed);

@@ -98,6 +98,10 @@ private:
     float fastMul = 0.0f, fastAdd = 0.0f;
 
     float lastAttack = -1.0f, lastDecay = -1.0f, lastSustain = -1.0f, lastRelease = -1.0f;
+
+    // Whether "adsr_out" holds filledLevel in every sample (written by the steady path).
+    bool filledWithLevel = false;
+    float filledLevel = 0.0f;
     double lastSampleRate = -1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ADSR)

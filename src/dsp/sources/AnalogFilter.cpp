@@ -15,7 +15,8 @@ AnalogFilter::AnalogFilter (const ModuleInfo& record, const ModuleContext& conte
     keyfollow.resolve (info, context, "keyfollow");
     drywet.resolve (info, context, "drywet");
 
-    work.clear();
+    setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -40,14 +41,15 @@ void AnalogFilter::prepare (double newSampleRate, int newBlockSize)
     ladder.prepare (newSampleRate, maxBlock);
     mixer.prepare ({ newSampleRate, static_cast<juce::uint32> (maxBlock), 2 });
     mixer.setMixingRule (juce::dsp::DryWetMixingRule::sin3dB);
-    work.setSize (2, Node::maxBlockSize, false, true, false);
-    work.clear();
+
+    // The mixer keeps the proportion it was last given (1 at first); preparing snapped its
+    // gains there.
+    mixerRampRemaining = 0;
 }
 
 void AnalogFilter::reset()
 {
     ladder.reset();
-    work.clear();
 }
 
 float AnalogFilter::getHighestCutoff() const noexcept
@@ -75,21 +77,37 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     float fc = std::pow (semitoneRatio, 48.0f * modulation) * cutoffValue;
     fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, getHighestCutoff(), fc);
 
+    // The ladder works in place on the two outputs.
+    float* channels[2] { out0->buffer.getWritePointer (0), out1->buffer.getWritePointer (0) };
+
     for (int channel = 0; channel < 2; ++channel)
     {
-        const auto& source = (channel == 0 ? in0 : in1)->buffer;
+        const auto& source = (channel == 0 ? in0 : in1)->samples();
 
         if (source.hasBeenCleared())
-            work.clear (channel, 0, n);
+            juce::FloatVectorOperations::clear (channels[channel], n);
         else
-            work.copyFrom (channel, 0, source, 0, 0, n);
+            juce::FloatVectorOperations::copy (channels[channel], source.getReadPointer (0), n);
     }
 
-    juce::dsp::AudioBlock<float> block (work.getArrayOfWritePointers(), 2, static_cast<size_t> (n));
+    juce::AudioBuffer<float> work (channels, 2, n);
+    juce::dsp::AudioBlock<float> block (channels, 2, static_cast<size_t> (n));
 
+    // A fully wet mixer whose ramps have ended passes the filtered signal unchanged (times 1,
+    // plus the dry signal times 0), so it is left out until the proportion moves again.
     const float wet = juce::jlimit (0.0f, 1.0f, (1.0f - firstSample (*drywetModIn)) * drywetValue);
-    mixer.setWetMixProportion (wet);
-    mixer.pushDrySamples (block);
+
+    if (! (wet == mixerWet))
+    {
+        mixer.setWetMixProportion (wet);
+        mixerWet = wet;
+        mixerRampRemaining = (int) std::ceil (mixerRampSeconds * sampleRate) + 1;
+    }
+
+    const bool mixerPasses = mixerWet == 1.0f && mixerRampRemaining == 0;
+
+    if (! mixerPasses)
+        mixer.pushDrySamples (block);
 
     auto& parameters = ladder.getParameters();
     parameters.lowPassCutoff.store (fc, std::memory_order_relaxed);
@@ -100,10 +118,11 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     parameters.mode.store (typeValue, std::memory_order_relaxed);
 
     ladder.process (work, n);
-    mixer.mixWetSamples (block);
 
-    out0->buffer.copyFrom (0, 0, work, 0, 0, n);
-    out1->buffer.copyFrom (0, 0, work, 1, 0, n);
+    if (! mixerPasses)
+        mixer.mixWetSamples (block);
+
+    mixerRampRemaining = juce::jmax (0, mixerRampRemaining - n);
 }
 
 void AnalogFilter::processInactive (int, juce::AudioBuffer<float>&)

@@ -36,12 +36,11 @@ public:
         outputs "out0", "out1". */
     void createPorts() override;
 
-    /** Stores rate and block size, resets, prepares the ladder and the mixer (sin3dB) and
-        sizes the work buffer. Allocates. */
+    /** Stores rate and block size, resets, prepares the ladder and the mixer (sin3dB).
+        Allocates. */
     void prepare (double newSampleRate, int newBlockSize) override;
 
-    /** Snaps the ladder's streams to the last block's values, zeroes its stages and clears the
-        work buffer. */
+    /** Snaps the ladder's streams to the last block's values and zeroes its stages. */
     void reset() override;
 
     void processBlock (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples) override;
@@ -75,8 +74,13 @@ private:
     Output* out0 = nullptr;
     Output* out1 = nullptr;
 
-    juce::AudioBuffer<float> work { 2, 64 };
     juce::dsp::DryWetMixer<float> mixer;
+
+    // The proportion last handed to the mixer and the samples its gain ramps still run (they
+    // last mixerRampSeconds after a change).
+    static constexpr double mixerRampSeconds = 0.05;
+    float mixerWet = 1.0f;
+    int mixerRampRemaining = 0;
     brcdsp::LadderFilterProcessor ladder;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogFilter)

@@ -24,6 +24,8 @@ AnalogOscillator::AnalogOscillator (const ModuleInfo& record, const ModuleContex
     superWaveType.resolve (info, context, "super_wave_type");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::switched, on.getParam());
 
     oscillators.setSampleRate (static_cast<float> (sampleRate));
     initialise();
@@ -86,8 +88,8 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     const float frequency = std::pow (semitoneRatio, 48.0f * firstSample (*keyfollowIn)) * base
                             * std::pow (semitoneRatio, 24.0f * firstSample (*pitchModIn) + pitchValue);
 
-    const float* pitchModSamples = pitchModAudioIn->buffer.getReadPointer (0);
-    const float* triggerSamples = triggerIn->buffer.getReadPointer (0);
+    const float* pitchModSamples = pitchModAudioIn->samples().getReadPointer (0);
+    const float* triggerSamples = triggerIn->samples().getReadPointer (0);
     float* left = out0->buffer.getWritePointer (0);
     float* right = out1->buffer.getWritePointer (0);
 

@@ -21,6 +21,7 @@ Atmosphere::Atmosphere (const ModuleInfo& record, const ModuleContext& context)
     crossFadeAmount.resolve (info, context, "cross_fade_amt");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -44,6 +44,7 @@ KeyFollow::KeyFollow (const ModuleInfo& record, const ModuleContext& context)
     glideMs.resolve (info, context, "glide_ms");
     bendRange.resolve (info, context, "bend");
     retrigOn.resolve (info, context, "retrig_on");
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -1,6 +1,7 @@
 #include "dsp/sources/LadderFilterProcessor.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
@@ -279,6 +280,146 @@ void LadderFilterProcessor::runSteadyPair (Ladder& left, Ladder& right, const St
 #endif
 }
 
+LadderFilterProcessor::TwoStepSpace LadderFilterProcessor::TwoStepSpace::of (const StateSpace& m) noexcept
+{
+    // One step: s' = A s + b x and y = d x + c . s, with A the rows' state columns, b their
+    // input column, c and d the output row's.
+    TwoStepSpace t;
+    const auto a = [&m] (size_t row, size_t col) { return m.next[row][col + 1]; };
+
+    for (size_t j = 0; j < 4; ++j)
+    {
+        for (size_t k = 0; k < 4; ++k)
+        {
+            double sum = 0.0;
+
+            for (size_t i = 0; i < 4; ++i)
+                sum += a (j, i) * a (i, k);
+
+            t.squared[j][k] = sum;
+        }
+
+        double shifted = 0.0;
+
+        for (size_t i = 0; i < 4; ++i)
+            shifted += a (j, i) * m.next[i][0];
+
+        t.firstInput[j] = shifted;
+        t.secondInput[j] = m.next[j][0];
+        t.firstOut[j] = m.out[j + 1];
+
+        double throughA = 0.0;
+
+        for (size_t i = 0; i < 4; ++i)
+            throughA += m.out[i + 1] * a (i, j);
+
+        t.secondOut[j] = throughA;
+    }
+
+    t.direct = m.out[0];
+
+    for (size_t i = 0; i < 4; ++i)
+        t.carried += m.out[i + 1] * m.next[i][0];
+
+    return t;
+}
+
+template <typename Ladder>
+void LadderFilterProcessor::runSteadySingle (Ladder& ladder, const StateSpace& m, const TwoStepSpace& t, float* samples,
+                                             int numSamples) noexcept
+{
+    int i = 0;
+
+#if defined(__SSE2__)
+    // Rows 0 and 1 of the new states in one register, rows 2 and 3 in another, the two outputs
+    // (y0, y1) in a third.
+    __m128d p01[4], p23[4], out[4];
+
+    for (size_t k = 0; k < 4; ++k)
+    {
+        p01[k] = _mm_set_pd (t.squared[1][k], t.squared[0][k]);
+        p23[k] = _mm_set_pd (t.squared[3][k], t.squared[2][k]);
+        out[k] = _mm_set_pd (t.secondOut[k], t.firstOut[k]);
+    }
+
+    const __m128d first01 = _mm_set_pd (t.firstInput[1], t.firstInput[0]), first23 = _mm_set_pd (t.firstInput[3], t.firstInput[2]);
+    const __m128d second01 = _mm_set_pd (t.secondInput[1], t.secondInput[0]), second23 = _mm_set_pd (t.secondInput[3], t.secondInput[2]);
+    __m128d s01 = _mm_set_pd (ladder.s[1], ladder.s[0]);
+    __m128d s23 = _mm_set_pd (ladder.s[3], ladder.s[2]);
+
+    for (; i + 2 <= numSamples; i += 2)
+    {
+        const double x0 = (double) samples[i], x1 = (double) samples[i + 1];
+        const __m128d vx0 = _mm_set1_pd (x0), vx1 = _mm_set1_pd (x1);
+
+        // The inputs' terms do not wait for the states.
+        const __m128d in01 = _mm_add_pd (_mm_mul_pd (first01, vx0), _mm_mul_pd (second01, vx1));
+        const __m128d in23 = _mm_add_pd (_mm_mul_pd (first23, vx0), _mm_mul_pd (second23, vx1));
+        const __m128d inOut = _mm_set_pd (t.carried * x0 + t.direct * x1, t.direct * x0);
+
+        const __m128d v0 = _mm_unpacklo_pd (s01, s01), v1 = _mm_unpackhi_pd (s01, s01);
+        const __m128d v2 = _mm_unpacklo_pd (s23, s23), v3 = _mm_unpackhi_pd (s23, s23);
+
+        const auto apply = [&] (const __m128d* w, __m128d input)
+        {
+            return _mm_add_pd (_mm_add_pd (_mm_add_pd (_mm_mul_pd (w[0], v0), _mm_mul_pd (w[1], v1)),
+                                           _mm_add_pd (_mm_mul_pd (w[2], v2), _mm_mul_pd (w[3], v3))),
+                               input);
+        };
+
+        const __m128d y = apply (out, inOut);
+        s01 = apply (p01, in01);
+        s23 = apply (p23, in23);
+
+        samples[i] = static_cast<float> (_mm_cvtsd_f64 (y));
+        samples[i + 1] = static_cast<float> (_mm_cvtsd_f64 (_mm_unpackhi_pd (y, y)));
+    }
+
+    ladder.s[0] = _mm_cvtsd_f64 (s01);
+    ladder.s[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s01, s01));
+    ladder.s[2] = _mm_cvtsd_f64 (s23);
+    ladder.s[3] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s23, s23));
+#else
+    auto& s = ladder.s;
+
+    for (; i + 2 <= numSamples; i += 2)
+    {
+        const double x0 = samples[i], x1 = samples[i + 1];
+        std::array<double, 4> next;
+
+        for (size_t j = 0; j < 4; ++j)
+            next[j] = ((t.squared[j][0] * s[0] + t.squared[j][1] * s[1]) + (t.squared[j][2] * s[2] + t.squared[j][3] * s[3]))
+                      + (t.firstInput[j] * x0 + t.secondInput[j] * x1);
+
+        const double y0 = ((t.firstOut[0] * s[0] + t.firstOut[1] * s[1]) + (t.firstOut[2] * s[2] + t.firstOut[3] * s[3])) + t.direct * x0;
+        const double y1 = ((t.secondOut[0] * s[0] + t.secondOut[1] * s[1]) + (t.secondOut[2] * s[2] + t.secondOut[3] * s[3]))
+                          + (t.carried * x0 + t.direct * x1);
+        s = next;
+        samples[i] = static_cast<float> (y0);
+        samples[i + 1] = static_cast<float> (y1);
+    }
+#endif
+
+    // An odd last sample through the one-step map.
+    for (; i < numSamples; ++i)
+    {
+        auto& st = ladder.s;
+        const double x = samples[i];
+        std::array<double, 5> result;
+
+        for (size_t row = 0; row < 5; ++row)
+        {
+            const auto& c = row < 4 ? m.next[row] : m.out;
+            result[row] = ((c[0] * x + c[1] * st[0]) + (c[2] * st[1] + c[3] * st[2])) + c[4] * st[3];
+        }
+
+        for (size_t j = 0; j < 4; ++j)
+            st[j] = result[j];
+
+        samples[i] = static_cast<float> (result[4]);
+    }
+}
+
 template <typename Ladder>
 void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                                         int numChannelsToRun, int numSamples, const RampedValue& cutoff,
@@ -301,6 +442,7 @@ void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
                 ladder.setCoefficients (fc, fb);
 
             first.steadySpace = first.makeStateSpace();
+            first.steadyTwoStep = TwoStepSpace::of (first.steadySpace);
             first.steadyCutoff = fc;
             first.steadyFeedback = fb;
             first.steadyValid = true;
@@ -317,6 +459,17 @@ void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
 
     if (numChannelsToRun == 2 && steady)
     {
+        // Two channels that carry the same samples into the same states (a mono source) come
+        // out the same: the map runs once.
+        if (std::memcmp (ladders[0].s.data(), ladders[1].s.data(), sizeof (ladders[0].s)) == 0
+            && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) numSamples) == 0)
+        {
+            runSteadySingle (ladders[0], ladders[0].steadySpace, ladders[0].steadyTwoStep, channels[0], numSamples);
+            std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) numSamples);
+            ladders[1].s = ladders[0].s;
+            return;
+        }
+
         runSteadyPair (ladders[0], ladders[1], ladders[0].steadySpace, channels[0], channels[1], numSamples);
         return;
     }
@@ -439,6 +592,14 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
 
     if (mode == lowPassMode || mode == bandPassMode)
         runLadders (lowPass, channels, channelsToRun, n, lowPassCutoff, lowPassFeedback);
+
+    // The drive is a function of each sample alone: two equal channels take it once.
+    if (channelsToRun == 2 && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) n) == 0)
+    {
+        applyDrive (channels[0], n, gains, amounts);
+        std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) n);
+        return;
+    }
 
     for (int channel = 0; channel < channelsToRun; ++channel)
         applyDrive (channels[static_cast<size_t> (channel)], n, gains, amounts);

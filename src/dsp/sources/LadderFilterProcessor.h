@@ -98,6 +98,23 @@ private:
         Row out {};
     };
 
+    /** The same map over two samples at once (x0 then x1 in, the states two samples on, both
+        outputs out): the states advance by the squared matrix, so the chain of operations that
+        depend on each other is one product and three sums per two samples instead of per
+        sample. */
+    struct TwoStepSpace
+    {
+        std::array<std::array<double, 4>, 4> squared {}; // A A
+        std::array<double, 4> firstInput {};            // A b: x0's share of the new states
+        std::array<double, 4> secondInput {};           // b: x1's
+        std::array<double, 4> firstOut {};              // c: the states' share of y0
+        std::array<double, 4> secondOut {};             // c A: the states' share of y1
+        double direct = 0.0;                             // d: x0 in y0, x1 in y1
+        double carried = 0.0;                            // c b: x0 in y1
+
+        static TwoStepSpace of (const StateSpace& m) noexcept;
+    };
+
     struct LowPassLadder
     {
         double sampleRate = 48000.0, k = 0.0, g = 0.0, G = 0.0, G2 = 0.0, G3 = 0.0, G4 = 0.0;
@@ -119,6 +136,7 @@ private:
         bool steadyValid = false;
         double steadyCutoff = 0.0, steadyFeedback = 0.0;
         StateSpace steadySpace;
+        TwoStepSpace steadyTwoStep;
     };
 
     struct HighPassLadder
@@ -141,12 +159,21 @@ private:
         bool steadyValid = false;
         double steadyCutoff = 0.0, steadyFeedback = 0.0;
         StateSpace steadySpace;
+        TwoStepSpace steadyTwoStep;
     };
 
     /** Both channels through one steady ladder pair (equal coefficients), in the state-space
         form, the two channels side by side. */
     template <typename Ladder>
     static void runSteadyPair (Ladder& left, Ladder& right, const StateSpace& m, float* l, float* r, int numSamples) noexcept;
+
+    /** One channel through the steady map, two samples per step (TwoStepSpace), a last odd
+        sample through the one-step map. The sums are grouped differently from the one-step
+        form, so states and outputs differ from it in the last bits of double precision, which
+        the single-precision samples nearly never show. */
+    template <typename Ladder>
+    static void runSteadySingle (Ladder& ladder, const StateSpace& m, const TwoStepSpace& twoStep, float* samples,
+                                 int numSamples) noexcept;
 
     template <typename Ladder>
     static void runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,

@@ -59,6 +59,7 @@ Lfo::Lfo (const ModuleInfo& record, const ModuleContext& context)
     on.resolve (info, context, "on");
     bipolar.resolve (info, context, "bipolar");
     setEnableParam (on.getParam());
+    declareActivity (ActivityRule::always);
     mapChoices();
     initialise();
 }
@@ -239,6 +240,43 @@ void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
     }
 
     tablePosition.store (previousPosition, std::memory_order_relaxed);
+}
+
+void Lfo::catchUpRestedSamples (juce::int64 numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const double rate = sampleRate;
+    sampleClock += numSamples;
+
+    // The free phase advances by whole table turns and a remainder; done in double precision,
+    // a long rest costs no precision.
+    const double step = (double) speed.get() / rate * 256.0;
+    phasePosition = wrapFarTablePosition ((float) std::fmod ((double) phasePosition + step * (double) numSamples, 256.0));
+
+    const double seconds = (double) numSamples / rate;
+    const double before = (double) elapsed;
+    const double after = before + seconds;
+    elapsed = (float) juce::jmin ((double) std::numeric_limits<float>::max(), after);
+
+    // The fade runs from the moment the delay passed.
+    double fading = fadeState == 1 ? seconds : 0.0;
+
+    if (fadeState == 0 && after >= (double) delay.get())
+    {
+        fadeState = 1;
+        fading = after - juce::jmax (before, (double) delay.get());
+    }
+
+    if (fadeState == 1)
+    {
+        const float fadeSeconds = fadeIn.get() > 0.0f ? fadeIn.get() : 0.0001f;
+        fadeGain = (float) juce::jmin (1.0, (double) fadeGain + fading / (double) fadeSeconds);
+
+        if (fadeGain >= 1.0f)
+            fadeState = 2;
+    }
 }
 
 float Lfo::meterValue (int index)

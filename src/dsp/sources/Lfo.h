@@ -52,6 +52,11 @@ public:
     /** Nothing: the LFO is always active. */
     void processInactive (int, juce::AudioBuffer<float>&) override {}
 
+    /** After the engine rested: the sample clock, the free phase, the time since the restart and
+        the fade move on by numSamples at the current speed, as if the LFO had run (the free
+        phase up to the rounding of one step in place of many). */
+    void catchUpRestedSamples (juce::int64 numSamples) noexcept override;
+
     /** 0: the table position (0 to 256) the LFO display marks; other indexes 0. Any thread. */
     float meterValue (int index) override;
 

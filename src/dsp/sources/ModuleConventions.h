@@ -124,6 +124,12 @@ inline float firstSample (const Node& port) noexcept
     return port.buffer.getSample (0, 0);
 }
 
+/** The first sample an input delivers (read in place when it is: Input::samples). */
+inline float firstSample (const Input& port) noexcept
+{
+    return port.samples().getSample (0, 0);
+}
+
 /** True when each of the first numSamples samples has the bit pattern of the first one (so a
     block of one gate code, or of one value, is told apart from any change). Audio thread. */
 bool holdsOneValue (const float* samples, int numSamples) noexcept;

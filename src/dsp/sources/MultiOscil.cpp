@@ -2,7 +2,9 @@
 
 #include "dsp/sources/BlepTables.h"
 #include "dsp/sources/ModuleConventions.h"
+#include "dsp/sources/SineKernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -214,25 +216,37 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
     else if (sinePhase > twoPi || sinePhase < 0.0f)
         sinePhase -= twoPi * std::floor (sinePhase / twoPi);
 
-    // The frequency (one power) and the recursion's factor 2 cos (omega) are recomputed only
-    // when the pitch modulation moves.
+    // The frequency (one power) is recomputed only when the pitch modulation moves. The phase
+    // walks sample by sample; the sines of a stretch of samples are then taken at once. Each
+    // sample is sin (phase): what the recursion 2 cos (omega) sin (phase - omega) -
+    // sin (phase - 2 omega) stands for, without its two sines and their rounding.
     float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
-    float omega = 0.0f, twoCosOmega = 0.0f;
+    float omega = 0.0f;
+    constexpr int stretch = 64;
+    float phases[stretch];
 
-    for (int k = 0; k < numSamples; ++k)
+    for (int start = 0; start < numSamples; start += stretch)
     {
-        if (restart && isNoteStart (trigger[k]))
-            restartWave (sine);
+        const int count = std::min (stretch, numSamples - start);
 
-        if (pitchMod[k] != lastPitchMod)
+        for (int j = 0; j < count; ++j)
         {
-            lastPitchMod = pitchMod[k];
-            omega = frequencyAt (lastPitchMod, frequency) * twoPi * inverseSampleRate;
-            twoCosOmega = 2.0f * std::cos (omega);
+            const int k = start + j;
+
+            if (restart && isNoteStart (trigger[k]))
+                restartWave (sine);
+
+            if (pitchMod[k] != lastPitchMod)
+            {
+                lastPitchMod = pitchMod[k];
+                omega = frequencyAt (lastPitchMod, frequency) * twoPi * inverseSampleRate;
+            }
+
+            phases[j] = sinePhase;
+            sinePhase += omega;
         }
 
-        output[k] = twoCosOmega * std::sin (sinePhase - omega) - std::sin (sinePhase - 2.0f * omega);
-        sinePhase += omega;
+        sinOfFloats (phases, output + start, count);
     }
 
     if (! std::isfinite (sinePhase))

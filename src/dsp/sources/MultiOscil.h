@@ -14,7 +14,9 @@ namespace brcdsp
     (BLEP) and, at each corner of the triangle, that of a band-limited ramp (BLAMP), both read
     from the shared tables of BlepTables.h with linear interpolation between their 64 sub-sample
     positions. The ring is read out through a one-pole smoother and a fixed make-up gain (the
-    pulse also through a DC blocker). The sine is a recursive sine.
+    pulse also through a DC blocker). The sine is sin (phase) of a phase that advances by
+    omega = 2 pi f / fs per sample (2 pi taken as 6.28318), each sine correctly rounded
+    (SineKernel.h).
 
     Each wave keeps its own state, so switching the wave code between blocks resumes the other
     wave where it stopped, with its pending corrections.

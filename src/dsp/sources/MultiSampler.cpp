@@ -34,6 +34,7 @@ MultiSampler::MultiSampler (const ModuleInfo& record, const ModuleContext& conte
     panSpread.resolve (info, context, "panSpread");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    declareActivity (ActivityRule::switched, on.getParam());
 
     renderBuffer.setSize (2, 4 * blockSize);
     renderBuffer.clear();

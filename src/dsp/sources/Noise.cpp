@@ -10,7 +10,11 @@ namespace brc
 Noise::Noise (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
-    player.setRecordings (NoiseRecordings::getShared());
+    // On demand the recordings come while the module is in use (decoded once per process).
+    setMemoryOnDemand (context.engine != nullptr);
+
+    if (! isMemoryOnDemand())
+        player.setRecordings (NoiseRecordings::getShared());
 
     amount.resolve (info, context, "amount");
     noiseType.resolve (info, context, "noise_type");
@@ -23,6 +27,21 @@ Noise::Noise (const ModuleInfo& record, const ModuleContext& context)
 
     noiseBuffer.clear();
     initialise();
+}
+
+void Noise::stageWorkingMemory()
+{
+    staged = NoiseRecordings::getShared();
+}
+
+void Noise::setWorkingMemory (bool allocated)
+{
+    if (allocated)
+        player.setRecordings (staged != nullptr ? std::move (staged) : NoiseRecordings::getShared());
+    else
+        player.setRecordings (nullptr);
+
+    staged = nullptr;
 }
 
 void Noise::createPorts()

@@ -53,6 +53,14 @@ public:
 
     NoiseRecordingPlayer& getPlayer() noexcept { return player; }
 
+    /** The decoded recordings (shared by every noise module of the process, about 18 MB) are
+        held on demand: a module in no slot holds none, and the last one to let go frees them.
+        Without them the noise is silent. */
+    bool hasOnDemandMemory() const noexcept override { return true; }
+    bool hasWorkingMemory() const noexcept override { return player.getRecordings() != nullptr; }
+    void stageWorkingMemory() override;
+    void setWorkingMemory (bool allocated) override;
+
     /** The envelope follower's current value (0 to 1 with voice envelopes). */
     float getEnvelope() const noexcept { return envelope; }
 
@@ -76,6 +84,7 @@ private:
     juce::AudioBuffer<float> noiseBuffer { 2, 64 };
     std::array<float, 64> envelopeCurve {};
     NoiseRecordingPlayer player;
+    std::shared_ptr<const NoiseRecordings> staged;
 
     // High-pass left and right ("low"), low-pass left and right ("high").
     brcdsp::ButterworthFilter highPassLeft { brcdsp::butterworthHighPass }, highPassRight { brcdsp::butterworthHighPass };

@@ -19,23 +19,39 @@ void RampedValue::prepare (double sampleRate, int maxBlockSize)
 
 void RampedValue::reset() noexcept
 {
-    const float value = source != nullptr ? map (source->load (std::memory_order_relaxed)) : smoother.getTargetValue();
+    haveMappedValue = false;
+    const float value = source != nullptr ? mapSource (source->load (std::memory_order_relaxed)) : smoother.getTargetValue();
     smoother.setCurrentAndTargetValue (value);
     smoothing = false;
     std::fill (buffer.begin(), buffer.end(), value);
+    filledValue = value;
+    filledCount = static_cast<int> (buffer.size());
+}
+
+float RampedValue::mapSource (float value) noexcept
+{
+    // The same source value maps to the same target (a NaN never compares equal: mapped anew).
+    if (! (haveMappedValue && value == lastSourceValue))
+    {
+        lastMappedValue = map (value);
+        lastSourceValue = value;
+        haveMappedValue = true;
+    }
+
+    return lastMappedValue;
 }
 
 void RampedValue::process (int numSamples) noexcept
 {
     if (source != nullptr)
-        fill (map (source->load (std::memory_order_relaxed)), numSamples);
+        fill (mapSource (source->load (std::memory_order_relaxed)), numSamples);
     else
         fill (smoother.getTargetValue(), numSamples);
 }
 
 void RampedValue::process (float sourceValue, int numSamples) noexcept
 {
-    fill (map (sourceValue), numSamples);
+    fill (mapSource (sourceValue), numSamples);
 }
 
 void RampedValue::fill (float mappedTarget, int numSamples) noexcept
@@ -47,11 +63,21 @@ void RampedValue::fill (float mappedTarget, int numSamples) noexcept
 
     if (! smoothing)
     {
-        std::fill (buffer.begin(), buffer.begin() + n, smoother.getTargetValue());
+        const float value = smoother.getTargetValue();
+
+        if (! (value == filledValue && filledCount >= n))
+        {
+            std::fill (buffer.begin(), buffer.begin() + n, value);
+            filledValue = value;
+            filledCount = n;
+        }
+
         return;
     }
 
     for (int i = 0; i < n; ++i)
         buffer[static_cast<size_t> (i)] = smoother.getNextValue();
+
+    filledCount = 0;
 }
 } // namespace brcdsp

@@ -33,7 +33,11 @@ public:
     void setSource (const std::atomic<float>* newSource) noexcept { source = newSource; }
 
     /** The mapping applied to every source value; null means identity. */
-    void setMapping (Mapping newMapping) noexcept { mapping = newMapping; }
+    void setMapping (Mapping newMapping) noexcept
+    {
+        mapping = newMapping;
+        haveMappedValue = false;
+    }
 
     /** Ramp length in seconds; takes effect at the next prepare. */
     void setRampLength (double seconds) noexcept { rampSeconds = seconds; }
@@ -70,6 +74,7 @@ public:
 
 private:
     float map (float value) const noexcept { return mapping != nullptr ? mapping (value) : value; }
+    float mapSource (float value) noexcept;
     void fill (float mappedTarget, int numSamples) noexcept;
 
     const std::atomic<float>* source = nullptr;
@@ -79,6 +84,13 @@ private:
     bool smoothing = false;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> smoother;
     std::vector<float> buffer;
+
+    // A steady stream neither maps its unchanged source again nor rewrites a buffer that
+    // already holds its value: the leading filledCount samples of the buffer hold filledValue.
+    float lastSourceValue = 0.0f, lastMappedValue = 0.0f;
+    bool haveMappedValue = false;
+    float filledValue = 0.0f;
+    int filledCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RampedValue)
 };

@@ -12,11 +12,12 @@ void addPortToLevel (const Input& port, juce::AudioBuffer<float>& levelBuffer, i
     if (! juce::isPositiveAndBelow (channel, levelBuffer.getNumChannels()))
         return;
 
-    const int n = juce::jmin (levelBuffer.getNumSamples(), port.buffer.getNumSamples());
+    const auto& samples = port.samples();
+    const int n = juce::jmin (levelBuffer.getNumSamples(), samples.getNumSamples());
     auto* dest = levelBuffer.getWritePointer (channel);
 
-    if (! port.buffer.hasBeenCleared())
-        juce::FloatVectorOperations::add (dest, port.buffer.getReadPointer (0), n);
+    if (! samples.hasBeenCleared())
+        juce::FloatVectorOperations::add (dest, samples.getReadPointer (0), n);
 }
 } // namespace
 
@@ -60,6 +61,7 @@ void FourChannelNode::copyInputsToOutputs() noexcept
 InNode::InNode (const ModuleInfo& record, const ModuleContext&)
     : FourChannelNode (record)
 {
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -94,6 +96,7 @@ void InNode::copyFromLevel (const juce::AudioBuffer<float>& levelBuffer, int cha
 SlotNode::SlotNode (const ModuleInfo& record, const ModuleContext&)
     : FourChannelNode (record)
 {
+    declareActivity (ActivityRule::always);
     initialise();
 }
 
@@ -122,6 +125,8 @@ void Bypass::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
 GroupOut::GroupOut (const ModuleInfo& record, const ModuleContext&)
     : AudioModule (record)
 {
+    setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -218,6 +223,8 @@ Engines::Engines (const ModuleInfo& record, const ModuleContext& context)
     selected.resolve (info, context, "selected");
     monopoly.resolve (info, context, "monopoly");
     setEnableParam (on.getParam());
+    setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -38,10 +38,14 @@ Sampler::Sampler (const ModuleInfo& record, const ModuleContext& context)
     crossFadeAmount.resolve (info, context, "cross_fade_amt");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    declareActivity (ActivityRule::switched, on.getParam());
+    setMemoryOnDemand (context.engine != nullptr);
 
     // Usable before the first prepare: the stretcher and the buffers get the default block size.
-    stretcher.configure (2, stretchBlockLength, stretchInterval);
-    stretcher.reset();
+    // On demand, the stretcher comes only while warp mode plays.
+    if (! isMemoryOnDemand())
+        makeStretcher();
+
     sizeBuffers (blockSize);
 
     SamplerAudioLog::instance();
@@ -83,11 +87,48 @@ void Sampler::sizeBuffers (int newBlockSize)
     // Warp mode reads up to maxWarpSpeed samples per output sample, and half a stretcher block
     // when it primes a note.
     renderBuffer.setSize (2, juce::jmax (4 * block, warpInput, stretchBlockLength / 2));
-    primingBuffer.setSize (2, stretchBlockLength + stretchInterval);
     latencyBuffer.setSize (2, block);
     renderBuffer.clear();
-    primingBuffer.clear();
     latencyBuffer.clear();
+}
+
+void Sampler::makeStretcher()
+{
+    if (stretcher == nullptr)
+        stretcher = std::make_unique<brcdsp::TimeStretcher>();
+
+    stretcher->configure (2, stretchBlockLength, stretchInterval);
+    stretcher->reset();
+    primingBuffer.setSize (2, stretchBlockLength + stretchInterval);
+    primingBuffer.clear();
+    latencyDone = false;
+    latencyCountdown = 0;
+}
+
+bool Sampler::wantsWorkingMemory()
+{
+    return isActive() && ! isDisabled() && warp.get() != 0.0f;
+}
+
+void Sampler::addWorkingMemoryParams (juce::Array<AudioParam*>& params) const
+{
+    AudioModule::addWorkingMemoryParams (params);
+
+    for (auto* param : { static_cast<AudioParam*> (on.getParam()), static_cast<AudioParam*> (warp.getParam()) })
+        if (param != nullptr)
+            params.addIfNotAlreadyThere (param);
+}
+
+void Sampler::setWorkingMemory (bool allocated)
+{
+    if (allocated)
+    {
+        makeStretcher();
+        return;
+    }
+
+    stretcher.reset();
+    primingBuffer.setSize (0, 0);
 }
 
 void Sampler::prepare (double newSampleRate, int newBlockSize)
@@ -95,8 +136,10 @@ void Sampler::prepare (double newSampleRate, int newBlockSize)
     AudioModule::prepare (newSampleRate, newBlockSize);
     reset();
     sizeBuffers (newBlockSize);
-    stretcher.configure (2, stretchBlockLength, stretchInterval);
-    stretcher.reset();
+
+    if (stretcher != nullptr)
+        makeStretcher();
+
     latencyDone = false;
     latencyCountdown = 0;
 }
@@ -201,9 +244,18 @@ void Sampler::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, int 
     juce::ignoreUnused (useDetectedPitch.get(), sustainMode.get(), snapOn.get(), loopFwdRev.get(), bypass.get(), reverse.get(),
                         xfade.get(), crossFadeAmount.get(), on.get());
 
+    // Warp mode without its stretcher (the engine is still bringing it): silent.
+    if (warpOn && stretcher == nullptr)
+    {
+        out0->buffer.clear();
+        out1->buffer.clear();
+        warpWasOn = false;
+        return;
+    }
+
     if (warpOn && ! warpWasOn)
     {
-        stretcher.reset();
+        stretcher->reset();
         latencyDone = false;
         latencyCountdown = 0;
     }
@@ -362,7 +414,7 @@ void Sampler::renderWarp (const Sample& s, int n, int v, int count, bool warpRes
         // The history ends with the note's first input-latency frames, so that the note's start
         // reaches the output just when the latency countdown ends. Before them: silence.
         const int primeLength = primingBuffer.getNumSamples();
-        const int lead = juce::jmin (stretcher.getInputLatency(), primeLength, renderBuffer.getNumSamples());
+        const int lead = juce::jmin (stretcher->getInputLatency(), primeLength, renderBuffer.getNumSamples());
         primingBuffer.clear();
         renderBuffer.clear();
         playPosition = std::trunc (player.render (s, nullptr, renderBuffer, std::trunc ((double) startPosition), lead, false, false,
@@ -372,9 +424,9 @@ void Sampler::renderWarp (const Sample& s, int n, int v, int count, bool warpRes
             primingBuffer.copyFrom (c, primeLength - lead, renderBuffer, c, 0, lead);
 
         const float* priming[2] = { primingBuffer.getReadPointer (0), primingBuffer.getReadPointer (1) };
-        stretcher.prime (priming, primeLength, count > 0 ? speed * ratio : 1.0f);
+        stretcher->prime (priming, primeLength, count > 0 ? speed * ratio : 1.0f);
         latencyDone = false;
-        latencyCountdown = stretcher.getOutputLatency();
+        latencyCountdown = stretcher->getOutputLatency();
     }
 
     const int outputCount = latencyDone ? count : n;
@@ -387,14 +439,14 @@ void Sampler::renderWarp (const Sample& s, int n, int v, int count, bool warpRes
     renderBuffer.clear (1, 0, inputCount);
     playPosition = std::trunc (player.render (s, nullptr, renderBuffer, playPosition, inputCount, false, false, 1.0f, 1.0f, playing, level));
 
-    stretcher.setPitchRatio (ratio, speed);
+    stretcher->setPitchRatio (ratio, speed);
 
     const float* stretchInputs[2] = { renderBuffer.getReadPointer (0), renderBuffer.getReadPointer (1) };
 
     if (! latencyDone)
     {
         float* scratch[2] = { latencyBuffer.getWritePointer (0), latencyBuffer.getWritePointer (1) };
-        stretcher.process (stretchInputs, inputCount, scratch, outputCount);
+        stretcher->process (stretchInputs, inputCount, scratch, outputCount);
         latencyCountdown = juce::jmax (0, latencyCountdown - outputCount);
         clearOutputs();
         latencyDone = latencyCountdown <= 0;
@@ -402,7 +454,7 @@ void Sampler::renderWarp (const Sample& s, int n, int v, int count, bool warpRes
     }
 
     float* stretchOutputs[2] = { out0->buffer.getWritePointer (0) + v, out1->buffer.getWritePointer (0) + v };
-    stretcher.process (stretchInputs, inputCount, stretchOutputs, count);
+    stretcher->process (stretchInputs, inputCount, stretchOutputs, count);
 
     const auto g0 = fadeGain (before, startPosition, endPosition, attackFraction, decayFraction);
     const auto g1 = fadeGain (playPosition, startPosition, endPosition, attackFraction, decayFraction);

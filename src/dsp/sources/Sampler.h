@@ -6,6 +6,8 @@
 #include "dsp/sources/TimeStretcher.h"
 #include "library/Sample.h"
 
+#include <memory>
+
 namespace brc
 {
 class ADSR;
@@ -121,7 +123,15 @@ public:
     static float fadeGain (double x, float s, float e, float attackFraction, float decayFraction) noexcept;
 
     /** The stretcher, for tests that fix its random seed. */
-    brcdsp::TimeStretcher& getStretcher() noexcept { return stretcher; }
+    brcdsp::TimeStretcher& getStretcher() noexcept { return *stretcher; }
+
+    /** The stretcher and its priming buffer (about half a megabyte) come on demand, while the
+        module plays in warp mode; until they have come, warp mode is silent. */
+    bool hasOnDemandMemory() const noexcept override { return true; }
+    bool wantsWorkingMemory() override;
+    bool hasWorkingMemory() const noexcept override { return stretcher != nullptr; }
+    void setWorkingMemory (bool allocated) override;
+    void addWorkingMemoryParams (juce::Array<AudioParam*>& params) const override;
 
 private:
     void clearOutputs() noexcept;
@@ -151,7 +161,9 @@ private:
     std::atomic<ADSR*> ampEnvelope { nullptr };
 
     SamplePlayer player;
-    brcdsp::TimeStretcher stretcher;
+    void makeStretcher();
+
+    std::unique_ptr<brcdsp::TimeStretcher> stretcher;
     juce::AudioBuffer<float> renderBuffer, primingBuffer, latencyBuffer;
 
     bool playing = false;

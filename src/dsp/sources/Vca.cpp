@@ -4,12 +4,15 @@ namespace brc
 {
 namespace
 {
-/** port *= envelope over the whole port buffer, then added into one voice-buffer channel over
-    the voice buffer's length (at most one port buffer). */
+/** The port's own buffer = its samples (read in place or its own) times the envelope over the
+    whole port buffer, then added into one voice-buffer channel over the voice buffer's length
+    (at most one port buffer). The product stays in the port's own buffer, where the voice's
+    oscilloscope tap reads it. */
 void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer, int channel) noexcept
 {
+    const float* source = port.samples().getReadPointer (0);
     auto* samples = port.buffer.getWritePointer (0);
-    juce::FloatVectorOperations::multiply (samples, envelope.buffer.getReadPointer (0), port.buffer.getNumSamples());
+    juce::FloatVectorOperations::multiply (samples, source, envelope.samples().getReadPointer (0), port.buffer.getNumSamples());
 
     if (! juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels()))
         return;
@@ -23,6 +26,8 @@ VCA::VCA (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
     pan.resolve (info, context, "pan");
+    setReadsInputsInPlace (true);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

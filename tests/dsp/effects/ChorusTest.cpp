@@ -88,6 +88,56 @@ TEST (Chorus, TheTriangleRunsFromPlusOneToMinusOneAndBackOncePerPeriod)
     EXPECT_LE (std::abs (tri.next (hz, fs)), 1.0f);
 }
 
+// An inactive chorus moves its LFOs on a block at a time: the state after the jumps is the state
+// after as many single steps, for block lengths odd and even, slow and fast rates, and a minute of
+// blocks (the jumps must neither drift in amplitude nor lose the phase).
+TEST (Chorus, SkippedLfosStandWhereSteppedOnesDo)
+{
+    struct Case
+    {
+        float hz;
+        int blockLength;
+    };
+
+    const double fs = 48000.0;
+
+    for (const auto c : { Case { 0.6f, 64 }, Case { 8.0f, 37 }, Case { 25.0f, 1 }, Case { 3.0f, 2048 } })
+    {
+        brcdsp::CoupledSineOscillator stepped, skipped;
+        for (auto* osc : { &stepped, &skipped })
+        {
+            osc->setState (0.3f, 0.95f);
+            osc->setFrequency (c.hz, fs);
+        }
+
+        brcdsp::ParabolicTriangleOscillator steppedTri, skippedTri;
+        steppedTri.setPhase (0.7);
+        skippedTri.setPhase (0.7);
+
+        const int blocks = (int) (60.0 * fs) / c.blockLength;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < c.blockLength; ++i)
+            {
+                stepped.next();
+                steppedTri.next (c.hz, fs);
+            }
+
+            brcdsp::CoupledSineOscillator::skipAll<1> ({ &skipped }, c.blockLength);
+            brcdsp::ParabolicTriangleOscillator::skipAll<1> ({ &skippedTri }, c.hz, fs, c.blockLength);
+        }
+
+        EXPECT_NEAR (skipped.s1, stepped.s1, 1.0e-3f) << c.hz << " Hz, blocks of " << c.blockLength;
+        EXPECT_NEAR (skipped.s2, stepped.s2, 1.0e-3f) << c.hz << " Hz, blocks of " << c.blockLength;
+        EXPECT_NEAR (skippedTri.getPhase(), steppedTri.getPhase(), 1.0e-6) << c.hz << " Hz, blocks of " << c.blockLength;
+        EXPECT_GE (skippedTri.getPhase(), -1.0);
+        EXPECT_LT (skippedTri.getPhase(), 1.0);
+        // The next values agree too (the triangle's comes from the parabola kept at the jump).
+        EXPECT_NEAR (skippedTri.next (c.hz, fs), steppedTri.next (c.hz, fs), 1.0e-3f) << c.hz;
+    }
+}
+
 /** The wet delay (ms) of each click of a train, per side, from the interpolated peak. */
 std::array<std::vector<double>, 2> clickDelays (ChorusRig& c, double fs, double seconds)
 {
