@@ -79,6 +79,39 @@ void AudioChordExtractor::applyNoteOptions (NoteOptions& options) noexcept
     options.snapToleranceMs = 200.0f;
 }
 
+AudioChordExtractor::Mix AudioChordExtractor::foldForTranscription (juce::AudioBuffer<float>& stem) noexcept
+{
+    const int n = stem.getNumSamples();
+    if (stem.getNumChannels() < 2)
+        return Mix::single;
+
+    auto* left = stem.getWritePointer (0);
+    const auto* right = stem.getReadPointer (1);
+    double sumEnergy = 0.0, differenceEnergy = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        const double s = 0.5 * ((double) left[i] + right[i]), d = 0.5 * ((double) left[i] - right[i]);
+        sumEnergy += s * s;
+        differenceEnergy += d * d;
+    }
+
+    const float loudest = std::max (stem.getMagnitude (0, 0, n), stem.getMagnitude (1, 0, n));
+    if (loudest == 0.0f)
+        return Mix::silent;
+
+    const bool cancelled = sumEnergy < 0.01 * differenceEnergy;
+    const float sign = cancelled ? -1.0f : 1.0f;
+    float peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        left[i] = 0.5f * (left[i] + sign * right[i]);
+        peak = std::max (peak, std::abs (left[i]));
+    }
+    if (peak > 0.0f)
+        juce::FloatVectorOperations::multiply (left, loudest / peak, n);
+    return cancelled ? Mix::difference : Mix::sum;
+}
+
 void AudioChordExtractor::run()
 {
     try
@@ -212,8 +245,22 @@ void AudioChordExtractor::runPipeline()
     log ("Resampling for BasicPitch...");
     notifyProgress (0.6f, "Resampling");
     started = juce::Time::getMillisecondCounterHiRes();
+    // The transcription hears one channel: both channels of the stem folded into one, before
+    // the resampling, which treats every channel alike and so gives the same fold either way.
+    switch (foldForTranscription (separated))
+    {
+        case Mix::difference:
+            log ("The channels cancel each other in their sum (opposite phase): transcribing their difference");
+            break;
+        case Mix::silent: log ("The separated signal is silent"); break;
+        case Mix::sum: log ("Transcribing the sum of both channels"); break;
+        case Mix::single: break;
+    }
     juce::AudioBuffer<float> transcriptionInput;
-    resampleBuffer (separated, transcriptionInput, 44100.0, 22050.0);
+    {
+        const juce::AudioBuffer<float> folded (separated.getArrayOfWritePointers(), 1, separated.getNumSamples());
+        resampleBuffer (folded, transcriptionInput, 44100.0, 22050.0);
+    }
     separated = {};
     stageTimes.loading += secondsSince (started);
     log ("BasicPitch resampling complete. Buffer size: " + juce::String (transcriptionInput.getNumSamples()));
