@@ -81,8 +81,9 @@ public:
         20 dB below it (the channels in opposite phase cancel in a mono sum, though each holds
         the music). The fold is scaled so that its peak equals the louder channel's peak, so a
         source panned to one side reaches the transcription at the level of a centred one.
-        Other channels are left alone. Any thread; no allocation. */
-    static Mix foldForTranscription (juce::AudioBuffer<float>& stem) noexcept;
+        Other channels are left alone. A tail (the stem's rest, as the in-place separation
+        leaves it) is folded with the stem, as one signal. Any thread; no allocation. */
+    static Mix foldForTranscription (juce::AudioBuffer<float>& stem, juce::AudioBuffer<float>* tail = nullptr) noexcept;
 
     /** Seconds spent in each stage of the last run (for the benchmarks). */
     struct StageTimes

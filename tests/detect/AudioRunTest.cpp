@@ -211,7 +211,19 @@ TEST (AudioRun, TheStemIsFoldedIntoOneChannelAtTheLouderChannelsPeak)
             stem.setSample (0, i, c.left * tone);
             stem.setSample (1, i, c.right * tone);
         }
+        // The same stem in two parts (as the in-place separation leaves a stem and its tail)
+        // folds as one signal.
+        juce::AudioBuffer<float> head (2, n - 1000), tail (2, 1000);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            head.copyFrom (ch, 0, stem, ch, 0, n - 1000);
+            tail.copyFrom (ch, 0, stem, ch, n - 1000, 1000);
+        }
+        EXPECT_EQ (AudioChordExtractor::foldForTranscription (head, &tail), c.mix);
+
         EXPECT_EQ (AudioChordExtractor::foldForTranscription (stem), c.mix);
+        for (int i = 0; i < n; i += 97)
+            EXPECT_EQ (i < n - 1000 ? head.getSample (0, i) : tail.getSample (0, i - (n - 1000)), stem.getSample (0, i)) << i;
         EXPECT_NEAR (stem.getMagnitude (0, 0, n), c.peak, 1e-5f);
         // The fold keeps the tone's shape, and in every case here its sign.
         EXPECT_NEAR (stem.getSample (0, 25), c.peak * std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * 25 / 44100.0), 1e-5f);
