@@ -19,7 +19,8 @@
 /*  Chord detection runs on its worker thread. These measure the MIDI run on a song-sized file
     (ten minutes at 120 bpm, about 20,000 notes: block chords, a bass, a sixteenth-note figure and
     a melody) with its real-time factor, and the note stages of the audio path on three minutes of
-    posteriorgram frames. Log lines are formatted as in the program and then dropped. */
+    posteriorgram frames, and the audio run's peak memory per minute of audio on 3 and 12
+    minutes of stereo. Log lines are formatted as in the program and then dropped. */
 
 namespace
 {
