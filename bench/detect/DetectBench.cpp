@@ -11,12 +11,16 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
+#include <fstream>
 #include <random>
+#include <thread>
 
 /*  Chord detection runs on its worker thread. These measure the MIDI run on a song-sized file
     (ten minutes at 120 bpm, about 20,000 notes: block chords, a bass, a sixteenth-note figure and
     a melody) with its real-time factor, and the note stages of the audio path on three minutes of
-    posteriorgram frames. Log lines are formatted as in the program and then dropped. */
+    posteriorgram frames, and the audio run's peak memory per minute of audio on 3 and 12
+    minutes of stereo. Log lines are formatted as in the program and then dropped. */
 
 namespace
 {
@@ -371,4 +375,124 @@ void BM_AudioRunOnThreeMinutes (benchmark::State& state)
     folder.deleteRecursively();
 }
 BENCHMARK (BM_AudioRunOnThreeMinutes)->Unit (benchmark::kMillisecond)->Iterations (2);
+} // namespace
+
+namespace
+{
+/** Resident memory of this process in MB: its peak since the last reset, or its current size. */
+double residentMegabytes (const char* field)
+{
+    const auto status = juce::File ("/proc/self/status").loadFileAsString();
+    const auto line = status.fromFirstOccurrenceOf (field, false, false).upToFirstOccurrenceOf ("\n", false, false);
+    return line.retainCharacters ("0123456789").getDoubleValue() / 1024.0;
+}
+
+/** Starts a new peak: writing 5 to clear_refs sets the peak resident size to the current one
+    (not every kernel or container allows it). */
+bool resetResidentPeak()
+{
+    std::ofstream out ("/proc/self/clear_refs");
+    out << "5";
+    out.flush();
+    return out.good();
+}
+
+/** The largest resident size seen while it runs, polled every 5 ms on its own thread: the
+    measure where the kernel's own peak cannot be reset. */
+class ResidentSampler
+{
+public:
+    ResidentSampler()
+        : thread ([this]
+                  {
+                      while (! stop.load())
+                      {
+                          highest = std::max (highest.load(), residentMegabytes ("VmRSS:"));
+                          std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                      }
+                  })
+    {
+    }
+    double finish()
+    {
+        stop = true;
+        thread.join();
+        return highest.load();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::atomic<double> highest { 0.0 };
+    std::thread thread;
+};
+
+/** A stereo WAV of the given minutes at 44100 Hz: the four-chord progression of the three-minute
+    song, one eight-second cycle written over and over. */
+juce::File makeLongSong (const juce::File& folder, int minutes)
+{
+    const int chords[4][4] { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 62, 67, 71 }, { 57, 60, 64, 69 } };
+    constexpr double rate = 44100.0;
+    const int perChord = static_cast<int> (2.0 * rate);
+    juce::AudioBuffer<float> cycle (2, 4 * perChord);
+    cycle.clear();
+    for (int c = 0; c < 4; ++c)
+        for (int pitch : chords[c])
+        {
+            const double hz = 440.0 * std::pow (2.0, (pitch - 69) / 12.0);
+            for (int i = 0; i < perChord; ++i)
+            {
+                const double t = i / rate;
+                const double envelope = std::exp (-1.5 * t) * std::min (1.0, t * 200.0);
+                double v = 0.0;
+                for (int h = 1; h <= 3; ++h)
+                    v += std::sin (2.0 * juce::MathConstants<double>::pi * hz * h * t) / h;
+                cycle.addSample (0, c * perChord + i, static_cast<float> (0.08 * envelope * v));
+                cycle.addSample (1, c * perChord + i, static_cast<float> (0.07 * envelope * v));
+            }
+        }
+
+    const auto file = folder.getChildFile ("Long_100.wav");
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
+    const auto total = static_cast<juce::int64> (minutes * 60.0 * rate);
+    for (juce::int64 written = 0; written < total; written += cycle.getNumSamples())
+        writer->writeFromAudioSampleBuffer (cycle, 0, static_cast<int> (std::min<juce::int64> (cycle.getNumSamples(), total - written)));
+    return file;
+}
+
+/** The peak resident memory of the whole audio run on a stereo file of range(0) minutes, above
+    what the process held once the worker was built (its networks and model holders), in MB and
+    in MB per minute of audio. Memory, not time, is the measure: one iteration. */
+void BM_AudioRunPeakMemory (benchmark::State& state)
+{
+    if (! brc::OnnxRuntime::isAvailable())
+    {
+        state.SkipWithError (("onnxruntime is not available: " + brc::OnnxRuntime::unavailableReason()).c_str());
+        return;
+    }
+    const auto minutes = static_cast<int> (state.range (0));
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("orvelle-bench-memory-" + juce::Uuid().toString());
+    folder.createDirectory();
+    const auto file = makeLongSong (folder, minutes);
+    double peak = 0.0, before = 0.0, total = 0.0;
+
+    for (auto _ : state)
+    {
+        brc::AudioChordExtractor worker (file);
+        before = residentMegabytes ("VmRSS:");
+        const bool kernelPeak = resetResidentPeak();
+        ResidentSampler sampler;
+        worker.runHere();
+        const double sampled = sampler.finish();
+        total = kernelPeak ? std::max (sampled, residentMegabytes ("VmHWM:")) : sampled;
+        peak = total - before;
+    }
+
+    state.counters["peak_MB"] = peak;
+    state.counters["peak_MB_per_minute"] = peak / minutes;
+    state.counters["process_peak_MB"] = total;
+    folder.deleteRecursively();
+}
+BENCHMARK (BM_AudioRunPeakMemory)->Arg (3)->Arg (12)->Unit (benchmark::kMillisecond)->Iterations (1);
 } // namespace

@@ -79,6 +79,54 @@ void AudioChordExtractor::applyNoteOptions (NoteOptions& options) noexcept
     options.snapToleranceMs = 200.0f;
 }
 
+AudioChordExtractor::Mix AudioChordExtractor::foldForTranscription (juce::AudioBuffer<float>& stem, juce::AudioBuffer<float>* tail) noexcept
+{
+    if (stem.getNumChannels() < 2)
+        return Mix::single;
+
+    juce::AudioBuffer<float>* parts[] { &stem, tail != nullptr && tail->getNumChannels() >= 2 ? tail : nullptr };
+    double sumEnergy = 0.0, differenceEnergy = 0.0;
+    float loudest = 0.0f;
+    for (auto* part : parts)
+    {
+        if (part == nullptr)
+            continue;
+        const int n = part->getNumSamples();
+        const auto* left = part->getReadPointer (0);
+        const auto* right = part->getReadPointer (1);
+        for (int i = 0; i < n; ++i)
+        {
+            const double s = 0.5 * ((double) left[i] + right[i]), d = 0.5 * ((double) left[i] - right[i]);
+            sumEnergy += s * s;
+            differenceEnergy += d * d;
+        }
+        loudest = std::max ({ loudest, part->getMagnitude (0, 0, n), part->getMagnitude (1, 0, n) });
+    }
+    if (loudest == 0.0f)
+        return Mix::silent;
+
+    const bool cancelled = sumEnergy < 0.01 * differenceEnergy;
+    const float sign = cancelled ? -1.0f : 1.0f;
+    float peak = 0.0f;
+    for (auto* part : parts)
+    {
+        if (part == nullptr)
+            continue;
+        auto* left = part->getWritePointer (0);
+        const auto* right = part->getReadPointer (1);
+        for (int i = 0; i < part->getNumSamples(); ++i)
+        {
+            left[i] = 0.5f * (left[i] + sign * right[i]);
+            peak = std::max (peak, std::abs (left[i]));
+        }
+    }
+    if (peak > 0.0f)
+        for (auto* part : parts)
+            if (part != nullptr)
+                juce::FloatVectorOperations::multiply (part->getWritePointer (0), loudest / peak, part->getNumSamples());
+    return cancelled ? Mix::difference : Mix::sum;
+}
+
 void AudioChordExtractor::run()
 {
     try
@@ -190,7 +238,10 @@ void AudioChordExtractor::runPipeline()
 
     log ("Resampling for Demucs...");
     juce::AudioBuffer<float> separationInput;
-    resampleBuffer (audio, separationInput, sampleRate, 44100.0);
+    if (sampleRate == 44100.0)
+        separationInput = std::move (audio); // what the resampler would copy unchanged
+    else
+        resampleBuffer (audio, separationInput, sampleRate, 44100.0);
     audio = {};
     log ("Demucs resampling complete. Buffer size: " + juce::String (separationInput.getNumSamples()));
     stageTimes.loading = secondsSince (started);
@@ -199,12 +250,14 @@ void AudioChordExtractor::runPipeline()
 
     log ("Starting Demucs processing...");
     started = juce::Time::getMillisecondCounterHiRes();
-    auto separated = demucs->processAudio (
-        separationInput, *this, [this] { return threadShouldExit(); },
+    // In place: a long file is held once, as its mix and then as its stem (and the few samples
+    // past its end up to whole chunks, in the tail).
+    juce::AudioBuffer<float> tail;
+    demucs->separateInPlace (
+        separationInput, tail, [this] { return threadShouldExit(); },
         [this] (float x) { notifyProgress (0.15f + 0.4f * x, "Cleaning audio"); });
-    separationInput = {};
     stageTimes.separation = secondsSince (started);
-    log ("Demucs processing complete. Output buffer size: " + juce::String (separated.getNumSamples()));
+    log ("Demucs processing complete. Output buffer size: " + juce::String (separationInput.getNumSamples() + tail.getNumSamples()));
     if (exitCheck ("Thread exit requested - death trap 3"))
         return;
 
@@ -212,9 +265,27 @@ void AudioChordExtractor::runPipeline()
     log ("Resampling for BasicPitch...");
     notifyProgress (0.6f, "Resampling");
     started = juce::Time::getMillisecondCounterHiRes();
+    // The transcription hears one channel: both channels of the stem folded into one, before
+    // the resampling, which treats every channel alike and so gives the same fold either way.
+    switch (foldForTranscription (separationInput, &tail))
+    {
+        case Mix::difference:
+            log ("The channels cancel each other in their sum (opposite phase): transcribing their difference");
+            break;
+        case Mix::silent: log ("The separated signal is silent"); break;
+        case Mix::sum: log ("Transcribing the sum of both channels"); break;
+        case Mix::single: break;
+    }
     juce::AudioBuffer<float> transcriptionInput;
-    resampleBuffer (separated, transcriptionInput, 44100.0, 22050.0);
-    separated = {};
+    {
+        const int n = separationInput.getNumSamples();
+        juce::AudioBuffer<float> folded (1, n + tail.getNumSamples());
+        folded.copyFrom (0, 0, separationInput, 0, 0, n);
+        folded.copyFrom (0, n, tail, 0, 0, tail.getNumSamples());
+        separationInput = {};
+        tail = {};
+        resampleBuffer (folded, transcriptionInput, 44100.0, 22050.0);
+    }
     stageTimes.loading += secondsSince (started);
     log ("BasicPitch resampling complete. Buffer size: " + juce::String (transcriptionInput.getNumSamples()));
     if (exitCheck ("Thread exit requested - death trap 4"))

@@ -17,7 +17,7 @@ struct NoteConversionParams;
 
 /**
     The worker of an audio run: decode, stereo at 44100 Hz, separation (one stereo stem kept),
-    22050 Hz, transcription of the left channel, note clean-up, the "_raw.mid" and
+    22050 Hz, transcription of both channels folded into one, note clean-up, the "_raw.mid" and
     "_filtered.mid" exports next to the source, the note list in beats, chord grouping, naming,
     unique chords and the key. Between the stages the run checks whether it was asked to exit.
     Every exception of a stage becomes the run's error text.
@@ -66,6 +66,24 @@ public:
         ghosts below half the loudest note, onset peaks of at least 0.5 at least 10 frames apart,
         starts snapped within 200 ms; quiet. Any thread; no allocation. */
     static void applyNoteOptions (NoteOptions& options) noexcept;
+
+    /** How the separated stem became the one channel the transcription hears. */
+    enum class Mix
+    {
+        single,    ///< the stem has one channel
+        sum,       ///< half the sum of both channels
+        difference,///< half their difference: the sum cancelled (the channels in opposite phase)
+        silent     ///< both channels are silent
+    };
+
+    /** Folds a stereo stem into its channel 0 for the transcription, which hears one channel:
+        half the sum of the two channels, or half their difference when the sum lies more than
+        20 dB below it (the channels in opposite phase cancel in a mono sum, though each holds
+        the music). The fold is scaled so that its peak equals the louder channel's peak, so a
+        source panned to one side reaches the transcription at the level of a centred one.
+        Other channels are left alone. A tail (the stem's rest, as the in-place separation
+        leaves it) is folded with the stem, as one signal. Any thread; no allocation. */
+    static Mix foldForTranscription (juce::AudioBuffer<float>& stem, juce::AudioBuffer<float>* tail = nullptr) noexcept;
 
     /** Seconds spent in each stage of the last run (for the benchmarks). */
     struct StageTimes

@@ -52,6 +52,25 @@ juce::Array<int> parsePitchList (const juce::String& pitchText)
     return pitches;
 }
 
+juce::String fallbackName (const juce::Array<int>& pitches, int root)
+{
+    // The root alone would read as its major chord ("C" for C E F# G, "G#" beside "G#M"): the
+    // root's name is followed by the chord's other notes, upwards from the root.
+    auto name = juce::MidiMessage::getMidiNoteName (root, true, false, 4);
+    if (name.isEmpty())
+        return name;
+
+    bool present[12] {};
+    for (auto p : pitches)
+        present[((p - root) % 12 + 12) % 12] = true;
+
+    juce::StringArray others;
+    for (int interval = 1; interval < 12; ++interval)
+        if (present[interval])
+            others.add (juce::MidiMessage::getMidiNoteName ((root % 12 + 12) % 12 + interval, true, false, 4));
+    return others.isEmpty() ? name : name + "(" + others.joinIntoString (" ") + ")";
+}
+
 juce::String pitchSetKey (const juce::Array<int>& pitches)
 {
     auto sorted = pitches;
@@ -204,7 +223,7 @@ juce::Array<Chord> convertDetectedChords (const juce::Array<ChordInfo>& detected
             int root = info.rootPitch.has_value() ? *info.rootPitch
                                                   : *std::min_element (pitches.begin(), pitches.end());
             if (root != -1 && ! getIntervalsFromRoot (pitches, root).isEmpty())
-                name = juce::MidiMessage::getMidiNoteName (root, true, false, 4);
+                name = fallbackName (pitches, root);
             else
                 name = "Unknown";
             juce::Logger::writeToLog ("Chord symbol could not be derived. Using fallback: " + name);

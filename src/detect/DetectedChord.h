@@ -16,8 +16,8 @@ namespace brc
 {
 /** One Chord per record that holds at least one readable pitch, in input order: pitches parsed
     from the pitch text, per-note arrays repaired when their counts do not match, the symbol from
-    the music-theory library or the root's note name ("Unknown" when there is no root), which is
-    logged. Expects noteStarts and noteEnds relative to the chord start. Any thread; allocates;
+    the music-theory library or, when it names nothing, the fallback (see fallbackName; "Unknown"
+    when there is no root), which is logged. Expects noteStarts and noteEnds relative to the chord start. Any thread; allocates;
     never fails. */
 juce::Array<Chord> convertDetectedChords (const juce::Array<ChordInfo>& detected);
 
@@ -44,5 +44,10 @@ int classifyChordSymbol (const juce::String& symbol);
 juce::Array<int> parsePitchList (const juce::String& pitchText);
 
 /** The text form of a pitch set: the numbers ascending, joined with ", ". Any thread. */
+/** The name of a chord the library cannot name: the root's note name (sharps, no octave; empty
+    outside 0..127) followed by the chord's other pitch classes in brackets, upwards from the
+    root: "C(E F# G)" for C E F# G over C; the root's name alone when no other class sounds. */
+juce::String fallbackName (const juce::Array<int>& pitches, int root);
+
 juce::String pitchSetKey (const juce::Array<int>& pitches);
 } // namespace brc

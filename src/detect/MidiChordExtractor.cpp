@@ -113,7 +113,15 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
         log ("Hybrid extraction found no chords, trying fuzzy...");
         detected = NoteListChords::extractChordsFuzzy (notes, 0.3f);
         if (detected.isEmpty())
-            return failure ("No valid chords were detected in the MIDI file.");
+        {
+            // Chords played one note at a time hold no moment with three notes sounding and
+            // no three starts together: the notes of each bar are heard as one chord.
+            log ("Fuzzy grouping found no chords, grouping the notes of each bar...");
+            detected = OnsetRegionChords::extractChordsByBars (notes, MidiChordExtractor::beatsPerBar);
+            if (detected.isEmpty())
+                return failure ("No valid chords were detected in the MIDI file.");
+            makeNoteTimesRelative (detected);
+        }
     }
     else
     {

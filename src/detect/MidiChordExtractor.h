@@ -42,6 +42,8 @@ public:
 
     /** The most chords a MIDI run delivers. */
     static constexpr int maxUniqueChords = 7;
+    /** The bar of the last chord road (the notes of a bar heard as one chord): four beats. */
+    static constexpr double beatsPerBar = 4.0;
 
 protected:
     void run() override;

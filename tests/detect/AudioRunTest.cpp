@@ -42,8 +42,8 @@ struct Listener : ChordExtractionListener
 };
 
 /** C, F, G, A minor, two seconds each, as decaying piano-like tones with three harmonics,
-    written as a 16-bit stereo WAV at 44100 Hz. */
-juce::File writeProgression (const juce::File& file)
+    written as a 16-bit stereo WAV at 44100 Hz, at the given gains on the left and the right. */
+juce::File writeProgression (const juce::File& file, double leftGain = 0.08, double rightGain = 0.07)
 {
     const std::vector<std::vector<int>> chords { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 62, 67, 71 }, { 57, 60, 64, 69 } };
     constexpr double rate = 44100.0;
@@ -63,8 +63,8 @@ juce::File writeProgression (const juce::File& file)
                 for (int h = 1; h <= 3; ++h)
                     v += std::sin (2.0 * juce::MathConstants<double>::pi * hz * h * t) / h;
                 const int n = static_cast<int> (c) * perChord + i;
-                audio.addSample (0, n, static_cast<float> (0.08 * envelope * v));
-                audio.addSample (1, n, static_cast<float> (0.07 * envelope * v));
+                audio.addSample (0, n, static_cast<float> (leftGain * envelope * v));
+                audio.addSample (1, n, static_cast<float> (rightGain * envelope * v));
             }
         }
 
@@ -73,6 +73,19 @@ juce::File writeProgression (const juce::File& file)
     std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
     writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
     return file;
+}
+
+/** The chord roots in order, neighbours with one root counted once. */
+juce::StringArray rootsOf (const juce::StringArray& names)
+{
+    juce::StringArray roots;
+    for (const auto& name : names)
+    {
+        const auto root = name.substring (0, name.length() > 1 && (name[1] == '#' || name[1] == 'b') ? 2 : 1);
+        if (roots.isEmpty() || roots[roots.size() - 1] != root)
+            roots.add (root);
+    }
+    return roots;
 }
 
 bool isMidiFile (const juce::File& file)
@@ -116,14 +129,7 @@ TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
     // whose notes start a little apart may come in two parts). The network weights
     // take some third harmonics for notes (the fifth's octave), so a chord may carry an added
     // ninth; the last one is minor.
-    juce::StringArray roots;
-    for (const auto& name : listener.chordNames)
-    {
-        const auto root = name.substring (0, name.length() > 1 && (name[1] == '#' || name[1] == 'b') ? 2 : 1);
-        if (roots.isEmpty() || roots[roots.size() - 1] != root)
-            roots.add (root);
-    }
-    EXPECT_EQ (roots, juce::StringArray ({ "C", "F", "G", "A" })) << listener.chordNames.joinIntoString (" ");
+    EXPECT_EQ (rootsOf (listener.chordNames), juce::StringArray ({ "C", "F", "G", "A" })) << listener.chordNames.joinIntoString (" ");
     ASSERT_FALSE (listener.chordNames.isEmpty());
     EXPECT_TRUE (listener.chordNames[listener.chordNames.size() - 1].startsWith ("Am")) << listener.chordNames.joinIntoString (" ");
     EXPECT_TRUE (log.contains ("Demucs processing complete. Output buffer size: 441000")); // 8 s in two chunks
@@ -145,6 +151,83 @@ TEST (AudioRun, AWavProgressionRunsThroughEveryStageToBothNoteFiles)
 
     EXPECT_TRUE (isMidiFile (folder.file ("Progression_90_raw.mid")));
     EXPECT_TRUE (isMidiFile (folder.file ("Progression_90_filtered.mid")));
+}
+
+// The transcription hears both channels: music on one side only, or in opposite phase on the
+// two sides, gives the chords of the centred file.
+TEST (AudioRun, MusicOnEitherSideOrInOppositePhaseGivesTheChordsOfTheCentredFile)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    struct Case
+    {
+        const char* name;
+        double left, right;
+        const char* logLine;
+    };
+    for (const auto& c : { Case { "Left.wav", 0.08, 0.0, "Transcribing the sum of both channels" },
+                           Case { "Right.wav", 0.0, 0.08, "Transcribing the sum of both channels" },
+                           Case { "Opposite.wav", 0.08, -0.08,
+                                  "The channels cancel each other in their sum (opposite phase): transcribing their difference" } })
+    {
+        SCOPED_TRACE (c.name);
+        Folder folder;
+        const auto wav = writeProgression (folder.file (c.name), c.left, c.right);
+        orvelle::test::detect::CapturingLogger log;
+        ChordExtraction front ([] (int) {});
+        Listener listener;
+        front.startAudioChordExtraction (wav, &listener);
+        ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 120000));
+        EXPECT_EQ (listener.error, "");
+        EXPECT_EQ (rootsOf (listener.chordNames), juce::StringArray ({ "C", "F", "G", "A" }))
+            << listener.chordNames.joinIntoString (" ");
+        EXPECT_TRUE (log.contains (c.logLine));
+    }
+}
+
+// The fold: half the sum, or half the difference when the sum cancels, at the louder channel's peak.
+TEST (AudioRun, TheStemIsFoldedIntoOneChannelAtTheLouderChannelsPeak)
+{
+    struct Case
+    {
+        const char* name;
+        float left, right; // gains of one test tone on each side
+        AudioChordExtractor::Mix mix;
+        float peak;
+    };
+    for (const auto& c : { Case { "centred", 0.5f, 0.5f, AudioChordExtractor::Mix::sum, 0.5f },
+                           Case { "left only", 0.8f, 0.0f, AudioChordExtractor::Mix::sum, 0.8f },
+                           Case { "right only", 0.0f, 0.8f, AudioChordExtractor::Mix::sum, 0.8f },
+                           Case { "opposite", 0.6f, -0.6f, AudioChordExtractor::Mix::difference, 0.6f },
+                           Case { "nearly opposite", 0.6f, -0.55f, AudioChordExtractor::Mix::difference, 0.6f },
+                           Case { "partly cancelling", 0.6f, -0.3f, AudioChordExtractor::Mix::sum, 0.6f },
+                           Case { "silent", 0.0f, 0.0f, AudioChordExtractor::Mix::silent, 0.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        constexpr int n = 4410;
+        juce::AudioBuffer<float> stem (2, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto tone = static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * i / 44100.0));
+            stem.setSample (0, i, c.left * tone);
+            stem.setSample (1, i, c.right * tone);
+        }
+        // The same stem in two parts (as the in-place separation leaves a stem and its tail)
+        // folds as one signal.
+        juce::AudioBuffer<float> head (2, n - 1000), tail (2, 1000);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            head.copyFrom (ch, 0, stem, ch, 0, n - 1000);
+            tail.copyFrom (ch, 0, stem, ch, n - 1000, 1000);
+        }
+        EXPECT_EQ (AudioChordExtractor::foldForTranscription (head, &tail), c.mix);
+
+        EXPECT_EQ (AudioChordExtractor::foldForTranscription (stem), c.mix);
+        for (int i = 0; i < n; i += 97)
+            EXPECT_EQ (i < n - 1000 ? head.getSample (0, i) : tail.getSample (0, i - (n - 1000)), stem.getSample (0, i)) << i;
+        EXPECT_NEAR (stem.getMagnitude (0, 0, n), c.peak, 1e-5f);
+        // The fold keeps the tone's shape, and in every case here its sign.
+        EXPECT_NEAR (stem.getSample (0, 25), c.peak * std::sin (2.0 * juce::MathConstants<double>::pi * 441.0 * 25 / 44100.0), 1e-5f);
+    }
 }
 
 TEST (AudioRun, AMonoFileAtAnotherRateIsMadeStereoAt44100First)

@@ -89,8 +89,11 @@ TEST (DetectedChord, UnnamedChordsFallBackToTheRootName)
     };
     const std::vector<Case> cases {
         { "63", std::nullopt, "D#" },      // one pitch: the library names nothing
-        { "64, 67", 60, "C" },             // the record's root wins over the lowest pitch
-        { "61, 62", std::nullopt, "C#" },
+        { "64, 67", 60, "C(E G)" },        // the record's root wins over the lowest pitch
+        { "61, 62", std::nullopt, "C#(D)" },
+        { "75, 63, 51", std::nullopt, "D#" }, // one pitch class in three octaves
+        { "71, 62, 60", 71, "B(C D)" },
+        { "60, 64, 66, 67", std::nullopt, "C(E F# G)" }, // not C major: the dictionary has no name for it    // the other notes upwards from the root, across C
         { "60, 64", -1, "Unknown" },       // a root of -1 means none
         { "200, 204", std::nullopt, "" },  // a root outside MIDI has no name
     };

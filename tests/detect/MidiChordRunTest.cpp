@@ -62,6 +62,7 @@ TEST (MidiChordRun, FixtureTable)
         std::vector<double> starts;  // beats of the delivered chords
         size_t notes;
         DetectedKey key;
+        double latestNoteStart = 0.5; // beats after the chord's start
     };
     const auto& cfag = progressionNames();
     const std::vector<Case> cases {
@@ -72,6 +73,8 @@ TEST (MidiChordRun, FixtureTable)
         { "arpeggiated.mid",
           { libraryName ({ "D", "F", "A" }), libraryName ({ "G", "B", "D" }), libraryName ({ "C", "E", "G" }) },
           { 1, 5, 9 }, 12, { 0, 0 } },
+        // One note at a time: the notes of each bar are its chord.
+        { "dry_arpeggio.mid", cfag, { 0, 4, 8, 12 }, 16, { 0, 0 }, 3.5 },
     };
     for (const auto& c : cases)
     {
@@ -92,7 +95,7 @@ TEST (MidiChordRun, FixtureTable)
             for (auto offset : chords[i].noteStarts)
             {
                 EXPECT_GE (offset, -0.1);
-                EXPECT_LT (offset, 0.5);
+                EXPECT_LT (offset, c.latestNoteStart);
             }
             EXPECT_EQ (chords[i].noteStarts.size(), chords[i].notes.size());
         }

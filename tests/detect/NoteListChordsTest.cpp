@@ -111,6 +111,58 @@ TEST (OnsetRegionChords, PerNoteTimesAndTheHeldOverDefault)
     EXPECT_TRUE (log.contains ("BPM: 100"));
 }
 
+// One note at a time: the notes starting in a bar of four beats are one chord when the
+// dictionary names at least three of their pitch classes.
+TEST (OnsetRegionChords, BarChordsOfNotesPlayedOneAtATime)
+{
+    CapturingLogger log;
+    auto line = [] (double start, std::initializer_list<int> pitches, double step = 1.0, double length = 0.9)
+    {
+        DetectionNotes out;
+        for (int p : pitches)
+        {
+            out.push_back (note (p, start, length, 80 + static_cast<int> (out.size())));
+            start += step;
+        }
+        return out;
+    };
+    struct Case
+    {
+        const char* name;
+        DetectionNotes notes;
+        const char* chords;
+    };
+    const std::vector<Case> cases {
+        { "a triad and its octave", line (0, { 48, 52, 55, 60 }), "48, 52, 55 [0.00 - 3.90]" },
+        { "two bars, two chords", join ({ line (0, { 57, 60, 64 }), line (4, { 53, 57, 60 }) }),
+          "57, 60, 64 [0.00 - 2.90] | 53, 57, 60 [4.00 - 6.90]" },
+        { "the same chord in two bars is joined", join ({ line (0, { 48, 52, 55, 60 }, 1.0, 1.0), line (4, { 55, 52, 48 }) }),
+          "48, 52, 55 [0.00 - 6.90]" },
+        { "a seventh up to its octave (one step in four moves)", line (0, { 48, 52, 55, 59, 60 }, 0.75, 0.7),
+          "48, 52, 55, 59 [0.00 - 3.70]" },
+        { "a scale run is a melody", line (0, { 60, 62, 64, 65, 67, 69, 71, 72 }, 0.5, 0.5), "" },
+        { "thirds and steps are a melody", line (0, { 60, 64, 62, 65 }), "" },
+        { "two pitch classes are no chord", line (0, { 48, 55, 60, 67 }), "" },
+        { "bars count from beat 0, not from the first note", line (2, { 48, 52, 55 }), "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto chords = OnsetRegionChords::extractChordsByBars (c.notes, 4.0);
+        EXPECT_EQ (describe (chords), c.chords);
+    }
+
+    // Per-note times are absolute, of the first note of each pitch; the root is the named chord's.
+    const auto chords = OnsetRegionChords::extractChordsByBars (line (0, { 52, 55, 48 }), 4.0);
+    ASSERT_EQ (chords.size(), 1);
+    const auto& chord = chords.getReference (0);
+    EXPECT_EQ (chord.pitchList, "48, 52, 55");
+    EXPECT_EQ (chord.noteStarts, juce::Array<double> ({ 2.0, 0.0, 1.0 }));
+    EXPECT_EQ (chord.noteEnds, juce::Array<double> ({ 2.9, 0.9, 1.9 }));
+    EXPECT_EQ (chord.velocities, juce::Array<int> ({ 82, 80, 81 }));
+    EXPECT_EQ (chord.rootPitch, std::optional<int> (48));
+}
+
 TEST (NoteListChords, FuzzyTable)
 {
     struct Case

@@ -125,6 +125,41 @@ TEST (TrainedTranscription, ProductEventsMatchTheTrainingsOwnComputation)
     }
 }
 
+// Longer audio has its features computed in windows: four copies of a render end to end (36 s,
+// past the first window's end inside the fourth copy) give each copy's events, shifted by its
+// start, across the seam.
+TEST (TrainedTranscription, WindowedFeaturesGiveEachCopyOfARenderItsEvents)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    BasicPitch pitch;
+    AudioChordExtractor::applyConversionSettings (pitch.getConversionParams());
+
+    const auto one = readMono (render ("C_Am_F_G_120.wav"));
+    ASSERT_FALSE (one.empty());
+    const auto expectedOne = readExpected (render ("C_Am_F_G_120.notes.txt"));
+    constexpr int copies = 4;
+    const int framesPerCopy = static_cast<int> ((one.size() + 255) / 256);
+    std::vector<float> samples (static_cast<size_t> (copies * framesPerCopy * 256), 0.0f);
+    std::vector<Event> expected;
+    for (int k = 0; k < copies; ++k)
+    {
+        std::copy (one.begin(), one.end(), samples.begin() + k * framesPerCopy * 256);
+        for (const auto& e : expectedOne)
+            expected.push_back ({ e[0] + k * framesPerCopy, e[1] + k * framesPerCopy, e[2] });
+    }
+    ASSERT_GT (samples.size() / 256 + 1, BasicPitch::featureWindowFrames);
+    ASSERT_LT (samples.size() / 256 + 1, 2 * BasicPitch::featureWindowFrames);
+
+    pitch.transcribe (samples.data(), static_cast<int> (samples.size()), [] (float) {});
+    EXPECT_EQ (pitch.getNumFrames(), samples.size() / 256 + 1);
+    std::vector<Event> got;
+    for (const auto& e : pitch.getNoteEvents())
+        got.push_back ({ e.startFrame, e.endFrame, e.pitch });
+
+    EXPECT_GE (matched (expected, got) * 20, expected.size() * 19) << got.size() << " events";
+    EXPECT_GE (matched (got, expected) * 20, got.size() * 19) << expected.size() << " expected";
+}
+
 TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
 {
     ORVELLE_REQUIRE_RUNTIME();

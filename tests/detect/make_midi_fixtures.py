@@ -64,6 +64,14 @@ def main(folder):
             arpeggio.append((bar * 4 + k * 0.5, 4 - k * 0.5, note, 80))
     save(folder, 'arpeggiated.mid', [track('Arp', arpeggio, tempos=[(0, 120)])])
 
+    # A dry arpeggio: C, A minor, F and G a bar each as root, third, fifth and the root's octave,
+    # one note at a time with a gap between them (no two notes ever sound together).
+    dry = []
+    for bar, chord in enumerate([C, AM, F, G]):
+        for k, note in enumerate(chord + (chord[0] + 12,)):
+            dry.append((bar * 4 + k, 0.9, note, 85))
+    save(folder, 'dry_arpeggio.mid', [track('Arp', dry, tempos=[(0, 120)])])
+
     # Two voices whose chords overlap: the upper voice comes in a twentieth of a beat late and
     # the old notes ring a tenth of a beat into the next chord. The voicings never repeat a
     # pitch from one chord to the next: overlapping notes of one pitch on one channel have no

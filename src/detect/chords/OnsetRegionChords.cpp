@@ -4,6 +4,7 @@
 #include "detect/chords/NoteCleanup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace brc
@@ -216,6 +217,63 @@ juce::Array<ChordInfo> OnsetRegionChords::extractChordsHybrid (DetectionNotes& n
     mergeDuplicateMidiChords (chords, mergeGap);
     juce::Logger::writeToLog ("Final chord count: " + juce::String (chords.size()));
     juce::Logger::writeToLog ("=== extractChordsHybrid (MIDI) END ===");
+    return chords;
+}
+juce::Array<ChordInfo> OnsetRegionChords::extractChordsByBars (const DetectionNotes& notes, double beatsPerBar)
+{
+    juce::Array<ChordInfo> chords;
+    if (notes.empty() || beatsPerBar <= 0.0)
+        return chords;
+
+    auto sorted = notes;
+    sortByStartBeat (sorted);
+
+    for (size_t first = 0; first < sorted.size();)
+    {
+        const double bar = std::floor (sorted[first].startBeat / beatsPerBar);
+        size_t end = first;
+        juce::Array<int> pitches;
+        double latestEnd = sorted[first].endBeat();
+        while (end < sorted.size() && std::floor (sorted[end].startBeat / beatsPerBar) == bar)
+        {
+            pitches.add (sorted[end].noteNumber);
+            latestEnd = std::max (latestEnd, sorted[end].endBeat());
+            ++end;
+        }
+
+        // An arpeggio leaps from chord tone to chord tone; a melody moves mostly by steps.
+        int moves = 0, steps = 0;
+        for (size_t i = first + 1; i < end; ++i)
+        {
+            const int move = std::abs (sorted[i].noteNumber - sorted[i - 1].noteNumber);
+            moves += move != 0 ? 1 : 0;
+            steps += (move == 1 || move == 2) ? 1 : 0;
+        }
+
+        const auto reduced = lowestPitchPerPitchClass (pitches);
+        if (reduced.size() >= smallestChord && steps * 3 <= moves
+            && detectChordSymbol (std::vector<int> (reduced.begin(), reduced.end())).isNotEmpty())
+        {
+            ChordInfo info;
+            info.pitchList = pitchSetKey (reduced);
+            info.startBeat = sorted[first].startBeat;
+            info.endBeat = latestEnd;
+            for (auto p : reduced)
+            {
+                const auto note = std::find_if (sorted.begin() + (std::ptrdiff_t) first, sorted.begin() + (std::ptrdiff_t) end,
+                                                [p] (const DetectionNote& n) { return n.noteNumber == p; });
+                info.noteStarts.add (note->startBeat);
+                info.noteEnds.add (note->endBeat());
+                info.velocities.add (note->velocity);
+            }
+            info.rootPitch = detectChordRootPitch (reduced).value_or (reduced[0]);
+            juce::Logger::writeToLog ("Bar " + juce::String (static_cast<int> (bar) + 1) + ": " + info.pitchList);
+            chords.add (std::move (info));
+        }
+        first = end;
+    }
+
+    mergeDuplicateMidiChords (chords, mergeGap);
     return chords;
 }
 } // namespace brc

@@ -29,6 +29,17 @@ struct OnsetRegionChords
     /** Ascending, keeping only the lowest note of each pitch class. */
     static juce::Array<int> lowestPitchPerPitchClass (const juce::Array<int>& pitches);
 
+    /** The last road for a file whose chords are played one note at a time (a dry arpeggio):
+        the notes that start in each bar of beatsPerBar beats (bars counted from beat 0) form
+        one chord when they hold at least three pitch classes that the chord dictionary names
+        and at most a third of the moves from note to note (in start order) are steps of one or
+        two semitones: an arpeggio leaps between chord tones, a melody moves by steps and stays
+        no chord. The lowest note of each class is kept;
+        the chord runs from the bar's first start to its latest note end; note starts and ends
+        are absolute, the root is the named chord's. Equal neighbours are joined as above. Any
+        thread; allocates; logs one line per chord. */
+    static juce::Array<ChordInfo> extractChordsByBars (const DetectionNotes& notes, double beatsPerBar);
+
     /** Sorts by start beat and joins neighbours with the same pitch text whose gap is at most
         maxGap beats; a joined chord keeps the first one's fields but the end. */
     static void mergeDuplicateMidiChords (juce::Array<ChordInfo>& chords, double maxGap);

@@ -145,6 +145,8 @@ OnnxSession::OnnxSession (const void* modelBytes, std::size_t numBytes, const Op
     check (ort.SetSessionExecutionMode (holder.options, options.parallelExecution ? ORT_PARALLEL : ORT_SEQUENTIAL));
     if (! options.allowSpinning)
         check (ort.AddSessionConfigEntry (holder.options, "session.intra_op.allow_spinning", "0"));
+    if (! options.keepWorkingMemory)
+        check (ort.DisableCpuMemArena (holder.options));
 
     OrtSession* created = nullptr;
     check (ort.CreateSessionFromArray (runtime().env, modelBytes, numBytes, holder.options, &created));

@@ -75,6 +75,7 @@ public:
         int interOpThreads = 1;
         bool parallelExecution = false; ///< ORT_PARALLEL rather than ORT_SEQUENTIAL
         bool allowSpinning = true;      ///< false sets "session.intra_op.allow_spinning" to "0"
+        bool keepWorkingMemory = true;  ///< false gives a run's working memory back when it ends (no CPU arena)
     };
 
     /** Copies nothing of the model bytes beyond what the runtime keeps. */

@@ -42,9 +42,11 @@ class DemucsONNX::ChunkTask : public juce::ThreadPoolJob
 public:
     using Done = std::function<void (std::unique_ptr<juce::AudioBuffer<float>>, const juce::String& error)>;
 
-    ChunkTask (int index, std::unique_ptr<juce::AudioBuffer<float>> chunkToRun, const OnnxSession& sessionToUse,
+    /** The chunk is read from source (samples index * 220500 on, zeros past its end) only when
+        the job runs, so that no more than the running jobs' chunks are copied at once. */
+    ChunkTask (int indexToRun, const juce::AudioBuffer<float>& sourceToRead, const OnnxSession& sessionToUse,
                std::function<bool()> shouldExitToUse, Done onDoneToUse)
-        : juce::ThreadPoolJob (juce::String (index)), chunk (std::move (chunkToRun)), session (sessionToUse),
+        : juce::ThreadPoolJob (juce::String (indexToRun)), index (indexToRun), source (sourceToRead), session (sessionToUse),
           shouldExit (std::move (shouldExitToUse)), onDone (std::move (onDoneToUse))
     {
     }
@@ -76,9 +78,11 @@ private:
     std::unique_ptr<juce::AudioBuffer<float>> infer()
     {
         // Channel after channel: the first two channels fill the tensor.
-        std::vector<float> input (static_cast<size_t> (2 * chunkLength));
+        std::vector<float> input (static_cast<size_t> (2 * chunkLength), 0.0f);
+        const int first = index * chunkLength;
+        const int count = std::min (source.getNumSamples() - first, chunkLength);
         for (int c = 0; c < 2; ++c)
-            std::copy_n (chunk->getReadPointer (c), chunkLength, input.begin() + c * chunkLength);
+            std::copy_n (source.getReadPointer (c, first), count, input.begin() + c * chunkLength);
 
         const auto output = session.run (input.data(), { 1, 2, chunkLength }, "input", "output");
         if (output.getNumValues() != static_cast<size_t> (outputChannels) * chunkLength)
@@ -91,7 +95,8 @@ private:
         return stems;
     }
 
-    std::unique_ptr<juce::AudioBuffer<float>> chunk;
+    int index;
+    const juce::AudioBuffer<float>& source;
     const OnnxSession& session;
     std::function<bool()> shouldExit;
     Done onDone;
@@ -181,18 +186,39 @@ void DemucsONNX::loadModel()
 juce::AudioBuffer<float> DemucsONNX::processAudio (const juce::AudioBuffer<float>& input, juce::Thread&,
                                                    std::function<bool()> shouldExit, std::function<void (float)> progress)
 {
+    if (input.getNumChannels() < 2 && session != nullptr)
+        throw std::runtime_error ("Separation needs two channels.");
+
+    juce::AudioBuffer<float> stem (std::max (input.getNumChannels(), 2), input.getNumSamples());
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        stem.copyFrom (c, 0, input, c, 0, input.getNumSamples());
+
+    juce::AudioBuffer<float> tail;
+    separateInPlace (stem, tail, std::move (shouldExit), std::move (progress));
+
+    const int n = stem.getNumSamples();
+    juce::AudioBuffer<float> result (2, n + tail.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+    {
+        result.copyFrom (c, 0, stem, c, 0, n);
+        result.copyFrom (c, n, tail, c, 0, tail.getNumSamples());
+    }
+    return result;
+}
+
+void DemucsONNX::separateInPlace (juce::AudioBuffer<float>& audio, juce::AudioBuffer<float>& tail, std::function<bool()> shouldExit,
+                                  std::function<void (float)> progress)
+{
     if (session == nullptr)
         throw std::runtime_error ((loadError.isNotEmpty() ? loadError : juce::String ("The separation model is not loaded.")).toStdString());
 
-    const int channels = input.getNumChannels();
-    if (channels < 2)
+    if (audio.getNumChannels() < 2)
         throw std::runtime_error ("Separation needs two channels.");
 
-    const int n = input.getNumSamples();
+    const int n = audio.getNumSamples();
     const int chunks = (n + chunkLength - 1) / chunkLength;
-
-    juce::AudioBuffer<float> result (2, chunks * chunkLength);
-    result.clear();
+    tail.setSize (2, chunks * chunkLength - n);
+    tail.clear();
 
     OpenChunks open;
     open.open = chunks;
@@ -201,14 +227,10 @@ juce::AudioBuffer<float> DemucsONNX::processAudio (const juce::AudioBuffer<float
 
     for (int i = 0; i < chunks; ++i)
     {
-        auto chunk = std::make_unique<juce::AudioBuffer<float>> (channels, chunkLength);
-        chunk->clear();
-        const int count = std::min (n - i * chunkLength, chunkLength);
-        for (int c = 0; c < channels; ++c)
-            chunk->copyFrom (c, 0, input, c, i * chunkLength, count);
-
-        auto merge = [this, i, chunks, &result, &open, &firstError, shouldExit, progress] (std::unique_ptr<juce::AudioBuffer<float>> stems,
-                                                                                        const juce::String& error)
+        // A chunk's stems go back where its mix came from (its job has read that span before),
+        // the part past the end of the input to the tail; no other job touches either.
+        auto merge = [this, i, n, chunks, &audio, &tail, &open, &firstError, shouldExit, progress] (
+                         std::unique_ptr<juce::AudioBuffer<float>> stems, const juce::String& error)
         {
             {
                 const juce::ScopedLock lock (mergeLock);
@@ -216,13 +238,23 @@ juce::AudioBuffer<float> DemucsONNX::processAudio (const juce::AudioBuffer<float
                 if (error.isNotEmpty() && firstError.isEmpty())
                     firstError = error;
 
+                const int first = i * chunkLength;
+                const int inside = std::min (n - first, chunkLength);
+                // A channel whose stem is not copied (skipped or stopped) is silent, not the mix.
                 bool stopped = stems == nullptr;
-                for (int c = 0; c < 2 && ! stopped; ++c)
+                for (int c = 0; c < 2; ++c)
                 {
-                    if (shouldExit())
+                    if (! stopped && shouldExit())
                         stopped = true;
-                    else
-                        result.copyFrom (c, i * chunkLength, *stems, c, 0, chunkLength);
+                    if (stopped)
+                    {
+                        audio.clear (c, first, inside);
+                        tail.clear (c, std::max (0, first - n), std::max (0, first + chunkLength - n) - std::max (0, first - n));
+                        continue;
+                    }
+                    audio.copyFrom (c, first, *stems, c, 0, inside);
+                    if (inside < chunkLength)
+                        tail.copyFrom (c, first + inside - n, *stems, c, inside, chunkLength - inside);
                 }
 
                 if (! stopped)
@@ -231,7 +263,7 @@ juce::AudioBuffer<float> DemucsONNX::processAudio (const juce::AudioBuffer<float
             open.release();
         };
 
-        jobs.push_back (std::make_unique<ChunkTask> (i, std::move (chunk), *session, shouldExit, std::move (merge)));
+        jobs.push_back (std::make_unique<ChunkTask> (i, audio, *session, shouldExit, std::move (merge)));
     }
 
     // Only once every job exists: nothing can fail between the first job starting and the wait,
@@ -251,10 +283,16 @@ juce::AudioBuffer<float> DemucsONNX::processAudio (const juce::AudioBuffer<float
 
     progress (1.0f);
 
-    const auto peak = std::max (result.getMagnitude (0, 0, result.getNumSamples()), result.getMagnitude (1, 0, result.getNumSamples()));
+    float peak = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        peak = std::max ({ peak, audio.getMagnitude (c, 0, n), tail.getMagnitude (c, 0, tail.getNumSamples()) });
     if (peak != 0.0f)
-        result.applyGain (1.0f / peak);
-
-    return result;
+    {
+        for (int c = 0; c < 2; ++c)
+        {
+            juce::FloatVectorOperations::multiply (audio.getWritePointer (c), 1.0f / peak, n);
+            juce::FloatVectorOperations::multiply (tail.getWritePointer (c), 1.0f / peak, tail.getNumSamples());
+        }
+    }
 }
 } // namespace brc

@@ -62,6 +62,14 @@ public:
     juce::AudioBuffer<float> processAudio (const juce::AudioBuffer<float>& input, juce::Thread& thread,
                                            std::function<bool()> shouldExit, std::function<void (float)> progress);
 
+    /** processAudio in place, for a long file's memory: channels 0 and 1 of audio become the
+        separated stereo signal's first audio.getNumSamples() samples, tail (resized to 2
+        channels) its rest up to whole chunks; further channels of audio are left alone. Each
+        job reads its chunk of the mix when it runs, so besides audio only the running jobs'
+        chunks are held. The same jobs, progress, cancellation and errors as processAudio. */
+    void separateInPlace (juce::AudioBuffer<float>& audio, juce::AudioBuffer<float>& tail, std::function<bool()> shouldExit,
+                          std::function<void (float)> progress);
+
 private:
     class ChunkTask;
 

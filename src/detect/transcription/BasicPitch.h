@@ -33,6 +33,11 @@ public:
         the main pass. Feature-model errors leave before anything is changed. */
     void transcribe (const float* samples, int numSamples, std::function<void (float)> progress);
 
+    /** Longer audio than this many frames (half a minute: 2584 frames of 256 samples at 22050 Hz)
+        has its features computed in windows of this many frames, each with this much context
+        on either side (96 frames, 1.1 s: more than half the transform's longest kernel). */
+    static constexpr std::size_t featureWindowFrames = 2584, featureContextFrames = 96;
+
     NoteConversionParams& getConversionParams() noexcept { return conversionParams; }
     const std::vector<NoteEvent>& getNoteEvents() const noexcept { return noteEvents; }
     const Posteriorgram& getContourPosteriorgram() const noexcept { return contour; }

@@ -50,6 +50,9 @@ void Features::initFeatureSession()
         options.interOpThreads = 1;
         options.parallelExecution = false;
         options.allowSpinning = false;
+        // A long file's windows run one after another: what one needs is given back before the
+        // next, and none of it stays held through the note conversion.
+        options.keepWorkingMemory = false;
 
         log ("Creating Ort::Session...");
         session = std::make_unique<OnnxSession> (data, size, options);
