@@ -54,7 +54,7 @@ PaletteRollEditor::PaletteRollEditor (Engine& e) :
     addAndMakeVisible (viewport);
     keyboard.onWheel = [this] (float deltaY)
     {
-        const int step = juce::roundToInt (deltaY * 4.0f * static_cast<float> (roll.getRowHeight()));
+        const int step = juce::roundToInt (deltaY * 4.0f * PianoRoll::keyWidth * 7.0f / 12.0f);
         viewport.setViewPosition (viewport.getViewPositionX(), viewport.getViewPositionY() - step);
     };
     addAndMakeVisible (keyboard);
@@ -347,6 +347,7 @@ void PaletteRollEditor::rebuildRoll()
 
     for (int index = 0; index < palette->size(); ++index)
     {
+        const bool transformed = palette->getObject (index)->getAppliedTransformationType() != 0;
         const auto c = shownNotes (*palette->getObject (index)).chord;
 
         if (c.notes.isEmpty())
@@ -379,14 +380,26 @@ void PaletteRollEditor::rebuildRoll()
             note.velocity = i < c.velocities.size() ? c.velocities[i] : 100;
             note.chord = k;
             note.noteInChord = row.size();
+            note.status = transformed ? 2 : 0;
             notes.add (note);
             row.add (i);
         }
 
-        spans.add ({ a, b });
+        PianoRoll::Span span;
+        span.start = a;
+        span.end = b;
+        span.name = displayChordName (c.name);
+
+        if (c.root.has_value())
+            span.root = juce::jlimit (21, 108, *c.root + keyOffset);
+
+        for (auto pitch : c.notes)
+            span.pitchClasses.add (((juce::jlimit (21, 108, pitch + keyOffset) % 12) + 12) % 12);
+
+        spans.add (span);
         noteIndexTable.add (row);
         placedChordIndices.add (index);
-        slotNames.add (keyOffset != 0 ? transposeChordName (c.name, keyOffset) : c.name);
+        slotNames.add (span.name);
         m = b;
     }
 
@@ -423,6 +436,11 @@ void PaletteRollEditor::rebuildRoll()
         onRollRebuilt();
 }
 
+juce::String PaletteRollEditor::displayChordName (const juce::String& name) const
+{
+    return keyOffset != 0 ? transposeChordName (name, keyOffset) : name;
+}
+
 void PaletteRollEditor::resized()
 {
     auto area = getLocalBounds();
@@ -446,7 +464,7 @@ void PaletteRollEditor::centreKeyboardOnRoll()
     if (hi < lo)
         lo = hi = 60;
 
-    const int middle = (roll.rowTop (hi) + roll.rowTop (lo) + roll.getRowHeight()) / 2;
+    const int middle = juce::roundToInt ((PianoRoll::rowTop (hi) + PianoRoll::rowTop (lo) + PianoRoll::rowHeight (lo)) / 2.0f);
     const int maxY = juce::jmax (0, roll.getHeight() - viewport.getMaximumVisibleHeight());
     viewport.setViewPosition (viewport.getViewPositionX(), juce::jlimit (0, maxY, middle - viewport.getMaximumVisibleHeight() / 2));
     keyboard.setScrollOffset (viewport.getViewPositionY());

@@ -836,7 +836,7 @@ TEST_F (ChordsEditorPreview, DraggingANotesPitchAuditionsTheChordAndNamesItOnIts
 
     ASSERT_NE (third, nullptr);
     const auto down = roll.noteBounds (*third).getCentre();
-    const auto rowOf = [&] (int pitch) { return juce::Point<float> (down.x, roll.rowTop (pitch) + roll.getRowHeight() * 0.5f); };
+    const auto rowOf = [&] (int pitch) { return juce::Point<float> (down.x, PianoRoll::rowTop (pitch) + PianoRoll::rowHeight (pitch) * 0.5f); };
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto event = [&] (juce::Point<float> at)
     {
