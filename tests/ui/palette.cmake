@@ -9,6 +9,7 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteEditDialogTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/ChordsEditorShotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboardTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/GlissandoTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/GroovePaletteComboBoxTest.cpp

@@ -298,13 +298,16 @@ void PaletteRollEditor::rebuildRoll()
     placedChordIndices.clear();
     slotNames.clear();
     auto* palette = getPalette();
-    const double viewWidth = juce::jmax (viewport.getWidth(), 1);
+    // The rows scroll up and down in the view, so its vertical bar takes its share of the width.
+    const int verticalBar = roll.getHeight() > viewport.getHeight() ? viewport.getScrollBarThickness() : 0;
+    const double viewWidth = juce::jmax (viewport.getWidth() - verticalBar, 1);
 
     if (palette == nullptr)
     {
         keyOffset = 0;
         roll.setNotes ({}, {});
         roll.setPixelsPerBeat (juce::jmax (viewWidth / 28.0, 18.0));
+        roll.setSize (static_cast<int> (viewWidth), roll.getHeight());
         roll.setSlotBoundaries ({ 4.0, 8.0, 12.0, 16.0, 20.0, 24.0 });
         emptyLabel.setVisible (true);
 

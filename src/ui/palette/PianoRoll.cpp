@@ -157,7 +157,7 @@ void PianoRoll::updateWidth()
     if (!boundaries.isEmpty())
         end = juce::jmax (end, boundaries.getLast());
 
-    setSize (juce::jmax (getWidth(), juce::roundToInt (end * pixelsPerBeat)), juce::roundToInt (totalHeight()));
+    setSize (juce::jmax (1, juce::roundToInt (end * pixelsPerBeat)), juce::roundToInt (totalHeight()));
 }
 
 void PianoRoll::setPixelsPerBeat (double ppb)
