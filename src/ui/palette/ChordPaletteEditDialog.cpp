@@ -242,6 +242,11 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
 
     dieIcon = createEditorDrawable (EditorIcon::die);
     styleIconButton (diceButton, *dieIcon, 6, "Roll a random voicing for every chord");
+    // The die alone fills the button: no name drawn beside it, no padding around it.
+    diceButton.setButtonText ({});
+    diceButton.setPadding (0, 0);
+    diceButton.iconSize = 28.0f;
+    diceButton.setIcon (dieIcon.get(), 6);
     diceButton.onClick = [this] { rollRandomVoicings(); };
     addAndMakeVisible (diceButton);
 

@@ -58,7 +58,7 @@ PaletteRollEditor::PaletteRollEditor (Engine& e) :
         viewport.setViewPosition (viewport.getViewPositionX(), viewport.getViewPositionY() - step);
     };
     addAndMakeVisible (keyboard);
-    emptyLabel.setText ("No chords yet", juce::dontSendNotification);
+    emptyLabel.setText ("No chords yet...", juce::dontSendNotification);
     emptyLabel.setJustificationType (juce::Justification::centred);
     emptyLabel.setColour (juce::Label::textColourId, Palette::textDim);
     emptyLabel.setInterceptsMouseClicks (false, false);

@@ -130,6 +130,15 @@ protected:
         settle (300);
         const auto shot = shoot (*dialog, "chords-editor");
         shoot (dialog->getRollEditor(), "chords-editor-roll");
+        // The die beside the slots is drawn (a face of text-coloured pips and outline).
+        const auto dice = shoot (dialog->getDiceButton(), "chords-editor-dice");
+        int lit = 0;
+
+        for (int y = 0; y < dice.getHeight(); ++y)
+            for (int x = 0; x < dice.getWidth(); ++x)
+                lit += dice.getPixelAt (x, y).getBrightness() > 0.6f ? 1 : 0;
+
+        EXPECT_GT (lit, dice.getWidth() * dice.getHeight() / 20) << "the dice button shows no die";
 
         // The roll fills the view across and no further: seven slots, no sideways scrolling.
         auto& view = dialog->getRollEditor().getViewport();
