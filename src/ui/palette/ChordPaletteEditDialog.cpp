@@ -210,6 +210,7 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     styleIconButton (nextButton, *nextIcon, 5, "Next chords");
     previousButton.onClick = [this] { stepPalette (-1); };
     nextButton.onClick = [this] { stepPalette (1); };
+    palettePicker.setTextColour (Palette::text);
     palettePicker.onPaletteSelected = [this] (int id)
     {
         if (id <= 0 || id > palettePicker.getItemCount())

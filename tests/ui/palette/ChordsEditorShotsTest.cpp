@@ -130,6 +130,12 @@ protected:
         settle (300);
         const auto shot = shoot (*dialog, "chords-editor");
         shoot (dialog->getRollEditor(), "chords-editor-roll");
+        // The palette's name above the roll reads in the text colour (not the dimmed one the
+        // keyboard header uses).
+        const auto picker = shoot (dialog->getPalettePicker(), "chords-editor-picker");
+        EXPECT_GT (orvelle::uitest::countNear (picker, picker.getBounds(), Palette::text, 24), 20)
+            << "the palette's name is not drawn in the text colour";
+
         // The die beside the slots is drawn (a face of text-coloured pips and outline).
         const auto dice = shoot (dialog->getDiceButton(), "chords-editor-dice");
         int lit = 0;
