@@ -672,7 +672,11 @@ void ChordPaletteEditDialog::refresh (bool reloadStyles)
         c->setVisible (showPaletteBrowser);
 
     if (showPaletteBrowser)
+    {
         palettePicker.rebuildMenu (engine.getChordManager().getPaletteLibrary());
+        syncPaletteName();
+    }
+
     rollEditor.setShowTiming (! showTimingSwitch || timingButton.getToggleState());
     rollEditor.resetUndoCounters();
     rollEditor.rebuildRoll();
@@ -681,6 +685,20 @@ void ChordPaletteEditDialog::refresh (bool reloadStyles)
     syncStyleSelection();
     updateControlStates();
     rollEditor.centreKeyboardOnRoll();
+}
+
+void ChordPaletteEditDialog::syncPaletteName()
+{
+    auto& manager = engine.getChordManager();
+    palettePicker.clearCustomText();
+
+    if (const auto entry = manager.findCurrentPaletteEntry(); entry.has_value() && palettePicker.selectItemWithText (*entry))
+        return;
+
+    // A palette that is in no folder of the library (new, unsaved or imported) shows its name,
+    // or "New Chords" when it has none.
+    const auto name = manager.getPalette().paletteName.get();
+    palettePicker.setCustomText (name.isNotEmpty() ? name : juce::String ("New Chords"));
 }
 
 void ChordPaletteEditDialog::messageReceived (const Message& message)

@@ -1277,6 +1277,16 @@ TEST_F (ChordsEditor, TheBrowserRowStepsThroughTheLibraryAndThePickerLoadsAPalet
     ASSERT_TRUE (dialog->getPalettePicker().selectItemWithText (*entry));
     EXPECT_EQ (shown(), alpha);
 
+    // A palette in no folder shows its own name, or "New Chords" when it has none.
+    for (const auto& [name, expected] : { std::pair { "Sketch", "Sketch" }, std::pair { "", "New Chords" } })
+    {
+        manager().unlinkPalette();
+        palette().paletteName.setValue (juce::String (name), nullptr);
+        dialog->refresh (true);
+        EXPECT_EQ (dialog->getPalettePicker().getText(), juce::String (expected)) << name;
+        EXPECT_EQ (dialog->getPalettePicker().getSelectedId(), 0) << name;
+    }
+
     // An opener with a palette of its own has no browser row.
     ChordPaletteEditDialog own (engine());
     own.showPaletteBrowser = false;
