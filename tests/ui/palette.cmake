@@ -9,6 +9,7 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChordKeyLabelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChordPaletteEditDialogTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/palette/ChordsEditorShotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/ChromaticKeyboardTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/GlissandoTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/GroovePaletteComboBoxTest.cpp
@@ -33,3 +34,11 @@ orvelle_add_test(ui_palette
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_palette PRIVATE X11::X11)
 target_include_directories(test_ui_palette PRIVATE ${CMAKE_SOURCE_DIR}/tests/core ${CMAKE_SOURCE_DIR}/tests/dsp ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor)
+
+# The chords editor's screenshots at the largest zoom need a tall screen: a display of their own.
+find_program(ORVELLE_XVFB_RUN xvfb-run)
+if(ORVELLE_XVFB_RUN)
+    add_test(NAME ui_palette.ChordsEditorShots.OnATallScreen
+        COMMAND ${ORVELLE_XVFB_RUN} -a -s "-screen 0 3000x2100x24"
+                $<TARGET_FILE:test_ui_palette> --gtest_filter=ChordsEditorShots.*)
+endif()

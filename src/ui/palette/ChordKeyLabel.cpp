@@ -20,7 +20,33 @@ juce::String sharpName (int pitchClass)
 }
 } // namespace
 
+juce::String transposeNoteName (const juce::String& name, int semitones)
+{
+    if (name.isEmpty() || name[0] < 'A' || name[0] > 'G')
+        return name;
+
+    static const int letterPitch[] = { 9, 11, 0, 2, 4, 5, 7 }; // A .. G
+    int pitchClass = letterPitch[name[0] - 'A'];
+    int end = 1;
+
+    for (; end < name.length() && (name[end] == '#' || name[end] == 'b'); ++end)
+        pitchClass += name[end] == '#' ? 1 : -1;
+
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    return juce::String (names[(((pitchClass + semitones) % 12) + 12) % 12]) + name.substring (end);
+}
+
 juce::String transposeChordName (const juce::String& name, int semitones)
+{
+    const int slash = name.indexOfChar ('/');
+
+    if (slash < 0)
+        return transposeNoteName (name, semitones);
+
+    return transposeNoteName (name.substring (0, slash), semitones) + "/" + transposeNoteName (name.substring (slash + 1), semitones);
+}
+
+juce::String transposeChordLabel (const juce::String& name, int semitones)
 {
     const int t = ((semitones % 12) + 12) % 12;
 
@@ -58,7 +84,7 @@ juce::String chordKeyLabel (Engine& engine, const ChordItem& item)
 
     const auto palette = item.state.getParent();
     const int paletteKey = pitchClassForNoteName (palette.getProperty (ids::chord_palette_key, "C").toString());
-    const auto moved = transposeChordName (name, presets.getSessionKeyRoot() - paletteKey);
+    const auto moved = transposeChordLabel (name, presets.getSessionKeyRoot() - paletteKey);
 
     if (moved == name)
         return normalizeChordDisplayName (name);

@@ -322,6 +322,13 @@ void ChordPaletteComboBox::mouseExit (const juce::MouseEvent& event)
     hideHelpTextFor (*this, helpText);
 }
 
+void ChordPaletteComboBox::setTextColour (juce::Colour colour)
+{
+    look.setColour (juce::ComboBox::textColourId, colour);
+    sendLookAndFeelChange();
+    repaint();
+}
+
 void ChordPaletteComboBox::onAlphaChanged()
 {
     look.setColour (juce::ComboBox::textColourId, Palette::text.withMultipliedAlpha (juce::jmax (0.2f, 1.0f - alpha)));

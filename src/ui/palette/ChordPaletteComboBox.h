@@ -55,6 +55,9 @@ public:
 
     int getItemCount() const noexcept { return itemCount; }
 
+    /** The colour of the shown name (textDim until set; the chords editor shows it in text). */
+    void setTextColour (juce::Colour colour);
+
     /** The folder names of the menu, in order, and whether each is ticked. */
     juce::StringArray getFolderNames() const;
     bool isFolderTicked (const juce::String& folder) const;

@@ -210,6 +210,7 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
     styleIconButton (nextButton, *nextIcon, 5, "Next chords");
     previousButton.onClick = [this] { stepPalette (-1); };
     nextButton.onClick = [this] { stepPalette (1); };
+    palettePicker.setTextColour (Palette::text);
     palettePicker.onPaletteSelected = [this] (int id)
     {
         if (id <= 0 || id > palettePicker.getItemCount())
@@ -242,6 +243,11 @@ ChordPaletteEditDialog::ChordPaletteEditDialog (Engine& e) :
 
     dieIcon = createEditorDrawable (EditorIcon::die);
     styleIconButton (diceButton, *dieIcon, 6, "Roll a random voicing for every chord");
+    // The die alone fills the button: no name drawn beside it, no padding around it.
+    diceButton.setButtonText ({});
+    diceButton.setPadding (0, 0);
+    diceButton.iconSize = 28.0f;
+    diceButton.setIcon (dieIcon.get(), 6);
     diceButton.onClick = [this] { rollRandomVoicings(); };
     addAndMakeVisible (diceButton);
 
@@ -666,7 +672,11 @@ void ChordPaletteEditDialog::refresh (bool reloadStyles)
         c->setVisible (showPaletteBrowser);
 
     if (showPaletteBrowser)
+    {
         palettePicker.rebuildMenu (engine.getChordManager().getPaletteLibrary());
+        syncPaletteName();
+    }
+
     rollEditor.setShowTiming (! showTimingSwitch || timingButton.getToggleState());
     rollEditor.resetUndoCounters();
     rollEditor.rebuildRoll();
@@ -675,6 +685,20 @@ void ChordPaletteEditDialog::refresh (bool reloadStyles)
     syncStyleSelection();
     updateControlStates();
     rollEditor.centreKeyboardOnRoll();
+}
+
+void ChordPaletteEditDialog::syncPaletteName()
+{
+    auto& manager = engine.getChordManager();
+    palettePicker.clearCustomText();
+
+    if (const auto entry = manager.findCurrentPaletteEntry(); entry.has_value() && palettePicker.selectItemWithText (*entry))
+        return;
+
+    // A palette that is in no folder of the library (new, unsaved or imported) shows its name,
+    // or "New Chords" when it has none.
+    const auto name = manager.getPalette().paletteName.get();
+    palettePicker.setCustomText (name.isNotEmpty() ? name : juce::String ("New Chords"));
 }
 
 void ChordPaletteEditDialog::messageReceived (const Message& message)

@@ -95,6 +95,10 @@ public:
         With reloadStyles the chord styles are read from disk again and no style is selected. */
     void refresh (bool reloadStyles = true);
 
+    /** Shows the current palette in the picker: its item when the library holds it, else its
+        name (or "New Chords" when it has none) as the picker's own text. */
+    void syncPaletteName();
+
     /** Every chord gets a random inversion and a rhythm from the palettes of its folder (else
         from its own chords), as one undo step "Roll random voicings"; the style selection is
         cleared. Nothing for an empty palette. Reads palette files; allocates. */

@@ -209,7 +209,10 @@ void GroovePaletteComboBox::comboBoxChanged (juce::ComboBox*)
 void GroovePaletteComboBox::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
     if (property == selectedPathId)
+    {
+        juce::Logger::writeToLog ("GroovePaletteComboBox: selectedPaletteRelativePath changed, refreshing menu");
         rebuildMenu();
+    }
 }
 
 void GroovePaletteComboBox::onAlphaChanged()

@@ -54,11 +54,11 @@ PaletteRollEditor::PaletteRollEditor (Engine& e) :
     addAndMakeVisible (viewport);
     keyboard.onWheel = [this] (float deltaY)
     {
-        const int step = juce::roundToInt (deltaY * 4.0f * static_cast<float> (roll.getRowHeight()));
+        const int step = juce::roundToInt (deltaY * 4.0f * PianoRoll::keyWidth * 7.0f / 12.0f);
         viewport.setViewPosition (viewport.getViewPositionX(), viewport.getViewPositionY() - step);
     };
     addAndMakeVisible (keyboard);
-    emptyLabel.setText ("No chords yet", juce::dontSendNotification);
+    emptyLabel.setText ("No chords yet...", juce::dontSendNotification);
     emptyLabel.setJustificationType (juce::Justification::centred);
     emptyLabel.setColour (juce::Label::textColourId, Palette::textDim);
     emptyLabel.setInterceptsMouseClicks (false, false);
@@ -298,13 +298,16 @@ void PaletteRollEditor::rebuildRoll()
     placedChordIndices.clear();
     slotNames.clear();
     auto* palette = getPalette();
-    const double viewWidth = juce::jmax (viewport.getWidth(), 1);
+    // The rows scroll up and down in the view, so its vertical bar takes its share of the width.
+    const int verticalBar = roll.getHeight() > viewport.getHeight() ? viewport.getScrollBarThickness() : 0;
+    const double viewWidth = juce::jmax (viewport.getWidth() - verticalBar, 1);
 
     if (palette == nullptr)
     {
         keyOffset = 0;
         roll.setNotes ({}, {});
         roll.setPixelsPerBeat (juce::jmax (viewWidth / 28.0, 18.0));
+        roll.setSize (static_cast<int> (viewWidth), roll.getHeight());
         roll.setSlotBoundaries ({ 4.0, 8.0, 12.0, 16.0, 20.0, 24.0 });
         emptyLabel.setVisible (true);
 
@@ -347,6 +350,7 @@ void PaletteRollEditor::rebuildRoll()
 
     for (int index = 0; index < palette->size(); ++index)
     {
+        const bool transformed = palette->getObject (index)->getAppliedTransformationType() != 0;
         const auto c = shownNotes (*palette->getObject (index)).chord;
 
         if (c.notes.isEmpty())
@@ -379,14 +383,26 @@ void PaletteRollEditor::rebuildRoll()
             note.velocity = i < c.velocities.size() ? c.velocities[i] : 100;
             note.chord = k;
             note.noteInChord = row.size();
+            note.status = transformed ? 2 : 0;
             notes.add (note);
             row.add (i);
         }
 
-        spans.add ({ a, b });
+        PianoRoll::Span span;
+        span.start = a;
+        span.end = b;
+        span.name = displayChordName (c.name);
+
+        if (c.root.has_value())
+            span.root = juce::jlimit (21, 108, *c.root + keyOffset);
+
+        for (auto pitch : c.notes)
+            span.pitchClasses.add (((juce::jlimit (21, 108, pitch + keyOffset) % 12) + 12) % 12);
+
+        spans.add (span);
         noteIndexTable.add (row);
         placedChordIndices.add (index);
-        slotNames.add (keyOffset != 0 ? transposeChordName (c.name, keyOffset) : c.name);
+        slotNames.add (span.name);
         m = b;
     }
 
@@ -423,6 +439,11 @@ void PaletteRollEditor::rebuildRoll()
         onRollRebuilt();
 }
 
+juce::String PaletteRollEditor::displayChordName (const juce::String& name) const
+{
+    return keyOffset != 0 ? transposeChordName (name, keyOffset) : name;
+}
+
 void PaletteRollEditor::resized()
 {
     auto area = getLocalBounds();
@@ -446,7 +467,7 @@ void PaletteRollEditor::centreKeyboardOnRoll()
     if (hi < lo)
         lo = hi = 60;
 
-    const int middle = (roll.rowTop (hi) + roll.rowTop (lo) + roll.getRowHeight()) / 2;
+    const int middle = juce::roundToInt ((PianoRoll::rowTop (hi) + PianoRoll::rowTop (lo) + PianoRoll::rowHeight (lo)) / 2.0f);
     const int maxY = juce::jmax (0, roll.getHeight() - viewport.getMaximumVisibleHeight());
     viewport.setViewPosition (viewport.getViewPositionX(), juce::jlimit (0, maxY, middle - viewport.getMaximumVisibleHeight() / 2));
     keyboard.setScrollOffset (viewport.getViewPositionY());

@@ -59,6 +59,8 @@ public:
     void setShowTiming (bool show);
     bool isShowingTiming() const noexcept { return showTiming; }
     int getKeyOffset() const noexcept { return keyOffset; }
+    /** A chord name as the roll and the slots show it: moved by the key offset when there is one. */
+    juce::String displayChordName (const juce::String& name) const;
     int getSelectedChord() const noexcept { return selectedChord; }
     double getSlotLength() const noexcept { return slotLength; }
 

@@ -2,13 +2,79 @@
 
 #include "core/Colours.h"
 
+#include <limits>
+
 namespace brc
 {
 PianoRoll::PianoRoll()
     : resizeStartCursor (makeResizeCursorImage (true), 4, 8),
       resizeEndCursor (makeResizeCursorImage (false), 12, 8)
 {
-    setSize (1, (highestPitch - lowestPitch + 1) * rowHeight);
+    setSize (1, juce::roundToInt (totalHeight()));
+}
+
+bool PianoRoll::isBlackKey (int pitch) noexcept
+{
+    switch (((pitch % 12) + 12) % 12)
+    {
+        case 1: case 3: case 6: case 8: case 10: return true;
+        default: return false;
+    }
+}
+
+float PianoRoll::keyStart (int pitch) noexcept
+{
+    // Where juce::KeyboardComponentBase puts a key: white keys one key width apart, each black
+    // key pushed a little toward the gap it stands in.
+    constexpr float b = blackNoteWidthProportion;
+    static constexpr float notePos[] = { 0.0f, 1.0f - b * 0.6f, 1.0f, 2.0f - b * 0.4f, 2.0f, 3.0f,
+                                         4.0f - b * 0.7f, 4.0f, 5.0f - b * 0.5f, 5.0f, 6.0f - b * 0.3f, 6.0f };
+    const auto absolute = [] (int p) { return static_cast<float> (p / 12) * 7.0f * keyWidth + notePos[p % 12] * keyWidth; };
+    return absolute (juce::jlimit (0, 127, pitch)) - absolute (lowestPitch);
+}
+
+float PianoRoll::keyLength (int pitch) noexcept
+{
+    return isBlackKey (pitch) ? keyWidth * blackNoteWidthProportion : keyWidth;
+}
+
+float PianoRoll::totalHeight() noexcept
+{
+    return keyStart (highestPitch) + keyLength (highestPitch);
+}
+
+float PianoRoll::keyTop (int pitch) noexcept
+{
+    return totalHeight() - keyStart (pitch) - keyLength (pitch);
+}
+
+float PianoRoll::rowTop (int pitch) noexcept
+{
+    pitch = juce::jlimit (lowestPitch, highestPitch, pitch);
+
+    if (pitch == lowestPitch)
+        return totalHeight() - keyStart (lowestPitch + 1);
+
+    if (pitch == highestPitch || isBlackKey (pitch))
+        return keyTop (pitch);
+
+    return totalHeight() - keyStart (pitch + 1);
+}
+
+float PianoRoll::rowHeight (int pitch) noexcept
+{
+    pitch = juce::jlimit (lowestPitch, highestPitch, pitch);
+
+    if (pitch == lowestPitch)
+        return keyStart (lowestPitch + 1) - keyStart (lowestPitch);
+
+    if (pitch == highestPitch)
+        return keyTop (highestPitch - 1) - keyTop (highestPitch);
+
+    if (isBlackKey (pitch))
+        return keyWidth * blackNoteWidthProportion;
+
+    return keyTop (pitch - 1) - rowTop (pitch);
 }
 
 void PianoRoll::setNotes (juce::Array<Note> newNotes, juce::Array<Span> chordSpans)
@@ -91,7 +157,7 @@ void PianoRoll::updateWidth()
     if (!boundaries.isEmpty())
         end = juce::jmax (end, boundaries.getLast());
 
-    setSize (juce::jmax (getWidth(), juce::roundToInt (end * pixelsPerBeat)), (highestPitch - lowestPitch + 1) * rowHeight);
+    setSize (juce::jmax (1, juce::roundToInt (end * pixelsPerBeat)), juce::roundToInt (totalHeight()));
 }
 
 void PianoRoll::setPixelsPerBeat (double ppb)
@@ -101,10 +167,11 @@ void PianoRoll::setPixelsPerBeat (double ppb)
     repaint();
 }
 
-void PianoRoll::setRowHeight (int height)
+void PianoRoll::setNoteStatuses (juce::Array<int> statuses)
 {
-    rowHeight = juce::jmax (1, height);
-    updateWidth();
+    for (int i = 0; i < notes.size(); ++i)
+        notes.getReference (i).status = statuses[i];
+
     repaint();
 }
 
@@ -165,16 +232,29 @@ float PianoRoll::glowOf (const Note& note) const noexcept
     return static_cast<float> (1.0 - elapsed / glowDuration);
 }
 
-int PianoRoll::pitchAt (float y) const noexcept
+int PianoRoll::pitchAt (float y) noexcept
 {
-    const int row = static_cast<int> (std::floor (y / static_cast<float> (rowHeight)));
-    return juce::jlimit (lowestPitch, highestPitch, highestPitch - row);
+    int best = lowestPitch;
+    float bestDistance = std::numeric_limits<float>::max();
+
+    for (int p = lowestPitch; p <= highestPitch; ++p)
+    {
+        const float distance = std::abs (rowTop (p) + rowHeight (p) * 0.5f - y);
+
+        if (distance < bestDistance) // strictly nearer: the lower pitch wins a tie
+        {
+            best = p;
+            bestDistance = distance;
+        }
+    }
+
+    return best;
 }
 
 juce::Rectangle<float> PianoRoll::noteBounds (const Note& note) const
 {
-    return { static_cast<float> (note.start * pixelsPerBeat), static_cast<float> (rowTop (note.pitch)),
-             static_cast<float> (note.length * pixelsPerBeat), static_cast<float> (rowHeight) };
+    return { static_cast<float> (note.start * pixelsPerBeat), rowTop (note.pitch),
+             static_cast<float> (note.length * pixelsPerBeat), rowHeight (note.pitch) };
 }
 
 int PianoRoll::hitTestNote (juce::Point<float> p, int& zone) const
@@ -186,7 +266,7 @@ int PianoRoll::hitTestNote (juce::Point<float> p, int& zone) const
     {
         const auto& n = notes.getReference (i);
 
-        if (n.locked || n.chord < 0 || n.noteInChord < 0)
+        if (n.isLocked() || n.chord < 0 || n.noteInChord < 0)
             continue;
 
         const auto r = noteBounds (n);
@@ -416,18 +496,50 @@ void PianoRoll::paint (juce::Graphics& g)
     g.setColour (Palette::background.withAlpha (0.35f));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
 
+    const float width = static_cast<float> (getWidth());
+    const float height = static_cast<float> (getHeight());
+    const auto clip = g.getClipBounds().toFloat();
+
     for (int pitch = lowestPitch; pitch <= highestPitch; ++pitch)
     {
-        const int pc = pitch % 12;
-        const bool white = pc == 0 || pc == 2 || pc == 4 || pc == 5 || pc == 7 || pc == 9 || pc == 11;
-        g.setColour (white ? Palette::control : Palette::background);
-        g.fillRect (0, rowTop (pitch), getWidth(), rowHeight);
+        const juce::Rectangle<float> lane (0.0f, rowTop (pitch), width, rowHeight (pitch));
+
+        if (lane.intersects (clip))
+        {
+            g.setColour (isBlackKey (pitch) ? Palette::background : Palette::control);
+            g.fillRect (lane);
+        }
     }
+
+    // Octave lines between E and F and between B and C.
+    g.setColour (juce::Colours::black.withAlpha (0.35f));
+
+    for (int pitch = lowestPitch; pitch < highestPitch; ++pitch)
+        if (pitch % 12 == 4 || pitch % 12 == 11)
+            g.fillRect (0.0f, std::round (totalHeight() - keyStart (pitch + 1)), width, 1.0f);
 
     g.setColour (Palette::text.withAlpha (0.2f));
 
-    for (auto beat : boundaries)
-        g.fillRect (static_cast<float> (beat * pixelsPerBeat) - 1.0f, 0.0f, 2.0f, static_cast<float> (getHeight()));
+    if (! boundaries.isEmpty())
+    {
+        for (auto beat : boundaries)
+            g.fillRect (static_cast<float> (beat * pixelsPerBeat) - 1.0f, 0.0f, 2.0f, height);
+    }
+    else
+    {
+        double lastEnd = 0.0;
+
+        for (const auto& s : spans)
+            lastEnd = juce::jmax (lastEnd, s.end);
+
+        for (const auto& s : spans)
+        {
+            g.fillRect (static_cast<float> (s.start * pixelsPerBeat) - 1.0f, 0.0f, 2.0f, height);
+
+            if (s.end < lastEnd - 0.000001)
+                g.fillRect (static_cast<float> (s.end * pixelsPerBeat) - 1.0f, 0.0f, 2.0f, height);
+        }
+    }
 
     auto drawNote = [&] (int i)
     {
@@ -456,6 +568,10 @@ void PianoRoll::paint (juce::Graphics& g)
                                                               : colour.brighter (glow * 1.6f);
 
         const auto r = noteBounds (n);
+
+        if (r.getY() < 0.0f || r.getHeight() >= height)
+            return;
+
         g.setColour (colour);
         g.fillRect (r);
         g.setColour (pressed || hovered ? juce::Colours::white : juce::Colours::black);

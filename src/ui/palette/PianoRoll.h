@@ -7,8 +7,10 @@
 namespace brc
 {
 /**
-    The palette editor's note grid: rows of pitches 21..108 (108 at the top, rowHeight pixels
-    each), time left to right at pixelsPerBeat, the notes of a row of chords, each chord owning a
+    The palette editor's note grid: rows of pitches 21..108 (108 at the top) that line up with
+    the keys of a right-facing keyboard beside it (white keys keyWidth = 16 px long along the
+    keyboard, black keys 0.58 of that, placed as juce::KeyboardComponentBase places them; each
+    row is the part of its key seen beside its neighbours), time left to right at pixelsPerBeat, the notes of a row of chords, each chord owning a
     span of beats. The roll changes no model: every gesture is reported through a callback and the
     owner hands the rebuilt notes back (setNotes), which clears the gesture state.
 
@@ -41,13 +43,21 @@ public:
         int velocity = 100;
         int chord = -1;      ///< owning chord, -1 none (drawn, never picked)
         int noteInChord = -1;
-        bool locked = false; ///< drawn, never picked
+        /** 0 a note of a chord as written, 2 a note of a transformed chord (a style or an
+            inversion applied), 1 drawn but never picked. */
+        int status = 0;
+        bool isLocked() const noexcept { return status == 1; }
     };
 
     struct Span
     {
+        Span (double startBeat = 0.0, double endBeat = 0.0) : start (startBeat), end (endBeat) {}
+
         double start = 0.0;
         double end = 0.0;
+        int root = -1;          ///< the chord's root pitch as shown, -1 none
+        juce::String name;      ///< the chord's name as shown
+        juce::Array<int> pitchClasses;
     };
 
     PianoRoll();
@@ -58,8 +68,8 @@ public:
 
     void setPixelsPerBeat (double ppb);
     double getPixelsPerBeat() const noexcept { return pixelsPerBeat; }
-    void setRowHeight (int height);
-    int getRowHeight() const noexcept { return rowHeight; }
+    /** One status per note in list order (see Note::status); missing entries count as 0. */
+    void setNoteStatuses (juce::Array<int> statuses);
     void setSelectedChord (int index);
     int getSelectedChord() const noexcept { return selectedChord; }
     void setSlotBoundaries (juce::Array<double> beats);
@@ -84,9 +94,24 @@ public:
     /** How lit a note is drawn, 1 as it starts sounding fading to 0 over the glow duration. */
     float glowOf (const Note& note) const noexcept;
 
-    /** The top of a pitch's row and the pitch at a height (21..108). */
-    int rowTop (int pitch) const noexcept { return (highestPitch - pitch) * rowHeight; }
-    int pitchAt (float y) const noexcept;
+    /** Length of a white key along the keyboard and the black keys' share of it. */
+    static constexpr float keyWidth = 16.0f;
+    static constexpr float blackNoteWidthProportion = 0.58f;
+
+    /** Where a key starts, measured from the low end of key 21, and how long it is. */
+    static float keyStart (int pitch) noexcept;
+    static float keyLength (int pitch) noexcept;
+    /** The keyboard's whole length (the roll's height). */
+    static float totalHeight() noexcept;
+    /** The top of a key on screen (pitch 108 at the top). */
+    static float keyTop (int pitch) noexcept;
+    static bool isBlackKey (int pitch) noexcept;
+
+    /** A pitch's row: its top and height, and the pitch whose row centre is nearest a height
+        (the lower on a tie, 21..108). */
+    static float rowTop (int pitch) noexcept;
+    static float rowHeight (int pitch) noexcept;
+    static int pitchAt (float y) noexcept;
 
     /** Where a note lies on screen (its row and beats). */
     juce::Rectangle<float> noteBounds (const Note& note) const;
@@ -153,7 +178,6 @@ private:
     juce::Array<Span> spans;
     juce::Array<double> boundaries;
     double pixelsPerBeat = 18.0;
-    int rowHeight = 6;
     int selectedChord = -1;
     double playheadBeat = -1.0;
     int playheadChord = -1;

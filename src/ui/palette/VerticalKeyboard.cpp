@@ -34,11 +34,7 @@ int VerticalKeyboard::pitchAt (float y) const noexcept
 
 bool VerticalKeyboard::isBlackKey (int pitch) noexcept
 {
-    switch (((pitch % 12) + 12) % 12)
-    {
-        case 1: case 3: case 6: case 8: case 10: return true;
-        default: return false;
-    }
+    return PianoRoll::isBlackKey (pitch);
 }
 
 juce::String VerticalKeyboard::keyLabel (int pitch)
@@ -53,25 +49,23 @@ void VerticalKeyboard::paint (juce::Graphics& g)
 {
     g.fillAll (Palette::background);
 
-    const int rowHeight = roll.getRowHeight();
     const float width = static_cast<float> (getWidth());
-    const auto rowY = [&] (int pitch) { return static_cast<float> (roll.rowTop (pitch) - scrollOffset); };
-    const auto visible = [&] (float top, float bottom) { return bottom >= 0.0f && top <= static_cast<float> (getHeight()); };
+    const float offset = static_cast<float> (scrollOffset);
+    const auto visible = [&] (const juce::Rectangle<float>& key) { return key.getBottom() >= 0.0f && key.getY() <= static_cast<float> (getHeight()); };
+    const auto keyArea = [&] (int p, float length)
+    { return juce::Rectangle<float> (0.0f, PianoRoll::keyTop (p) - offset, length, PianoRoll::keyLength (p)); };
 
-    // White keys take their own row and half of each black neighbour's.
+    // White keys first, their full key width long; the black keys lie over them.
     for (int p = PianoRoll::lowestPitch; p <= PianoRoll::highestPitch; ++p)
     {
         if (isBlackKey (p))
             continue;
 
-        const float half = static_cast<float> (rowHeight) * 0.5f;
-        const float top = rowY (p) - (p < PianoRoll::highestPitch && isBlackKey (p + 1) ? half : 0.0f);
-        const float bottom = rowY (p) + static_cast<float> (rowHeight) + (p > PianoRoll::lowestPitch && isBlackKey (p - 1) ? half : 0.0f);
+        const auto key = keyArea (p, width);
 
-        if (! visible (top, bottom))
+        if (! visible (key))
             continue;
 
-        const juce::Rectangle<float> key (0.0f, top, width, bottom - top);
         g.setColour (Palette::text);
         g.fillRect (key);
         g.setColour (Palette::background);
@@ -82,17 +76,21 @@ void VerticalKeyboard::paint (juce::Graphics& g)
             g.setColour (Palette::accent);
             g.fillRect (key.withWidth (3.0f));
             g.setColour (Palette::background);
-            g.setFont (getFont (23).withHeight (juce::jmax (6.0f, juce::jmin (13.0f, key.getHeight()))));
-            g.drawText (keyLabel (p), key.withTrimmedLeft (width * blackLength).toNearestInt(), juce::Justification::centred, true);
+            g.setFont (getFont (23).withHeight (PianoRoll::keyWidth - 3.0f));
+            g.drawText (keyLabel (p), key.withTrimmedLeft (width * blackLength), juce::Justification::centred, true);
         }
     }
 
     for (int p = PianoRoll::lowestPitch; p <= PianoRoll::highestPitch; ++p)
     {
-        if (! isBlackKey (p) || ! visible (rowY (p), rowY (p) + static_cast<float> (rowHeight)))
+        if (! isBlackKey (p))
             continue;
 
-        const juce::Rectangle<float> key (0.0f, rowY (p), width * blackLength, static_cast<float> (rowHeight));
+        const auto key = keyArea (p, width * blackLength);
+
+        if (! visible (key))
+            continue;
+
         g.setColour (Palette::control);
         g.fillRect (key);
         g.setColour (Palette::background);

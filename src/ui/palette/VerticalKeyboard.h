@@ -9,10 +9,11 @@
 namespace brc
 {
 /**
-    The keys beside the palette editor's roll, facing right: one key per roll row (pitches
-    21..108, 108 at the top), scrolled with the roll so that each key stands beside its row.
-    White keys span the whole width, black keys 0.6 of it over them; every C has an accent strip
-    at its left edge and its name ("C4" for 60). A wheel turn scrolls the roll (onWheel).
+    The keys beside the palette editor's roll, facing right: pitches 21..108, 108 at the top,
+    placed as the roll places its rows (white keys 16 px long, black keys 0.58 of that), scrolled
+    with the roll so that each key stands beside its row. White keys span the whole width, black
+    keys 0.6 of it over them; every C has an accent strip at its left edge and its name in the
+    program's octave naming (keyboardNoteName, "C3" for 60) in 13 px type right of the black keys. A wheel turn scrolls the roll (onWheel).
 
     Message thread only.
 */
@@ -28,7 +29,7 @@ public:
     /** The pitch beside a height of the keyboard (21..108). */
     int pitchAt (float y) const noexcept;
 
-    /** The label of a C key ("C" and the octave, 60 is C4); empty for other pitches. Any thread. */
+    /** The label of a C key ("C" and the octave, 60 is C3); empty for other pitches. Any thread. */
     static juce::String keyLabel (int pitch);
 
     static bool isBlackKey (int pitch) noexcept;

@@ -33,7 +33,7 @@ TEST (ChordKeyLabel, TransposesRootsWithEveryAccidentalAndTheBass)
              Case { "maj7", 3, "maj7" },
              Case { "", 5, "" },
          })
-        EXPECT_EQ (transposeChordName (juce::CharPointer_UTF8 (c.name), c.semitones), juce::String (juce::CharPointer_UTF8 (c.expected)))
+        EXPECT_EQ (transposeChordLabel (juce::CharPointer_UTF8 (c.name), c.semitones), juce::String (juce::CharPointer_UTF8 (c.expected)))
             << c.name << " by " << c.semitones;
 }
 

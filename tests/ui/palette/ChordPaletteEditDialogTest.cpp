@@ -836,7 +836,7 @@ TEST_F (ChordsEditorPreview, DraggingANotesPitchAuditionsTheChordAndNamesItOnIts
 
     ASSERT_NE (third, nullptr);
     const auto down = roll.noteBounds (*third).getCentre();
-    const auto rowOf = [&] (int pitch) { return juce::Point<float> (down.x, roll.rowTop (pitch) + roll.getRowHeight() * 0.5f); };
+    const auto rowOf = [&] (int pitch) { return juce::Point<float> (down.x, PianoRoll::rowTop (pitch) + PianoRoll::rowHeight (pitch) * 0.5f); };
     auto source = juce::Desktop::getInstance().getMainMouseSource();
     const auto event = [&] (juce::Point<float> at)
     {
@@ -1276,6 +1276,16 @@ TEST_F (ChordsEditor, TheBrowserRowStepsThroughTheLibraryAndThePickerLoadsAPalet
     ASSERT_TRUE (entry.has_value());
     ASSERT_TRUE (dialog->getPalettePicker().selectItemWithText (*entry));
     EXPECT_EQ (shown(), alpha);
+
+    // A palette in no folder shows its own name, or "New Chords" when it has none.
+    for (const auto& [name, expected] : { std::pair { "Sketch", "Sketch" }, std::pair { "", "New Chords" } })
+    {
+        manager().unlinkPalette();
+        palette().paletteName.setValue (juce::String (name), nullptr);
+        dialog->refresh (true);
+        EXPECT_EQ (dialog->getPalettePicker().getText(), juce::String (expected)) << name;
+        EXPECT_EQ (dialog->getPalettePicker().getSelectedId(), 0) << name;
+    }
 
     // An opener with a palette of its own has no browser row.
     ChordPaletteEditDialog own (engine());

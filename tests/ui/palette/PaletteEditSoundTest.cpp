@@ -170,7 +170,7 @@ TEST_F (EditorSound, ADraggedPitchSoundsTheChangedChordUntilTheMouseLetsGo)
     const auto* note = rollNote (64);
     ASSERT_NE (note, nullptr);
     const auto down = roll.noteBounds (*note).getCentre();
-    const auto to = juce::Point<float> (down.x, static_cast<float> (roll.rowTop (63)) + roll.getRowHeight() * 0.5f);
+    const auto to = juce::Point<float> (down.x, PianoRoll::rowTop (63) + PianoRoll::rowHeight (63) * 0.5f);
 
     roll.mouseDown (rollEvent (roll, down, down, 1));
     roll.mouseDrag (rollEvent (roll, to, down, 1));

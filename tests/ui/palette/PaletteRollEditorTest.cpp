@@ -13,7 +13,10 @@
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
 #include "support/TestSupport.h"
+#include "ui/palette/ChordKeyLabel.h"
 #include "ui/palette/PaletteRollEditor.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <gtest/gtest.h>
 
@@ -108,7 +111,7 @@ struct RollFixture : ::testing::Test
     void doubleClick (juce::Point<float> at) { roll().mouseDoubleClick (rollEvent (roll(), at, at, 2)); }
 
     float ppb() { return static_cast<float> (roll().getPixelsPerBeat()); }
-    float row() { return static_cast<float> (roll().getRowHeight()); }
+    static float rowMid (int pitch) { return PianoRoll::rowTop (pitch) + PianoRoll::rowHeight (pitch) / 2.0f; }
 };
 } // namespace
 
@@ -163,7 +166,7 @@ TEST_F (RollFixture, TheRollShowsTheSessionKeyAndEditsStoreThePaletteKey)
     rig.engine().getPresetManager().setSessionKey (2);
     editor->rebuildRoll();
     const auto from = centreOf (0, 1); // E shown as F#
-    drag (from, { from.x, static_cast<float> (roll().rowTop (64)) + row() / 2 });
+    drag (from, { from.x, rowMid (64) });
     EXPECT_EQ (notesOf (0)[1].midi, 62) << "64 shown is 62 stored";
 }
 
@@ -186,7 +189,7 @@ TEST_F (RollFixture, GesturesEditTheNotesAndUndoAndRedoRestoreThem)
 
     const Case cases[] = {
         { "move a note up two rows (short horizontal travel: pitch only)",
-          [&] { const auto p = centreOf (0, 2); drag (p, p + juce::Point<float> (10.0f, -2.0f * row())); },
+          [&] { const auto p = centreOf (0, 2); drag (p, { p.x + 10.0f, rowMid (69) }); },
           [] (auto& n) { n[2].midi = 69; } },
         { "move a note's start (beyond 14 px, quarter-beat steps)",
           [&] { const auto p = centreOf (0, 0); drag (p, p + juce::Point<float> (ppb() * 1.1f, 0.0f)); },
@@ -204,10 +207,10 @@ TEST_F (RollFixture, GesturesEditTheNotesAndUndoAndRedoRestoreThem)
           [&] { const auto p = centreOf (0, 1).withX (ppb() - 1.0f); drag (p, p.withX (ppb() * 9.0f)); },
           [] (auto& n) { n[1].length = 4.0; } },
         { "add a note by double click (velocity 100, at most one beat)",
-          [&] { doubleClick ({ ppb() * 2.0f, static_cast<float> (roll().rowTop (62)) + 1.0f }); },
+          [&] { doubleClick ({ ppb() * 2.0f, PianoRoll::rowTop (62) + 1.0f }); },
           [] (auto& n) { n.push_back ({ 62, 2.0, 1.0, 100 }); } },
         { "add near the chord's end: starts 0.25 before it",
-          [&] { doubleClick ({ ppb() * 3.9f, static_cast<float> (roll().rowTop (62)) + 1.0f }); },
+          [&] { doubleClick ({ ppb() * 3.9f, PianoRoll::rowTop (62) + 1.0f }); },
           [] (auto& n) { n.push_back ({ 62, 3.75, 0.25, 100 }); } },
         { "delete a note by double click",
           [&] { doubleClick (centreOf (0, 1)); },
@@ -269,7 +272,7 @@ TEST_F (RollFixture, RemovingTheRootPassesTheMarkAndUnstyledChordsAreRenamed)
 
     // E down to Eb: C major becomes C minor.
     const auto p = centreOf (0, 1);
-    drag (p, { p.x, static_cast<float> (roll().rowTop (63)) + row() / 2 });
+    drag (p, { p.x, rowMid (63) });
     EXPECT_EQ (palette.getObject (0)->state[ids::chord_name].toString(), "Cm");
 }
 
@@ -283,7 +286,7 @@ TEST_F (RollFixture, TheKeysBesideTheRollStandByItsRowsAndScrollWithIt)
     // The chords (60..74) stand in the middle of the view, and the keys beside their rows.
     editor->centreKeyboardOnRoll();
     const int visible = view.getMaximumVisibleHeight();
-    const auto middleOf = [&] (int lo, int hi) { return (roll().rowTop (hi) + roll().rowTop (lo) + roll().getRowHeight()) / 2.0; };
+    const auto middleOf = [&] (int lo, int hi) { return (PianoRoll::rowTop (hi) + PianoRoll::rowTop (lo) + PianoRoll::rowHeight (lo)) / 2.0; };
     EXPECT_NEAR (view.getViewPositionY() + visible / 2.0, middleOf (60, 74), 1.0);
     EXPECT_GT (view.getViewPositionY(), 0);
     EXPECT_EQ (keys.getScrollOffset(), view.getViewPositionY());
@@ -307,10 +310,10 @@ TEST_F (RollFixture, TheKeysBesideTheRollStandByItsRowsAndScrollWithIt)
     // accent strip.
     editor->centreKeyboardOnRoll();
     const auto image = orvelle::uitest::renderComponent (keys, keys.getWidth(), keys.getHeight(), juce::Colours::black);
-    const auto rowMiddle = [&] (int pitch) { return roll().rowTop (pitch) - keys.getScrollOffset() + roll().getRowHeight() / 2; };
+    const auto rowMiddle = [&] (int pitch) { return juce::roundToInt (rowMid (pitch)) - keys.getScrollOffset(); };
     EXPECT_EQ (orvelle::uitest::countNear (image, { 36, rowMiddle (62), 4, 1 }, Palette::text, 10), 4);
     EXPECT_EQ (orvelle::uitest::countNear (image, { 4, rowMiddle (61), 4, 1 }, Palette::control, 10), 4);
-    EXPECT_EQ (orvelle::uitest::countNear (image, { 36, rowMiddle (61) - 2, 4, 1 }, Palette::text, 10), 4) << "black keys are short";
+    EXPECT_EQ (orvelle::uitest::countNear (image, { 36, rowMiddle (63) - 2, 4, 1 }, Palette::text, 10), 4) << "black keys are short";
     EXPECT_EQ (orvelle::uitest::countNear (image, { 0, rowMiddle (60), 2, 1 }, Palette::accent, 10), 2);
 
     // Without notes the view centres on middle C; notes at the top stop it at the first row.
@@ -348,4 +351,115 @@ TEST_F (RollFixture, Screenshot)
     out.truncate();
     juce::PNGImageFormat().writeImageToStream (image, out);
     EXPECT_GT (orvelle::uitest::countNear (image, image.getBounds(), brc::Palette::teal, 10), 100);
+}
+
+TEST_F (RollFixture, TransformedChordsReachTheRollWithTheirStatusRootAndName)
+{
+    // Chord 1 carries an inversion: its notes are the transformed ones, marked 2; the others 0.
+    palette.getObject (1)->applyInversion (1);
+    palette.getObject (2)->chordName = "Am/E";
+    palette.rebuildChordsCache();
+    rig.engine().getPresetManager().setSessionKey (2);
+    editor->rebuildRoll();
+    ASSERT_EQ (editor->getKeyOffset(), 2);
+
+    const auto shown = palette.getObject (1)->getPlaybackNotes().chord.notes;
+
+    for (const auto& n : roll().getNotes())
+    {
+        EXPECT_EQ (n.status, n.chord == 1 ? 2 : 0) << n.chord << "/" << n.noteInChord;
+        EXPECT_FALSE (n.isLocked());
+
+        if (n.chord == 1)
+        {
+            EXPECT_EQ (n.pitch, shown[n.noteInChord] + 2);
+        }
+    }
+
+    ASSERT_EQ (roll().getChordSpans().size(), 3);
+    EXPECT_EQ (roll().getChordSpans()[0].root, 62);
+    EXPECT_EQ (roll().getChordSpans()[0].pitchClasses, (juce::Array<int> { 2, 6, 9 }));
+    // Names in the shown key, sharps written "#", the bass and what follows it kept.
+    EXPECT_EQ (roll().getChordSpans()[2].name, "Bm/F#");
+    EXPECT_EQ (editor->getSlotNames()[2], "Bm/F#");
+}
+
+TEST (ChordNameTransposition, MovesRootAndBassToSharpNamesAndKeepsTheRest)
+{
+    struct Case { const char* name; int semitones; const char* expected; };
+
+    for (const auto& c : {
+             Case { "Bbm7", 2, "Cm7" },
+             Case { "Am/E", -2, "Gm/D" },
+             Case { "F#m7", 1, "Gm7" },
+             Case { "C", -1, "B" },
+             Case { "Ebb", 0, "D" },          // every accidental counts
+             Case { "C##maj7", 1, "D#maj7" },
+             Case { "G/B add9", 2, "A/C# add9" },
+             Case { "am", 2, "am" },          // only upper-case letters are roots
+             Case { "N.C.", 3, "N.C." },
+             Case { "", 4, "" },
+             Case { "C/x", 2, "D/x" },
+         })
+        EXPECT_EQ (transposeChordName (c.name, c.semitones), juce::String (c.expected)) << c.name << " by " << c.semitones;
+}
+
+TEST (PianoRollRows, RowsLineUpWithTheKeysOfAJuceKeyboardAndTileTheRoll)
+{
+    // An independent vertical keyboard with the same key measures: every key starts where the
+    // roll says, and every row is the part of its key beside its neighbours.
+    juce::MidiKeyboardState state;
+    juce::MidiKeyboardComponent keys (state, juce::MidiKeyboardComponent::verticalKeyboardFacingRight);
+    keys.setAvailableRange (PianoRoll::lowestPitch, PianoRoll::highestPitch);
+    keys.setBlackNoteWidthProportion (PianoRoll::blackNoteWidthProportion);
+    keys.setKeyWidth (PianoRoll::keyWidth);
+    keys.setScrollButtonsVisible (false);
+    keys.setSize (44, juce::roundToInt (PianoRoll::totalHeight()));
+    keys.setLowestVisibleKey (PianoRoll::lowestPitch);
+
+    EXPECT_NEAR (PianoRoll::totalHeight(), keys.getTotalKeyboardWidth(), 0.01);
+    EXPECT_NEAR (PianoRoll::totalHeight(), 52 * 16.0f, 0.01) << "52 white keys of 16 px";
+
+    float below = PianoRoll::totalHeight();
+
+    for (int p = PianoRoll::highestPitch; p >= PianoRoll::lowestPitch; --p)
+        EXPECT_NEAR (PianoRoll::keyStart (p), keys.getKeyStartPosition (p), 0.01) << p;
+
+    for (int p = PianoRoll::lowestPitch; p <= PianoRoll::highestPitch; ++p)
+    {
+        const float top = PianoRoll::rowTop (p), h = PianoRoll::rowHeight (p);
+        EXPECT_NEAR (top + h, below, 0.01) << "row " << p << " sits on the row below it";
+        EXPECT_GE (h, 8.5f) << p;
+        EXPECT_EQ (PianoRoll::pitchAt (top + h / 2.0f), p);
+        below = top;
+    }
+
+    EXPECT_NEAR (below, 0.0f, 0.01);
+    EXPECT_NEAR (PianoRoll::rowHeight (61), 16.0f * 0.58f, 0.01);
+    EXPECT_NEAR (PianoRoll::rowHeight (60), 16.0f * (1.0f - 0.58f * 0.6f), 0.01) << "C: below C#'s start";
+    EXPECT_EQ (PianoRoll::pitchAt (-50.0f), PianoRoll::highestPitch);
+    EXPECT_EQ (PianoRoll::pitchAt (5000.0f), PianoRoll::lowestPitch);
+}
+
+TEST_F (RollFixture, CKeyLabelsAreDrawnLargeEnoughToRead)
+{
+    editor->centreKeyboardOnRoll();
+    auto& keys = editor->getKeyboard();
+    const auto image = orvelle::uitest::renderComponent (keys, keys.getWidth(), keys.getHeight(), juce::Colours::black);
+
+    // The label of C3 (60): dark text on the white key, right of the black keys.
+    const int keyTop = juce::roundToInt (PianoRoll::keyTop (60)) - keys.getScrollOffset();
+    int firstRow = -1, lastRow = -1;
+
+    for (int y = juce::jmax (0, keyTop); y < juce::jmin (image.getHeight(), keyTop + 16); ++y)
+        for (int x = 27; x < keys.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getBrightness() < Palette::text.getBrightness() - 0.4f)
+            {
+                lastRow = y;
+                firstRow = firstRow < 0 ? y : firstRow;
+                break;
+            }
+
+    ASSERT_GE (firstRow, 0) << "no label drawn on C3";
+    EXPECT_GE (lastRow - firstRow + 1, 8) << "label text is " << (lastRow - firstRow + 1) << " px tall";
 }

@@ -21,7 +21,7 @@ juce::MouseEvent rollEvent (PianoRoll& roll, juce::Point<float> at, juce::Point<
                              &roll, now, downAt, now, clicks, false);
 }
 
-// One chord over beats 0..4 at 18 px per beat and 6 px rows: a 36 px note (edges 6 px), a 12 px
+// One chord over beats 0..4 at 18 px per beat (rows as the keys beside them): a 36 px note (edges 6 px), a 12 px
 // note (edges 4 px) and a locked note.
 struct HoverFixture : ::testing::Test
 {
@@ -37,7 +37,7 @@ struct HoverFixture : ::testing::Test
         n.length = length;
         n.chord = 0;
         n.noteInChord = index;
-        n.locked = locked;
+        n.status = locked ? 1 : 0;
         return n;
     }
 
@@ -53,7 +53,7 @@ struct HoverFixture : ::testing::Test
         roll.onMouseExit = [this] { ++exits; };
     }
 
-    juce::Point<float> at (int pitch, float x) const { return { x, static_cast<float> (roll.rowTop (pitch)) + 3.0f }; }
+    juce::Point<float> at (int pitch, float x) const { return { x, PianoRoll::rowTop (pitch) + 3.0f }; }
     void move (juce::Point<float> p) { roll.mouseMove (rollEvent (roll, p, p, 0)); }
 
     juce::Colour centreColour (int noteIndex)
