@@ -379,7 +379,7 @@ TEST_F (TransformerFixture, EachTransformerKeyOpensItsOwnPage)
     };
 
     const Case cases[] = {
-        { TransformerType::strum, "Strum", 280, 344, [] (auto& p) { return dynamic_cast<StrumTransformerSettings*> (&p) != nullptr; } },
+        { TransformerType::strum, "Strum", 280, 364, [] (auto& p) { return dynamic_cast<StrumTransformerSettings*> (&p) != nullptr; } },
         { TransformerType::reverse, "Reverse", 262, 72, [] (auto& p) { return typeid (p) == typeid (MidiTransformerSettings); } },
         { TransformerType::arpeggiator, "Arp", 280, 364, [] (auto& p) { return dynamic_cast<ArpTransformerSettings*> (&p) != nullptr; } },
         { TransformerType::keyRamp, "Modulation Ramp", 280, 158, [] (auto& p) { return dynamic_cast<ModRampTransformerSettings*> (&p) != nullptr; } },
@@ -454,7 +454,7 @@ TEST_F (TransformerFixture, ThePostedEditRequestPicksTheKeysConfigurationAndPlac
     ASSERT_EQ (dialog.getEditedTransformer(), &strum);
     auto& panel = dialog.getPanel();
     EXPECT_TRUE (panel.isVisible());
-    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (320 - 140, 624 - 344 - 20, 280, 344));
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (320 - 140, 624 - 364 - 20, 280, 364));
 
     // The connector: a ring round the key below its top 24 pixels, and a line up to the card.
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getConnector().isEmpty(); }));
