@@ -2,7 +2,8 @@
 // (Mesa's software renderer under Xvfb) and grabbed from the X screen, at the smallest zoom, at
 // zoom 1 and at the largest zoom the display allows. The pictures go to
 // <build>/transformer-cards/opengl. Each card is checked for what a producer would see first: a
-// control its parent cuts off, the card outside the window, or a card that drew nothing.
+// control its parent cuts off, a selector without a caption, the card outside the window, or a
+// card that drew nothing.
 
 #include "EditorTestSupport.h"
 #include "ScreenGrab.h"
@@ -43,6 +44,68 @@ juce::StringArray cutOff (juce::Component& c)
     }
 
     return names;
+}
+/** The nearest visible sibling above c that shares some of its columns, or null. */
+juce::Component* nearestAbove (juce::Component& page, juce::Component& c)
+{
+    juce::Component* nearest = nullptr;
+    const auto b = c.getBounds();
+
+    for (auto* other : page.getChildren())
+    {
+        const auto o = other->getBounds();
+
+        if (other != &c && other->isVisible() && ! o.isEmpty() && o.getBottom() <= b.getY() && o.getX() < b.getRight()
+            && o.getRight() > b.getX() && (nearest == nullptr || o.getBottom() > nearest->getBottom()))
+            nearest = other;
+    }
+
+    return nearest;
+}
+
+bool isCaption (juce::Component* c)
+{
+    auto* label = dynamic_cast<juce::Label*> (c);
+    return label != nullptr && label->getText().isNotEmpty();
+}
+
+/** The page's visible combo boxes that no caption names: a label left of the box in its row, or
+    a label above it in its column with nothing but other boxes between them. */
+juce::StringArray uncaptionedBoxes (juce::Component& page)
+{
+    juce::StringArray found;
+
+    for (auto* child : page.getChildren())
+    {
+        auto* box = dynamic_cast<juce::ComboBox*> (child);
+
+        if (box == nullptr || ! box->isVisible())
+            continue;
+
+        const auto b = box->getBounds();
+        bool captioned = false;
+
+        for (auto* other : page.getChildren())
+        {
+            const auto o = other->getBounds();
+            captioned = captioned
+                        || (other->isVisible() && isCaption (other) && o.getRight() <= b.getX() && o.getY() < b.getBottom()
+                            && o.getBottom() > b.getY());
+        }
+
+        for (auto* above = nearestAbove (page, *box); ! captioned && above != nullptr; above = nearestAbove (page, *above))
+        {
+            if (isCaption (above))
+                captioned = true;
+            else if (dynamic_cast<juce::ComboBox*> (above) == nullptr)
+                break;
+        }
+
+        if (! captioned)
+            found.add ("\"" + box->getText() + "\" " + b.toString());
+    }
+
+    return found;
 }
 } // namespace
 
@@ -119,6 +182,7 @@ TEST_F (TransformerCardShots, EveryCardAboveItsKeyAtTheSmallestOneAndTheLargestZ
             EXPECT_TRUE (editor().getLocalBounds().contains (card)) << "the card " << card.toString();
             EXPECT_EQ (cutOff (panel).joinIntoString ("; "), juce::String());
             EXPECT_GT (distinctColours (shot, card), 6);
+            EXPECT_EQ (uncaptionedBoxes (panel.getPage()).joinIntoString ("; "), juce::String()) << "selectors without a caption";
         }
 
         window().getTransformerDialog()->setVisible (false);

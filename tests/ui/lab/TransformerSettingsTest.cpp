@@ -244,6 +244,90 @@ TEST_F (TransformerFixture, NumberFieldsWriteTheirValuesAndShowTheirTexts)
     EXPECT_NEAR (strum.strumRandomness.get(), 0.3f, 1.0e-6f);
 }
 
+TEST_F (TransformerFixture, AFieldTypesOnShiftClickOnlyTakesTheWheelAndKeepsItsCaptionInSight)
+{
+    auto& arp = config (TransformerType::arpeggiator);
+    auto& strum = config (TransformerType::strum);
+    auto& grooves = config (TransformerType::playlist);
+    ArpTransformerSettings arpPage (engine, &arp);
+    StrumTransformerSettings strumPage (engine, &strum);
+    PlaylistTransformerSettings groovesPage (engine, &grooves);
+
+    for (auto* page : std::initializer_list<MidiTransformerSettings*> { &arpPage, &strumPage, &groovesPage })
+        page->setBounds (page->getPreferredBounds());
+
+    auto click = [] (SettingsNumberSlider& field, juce::ModifierKeys mods)
+    {
+        field.mouseDown (mouseAt (field, { 20.0f, 30.0f }, true, mods));
+        field.mouseUp (mouseAt (field, { 20.0f, 30.0f }, false, mods));
+    };
+
+    // A plain click neither opens a text field nor moves the value.
+    click (arpPage.gateSlider, {});
+    EXPECT_FALSE (arpPage.gateSlider.isTypingValue());
+    EXPECT_FALSE (arpPage.gateSlider.valueLabel.isVisible());
+    EXPECT_NEAR (arpPage.gateSlider.getValue(), 1.0, 1.0e-9);
+
+    // Shift-click opens the field below the caption; the value is typed in the unit shown.
+    struct TypeCase
+    {
+        SettingsNumberSlider& field;
+        const char* typed;
+        juce::Identifier property;
+        double stored;
+        const char* shown;
+    };
+
+    const TypeCase cases[] = {
+        { arpPage.gateSlider, "50", ids::tc_arp_gate_factor, 0.5, "50%" },
+        { arpPage.gateSlider, "150%", ids::tc_arp_gate_factor, 1.5, "150%" },
+        { arpPage.gateSlider, "loud", ids::tc_arp_gate_factor, 1.5, "150%" },   // no number: kept
+        { arpPage.directionSlider, "rand", ids::tc_arp_direction, 5, "Rand" },
+        { arpPage.directionSlider, "2", ids::tc_arp_direction, 2, "Down" },
+        { arpPage.octaveSpanSlider, "9", ids::tc_arp_octave_length, 3, "3" },     // held to the range
+        { strumPage.timeSlider, "1.25s", ids::tc_strum_time, 1.25, "1.25s" },
+        { strumPage.tiltSlider, "-0.25", ids::tc_strum_tilt, -0.25, "-0.25" },
+        { groovesPage.timeMultiplierSlider, "Double-Time", ids::tc_groove_time_multiplier, 2.0, "Double-Time" },
+        { groovesPage.transposeSlider, "+3", ids::tc_groove_transpose, 3, "3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        click (c.field, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+        ASSERT_TRUE (c.field.isTypingValue());
+        auto* editor = c.field.valueLabel.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_FALSE (c.field.getLocalArea (editor, editor->getLocalBounds()).intersects (c.field.getCaptionArea()))
+            << "the text field covers the caption";
+
+        editor->setText (c.typed, true);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // handled through a posted message
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! c.field.isTypingValue(); }));
+        EXPECT_FALSE (c.field.valueLabel.isVisible());
+        const auto& page = dynamic_cast<MidiTransformerSettings&> (*c.field.getParentComponent());
+        EXPECT_NEAR ((double) page.getConfig()->state.getProperty (c.property), c.stored, 1.0e-6);
+        EXPECT_EQ (c.field.getTextFromValue (c.field.getValue()), c.shown);
+    }
+
+    // The wheel steps a field (one step up here) and writes the value.
+    auto& span = arpPage.octaveSpanSlider;
+    span.setValue (1.0, juce::sendNotificationSync);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.1f;
+    span.mouseWheelMove (mouseAt (span, { 20.0f, 20.0f }, false), wheel);
+    EXPECT_EQ (arp.arpOctaveLength.get(), 2);
+
+    // A double-click while typing drops the typed text and returns the field to its default.
+    strumPage.humanizeSlider.setValue (0.8, juce::sendNotificationSync);
+    click (strumPage.humanizeSlider, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    ASSERT_TRUE (strumPage.humanizeSlider.isTypingValue());
+    strumPage.humanizeSlider.valueLabel.getCurrentTextEditor()->setText ("0.9", true);
+    strumPage.humanizeSlider.mouseDoubleClick (mouseAt (strumPage.humanizeSlider, { 20.0f, 30.0f }, false));
+    EXPECT_FALSE (strumPage.humanizeSlider.isTypingValue());
+    EXPECT_NEAR (strum.strumRandomness.get(), 0.3f, 1.0e-6f);
+}
+
 TEST_F (TransformerFixture, ArpeggiatorEditsReachEveryArpeggiatorConfiguration)
 {
     // A second arpeggiator (a list edited by hand).
