@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/Keyboard.h"
+#include "ui/palette/PaletteBlackKey.h"
 #include "ui/palette/PaletteWhiteKey.h"
 #include "ui/lab/transformers/ArpTransformerSettings.h"
 #include "ui/lab/transformers/EditMidiTransformerDialog.h"
@@ -805,10 +806,10 @@ TEST_F (PlaylistFixture, SlidersWriteRoundedValuesAndTheMultiplierNamesItsSpeed)
 TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
 {
     juce::Component window;
-    window.setBounds (0, 0, 600, 400);
+    window.setBounds (0, 0, 1200, 900);
     Keyboard area (engine); // the keyboard area the keys report to
     ChordPaletteKeyboard keyboard (engine, &area);
-    keyboard.setBounds (0, 200, 600, 200);
+    keyboard.setBounds (0, 700, 1200, 200);
     window.addAndMakeVisible (keyboard);
     keyboard.assignChordsToKeys();
     EditMidiTransformerDialog dialog (engine);
@@ -849,6 +850,35 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
     dialog.mouseDrag (mouseAt (dialog, onNext, true));
     EXPECT_FALSE (key.isPressed()) << "the first key ends its chord when the slide leaves it";
     dialog.mouseUp (mouseAt (dialog, onNext, false));
+
+    // A press on another transformer key's body switches the card to that key's transformer and
+    // switches the transformer on, as the key does without the card.
+    for (const auto type : { TransformerType::arpeggiator, TransformerType::playlist })
+    {
+        PaletteBlackKey* black = nullptr;
+
+        for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
+            if (keyboard.getBlackKey (slot).getTransformerConfig() == &config (type))
+                black = &keyboard.getBlackKey (slot);
+
+        ASSERT_NE (black, nullptr);
+        const auto onBody = dialog.getLocalPoint (black, juce::Point<int> (black->getWidth() / 2, black->getHeight() - 10)).toFloat();
+        ASSERT_EQ (dialog.keyboardComponentAt (onBody.toInt()), black);
+        ASSERT_FALSE (dialog.getPanel().getBounds().contains (onBody.toInt()));
+        dialog.mouseDown (mouseAt (dialog, onBody, true));
+        dialog.mouseUp (mouseAt (dialog, onBody, false));
+        EXPECT_EQ (dialog.getEditedTransformer(), &config (type));
+        EXPECT_EQ (dialog.getPanel().getPage().getConfig(), &config (type));
+        EXPECT_TRUE (black->isSelected());
+        EXPECT_EQ (player.getActiveKey(), config (type).getBlackKeyPitch());
+    }
+
+    for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
+        EXPECT_EQ (keyboard.getBlackKey (slot).isSelected(), keyboard.getBlackKey (slot).getTransformerConfig() == &config (TransformerType::playlist))
+            << "only the edited key stays selected";
+
+    orvelle::test::flushMessages();
+    EXPECT_TRUE (actions.actions.isEmpty()) << "a press on a transformer key does not close the editor";
 
     // Above the keyboard, outside the card: closes.
     dialog.mouseDown (mouseAt (dialog, { 100.0f, 100.0f }, true));

@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/PaletteBlackKey.h"
 
 namespace brc
 {
@@ -216,6 +217,16 @@ void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
 
     if (auto* key = keyboardComponentAt (event.getPosition()))
     {
+        // Another editable transformer key: the card switches to its transformer (the previous
+        // key lets go of its selection); the press then goes on to the key as ever.
+        auto* black = dynamic_cast<PaletteBlackKey*> (key);
+
+        if (black == nullptr)
+            black = key->findParentComponentOfClass<PaletteBlackKey>();
+
+        if (black != nullptr)
+            switchToKey (*black);
+
         pressedThrough = key;
         forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDown (e); });
         return;
@@ -223,6 +234,22 @@ void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
 
     sendActionMessage ("hide midi transformer dialog");
     postClose();
+}
+
+void EditMidiTransformerDialog::switchToKey (PaletteBlackKey& key)
+{
+    auto* config = key.getTransformerConfig();
+
+    if (! key.isDrawerEnabled() || config == nullptr || (config == edited.get() && key.getNote() == editedKeyPitch))
+        return;
+
+    if (auto* keyboard = key.findParentComponentOfClass<ChordPaletteKeyboard>())
+        for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
+            if (auto& other = keyboard->getBlackKey (slot); &other != &key && other.getNote() == editedKeyPitch)
+                other.setSelected (false);
+
+    showTransformer (config, key.getNote());
+    key.setSelected (true);
 }
 
 void EditMidiTransformerDialog::mouseMove (const juce::MouseEvent& event)

@@ -9,6 +9,7 @@
 
 namespace brc
 {
+class PaletteBlackKey;
 /**
     The overlay in which the transformer of a black palette key is edited. It covers the main
     window, draws nothing of its own but the connector, and holds the edit panel, placed as a
@@ -84,6 +85,7 @@ private:
     juce::Rectangle<int> keyArea() const;
     void showTransformer (juce::ReferenceCountedObjectPtr<TransformerConfig> config, int keyPitch);
     void postClose();
+    void switchToKey (PaletteBlackKey& key);
 
     Engine& engine;
     juce::ReferenceCountedObjectPtr<TransformerConfig> edited;
