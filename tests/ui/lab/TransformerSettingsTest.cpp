@@ -833,8 +833,16 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
 
     ASSERT_EQ (dialog.keyboardComponentAt (onKey.toInt()), &key);
 
+    // The key under the pointer hovers through the card, and lets go when the pointer leaves it.
+    juce::Array<bool> hovers;
+    key.onHoverChanged = [&hovers] (bool over) { hovers.add (over); };
     dialog.mouseMove (mouseAt (dialog, onKey, false));
     EXPECT_EQ (dialog.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    dialog.mouseMove (mouseAt (dialog, onKey.translated (1.0f, 0.0f), false));
+    dialog.mouseMove (mouseAt (dialog, { 100.0f, 100.0f }, false));
+    EXPECT_EQ (dialog.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    EXPECT_EQ (hovers, juce::Array<bool> ({ true, false }));
+    key.onHoverChanged = nullptr;
     dialog.mouseDown (mouseAt (dialog, onKey, true));
     EXPECT_TRUE (key.isPressed());
     dialog.mouseUp (mouseAt (dialog, onKey, false));

@@ -7,6 +7,7 @@
 #include "core/Identifiers.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/PaletteBlackKey.h"
+#include "ui/palette/PaletteKey.h"
 
 namespace brc
 {
@@ -254,8 +255,35 @@ void EditMidiTransformerDialog::switchToKey (PaletteBlackKey& key)
 
 void EditMidiTransformerDialog::mouseMove (const juce::MouseEvent& event)
 {
-    setMouseCursor (keyboardComponentAt (event.getPosition()) != nullptr ? juce::MouseCursor::PointingHandCursor
-                                                                        : juce::MouseCursor::NormalCursor);
+    auto* target = keyboardComponentAt (event.getPosition());
+    setMouseCursor (target != nullptr ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+
+    // The key under the pointer hovers as it would without the card over it (its highlight, its
+    // help text, a transformer key's drawer).
+    if (target != nullptr && dynamic_cast<PaletteKey*> (target) == nullptr)
+        if (auto* key = target->findParentComponentOfClass<PaletteKey>())
+            target = key;
+
+    hoverKey (target, event);
+}
+
+void EditMidiTransformerDialog::mouseExit (const juce::MouseEvent& event)
+{
+    hoverKey (nullptr, event);
+}
+
+void EditMidiTransformerDialog::hoverKey (juce::Component* key, const juce::MouseEvent& event)
+{
+    if (key == hoveredThrough.getComponent())
+        return;
+
+    if (auto* old = hoveredThrough.getComponent())
+        old->mouseExit (event.getEventRelativeTo (old));
+
+    hoveredThrough = key;
+
+    if (key != nullptr)
+        key->mouseEnter (event.getEventRelativeTo (key));
 }
 
 void EditMidiTransformerDialog::mouseDrag (const juce::MouseEvent& event)

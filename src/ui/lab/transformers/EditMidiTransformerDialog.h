@@ -62,6 +62,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
@@ -90,6 +91,8 @@ private:
     Engine& engine;
     juce::ReferenceCountedObjectPtr<TransformerConfig> edited;
     juce::Component::SafePointer<juce::Component> pressedThrough;
+    juce::Component::SafePointer<juce::Component> hoveredThrough;   // the key the pointer is over
+    void hoverKey (juce::Component* key, const juce::MouseEvent& event);
     int editedKeyPitch = -1; ///< the key the card stands above
     EditMidiTransformerPanel panel;
     juce::Path connector;
