@@ -239,15 +239,17 @@ void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
 
 void EditMidiTransformerDialog::switchToKey (PaletteBlackKey& key)
 {
+    // The edited key lets go of its selection when another key is pressed, editable or not.
+    if (edited != nullptr && key.getNote() != editedKeyPitch)
+        if (auto* keyboard = key.findParentComponentOfClass<ChordPaletteKeyboard>())
+            for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
+                if (auto& other = keyboard->getBlackKey (slot); &other != &key && other.getNote() == editedKeyPitch)
+                    other.setSelected (false);
+
     auto* config = key.getTransformerConfig();
 
     if (! key.isDrawerEnabled() || config == nullptr || (config == edited.get() && key.getNote() == editedKeyPitch))
         return;
-
-    if (auto* keyboard = key.findParentComponentOfClass<ChordPaletteKeyboard>())
-        for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
-            if (auto& other = keyboard->getBlackKey (slot); &other != &key && other.getNote() == editedKeyPitch)
-                other.setSelected (false);
 
     showTransformer (config, key.getNote());
     key.setSelected (true);
