@@ -2,7 +2,7 @@
 // (Mesa's software renderer under Xvfb) and grabbed from the X screen, at the smallest zoom, at
 // zoom 1 and at the largest zoom the display allows. The pictures go to
 // <build>/transformer-cards/opengl. Each card is checked for what a producer would see first: a
-// control its parent cuts off, a selector without a caption, the card outside the window, or a
+// control its parent cuts off, a caption broken over two lines, a selector without a caption, the card outside the window, or a
 // card that drew nothing.
 
 #include "EditorTestSupport.h"
@@ -45,6 +45,30 @@ juce::StringArray cutOff (juce::Component& c)
 
     return names;
 }
+/** The visible labels (not those inside combo boxes) whose text does not fit on one line. */
+juce::StringArray wrappedLabels (juce::Component& c)
+{
+    juce::StringArray found;
+
+    for (auto* child : c.getChildren())
+    {
+        if (! child->isVisible() || dynamic_cast<juce::ComboBox*> (child) != nullptr)
+            continue;
+
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            const auto room = label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+
+            if (label->getFont().getStringWidthFloat (label->getText()) > (float) room)
+                found.add ("\"" + label->getText() + "\" in " + juce::String (room) + " px");
+        }
+
+        found.addArray (wrappedLabels (*child));
+    }
+
+    return found;
+}
+
 /** The nearest visible sibling above c that shares some of its columns, or null. */
 juce::Component* nearestAbove (juce::Component& page, juce::Component& c)
 {
@@ -182,6 +206,7 @@ TEST_F (TransformerCardShots, EveryCardAboveItsKeyAtTheSmallestOneAndTheLargestZ
             EXPECT_TRUE (editor().getLocalBounds().contains (card)) << "the card " << card.toString();
             EXPECT_EQ (cutOff (panel).joinIntoString ("; "), juce::String());
             EXPECT_GT (distinctColours (shot, card), 6);
+            EXPECT_EQ (wrappedLabels (panel).joinIntoString ("; "), juce::String()) << "captions broken over two lines";
             EXPECT_EQ (uncaptionedBoxes (panel.getPage()).joinIntoString ("; "), juce::String()) << "selectors without a caption";
         }
 

@@ -467,7 +467,7 @@ TEST_F (TransformerFixture, EachTransformerKeyOpensItsOwnPage)
         { TransformerType::strum, "Strum", 280, 364, [] (auto& p) { return dynamic_cast<StrumTransformerSettings*> (&p) != nullptr; } },
         { TransformerType::reverse, "Reverse", 262, 72, [] (auto& p) { return typeid (p) == typeid (MidiTransformerSettings); } },
         { TransformerType::arpeggiator, "Arp", 280, 364, [] (auto& p) { return dynamic_cast<ArpTransformerSettings*> (&p) != nullptr; } },
-        { TransformerType::keyRamp, "Modulation Ramp", 280, 158, [] (auto& p) { return dynamic_cast<ModRampTransformerSettings*> (&p) != nullptr; } },
+        { TransformerType::keyRamp, "Modulation Ramp", 300, 158, [] (auto& p) { return dynamic_cast<ModRampTransformerSettings*> (&p) != nullptr; } },
         { TransformerType::playlist, "Grooves", 380, 492, [] (auto& p) { return dynamic_cast<PlaylistTransformerSettings*> (&p) != nullptr; } },
         { TransformerType::reverse, "Reverse", 262, 72, [] (auto& p) { return typeid (p) == typeid (MidiTransformerSettings); } },
     };
