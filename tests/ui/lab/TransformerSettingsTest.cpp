@@ -859,9 +859,9 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
     EXPECT_FALSE (key.isPressed()) << "the first key ends its chord when the slide leaves it";
     dialog.mouseUp (mouseAt (dialog, onNext, false));
 
-    // A press on another transformer key's body switches the card to that key's transformer and
-    // switches the transformer on, as the key does without the card.
-    for (const auto type : { TransformerType::arpeggiator, TransformerType::playlist })
+    // A press on another transformer key switches the card to that key's transformer and
+    // switches the transformer on; pressed again, it stays on (the card is for editing).
+    for (const auto type : { TransformerType::arpeggiator, TransformerType::playlist, TransformerType::playlist })
     {
         PaletteBlackKey* black = nullptr;
 

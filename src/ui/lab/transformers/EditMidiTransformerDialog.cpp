@@ -2,6 +2,7 @@
 
 #include "chords/ChordManager.h"
 #include "chords/TransformerConfigList.h"
+#include "chords/TransformerPlayer.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
@@ -218,15 +219,18 @@ void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
 
     if (auto* key = keyboardComponentAt (event.getPosition()))
     {
-        // Another editable transformer key: the card switches to its transformer (the previous
-        // key lets go of its selection); the press then goes on to the key as ever.
+        // A transformer key edits: the card switches to its transformer and switches it on
+        // (never off); the press goes no further.
         auto* black = dynamic_cast<PaletteBlackKey*> (key);
 
         if (black == nullptr)
             black = key->findParentComponentOfClass<PaletteBlackKey>();
 
         if (black != nullptr)
+        {
             switchToKey (*black);
+            return;
+        }
 
         pressedThrough = key;
         forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDown (e); });
@@ -248,11 +252,20 @@ void EditMidiTransformerDialog::switchToKey (PaletteBlackKey& key)
 
     auto* config = key.getTransformerConfig();
 
-    if (! key.isDrawerEnabled() || config == nullptr || (config == edited.get() && key.getNote() == editedKeyPitch))
+    if (! key.isDrawerEnabled() || config == nullptr)
         return;
 
-    showTransformer (config, key.getNote());
+    if (config != edited.get() || key.getNote() != editedKeyPitch)
+        showTransformer (config, key.getNote());
+
     key.setSelected (true);
+
+    // Outside momentary mode the edited transformer plays; a momentary key plays only while held,
+    // so there it is only shown.
+    auto& manager = engine.getChordManager();
+
+    if (! manager.isMomentaryMode() && manager.getTransformerPlayer().getActiveKey() != key.getNote())
+        manager.activateTransformer (key.getNote());
 }
 
 void EditMidiTransformerDialog::mouseMove (const juce::MouseEvent& event)
