@@ -13,6 +13,7 @@
 #include "support/TestSupport.h"
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/editor/PluginEditor.h"
+#include "ui/lab/transformers/ArpTransformerSettings.h"
 #include "ui/lab/transformers/EditMidiTransformerDialog.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 
@@ -208,6 +209,18 @@ TEST_F (TransformerCardShots, EveryCardAboveItsKeyAtTheSmallestOneAndTheLargestZ
             EXPECT_GT (distinctColours (shot, card), 6);
             EXPECT_EQ (wrappedLabels (panel).joinIntoString ("; "), juce::String()) << "captions broken over two lines";
             EXPECT_EQ (uncaptionedBoxes (panel.getPage()).joinIntoString ("; "), juce::String()) << "selectors without a caption";
+
+            // Typing a value: the text field sits below the caption, which stays in sight.
+            if (auto* arp = dynamic_cast<brc::ArpTransformerSettings*> (&panel.getPage()); arp != nullptr && zoom == 1.0f)
+            {
+                arp->gateSlider.showTextEntry();
+                ASSERT_TRUE (arp->gateSlider.isTypingValue());
+                shoot ("transformer-card-arpeggiator-typing-zoom-1");
+                auto* field = arp->gateSlider.valueLabel.getCurrentTextEditor();
+                ASSERT_NE (field, nullptr);
+                EXPECT_FALSE (arp->gateSlider.getLocalArea (field, field->getLocalBounds()).intersects (arp->gateSlider.getCaptionArea()));
+                arp->gateSlider.valueLabel.hideEditor (true);
+            }
         }
 
         window().getTransformerDialog()->setVisible (false);

@@ -36,9 +36,10 @@ public:
     void showTextEntry();
     bool isTypingValue() const noexcept { return valueLabel.isBeingEdited(); }
 
-    /** The caption's strip (the top 16 pixels) and the value's area below it. */
+    /** The caption's strip (the top 16 pixels) and the value's area below it, 2 pixels clear of
+        the caption's glyphs, which reach a little below their strip. */
     juce::Rectangle<int> getCaptionArea() const noexcept { return getLocalBounds().removeFromTop (captionHeight); }
-    juce::Rectangle<int> getValueArea() const noexcept { return getLocalBounds().withTrimmedTop (captionHeight); }
+    juce::Rectangle<int> getValueArea() const noexcept { return getLocalBounds().withTrimmedTop (captionHeight + 2); }
 
     juce::String helpText;
 
