@@ -18,6 +18,7 @@
 #include "support/TestSupport.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/Keyboard.h"
+#include "ui/palette/PaletteBlackKey.h"
 #include "ui/palette/PaletteWhiteKey.h"
 #include "ui/lab/transformers/ArpTransformerSettings.h"
 #include "ui/lab/transformers/EditMidiTransformerDialog.h"
@@ -244,6 +245,90 @@ TEST_F (TransformerFixture, NumberFieldsWriteTheirValuesAndShowTheirTexts)
     EXPECT_NEAR (strum.strumRandomness.get(), 0.3f, 1.0e-6f);
 }
 
+TEST_F (TransformerFixture, AFieldTypesOnShiftClickOnlyTakesTheWheelAndKeepsItsCaptionInSight)
+{
+    auto& arp = config (TransformerType::arpeggiator);
+    auto& strum = config (TransformerType::strum);
+    auto& grooves = config (TransformerType::playlist);
+    ArpTransformerSettings arpPage (engine, &arp);
+    StrumTransformerSettings strumPage (engine, &strum);
+    PlaylistTransformerSettings groovesPage (engine, &grooves);
+
+    for (auto* page : std::initializer_list<MidiTransformerSettings*> { &arpPage, &strumPage, &groovesPage })
+        page->setBounds (page->getPreferredBounds());
+
+    auto click = [] (SettingsNumberSlider& field, juce::ModifierKeys mods)
+    {
+        field.mouseDown (mouseAt (field, { 20.0f, 30.0f }, true, mods));
+        field.mouseUp (mouseAt (field, { 20.0f, 30.0f }, false, mods));
+    };
+
+    // A plain click neither opens a text field nor moves the value.
+    click (arpPage.gateSlider, {});
+    EXPECT_FALSE (arpPage.gateSlider.isTypingValue());
+    EXPECT_FALSE (arpPage.gateSlider.valueLabel.isVisible());
+    EXPECT_NEAR (arpPage.gateSlider.getValue(), 1.0, 1.0e-9);
+
+    // Shift-click opens the field below the caption; the value is typed in the unit shown.
+    struct TypeCase
+    {
+        SettingsNumberSlider& field;
+        const char* typed;
+        juce::Identifier property;
+        double stored;
+        const char* shown;
+    };
+
+    const TypeCase cases[] = {
+        { arpPage.gateSlider, "50", ids::tc_arp_gate_factor, 0.5, "50%" },
+        { arpPage.gateSlider, "150%", ids::tc_arp_gate_factor, 1.5, "150%" },
+        { arpPage.gateSlider, "loud", ids::tc_arp_gate_factor, 1.5, "150%" },   // no number: kept
+        { arpPage.directionSlider, "rand", ids::tc_arp_direction, 5, "Rand" },
+        { arpPage.directionSlider, "2", ids::tc_arp_direction, 2, "Down" },
+        { arpPage.octaveSpanSlider, "9", ids::tc_arp_octave_length, 3, "3" },     // held to the range
+        { strumPage.timeSlider, "1.25s", ids::tc_strum_time, 1.25, "1.25s" },
+        { strumPage.tiltSlider, "-0.25", ids::tc_strum_tilt, -0.25, "-0.25" },
+        { groovesPage.timeMultiplierSlider, "Double-Time", ids::tc_groove_time_multiplier, 2.0, "Double-Time" },
+        { groovesPage.transposeSlider, "+3", ids::tc_groove_transpose, 3, "3" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        click (c.field, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+        ASSERT_TRUE (c.field.isTypingValue());
+        auto* editor = c.field.valueLabel.getCurrentTextEditor();
+        ASSERT_NE (editor, nullptr);
+        EXPECT_FALSE (c.field.getLocalArea (editor, editor->getLocalBounds()).intersects (c.field.getCaptionArea()))
+            << "the text field covers the caption";
+
+        editor->setText (c.typed, true);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));   // handled through a posted message
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! c.field.isTypingValue(); }));
+        EXPECT_FALSE (c.field.valueLabel.isVisible());
+        const auto& page = dynamic_cast<MidiTransformerSettings&> (*c.field.getParentComponent());
+        EXPECT_NEAR ((double) page.getConfig()->state.getProperty (c.property), c.stored, 1.0e-6);
+        EXPECT_EQ (c.field.getTextFromValue (c.field.getValue()), c.shown);
+    }
+
+    // The wheel steps a field (one step up here) and writes the value.
+    auto& span = arpPage.octaveSpanSlider;
+    span.setValue (1.0, juce::sendNotificationSync);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.1f;
+    span.mouseWheelMove (mouseAt (span, { 20.0f, 20.0f }, false), wheel);
+    EXPECT_EQ (arp.arpOctaveLength.get(), 2);
+
+    // A double-click while typing drops the typed text and returns the field to its default.
+    strumPage.humanizeSlider.setValue (0.8, juce::sendNotificationSync);
+    click (strumPage.humanizeSlider, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    ASSERT_TRUE (strumPage.humanizeSlider.isTypingValue());
+    strumPage.humanizeSlider.valueLabel.getCurrentTextEditor()->setText ("0.9", true);
+    strumPage.humanizeSlider.mouseDoubleClick (mouseAt (strumPage.humanizeSlider, { 20.0f, 30.0f }, false));
+    EXPECT_FALSE (strumPage.humanizeSlider.isTypingValue());
+    EXPECT_NEAR (strum.strumRandomness.get(), 0.3f, 1.0e-6f);
+}
+
 TEST_F (TransformerFixture, ArpeggiatorEditsReachEveryArpeggiatorConfiguration)
 {
     // A second arpeggiator (a list edited by hand).
@@ -379,10 +464,10 @@ TEST_F (TransformerFixture, EachTransformerKeyOpensItsOwnPage)
     };
 
     const Case cases[] = {
-        { TransformerType::strum, "Strum", 280, 344, [] (auto& p) { return dynamic_cast<StrumTransformerSettings*> (&p) != nullptr; } },
+        { TransformerType::strum, "Strum", 280, 364, [] (auto& p) { return dynamic_cast<StrumTransformerSettings*> (&p) != nullptr; } },
         { TransformerType::reverse, "Reverse", 262, 72, [] (auto& p) { return typeid (p) == typeid (MidiTransformerSettings); } },
         { TransformerType::arpeggiator, "Arp", 280, 364, [] (auto& p) { return dynamic_cast<ArpTransformerSettings*> (&p) != nullptr; } },
-        { TransformerType::keyRamp, "Modulation Ramp", 280, 158, [] (auto& p) { return dynamic_cast<ModRampTransformerSettings*> (&p) != nullptr; } },
+        { TransformerType::keyRamp, "Modulation Ramp", 300, 158, [] (auto& p) { return dynamic_cast<ModRampTransformerSettings*> (&p) != nullptr; } },
         { TransformerType::playlist, "Grooves", 380, 492, [] (auto& p) { return dynamic_cast<PlaylistTransformerSettings*> (&p) != nullptr; } },
         { TransformerType::reverse, "Reverse", 262, 72, [] (auto& p) { return typeid (p) == typeid (MidiTransformerSettings); } },
     };
@@ -454,7 +539,7 @@ TEST_F (TransformerFixture, ThePostedEditRequestPicksTheKeysConfigurationAndPlac
     ASSERT_EQ (dialog.getEditedTransformer(), &strum);
     auto& panel = dialog.getPanel();
     EXPECT_TRUE (panel.isVisible());
-    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (320 - 140, 624 - 344 - 20, 280, 344));
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (320 - 140, 624 - 364 - 20, 280, 364));
 
     // The connector: a ring round the key below its top 24 pixels, and a line up to the card.
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog.getConnector().isEmpty(); }));
@@ -721,10 +806,10 @@ TEST_F (PlaylistFixture, SlidersWriteRoundedValuesAndTheMultiplierNamesItsSpeed)
 TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
 {
     juce::Component window;
-    window.setBounds (0, 0, 600, 400);
+    window.setBounds (0, 0, 1200, 900);
     Keyboard area (engine); // the keyboard area the keys report to
     ChordPaletteKeyboard keyboard (engine, &area);
-    keyboard.setBounds (0, 200, 600, 200);
+    keyboard.setBounds (0, 700, 1200, 200);
     window.addAndMakeVisible (keyboard);
     keyboard.assignChordsToKeys();
     EditMidiTransformerDialog dialog (engine);
@@ -748,8 +833,16 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
 
     ASSERT_EQ (dialog.keyboardComponentAt (onKey.toInt()), &key);
 
+    // The key under the pointer hovers through the card, and lets go when the pointer leaves it.
+    juce::Array<bool> hovers;
+    key.onHoverChanged = [&hovers] (bool over) { hovers.add (over); };
     dialog.mouseMove (mouseAt (dialog, onKey, false));
     EXPECT_EQ (dialog.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    dialog.mouseMove (mouseAt (dialog, onKey.translated (1.0f, 0.0f), false));
+    dialog.mouseMove (mouseAt (dialog, { 100.0f, 100.0f }, false));
+    EXPECT_EQ (dialog.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::NormalCursor));
+    EXPECT_EQ (hovers, juce::Array<bool> ({ true, false }));
+    key.onHoverChanged = nullptr;
     dialog.mouseDown (mouseAt (dialog, onKey, true));
     EXPECT_TRUE (key.isPressed());
     dialog.mouseUp (mouseAt (dialog, onKey, false));
@@ -765,6 +858,35 @@ TEST_F (TransformerFixture, PressesOnThePaletteKeysBeneathTheDialogReachTheKeys)
     dialog.mouseDrag (mouseAt (dialog, onNext, true));
     EXPECT_FALSE (key.isPressed()) << "the first key ends its chord when the slide leaves it";
     dialog.mouseUp (mouseAt (dialog, onNext, false));
+
+    // A press on another transformer key switches the card to that key's transformer and
+    // switches the transformer on; pressed again, it stays on (the card is for editing).
+    for (const auto type : { TransformerType::arpeggiator, TransformerType::playlist, TransformerType::playlist })
+    {
+        PaletteBlackKey* black = nullptr;
+
+        for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
+            if (keyboard.getBlackKey (slot).getTransformerConfig() == &config (type))
+                black = &keyboard.getBlackKey (slot);
+
+        ASSERT_NE (black, nullptr);
+        const auto onBody = dialog.getLocalPoint (black, juce::Point<int> (black->getWidth() / 2, black->getHeight() - 10)).toFloat();
+        ASSERT_EQ (dialog.keyboardComponentAt (onBody.toInt()), black);
+        ASSERT_FALSE (dialog.getPanel().getBounds().contains (onBody.toInt()));
+        dialog.mouseDown (mouseAt (dialog, onBody, true));
+        dialog.mouseUp (mouseAt (dialog, onBody, false));
+        EXPECT_EQ (dialog.getEditedTransformer(), &config (type));
+        EXPECT_EQ (dialog.getPanel().getPage().getConfig(), &config (type));
+        EXPECT_TRUE (black->isSelected());
+        EXPECT_EQ (player.getActiveKey(), config (type).getBlackKeyPitch());
+    }
+
+    for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
+        EXPECT_EQ (keyboard.getBlackKey (slot).isSelected(), keyboard.getBlackKey (slot).getTransformerConfig() == &config (TransformerType::playlist))
+            << "only the edited key stays selected";
+
+    orvelle::test::flushMessages();
+    EXPECT_TRUE (actions.actions.isEmpty()) << "a press on a transformer key does not close the editor";
 
     // Above the keyboard, outside the card: closes.
     dialog.mouseDown (mouseAt (dialog, { 100.0f, 100.0f }, true));

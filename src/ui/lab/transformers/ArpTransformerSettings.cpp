@@ -80,6 +80,10 @@ ArpTransformerSettings::ArpTransformerSettings (Engine& e, juce::ReferenceCounte
     lookedBoxes.add (&rateBox);
     addAndMakeVisible (rateBox);
 
+    // The two modulation selectors are captioned: two "None" boxes side by side say nothing.
+    addCaption (rateModCaption, "Rate Mod");
+    addCaption (gateModCaption, "Gate Mod");
+
     prepareModulationSourceBox (rateModBox, config->arpNoteDurationModSource.get());
     rateModBox.onChange = [this]
     {
@@ -88,10 +92,16 @@ ArpTransformerSettings::ArpTransformerSettings (Engine& e, juce::ReferenceCounte
     };
 
     setupNumberSlider (directionSlider, this, "Direction", 1.0, 5.0, 1.0, 1.0, config->arpDirection.get(),
-                       directionText, "Sets the direction of the arpeggiator pattern");
+                       directionText, "Sets the direction of the arpeggiator pattern",
+                       [this] (const juce::String& text)
+                       {
+                           return parseTypedValue (text, directionSlider.getValue(), 1.0,
+                                                   { { "Up", 1.0 }, { "Down", 2.0 }, { "UpDn", 3.0 }, { "DnUp", 4.0 }, { "Rand", 5.0 } });
+                       });
     setupNumberSlider (gateSlider, this, "Gate", 0.1, 2.0, 0.01, 1.0, config->arpGateFactor.get(),
                        [] (double v) { return juce::String (v * 100.0) + "%"; },
-                       "Controls note length as a percentage of the duration");
+                       "Controls note length as a percentage of the duration",
+                       [this] (const juce::String& text) { return parseTypedValue (text, gateSlider.getValue(), 100.0); });
     gateSlider.setSkewFactor (0.5);
     setupNumberSlider (octaveSpanSlider, this, "Oct. Span", 1.0, 3.0, 1.0, 1.0, config->arpOctaveLength.get(),
                        [] (double v) { return juce::String ((int) std::lround (v)); },
@@ -148,5 +158,7 @@ void ArpTransformerSettings::resized()
     grid.performLayout (inner);
 
     rateCaption.setBounds (rateBox.getX(), strip.getY(), rateBox.getWidth(), strip.getHeight());
+    rateModCaption.setBounds (rateModBox.getX(), strip.getY(), rateModBox.getWidth(), strip.getHeight());
+    placeCaptionAbove (gateModCaption, gateModBox);
 }
 } // namespace brc

@@ -33,6 +33,7 @@ public:
     void resized() override;
 
     juce::Label rateCaption;
+    juce::Label rateModCaption, gateModCaption;
     juce::ComboBox rateBox;
     juce::ComboBox rateModBox;
     SettingsNumberSlider directionSlider;

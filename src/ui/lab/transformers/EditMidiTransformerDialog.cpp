@@ -2,10 +2,13 @@
 
 #include "chords/ChordManager.h"
 #include "chords/TransformerConfigList.h"
+#include "chords/TransformerPlayer.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
+#include "ui/palette/PaletteBlackKey.h"
+#include "ui/palette/PaletteKey.h"
 
 namespace brc
 {
@@ -216,6 +219,19 @@ void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
 
     if (auto* key = keyboardComponentAt (event.getPosition()))
     {
+        // A transformer key edits: the card switches to its transformer and switches it on
+        // (never off); the press goes no further.
+        auto* black = dynamic_cast<PaletteBlackKey*> (key);
+
+        if (black == nullptr)
+            black = key->findParentComponentOfClass<PaletteBlackKey>();
+
+        if (black != nullptr)
+        {
+            switchToKey (*black);
+            return;
+        }
+
         pressedThrough = key;
         forwardToKey (*key, event, [] (juce::Component& c, const juce::MouseEvent& e) { c.mouseDown (e); });
         return;
@@ -225,10 +241,64 @@ void EditMidiTransformerDialog::mouseDown (const juce::MouseEvent& event)
     postClose();
 }
 
+void EditMidiTransformerDialog::switchToKey (PaletteBlackKey& key)
+{
+    // The edited key lets go of its selection when another key is pressed, editable or not.
+    if (edited != nullptr && key.getNote() != editedKeyPitch)
+        if (auto* keyboard = key.findParentComponentOfClass<ChordPaletteKeyboard>())
+            for (int slot = 0; slot < ChordPaletteKeyboard::numBlackKeys; ++slot)
+                if (auto& other = keyboard->getBlackKey (slot); &other != &key && other.getNote() == editedKeyPitch)
+                    other.setSelected (false);
+
+    auto* config = key.getTransformerConfig();
+
+    if (! key.isDrawerEnabled() || config == nullptr)
+        return;
+
+    if (config != edited.get() || key.getNote() != editedKeyPitch)
+        showTransformer (config, key.getNote());
+
+    key.setSelected (true);
+
+    // Outside momentary mode the edited transformer plays; a momentary key plays only while held,
+    // so there it is only shown.
+    auto& manager = engine.getChordManager();
+
+    if (! manager.isMomentaryMode() && manager.getTransformerPlayer().getActiveKey() != key.getNote())
+        manager.activateTransformer (key.getNote());
+}
+
 void EditMidiTransformerDialog::mouseMove (const juce::MouseEvent& event)
 {
-    setMouseCursor (keyboardComponentAt (event.getPosition()) != nullptr ? juce::MouseCursor::PointingHandCursor
-                                                                        : juce::MouseCursor::NormalCursor);
+    auto* target = keyboardComponentAt (event.getPosition());
+    setMouseCursor (target != nullptr ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+
+    // The key under the pointer hovers as it would without the card over it (its highlight, its
+    // help text, a transformer key's drawer).
+    if (target != nullptr && dynamic_cast<PaletteKey*> (target) == nullptr)
+        if (auto* key = target->findParentComponentOfClass<PaletteKey>())
+            target = key;
+
+    hoverKey (target, event);
+}
+
+void EditMidiTransformerDialog::mouseExit (const juce::MouseEvent& event)
+{
+    hoverKey (nullptr, event);
+}
+
+void EditMidiTransformerDialog::hoverKey (juce::Component* key, const juce::MouseEvent& event)
+{
+    if (key == hoveredThrough.getComponent())
+        return;
+
+    if (auto* old = hoveredThrough.getComponent())
+        old->mouseExit (event.getEventRelativeTo (old));
+
+    hoveredThrough = key;
+
+    if (key != nullptr)
+        key->mouseEnter (event.getEventRelativeTo (key));
 }
 
 void EditMidiTransformerDialog::mouseDrag (const juce::MouseEvent& event)

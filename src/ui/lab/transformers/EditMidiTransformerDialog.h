@@ -9,6 +9,7 @@
 
 namespace brc
 {
+class PaletteBlackKey;
 /**
     The overlay in which the transformer of a black palette key is edited. It covers the main
     window, draws nothing of its own but the connector, and holds the edit panel, placed as a
@@ -61,6 +62,7 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
@@ -84,10 +86,13 @@ private:
     juce::Rectangle<int> keyArea() const;
     void showTransformer (juce::ReferenceCountedObjectPtr<TransformerConfig> config, int keyPitch);
     void postClose();
+    void switchToKey (PaletteBlackKey& key);
 
     Engine& engine;
     juce::ReferenceCountedObjectPtr<TransformerConfig> edited;
     juce::Component::SafePointer<juce::Component> pressedThrough;
+    juce::Component::SafePointer<juce::Component> hoveredThrough;   // the key the pointer is over
+    void hoverKey (juce::Component* key, const juce::MouseEvent& event);
     int editedKeyPitch = -1; ///< the key the card stands above
     EditMidiTransformerPanel panel;
     juce::Path connector;

@@ -30,6 +30,47 @@ void SettingsNumberSlider::paint (juce::Graphics& g)
     NumberSlider::paint (g);
 }
 
+void SettingsNumberSlider::resized()
+{
+    // The text field covers the value only, so the caption stays readable while typing.
+    valueLabel.setBounds (getValueArea());
+}
+
+void SettingsNumberSlider::mouseDown (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDown (e);
+
+    if (e.mods.isShiftDown() && ! e.mods.isPopupMenu())
+        showTextEntry();
+}
+
+void SettingsNumberSlider::mouseUp (const juce::MouseEvent& e)
+{
+    // The toolkit field opens its text field on any click; here only a Shift-click does.
+    juce::Slider::mouseUp (e);
+}
+
+void SettingsNumberSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (valueLabel.isBeingEdited())
+        valueLabel.hideEditor (true);
+
+    showText = true;
+    valueLabel.setVisible (false);
+    repaint();
+    juce::Slider::mouseDoubleClick (e);
+}
+
+void SettingsNumberSlider::showTextEntry()
+{
+    showText = false;
+    repaint();
+    valueLabel.setBounds (getValueArea());
+    valueLabel.showValue ((float) getValue());
+    valueLabel.setVisible (true);
+    valueLabel.showEditor();
+}
+
 void SettingsNumberSlider::mouseEnter (const juce::MouseEvent& e)
 {
     NumberSlider::mouseEnter (e);
@@ -140,11 +181,48 @@ void MidiTransformerSettings::styleLabel (juce::Label& label)
     label.setColour (juce::Label::textColourId, Palette::textDim);
 }
 
+void MidiTransformerSettings::addCaption (juce::Label& caption, const juce::String& text)
+{
+    styleLabel (caption);
+    caption.setText (text, juce::dontSendNotification);
+    caption.setInterceptsMouseClicks (false, false);
+    addAndMakeVisible (caption);
+}
+
+void MidiTransformerSettings::placeCaptionAbove (juce::Label& caption, const juce::Component& box)
+{
+    const int rowTop = box.getY() - (40 - box.getHeight()) / 2;
+    caption.setBounds (box.getX(), rowTop - 20, box.getWidth(), 16);
+}
+
+double MidiTransformerSettings::parseTypedValue (const juce::String& text, double current, double divisor,
+                                                 const std::vector<std::pair<juce::String, double>>& names)
+{
+    const auto typed = text.trim();
+
+    for (const auto& [name, value] : names)
+        if (typed.equalsIgnoreCase (name))
+            return value;
+
+    auto number = typed;
+
+    while (number.startsWithChar ('+'))
+        number = number.substring (1).trimStart();
+
+    number = number.initialSectionContainingOnly ("0123456789.-");
+
+    if (! number.containsAnyOf ("0123456789"))
+        return current;
+
+    return number.getDoubleValue() / divisor;
+}
+
 void MidiTransformerSettings::setupNumberSlider (SettingsNumberSlider& slider, juce::Slider::Listener* listener,
                                                  const juce::String& caption, double min, double max, double interval,
                                                  double defaultValue, double startValue,
                                                  std::function<juce::String (double)> textFromValue,
-                                                 const juce::String& help)
+                                                 const juce::String& help,
+                                                 std::function<double (const juce::String&)> valueFromText)
 {
     addAndMakeVisible (slider);
     setControlCaption (slider, caption);
@@ -153,6 +231,12 @@ void MidiTransformerSettings::setupNumberSlider (SettingsNumberSlider& slider, j
     slider.setValue (startValue, juce::dontSendNotification);
     slider.addListener (listener);
     slider.textFromValueFunction = std::move (textFromValue);
+
+    // A typed value is read in the unit the field shows; a text without a number keeps the value.
+    if (valueFromText == nullptr)
+        valueFromText = [&slider] (const juce::String& text) { return parseTypedValue (text, slider.getValue()); };
+
+    slider.valueFromTextFunction = std::move (valueFromText);
     slider.helpText = help;
 }
 

@@ -6,12 +6,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <utility>
+#include <vector>
+
 namespace brc
 {
 class Engine;
 
 /** A number field of the transformer pages: its caption (the component name) in textDim above
-    the value the toolkit's NumberSlider draws, and the help bar text while hovered. Message
+    the value the toolkit's NumberSlider draws, and the help bar text while hovered. A vertical
+    drag or the mouse wheel changes the value, a double-click or Alt-click returns it to its
+    default, and a Shift-click opens a text field over the value (never over the caption) in
+    which a value is typed in the unit the field shows. A plain click changes nothing. Message
     thread only. */
 class SettingsNumberSlider : public NumberSlider
 {
@@ -19,10 +25,25 @@ public:
     explicit SettingsNumberSlider (Engine& engine);
 
     void paint (juce::Graphics&) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
 
+    /** Opens the text field over the value, holding the value's text. */
+    void showTextEntry();
+    bool isTypingValue() const noexcept { return valueLabel.isBeingEdited(); }
+
+    /** The caption's strip (the top 16 pixels) and the value's area below it, 2 pixels clear of
+        the caption's glyphs, which reach a little below their strip. */
+    juce::Rectangle<int> getCaptionArea() const noexcept { return getLocalBounds().removeFromTop (captionHeight); }
+    juce::Rectangle<int> getValueArea() const noexcept { return getLocalBounds().withTrimmedTop (captionHeight + 2); }
+
     juce::String helpText;
+
+    static constexpr int captionHeight = 16;
 };
 
 /** Sets a number field's caption, lays it out again and repaints it. Message thread. */
@@ -78,11 +99,26 @@ public:
     /** The caption style of the pages' labels. */
     static void styleLabel (juce::Label& label);
 
+    /** Styles and adds the caption of a control that has none of its own (the modulation
+        selectors). */
+    void addCaption (juce::Label& caption, const juce::String& text);
+
+    /** Places a caption in the 16 pixels that end 4 pixels above the row of a 36-pixel combo box
+        centred in its 40-pixel row, as wide as the box. */
+    static void placeCaptionAbove (juce::Label& caption, const juce::Component& box);
+
+    /** The value a typed text asks for: the number it starts with (after any sign), divided by
+        the divisor (100 for a field shown in percent), or the value of a name the field shows
+        (case ignored); a text with neither keeps the field's value. */
+    static double parseTypedValue (const juce::String& text, double current, double divisor = 1.0,
+                                   const std::vector<std::pair<juce::String, double>>& names = {});
+
     /** Adds, captions and ranges a number field with its start value (no notification), the
         value a double-click or Alt-click returns to, its value text and its help text. */
     void setupNumberSlider (SettingsNumberSlider& slider, juce::Slider::Listener* listener, const juce::String& caption,
                             double min, double max, double interval, double defaultValue, double startValue,
-                            std::function<juce::String (double)> textFromValue, const juce::String& help);
+                            std::function<juce::String (double)> textFromValue, const juce::String& help,
+                            std::function<double (const juce::String&)> valueFromText = {});
 
 protected:
     /** The grid cell of a combo box: 36 pixels high, centred in its row. */

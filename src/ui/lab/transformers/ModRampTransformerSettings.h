@@ -11,7 +11,7 @@ public:
     ModRampTransformerSettings (Engine& engine, juce::ReferenceCountedObjectPtr<TransformerConfig> config);
     ~ModRampTransformerSettings() override;
 
-    juce::Rectangle<int> getPreferredBounds() const override { return { 0, 0, 280, 86 }; }
+    juce::Rectangle<int> getPreferredBounds() const override { return { 0, 0, 300, 86 }; }
     void resized() override;
 
     juce::Label caption;

@@ -108,7 +108,12 @@ PlaylistTransformerSettings::PlaylistTransformerSettings (Engine& e, juce::Refer
 
     setupNumberSlider (timeMultiplierSlider, this, "Time Multiplier", 0.5, 2.0, 0.5, 1.0,
                        config->grooveTimeMultiplier.get(), timeMultiplierText,
-                       "Controls the speed of the groove playback (slide up for Double-Time, down for Half-Time)");
+                       "Controls the speed of the groove playback (slide up for Double-Time, down for Half-Time)",
+                       [this] (const juce::String& text)
+                       {
+                           return parseTypedValue (text, timeMultiplierSlider.getValue(), 1.0,
+                                                   { { "Half-Time", 0.5 }, { "Normal", 1.0 }, { "Double-Time", 2.0 } });
+                       });
     timeMultiplierSlider.setSkewFactorFromMidPoint (1.0);
     prepareModulationSourceBox (timeMultiplierModBox, config->grooveTimeMultiplierModSource.get());
     timeMultiplierModBox.onChange = [this]
@@ -130,6 +135,9 @@ PlaylistTransformerSettings::PlaylistTransformerSettings (Engine& e, juce::Refer
                        wholeNumber, "Transposes the chord up/down by scale degrees, following the session key and scale.");
     setupModulationSourceBox (transposeModBox, ids::tc_groove_transpose_mod_source, ids::tc_groove_transpose_mod_amount,
                               1.0f, 1.0f, 1.0f);
+
+    // One caption over the column of modulation selectors beside the three number fields.
+    addCaption (modulationCaption, "Modulation");
 
     styleLabel (grooveModeLabel);
     grooveModeLabel.setText ("Groove Mode:", juce::dontSendNotification);
@@ -399,6 +407,12 @@ void PlaylistTransformerSettings::resized()
                    juce::GridItem (chordsLabel), comboItem (*palettePicker),
                    juce::GridItem (availableLabel).withArea (6, 1, 7, 3),
                    juce::GridItem (bottom).withArea (7, 1, 8, 3) };
-    grid.performLayout (getLocalBounds().reduced (8));
+
+    // A 16-pixel strip and a 4-pixel gap above the rows hold the modulation column's caption.
+    auto inner = getLocalBounds().reduced (8);
+    inner.setSize (juce::jmax (0, inner.getWidth()), juce::jmax (0, inner.getHeight()));
+    inner.removeFromTop (juce::jmin (20, inner.getHeight()));
+    grid.performLayout (inner);
+    placeCaptionAbove (modulationCaption, timeMultiplierModBox);
 }
 } // namespace brc

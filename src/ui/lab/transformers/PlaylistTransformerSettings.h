@@ -67,6 +67,7 @@ public:
     juce::ComboBox voicingModBox;
     SettingsNumberSlider transposeSlider;
     juce::ComboBox transposeModBox;
+    juce::Label modulationCaption;
     juce::Label grooveModeLabel;
     juce::ComboBox grooveModeBox;
     juce::Label chordsLabel;

@@ -19,6 +19,11 @@ StrumTransformerSettings::StrumTransformerSettings (Engine& e, juce::ReferenceCo
 {
     jassert (config != nullptr);
 
+    // Each modulation selector is captioned: a column of "None" boxes says nothing on its own.
+    addCaption (timeModCaption, "Time Mod");
+    addCaption (voicingModCaption, "Voicing Mod");
+    addCaption (tiltModCaption, "Tilt Mod");
+
     setupNumberSlider (timeSlider, this, "Time", 0.05, 2.0, 0.01, 0.6, config->strumTime.get(),
                        [] (double v) { return twoDecimals (v) + "s"; }, "Sets the total time for the strum effect");
     timeSlider.setSkewFactor (0.5);
@@ -90,6 +95,15 @@ void StrumTransformerSettings::resized()
                    juce::GridItem (voicingSlider), comboItem (voicingModBox),
                    juce::GridItem (tiltSlider), comboItem (tiltModBox),
                    juce::GridItem (humanizeSlider).withArea (4, 1, 5, 3) };
-    grid.performLayout (getLocalBounds().reduced (8));
+    // A 16-pixel strip and a 4-pixel gap above the rows hold the first selector's caption; the
+    // others sit in the row gaps.
+    auto inner = getLocalBounds().reduced (8);
+    inner.setSize (juce::jmax (0, inner.getWidth()), juce::jmax (0, inner.getHeight()));
+    inner.removeFromTop (juce::jmin (20, inner.getHeight()));
+    grid.performLayout (inner);
+
+    placeCaptionAbove (timeModCaption, timeModBox);
+    placeCaptionAbove (voicingModCaption, voicingModBox);
+    placeCaptionAbove (tiltModCaption, tiltModBox);
 }
 } // namespace brc

@@ -15,7 +15,7 @@ public:
     StrumTransformerSettings (Engine& engine, juce::ReferenceCountedObjectPtr<TransformerConfig> config);
     ~StrumTransformerSettings() override;
 
-    juce::Rectangle<int> getPreferredBounds() const override { return { 0, 0, 280, 272 }; }
+    juce::Rectangle<int> getPreferredBounds() const override { return { 0, 0, 280, 292 }; }
     void resized() override;
 
     SettingsNumberSlider timeSlider;
@@ -25,6 +25,7 @@ public:
     SettingsNumberSlider tiltSlider;
     juce::ComboBox tiltModBox;
     SettingsNumberSlider humanizeSlider;
+    juce::Label timeModCaption, voicingModCaption, tiltModCaption;
 
 private:
     void sliderValueChanged (juce::Slider*) override;
