@@ -65,7 +65,7 @@ PackContentBrowser::PackContentBrowser (Engine& e) :
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list.setOutlineThickness (0);
     list.setMultipleSelectionEnabled (false);
-    list.getViewport()->setScrollBarsShown (false, false, true, false);
+    list.getViewport()->setScrollBarsShown (true, false, true, false);
     list.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (0.2f));
     list.getVerticalScrollBar().addListener (this);
 

@@ -17,6 +17,7 @@ PresetBrowserDialog::PresetBrowserDialog (Engine& e) :
 {
     setComponentID ("PresetBrowserDialog");
     setName ("PresetBrowserDialog");
+    setWantsKeyboardFocus (true);
 
     newPackDialog.editor.setTextToShowWhenEmpty ("Pack Name", Palette::textDim);
     newTagDialog.editor.setTextToShowWhenEmpty ("Tag Name", Palette::textDim);
@@ -137,6 +138,24 @@ void PresetBrowserDialog::mouseDown (const juce::MouseEvent& e)
         return;
 
     engine.getPresetManager().sendActionMessage ("hide preset browser");
+}
+
+bool PresetBrowserDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    for (auto* d : { &newPackDialog, &newTagDialog, &exportPackDialog })
+        if (d->isVisible())
+        {
+            d->fadeOut();
+            return true;
+        }
+
+    if (isVisible())
+        engine.getPresetManager().sendActionMessage ("hide preset browser");
+
+    return true;
 }
 
 bool PresetBrowserDialog::hitTest (int x, int y)

@@ -1,0 +1,119 @@
+// The preset browser over the sound-design page of an editor drawn through OpenGL (Mesa's
+// software renderer under Xvfb), with the factory packs installed, grabbed from the X screen at
+// the smallest zoom, at zoom 1 and at the largest zoom the display allows. The pictures go to
+// <build>/browser-shots/opengl; each is checked for what must be on it and for nothing of the
+// page beneath showing through the browser's box.
+
+#include "EditorTestSupport.h"
+#include "ScreenGrab.h"
+
+#include "core/Colours.h"
+#include "library/ContentFolder.h"
+#include "library/InstallFolder.h"
+#include "library/factory/FactoryInstaller.h"
+#include "support/TestSupport.h"
+#include "ui/browser/PresetBrowserDialog.h"
+#include "ui/browser/PresetButton.h"
+#include "ui/editor/PluginEditor.h"
+
+using namespace orvelle::edtest;
+
+namespace
+{
+class BrowserShots : public EditorSuite
+{
+public:
+    static void SetUpTestSuite()
+    {
+        // The packs, presets and palettes a first start installs (no rendered samples needed).
+        const auto result = brc::factory::FactoryInstaller::install (brc::InstallFolder::get(), juce::File());
+        ASSERT_TRUE (result.error.isEmpty()) << result.error;
+        EditorSuite::SetUpTestSuite();
+    }
+
+protected:
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows)
+    {
+        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
+        const auto area = editor().getScreenBounds();
+        juce::Image image;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            editor().repaint();
+            orvelle::test::flushMessages();
+            image = grabScreen (area);
+            return image.isValid() && shows (image);
+        })) << name;
+
+        const auto file = juce::File (ORVELLE_BROWSER_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
+        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
+        return image;
+    }
+
+    juce::Rectangle<int> areaOf (juce::Component& c) { return editor().getLocalArea (&c, c.getLocalBounds()); }
+};
+
+/** Pixels of the area that differ from the colour by more than the tolerance (every pixel). */
+int countAway (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int n = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = image.getPixelAt (x, y);
+            n += (std::abs (p.getRed() - colour.getRed()) > tolerance || std::abs (p.getGreen() - colour.getGreen()) > tolerance
+                  || std::abs (p.getBlue() - colour.getBlue()) > tolerance) ? 1 : 0;
+        }
+
+    return n;
+}
+} // namespace
+
+TEST_F (BrowserShots, TheBrowserOverTheSoundPageAtTheSmallestOneAndTheLargestZoom)
+{
+    brc::PluginEditor::setOpenGLAllowed (true);
+    auto& ed = openEditor();
+    ASSERT_TRUE (ed.isOpenGLEnabled());
+    ed.addToDesktop (0);
+    ed.setTopLeftPosition (0, 0);
+    ed.setVisible (true);
+    window().setPanel (brc::PanelID::soundDesign);
+
+    auto& presets = engine().getPresetManager();
+    ASSERT_GT (presets.getNumFilteredPresets(), 12); // more rows than the list shows at once
+
+    auto& button = window().getTopBar()->presetButton;
+    button.triggerClick();
+    auto* browser = window().getPresetBrowser();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return browser->isShowing() && browser->getAlpha() >= 1.0f; }));
+
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+
+    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    {
+        SCOPED_TRACE (label);
+        ed.setZoom (zoom);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ed.getWidth() == (int) (zoom * 1520.0f); }));
+        auto& list = browser->contentBrowser.list;
+        const auto listArea = areaOf (list);
+        const auto box = editor().getLocalArea (browser, browser->getBox());
+
+        // The list has more rows than room: its bar shows.
+        EXPECT_TRUE (list.getVerticalScrollBar().isVisible());
+
+        const auto shot = shoot ("preset-browser-zoom-" + juce::String (label),
+                                 [&] (const juce::Image& i) { return distinctColours (i, listArea) > 40; });
+
+        // Between the navigation and the packs panel nothing of the page beneath: the strip at
+        // the box's left edge, below its rounded corners, is the browser's own dark.
+        const int corner = (int) std::ceil (16.0f * zoom) + 2;
+        const auto leftEdge = juce::Rectangle<int> (box.getX(), box.getY() + corner, juce::jmax (2, (int) (4 * zoom)),
+                                                    box.getHeight() - 2 * corner);
+        EXPECT_LT (countAway (shot, leftEdge, brc::Palette::background, 24), leftEdge.getHeight() / 20);
+    }
+
+    ed.setZoom (1.0f);
+    button.triggerClick();
+}
