@@ -271,7 +271,10 @@ void PackContentBrowser::resized()
     y += descriptionHeight + 8.0f;
     statsRect = { textX, y, textW, 24.0f };
 
-    circleRect = juce::Rectangle<float> (180.0f, 180.0f).withPosition (headerRect.getX(), headerRect.getY());
+    // The picture keeps within the header: when the tag cloud needs more lines the header is
+    // shorter than 180 pixels, and a full circle would run under the tags.
+    const float side = juce::jmin (180.0f, headerRect.getHeight());
+    circleRect = juce::Rectangle<float> (side, side).withPosition (headerRect.getX() + (180.0f - side) / 2.0f, headerRect.getY());
 
     juce::FlexBox stats;
     stats.flexDirection = juce::FlexBox::Direction::row;
@@ -364,7 +367,8 @@ void PackContentBrowser::paint (juce::Graphics& g)
             g.fillEllipse (circleRect);
 
             if (libraryIcon != nullptr && *libraryIcon)
-                libraryIcon->get()->drawWithin (g, circleRect.reduced (38.0f), juce::RectanglePlacement::fillDestination, 1.0f);
+                libraryIcon->get()->drawWithin (g, circleRect.reduced (38.0f * circleRect.getWidth() / 180.0f),
+                                                juce::RectanglePlacement::fillDestination, 1.0f);
         }
     }
 

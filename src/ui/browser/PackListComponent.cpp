@@ -3,6 +3,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "ui/sampler/DialogHelpers.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -25,6 +26,7 @@ PackListComponent::PackListComponent (Engine& e, PresetPack::Ptr p) : engine (e)
             ed->setColour (juce::TextEditor::backgroundColourId, Palette::control);
             ed->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
             ed->setColour (juce::CaretComponent::caretColourId, Palette::text);
+            styleTextEditor (*ed);
             ed->applyFontToAllText (getFont (23));
             ed->setJustification (juce::Justification::centred);
         }
@@ -144,6 +146,7 @@ void PackListComponent::mouseEnter (const juce::MouseEvent&)
     }
     else
     {
+        // A fade out still running turns round: the pointer is over the row again.
         hoverAnimation.rising = true;
         startAnimationTimer (50);
     }
@@ -156,7 +159,8 @@ void PackListComponent::mouseExit (const juce::MouseEvent&)
     if (isMouseOver (true))
         return;
 
-    hoverAnimation.rising = false;
+    // The fade out starts from the full highlight.
+    hoverAnimation.restart (false);
     startAnimationTimer (50);
     hovered = false;
 }

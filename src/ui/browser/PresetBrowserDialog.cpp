@@ -187,6 +187,14 @@ void PresetBrowserDialog::paint (juce::Graphics& g)
     if (auto pack = engine.getPresetManager().getCurrentPack())
         colour = pack->getBackgroundColour();
 
+    // The box is opaque: the page beneath may not have faded out (the main window fades only
+    // its keyboard panel), and a pack without a colour would let it show between the sides.
+    if (! colour.isOpaque())
+    {
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle (box.toFloat(), 16.0f);
+    }
+
     g.setColour (colour);
     g.fillRoundedRectangle (box.toFloat(), 16.0f);
     g.setColour (Palette::background.withAlpha (0.2f));

@@ -10,6 +10,7 @@
 #include "core/Colours.h"
 #include "library/ContentFolder.h"
 #include "library/InstallFolder.h"
+#include "library/factory/FactoryContent.h"
 #include "library/factory/FactoryInstaller.h"
 #include "support/TestSupport.h"
 #include "ui/browser/PresetBrowserDialog.h"
@@ -83,6 +84,24 @@ TEST_F (BrowserShots, TheBrowserOverTheSoundPageAtTheSmallestOneAndTheLargestZoo
     auto& presets = engine().getPresetManager();
     ASSERT_GT (presets.getNumFilteredPresets(), 12); // more rows than the list shows at once
 
+    // Each factory pack's row counts the palettes in its folder of the palette library.
+    auto* browserBefore = window().getPresetBrowser();
+    ASSERT_NE (browserBefore, nullptr);
+    const auto chordsFolder = brc::InstallFolder::get().getChildFile ("Chords");
+
+    for (const auto& look : brc::factory::packLooks())
+    {
+        auto* row = browserBefore->packsPanel.packList.findRow (look.title);
+        ASSERT_NE (row, nullptr) << look.title;
+        const int palettes = chordsFolder.getChildFile (row->getTitle()).getNumberOfChildFiles (juce::File::findFiles, "*.palette");
+        EXPECT_GT (palettes, 0) << row->getTitle() << " " << row->chordsLabel.getText();
+        EXPECT_EQ (row->chordsLabel.getText(), juce::String (palettes) + " Chords") << row->getTitle();
+    }
+
+    // No pack chosen: the header shows "Everything".
+    for (const auto& title : presets.getSelectedPackNames())
+        presets.unselectPack (title);
+
     auto& button = window().getTopBar()->presetButton;
     button.triggerClick();
     auto* browser = window().getPresetBrowser();
@@ -103,8 +122,20 @@ TEST_F (BrowserShots, TheBrowserOverTheSoundPageAtTheSmallestOneAndTheLargestZoo
         // The list has more rows than room: its bar shows.
         EXPECT_TRUE (list.getVerticalScrollBar().isVisible());
 
-        const auto shot = shoot ("preset-browser-zoom-" + juce::String (label),
-                                 [&] (const juce::Image& i) { return distinctColours (i, listArea) > 40; });
+        // The frame on screen is of this zoom when the header's accent circle (no pack chosen:
+        // "Everything") lies where it should, below its icon, and the content browser's dark
+        // just inside the box's right edge (a frame of the zoom before may still be on screen).
+        const auto circle = browser->contentBrowser.getCircleArea();
+        const auto circlePoint = editor().getLocalPoint (&browser->contentBrowser,
+                                                         circle.getCentre().translated (0.0f, circle.getWidth() / 2.0f - 12.0f).toInt());
+        const int in = juce::roundToInt (10.0f * zoom);
+        const auto ofThisZoom = [&] (const juce::Image& i)
+        {
+            return distinctColours (i, listArea) > 40
+                   && orvelle::uitest::isNear (i.getPixelAt (circlePoint.x, circlePoint.y), brc::Palette::accent, 16)
+                   && orvelle::uitest::isNear (i.getPixelAt (box.getRight() - in, box.getCentreY()), brc::Palette::background, 12);
+        };
+        const auto shot = shoot ("preset-browser-zoom-" + juce::String (label), ofThisZoom);
 
         // Between the navigation and the packs panel nothing of the page beneath: the strip at
         // the box's left edge, below its rounded corners, is the browser's own dark.

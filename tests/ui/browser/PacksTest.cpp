@@ -221,6 +221,19 @@ TEST_F (Packs, UpdatePackImageWritesBothPicturesAndRefusesANonImage)
         EXPECT_EQ (stored.getWidth(), 40);
         EXPECT_EQ (stored.getPixelAt (3, 3).getRed(), 255);
     }
+
+    // The rows' small square: the picture's centred square at 64 pixels, on disk and, after the
+    // rescan, in the pack the rows draw.
+    const auto small = juce::ImageFileFormat::loadFrom (presetsFolder().getChildFile ("Keys/pack_square_small.png"));
+    ASSERT_TRUE (small.isValid());
+    EXPECT_EQ (small.getBounds(), juce::Rectangle<int> (64, 64));
+    EXPECT_EQ (small.getPixelAt (32, 32).getRed(), 255);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+    {
+        auto pack = presets.getPackWithName ("Keys");
+        return pack != nullptr && pack->smallSquareImage.getBounds() == juce::Rectangle<int> (64, 64)
+               && pack->smallSquareImage.getPixelAt (32, 32).getRed() == 255;
+    }));
 }
 
 TEST_F (Packs, OnlyFoldersHoldingAPackXmlAreTakenAsDropsAndOnlyTheFirstIsImported)
@@ -386,5 +399,32 @@ TEST_F (Packs, ThePacksBottomFadeShowsOnlyWhileMorePacksLieBelow)
     EXPECT_FALSE (panel.bottomFade.isVisible());
     panel.viewport.setViewPosition (0, 0);
     EXPECT_TRUE (panel.bottomFade.isVisible());
+}
+} // namespace
+
+namespace
+{
+TEST_F (Packs, ARowsHighlightRisesOnEnterFallsFromTheTopOnLeaveAndTurnsRoundOnReentry)
+{
+    auto* row = list().findRow ("Keys");
+    ASSERT_NE (row, nullptr);
+    const auto event = mouseEvent (*row, { 5.0f, 5.0f }, {});
+
+    row->mouseEnter (event);
+    EXPECT_TRUE (row->hoverAnimation.rising);
+    EXPECT_EQ (row->hoverAnimation.position, 0.0f);
+
+    // Left part-way up: the fall starts from the full highlight.
+    row->hoverAnimation.position = 0.4f;
+    row->mouseExit (event);
+    EXPECT_FALSE (row->hoverAnimation.rising);
+    EXPECT_EQ (row->hoverAnimation.position, 1.0f);
+
+    // Back over the row while it still falls: it rises again from where it is.
+    row->hoverAnimation.position = 0.6f;
+    row->mouseEnter (event);
+    EXPECT_TRUE (row->hoverAnimation.rising);
+    EXPECT_EQ (row->hoverAnimation.position, 0.6f);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return row->hoverAnimation.position == 1.0f; }));
 }
 } // namespace
