@@ -182,8 +182,8 @@ void PackContentBrowser::updateHeader()
     {
         headerMode = 0;
         auto& pack = selectedPacks.front();
-        circleImage = pack->squareImage;
-        bannerImage = pack->rectangleImage;
+        circleImage = getPackPicture (*pack, PackPicture::square);
+        bannerImage = getPackPicture (*pack, PackPicture::rectangle);
         title.setText (pack->getTitle(), juce::dontSendNotification);
         description.setText (pack->isUserPack() ? "Custom pack" : pack->getDescription(), false);
         year.setText (presets.getPackYear (pack->getTitle()), juce::dontSendNotification);
@@ -195,7 +195,7 @@ void PackContentBrowser::updateHeader()
         std::vector<juce::Image> images;
 
         for (auto& p : selectedPacks)
-            images.push_back (p->squareImage);
+            images.push_back (getPackPicture (*p, PackPicture::square));
 
         collageImage = makePackCollage (images, 300);
         title.setText ("Multiple Packs", juce::dontSendNotification);

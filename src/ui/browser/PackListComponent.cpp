@@ -53,6 +53,9 @@ PackListComponent::PackListComponent (Engine& e, PresetPack::Ptr p) : engine (e)
     dots[0].setVisible (yearLabel.getText().isNotEmpty());
     yearLabel.setVisible (yearLabel.getText().isNotEmpty());
     checkIcon = createBrowserIcon (BrowserIcon::loadedMark, Palette::accent);
+
+    if (pack != nullptr)
+        picture = getPackPicture (*pack, PackPicture::small);
     hoverAnimation.rising = false;
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -120,14 +123,14 @@ void PackListComponent::paint (juce::Graphics& g)
     g.setColour (Palette::text.withAlpha (0.1f * hoverAnimation.position));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
 
-    if (pack != nullptr && pack->smallSquareImage.isValid())
+    if (picture.isValid())
     {
         juce::Graphics::ScopedSaveState s (g);
         juce::Path circle;
         circle.addEllipse (imageRect);
         g.reduceClipRegion (circle);
         g.setColour (juce::Colours::white);
-        g.drawImage (pack->smallSquareImage, imageRect, juce::RectanglePlacement::fillDestination);
+        g.drawImage (picture, imageRect, juce::RectanglePlacement::fillDestination);
     }
 
     if (selected && checkIcon != nullptr && *checkIcon)

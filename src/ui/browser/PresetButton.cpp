@@ -150,7 +150,8 @@ void PresetButton::updateFromPreset()
     packName = displayedPreset->getPack();
     favouriteButton.setToggleState (displayedPreset->isFavorite(), juce::dontSendNotification);
 
-    const auto small = presets.getCurrentPackSmallImage();
+    const auto currentPack = presets.getCurrentPack();
+    const auto small = currentPack != nullptr ? getPackPicture (*currentPack, PackPicture::small) : juce::Image();
 
     if (small != sourceImage)
     {
