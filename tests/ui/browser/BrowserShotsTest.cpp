@@ -5,6 +5,7 @@
 // page beneath showing through the browser's box.
 
 #include "EditorTestSupport.h"
+#include "browser/BrowserFixture.h"
 #include "ScreenGrab.h"
 
 #include "core/Colours.h"
@@ -145,6 +146,22 @@ TEST_F (BrowserShots, TheBrowserOverTheSoundPageAtTheSmallestOneAndTheLargestZoo
         EXPECT_LT (countAway (shot, leftEdge, brc::Palette::background, 24), leftEdge.getHeight() / 20);
     }
 
+    // One pack chosen: its banner and its round picture instead of the accent circle.
     ed.setZoom (1.0f);
+    auto* starter = browser->packsPanel.packList.findRow (brc::factory::packLooks().front().title);
+    ASSERT_NE (starter, nullptr);
+    browser->packsPanel.packList.mouseDown (orvelle::browsertest::mouseEvent (starter->nameLabel, { 5.0f, 5.0f },
+                                                                              juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return browser->contentBrowser.title.getText() == brc::factory::packLooks().front().title; }));
+    const auto circle = browser->contentBrowser.getCircleArea();
+    const auto circlePoint = editor().getLocalPoint (&browser->contentBrowser, circle.getCentre().toInt());
+    const auto listArea = areaOf (browser->contentBrowser.list);
+    shoot ("preset-browser-one-pack-zoom-1", [&] (const juce::Image& i)
+    {
+        return distinctColours (i, listArea) > 40
+               && ! orvelle::uitest::isNear (i.getPixelAt (circlePoint.x, circlePoint.y), brc::Palette::accent, 40);
+    });
+
+    brc::PackListComponent::setSelected (*starter, false);
     button.triggerClick();
 }
