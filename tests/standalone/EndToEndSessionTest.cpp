@@ -607,8 +607,56 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         EXPECT_GT (imageDifference (rowBefore, s.settledLook (glass[0].bounds)), 1.0) << "the loaded row is marked";
         screenshot (s, "02-browser");
 
+        // The preset button's arrows step through the list with the browser left open, and say
+        // so in the help bar; the one on the right is "next".
+        {
+            const auto presetButton = s.waitFor (ofClass ("brc::PresetButton"));
+            ASSERT_TRUE (presetButton.has_value());
+            // Its small buttons from left to right: the star, "...", previous, next.
+            std::vector<Node> small;
+
+            for (const auto& n : Session::findAll (s.layout(), ofClass ("brc::RoundedButton")))
+                if (presetButton->bounds.contains (n.bounds))
+                    small.push_back (n);
+
+            std::sort (small.begin(), small.end(), [] (const Node& a, const Node& b) { return a.bounds.getX() < b.bounds.getX(); });
+            ASSERT_EQ (small.size(), 4u);
+            const std::optional<Node> previous = small[2], next = small[3];
+            ASSERT_TRUE (next && previous && next->bounds != previous->bounds);
+            EXPECT_TRUE (s.helpShows (next->centre(), "Load the next preset"));
+            ASSERT_TRUE (Session::click (next->centre()));
+            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")) == std::nullopt
+                                                                   && s.find (ofClass ("brc::PresetButton")).has_value(); }))
+                << "the next arrow loads the next preset";
+            EXPECT_TRUE (s.find (named ("PresetBrowserDialog")).has_value()) << "the browser stays open";
+            EXPECT_TRUE (s.helpShows (previous->centre(), "Load the previous preset"));
+
+            // Glass Keys again, from its row.
+            const auto again = s.waitFor (ofClassWithText ("brc::PresetListBoxComponent", "Glass Keys"));
+            ASSERT_TRUE (again.has_value());
+            ASSERT_TRUE (Session::click ({ again->bounds.getX() + again->bounds.getWidth() / 4, again->bounds.getCentreY() }));
+            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }));
+        }
+
         ASSERT_TRUE (Session::click (onName, 2));
         EXPECT_TRUE (s.waitForGone (named ("PresetBrowserDialog")));
+
+        // Opened again once the closing fades have ended, Escape closes it.
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            const auto now = s.layout();
+            return ! now.empty() && std::none_of (now.begin(), now.end(), [] (const Node& n) { return n.moving; });
+        }));
+        ASSERT_TRUE (Session::click (button->centre()));
+        ASSERT_TRUE (s.waitFor (named ("PresetBrowserDialog")).has_value());
+        EXPECT_TRUE (s.focus());
+        // The list takes the focus a moment after the browser shows; until then the key is
+        // another component's, so it is pressed again until the browser has gone.
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            runXdotool ({ "key", "Escape" });
+            return ! s.find (named ("PresetBrowserDialog")).has_value();
+        })) << "Escape closes the browser";
     }
 
     //==========================================================================

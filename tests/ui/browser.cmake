@@ -12,6 +12,8 @@ orvelle_add_test(ui_browser
         ${CMAKE_CURRENT_LIST_DIR}/browser/PresetButtonTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/browser/BrowserInEditorTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/browser/BrowserShotsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
     DEFINITIONS
         ORVELLE_BROWSER_SHOTS_DIR="${CMAKE_BINARY_DIR}/browser-shots")

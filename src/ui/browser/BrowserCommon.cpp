@@ -260,3 +260,65 @@ void setNoticeFunction (NoticeFunction function)
     noticeFunction() = std::move (function);
 }
 } // namespace brc
+
+#include "BinaryData.h"
+#include "library/factory/FactoryArt.h"
+
+namespace brc
+{
+bool isDefaultPackPicture (const juce::Image& image)
+{
+    const auto fallback = juce::ImageCache::getFromMemory (BinaryData::preset_pack_default_image_png,
+                                                           BinaryData::preset_pack_default_image_pngSize);
+
+    if (! image.isValid() || image == fallback)
+        return image.isValid();
+
+    // The cache may have let its copy go and loaded the picture again: compare what it shows.
+    if (image.getBounds() != fallback.getBounds())
+        return false;
+
+    for (const auto& p : { juce::Point<int> (1, 1), fallback.getBounds().getCentre(), { fallback.getWidth() / 3, fallback.getHeight() / 4 },
+                           { fallback.getWidth() - 2, fallback.getHeight() - 2 } })
+        if (image.getPixelAt (p.x, p.y) != fallback.getPixelAt (p.x, p.y))
+            return false;
+
+    return true;
+}
+
+juce::Image getPackPicture (const PresetPack& pack, PackPicture kind)
+{
+    const auto& own = kind == PackPicture::square ? pack.squareImage : kind == PackPicture::rectangle ? pack.rectangleImage
+                                                                                                      : pack.smallSquareImage;
+
+    if (own.isValid() && ! isDefaultPackPicture (own))
+        return own;
+
+    const auto title = pack.getTitle();
+    const juce::Point<int> size = kind == PackPicture::square ? juce::Point<int> (256, 256)
+                                  : kind == PackPicture::rectangle ? juce::Point<int> (576, 256)
+                                                                   : juce::Point<int> (64, 64);
+    auto background = pack.getBackgroundColour(), foreground = pack.getForegroundColour();
+
+    // Colours from the title where the pack names none: a hue of its own, dark behind light rings.
+    const float hue = (float) ((juce::uint64) title.hashCode64() % 360u) / 360.0f;
+
+    if (background.isTransparent())
+        background = juce::Colour::fromHSV (hue, 0.55f, 0.28f, 1.0f);
+
+    if (foreground.isTransparent())
+        foreground = juce::Colour::fromHSV (std::fmod (hue + 0.06f, 1.0f), 0.35f, 0.95f, 1.0f);
+
+    const auto accent = juce::Colour::fromHSV (hue, 0.7f, 0.85f, 1.0f);
+    const auto key = title + "/" + juce::String ((int) kind) + "/" + background.toString() + foreground.toString();
+
+    static std::map<juce::String, juce::Image> drawn;
+
+    if (auto found = drawn.find (key); found != drawn.end())
+        return found->second;
+
+    auto picture = factory::drawPackPicture ({ title, {}, background, foreground, accent }, size);
+    drawn[key] = picture;
+    return picture;
+}
+} // namespace brc

@@ -123,3 +123,25 @@ using NoticeFunction = std::function<void (int iconType, const juce::String& tit
 void showBrowserNotice (juce::Component& component, int iconType, const juce::String& title, const juce::String& text);
 void setNoticeFunction (NoticeFunction function);
 } // namespace brc
+
+#include "library/packs/PresetPack.h"
+
+namespace brc
+{
+/** The pack pictures the browser and the preset button draw. */
+enum class PackPicture
+{
+    square,     // "pack_square"
+    rectangle,  // "pack_rectangle"
+    small       // "pack_square_small"
+};
+
+/** The pack's picture of that kind. A pack without a picture of its own (the library gives it
+    the embedded default) gets one drawn from its title, in its colours when it has them, else in
+    colours taken from the title: each such pack looks like itself, not like every other.
+    Drawn pictures are kept per title and kind. Message thread. */
+juce::Image getPackPicture (const PresetPack& pack, PackPicture kind);
+
+/** True when the image is the library's embedded default pack picture. */
+bool isDefaultPackPicture (const juce::Image& image);
+} // namespace brc

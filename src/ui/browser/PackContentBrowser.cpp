@@ -65,7 +65,7 @@ PackContentBrowser::PackContentBrowser (Engine& e) :
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
     list.setOutlineThickness (0);
     list.setMultipleSelectionEnabled (false);
-    list.getViewport()->setScrollBarsShown (false, false, true, false);
+    list.getViewport()->setScrollBarsShown (true, false, true, false);
     list.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, juce::Colours::white.withAlpha (0.2f));
     list.getVerticalScrollBar().addListener (this);
 
@@ -182,8 +182,8 @@ void PackContentBrowser::updateHeader()
     {
         headerMode = 0;
         auto& pack = selectedPacks.front();
-        circleImage = pack->squareImage;
-        bannerImage = pack->rectangleImage;
+        circleImage = getPackPicture (*pack, PackPicture::square);
+        bannerImage = getPackPicture (*pack, PackPicture::rectangle);
         title.setText (pack->getTitle(), juce::dontSendNotification);
         description.setText (pack->isUserPack() ? "Custom pack" : pack->getDescription(), false);
         year.setText (presets.getPackYear (pack->getTitle()), juce::dontSendNotification);
@@ -195,7 +195,7 @@ void PackContentBrowser::updateHeader()
         std::vector<juce::Image> images;
 
         for (auto& p : selectedPacks)
-            images.push_back (p->squareImage);
+            images.push_back (getPackPicture (*p, PackPicture::square));
 
         collageImage = makePackCollage (images, 300);
         title.setText ("Multiple Packs", juce::dontSendNotification);
@@ -271,7 +271,10 @@ void PackContentBrowser::resized()
     y += descriptionHeight + 8.0f;
     statsRect = { textX, y, textW, 24.0f };
 
-    circleRect = juce::Rectangle<float> (180.0f, 180.0f).withPosition (headerRect.getX(), headerRect.getY());
+    // The picture keeps within the header: when the tag cloud needs more lines the header is
+    // shorter than 180 pixels, and a full circle would run under the tags.
+    const float side = juce::jmin (180.0f, headerRect.getHeight());
+    circleRect = juce::Rectangle<float> (side, side).withPosition (headerRect.getX() + (180.0f - side) / 2.0f, headerRect.getY());
 
     juce::FlexBox stats;
     stats.flexDirection = juce::FlexBox::Direction::row;
@@ -364,7 +367,8 @@ void PackContentBrowser::paint (juce::Graphics& g)
             g.fillEllipse (circleRect);
 
             if (libraryIcon != nullptr && *libraryIcon)
-                libraryIcon->get()->drawWithin (g, circleRect.reduced (38.0f), juce::RectanglePlacement::fillDestination, 1.0f);
+                libraryIcon->get()->drawWithin (g, circleRect.reduced (38.0f * circleRect.getWidth() / 180.0f),
+                                                juce::RectanglePlacement::fillDestination, 1.0f);
         }
     }
 

@@ -60,6 +60,9 @@ public:
     GradientComponent bottomFade;
     std::array<SeparationDot, 3> dots;
 
+    /** Where the header's round picture goes. */
+    juce::Rectangle<float> getCircleArea() const noexcept { return circleRect; }
+
 private:
     void updateListContent();
 

@@ -268,7 +268,15 @@ bool PackList::updatePackImage (PresetPack::Ptr pack, const juce::File& file)
     if (folder == juce::File())
         return false;
 
-    for (const char* name : { "pack_square.png", "pack_rectangle.png" })
+    // The small square the rows and the preset button show is written too (64 pixels, the
+    // centred square of the picture), or the rows would keep the old picture after the rescan.
+    const int side = juce::jmin (image.getWidth(), image.getHeight());
+    const auto small = image.getClippedImage ({ (image.getWidth() - side) / 2, (image.getHeight() - side) / 2, side, side })
+                           .rescaled (64, 64, juce::Graphics::highResamplingQuality);
+
+    for (const auto& [name, picture] : { std::pair<const char*, juce::Image> { "pack_square.png", image },
+                                         std::pair<const char*, juce::Image> { "pack_rectangle.png", image },
+                                         std::pair<const char*, juce::Image> { "pack_square_small.png", small } })
     {
         const auto target = folder.getChildFile (name);
         juce::TemporaryFile temp (target);
@@ -281,7 +289,7 @@ bool PackList::updatePackImage (PresetPack::Ptr pack, const juce::File& file)
 
             juce::PNGImageFormat png;
 
-            if (! png.writeImageToStream (image, out))
+            if (! png.writeImageToStream (picture, out))
                 continue;
         }
 
@@ -290,6 +298,7 @@ bool PackList::updatePackImage (PresetPack::Ptr pack, const juce::File& file)
 
     pack->squareImage = image;
     pack->rectangleImage = image;
+    pack->smallSquareImage = small;
     return true;
 }
 } // namespace brc

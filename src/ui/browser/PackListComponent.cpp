@@ -3,6 +3,7 @@
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "ui/sampler/DialogHelpers.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -25,6 +26,7 @@ PackListComponent::PackListComponent (Engine& e, PresetPack::Ptr p) : engine (e)
             ed->setColour (juce::TextEditor::backgroundColourId, Palette::control);
             ed->setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
             ed->setColour (juce::CaretComponent::caretColourId, Palette::text);
+            styleTextEditor (*ed);
             ed->applyFontToAllText (getFont (23));
             ed->setJustification (juce::Justification::centred);
         }
@@ -51,6 +53,9 @@ PackListComponent::PackListComponent (Engine& e, PresetPack::Ptr p) : engine (e)
     dots[0].setVisible (yearLabel.getText().isNotEmpty());
     yearLabel.setVisible (yearLabel.getText().isNotEmpty());
     checkIcon = createBrowserIcon (BrowserIcon::loadedMark, Palette::accent);
+
+    if (pack != nullptr)
+        picture = getPackPicture (*pack, PackPicture::small);
     hoverAnimation.rising = false;
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
@@ -118,14 +123,14 @@ void PackListComponent::paint (juce::Graphics& g)
     g.setColour (Palette::text.withAlpha (0.1f * hoverAnimation.position));
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
 
-    if (pack != nullptr && pack->smallSquareImage.isValid())
+    if (picture.isValid())
     {
         juce::Graphics::ScopedSaveState s (g);
         juce::Path circle;
         circle.addEllipse (imageRect);
         g.reduceClipRegion (circle);
         g.setColour (juce::Colours::white);
-        g.drawImage (pack->smallSquareImage, imageRect, juce::RectanglePlacement::fillDestination);
+        g.drawImage (picture, imageRect, juce::RectanglePlacement::fillDestination);
     }
 
     if (selected && checkIcon != nullptr && *checkIcon)
@@ -144,6 +149,7 @@ void PackListComponent::mouseEnter (const juce::MouseEvent&)
     }
     else
     {
+        // A fade out still running turns round: the pointer is over the row again.
         hoverAnimation.rising = true;
         startAnimationTimer (50);
     }
@@ -156,7 +162,8 @@ void PackListComponent::mouseExit (const juce::MouseEvent&)
     if (isMouseOver (true))
         return;
 
-    hoverAnimation.rising = false;
+    // The fade out starts from the full highlight.
+    hoverAnimation.restart (false);
     startAnimationTimer (50);
     hovered = false;
 }

@@ -45,6 +45,9 @@ public:
     juce::Label nameLabel, yearLabel, soundsLabel, chordsLabel;
     std::array<SeparationDot, 2> dots;
     AnimatedValue hoverAnimation;
+
+    /** The small square picture the row shows (the pack's own, or one drawn for it). */
+    juce::Image picture;
     juce::Rectangle<float> imageRect, infoRect, iconRect;
 
 private:

@@ -15,6 +15,7 @@ PacksPanel::PacksPanel (Engine& e) :
     allButton (e, "PresetBrowser::PackList::ViewAllPacks"),
     bottomFade (Palette::background, createBrowserIcon (BrowserIcon::caretDown, Palette::textDim))
 {
+    viewport.setName ("SIDE");
     viewport.setViewedComponent (&packList, false);
     viewport.setScrollBarsShown (false, false, true, false);
     viewport.getVerticalScrollBar().addListener (this);

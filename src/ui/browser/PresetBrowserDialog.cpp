@@ -17,6 +17,7 @@ PresetBrowserDialog::PresetBrowserDialog (Engine& e) :
 {
     setComponentID ("PresetBrowserDialog");
     setName ("PresetBrowserDialog");
+    setWantsKeyboardFocus (true);
 
     newPackDialog.editor.setTextToShowWhenEmpty ("Pack Name", Palette::textDim);
     newTagDialog.editor.setTextToShowWhenEmpty ("Tag Name", Palette::textDim);
@@ -139,6 +140,24 @@ void PresetBrowserDialog::mouseDown (const juce::MouseEvent& e)
     engine.getPresetManager().sendActionMessage ("hide preset browser");
 }
 
+bool PresetBrowserDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    for (auto* d : { &newPackDialog, &newTagDialog, &exportPackDialog })
+        if (d->isVisible())
+        {
+            d->fadeOut();
+            return true;
+        }
+
+    if (isVisible())
+        engine.getPresetManager().sendActionMessage ("hide preset browser");
+
+    return true;
+}
+
 bool PresetBrowserDialog::hitTest (int x, int y)
 {
     for (auto* d : { &newPackDialog, &newTagDialog, &exportPackDialog })
@@ -167,6 +186,14 @@ void PresetBrowserDialog::paint (juce::Graphics& g)
 
     if (auto pack = engine.getPresetManager().getCurrentPack())
         colour = pack->getBackgroundColour();
+
+    // The box is opaque: the page beneath may not have faded out (the main window fades only
+    // its keyboard panel), and a pack without a colour would let it show between the sides.
+    if (! colour.isOpaque())
+    {
+        g.setColour (Palette::background);
+        g.fillRoundedRectangle (box.toFloat(), 16.0f);
+    }
 
     g.setColour (colour);
     g.fillRoundedRectangle (box.toFloat(), 16.0f);

@@ -30,6 +30,10 @@ public:
     void actionListenerCallback (const juce::String&) override;
     void mouseDown (const juce::MouseEvent&) override;
 
+    /** Escape closes an open naming dialog, else the browser (keys reach here from the list,
+        which holds the focus while the browser is shown). */
+    bool keyPressed (const juce::KeyPress&) override;
+
     /** Only the box (or, while a naming dialog is open, everything) takes presses: the top bar,
         the navigation and the help bar stay reachable, and a press on them closes the browser. */
     bool hitTest (int x, int y) override;

@@ -1,5 +1,7 @@
 #include "ui/browser/PresetButton.h"
 
+#include "BinaryData.h"
+
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
@@ -74,6 +76,8 @@ PresetButton::PresetButton (Engine& e) :
     setTriggeredOnMouseDown (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     backgroundHover.rising = nameHover.rising = false;
+    image = defaultImage();
+    pointerPlace = [this] { return whereIsPointer(); };
 
     starOn = createBrowserDrawable (BrowserIcon::starFilled);
     starOff = createBrowserDrawable (BrowserIcon::starOutline);
@@ -92,6 +96,13 @@ PresetButton::PresetButton (Engine& e) :
         b->addMouseListener (this, false);
         addAndMakeVisible (*b);
     }
+
+    // Each small button speaks for itself in the help bar (the big button's own text is about
+    // opening the browser, which they do not do).
+    favouriteButton.helpText = favouriteHelp;
+    menuButton.helpText = menuHelp;
+    previousButton.helpText = previousHelp;
+    nextButton.helpText = nextHelp;
 
     favouriteButton.secondColour = Palette::accent;
     favouriteButton.onContentColour = Palette::accent;
@@ -139,12 +150,14 @@ void PresetButton::updateFromPreset()
     packName = displayedPreset->getPack();
     favouriteButton.setToggleState (displayedPreset->isFavorite(), juce::dontSendNotification);
 
-    const auto small = presets.getCurrentPackSmallImage();
+    const auto currentPack = presets.getCurrentPack();
+    const auto small = currentPack != nullptr ? getPackPicture (*currentPack, PackPicture::small) : juce::Image();
 
     if (small != sourceImage)
     {
         sourceImage = small;
 
+        // A pack without a picture keeps the default one.
         if (small.isValid())
         {
             const int side = juce::jmin (small.getWidth(), small.getHeight());
@@ -152,7 +165,7 @@ void PresetButton::updateFromPreset()
         }
         else
         {
-            image = {};
+            image = defaultImage();
         }
     }
 
@@ -342,16 +355,8 @@ void PresetButton::paintButton (juce::Graphics& g, bool, bool down)
         juce::Graphics::ScopedSaveState s (g);
         g.reduceClipRegion (imageClip);
 
-        if (image.isValid())
-        {
-            g.setColour (juce::Colours::white);
-            g.drawImage (image, imageRect, juce::RectanglePlacement::fillDestination);
-        }
-        else
-        {
-            g.setColour (Palette::control);
-            g.fillRect (imageRect);
-        }
+        g.setColour (juce::Colours::white);
+        g.drawImage (image, imageRect, juce::RectanglePlacement::fillDestination);
     }
 
     const auto nameColour = down       ? Palette::accent.brighter (0.4f)
@@ -375,35 +380,105 @@ bool PresetButton::isOverChildButton() const
     return false;
 }
 
-void PresetButton::mouseEnter (const juce::MouseEvent& e)
+juce::Image PresetButton::defaultImage()
 {
-    showHelpTextFor (*this, helpText);
-
-    if (backgroundHover.position == 0.0f && ! backgroundHover.rising && isMouseOver (true))
-        backgroundHover.restart (true);
-
-    const bool overSelf = e.eventComponent == this && ! isOverChildButton();
-
-    if (overSelf && nameHover.position == 0.0f && ! nameHover.rising)
-        nameHover.restart (true);
-    else if (! overSelf && nameHover.position > 0.0f)
-        nameHover.rising = false;
-
-    restartTimer();
+    return juce::ImageCache::getFromMemory (BinaryData::pack_rectangle_default_png, BinaryData::pack_rectangle_default_pngSize);
 }
 
-void PresetButton::mouseExit (const juce::MouseEvent&)
+PresetButton::Pointer PresetButton::whereIsPointer() const
 {
-    hideHelpTextFor (*this, helpText);
+    if (isMouseOver (false))
+        return Pointer::overButton;
 
-    if (! isMouseOver (true))
+    return isOverChildButton() ? Pointer::overChild : Pointer::away;
+}
+
+void PresetButton::mouseDown (const juce::MouseEvent& e)
+{
+    // The small buttons' presses reach this button too (it listens to them for the hover); they
+    // are theirs alone and must not toggle the browser.
+    if (e.eventComponent == this)
+        juce::Button::mouseDown (e);
+}
+
+void PresetButton::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this)
+        juce::Button::mouseUp (e);
+}
+
+void PresetButton::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this)
+        juce::Button::mouseDrag (e);
+}
+
+void PresetButton::mouseEnter (const juce::MouseEvent& e)
+{
+    // The small buttons show their own help texts.
+    if (e.eventComponent == this)
+        showHelpTextFor (*this, helpText);
+
+    const auto place = pointerPlace();
+
+    if (backgroundHover.position == 0.0f && ! backgroundHover.rising && place != Pointer::away)
     {
-        backgroundHover.position = backgroundHover.position > 0.0f ? backgroundHover.position : 0.0f;
-        backgroundHover.rising = false;
+        backgroundHover.restart (true);
+        restartTimer();
     }
 
-    // Leaving the free area (onto a small button, or away) fades the name back.
-    nameHover.rising = false;
+    postHoverUpdate();
+
+    if (nameHover.position == 0.0f && ! nameHover.rising && place == Pointer::overButton)
+    {
+        nameHover.restart (true);
+        restartTimer();
+    }
+}
+
+void PresetButton::mouseExit (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this)
+        hideHelpTextFor (*this, helpText);
+
+    const auto place = pointerPlace();
+
+    if (place == Pointer::away)
+    {
+        backgroundHover.restart (false);
+        restartTimer();
+    }
+
+    postHoverUpdate();
+
+    if (place != Pointer::overButton)
+    {
+        nameHover.restart (false);
+        restartTimer();
+    }
+}
+
+void PresetButton::postHoverUpdate()
+{
+    // Between an exit and the next enter the pointer belongs to neither component; the update
+    // after both events sees where it went.
+    juce::Component::SafePointer<PresetButton> self (this);
+    juce::MessageManager::callAsync ([self]
+    {
+        if (self != nullptr)
+            self->updateHoverFromPointer();
+    });
+}
+
+void PresetButton::updateHoverFromPointer()
+{
+    const auto place = pointerPlace();
+
+    if (place == Pointer::overButton)
+        nameHover.restart (true);
+    else
+        nameHover.restart (false);
+
     restartTimer();
 }
 

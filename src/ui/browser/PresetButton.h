@@ -67,6 +67,9 @@ public:
     void resized() override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
     void advanceAnimation() override;
     void actionListenerCallback (const juce::String&) override;
     void presetStateChanged (juce::ValueTree&) override;
@@ -79,6 +82,19 @@ public:
     /** Opens a folder in the system's file browser; tests replace it. */
     std::function<void (const juce::File&)> revealFolder;
 
+    /** Where the pointer is: over nothing of the button, over its free area, or over one of its
+        four small buttons. The default asks the mouse; tests replace it. */
+    enum class Pointer { away, overButton, overChild };
+    std::function<Pointer()> pointerPlace;
+
+    /** The hover update that runs just after each enter and exit, once the pointer has
+        settled on its new component (public for tests). */
+    void updateHoverFromPointer();
+
+    /** The picture shown before any preset has given one. */
+    static juce::Image defaultImage();
+    const juce::Image& getImage() const noexcept { return image; }
+
     Engine& engine;
     AnimatedValue backgroundHover, nameHover;
     RoundedButton favouriteButton, menuButton, previousButton, nextButton;
@@ -87,9 +103,15 @@ public:
     juce::Path imageClip;
 
     static const juce::String helpText;
+    static constexpr const char* favouriteHelp = "Mark the loaded preset as a favourite";
+    static constexpr const char* menuHelp = "Save, start a new preset or open the pack folder";
+    static constexpr const char* previousHelp = "Load the previous preset";
+    static constexpr const char* nextHelp = "Load the next preset";
 
 private:
     bool isOverChildButton() const;
+    Pointer whereIsPointer() const;
+    void postHoverUpdate();
     int indexOfLoadedPreset() const;
     void restartTimer() { startAnimationTimer (50); }
 

@@ -3,6 +3,7 @@
 #include "core/Engine.h"
 #include "library/PresetManager.h"
 #include "library/previews/AudioPreviewManager.h"
+#include "ui/browser/BrowserCommon.h"
 #include "ui/browser/PresetListBoxComponent.h"
 
 namespace brc
@@ -39,7 +40,7 @@ juce::Component* PresetListBoxModel::refreshComponentForRow (int row, bool isRow
     if (pack == nullptr)
         return component;
 
-    component->update (preset, pack->smallSquareImage, isRowSelected, previewPlaying, row + 1);
+    component->update (preset, getPackPicture (*pack, PackPicture::small), isRowSelected, previewPlaying, row + 1);
     return component;
 }
 

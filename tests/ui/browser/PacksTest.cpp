@@ -221,6 +221,19 @@ TEST_F (Packs, UpdatePackImageWritesBothPicturesAndRefusesANonImage)
         EXPECT_EQ (stored.getWidth(), 40);
         EXPECT_EQ (stored.getPixelAt (3, 3).getRed(), 255);
     }
+
+    // The rows' small square: the picture's centred square at 64 pixels, on disk and, after the
+    // rescan, in the pack the rows draw.
+    const auto small = juce::ImageFileFormat::loadFrom (presetsFolder().getChildFile ("Keys/pack_square_small.png"));
+    ASSERT_TRUE (small.isValid());
+    EXPECT_EQ (small.getBounds(), juce::Rectangle<int> (64, 64));
+    EXPECT_EQ (small.getPixelAt (32, 32).getRed(), 255);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+    {
+        auto pack = presets.getPackWithName ("Keys");
+        return pack != nullptr && pack->smallSquareImage.getBounds() == juce::Rectangle<int> (64, 64)
+               && pack->smallSquareImage.getPixelAt (32, 32).getRed() == 255;
+    }));
 }
 
 TEST_F (Packs, OnlyFoldersHoldingAPackXmlAreTakenAsDropsAndOnlyTheFirstIsImported)
@@ -386,5 +399,87 @@ TEST_F (Packs, ThePacksBottomFadeShowsOnlyWhileMorePacksLieBelow)
     EXPECT_FALSE (panel.bottomFade.isVisible());
     panel.viewport.setViewPosition (0, 0);
     EXPECT_TRUE (panel.bottomFade.isVisible());
+}
+} // namespace
+
+namespace
+{
+TEST_F (Packs, ARowsHighlightRisesOnEnterFallsFromTheTopOnLeaveAndTurnsRoundOnReentry)
+{
+    auto* row = list().findRow ("Keys");
+    ASSERT_NE (row, nullptr);
+    const auto event = mouseEvent (*row, { 5.0f, 5.0f }, {});
+
+    row->mouseEnter (event);
+    EXPECT_TRUE (row->hoverAnimation.rising);
+    EXPECT_EQ (row->hoverAnimation.position, 0.0f);
+
+    // Left part-way up: the fall starts from the full highlight.
+    row->hoverAnimation.position = 0.4f;
+    row->mouseExit (event);
+    EXPECT_FALSE (row->hoverAnimation.rising);
+    EXPECT_EQ (row->hoverAnimation.position, 1.0f);
+
+    // Back over the row while it still falls: it rises again from where it is.
+    row->hoverAnimation.position = 0.6f;
+    row->mouseEnter (event);
+    EXPECT_TRUE (row->hoverAnimation.rising);
+    EXPECT_EQ (row->hoverAnimation.position, 0.6f);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return row->hoverAnimation.position == 1.0f; }));
+}
+} // namespace
+
+namespace
+{
+/** How many of a grid of points differ between the two pictures of one size. */
+int differingPoints (const juce::Image& a, const juce::Image& b)
+{
+    int n = 0;
+
+    for (int y = 2; y < a.getHeight(); y += 6)
+        for (int x = 2; x < a.getWidth(); x += 6)
+            n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+    return n;
+}
+
+TEST_F (Packs, PacksWithoutPicturesEachGetOneOfTheirOwnAndAPictureOnDiskWins)
+{
+    auto* keys = list().findRow ("Keys");
+    auto* pads = list().findRow ("Pads");
+    ASSERT_NE (keys, nullptr);
+    ASSERT_NE (pads, nullptr);
+
+    // The fixture's packs carry no pictures: the library gives both the same default.
+    ASSERT_TRUE (isDefaultPackPicture (presets.getPackWithName ("Keys")->smallSquareImage));
+    ASSERT_TRUE (isDefaultPackPicture (presets.getPackWithName ("Pads")->smallSquareImage));
+
+    for (auto* row : { keys, pads })
+    {
+        EXPECT_EQ (row->picture.getBounds(), juce::Rectangle<int> (64, 64)) << row->getTitle();
+        EXPECT_FALSE (isDefaultPackPicture (row->picture)) << row->getTitle();
+    }
+
+    EXPECT_GT (differingPoints (keys->picture, pads->picture), 20); // not one square for all
+    EXPECT_EQ (differingPoints (keys->picture, getPackPicture (*presets.getPackWithName ("Keys"), PackPicture::small)), 0);
+
+    for (auto kind : { PackPicture::square, PackPicture::rectangle })
+    {
+        const auto picture = getPackPicture (*presets.getPackWithName ("Keys"), kind);
+        EXPECT_EQ (picture.getBounds(), kind == PackPicture::square ? juce::Rectangle<int> (256, 256) : juce::Rectangle<int> (576, 256));
+    }
+
+    // A picture of its own on disk is what the row shows after the rescan.
+    juce::Image red (juce::Image::RGB, 30, 30, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream (red, png);
+    presetsFolder().getChildFile ("Pads/pack_square_small.png").replaceWithData (png.getData(), png.getDataSize());
+    presets.refreshPacks();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+    {
+        auto* row = list().findRow ("Pads");
+        return row != nullptr && row->picture.getBounds() == red.getBounds() && row->picture.getPixelAt (15, 15).getRed() == 255;
+    }));
 }
 } // namespace

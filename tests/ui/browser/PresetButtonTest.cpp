@@ -146,3 +146,62 @@ TEST_F (Button, TheMenuSavesStartsANewPresetOpensTheFolderAndRescans)
     EXPECT_EQ (button->getPackName(), "My Sounds");
 }
 } // namespace
+
+namespace
+{
+TEST_F (Button, ShowsTheDefaultPictureWhenThePresetsPackHasNone)
+{
+    // The default preset belongs to no listed pack, so no pack picture: the embedded default,
+    // never an empty (grey) square.
+    presets.loadDefaultPreset();
+    ASSERT_TRUE (waitForLoadedPreset (presets.getCurrentPreset() != nullptr ? presets.getCurrentPreset()->getName() : "New Preset"));
+    ASSERT_FALSE (presets.getCurrentPackSmallImage().isValid());
+    auto fresh = std::make_unique<PresetButton> (engine);
+    const auto expected = PresetButton::defaultImage();
+    ASSERT_TRUE (expected.isValid());
+    EXPECT_EQ (fresh->getImage().getBounds(), expected.getBounds());
+    EXPECT_EQ (fresh->getImage().getPixelAt (10, 10), expected.getPixelAt (10, 10));
+}
+
+TEST_F (Button, TheBackgroundFollowsTheWholeButtonAndTheNameOnlyItsFreeArea)
+{
+    PresetButton::Pointer place = PresetButton::Pointer::away;
+    button->pointerPlace = [&place] { return place; };
+    const auto self = mouseEvent (*button, { 300.0f, 38.0f }, {});
+
+    struct Step { PresetButton::Pointer to; bool enter; bool backgroundRising; bool nameRising; };
+    // Onto the free area, onto the star, back onto the free area, then away.
+    const Step steps[] = { { PresetButton::Pointer::overButton, true, true, true },
+                           { PresetButton::Pointer::overChild, false, true, false },
+                           { PresetButton::Pointer::overButton, true, true, true },
+                           { PresetButton::Pointer::away, false, false, false } };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE ((int) (&s - steps));
+        place = s.to;
+
+        if (s.enter)
+        {
+            // Both resting at 0: an enter starts them from 0.
+            button->backgroundHover = button->nameHover = AnimatedValue (0.0f, false, 0, 0.1f);
+            button->mouseEnter (self);
+        }
+        else
+        {
+            // Part-way through a rise: a leave starts the fall from the top, not from where it is.
+            button->backgroundHover = button->nameHover = AnimatedValue (0.4f, true, 0, 0.1f);
+            button->mouseExit (self);
+            EXPECT_EQ (button->nameHover.position, 1.0f);
+            EXPECT_FALSE (button->nameHover.rising);
+            EXPECT_EQ (button->backgroundHover.position, s.to == PresetButton::Pointer::away ? 1.0f : 0.4f);
+        }
+
+        EXPECT_EQ (button->backgroundHover.rising, s.backgroundRising);
+
+        // The update after the event, once the pointer has settled, decides the name's fade.
+        button->nameHover.rising = ! s.nameRising;
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return button->nameHover.rising == s.nameRising; }));
+    }
+}
+} // namespace

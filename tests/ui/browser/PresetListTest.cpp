@@ -312,14 +312,17 @@ TEST_F (ContentBrowser, APresetWithoutAPreviewNeverShowsItsPlayButton)
     EXPECT_FALSE ((bool) alpha->playButton.onClick);
 }
 
-TEST_F (ContentBrowser, TheBottomFadeShowsWhileMoreRowsLieBelow)
+TEST_F (ContentBrowser, TheBottomFadeAndTheScrollBarShowWhileMoreRowsLieBelow)
 {
+    auto& bar = browser->list.getVerticalScrollBar();
     EXPECT_FALSE (browser->bottomFade.isVisible()); // five rows fit the tall list
+    EXPECT_FALSE (bar.isVisible());
 
     browser->setBounds (0, 0, 1000, 500);
-    auto& bar = browser->list.getVerticalScrollBar();
     ASSERT_LT (browser->list.getHeight(), 5 * 70);
     EXPECT_TRUE (browser->bottomFade.isVisible());
+    EXPECT_TRUE (bar.isVisible()); // a long list shows its bar
+    EXPECT_EQ (bar.findColour (juce::ScrollBar::thumbColourId), juce::Colours::white.withAlpha (0.2f));
 
     bar.setCurrentRangeStart (bar.getMaximumRangeLimit(), juce::sendNotificationSync);
     EXPECT_FALSE (browser->bottomFade.isVisible());
