@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <optional>
 
 namespace
@@ -366,6 +367,18 @@ public:
     bool helpShows (juce::Point<int> p, const juce::String& sentence)
     {
         moveTo (p);
+
+        if (waitUntil ([&] { return helpSentence() == sentence; }, 20000))
+            return true;
+
+        // Seen a few times in long loaded runs, right after the intro guide closed: the pointer
+        // that jumped onto the control brought no sentence. A person moves the pointer off and
+        // back on; so does the session, and says so, so that the miss stays visible in the log.
+        std::cout << "session: the help bar showed \"" << helpSentence() << "\" instead of \"" << sentence
+                  << "\"; the pointer leaves the window and comes back" << std::endl;
+        moveTo (windowArea().getTopLeft() - juce::Point<int> (4, 4));
+        layout();
+        moveTo (p);
         return waitUntil ([&] { return helpSentence() == sentence; });
     }
 
@@ -564,7 +577,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
         ASSERT_TRUE (button.has_value());
         const auto shownBefore = button->text;
         EXPECT_FALSE (shownBefore.isEmpty());
-        EXPECT_TRUE (s.helpShows (button->centre(), "Open the preset browser"));
+        EXPECT_TRUE (s.helpShows (button->centre(), "Open the preset browser")) << "the help bar shows \"" << s.helpSentence() << "\"";
         ASSERT_TRUE (Session::click (button->centre()));
 
         ASSERT_TRUE (s.waitFor (named ("PresetBrowserDialog")).has_value());

@@ -34,6 +34,12 @@ public:
     }
 
 protected:
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        takeTheScreen();
+    }
+
     juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows)
     {
         EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;

@@ -137,6 +137,12 @@ juce::StringArray uncaptionedBoxes (juce::Component& page)
 class TransformerCardShots : public EditorSuite
 {
 protected:
+    void SetUp() override
+    {
+        EditorSuite::SetUp();
+        takeTheScreen();
+    }
+
     juce::Image shoot (const juce::String& name)
     {
         EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;

@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         EditorSuite::SetUp();
+        takeTheScreen();
         orvelle::uitest::ignoreXErrors();
         brc::PluginEditor::setOpenGLAllowed (true);
         processor().prepareToPlay (48000.0, 256);
