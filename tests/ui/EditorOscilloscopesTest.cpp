@@ -225,7 +225,20 @@ TEST_F (EditorOscilloscopes, EachScopeDrawsItsEnginesChordInItsOwnPlaceAtEveryZo
             << "scope " << i << " lit rows " << trace.rows.getStart() << ".." << trace.rows.getEnd();
     }
 
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! scopes[0]->checkForMovement() && ! scopes[1]->checkForMovement(); }, 30000));
+    // Still once the release has died: two looks with new blocks between them agree. (A feed
+    // that stalls on a loaded machine looks still too, and its tail would then come later.)
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+                                           {
+                                               const int pushes = feed.getNumPushes();
+
+                                               if (! orvelle::test::pumpUntil ([&] { return feed.getNumPushes() > pushes + 4; }, 10000))
+                                                   return false;
+
+                                               const bool first = scopes[0]->checkForMovement();
+                                               const bool second = scopes[1]->checkForMovement();
+                                               return ! first && ! second;
+                                           },
+                                           60000));
 
     for (int look = 0; look < 5; ++look)
     {

@@ -135,20 +135,22 @@ TEST_F (BrowserShots, TheBrowserOverTheSoundPageAtTheSmallestOneAndTheLargestZoo
         const auto circle = browser->contentBrowser.getCircleArea();
         const auto circlePoint = editor().getLocalPoint (&browser->contentBrowser,
                                                          circle.getCentre().translated (0.0f, circle.getWidth() / 2.0f - 12.0f).toInt());
-        const int in = juce::roundToInt (10.0f * zoom);
-        const auto ofThisZoom = [&] (const juce::Image& i)
-        {
-            return distinctColours (i, listArea) > 40
-                   && orvelle::uitest::isNear (i.getPixelAt (circlePoint.x, circlePoint.y), brc::Palette::accent, 16)
-                   && orvelle::uitest::isNear (i.getPixelAt (box.getRight() - in, box.getCentreY()), brc::Palette::background, 12);
-        };
-        const auto shot = shoot ("preset-browser-zoom-" + juce::String (label), ofThisZoom);
-
         // Between the navigation and the packs panel nothing of the page beneath: the strip at
         // the box's left edge, below its rounded corners, is the browser's own dark.
         const int corner = (int) std::ceil (16.0f * zoom) + 2;
         const auto leftEdge = juce::Rectangle<int> (box.getX(), box.getY() + corner, juce::jmax (2, (int) (4 * zoom)),
                                                     box.getHeight() - 2 * corner);
+        const auto edgeIsDark = [&] (const juce::Image& i) { return countAway (i, leftEdge, brc::Palette::background, 24) < leftEdge.getHeight() / 20; };
+
+        const int in = juce::roundToInt (10.0f * zoom);
+        const auto ofThisZoom = [&] (const juce::Image& i)
+        {
+            return distinctColours (i, listArea) > 40
+                   && orvelle::uitest::isNear (i.getPixelAt (circlePoint.x, circlePoint.y), brc::Palette::accent, 16)
+                   && orvelle::uitest::isNear (i.getPixelAt (box.getRight() - in, box.getCentreY()), brc::Palette::background, 12)
+                   && edgeIsDark (i); // a frame half drawn on a loaded machine may still show the page there
+        };
+        const auto shot = shoot ("preset-browser-zoom-" + juce::String (label), ofThisZoom);
         EXPECT_LT (countAway (shot, leftEdge, brc::Palette::background, 24), leftEdge.getHeight() / 20);
     }
 

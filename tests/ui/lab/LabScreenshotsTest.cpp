@@ -18,6 +18,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <functional>
 #include <typeinfo>
 
 using namespace orvelle::edtest;
@@ -99,7 +100,10 @@ protected:
         takeTheScreen();
     }
 
-    juce::Image shoot (const juce::String& name)
+    /** The editor's area of the screen once every fade has ended, the page drawn and, when the
+        caller names it, what the picture must show there (a frame of the page before may still be
+        on screen on a loaded machine). */
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
     {
         EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
         editor().repaint();
@@ -112,7 +116,8 @@ protected:
         EXPECT_TRUE (orvelle::test::pumpUntil ([&]
         {
             image = grabScreen (area);
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8;
+            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
+                   && (shows == nullptr || shows (image));
         })) << name;
 
         const auto file = juce::File (ORVELLE_LAB_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
@@ -130,6 +135,12 @@ protected:
                                                                 << lab.getLocalBounds().toString();
         EXPECT_EQ (outside (page, page, page.getLocalBounds()), juce::StringArray()) << name;
         EXPECT_GT (distinctColours (shot, editor().getLocalArea (&page, page.getLocalBounds())), 6) << name;
+    }
+
+    /** A shot that waits for ink on the page. */
+    juce::Image shootPage (juce::Component& page, const juce::String& name)
+    {
+        return shoot (name, [&] (const juce::Image& i) { return distinctColours (i, editor().getLocalArea (&page, page.getLocalBounds())) > 6; });
     }
 
     LabTab* labTab()
@@ -177,31 +188,32 @@ TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
         const juce::String suffix = "-zoom-" + juce::String (label);
 
         lab.changePage (LabTab::Page::landing, false);
-        expectWhole (lab.landingPage, shoot ("lab-landing" + suffix), "landing");
+        expectWhole (lab.landingPage, shootPage (lab.landingPage, "lab-landing" + suffix), "landing");
 
         // A text file dragged over the tab: the note says what the Lab takes.
         const juce::StringArray refused { folder.getChildFile ("notes.txt").getFullPathName() };
         ASSERT_TRUE (lab.isInterestedInFileDrag (refused));
         lab.fileDragEnter (refused, 10, 10);
-        const auto note = shoot ("lab-drop-refused" + suffix);
+        const auto note = shoot ("lab-drop-refused" + suffix, [&] (const juce::Image& i)
+                                 { return distinctColours (i, editor().getLocalArea (&lab.dropNote, lab.dropNote.getLocalBounds())) > 4; });
         EXPECT_TRUE (lab.getLocalBounds().contains (lab.dropNote.getBounds()));
         EXPECT_GT (distinctColours (note, editor().getLocalArea (&lab.dropNote, lab.dropNote.getLocalBounds())), 4);
         lab.fileDragExit (refused);
 
         lab.changePage (LabTab::Page::detection, false);
         detection.changeState (ChordDetectionStateId::Idle, false);
-        expectWhole (*detection.getState (ChordDetectionStateId::Idle), shoot ("lab-detection-idle" + suffix), "idle");
+        expectWhole (*detection.getState (ChordDetectionStateId::Idle), shootPage (*detection.getState (ChordDetectionStateId::Idle), "lab-detection-idle" + suffix), "idle");
 
         // Forty seconds of silence: the page analyses it, then says that it found no notes.
         lab.landingPage.onFileDropped (silence.getFullPathName());
         ASSERT_EQ (detection.getCurrentState(), ChordDetectionStateId::Processing);
-        expectWhole (*detection.getState (ChordDetectionStateId::Processing), shoot ("lab-detection-processing" + suffix), "processing");
+        expectWhole (*detection.getState (ChordDetectionStateId::Processing), shootPage (*detection.getState (ChordDetectionStateId::Processing), "lab-detection-processing" + suffix), "processing");
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return detection.getCurrentState() == ChordDetectionStateId::FinishedError; }, 240000));
-        expectWhole (*detection.getState (ChordDetectionStateId::FinishedError), shoot ("lab-detection-error" + suffix), "error");
+        expectWhole (*detection.getState (ChordDetectionStateId::FinishedError), shootPage (*detection.getState (ChordDetectionStateId::FinishedError), "lab-detection-error" + suffix), "error");
 
         lab.landingPage.onFileDropped (midi.getFullPathName());
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return detection.getCurrentState() == ChordDetectionStateId::FinishedSuccess; }, 60000));
-        expectWhole (*detection.getState (ChordDetectionStateId::FinishedSuccess), shoot ("lab-detection-success" + suffix), "success");
+        expectWhole (*detection.getState (ChordDetectionStateId::FinishedSuccess), shootPage (*detection.getState (ChordDetectionStateId::FinishedSuccess), "lab-detection-success" + suffix), "success");
 
         // The found chords' keys belong to the main keyboard area: hovering one points at its
         // chord there.
@@ -214,7 +226,7 @@ TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
         text.textEditor.setText ("Cmaj7, Am7, Dm7/C, G7sus4", true);
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return text.getSeedChords().size() == 4; }));
         text.selectStyle (2);
-        expectWhole (text, shoot ("lab-text-entry" + suffix), "text entry");
+        expectWhole (text, shootPage (text, "lab-text-entry" + suffix), "text entry");
         EXPECT_EQ (text.previewKeys.getKey (6).getKeyboardArea(), &mainKeyboard);
 
         text.selectStyle (-1);
