@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <functional>
 #include <atomic>
 #include <chrono>
 #include <set>
@@ -191,7 +192,9 @@ protected:
 
     /** The editor's area of the screen once every fade and slide has ended and the context has
         drawn the page at least twice since. */
-    juce::Image shoot (const juce::String& name)
+    /** The editor's area of the screen once every fade has ended and, when the caller names it,
+        the picture shows what it must (a frame of the page before may still be on screen). */
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
     {
         EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
         editor().repaint();
@@ -204,7 +207,8 @@ protected:
         EXPECT_TRUE (orvelle::test::pumpUntil ([&]
         {
             image = grabScreen (area);
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8;
+            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
+                   && (shows == nullptr || shows (image));
         })) << name;
 
         const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile ("effects");
@@ -285,7 +289,14 @@ TEST_F (FxScreenshots, EveryEffectSlotAtTheSmallestOneAndTheLargestZoomWhileACho
             ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panelShows (tab.insertsA, set.a) && panelShows (tab.insertsB, set.b); }));
             ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return animationsHear (tab.insertsA) && animationsHear (tab.insertsB); }));
 
-            const auto sounding = shoot (juce::String ("insert-effects-") + set.name + suffix);
+            const auto sounding = shoot (juce::String ("insert-effects-") + set.name + suffix, [&] (const juce::Image& i)
+            {
+                for (auto* panel : { &tab.insertsA, &tab.insertsB })
+                    for (auto& slot : panel->getSlots())
+                        if (distinctColours (i, areaOf (*slot->animation)) <= 3)
+                            return false;
+                return true;
+            });
             const auto chains = areaOf (tab.insertsA).getUnion (areaOf (tab.insertsB));
             keepCrop (sounding, chains, juce::String ("insert-effects-") + set.name + suffix);
             for (auto* panel : { &tab.insertsA, &tab.insertsB })
@@ -296,7 +307,14 @@ TEST_F (FxScreenshots, EveryEffectSlotAtTheSmallestOneAndTheLargestZoomWhileACho
                 for (auto& slot : panel->getSlots())
                     dynamic_cast<brc::InsertFX&> (*slot).setExtraControlsVisible (true, false);
 
-            const auto advanced = shoot (juce::String ("insert-effects-") + set.name + "-advanced-controls" + suffix);
+            const auto advanced = shoot (juce::String ("insert-effects-") + set.name + "-advanced-controls" + suffix, [&] (const juce::Image& i)
+            {
+                for (auto* panel : { &tab.insertsA, &tab.insertsB })
+                    for (auto& slot : panel->getSlots())
+                        if (distinctColours (i, areaOf (*slot->controls)) <= 6)
+                            return false;
+                return true;
+            });
             keepCrop (advanced, chains, juce::String ("insert-effects-") + set.name + "-advanced-controls" + suffix);
             for (auto* panel : { &tab.insertsA, &tab.insertsB })
                 for (auto& slot : panel->getSlots())
@@ -312,7 +330,14 @@ TEST_F (FxScreenshots, EveryEffectSlotAtTheSmallestOneAndTheLargestZoomWhileACho
             ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panelShows (chain, set.types); }));
             ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return animationsHear (chain); }));
 
-            const auto shot = shoot (juce::String ("master-effects-") + set.name + suffix);
+            const auto shot = shoot (juce::String ("master-effects-") + set.name + suffix, [&] (const juce::Image& i)
+            {
+                for (auto& slot : chain.getSlots())
+                    if (distinctColours (i, areaOf (*slot->controls)) <= 6
+                        || (slot->animation != nullptr && distinctColours (i, areaOf (*slot->animation)) <= 3))
+                        return false;
+                return true;
+            });
             keepCrop (shot, areaOf (chain), juce::String ("master-effects-") + set.name + suffix);
             for (auto& slot : chain.getSlots())
             {

@@ -283,10 +283,13 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
                 const float b = page.getStageColour().getBrightness();
                 return countBrightness (image, editor().getLocalArea (&name, name.getLocalBounds()), b - 0.15f, b + 0.15f) > 10;
             };
-            const auto idle = shoot ("macro-page-idle" + suffix, [&] (const juce::Image& image)
-                                     { return nameShows (image, page.labelA) && nameShows (image, page.labelB); });
-            const auto stage = scale (page.getStage());
             const auto windowColour = brc::Palette::background.overlaidWith (engine().getCurrentPackSecondaryColour());
+            const auto idle = shoot ("macro-page-idle" + suffix, [&] (const juce::Image& image)
+                                     {
+                                         return nameShows (image, page.labelA) && nameShows (image, page.labelB)
+                                                && shareNear (image, scale ({ 64, 0, 1456, 130 }), windowColour, 6) > 0.5f;
+                                     });
+            const auto stage = scale (page.getStage());
             EXPECT_GT (shareNear (idle, scale ({ 64, 0, 1456, 130 }), windowColour, 6), 0.5f);
             EXPECT_GT (shareNear (idle, scale ({ 64, 760, 1400, 200 }), windowColour, 6), 0.5f);
             EXPECT_GT (shareNear (idle, scale ({ 0, 140, 60, 590 }), windowColour, 6), 0.8f);
