@@ -225,8 +225,12 @@ TEST_F (EditorOscilloscopes, EachScopeDrawsItsEnginesChordInItsOwnPlaceAtEveryZo
             << "scope " << i << " lit rows " << trace.rows.getStart() << ".." << trace.rows.getEnd();
     }
 
-    // Still once the release has died: two looks with new blocks between them agree. (A feed
-    // that stalls on a loaded machine looks still too, and its tail would then come later.)
+    // Still in silence: five looks in a row, each after new blocks came in, find nothing that
+    // moved. (A feed that stalls on a loaded machine looks still too, so every look waits for new
+    // blocks; another test's window passing over the shared display may stir one look, so the
+    // five are counted from the last that moved. Scopes that keep moving in silence never get
+    // there.)
+    int stillLooks = 0;
     EXPECT_TRUE (orvelle::test::pumpUntil ([&]
                                            {
                                                const int pushes = feed.getNumPushes();
@@ -236,18 +240,11 @@ TEST_F (EditorOscilloscopes, EachScopeDrawsItsEnginesChordInItsOwnPlaceAtEveryZo
 
                                                const bool first = scopes[0]->checkForMovement();
                                                const bool second = scopes[1]->checkForMovement();
-                                               return ! first && ! second;
+                                               stillLooks = (first || second) ? 0 : stillLooks + 1;
+                                               return stillLooks >= 5;
                                            },
-                                           60000));
-
-    for (int look = 0; look < 5; ++look)
-    {
-        // Silence keeps arriving between two looks.
-        const int pushes = feed.getNumPushes();
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return feed.getNumPushes() > pushes + 4; }, 10000));
-        EXPECT_FALSE (scopes[0]->checkForMovement()) << look;
-        EXPECT_FALSE (scopes[1]->checkForMovement()) << look;
-    }
+                                           90000))
+        << "the scopes never stayed still for five looks in silence";
 }
 
 TEST_F (EditorOscilloscopes, ACoveredOrHiddenScopeDrawsNothingNew)
