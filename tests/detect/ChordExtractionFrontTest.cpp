@@ -249,9 +249,7 @@ TEST (ChordExtractionFront, AMidiStartIsRefusedWhileAFinishedWorkerAwaitsDeliver
 
     f.front.startAudioChordExtraction (fixture ("a.wav"), &audioListener);
     // Finished, its update not yet handled (the message loop is not run meanwhile).
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) orvelle::test::waitCeilingMilliseconds;
-    while (f.front.isRunning() && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (1);
+    orvelle::test::pollWithoutMessages ([&] { return ! f.front.isRunning(); });
     ASSERT_FALSE (f.front.isRunning());
     f.front.startMidiChordExtraction (fixture ("m.mid"), &midiListener);
 

@@ -17,11 +17,6 @@ namespace
 {
 using namespace orvelle::librarytest;
 
-void pump (int ms = 20)
-{
-    orvelle::test::runTimersFor (ms);
-}
-
 /** Channel 0 is constant over stretches of `stretch` frames: stretch s holds (s + 1) / 128. */
 juce::AudioBuffer<float> staircase (int frames, int stretch, int channels = 1)
 {
@@ -267,7 +262,7 @@ TEST_F (PresetPreviews, SummariesAreWrittenForPresetsWithPreviewsAndReadByTheNex
 
         EXPECT_EQ (previews.generatePreviewImages (presets->getAllPresets()), 1);
         ASSERT_TRUE (previews.waitForJobs (10000));
-        pump (50);
+        orvelle::test::flushMessages(); // what the finished job posted
 
         const auto values = readWithPython (summary);
         ASSERT_EQ (values.size(), 60u);
@@ -295,8 +290,7 @@ TEST_F (PresetPreviews, APresetPreviewPlaysUnderThePresetsUuid)
     auto with = find ("With");
     ASSERT_TRUE (previews.playPresetPreview (with, 1.0f));
 
-    for (int i = 0; i < 100 && ! previews.isPreviewPlaying(); ++i)
-        pump();
+    orvelle::test::pumpUntil ([&] { return previews.isPreviewPlaying(); });
 
     ASSERT_TRUE (previews.isPreviewPlaying());
     EXPECT_TRUE (previews.isPreviewOf (with->getUuidString()));
@@ -313,14 +307,13 @@ TEST_F (PresetPreviews, AnMp3PreviewPlaysAndGetsItsSummary)
     brc::AudioPreviewManager previews;
     auto with = find ("With");
     ASSERT_TRUE (previews.playPresetPreview (with, 1.0f));
-    for (int i = 0; i < 500 && ! previews.isPreviewPlaying(); ++i)
-        pump();
+    orvelle::test::pumpUntil ([&] { return previews.isPreviewPlaying(); });
     ASSERT_TRUE (previews.isPreviewPlaying());
     EXPECT_TRUE (previews.isPreviewOf (with->getUuidString()));
 
     EXPECT_EQ (previews.generatePreviewImages (presets->getAllPresets()), 1);
     ASSERT_TRUE (previews.waitForJobs (30000));
-    pump (50);
+    orvelle::test::flushMessages(); // what the finished job posted
     const auto values = readWithPython (previewFile.withFileExtension (".json"));
     ASSERT_EQ (values.size(), 60u);
     EXPECT_NEAR (values[30], 1.0 / juce::MathConstants<double>::pi, 0.01); // the mean of |0.5 sin|

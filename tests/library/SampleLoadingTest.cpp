@@ -306,9 +306,7 @@ TEST_F (SampleLoading, DestroyingTheManagerWithALoadWaitingForTheMessageThreadDo
     samples().loadSampleAudioThreaded (sample, &sampler);
 
     // The message loop is not served, so the job decodes and then waits for its hand-over.
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) orvelle::test::waitCeilingMilliseconds;
-    while (samples().getNumHandOversWaiting() == 0 && juce::Time::getMillisecondCounter() < end)
-        juce::Thread::sleep (1);
+    orvelle::test::pollWithoutMessages ([&] { return samples().getNumHandOversWaiting() != 0; });
     ASSERT_EQ (samples().getNumHandOversWaiting(), 1);
     ASSERT_TRUE (sample->isLoaded());
 

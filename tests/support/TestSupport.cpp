@@ -40,6 +40,21 @@ void runTimersFor (int milliseconds)
     flushMessages();
 }
 
+bool pollWithoutMessages (const std::function<bool()>& predicate, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! predicate())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return predicate();
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;

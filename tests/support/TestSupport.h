@@ -38,6 +38,10 @@ constexpr int waitCeilingMilliseconds = 30000;
 /** Runs the message loop until the predicate holds or the timeout passes; returns the predicate. */
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = waitCeilingMilliseconds);
 
+/** Polls the predicate until it holds or the timeout passes, without running the message loop
+    (for a state that must be reached while posted messages stay undelivered); returns it. */
+bool pollWithoutMessages (const std::function<bool()>& predicate, int timeoutMilliseconds = waitCeilingMilliseconds);
+
 /** Delivers every message posted to the message queue so far (posted bus messages, callAsync,
     async updates), in order, and then the messages those posted in turn, rounds deep: a marker
     is posted behind them and the loop runs until it arrives. Timers are not messages: wait for

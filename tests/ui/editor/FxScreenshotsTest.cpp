@@ -6,6 +6,7 @@
 // what must be on it.
 
 #include "EditorTestSupport.h"
+#include "ScreenGrab.h"
 
 #include "core/PluginProcessor.h"
 #include "dsp/effects/FXList.h"
@@ -17,13 +18,9 @@
 #include "ui/fx/MasterFXsTab.h"
 #include "ui/visual/FXAnimation.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
-#include <functional>
 #include <atomic>
 #include <chrono>
-#include <set>
+#include <functional>
 #include <thread>
 
 using namespace orvelle::edtest;
@@ -31,49 +28,6 @@ using brc::PanelID;
 
 namespace
 {
-/** The screen's pixels in the area (root window), opaque. */
-juce::Image grabScreen (juce::Rectangle<int> area)
-{
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return {};
-
-    juce::Image image;
-
-    if (auto* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
-                             (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
-    {
-        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int px = 0; px < area.getWidth(); ++px)
-            {
-                const auto v = XGetPixel (x, px, y);
-                pixels.setPixelColour (px, y, juce::Colour ((juce::uint8) ((v >> 16) & 0xff), (juce::uint8) ((v >> 8) & 0xff),
-                                                            (juce::uint8) (v & 0xff)));
-            }
-
-        XDestroyImage (x);
-    }
-
-    XCloseDisplay (display);
-    return image;
-}
-
-int distinctColours (const juce::Image& image, juce::Rectangle<int> area, int limit = 400)
-{
-    std::set<juce::uint32> seen;
-    area = area.getIntersection (image.getBounds());
-
-    for (int y = area.getY(); y < area.getBottom() && (int) seen.size() < limit; y += 2)
-        for (int x = area.getX(); x < area.getRight() && (int) seen.size() < limit; x += 2)
-            seen.insert (image.getPixelAt (x, y).getARGB() & 0xfff0f0f0u);
-
-    return (int) seen.size();
-}
-
 /** Renders the processor in real time on a thread of its own with a chord held, as a host's
     audio callback does, until destroyed. */
 class ChordPlayer
@@ -211,13 +165,8 @@ protected:
                    && (shows == nullptr || shows (image));
         })) << name;
 
-        const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile ("effects");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << file.getFullPathName();
+        const auto file = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile ("effects").getChildFile (name + ".png");
+        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
         return image;
     }
 
@@ -226,13 +175,8 @@ protected:
     /** Also keeps the chains' part of a picture at full size, for looking at (build folder only). */
     void keepCrop (const juce::Image& image, juce::Rectangle<int> area, const juce::String& name)
     {
-        const auto folder = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile ("effects-crops");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image.getClippedImage (area.getIntersection (image.getBounds())), out));
+        const auto file = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile ("effects-crops").getChildFile (name + ".png");
+        EXPECT_TRUE (writePng (image.getClippedImage (area.getIntersection (image.getBounds())), file)) << file.getFullPathName();
     }
 
     /** Every slot's animation has seen the chord (its level is above silence). */
