@@ -343,6 +343,18 @@ TEST_F (ParamControls, TheMenuListsModulationsAndMacrosAndItsEntriesChangeThem)
     ASSERT_TRUE (menu.choose ("Macro B [remove]"));
     EXPECT_FALSE (engine().getMacroManager().hasMapping (cutoffId, "macroB"));
 
+    // The other macro's entry, chosen while one macro drives the parameter, hands it over.
+    ASSERT_TRUE (menu.choose ("Macro A"));
+    menu.update();
+    ASSERT_TRUE (menu.choose ("Macro B"));
+    EXPECT_TRUE (engine().getMacroManager().hasMapping (cutoffId, "macroB"));
+    EXPECT_FALSE (engine().getMacroManager().hasMapping (cutoffId, "macroA"));
+    menu.update();
+    EXPECT_TRUE (menu.describe().contains ("Macro A"));
+    EXPECT_TRUE (menu.describe().contains ("Macro B [remove]"));
+    ASSERT_TRUE (menu.choose ("Macro B [remove]"));
+    menu.update();
+
     // A modulation: choosing connects the source to the parameter's modulation input.
     const auto& first = records.front();
     const auto connectionsBefore = engine().getNodeManager().getConnectionList().size();
