@@ -189,15 +189,34 @@ TEST (PopupLook, MenuWindowsOpenSeeThroughAndFadeIn)
     brc::BRCPopupLNF menus (nullptr);
     brc::AudioMidiSettingsLAF settings (nullptr);
 
+    struct Behind : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2060a0)); }
+    };
+    struct MenuBody : juce::Component
+    {
+        explicit MenuBody (juce::LookAndFeel& l) : look (l) {}
+        void paint (juce::Graphics& g) override { look.drawPopupMenuBackground (g, getWidth(), getHeight()); }
+        juce::LookAndFeel& look;
+    };
+
     for (juce::LookAndFeel* look : std::initializer_list<juce::LookAndFeel*> { &menus, &settings })
     {
-        juce::Component window;
-        window.setBounds (0, 0, 120, 80);
+        // A menu shown inside the editor is a child window over it: JUCE would not paint the
+        // editor under an opaque child, leaving the rounded body's corners black.
+        Behind editor;
+        MenuBody window (*look);
+        window.setBounds (40, 30, 120, 80);
         window.setOpaque (true);
+        editor.addChildComponent (window);
         look->preparePopupMenuWindow (window);
         EXPECT_FALSE (window.isOpaque());
         EXPECT_LT (window.getAlpha(), 1.0f);
         EXPECT_TRUE (orvelle::test::pumpUntil ([&window] { return window.getAlpha() >= 1.0f; }));
+
+        const auto image = renderComponent (editor, 200, 140);
+        EXPECT_TRUE (isNear (image.getPixelAt (41, 31), juce::Colour (0xff2060a0), 8));
+        EXPECT_TRUE (isNear (image.getPixelAt (100, 70), Palette::panel, 2));
     }
 }
 
