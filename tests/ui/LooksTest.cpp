@@ -8,6 +8,7 @@
 #include "ui/toolkit/looks/LookAndFeel.h"
 #include "ui/toolkit/looks/MenuStyles.h"
 #include "ui/toolkit/looks/TextStyles.h"
+#include "ui/toolkit/popups/MenuItems.h"
 
 namespace
 {
@@ -179,6 +180,85 @@ TEST (PopupLook, ComboListsSizedToItemsAreCentredUnderTheBox)
     EXPECT_EQ (area.getY(), box.getScreenBounds().getBottom());
     EXPECT_NEAR (area.getCentreX(), box.getScreenBounds().getCentreX(), 1);
     box.setLookAndFeel (nullptr);
+}
+
+TEST (PopupLook, MenuWindowsOpenSeeThroughAndFadeIn)
+{
+    // The menu look and the settings window's look (which hands its lists to a menu look) both
+    // open a window whose rounded body shows what lies behind its corners, and fade it in.
+    brc::BRCPopupLNF menus (nullptr);
+    brc::AudioMidiSettingsLAF settings (nullptr);
+
+    struct Behind : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff2060a0)); }
+    };
+    struct MenuBody : juce::Component
+    {
+        explicit MenuBody (juce::LookAndFeel& l) : look (l) {}
+        void paint (juce::Graphics& g) override { look.drawPopupMenuBackground (g, getWidth(), getHeight()); }
+        juce::LookAndFeel& look;
+    };
+
+    for (juce::LookAndFeel* look : std::initializer_list<juce::LookAndFeel*> { &menus, &settings })
+    {
+        // A menu shown inside the editor is a child window over it: JUCE would not paint the
+        // editor under an opaque child, leaving the rounded body's corners black.
+        Behind editor;
+        MenuBody window (*look);
+        window.setBounds (40, 30, 120, 80);
+        window.setOpaque (true);
+        editor.addChildComponent (window);
+        look->preparePopupMenuWindow (window);
+        EXPECT_FALSE (window.isOpaque());
+        EXPECT_LT (window.getAlpha(), 1.0f);
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&window] { return window.getAlpha() >= 1.0f; }));
+
+        const auto image = renderComponent (editor, 200, 140);
+        EXPECT_TRUE (isNear (image.getPixelAt (41, 31), juce::Colour (0xff2060a0), 8));
+        EXPECT_TRUE (isNear (image.getPixelAt (100, 70), Palette::panel, 2));
+    }
+}
+
+TEST (PopupLook, TheTwoPresetItemsCarryTheirOwnBadges)
+{
+    const auto save = brc::AdjustableIconItem::createPresetBadge ("Save Preset");
+    const auto make = brc::AdjustableIconItem::createPresetBadge ("New Preset");
+    ASSERT_NE (save, nullptr);
+    ASSERT_NE (make, nullptr);
+    EXPECT_EQ (brc::AdjustableIconItem::createPresetBadge ("Open Pack Folder"), nullptr);
+    EXPECT_EQ (save->get()->getDrawableBounds().getSmallestIntegerContainer().getWidth(), 43);
+    EXPECT_EQ (make->get()->getDrawableBounds().getSmallestIntegerContainer().getWidth(), 44);
+
+    // Painted, both badges sit at the item's right end in textDim, and they are not the same art.
+    const auto paintItem = [] (const juce::String& text)
+    {
+        brc::AdjustableIconItem item (nullptr, text, 18.0f, 18.0f, 0, 0, 0);
+        return renderComponent (item, 300, 48, Palette::panel);
+    };
+    const auto saveImage = paintItem ("Save Preset");
+    const auto newImage = paintItem ("New Preset");
+    const juce::Rectangle<int> badgeArea (300 - 8 - 28, 0, 28, 48);
+    EXPECT_GT (countNotNear (saveImage, badgeArea, Palette::panel, 30), 10);
+    EXPECT_GT (countNotNear (newImage, badgeArea, Palette::panel, 30), 10);
+    EXPECT_EQ (countNear (saveImage, badgeArea, Palette::accent, 60), 0);
+
+    int differing = 0;
+    for (int y = badgeArea.getY(); y < badgeArea.getBottom(); ++y)
+        for (int x = badgeArea.getX(); x < badgeArea.getRight(); ++x)
+            if (! isNear (saveImage.getPixelAt (x, y), newImage.getPixelAt (x, y), 30))
+                ++differing;
+    EXPECT_GT (differing, 10);
+
+    brc::AdjustableIconItem plain (nullptr, "Open Pack Folder", 18.0f, 18.0f, 0, 0, 0);
+    const auto plainImage = renderComponent (plain, 300, 48, Palette::panel);
+    EXPECT_EQ (countNotNear (plainImage, badgeArea, Palette::panel, 30), 0);
+
+    // An item narrower than its margins has an empty text area and still paints.
+    brc::AdjustableIconItem narrow (nullptr, "Save Preset", 18.0f, 18.0f, 0, 0, 0);
+    narrow.setSize (10, 48);
+    EXPECT_TRUE (narrow.getTextArea().isEmpty());
+    renderComponent (narrow, 10, 48, Palette::panel);
 }
 
 TEST (PopupLook, TooltipsStayInsideTheirParentArea)

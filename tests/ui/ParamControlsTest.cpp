@@ -10,6 +10,7 @@
 #include "params/ParameterManager.h"
 #include "ui/toolkit/controls/ParamButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
+#include "ui/toolkit/controls/ValueLabels.h"
 #include "ui/toolkit/popups/MacroDot.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
 
@@ -342,6 +343,18 @@ TEST_F (ParamControls, TheMenuListsModulationsAndMacrosAndItsEntriesChangeThem)
     ASSERT_TRUE (menu.choose ("Macro B [remove]"));
     EXPECT_FALSE (engine().getMacroManager().hasMapping (cutoffId, "macroB"));
 
+    // The other macro's entry, chosen while one macro drives the parameter, hands it over.
+    ASSERT_TRUE (menu.choose ("Macro A"));
+    menu.update();
+    ASSERT_TRUE (menu.choose ("Macro B"));
+    EXPECT_TRUE (engine().getMacroManager().hasMapping (cutoffId, "macroB"));
+    EXPECT_FALSE (engine().getMacroManager().hasMapping (cutoffId, "macroA"));
+    menu.update();
+    EXPECT_TRUE (menu.describe().contains ("Macro A"));
+    EXPECT_TRUE (menu.describe().contains ("Macro B [remove]"));
+    ASSERT_TRUE (menu.choose ("Macro B [remove]"));
+    menu.update();
+
     // A modulation: choosing connects the source to the parameter's modulation input.
     const auto& first = records.front();
     const auto connectionsBefore = engine().getNodeManager().getConnectionList().size();
@@ -447,6 +460,77 @@ TEST_F (ParamControls, SwitchesAndCombosFollowTheirParameterBothWays)
     combo.alpha = 1.0f;
     combo.onAlphaChanged();
     EXPECT_EQ (combo.comboBox.findColour (juce::ComboBox::textColourId), Palette::control);
+}
+
+TEST_F (ParamControls, ComboCaptionsSitAboveTheBoxOpenTheListAndFade)
+{
+    // A press on the caption opens the list, as a press on the box does.
+    ignoreXErrors();
+    TestEditor window;
+    brc::ComboBox plain (engine());
+    plain.comboBox.addItemList ({ "Chords", "Notes" }, 1);
+    plain.comboBox.setSelectedId (1, juce::dontSendNotification);
+    plain.setCaption ("Play mode");
+    plain.setBounds (10, 10, 200, 70);
+    window.addAndMakeVisible (plain);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    ASSERT_GE ((float) plain.comboBox.getY(), plain.captionArea.getBottom());
+    ASSERT_LE (plain.comboBox.getBottom(), plain.getHeight());
+    click (plain, plain.captionArea.getCentre());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&plain] { return plain.comboBox.isPopupActive(); }));
+    juce::PopupMenu::dismissAllActiveMenus();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&plain] { return ! plain.comboBox.isPopupActive(); }));
+    window.removeFromDesktop();
+
+    // The caption is dim at rest and turns control when the box is greyed out.
+    const auto area = plain.captionArea.toNearestInt();
+    auto image = renderComponent (plain, 200, 70);
+    EXPECT_GT (countNear (image, area, Palette::textDim, 40), 0);
+    plain.alpha = 1.0f;
+    plain.onAlphaChanged();
+    image = renderComponent (plain, 200, 70);
+    EXPECT_EQ (countNear (image, area, Palette::textDim, 40), 0);
+    EXPECT_GT (countNear (image, area, Palette::control, 40), 0);
+
+    // A bound box with its caption shown: the parameter's short name above the box in every
+    // layout style, the caret after the caption's text, nothing drawn outside the control.
+    for (int style : { 0, 1, 2, 7 })
+    {
+        SCOPED_TRACE (style);
+        brc::ParamComboBox bound (engine(), "Synth-Engines1-Selected", style);
+        bound.showCaption = true;
+        bound.showArrow = true;
+        bound.setBounds (0, 0, 220, 80);
+        EXPECT_EQ (bound.getCaptionText(), brc::shortNameFromParamName (engine().getParam ("Synth-Engines1-Selected")->getName (1024)));
+        EXPECT_TRUE (bound.getCaptionText().isNotEmpty());
+        EXPECT_GE ((float) bound.comboBox.getY(), bound.captionArea.getBottom());
+        EXPECT_LE (bound.comboBox.getBottom(), bound.getHeight());
+        EXPECT_GE (bound.captionArea.getY(), 0.0f);
+
+        const auto shot = renderComponent (bound, 220, 80, Palette::background);
+        const auto caption = bound.captionArea.toNearestInt();
+        const auto arrow = bound.getArrowArea().toNearestInt();
+        const auto textInk = inkBounds (shot.getClippedImage (caption.withRight (arrow.getX())), Palette::background);
+        EXPECT_FALSE (textInk.isEmpty());
+        EXPECT_GT (countNotNear (shot, arrow, Palette::background, 24), 0);
+        EXPECT_LT (textInk.getRight(), arrow.getX() - caption.getX());
+    }
+
+    // The style that adds height to the box gives it 16 pixels more.
+    brc::ParamComboBox flat (engine(), "Synth-Engines1-Selected", 0), tall (engine(), "Synth-Engines1-Selected", 1);
+    for (auto* b : { &flat, &tall })
+    {
+        b->showCaption = true;
+        b->setBounds (0, 0, 220, 80);
+    }
+    EXPECT_EQ (tall.comboBox.getHeight() - flat.comboBox.getHeight(), 16);
+
+    // Without a caption the box is the whole control.
+    brc::ParamComboBox bare (engine(), "Synth-Engines1-Selected");
+    bare.setBounds (0, 0, 150, 30);
+    EXPECT_EQ (bare.comboBox.getBounds(), bare.getLocalBounds());
 }
 
 TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)

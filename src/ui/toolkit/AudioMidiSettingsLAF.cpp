@@ -85,7 +85,7 @@ void AudioMidiSettingsLAF::drawTickBox (juce::Graphics& g, juce::Component& comp
 //==============================================================================
 void AudioMidiSettingsLAF::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    comboLook.drawPopupMenuBackground (g, width, height);
+    menuLook().drawPopupMenuBackground (g, width, height);
 }
 
 void AudioMidiSettingsLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool sep, bool active,
@@ -93,22 +93,22 @@ void AudioMidiSettingsLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rec
                                               const juce::String& shortcut, const juce::Drawable* icon,
                                               const juce::Colour* colour)
 {
-    comboLook.drawPopupMenuItem (g, area, sep, active, highlighted, ticked, sub, text, shortcut, icon, colour);
+    menuLook().drawPopupMenuItem (g, area, sep, active, highlighted, ticked, sub, text, shortcut, icon, colour);
 }
 
-juce::Font AudioMidiSettingsLAF::getPopupMenuFont() { return comboLook.getPopupMenuFont(); }
+juce::Font AudioMidiSettingsLAF::getPopupMenuFont() { return menuLook().getPopupMenuFont(); }
 
 void AudioMidiSettingsLAF::getIdealPopupMenuItemSize (const juce::String& text, bool sep, int standard, int& w, int& h)
 {
-    comboLook.getIdealPopupMenuItemSize (text, sep, standard, w, h);
+    menuLook().getIdealPopupMenuItemSize (text, sep, standard, w, h);
 }
 
 void AudioMidiSettingsLAF::preparePopupMenuWindow (juce::Component& window)
 {
-    comboLook.preparePopupMenuWindow (window);
+    menuLook().preparePopupMenuWindow (window);
 }
 
-int AudioMidiSettingsLAF::getPopupMenuBorderSize() { return comboLook.getPopupMenuBorderSize(); }
+int AudioMidiSettingsLAF::getPopupMenuBorderSize() { return menuLook().getPopupMenuBorderSize(); }
 
 void AudioMidiSettingsLAF::drawComboBox (juce::Graphics& g, int width, int height, bool down, int bx, int by, int bw,
                                          int bh, juce::ComboBox& box)
@@ -130,7 +130,7 @@ void AudioMidiSettingsLAF::positionComboBoxText (juce::ComboBox& box, juce::Labe
 
 juce::PopupMenu::Options AudioMidiSettingsLAF::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
 {
-    return comboLook.getOptionsForComboBoxPopupMenu (box, label);
+    return menuLook().getOptionsForComboBoxPopupMenu (box, label);
 }
 
 void AudioMidiSettingsLAF::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)

@@ -15,7 +15,7 @@ class PropertyStorage;
     with dark text, check boxes are a thin rounded outline with a bold check mark, labels are
     dim text (text style 28) with 8 pixels of margin left and right, combo boxes and their lists
     are drawn exactly as MinimalComboBoxLAF draws them (the calls are forwarded to a member of
-    that look, whose colours are its own), and list boxes are transparent with a faint outline.
+    that look, whose colours are its own; the lists go to that look's menu look), and list boxes are transparent with a faint outline.
 
     The store it is made from belongs to an engine (the combo lists read the zoom from it), so
     the owner makes a new look whenever that engine goes away; a null store means defaults.
@@ -70,6 +70,11 @@ public:
     juce::BorderSize<int> getLabelBorderSize (juce::Label&) override;
 
     MinimalComboBoxLAF comboLook;
+
+    /** The menu look the lists are drawn and opened with: the combo look's own, so the device
+        lists match every other combo list, and their windows open see-through and fade in. */
+    BRCPopupLNF& menuLook() noexcept { return comboLook.popupLook; }
+
     SimpleToggleLNF toggleLook;
 
 private:

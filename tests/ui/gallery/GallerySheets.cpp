@@ -470,6 +470,11 @@ GalleryContent::GalleryContent() : parts (std::make_unique<Parts>())
         auto& combo = p.make<brc::ParamComboBox> (engine, "Synth-Engines1-Selected");
         params->add ("ParamComboBox", combo, 200, 36);
 
+        auto& captioned = p.make<brc::ParamComboBox> (engine, "Synth-Engines1-Selected", 1);
+        captioned.showCaption = true;
+        captioned.showArrow = true;
+        params->add ("ParamComboBox (caption, style 1)", captioned, 200, 70);
+
         for (int kind = 0; kind <= 5; ++kind)
         {
             auto& plain = p.make<brc::Button> ("Kind " + juce::String (kind), 0.0f, kind);

@@ -2,6 +2,8 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "ui/toolkit/controls/ValueLabels.h"
+#include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
 
@@ -302,7 +304,15 @@ void ParamIconToggle::mouseDown (const juce::MouseEvent& e)
 }
 
 //==============================================================================
-ComboBox::ComboBox (Engine& e) : engine (e)
+ComboBox::ComboBox (Engine& e) : ComboBox (e, nullptr)
+{
+}
+
+ComboBox::ComboBox (Engine& e, std::unique_ptr<juce::ComboBox> box)
+    : ownedBox (box != nullptr ? std::move (box) : std::make_unique<juce::ComboBox>()),
+      comboBox (*ownedBox),
+      engine (e),
+      captionFont (getFont (33))
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
     comboBox.setMouseCursor (juce::MouseCursor::PointingHandCursor);
@@ -316,9 +326,60 @@ ComboBox::~ComboBox()
     comboBox.setLookAndFeel (nullptr);
 }
 
+float ComboBox::getCaptionWidth (const juce::String& text) const
+{
+    return captionFont.getStringWidthFloat (text);
+}
+
+bool ComboBox::isPointerOver() const
+{
+    return isMouseOver (true) || comboBox.isMouseOver (true);
+}
+
+void ComboBox::setCaption (const juce::String& newCaption)
+{
+    caption = newCaption;
+    resized();
+    repaint();
+}
+
+void ComboBox::paint (juce::Graphics& g)
+{
+    if (caption.isEmpty())
+        return;
+
+    g.setFont (captionFont);
+    g.setColour (fade (isPointerOver() ? Palette::text : Palette::textDim));
+    g.drawText (caption, captionArea, juce::Justification::topLeft, false);
+}
+
 void ComboBox::resized()
 {
-    comboBox.setBounds (getLocalBounds());
+    if (caption.isEmpty())
+    {
+        comboBox.setBounds (getLocalBounds());
+        return;
+    }
+
+    const auto f = captionFont.getHeight();
+    const auto w = (float) getWidth();
+    const auto gap = (float) captionGap;
+    const auto cw = getCaptionWidth (caption);
+
+    if (fillHeight)
+    {
+        captionArea = { 0.0f, 0.0f, w, f };
+        textArea = { cw + 3.0f, 1.0f, juce::jmax (0.0f, w - cw - 3.0f), f };
+        comboBox.setBounds (juce::Rectangle<float> (0.0f, f + gap, w, juce::jmax (0.0f, (float) getHeight() - f - gap))
+                                .toNearestInt());
+        return;
+    }
+
+    const auto b = comboBox.getLookAndFeel().getComboBoxFont (comboBox).getHeight();
+    const auto top = ((float) getHeight() - (f + gap + b)) * 0.5f;
+    captionArea = { 0.0f, top, w, f };
+    textArea = { cw + 3.0f, top + 1.0f, juce::jmax (0.0f, w - cw - 3.0f), f };
+    comboBox.setBounds (juce::Rectangle<float> (0.0f, top + f + gap, w, b).toNearestInt());
 }
 
 void ComboBox::onAlphaChanged()
@@ -333,18 +394,40 @@ void ComboBox::onAlphaChanged()
 void ComboBox::mouseEnter (const juce::MouseEvent&)
 {
     showHelpTextFor (*this, helpText);
+    repaint();
 }
 
 void ComboBox::mouseExit (const juce::MouseEvent&)
 {
     hideHelpTextFor (*this, helpText);
+    repaint();
+}
+
+void ComboBox::mouseDown (const juce::MouseEvent& e)
+{
+    // The box's own presses reach it directly; a press on the caption opens the list too.
+    if (e.eventComponent == this)
+        comboBox.mouseDown (e.getEventRelativeTo (&comboBox));
+}
+
+void ComboBox::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this)
+        comboBox.mouseUp (e.getEventRelativeTo (&comboBox));
 }
 
 //==============================================================================
-ParamComboBox::ParamComboBox (Engine& e, const juce::String& paramId)
-    : ComboBox (e), param (e.getParam (paramId)), look (&e.getPropertyStorage())
+ParamComboBox::ParamComboBox (Engine& e, const juce::String& paramId, int style)
+    : ComboBox (e), layoutStyle (style), param (e.getParam (paramId)), look (&e.getPropertyStorage())
 {
     comboBox.setLookAndFeel (&look);
+
+    // The bound box hears the presses and hovers of everything inside the box.
+    comboBox.removeMouseListener (this);
+    comboBox.addMouseListener (this, true);
+
+    arrowIcon = Drawable::create (Icons::createDrawable (Icons::Svg::chevronDown));
+    arrowIcon->setColour (Palette::textDim);
 
     if (param == nullptr)
         return;
@@ -390,11 +473,58 @@ void ParamComboBox::onAlphaChanged()
     comboBox.setColour (juce::ComboBox::arrowColourId, c);
     look.alpha = alpha;
 
-    if (look.arrow != nullptr)
-        look.arrow->setColour (c);
+    if (arrowIcon != nullptr)
+        arrowIcon->setColour (c);
 
     comboBox.repaint();
     repaint();
+}
+
+juce::String ParamComboBox::getCaptionText() const
+{
+    if (caption.isNotEmpty())
+        return caption;
+
+    return param != nullptr ? shortNameFromParamName (param->getName (1024)) : juce::String();
+}
+
+juce::Rectangle<float> ParamComboBox::getArrowArea() const
+{
+    const auto side = (float) juce::jmax (arrowSize, 0);
+    return { captionArea.getX() + getCaptionWidth (getCaptionText()) + 8.0f, captionArea.getY() + 5.0f, side, side };
+}
+
+void ParamComboBox::paint (juce::Graphics& g)
+{
+    if (! showCaption)
+        return;
+
+    // Blended twice by the fade amount, so the caption goes quieter sooner than the box.
+    g.setFont (captionFont);
+    g.setColour (fade (fade (isPointerOver() ? Palette::text : Palette::textDim)));
+    g.drawText (getCaptionText(), captionArea, juce::Justification::topLeft, false);
+
+    if (showArrow && arrowIcon != nullptr && arrowIcon->get() != nullptr)
+        arrowIcon->get()->drawWithin (g, getArrowArea(), juce::RectanglePlacement::centred, 1.0f);
+}
+
+void ParamComboBox::resized()
+{
+    if (! showCaption)
+    {
+        comboBox.setBounds (getLocalBounds());
+        return;
+    }
+
+    const auto f = captionFont.getHeight();
+    const auto w = (float) getWidth();
+    const auto cw = getCaptionWidth (getCaptionText());
+    const auto c = comboBox.getLookAndFeel().getComboBoxFont (comboBox).getHeight() + (layoutStyle == 1 ? 16.0f : 0.0f);
+    const auto e = layoutStyle == 0 ? 2.0f : layoutStyle == 1 ? 8.0f : layoutStyle == 2 ? 3.0f : 0.0f;
+    const auto top = ((float) getHeight() - (f + e + c)) * 0.5f;
+    captionArea = { 0.0f, top, w, f };
+    textArea = { cw + 3.0f, top + 1.0f, juce::jmax (0.0f, w - cw - 3.0f), f };
+    comboBox.setBounds (juce::Rectangle<float> (0.0f, top + f + e, w, juce::jmax (c, 0.0f)).toNearestInt());
 }
 
 void ParamComboBox::parameterChanged (float plainValue)

@@ -116,39 +116,81 @@ private:
 /**
     The toolkit's combo box: a wrapper component around a juce::ComboBox that shares its mouse
     events, carries a fade amount into the box's look (when the look is a fade mixin) and a help
-    text. Message thread only.
+    text. With a caption, the caption sits above the box (captionGap below it) and a press on the
+    caption opens the list as a press on the box does. Message thread only.
 */
 class ComboBox : public juce::Component,
                  public FadingComp
 {
 public:
     explicit ComboBox (Engine& engine);
+    /** Takes over a ready box (null: a new empty one). */
+    ComboBox (Engine& engine, std::unique_ptr<juce::ComboBox> box);
     ~ComboBox() override;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
     void onAlphaChanged() override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
 
-    juce::ComboBox comboBox;
+    /** Sets the caption and lays the box out again. */
+    void setCaption (const juce::String& newCaption);
+
+    /** The caption's width in its font. */
+    float getCaptionWidth (const juce::String& text) const;
+
+    /** True while the pointer is over this component, its children or the box. */
+    bool isPointerOver() const;
+
+private:
+    std::unique_ptr<juce::ComboBox> ownedBox;
+
+public:
+    juce::ComboBox& comboBox;
     Engine& engine;
     juce::String helpText;
+    juce::String caption;
+    juce::Font captionFont;
+    int captionGap = 7;
+    /** The box takes all the height under the caption instead of its font's height. */
+    bool fillHeight = false;
+    juce::Rectangle<float> captionArea, textArea;
 };
 
 /** A combo box bound to a choice parameter: the selection follows the parameter (the item
-    nearest (items - 1) x the normalised value), a user choice writes it with source 1. */
+    nearest (items - 1) x the normalised value), a user choice writes it with source 1.
+    With showCaption the caption (the parameter's short name unless caption is set) sits above
+    the box; the layout style sets the gap under it (0: 2, 1: 8 with a 16-pixel taller box,
+    2: 3, other: 0). */
 class ParamComboBox : public ComboBox
 {
 public:
-    ParamComboBox (Engine& engine, const juce::String& paramId);
+    ParamComboBox (Engine& engine, const juce::String& paramId, int layoutStyle = 0);
     ~ParamComboBox() override;
 
     bool isBound() const noexcept { return param != nullptr; }
 
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
     /** The text and arrow colour blended towards control by the fade amount. */
     void onAlphaChanged() override;
 
+    /** The caption drawn: caption, else the parameter's short name. */
+    juce::String getCaptionText() const;
+
+    /** The square the caret after the caption is drawn in. */
+    juce::Rectangle<float> getArrowArea() const;
+
     juce::Colour baseTextColour { 0xfff1f1f1 };
+    bool showCaption = false;
+    bool showArrow = false;
+    int arrowSize = 8;
+    const int layoutStyle;
+    std::unique_ptr<brc::Drawable> arrowIcon;
 
 private:
     void parameterChanged (float plainValue);

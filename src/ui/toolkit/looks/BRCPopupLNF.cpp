@@ -254,6 +254,8 @@ void BRCPopupLNF::getIdealPopupMenuItemSize (const juce::String& text, bool isSe
 
 void BRCPopupLNF::preparePopupMenuWindow (juce::Component& window)
 {
+    // The body is a rounded shape: the window around it must show what lies behind.
+    window.setOpaque (false);
     window.setAlpha (0.0f);
     juce::Desktop::getInstance().getAnimator().fadeIn (&window, 100);
 }

@@ -7,12 +7,31 @@ namespace brc
 {
 namespace
 {
-// A "+" in a stroked frame, 44 x 19, for the preset items that make something new.
-constexpr const char* badgeSvg =
+// The preset items' badges, drawn black so that they can be recoloured: a "+" in a stroked
+// 44 x 19 frame for the item that makes a new preset, a downward arrow onto a tray in a 43 x 19
+// frame for the item that saves one.
+constexpr const char* newPresetBadgeSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"44\" height=\"19\" viewBox=\"0 0 44 19\">"
     "<rect x=\"0.5\" y=\"0.5\" width=\"43\" height=\"18\" rx=\"4\" fill=\"none\" stroke=\"#000000\"/>"
     "<path d=\"M21 5h2v3.5h3.5v2H23V14h-2v-3.5h-3.5v-2H21z\" fill=\"#000000\"/></svg>";
+
+constexpr const char* savePresetBadgeSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"43\" height=\"19\" viewBox=\"0 0 43 19\">"
+    "<rect x=\"0.5\" y=\"0.5\" width=\"42\" height=\"18\" rx=\"4\" fill=\"none\" stroke=\"#000000\"/>"
+    "<path d=\"M20.5 4h2v5.6l1.8-1.8 1.4 1.4-4.2 4.2-4.2-4.2 1.4-1.4 1.8 1.8zM16 14.4h11v1.6H16z\" fill=\"#000000\"/></svg>";
+
 } // namespace
+
+std::unique_ptr<brc::Drawable> AdjustableIconItem::createPresetBadge (const juce::String& itemText)
+{
+    const char* svg = itemText == "Save Preset" ? savePresetBadgeSvg
+                      : itemText == "New Preset" ? newPresetBadgeSvg
+                                                 : nullptr;
+    if (svg == nullptr)
+        return {};
+
+    return Drawable::create (juce::Drawable::createFromImageData (svg, strlen (svg)));
+}
 
 AdjustableIconItem::AdjustableIconItem (const juce::Drawable* iconToCopy, const juce::String& itemText,
                                         float columnWidth, float drawSize, int extra, int offsetX, int offsetY)
@@ -80,9 +99,9 @@ void AdjustableIconItem::paint (juce::Graphics& g)
     if (text == "Save Preset" || text == "New Preset")
     {
         if (badge == nullptr)
-            badge = Drawable::create (juce::Drawable::createFromImageData (badgeSvg, strlen (badgeSvg)));
+            badge = createPresetBadge (text);
 
-        if (badge->get() != nullptr)
+        if (badge != nullptr && badge->get() != nullptr)
         {
             badge->setColour (Palette::textDim);
             const auto left = b.getX() + 8.0f;
@@ -97,7 +116,7 @@ void AdjustableIconItem::paint (juce::Graphics& g)
 SectionHeaderComponent::SectionHeaderComponent (const juce::String& headerText, juce::Colour headerColour)
     : juce::PopupMenu::CustomComponent (false),
       text (headerText),
-      font (getFont (14)),
+      font (getFont (26)),
       colour (headerColour)
 {
 }

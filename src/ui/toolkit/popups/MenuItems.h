@@ -24,6 +24,10 @@ public:
     juce::Rectangle<float> getIconArea() const;
     juce::Rectangle<float> getTextArea() const;
 
+    /** The badge of the "Save Preset" (43 x 19) or "New Preset" (44 x 19) item, drawn black;
+        null for any other text. */
+    static std::unique_ptr<brc::Drawable> createPresetBadge (const juce::String& itemText);
+
     std::unique_ptr<brc::Drawable> icon;
     std::unique_ptr<brc::Drawable> badge;
     juce::String text;
