@@ -549,7 +549,7 @@ TEST (ToneStack, RenderedSinesFollowTheNetworkAgainstItsNeutralSetting)
 {
     const Settings settings[] { { 0.0f, 0.5f, 1.0f }, { 0.5f, 0.5f, 0.5f }, { 0.75f, 0.5f, 0.25f }, { 1.0f, 0.2f, 0.6f } };
 
-    for (double rate : { 44100.0, 96000.0 })
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
     {
         for (const auto& c : settings)
         {
