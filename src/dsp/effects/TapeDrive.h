@@ -4,7 +4,7 @@
 #include "dsp/effects/StereoCutFilters.h"
 #include "dsp/effects/TapeHysteresis.h"
 #include "dsp/effects/TapeStages.h"
-#include "dsp/effects/ToneStack.h"
+#include "dsp/effects/TapeToneStack.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "graph/AudioModule.h"
 
@@ -96,7 +96,7 @@ public:
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
     TapeChain& getChain() noexcept { return chain; }
-    const brcdsp::ToneStack& getOutputToneStack() const noexcept { return outputTone; }
+    const brcdsp::TapeToneStack& getOutputToneStack() const noexcept { return outputTone; }
 
     brcdsp::TapeSetting inBass { "in_bass", 0.0f, 1.0f, 0.8f };
     brcdsp::TapeSetting inMedium { "in_medium", 0.0f, 1.0f, 1.0f };
@@ -116,8 +116,8 @@ private:
     ModuleParam<FloatParam> drywet;
 
     TapeChain chain;
-    brcdsp::ToneStack inputTone { inBass, inMedium, inTreble, 0.8f, 1.0f, 1.0f };
-    brcdsp::ToneStack outputTone { outBass, outMedium, outTreble, 1.0f, 0.5f, 0.0f };
+    brcdsp::TapeToneStack inputTone { inBass, inMedium, inTreble, 0.8f, 1.0f, 1.0f };
+    brcdsp::TapeToneStack outputTone { outBass, outMedium, outTreble, 1.0f, 0.5f, 0.0f };
     juce::AudioBuffer<float> work;
     brcdsp::StereoCutFilters cuts;
 

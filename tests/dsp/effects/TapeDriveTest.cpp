@@ -417,7 +417,7 @@ using Complex = std::complex<double>;
     of a milliohm. */
 Complex nodalResponse (double bass, double middle, double treble, double omega)
 {
-    const auto& p = brcdsp::ToneStack::componentSets[0];
+    const auto& p = brcdsp::TapeToneStack::componentSets[0];
     enum { slope, trebleBottom, middleTop, middleWiper, trebleTop, out, nodes };
     Complex y[nodes][nodes] {};
     Complex current[nodes] {};
@@ -483,7 +483,7 @@ struct Settings
     float bass, middle, treble;
 };
 
-TEST (ToneStack, NetworkIsTheCircuitSolvedNodeByNode)
+TEST (TapeToneStack, NetworkIsTheCircuitSolvedNodeByNode)
 {
     const Settings settings[] {
         { 1.0f, 0.5f, 0.0f }, // the tape drive's neutral output setting
@@ -500,7 +500,7 @@ TEST (ToneStack, NetworkIsTheCircuitSolvedNodeByNode)
         {
             const double w = 2.0 * pi * hz;
             const Complex expected = nodalResponse (c.bass, c.middle, c.treble, w);
-            const Complex got = brcdsp::ToneStack::analogueResponse (c.bass, c.middle, c.treble, w);
+            const Complex got = brcdsp::TapeToneStack::analogueResponse (c.bass, c.middle, c.treble, w);
             EXPECT_LT (std::abs (got - expected) / std::abs (expected), 1.0e-6)
                 << c.bass << " " << c.middle << " " << c.treble << " at " << hz << " Hz";
         }
@@ -513,7 +513,7 @@ struct ToneRig
     brcdsp::TapeSetting bass { "out_bass", 0.0f, 1.0f, 1.0f };
     brcdsp::TapeSetting middle { "out_medium", 0.0f, 1.0f, 0.5f };
     brcdsp::TapeSetting treble { "out_treble", 0.0f, 1.0f, 0.0f };
-    brcdsp::ToneStack stack { bass, middle, treble, 1.0f, 0.5f, 0.0f };
+    brcdsp::TapeToneStack stack { bass, middle, treble, 1.0f, 0.5f, 0.0f };
 
     void set (const Settings& c)
     {
@@ -541,11 +541,11 @@ struct ToneRig
 double expectedToneGain (const Settings& c, double hz, double rate)
 {
     const double w = 2.0 * rate * std::tan (pi * hz / rate);
-    return std::abs (brcdsp::ToneStack::analogueResponse (c.bass, c.middle, c.treble, w)
-                     / brcdsp::ToneStack::analogueResponse (1.0, 0.5, 0.0, w));
+    return std::abs (brcdsp::TapeToneStack::analogueResponse (c.bass, c.middle, c.treble, w)
+                     / brcdsp::TapeToneStack::analogueResponse (1.0, 0.5, 0.0, w));
 }
 
-TEST (ToneStack, RenderedSinesFollowTheNetworkAgainstItsNeutralSetting)
+TEST (TapeToneStack, RenderedSinesFollowTheNetworkAgainstItsNeutralSetting)
 {
     const Settings settings[] { { 0.0f, 0.5f, 1.0f }, { 0.5f, 0.5f, 0.5f }, { 0.75f, 0.5f, 0.25f }, { 1.0f, 0.2f, 0.6f } };
 
@@ -577,7 +577,7 @@ TEST (ToneStack, RenderedSinesFollowTheNetworkAgainstItsNeutralSetting)
     EXPECT_EQ (neutral.run (x), x);
 }
 
-TEST (ToneStack, GlidesOverTenMillisecondsWithoutAStepAndSettlesBackToTheSignal)
+TEST (TapeToneStack, GlidesOverTenMillisecondsWithoutAStepAndSettlesBackToTheSignal)
 {
     const double rate = 48000.0, hz = 1000.0;
     ToneRig rig;

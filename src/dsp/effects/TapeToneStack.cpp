@@ -1,4 +1,4 @@
-#include "dsp/effects/ToneStack.h"
+#include "dsp/effects/TapeToneStack.h"
 
 #include <cmath>
 
@@ -49,13 +49,13 @@ void bilinear (const double* p, const double* q, double k, std::array<double, Or
 }
 } // namespace
 
-const std::array<ToneStack::Components, 3> ToneStack::componentSets { {
+const std::array<TapeToneStack::Components, 3> TapeToneStack::componentSets { {
     { 250.0e3, 1.0e6, 25.0e3, 56.0e3, 250.0e-12, 20.0e-9, 20.0e-9 },
     { 1.0e6, 1.0e6, 20.0e3, 100.0e3, 50.0e-12, 22.0e-9, 22.0e-9 },
     { 250.0e3, 250.0e3, 4.8e3, 100.0e3, 250.0e-12, 100.0e-9, 47.0e-9 },
 } };
 
-ToneStack::Analogue ToneStack::analogue (const Components& parts, double l, double m, double t) noexcept
+TapeToneStack::Analogue TapeToneStack::analogue (const Components& parts, double l, double m, double t) noexcept
 {
     const double r1 = parts.r1, r2 = parts.r2, r3 = parts.r3, r4 = parts.r4;
     const double c1 = parts.c1, c2 = parts.c2, c3 = parts.c3;
@@ -83,7 +83,7 @@ ToneStack::Analogue ToneStack::analogue (const Components& parts, double l, doub
     return h;
 }
 
-std::complex<double> ToneStack::analogueResponse (double bass, double middle, double treble, double omega) noexcept
+std::complex<double> TapeToneStack::analogueResponse (double bass, double middle, double treble, double omega) noexcept
 {
     const auto h = analogue (componentSets[0], bass, middle, treble);
     const std::complex<double> s (0.0, omega);
@@ -99,7 +99,7 @@ std::complex<double> ToneStack::analogueResponse (double bass, double middle, do
     return num / den;
 }
 
-ToneStack::ToneStack (const TapeSetting& bassSetting, const TapeSetting& middleSetting, const TapeSetting& trebleSetting,
+TapeToneStack::TapeToneStack (const TapeSetting& bassSetting, const TapeSetting& middleSetting, const TapeSetting& trebleSetting,
                       float neutralBass, float neutralMiddle, float neutralTreble) noexcept
     : controls { &bassSetting, &middleSetting, &trebleSetting },
       neutral { neutralBass, neutralMiddle, neutralTreble }
@@ -107,7 +107,7 @@ ToneStack::ToneStack (const TapeSetting& bassSetting, const TapeSetting& middleS
     neutralAnalogue = analogue (componentSets[0], neutral[0], neutral[1], neutral[2]);
 }
 
-void ToneStack::prepare (double sampleRate)
+void TapeToneStack::prepare (double sampleRate)
 {
     rampLength = juce::jmax (0, (int) std::floor (sampleRate * 0.01));
     bilinearConstant = 2.0 * sampleRate;
@@ -123,7 +123,7 @@ void ToneStack::prepare (double sampleRate)
     clearState();
 }
 
-bool ToneStack::isNeutral() const noexcept
+bool TapeToneStack::isNeutral() const noexcept
 {
     for (size_t i = 0; i < 3; ++i)
         if (ramps[i].isSmoothing() || ramps[i].getCurrentValue() != neutral[i])
@@ -132,7 +132,7 @@ bool ToneStack::isNeutral() const noexcept
     return true;
 }
 
-void ToneStack::clearState() noexcept
+void TapeToneStack::clearState() noexcept
 {
     for (auto& s : firstState)
         s.fill (0.0);
@@ -141,7 +141,7 @@ void ToneStack::clearState() noexcept
         s.fill (0.0);
 }
 
-void ToneStack::design (float bass, float middle, float treble) noexcept
+void TapeToneStack::design (float bass, float middle, float treble) noexcept
 {
     if (bass == designed[0] && middle == designed[1] && treble == designed[2])
         return;
@@ -155,7 +155,7 @@ void ToneStack::design (float bass, float middle, float treble) noexcept
     bilinear<3> (neutralAnalogue.a.data(), h.a.data(), bilinearConstant, secondB, secondA);
 }
 
-void ToneStack::process (float* const* channels, int numChannels, int n) noexcept
+void TapeToneStack::process (float* const* channels, int numChannels, int n) noexcept
 {
     for (size_t i = 0; i < 3; ++i)
         ramps[i].setTargetValue (controls[i]->get());

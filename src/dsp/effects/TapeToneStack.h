@@ -27,7 +27,7 @@ namespace brcdsp
 
     Threads: prepare while no block runs; process on the audio thread without allocation.
 */
-class ToneStack
+class TapeToneStack
 {
 public:
     /** R1 (treble pot), R2 (bass pot), R3 (middle pot), R4 (slope resistor), C1, C2, C3. */
@@ -52,7 +52,7 @@ public:
     static std::complex<double> analogueResponse (double bass, double middle, double treble, double omega) noexcept;
 
     /** Binds the controls and sets the neutral settings the response is taken against. */
-    ToneStack (const TapeSetting& bassSetting, const TapeSetting& middleSetting, const TapeSetting& trebleSetting,
+    TapeToneStack (const TapeSetting& bassSetting, const TapeSetting& middleSetting, const TapeSetting& trebleSetting,
                float neutralBass, float neutralMiddle, float neutralTreble) noexcept;
 
     /** The glides take floor (0.01 sampleRate) samples and stand at the bound settings; the
