@@ -1,6 +1,7 @@
 // Cost of the drive inserts per 64-sample block at 48 and 96 kHz: the crusher (both
-// characters), the waveshaper (every curve), the tape drive (expected to be the heaviest) and
-// the vintage effect (its longest and shortest responses, gate on). Each reports the mean from
+// characters), the waveshaper (every curve), the tape drive (expected to be the heaviest; with
+// its tone at 0, where the tone stack stands aside, and at 1, where it filters) and the vintage
+// effect (its longest and shortest responses, gate on). Each reports the mean from
 // the benchmark, the 99th percentile and the maximum of single blocks (p99_ns, max_ns) and the
 // heap allocations made by the processing (allocations, expected 0).
 //
@@ -42,7 +43,8 @@ void WaveshaperBlock (benchmark::State& state)
 void TapeDriveBlock (benchmark::State& state)
 {
     ModuleRig<brc::TapeDrive> rig ("InsertFx-InsertFx0-TapeDrive1", (double) state.range (0),
-                             { { "on", 1.0f }, { "amount", 1.0f }, { "noise", 1.0f }, { "drive", 1.0f } });
+                             { { "on", 1.0f }, { "amount", 1.0f }, { "noise", 1.0f }, { "drive", 1.0f },
+                               { "tone", (float) state.range (1) } });
     runTimedBlocks (state, rig);
 }
 
@@ -96,7 +98,7 @@ BENCHMARK (WaveshaperBlock)
     ->Args ({ 48000, 3 })
     ->Args ({ 96000, 0 })
     ->Args ({ 96000, 1 });
-BENCHMARK (TapeDriveBlock)->Arg (48000)->Arg (96000);
+BENCHMARK (TapeDriveBlock)->Args ({ 48000, 0 })->Args ({ 48000, 1 })->Args ({ 96000, 0 })->Args ({ 96000, 1 });
 // Index 9 is the 13.6 s "Tunnel", index 8 the 0.3 s "Rainger".
 BENCHMARK (VintageBlock)->Args ({ 48000, 9 })->Args ({ 48000, 8 })->Args ({ 96000, 9 })->Args ({ 96000, 8 });
 BENCHMARK (VintageResponseSwap)->UseManualTime()->Iterations (9)->Unit (benchmark::kMillisecond);

@@ -22,6 +22,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Waveshaper.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/TapeHysteresis.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/TapeStages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/TapeToneStack.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/TapeDrive.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/EnvelopeGate.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Vintage.cpp

@@ -137,12 +137,25 @@ void TapeDrive::prepare (double newSampleRate, int newBlockSize)
     work.setSize (2, block, false, false, true);
     chain.prepare (newSampleRate, block);
 
+    // The stacks start at the settings the current controls give, so a first block does not
+    // glide in from the stored defaults.
+    setTone (amount.get());
+    inputTone.prepare (newSampleRate);
+    outputTone.prepare (newSampleRate);
+
     cuts.prepare (newSampleRate, (int) std::floor ((float) newSampleRate * (float) (0.01 / block)));
 }
 
 float TapeDrive::modulated (const ModuleParam<FloatParam>& param, const Input& port) noexcept
 {
     return param.fromNormalised (param.getNormalised() + firstSample (port));
+}
+
+void TapeDrive::setTone (float a) noexcept
+{
+    const float t = tone.fromNormalised (tone.getNormalised() * juce::jlimit (0.0f, 1.0f, a));
+    outBass = (float) (1.0 - (double) t);
+    outTreble = t;
 }
 
 void TapeDrive::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
@@ -155,6 +168,7 @@ void TapeDrive::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSa
     const float wobbleScaled = wobble.fromNormalised (juce::jlimit (0.0f, 1.0f, wobble.getNormalised() + firstSample (*wobbleModIn)) * a);
     const float hiss = noise.fromNormalised (juce::jlimit (0.0f, 1.0f, noise.getNormalised() + firstSample (*noiseModIn)) * a);
 
+    setTone (a);
     chain.flutterDepth = (float) ((double) hiss * 0.2 + 0.1);
     chain.flutterRate = (float) ((double) hiss * 0.1);
     chain.wowRate = (float) ((double) wobbleScaled * 0.5);
@@ -173,7 +187,9 @@ void TapeDrive::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSa
     }
 
     chain.hysteresis.driveSplit = 0.5f;
+    inputTone.process (work.getArrayOfWritePointers(), 2, n);
     chain.process (work, n);
+    outputTone.process (work.getArrayOfWritePointers(), 2, n);
 
     const float lowHz = modulated (low, *lowModIn);
     const float highHz = modulated (high, *highModIn);

@@ -4,6 +4,7 @@
 #include "dsp/effects/StereoCutFilters.h"
 #include "dsp/effects/TapeHysteresis.h"
 #include "dsp/effects/TapeStages.h"
+#include "dsp/effects/TapeToneStack.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "graph/AudioModule.h"
 
@@ -64,7 +65,12 @@ private:
     amount 0.2 h, variance 0.05 h) and flutter (depth 0.1 + 0.2 h, rate 0.1 h); the drive
     (not scaled by the amount) sets the hysteresis drive 1 + 0.25 drive and saturation
     0.75 drive. Every modulation port adds its first sample to its control's normalised value.
-    "Tone" is kept and stored but changes nothing: no stage of the chain shapes the tone.
+
+    "Tone" (t = a x tone) sets the output tone stack behind the chain to bass 1 - t, middle 0.5,
+    treble t. The stack sounds against its setting at t = 0, so the default tone leaves the
+    sound as it is and raising it takes away lows and lifts highs (at t = 1 about -19 dB at
+    20 Hz and +13 dB above 5 kHz). The input tone stack before the chain stands at bass 0.8,
+    middle 1, treble 1, its own neutral settings, which nothing moves: it passes the signal.
 
     Threads: constructed on the message thread; prepare allocates; processing on the audio
     thread without allocation for sub-blocks up to the prepared size.
@@ -90,15 +96,28 @@ public:
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
     TapeChain& getChain() noexcept { return chain; }
+    const brcdsp::TapeToneStack& getOutputToneStack() const noexcept { return outputTone; }
+
+    brcdsp::TapeSetting inBass { "in_bass", 0.0f, 1.0f, 0.8f };
+    brcdsp::TapeSetting inMedium { "in_medium", 0.0f, 1.0f, 1.0f };
+    brcdsp::TapeSetting inTreble { "in_treble", 0.0f, 1.0f, 1.0f };
+    brcdsp::TapeSetting outBass { "out_bass", 0.0f, 1.0f, 0.5f };
+    brcdsp::TapeSetting outMedium { "out_medium", 0.0f, 1.0f, 0.5f };
+    brcdsp::TapeSetting outTreble { "out_treble", 0.0f, 1.0f, 0.5f };
 
 private:
     static float modulated (const ModuleParam<FloatParam>& param, const Input& port) noexcept;
+
+    /** Writes "out_bass" and "out_treble" from the tone scaled by the amount a. */
+    void setTone (float a) noexcept;
 
     ModuleParam<FloatParam> amount, wobble, drive, noise, tone, low, high;
     ModuleParam<BoolParam> on;
     ModuleParam<FloatParam> drywet;
 
     TapeChain chain;
+    brcdsp::TapeToneStack inputTone { inBass, inMedium, inTreble, 0.8f, 1.0f, 1.0f };
+    brcdsp::TapeToneStack outputTone { outBass, outMedium, outTreble, 1.0f, 0.5f, 0.0f };
     juce::AudioBuffer<float> work;
     brcdsp::StereoCutFilters cuts;
 

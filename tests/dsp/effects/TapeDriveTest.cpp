@@ -1,8 +1,9 @@
 // The tape drive: the hysteresis model's loop (remanence on a slow sine), its stability for
 // sines and noise at every drive and rate, its clip and its recovery from a bad sample, the
 // drive mapping into the model's constants; chew's curve and its two fixed modes; degrade's
-// level law; wow and flutter's bypass and delay; and the module's control mapping, modulation,
-// mix and allocation.
+// level law; wow and flutter's bypass and delay; the tone stack's network against a nodal
+// solution of its circuit, its rendered response against neutral, its click-free glides; and
+// the module's control mapping, modulation, tone, mix and allocation.
 
 #include "dsp/effects/TapeDrive.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 
 namespace
 {
@@ -401,5 +403,292 @@ TEST (TapeDrive, MixZeroIsTheInputAndTheWetRoadIsFiniteWithoutAllocation)
     EffectRig off (tapeId);
     off.prepare (48000.0);
     EXPECT_EQ (peak (runTape (off, x).at ("out0")), 0.0);
+}
+
+//==============================================================================
+// The tone stack
+
+using Complex = std::complex<double>;
+
+/** The tone stack's circuit solved node by node at angular frequency omega: the input drives C1
+    into the treble pot's top and R4 into the junction of C2 and C3; C2 reaches the treble pot's
+    bottom, which the bass pot (a variable resistance) joins to the middle pot's top; C3 reaches
+    the middle pot's wiper. The output is the treble wiper, unloaded. A pot end at 0 is a short
+    of a milliohm. */
+Complex nodalResponse (double bass, double middle, double treble, double omega)
+{
+    const auto& p = brcdsp::TapeToneStack::componentSets[0];
+    enum { slope, trebleBottom, middleTop, middleWiper, trebleTop, out, nodes };
+    Complex y[nodes][nodes] {};
+    Complex current[nodes] {};
+    const Complex s (0.0, omega);
+
+    auto link = [&] (int a, int b, Complex g) {
+        y[a][a] += g;
+
+        if (b >= 0)
+        {
+            y[b][b] += g;
+            y[a][b] -= g;
+            y[b][a] -= g;
+        }
+    };
+    auto resistor = [] (double r) { return Complex (1.0 / std::max (r, 1.0e-3), 0.0); };
+    auto fromInput = [&] (int a, Complex g) {
+        y[a][a] += g;
+        current[a] += g; // a unit input voltage
+    };
+
+    fromInput (slope, resistor (p.r4));
+    fromInput (trebleTop, s * p.c1);
+    link (slope, trebleBottom, s * p.c2);
+    link (slope, middleWiper, s * p.c3);
+    link (trebleTop, out, resistor ((1.0 - treble) * p.r1));
+    link (out, trebleBottom, resistor (treble * p.r1));
+    link (trebleBottom, middleTop, resistor (bass * p.r2));
+    link (middleTop, middleWiper, resistor ((1.0 - middle) * p.r3));
+    link (middleWiper, -1, resistor (middle * p.r3));
+
+    // Gaussian elimination with partial pivoting.
+    for (int i = 0; i < nodes; ++i)
+    {
+        int pivot = i;
+
+        for (int r = i + 1; r < nodes; ++r)
+            if (std::abs (y[r][i]) > std::abs (y[pivot][i]))
+                pivot = r;
+
+        std::swap (y[i], y[pivot]);
+        std::swap (current[i], current[pivot]);
+
+        for (int r = 0; r < nodes; ++r)
+        {
+            if (r == i)
+                continue;
+
+            const Complex f = y[r][i] / y[i][i];
+
+            for (int c = i; c < nodes; ++c)
+                y[r][c] -= f * y[i][c];
+
+            current[r] -= f * current[i];
+        }
+    }
+
+    return current[out] / y[out][out];
+}
+
+struct Settings
+{
+    float bass, middle, treble;
+};
+
+TEST (TapeToneStack, NetworkIsTheCircuitSolvedNodeByNode)
+{
+    const Settings settings[] {
+        { 1.0f, 0.5f, 0.0f }, // the tape drive's neutral output setting
+        { 0.0f, 0.5f, 1.0f }, // its brightest
+        { 0.8f, 1.0f, 1.0f }, // the input stack
+        { 0.5f, 0.5f, 0.5f },
+        { 0.2f, 0.1f, 0.7f },
+        { 0.9f, 0.0f, 0.3f },
+    };
+
+    for (const auto& c : settings)
+    {
+        for (double hz : { 10.0, 60.0, 250.0, 1000.0, 4000.0, 12000.0, 20000.0 })
+        {
+            const double w = 2.0 * pi * hz;
+            const Complex expected = nodalResponse (c.bass, c.middle, c.treble, w);
+            const Complex got = brcdsp::TapeToneStack::analogueResponse (c.bass, c.middle, c.treble, w);
+            EXPECT_LT (std::abs (got - expected) / std::abs (expected), 1.0e-6)
+                << c.bass << " " << c.middle << " " << c.treble << " at " << hz << " Hz";
+        }
+    }
+}
+
+/** A tone stack bound to its own three settings, neutral at the tape drive's tone-0 output. */
+struct ToneRig
+{
+    brcdsp::TapeSetting bass { "out_bass", 0.0f, 1.0f, 1.0f };
+    brcdsp::TapeSetting middle { "out_medium", 0.0f, 1.0f, 0.5f };
+    brcdsp::TapeSetting treble { "out_treble", 0.0f, 1.0f, 0.0f };
+    brcdsp::TapeToneStack stack { bass, middle, treble, 1.0f, 0.5f, 0.0f };
+
+    void set (const Settings& c)
+    {
+        bass = c.bass;
+        middle = c.middle;
+        treble = c.treble;
+    }
+
+    /** Both channels carry x, in blocks of 64; returns channel 1. */
+    Signal run (const Signal& x)
+    {
+        auto b = stereo (x);
+
+        for (int start = 0; start < b.getNumSamples(); start += 64)
+        {
+            float* channels[2] { b.getWritePointer (0) + start, b.getWritePointer (1) + start };
+            stack.process (channels, 2, std::min (64, b.getNumSamples() - start));
+        }
+
+        return channelOf (b, 1);
+    }
+};
+
+/** |H (c) / H (neutral)| at the digital frequency hz, through the bilinear map with 2 fs. */
+double expectedToneGain (const Settings& c, double hz, double rate)
+{
+    const double w = 2.0 * rate * std::tan (pi * hz / rate);
+    return std::abs (brcdsp::TapeToneStack::analogueResponse (c.bass, c.middle, c.treble, w)
+                     / brcdsp::TapeToneStack::analogueResponse (1.0, 0.5, 0.0, w));
+}
+
+TEST (TapeToneStack, RenderedSinesFollowTheNetworkAgainstItsNeutralSetting)
+{
+    const Settings settings[] { { 0.0f, 0.5f, 1.0f }, { 0.5f, 0.5f, 0.5f }, { 0.75f, 0.5f, 0.25f }, { 1.0f, 0.2f, 0.6f } };
+
+    for (double rate : { 44100.0, 96000.0, 192000.0 })
+    {
+        for (const auto& c : settings)
+        {
+            ToneRig rig;
+            rig.set (c);
+            rig.stack.prepare (rate);
+            EXPECT_FALSE (rig.stack.isNeutral());
+
+            for (double hz : { 30.0, 100.0, 400.0, 1500.0, 5000.0, 15000.0 })
+            {
+                const int n = (int) rate; // the slowest pole settles well within half a second
+                const auto y = rig.run (sine (n, hz, rate, 0.25f));
+                const double got = amplitudeAt (y, hz, rate, n / 2, n) / 0.25;
+                EXPECT_NEAR (toDb (got), toDb (expectedToneGain (c, hz, rate)), 0.05)
+                    << c.bass << " " << c.middle << " " << c.treble << " at " << hz << " Hz, " << rate;
+            }
+        }
+    }
+
+    // At the neutral setting the signal passes bit for bit.
+    ToneRig neutral;
+    neutral.stack.prepare (48000.0);
+    const auto x = noise (4096, 7, 0.9f);
+    EXPECT_TRUE (neutral.stack.isNeutral());
+    EXPECT_EQ (neutral.run (x), x);
+}
+
+TEST (TapeToneStack, GlidesOverTenMillisecondsWithoutAStepAndSettlesBackToTheSignal)
+{
+    const double rate = 48000.0, hz = 1000.0;
+    ToneRig rig;
+    rig.stack.prepare (rate);
+    EXPECT_EQ (rig.stack.getRampLength(), 480);
+
+    const int n = 24000;
+    const auto x = sine (3 * n, hz, rate, 0.5f);
+    Signal y = rig.run (slice (x, 0, n));
+    rig.set ({ 0.0f, 0.5f, 1.0f });
+    const auto bright = rig.run (slice (x, n, 2 * n));
+    y.insert (y.end(), bright.begin(), bright.end());
+    EXPECT_NEAR (rig.stack.getCurrentTreble(), 1.0f, 0.0f);
+
+    // Back to neutral: the tail dies away, then the signal passes untouched.
+    rig.set ({ 1.0f, 0.5f, 0.0f });
+    const auto back = rig.run (slice (x, 2 * n, 3 * n));
+    y.insert (y.end(), back.begin(), back.end());
+    EXPECT_TRUE (rig.stack.isNeutral());
+    EXPECT_EQ (slice (y, 3 * n - 4800), slice (x, 3 * n - 4800));
+
+    // The level at the bright end is the network's, and no sample steps much further than the
+    // brighter sine's own slope allows (the glide's turn of phase adds a few per cent).
+    const double gain = expectedToneGain ({ 0.0f, 0.5f, 1.0f }, hz, rate);
+    EXPECT_NEAR (toDb (amplitudeAt (y, hz, rate, 2 * n - 4800, 2 * n) / 0.5), toDb (gain), 0.05);
+    const double slope = 0.5 * gain * 2.0 * pi * hz / rate;
+    double largestStep = 0.0;
+
+    for (size_t i = 1; i < y.size(); ++i)
+        largestStep = std::max (largestStep, (double) std::abs (y[i] - y[i - 1]));
+
+    EXPECT_LT (largestStep, slope * 1.2);
+}
+
+TEST (TapeDrive, ToneTiltsTheWetSpectrumByTheStackAndItsDefaultLeavesTheSound)
+{
+    const double rate = 48000.0;
+    const int order = 13, size = 1 << order, segments = 16;
+    const auto x = noise (size * (segments + 2), 11, 0.3f);
+
+    auto render = [&] (float amountValue, float toneValue, bool& neutral) {
+        EffectRig rig (tapeId);
+        rig.set ("on", 1.0f);
+        rig.set ("drywet", 1.0f);
+        rig.set ("wobble", 0.0f);
+        rig.set ("noise", 0.0f);
+        rig.set ("amount", amountValue);
+        rig.set ("tone", toneValue);
+        rig.prepare (rate);
+        EffectRig::RunStats stats;
+        auto out = runTape (rig, x, {}, &stats).at ("out0");
+        EXPECT_EQ (stats.allocations, 0);
+        neutral = rig.as<TapeDrive>().getOutputToneStack().isNeutral();
+        return out;
+    };
+
+    // Power spectra averaged over segments after the first two.
+    auto power = [&] (const Signal& y) {
+        std::vector<double> sum ((size_t) size / 2 + 1, 0.0);
+
+        for (int s = 2; s < segments + 2; ++s)
+        {
+            const auto m = spectrum (y, order, s * size);
+
+            for (size_t k = 0; k < sum.size(); ++k)
+                sum[k] += m[k] * m[k];
+        }
+
+        return sum;
+    };
+
+    bool neutral = false;
+    const auto flat = render (1.0f, 0.0f, neutral);
+    EXPECT_TRUE (neutral); // the default tone: the stack stands aside
+    const auto flatPower = power (flat);
+
+    struct Case
+    {
+        float amount, tone;
+        Settings expected;
+    };
+
+    const Case cases[] {
+        { 1.0f, 1.0f, { 0.0f, 0.5f, 1.0f } },
+        { 0.5f, 1.0f, { 0.5f, 0.5f, 0.5f } }, // the amount scales the tone
+        { 1.0f, 0.25f, { 0.75f, 0.5f, 0.25f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto toned = power (render (c.amount, c.tone, neutral));
+        EXPECT_FALSE (neutral);
+
+        for (double hz : { 60.0, 250.0, 1000.0, 4000.0, 12000.0 })
+        {
+            // Five bins around hz; the expected level weighs the network's gain at each bin by
+            // the flat render's power there (the chain's own spectrum is not flat).
+            const int centre = (int) std::lround (hz * size / rate);
+            double got = 0.0, expected = 0.0, flatSum = 0.0;
+
+            for (int k = centre - 2; k <= centre + 2; ++k)
+            {
+                const double g = expectedToneGain (c.expected, k * rate / size, rate);
+                got += toned[(size_t) k];
+                expected += g * g * flatPower[(size_t) k];
+                flatSum += flatPower[(size_t) k];
+            }
+
+            EXPECT_NEAR (10.0 * std::log10 (got / flatSum), 10.0 * std::log10 (expected / flatSum), 0.5)
+                << c.amount << " x " << c.tone << " at " << hz << " Hz";
+        }
+    }
 }
 } // namespace
