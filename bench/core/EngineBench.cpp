@@ -12,7 +12,7 @@
 #include "OfflineRenderer.h"
 
 #include "core/PluginProcessor.h"
-#include "graph/StandInModules.h"
+#include "support/StandInModules.h"
 #include "library/PresetManager.h"
 
 #include <benchmark/benchmark.h>

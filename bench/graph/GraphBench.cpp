@@ -6,7 +6,7 @@
 #include "graph/AudioGraph.h"
 #include "graph/DefaultWiring.h"
 #include "graph/NodeManager.h"
-#include "graph/StandInModules.h"
+#include "support/StandInModules.h"
 #include "library/PresetManager.h"
 
 #include <benchmark/benchmark.h>

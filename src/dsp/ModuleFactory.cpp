@@ -10,6 +10,6 @@ std::unique_ptr<AudioModule> createModule (const ModuleInfo& record, const Modul
         if (auto module = factory (record, context))
             return module;
 
-    return standins::createStandInModule (record, context.lookupParam);
+    return nullptr;
 }
 } // namespace brc

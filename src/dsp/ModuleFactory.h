@@ -1,6 +1,7 @@
 #pragma once
 
-#include "graph/StandInModules.h"
+#include "graph/AudioModule.h"
+#include "graph/ParamLookup.h"
 
 #include <memory>
 
@@ -21,9 +22,8 @@ struct ModuleContext
     AudioParam* findParam (const juce::String& paramId) const { return lookupParam ? lookupParam (paramId) : nullptr; }
 };
 
-/** Makes the module of the record's type: the real DSP module where one exists, else the
-    type's stand-in, else null for a type the catalogue does not have. Message thread;
-    allocates. */
+/** Makes the DSP module of the record's type, or null for a type the catalogue does not have.
+    Message thread; allocates. */
 std::unique_ptr<AudioModule> createModule (const ModuleInfo& record, const ModuleContext& context);
 
 /** The factories of each group of module types. Each answers null for a type it does not make,

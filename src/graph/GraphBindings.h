@@ -1,7 +1,8 @@
 #pragma once
 
 #include "graph/AudioGraph.h"
-#include "graph/StandInModules.h"
+#include "graph/AudioModule.h"
+#include "graph/ParamLookup.h"
 
 #include <functional>
 

@@ -9,5 +9,4 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/IdPattern.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleCatalogue.cpp
     ${CMAKE_CURRENT_LIST_DIR}/Node.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/NodeManager.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/StandInModules.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/NodeManager.cpp)

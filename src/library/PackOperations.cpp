@@ -31,6 +31,16 @@ void log (const juce::String& line)
     juce::Logger::writeToLog ("PresetManager: " + line);
 }
 
+/** Logs the heading and one line per entry directly in the folder, in the order the file system
+    lists them: "  - name (DIR)" or "  - name (FILE)". */
+void logFolderEntries (const juce::String& heading, const juce::File& folder)
+{
+    log (heading);
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        log ("  - " + entry.getFile().getFileName() + (entry.isDirectory() ? " (DIR)" : " (FILE)"));
+}
+
 /** A folder or file name that names one entry of its folder: not empty, ".", "..", and free of
     separators and control characters. */
 bool isPlainName (const juce::String& name)
@@ -794,6 +804,7 @@ bool PresetManager::exportPackTo (PresetPack::Ptr pack, const juce::String& expo
     log ("Starting export of pack '" + exportName + "'");
     log ("Source directory: " + folder.getFullPathName());
     log ("Destination directory: " + exportFolder.getFullPathName());
+    logFolderEntries ("Contents of SOURCE pack:", folder);
 
     // Links in the pack folder are not followed out of it: nothing from outside the pack travels
     // with it. A failed copy leaves nothing behind.
@@ -811,6 +822,7 @@ bool PresetManager::exportPackTo (PresetPack::Ptr pack, const juce::String& expo
     copy.commit();
 
     log ("Successfully copied pack directory");
+    logFolderEntries ("Contents of DESTINATION pack:", exportFolder);
 
     auto packTree = readTree (exportFolder.getChildFile ("pack.xml"));
 

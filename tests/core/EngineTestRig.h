@@ -8,7 +8,7 @@
 #include "core/Engine.h"
 #include "core/PluginProcessor.h"
 #include "core/VoiceModuleControl.h"
-#include "graph/StandInModules.h"
+#include "support/StandInModules.h"
 #include "library/PresetManager.h"
 #include "params/ParameterManager.h"
 

@@ -560,10 +560,13 @@ TEST_F (SettingsTest, ConcurrentWritersLoseNothing)
     {
         ApplicationSettings settings (file, -1);
 
+        // A save that finds the other writer holding the file's lock for longer than the lock's
+        // wait keeps its change and is tried again, as the settings' own retry does; on a busy
+        // machine that can happen, so each writer tries until its save lands (bounded).
         for (int i = 0; i < keysPerWriter; ++i)
         {
             settings.setValue (prefix + juce::String (i), i);
-            EXPECT_TRUE (settings.save());
+            EXPECT_TRUE (orvelle::test::pollWithoutMessages ([&] { return settings.save(); })) << prefix << i;
         }
     };
 

@@ -4,7 +4,7 @@
 #include "dsp/sources/AnalogFilter.h"
 #include "dsp/sources/AnalogOscillator.h"
 #include "dsp/sources/Noise.h"
-#include "graph/StandInModules.h"
+#include "support/StandInModules.h"
 
 #include "OscillatorMeasurements.h"
 #include "OscillatorTestSupport.h"

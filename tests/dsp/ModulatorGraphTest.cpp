@@ -18,7 +18,7 @@
 #include "graph/AudioGraph.h"
 #include "graph/CableRouter.h"
 #include "graph/DefaultWiring.h"
-#include "graph/StandInModules.h"
+#include "support/StandInModules.h"
 
 #include "support/AllocationCounting.h"
 

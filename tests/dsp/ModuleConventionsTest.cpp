@@ -7,6 +7,7 @@
 
 #include "params/ModuleParameterTables.h"
 #include "params/ParameterIds.h"
+#include "support/StandInModules.h"
 
 #include <algorithm>
 
@@ -340,3 +341,36 @@ TEST (ModuleConventions, MissingParametersFallBackToTheTypesDefaults)
     EXPECT_FLOAT_EQ (outputOf (*out, "out0").buffer.getSample (0, 63), 0.5f);
 }
 } // namespace
+
+//==============================================================================
+// The product's factory makes a module for every record of the catalogue, carrying the record
+// and the ports the default wiring cables (the test rigs' stand-ins have the same layout), so no
+// catalogue type can silently fall back to a module without DSP or be left out of the graph.
+TEST (ModuleConventions, TheFactoryMakesEveryCatalogueModuleWithItsPorts)
+{
+    ParamSet params;
+
+    for (int i = 0; i < brc::numCatalogueModules; ++i)
+    {
+        const auto& record = brc::getModuleInfo (i);
+        auto module = brc::createModule (record, params.context());
+        ASSERT_NE (module, nullptr) << record.id;
+        EXPECT_EQ (module->getInfo().id, record.id);
+
+        const auto reference = brc::standins::createStandInModule (record, {});
+        ASSERT_NE (reference, nullptr) << record.id;
+
+        ASSERT_EQ (module->getInputs().size(), reference->getInputs().size()) << record.id;
+        for (int k = 0; k < module->getInputs().size(); ++k)
+            EXPECT_EQ (module->getInputs()[k]->id, reference->getInputs()[k]->id) << record.id;
+
+        ASSERT_EQ (module->getOutputs().size(), reference->getOutputs().size()) << record.id;
+        for (int k = 0; k < module->getOutputs().size(); ++k)
+            EXPECT_EQ (module->getOutputs()[k]->id, reference->getOutputs()[k]->id) << record.id;
+    }
+
+    brc::ModuleInfo unknown;
+    unknown.id = "Synth-Voice0-NoSuchType1";
+    unknown.type = "NoSuchType";
+    EXPECT_EQ (brc::createModule (unknown, params.context()), nullptr);
+}

@@ -197,6 +197,39 @@ TEST (PackFolders, CraftedTitlesAreRefusedAndNothingOutsideChanges)
     EXPECT_TRUE (victim.existsAsFile());
 }
 
+// The export's log lists what was in the pack before the copy and what arrived, one line per entry
+// directly in each folder, so a user's report shows which files travelled.
+TEST (PackExchange, ExportLogListsTheSourceAndDestinationEntries)
+{
+    ScopedDataFolder data;
+    auto pack = writePack (data.presets(), "Listed", "Listed");
+    pack.getChildFile ("Art").createDirectory();
+    pack.getChildFile ("notes.txt").replaceWithText ("kept");
+
+    const auto exports = data.get().getChildFile ("Exports");
+    exports.createDirectory();
+
+    Packs packs;
+    LogCapture logs;
+    packs.presets->exportPackTo (packs.presets->getPackWithName ("Listed"), "Listed Copy", exports);
+    ASSERT_TRUE (exports.getChildFile ("Listed Copy/notes.txt").existsAsFile());
+
+    const auto source = logs.lines.indexOf ("PresetManager: Contents of SOURCE pack:");
+    const auto destination = logs.lines.indexOf ("PresetManager: Contents of DESTINATION pack:");
+    ASSERT_GE (source, 0) << logs.lines.joinIntoString ("\n");
+    ASSERT_GT (destination, source) << logs.lines.joinIntoString ("\n");
+
+    for (const auto start : { source, destination })
+    {
+        juce::StringArray entries;
+        for (int i = start + 1; i < logs.lines.size() && logs.lines[i].startsWith ("PresetManager:   - "); ++i)
+            entries.add (logs.lines[i].fromFirstOccurrenceOf ("- ", false, false));
+
+        entries.sort (false);
+        EXPECT_EQ (entries, juce::StringArray ({ "Art (DIR)", "notes.txt (FILE)", "pack.xml (FILE)" })) << entries.joinIntoString (", ");
+    }
+}
+
 //==============================================================================
 /** An in-memory sample library over one data folder's "Samples" folder. */
 struct FakeSamples : public brc::PresetManager::SampleLibrary

@@ -5,7 +5,7 @@
 #include "params/ModManager.h"
 
 #include "graph/AudioGraph.h"
-#include "graph/StandInModules.h"
+#include "support/StandInModules.h"
 
 #include <gtest/gtest.h>
 

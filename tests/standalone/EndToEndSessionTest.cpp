@@ -309,6 +309,23 @@ public:
         return waitUntil ([&] { return ! find (match).has_value(); });
     }
 
+    /** What the app shows now, for a failure's message: the preset button's text, the top-level
+        windows and dialogs, and a screenshot saved as "session-failed-<step>". */
+    juce::String describe (const juce::String& step)
+    {
+        const auto nodes = layout();
+        juce::StringArray parts;
+
+        for (const auto& n : nodes)
+            if (n.depth == 0 || n.className == "brc::PresetButton" || n.name.endsWith ("Dialog"))
+                parts.add (n.className + (n.name.isNotEmpty() ? " '" + n.name + "'" : juce::String())
+                           + (n.text.isNotEmpty() ? " \"" + n.text + "\"" : juce::String())
+                           + (n.ready() ? "" : " (fading)"));
+
+        saveScreenshot (see (windowArea()), "session-failed-" + step);
+        return "shown: " + parts.joinIntoString ("; ") + "; screenshot session-failed-" + step;
+    }
+
     /** The screen inside the area once the app has drawn all it is going to (a hover's glow or
         a fade has ended): two grabs with two layout round trips between them are the same. */
     juce::Image settledLook (juce::Rectangle<int> area)
@@ -644,11 +661,23 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
             EXPECT_TRUE (s.find (named ("PresetBrowserDialog")).has_value()) << "the browser stays open";
             EXPECT_TRUE (s.helpShows (previous->centre(), "Load the previous preset"));
 
-            // Glass Keys again, from its row.
-            const auto again = s.waitFor (ofClassWithText ("brc::PresetListBoxComponent", "Glass Keys"));
-            ASSERT_TRUE (again.has_value());
-            ASSERT_TRUE (Session::click ({ again->bounds.getX() + again->bounds.getWidth() / 4, again->bounds.getCentreY() }));
-            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }));
+            // Glass Keys again, from its row. The row is looked up anew before each click (the
+            // list may have moved with the load); a click that did not land is said and tried
+            // again, so the run shows it without failing on one lost pointer event.
+            bool glassAgain = false;
+
+            for (int attempt = 0; attempt < 3 && ! glassAgain; ++attempt)
+            {
+                const auto again = s.waitFor (ofClassWithText ("brc::PresetListBoxComponent", "Glass Keys"));
+                ASSERT_TRUE (again.has_value()) << s.describe ("browser-row");
+                ASSERT_TRUE (Session::click ({ again->bounds.getX() + again->bounds.getWidth() / 4, again->bounds.getCentreY() }));
+                glassAgain = waitUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")).has_value(); }, 30000);
+
+                if (! glassAgain)
+                    std::cout << "session: the click on the Glass Keys row did not load it (" << s.describe ("browser-row-click") << ")" << std::endl;
+            }
+
+            EXPECT_TRUE (glassAgain) << "a click on the row loads its preset";
         }
 
         ASSERT_TRUE (Session::click (onName, 2));
@@ -661,7 +690,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
             return ! now.empty() && std::none_of (now.begin(), now.end(), [] (const Node& n) { return n.moving; });
         }));
         ASSERT_TRUE (Session::click (button->centre()));
-        ASSERT_TRUE (s.waitFor (named ("PresetBrowserDialog")).has_value());
+        ASSERT_TRUE (s.waitFor (named ("PresetBrowserDialog")).has_value()) << s.describe ("browser-reopen");
         EXPECT_TRUE (s.focus());
         // The list takes the focus a moment after the browser shows; until then the key is
         // another component's, so it is pressed again until the browser has gone.

@@ -1,4 +1,4 @@
-#include "graph/StandInModules.h"
+#include "StandInModules.h"
 
 #include "params/ParameterIds.h"
 

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "graph/AudioModule.h"
+#include "graph/ParamLookup.h"
 
-#include <functional>
 #include <memory>
 
 namespace brc
 {
-/** Finds a host parameter by its id, or gives null. Message thread (module construction). */
-using ParamLookup = std::function<AudioParam* (const juce::String& paramId)>;
-
-/** Stand-in modules: one per catalogue type, used until the type's DSP module exists.
+/** Stand-in modules for the test rigs: one per catalogue type, with the type's ports and activity
+    rules and the plainest behaviour, so that graph, wiring and engine tests run without DSP. The
+    product never builds them: its factory makes the real module of every catalogue type.
 
     Each carries the ports of its type, in the type's port order, and the type's activity rules,
     with the least honest behaviour: the routing nodes, bypasses, crossfader, output module and
@@ -23,9 +22,6 @@ using ParamLookup = std::function<AudioParam* (const juce::String& paramId)>;
     every effect use their own "on" parameter as enable parameter; Sampler, MultiSampler and
     AnalogOscillator are inactive unless their own "on" reads exactly 1; SlotNode and Lfo are
     always active; AnalogFilter, VCA and the other types have no enable parameter.
-
-    Replacing a type by its real module only means making createStandInModule's caller create
-    the real class for that type name.
 */
 namespace standins
 {
