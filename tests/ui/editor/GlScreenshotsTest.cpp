@@ -284,9 +284,14 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
                 return countBrightness (image, editor().getLocalArea (&name, name.getLocalBounds()), b - 0.15f, b + 0.15f) > 10;
             };
             const auto windowColour = brc::Palette::background.overlaidWith (engine().getCurrentPackSecondaryColour());
+            const auto numberShows = [&] (const juce::Image& image, juce::Component& number)
+            {
+                return distinctColours (image, editor().getLocalArea (&number, number.getLocalBounds())) > 6;
+            };
             const auto idle = shoot ("macro-page-idle" + suffix, [&] (const juce::Image& image)
                                      {
                                          return nameShows (image, page.labelA) && nameShows (image, page.labelB)
+                                                && numberShows (image, *page.sliderA) && numberShows (image, *page.sliderB)
                                                 && shareNear (image, scale ({ 64, 0, 1456, 130 }), windowColour, 6) > 0.5f;
                                      });
             const auto stage = scale (page.getStage());
@@ -299,7 +304,7 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
             for (auto* name : { &page.labelA, &page.labelB })
                 EXPECT_TRUE (nameShows (idle, *name)) << "the name " << name->getText() << " on the stage";
             for (auto* number : { page.sliderA.get(), page.sliderB.get() })
-                EXPECT_GT (distinctColours (idle, editor().getLocalArea (number, number->getLocalBounds())), 6);
+                EXPECT_TRUE (numberShows (idle, *number)) << "the macro's number on the stage";
             EXPECT_TRUE (stage.expanded (2).contains (editor().getLocalArea (page.blobView.get(), page.blobView->getLocalBounds())));
 
             // A chord held: its key lit in the accent, on the window's colour.
