@@ -112,6 +112,32 @@ TEST_F (CrossfaderSlider, ADragOnTheHandleIsOneUndoStepAndOneGestureAndAutomatio
     param()->juce::AudioProcessorParameter::removeListener (&host);
 }
 
+TEST_F (CrossfaderSlider, ADragInOneOfTwoSlidersOnOneParameterMovesTheOther)
+{
+    // The Sound and Mix tabs each hold a crossfader on the same parameter; both write with the
+    // same source, so only a slider's own write may be skipped.
+    auto& a = *slider;
+    brc::CrossfaderSlider b (engine(), editor, crossfadeId);
+    b.setBounds (0, 0, 112, 300);
+    const auto handleAtRest = b.handle.getBounds();
+
+    const auto grip = a.handle.getLocalBounds().getCentre().toFloat();
+    a.mouseDown (mouseOn (a.handle, grip, grip, false));
+    a.mouseDrag (mouseOn (a.handle, grip.translated (0, 65), grip, true)); // a quarter down
+    a.mouseUp (mouseOn (a.handle, grip.translated (0, 65), grip, true));
+
+    EXPECT_NEAR (param()->get(), 0.25f, 1e-3f);
+    EXPECT_NEAR (b.getValue(), 0.25, 1e-3);
+    EXPECT_EQ (b.handle.getBounds(), a.handle.getBounds());
+    EXPECT_NE (b.handle.getBounds(), handleAtRest);
+
+    // And back the other way, by the second slider.
+    b.setValue (0.9, juce::sendNotificationSync);
+    EXPECT_NEAR (param()->get(), 0.9f, 1e-3f);
+    EXPECT_NEAR (a.getValue(), 0.9, 1e-3);
+    EXPECT_EQ (a.handle.getBounds(), b.handle.getBounds());
+}
+
 TEST_F (CrossfaderSlider, TheMenuMarksAMappedMacroAndTheDotFindsAHostThatHoldsIt)
 {
     auto& s = *slider;
