@@ -79,6 +79,30 @@ TEST_F (SoundTabsShots, TheSoundModulationAndMixTabsAtTheSmallestOneAndTheLarges
     ASSERT_NE (crossfade, nullptr);
     crossfade->setValueFromHost (0.75f);
 
+    // Both engines on and playing the synth, as a producer sees them (the default preset has
+    // them off); put back at the end.
+    std::vector<std::pair<brc::AudioParam*, float>> restore;
+    for (const juce::String engines : { "Synth-Engines1", "Synth-Engines2" })
+    {
+        auto* on = engine().getParameterManager().getParam (engines + "-On");
+        auto* selected = engine().getParameterManager().getParam (engines + "-Selected");
+        ASSERT_NE (on, nullptr);
+        ASSERT_NE (selected, nullptr);
+        restore.push_back ({ on, on->getValue() });
+        restore.push_back ({ selected, selected->getValue() });
+        on->setValueFromHost (1.0f);
+        selected->setValueFromHost (selected->convertTo0to1 (2.0f)); // the synth
+    }
+    struct Restore
+    {
+        ~Restore()
+        {
+            for (auto [param, value] : values)
+                param->setValueFromHost (value);
+        }
+        std::vector<std::pair<brc::AudioParam*, float>>& values;
+    } restoreEngines { restore };
+
     // Three links in two groups, so that the list shows headers and rows.
     auto& nodes = engine().getNodeManager();
     ASSERT_GE (nodes.addConnection ("Modulation-Modulation0-Lfo1-out", "Synth-AnalogFilter1-cutoffModIn", 0.5f), 0);
