@@ -138,6 +138,28 @@ TEST_F (CrossfaderSlider, ADragInOneOfTwoSlidersOnOneParameterMovesTheOther)
     EXPECT_EQ (a.handle.getBounds(), b.handle.getBounds());
 }
 
+TEST_F (CrossfaderSlider, ItLogsEachParameterAndSliderChangeWithItsAddress)
+{
+    struct Lines : juce::Logger
+    {
+        void logMessage (const juce::String& line) override { lines.add (line); }
+        juce::StringArray lines;
+    } log;
+    auto* before = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&log);
+
+    auto& s = *slider;
+    const auto address = juce::String::toHexString ((juce::pointer_sized_int) &s);
+    const auto prefix = "[CrossfaderSlider " + address + "] CrossfaderSlider::";
+    param()->setValueFromHost (0.25f);
+    s.setValue (0.75, juce::sendNotificationSync);
+    juce::Logger::setCurrentLogger (before);
+
+    EXPECT_TRUE (log.lines.contains (prefix + "parameterValueChanged : " + crossfadeId)) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines.contains (prefix + "sliderValueChanged : " + crossfadeId)) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (address.containsOnly ("0123456789abcdef")) << address; // lower-case hexadecimal
+}
+
 TEST_F (CrossfaderSlider, TheMenuMarksAMappedMacroAndTheDotFindsAHostThatHoldsIt)
 {
     auto& s = *slider;
