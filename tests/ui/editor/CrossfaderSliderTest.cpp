@@ -138,6 +138,28 @@ TEST_F (CrossfaderSlider, ADragInOneOfTwoSlidersOnOneParameterMovesTheOther)
     EXPECT_EQ (a.handle.getBounds(), b.handle.getBounds());
 }
 
+TEST_F (CrossfaderSlider, AnAltClickOrADoubleClickReturnsToTheMiddle)
+{
+    auto& s = *slider;
+    const auto grip = s.handle.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const auto press = [&] (juce::ModifierKeys mods, int clicks)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), grip, mods, 1.0f, 0, 0, 0, 0, &s.handle, &s.handle,
+                                 now, grip, now, clicks, false);
+    };
+
+    param()->setValueFromHost (0.9f);
+    s.mouseDown (press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier), 1));
+    s.mouseUp (press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier), 1));
+    EXPECT_NEAR (param()->get(), 0.5f, 1e-6f);
+
+    param()->setValueFromHost (0.1f);
+    s.mouseDoubleClick (press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 2));
+    EXPECT_NEAR (param()->get(), 0.5f, 1e-6f);
+    EXPECT_EQ (s.handle.getBounds(), juce::Rectangle<int> (28, 140, 56, 20));
+}
+
 TEST_F (CrossfaderSlider, ItLogsEachParameterAndSliderChangeWithItsAddress)
 {
     struct Lines : juce::Logger
