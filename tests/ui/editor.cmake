@@ -31,6 +31,8 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/KeyboardModControlsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/LfoPanelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/VolumePanelTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/SoundTabsShotsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/EnvelopeTabTest.cpp
     DEFINITIONS
         ORVELLE_EDITOR_SHOTS_DIR="${CMAKE_BINARY_DIR}/editor-pages")
 find_package(X11 REQUIRED)

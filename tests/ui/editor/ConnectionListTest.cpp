@@ -12,6 +12,7 @@
 #include "ui/editor/sound/LfoTab.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 
+#include <cmath>
 #include <set>
 
 using namespace orvelle::edtest;
@@ -221,6 +222,39 @@ TEST_F (ConnectionList, AmountFlipAndRemoveActOnTheRealConnection)
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->rows.empty(); }));
     EXPECT_EQ (nodes().getConnection (uuid), nullptr);
     EXPECT_EQ (nodes().getConnectionList().size(), 0);
+}
+
+TEST_F (ConnectionList, AStoredAmountBetweenTheStepsIsShownWithoutBeingWrittenBack)
+{
+    // A preset may hold 0.25; the slider steps by 0.1 but only a drag may change the amount.
+    add (lfo1, "Synth-AnalogFilter1-cutoffModIn", 0.25f);
+    auto& row = rowAt (1);
+    auto* connection = nodes().getConnection (row.connectionUuid);
+    ASSERT_NE (connection, nullptr);
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_FLOAT_EQ ((float) connection->state.getProperty ("amount"), 0.25f);
+    EXPECT_FLOAT_EQ (connection->amount.get(), 0.25f);
+    EXPECT_NEAR (row.amountSlider.getValue(), 0.25, 1e-6);
+
+    // A press and a drag land on tenths (the slider drags relative to the press).
+    auto& s = row.amountSlider;
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> start { (float) s.getWidth() * 0.5f, (float) s.getHeight() * 0.5f };
+    const auto at = [&] (float dx, bool dragged)
+    {
+        const auto p = start.translated (dx, 0.0f);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
+                                 juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 1.0f, 0, 0, 0, 0, &s, &s, now, start,
+                                 now, 1, dragged);
+    };
+    s.mouseDown (at (0.0f, false));
+    const float pressed = connection->amount.get();
+    EXPECT_NEAR (pressed, std::round (pressed * 10.0f) / 10.0f, 1e-6f); // a tenth
+    const float third = (float) s.getMouseDragSensitivity() * 0.33f; // 0.25 + 0.33
+    s.mouseDrag (at (third, true));
+    s.mouseUp (at (third, true));
+    EXPECT_NEAR (connection->amount.get(), 0.6f, 1e-6f);
+    EXPECT_NEAR (s.getValue(), 0.6, 1e-6);
 }
 
 TEST_F (ConnectionList, ALineWhoseConnectionIsGoneShowsNothing)

@@ -124,5 +124,11 @@ TEST_F (CrossfaderPanel, TheCaptionShowsTheHoveredValueAndTwinPanelsFollowEachOt
     p.gainKnobA->setValue (-12.0, juce::sendNotificationSync);
     EXPECT_NEAR (param ("-ChAGain")->get(), -12.0f, 1e-3f);
     EXPECT_NEAR (twin.gainKnobA->getValue(), -12.0, 1e-3);
+
+    // The crossfader moved in one panel moves the twin's crossfader and its bars.
+    p.crossfader.setValue (0.8, juce::sendNotificationSync);
+    EXPECT_NEAR (twin.crossfader.getValue(), 0.8, 1e-3);
+    EXPECT_GT (twin.getCrossfadeBars()[0].getHeight(), 0);
+    EXPECT_EQ (twin.getCrossfadeBars(), p.getCrossfadeBars());
 }
 } // namespace

@@ -112,6 +112,76 @@ TEST_F (CrossfaderSlider, ADragOnTheHandleIsOneUndoStepAndOneGestureAndAutomatio
     param()->juce::AudioProcessorParameter::removeListener (&host);
 }
 
+TEST_F (CrossfaderSlider, ADragInOneOfTwoSlidersOnOneParameterMovesTheOther)
+{
+    // The Sound and Mix tabs each hold a crossfader on the same parameter; both write with the
+    // same source, so only a slider's own write may be skipped.
+    auto& a = *slider;
+    brc::CrossfaderSlider b (engine(), editor, crossfadeId);
+    b.setBounds (0, 0, 112, 300);
+    const auto handleAtRest = b.handle.getBounds();
+
+    const auto grip = a.handle.getLocalBounds().getCentre().toFloat();
+    a.mouseDown (mouseOn (a.handle, grip, grip, false));
+    a.mouseDrag (mouseOn (a.handle, grip.translated (0, 65), grip, true)); // a quarter down
+    a.mouseUp (mouseOn (a.handle, grip.translated (0, 65), grip, true));
+
+    EXPECT_NEAR (param()->get(), 0.25f, 1e-3f);
+    EXPECT_NEAR (b.getValue(), 0.25, 1e-3);
+    EXPECT_EQ (b.handle.getBounds(), a.handle.getBounds());
+    EXPECT_NE (b.handle.getBounds(), handleAtRest);
+
+    // And back the other way, by the second slider.
+    b.setValue (0.9, juce::sendNotificationSync);
+    EXPECT_NEAR (param()->get(), 0.9f, 1e-3f);
+    EXPECT_NEAR (a.getValue(), 0.9, 1e-3);
+    EXPECT_EQ (a.handle.getBounds(), b.handle.getBounds());
+}
+
+TEST_F (CrossfaderSlider, AnAltClickOrADoubleClickReturnsToTheMiddle)
+{
+    auto& s = *slider;
+    const auto grip = s.handle.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const auto press = [&] (juce::ModifierKeys mods, int clicks)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), grip, mods, 1.0f, 0, 0, 0, 0, &s.handle, &s.handle,
+                                 now, grip, now, clicks, false);
+    };
+
+    param()->setValueFromHost (0.9f);
+    s.mouseDown (press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier), 1));
+    s.mouseUp (press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier), 1));
+    EXPECT_NEAR (param()->get(), 0.5f, 1e-6f);
+
+    param()->setValueFromHost (0.1f);
+    s.mouseDoubleClick (press (juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 2));
+    EXPECT_NEAR (param()->get(), 0.5f, 1e-6f);
+    EXPECT_EQ (s.handle.getBounds(), juce::Rectangle<int> (28, 140, 56, 20));
+}
+
+TEST_F (CrossfaderSlider, ItLogsEachParameterAndSliderChangeWithItsAddress)
+{
+    struct Lines : juce::Logger
+    {
+        void logMessage (const juce::String& line) override { lines.add (line); }
+        juce::StringArray lines;
+    } log;
+    auto* before = juce::Logger::getCurrentLogger();
+    juce::Logger::setCurrentLogger (&log);
+
+    auto& s = *slider;
+    const auto address = juce::String::toHexString ((juce::pointer_sized_int) &s);
+    const auto prefix = "[CrossfaderSlider " + address + "] CrossfaderSlider::";
+    param()->setValueFromHost (0.25f);
+    s.setValue (0.75, juce::sendNotificationSync);
+    juce::Logger::setCurrentLogger (before);
+
+    EXPECT_TRUE (log.lines.contains (prefix + "parameterValueChanged : " + crossfadeId)) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines.contains (prefix + "sliderValueChanged : " + crossfadeId)) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (address.containsOnly ("0123456789abcdef")) << address; // lower-case hexadecimal
+}
+
 TEST_F (CrossfaderSlider, TheMenuMarksAMappedMacroAndTheDotFindsAHostThatHoldsIt)
 {
     auto& s = *slider;

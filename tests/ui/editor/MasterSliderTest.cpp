@@ -141,4 +141,40 @@ TEST_F (MasterSlider, TheShadowIsBlurredOncePerResizeAndSkippedWhenTiny)
     handle.renderShadow (juce::Path()); // 2 x 2 at most: nothing stored, nothing drawn
     EXPECT_FALSE (handle.cachedShadow.isValid());
 }
+TEST_F (MasterSlider, ASpreadShadowGrowsAndAnInvertedOneFallsInsideTheBody)
+{
+    auto& handle = slider->handle;
+    const auto body = handle.getBody();
+    const auto shadowAt = [&] (juce::Point<int> p)
+    {
+        const auto image = orvelle::uitest::paintImage (handle.getWidth(), handle.getHeight(), [&] (juce::Graphics& g)
+        { handle.drawShadowImage (g, body.toFloat()); }, juce::Colours::transparentBlack);
+        return image.getPixelAt (p.x, p.y).getAlpha();
+    };
+    const juce::Point<int> belowBody { body.getCentreX(), body.getBottom() + 2 }, insideTop { body.getCentreX(), body.getY() + 2 };
+
+    // The plain drop shadow falls below the body (offset 4 down) and not inside its top edge.
+    EXPECT_GT (shadowAt (belowBody), 5);
+
+    // Spread scales the shape to fit its bounds grown by 4 on every side, keeping its
+    // proportions: the taller side grows by 8, the narrower by 28 * 55 / 47 - 28, about 4.8.
+    handle.shadowSpread = 4;
+    handle.renderShadow (handle.getShadowPath());
+    EXPECT_EQ (handle.cachedShadow.getHeight(), 47 + 8 + 2 * 11);
+    EXPECT_EQ (handle.shadowPosition.y, 4 - 11 - 4);
+    EXPECT_GE (handle.cachedShadow.getWidth(), 28 + 5 + 2 * 11);
+    EXPECT_LE (handle.cachedShadow.getWidth(), 28 + 6 + 2 * 11);
+
+    // Inverted: the outside is blurred and drawn clipped to the outline, an inner shadow under
+    // the top edge and nothing outside.
+    handle.shadowSpread = 0;
+    handle.shadowInverted = true;
+    handle.renderShadow (handle.getShadowPath());
+    EXPECT_GT (shadowAt (insideTop), 5);
+    EXPECT_EQ (shadowAt (belowBody), 0);
+    EXPECT_LT (shadowAt (body.getCentre()), shadowAt (insideTop)); // fainter away from the edge
+
+    handle.shadowInverted = false;
+    handle.renderShadow (handle.getShadowPath());
+}
 } // namespace

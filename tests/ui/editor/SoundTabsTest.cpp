@@ -221,3 +221,71 @@ TEST_F (SoundTabs, LaterEditorsReopenTheStoredTabTheFirstOpensSound)
     fresh.editorBeingDeleted (first);
     delete first;
 }
+
+//==============================================================================
+// One tab button's look: a body only while inactive, dim or bright name and icon, and the
+// 100 ms hover fade of the body, stepped on the animation clock.
+
+TEST (SoundTabButton, OnlyAnInactiveTabHasABodyAndTheHoverFadesItDarkerIn100Ms)
+{
+    juce::int64 now = 1000;
+    brc::AnimationTimer::setClockForTesting ([&] { return now; });
+
+    Tabs::SoundPanelTabButton b ("Mix");
+    b.setIcon ("<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32' viewBox='0 0 256 256'>"
+               "<rect fill='#000000' x='0' y='0' width='256' height='256'/></svg>");
+    b.setBounds (0, 0, 300, 42);
+    ASSERT_TRUE (b.hasIcon);
+    EXPECT_EQ (b.tabArea, juce::Rectangle<int> (0, 0, 300, 34));
+
+    const juce::Colour grey (0xff808080), dark (0xff1c1d1e);
+    const auto paint = [&] (juce::Colour under, bool highlighted)
+    { return orvelle::uitest::paintImage (300, 42, [&] (juce::Graphics& g) { b.paintButton (g, highlighted, false); }, under); };
+    const auto idleBody = grey.overlaidWith (juce::Colour (0x1a1c1d1e));
+    const auto hoverBody = grey.overlaidWith (juce::Colour (0x4c1c1d1e));
+    const auto icon = b.iconArea.toNearestInt().reduced (3);
+    const auto text = b.textArea.toNearestInt();
+
+    // Inactive: the body over the tab area (not the 8 px under it), the dim icon and name.
+    auto image = paint (grey, false);
+    EXPECT_TRUE (orvelle::uitest::isNear (image.getPixelAt (10, 17), idleBody, 2));
+    EXPECT_TRUE (orvelle::uitest::isNear (image.getPixelAt (150, 38), grey, 1));
+    image = paint (dark, false);
+    EXPECT_GT (orvelle::uitest::countNear (image, icon, dark.overlaidWith (juce::Colour (0x99ffffff)), 6), 20);
+    EXPECT_EQ (orvelle::uitest::countNear (image, text, brc::Palette::text, 6), 0);
+
+    // Highlighted or active: bright icon and name; active draws no body of its own.
+    for (bool active : { false, true })
+    {
+        SCOPED_TRACE (active);
+        b.setToggleState (active, juce::dontSendNotification);
+        image = paint (dark, ! active);
+        EXPECT_GT (orvelle::uitest::countNear (image, icon, brc::Palette::text, 6), 20);
+        EXPECT_GT (orvelle::uitest::countNear (image, text, brc::Palette::text, 30), 5);
+    }
+    EXPECT_TRUE (orvelle::uitest::isNear (paint (grey, false).getPixelAt (10, 17), grey, 1));
+    b.setToggleState (false, juce::dontSendNotification);
+
+    // The hover darkens the body over 0.1 s, then rests; leaving fades it back.
+    const auto event = [&] { return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 10, 10 }, {}, 1.0f, 0, 0, 0, 0,
+                                                      &b, &b, juce::Time::getCurrentTime(), { 10, 10 }, juce::Time::getCurrentTime(), 0, false); };
+    b.mouseEnter (event());
+    EXPECT_TRUE (b.isTimerRunning());
+    now += 50;
+    b.timerCallback();
+    EXPECT_NEAR (b.hoverValue.position, 0.5f, 1e-3f);
+    now += 60;
+    b.timerCallback();
+    EXPECT_FLOAT_EQ (b.hoverValue.position, 1.0f);
+    EXPECT_FALSE (b.isTimerRunning());
+    EXPECT_TRUE (orvelle::uitest::isNear (paint (grey, false).getPixelAt (10, 17), hoverBody, 2));
+
+    b.mouseExit (event());
+    now += 100;
+    b.timerCallback();
+    EXPECT_FLOAT_EQ (b.hoverValue.position, 0.0f);
+    EXPECT_FALSE (b.isTimerRunning());
+    EXPECT_TRUE (orvelle::uitest::isNear (paint (grey, false).getPixelAt (10, 17), idleBody, 2));
+
+    brc::AnimationTimer::setClockForTesting (nullptr);
+}

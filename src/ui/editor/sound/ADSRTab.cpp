@@ -31,6 +31,8 @@ ADSRTab::ADSRTab (Engine& engine, EditorInterface& editor, juce::Colour colour, 
                                                    moduleId + "-Sustain", moduleId + "-Release", juce::String(),
                                                    juce::String(), moduleId, attack.get(), decay.get(), sustain.get(),
                                                    release.get());
+    // The curve greys with its fields when the engine is switched off.
+    addFadingComp (envelope.get());
     addAndMakeVisible (*envelope);
 
     amount = field ("-Level", "How strongly the envelope affects sound");

@@ -187,10 +187,14 @@ void CrossfaderSlider::showParamPopMenu()
 }
 
 //==============================================================================
-void CrossfaderSlider::audioParamChanged (const juce::String&, int, float value, int source)
+void CrossfaderSlider::audioParamChanged (const juce::String& id, int, float value, int)
 {
-    // Its own writes come back with source 1 and the same value: nothing to move.
-    if (source == ParamChangeSource::control)
+    juce::Logger::writeToLog ("[CrossfaderSlider " + juce::String::toHexString ((juce::pointer_sized_int) this)
+                              + "] CrossfaderSlider::parameterValueChanged : " + id);
+
+    // Only this slider's own write is skipped (it already shows that value); every other
+    // change, a second crossfader's drag included (it writes with the same source), moves it.
+    if (writingOwnValue)
         return;
 
     jassert (juce::MessageManager::getInstance()->isThisTheMessageThread());
@@ -200,8 +204,14 @@ void CrossfaderSlider::audioParamChanged (const juce::String&, int, float value,
 
 void CrossfaderSlider::sliderValueChanged (juce::Slider*)
 {
+    juce::Logger::writeToLog ("[CrossfaderSlider " + juce::String::toHexString ((juce::pointer_sized_int) this)
+                              + "] CrossfaderSlider::sliderValueChanged : " + paramID);
+
     if (param != nullptr)
+    {
+        const juce::ScopedValueSetter<bool> own (writingOwnValue, true);
         param->setValueAndStore ((float) getValue(), ParamChangeSource::control);
+    }
 
     updateHandle();
 }

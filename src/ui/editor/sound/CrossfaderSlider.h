@@ -20,7 +20,8 @@ class ParamPopMenu;
     macro support of the parameter controls: a macro dot, macro drops and the right-click
     parameter menu. It draws only its handle (a 56 x 20 grip) and the drop highlight; the panel
     draws the track behind it. Drags are one undo transaction ("Param Slider Drag") and one host
-    gesture writing with source 1; changes from elsewhere move it without writing back.
+    gesture writing with source 1; every change but its own write (another control's with
+    source 1 included) moves it without writing back.
     Double-click or Alt-click returns to the default. An unknown parameter id gives a slider that
     moves but writes nothing. Message thread only.
 */
@@ -85,5 +86,8 @@ private:
 
     /** The dot's top-left on the slider's top-right corner, in its owner. */
     void placeDot();
+
+    /** True while the slider writes its own value to the parameter. */
+    bool writingOwnValue = false;
 };
 } // namespace brc

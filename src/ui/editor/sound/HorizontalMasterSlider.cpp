@@ -59,10 +59,26 @@ void HorizontalMasterSliderHandle::blurLine (juce::uint8* data, int n, int strid
 void HorizontalMasterSliderHandle::renderShadow (const juce::Path& outline)
 {
     cachedShadow = {};
-    const auto area = outline.getBounds().getSmallestIntegerContainer();
+    const auto outlineBounds = outline.getBounds();
+    shadowOutline = outline;
+    shadowOutline.applyTransform (juce::AffineTransform::translation (-outlineBounds.getX(), -outlineBounds.getY()));
+
+    auto p = outline;
+    if (shadowInverted)
+    {
+        p.addRectangle (outlineBounds.expanded (10.0f));
+        p.setUsingNonZeroWinding (shadowNonZeroWinding);
+    }
+    if (shadowSpread != 0)
+    {
+        const auto b = p.getBounds().expanded ((float) shadowSpread);
+        p.scaleToFit (b.getX(), b.getY(), b.getWidth(), b.getHeight(), true);
+    }
+
+    const auto area = p.getBounds().getSmallestIntegerContainer();
     const int r = shadowRadius + 1;
     const int w = juce::jmax (0, area.getWidth() + 2 * r), h = juce::jmax (0, area.getHeight() + 2 * r);
-    const auto outlineOrigin = outline.getBounds().getTopLeft().toInt();
+    const auto outlineOrigin = outlineBounds.getTopLeft().toInt();
     shadowPosition = juce::Point<int> (area.getX() + shadowOffset.x - r, area.getY() + shadowOffset.y - r) - outlineOrigin;
 
     if (w <= 2 || h <= 2)
@@ -72,7 +88,7 @@ void HorizontalMasterSliderHandle::renderShadow (const juce::Path& outline)
     {
         juce::Graphics g (image);
         g.setColour (juce::Colours::white);
-        g.fillPath (outline, juce::AffineTransform::translation ((float) (r - area.getX()), (float) (r - area.getY())));
+        g.fillPath (p, juce::AffineTransform::translation ((float) (r - area.getX()), (float) (r - area.getY())));
     }
 
     {
@@ -96,6 +112,8 @@ void HorizontalMasterSliderHandle::drawShadowImage (juce::Graphics& g, juce::Rec
         return;
 
     juce::Graphics::ScopedSaveState state (g);
+    if (shadowInverted)
+        g.reduceClipRegion (shadowOutline, juce::AffineTransform::translation (area.getX(), area.getY()));
     g.setColour (shadowColour);
     g.drawImageAt (cachedShadow, juce::roundToInt (area.getX()) + shadowPosition.x,
                    juce::roundToInt (area.getY()) + shadowPosition.y, true);

@@ -37,7 +37,9 @@ public:
     /** The 28 x 47 body centred in the bounds. */
     juce::Rectangle<int> getBody() const;
 
-    /** Blurs the outline into the cached shadow image. */
+    /** Blurs the outline into the cached shadow image: grown by shadowSpread on every side
+        (proportions kept), or, when shadowInverted, the outside of the outline (an inner shadow,
+        drawn clipped to the outline). */
     void renderShadow (const juce::Path& outline);
 
     /** Draws the cached shadow at the area's top-left plus the image's offset. */
@@ -50,6 +52,10 @@ public:
     juce::Colour shadowColour { 0x40000000 };
     juce::Point<int> shadowOffset { 0, 4 };
     int shadowRadius = 10;
+    int shadowSpread = 0;
+    bool shadowInverted = false;
+    bool shadowNonZeroWinding = false; // the inverted shape's fill rule: even-odd leaves the outline a hole
+    juce::Path shadowOutline;          // the outline last rendered, moved to the origin
 
     juce::Image cachedShadow;
     juce::Point<int> shadowPosition;

@@ -6,6 +6,7 @@
 #include "ui/toolkit/looks/TextStyles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace brc
@@ -176,6 +177,14 @@ void ModTableHeader::paint (juce::Graphics& g)
 }
 
 //==============================================================================
+double ConnectionAmountSlider::snapValue (double attemptedValue, juce::Slider::DragMode mode)
+{
+    if (mode == juce::Slider::notDragging)
+        return attemptedValue;
+
+    return juce::jlimit (0.0, 1.0, std::round (attemptedValue * 10.0) / 10.0);
+}
+
 ModTableRow::ModTableRow (Engine& e, ConnRow r)
     : engine (e),
       connectionUuid (r.uuid),
@@ -201,7 +210,7 @@ ModTableRow::ModTableRow (Engine& e, ConnRow r)
     amountSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     amountSlider.helpText = "Set modulation amount";
     amountSlider.hideCaption = true;
-    amountSlider.setRange (0.0, 1.0, 0.1);
+    amountSlider.setRange (0.0, 1.0, 0.0); // the tenths come from snapValue, for the user's moves only
     amountSlider.getValueObject().referTo (
         connection->state.getPropertyAsValue ("amount", connection->undoManager, false));
     addAndMakeVisible (amountSlider);

@@ -62,6 +62,16 @@ public:
     const ConnRow row;
 };
 
+/** The amount slider of a connection: drags and clicks land on tenths, while a stored amount
+    between them (a preset may hold 0.25) is shown as it is and never written back by showing
+    it: the slider's own interval would snap the bound value, and so the connection, at once. */
+class ConnectionAmountSlider : public SimpleSlider
+{
+public:
+    using SimpleSlider::SimpleSlider;
+    double snapValue (double attemptedValue, juce::Slider::DragMode mode) override;
+};
+
 /** A connection of the list: where it goes, its amount (bound to the connection's "amount"
     through the preset's undo manager), a flip toggle for "invert" and a remove button. A row
     whose connection is gone shows nothing. Message thread. */
@@ -77,7 +87,7 @@ public:
     juce::String targetText;
     const ConnRow row;
     std::unique_ptr<juce::Label> targetLabel;
-    SimpleSlider amountSlider;
+    ConnectionAmountSlider amountSlider;
     RoundedButton invertButton, removeButton;
     Connection::Ptr connection;
 };
