@@ -472,6 +472,20 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
     EXPECT_NE (undo.getUndoDescription(), "Button Clicked");
     EXPECT_FALSE (text.getToggleState()); // the other button follows
 
+    // Under the pointer the toggle's own help text follows the button's; leaving hides it.
+    editor.addAndMakeVisible (icon);
+    icon.setBounds (0, 0, 40, 40);
+    icon.helpText = "Button help";
+    icon.toggleHelpText = "Toggle help";
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent over (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 20.0f }, {}, 1.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, &icon, &icon, now, { 20.0f, 20.0f }, now, 0, false);
+    icon.mouseEnter (over);
+    EXPECT_EQ (editor.help, "Toggle help");
+    icon.mouseExit (over);
+    EXPECT_EQ (editor.help, "");
+    editor.removeChildComponent (&icon);
+
     // An id that names no on/off parameter toggles visually and writes nothing.
     const auto attackBefore = attack().getValue();
     brc::ParamIconToggle stray (engine(), attackId, {});
