@@ -178,6 +178,13 @@ TEST_F (GlScreenshots, TheTopBarWithItsKillButtonOnAndOffTheMacroPageAtTheSmalle
             SCOPED_TRACE (juce::String (label) + " " + page);
             ed.setZoom (zoom);
             window().setPanel (panel);
+            // The knobs and the master slider slide past each other, one of them after a delay.
+            const bool onMacro = panel == PanelID::blob;
+            ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+            {
+                return bar.macroKnobs.getY() == (onMacro ? 31 - 138 : 31) && bar.masterSlider.getY() == (onMacro ? 31 : 31 - 138)
+                       && ! juce::Desktop::getInstance().getAnimator().isAnimating();
+            }));
             const auto killArea = areaOf (bar.killButton);
             // The label's light ink on the dark bar.
             const auto labelled = [&] (const juce::Image& i) { return countBrightness (i, killArea, -1.0f, 0.75f) > 3; };
