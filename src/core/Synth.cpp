@@ -1,5 +1,8 @@
 #include "core/Synth.h"
 
+#include "graph/AudioGraph.h"
+#include "graph/AudioModule.h"
+
 namespace brc
 {
 namespace
@@ -94,6 +97,31 @@ void Synth::resetEveryVoice()
         modVoice->reset();
 }
 
+void Synth::killAllVoices()
+{
+    const juce::ScopedLock lock (voiceLock);
+
+    auto kill = [] (Voice* voice)
+    {
+        if (voice == nullptr)
+            return;
+
+        voice->reset();
+
+        if (auto* group = voice->getGroup())
+            for (auto* module : group->getModules())
+                module->reset();
+    };
+
+    for (auto* voice : voices)
+        kill (voice);
+
+    kill (monoVoice.get());
+    kill (modVoice.get());
+    heldNoteCount.store (0, std::memory_order_relaxed);
+    noteCounter = 0;
+}
+
 void Synth::startVoice (Voice* voice, const juce::MPENote& note, float velocity, int samplePosition, std::uint8_t kind)
 {
     if (voice == nullptr)
@@ -153,6 +181,7 @@ void Synth::noteOn (int channel, int noteNumber, float velocity, int samplePosit
     if (! lock.isLocked())
         return;
 
+    heldNoteCount.fetch_add (1, std::memory_order_relaxed);
     auto record = makeNoteRecord (channel, noteNumber, juce::MPENote::keyDown);
 
     if (kind == 24 && modVoice != nullptr)
@@ -216,6 +245,9 @@ void Synth::noteOff (int channel, int noteNumber, float velocity, int samplePosi
 
     if (! lock.isLocked() || isLoadingPreset())
         return;
+
+    if (const int held = heldNoteCount.load (std::memory_order_relaxed); held > 0)
+        heldNoteCount.store (held - 1, std::memory_order_relaxed);
 
     const auto record = makeNoteRecord (channel, noteNumber, juce::MPENote::off);
 

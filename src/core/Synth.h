@@ -127,6 +127,19 @@ public:
         lock (waiting): nothing stays sounding, whatever note-off was missed. Message thread. */
     void resetEveryVoice();
 
+    /** The Kill button: every voice (the mono and the modulation voice included) is reset at
+        once under the voice lock (waiting), with every module of its group, so nothing keeps a
+        release or a tail; the held-note count and the start stamps count from 0 again. Message
+        thread. */
+    virtual void killAllVoices();
+
+    /** Notes the synth took since the last kill: raised by each note-on it accepts, lowered by
+        each note-off it accepts (never below 0). Any thread. */
+    int getNumHeldNotes() const noexcept { return heldNoteCount.load (std::memory_order_relaxed); }
+
+    /** The start stamp the next voice to start gets. Voice lock held, or message thread. */
+    std::uint32_t getNextStartStamp() const noexcept { return noteCounter; }
+
     //==============================================================================
     /** Ownership of the voices, given once at start-up (createVoices). Message thread. */
     void addPolyVoice (std::unique_ptr<SynthVoice> voice);
@@ -191,6 +204,7 @@ private:
     void storeActiveVoices (const std::array<SynthVoice*, maxActiveVoices>& list, int count, int polyCount) noexcept;
 
     std::uint32_t noteCounter = 0;
+    std::atomic<int> heldNoteCount { 0 };
     std::atomic<int> monoLayer { -1 };
     juce::Value voiceCount;
     juce::Value voiceMode;

@@ -12,6 +12,7 @@ orvelle_add_test(core_engine
         ${CMAKE_CURRENT_LIST_DIR}/EngineTestRig.cpp
         ${CMAKE_CURRENT_LIST_DIR}/GoldenRenderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/KeyboardStateTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/KillVoicesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/OfflineRenderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SynthAllocationTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/WorkingMemoryTest.cpp

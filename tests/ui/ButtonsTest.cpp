@@ -125,6 +125,38 @@ TEST_F (Buttons, TheFirstToggleChangeSnapsLaterOnesAnimate)
     EXPECT_TRUE (button.getToggleState());
 }
 
+TEST_F (Buttons, TextOnlyStyleHasNoBodyBrightensOnHoverAndKeepsItsOnLookUnderThePointer)
+{
+    brc::RoundedButton button (engine(), "Go");
+    button.buttonStyle = 4;
+    button.mainColour = Palette::accent;
+    button.secondColour = Palette::textDim;
+    button.setClickingTogglesState (true);
+    button.setBounds (0, 0, 80, 32);
+
+    // Nothing but the word: the corners and the space around the text stay clear even hovered.
+    button.hover.snap (true);
+    const auto image = renderComponent (button, 80, 32);
+    for (const auto p : { juce::Point<int> (2, 2), juce::Point<int> (40, 2), juce::Point<int> (4, 16) })
+        EXPECT_TRUE (isNear (image.getPixelAt (p.x, p.y), juce::Colours::black, 2)) << p.toString();
+
+    const auto hovered = button.getContentColour();
+    button.hover.snap (false);
+    EXPECT_GT (hovered.getBrightness(), button.getContentColour().getBrightness());
+
+    // Switched on at once, then entered and left: the toggle value stays at rest at the on end.
+    button.setToggleStateInstantly (true, juce::dontSendNotification);
+    button.setState (juce::Button::buttonOver);
+    EXPECT_TRUE (button.hover.rising);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return button.hover.isResting(); }));
+    EXPECT_EQ (button.toggle.position, 1.0f);
+    EXPECT_TRUE (button.toggle.rising);
+    button.setState (juce::Button::buttonNormal);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! button.isTimerRunning(); }));
+    EXPECT_EQ (button.toggle.position, 1.0f);
+    EXPECT_TRUE (button.getToggleState());
+}
+
 TEST_F (Buttons, IconTextContentIsCentredAndItsColourFollowsTheState)
 {
     brc::IconTextButton button ("Tab", brc::getFont (27), 0);

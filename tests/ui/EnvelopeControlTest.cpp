@@ -99,6 +99,51 @@ TEST_F (EnvelopeControl, DraggingWritesWithSourceSixAsOneNamedUndoStep)
     param (3).removeListener (&recorder);
 }
 
+TEST_F (EnvelopeControl, ARightButtonDragChangesNothingAndItsOwnWritesDoNotMoveItAgain)
+{
+    const float before = param (1).getValue();
+    auto& handle = control->getHandle (1);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
+    const juce::Point<float> at (12.0f, 12.0f), to (90.0f, 12.0f);
+    control->mouseDown ({ source, at, right, 1, 0, 0, 0, 0, &handle, &handle, t, at, t, 1, false });
+    control->mouseDrag ({ source, to, right, 1, 0, 0, 0, 0, &handle, &handle, t, at, t, 1, true });
+    control->mouseUp ({ source, to, {}, 1, 0, 0, 0, 0, &handle, &handle, t, at, t, 1, true });
+    EXPECT_EQ (param (1).getValue(), before);
+    EXPECT_FLOAT_EQ (control->attack, before);
+    EXPECT_EQ (control->dragHandle, 0);
+
+    // A change carrying the control's own source is not taken up a second time; any other is.
+    param (1).setValueAndStore (param (1).convertFrom0to1 (1.0f), brc::ParamChangeSource::envelopeControl);
+    EXPECT_FLOAT_EQ (control->attack, before);
+    param (1).setValueAndStore (param (1).convertFrom0to1 (1.0f), brc::ParamChangeSource::control);
+    EXPECT_FLOAT_EQ (control->attack, 1.0f);
+    EXPECT_EQ (control->getHandle (1).getBounds().getCentre().x, 112);
+}
+
+TEST_F (EnvelopeControl, HoveringALinkedFieldOrItsChildLightsTheMatchingHandle)
+{
+    juce::Component attackField, sustainField, sustainCaption;
+    sustainField.addAndMakeVisible (sustainCaption);
+    brc::ADSRParamControl linked (engine(), juce::Colours::white, ids[0], ids[1], ids[2], ids[3], "", "", "Synth-ADSR1",
+                                  &attackField, nullptr, &sustainField, nullptr);
+    linked.setBounds (0, 0, 424, 224);
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    const auto over = [&] (juce::Component& c) { return juce::MouseEvent (source, {}, {}, 1, 0, 0, 0, 0, &c, &c, t, {}, t, 0, false); };
+
+    linked.mouseEnter (over (sustainCaption));
+    EXPECT_TRUE (linked.getHandle (3).hover.rising);
+    EXPECT_FALSE (linked.getHandle (1).hover.rising);
+    linked.mouseExit (over (sustainCaption));
+    EXPECT_FALSE (linked.getHandle (3).hover.rising);
+
+    linked.mouseEnter (over (attackField));
+    EXPECT_TRUE (linked.getHandle (1).hover.rising);
+    EXPECT_FALSE (linked.getHandle (3).hover.rising);
+}
+
 TEST_F (EnvelopeControl, VoiceDotsFollowTheirEnvelopeAtEightyHertz)
 {
     // The dots move at 80 Hz while the editor shows in a window, and not at all otherwise.
@@ -137,6 +182,13 @@ TEST_F (EnvelopeControl, VoiceDotsFollowTheirEnvelopeAtEightyHertz)
     EXPECT_FALSE (control->getDot (0).isVisible());
     EXPECT_EQ (control->getDot (3).getBounds().getCentre(), control->pointOnEnvelope (0.75f, 2).roundToInt());
     EXPECT_EQ (control->getDot (3).getBounds().getCentre().y, 12 + juce::roundToInt (0.25f * 200.0f));
+
+    // With sustain 0 the release lies on the baseline: a releasing voice sits at its start.
+    param (3).setValueAndStore (0.0f, brc::ParamChangeSource::control);
+    control->voiceState = [] (int voice) -> std::pair<int, float> { return voice == 2 ? std::pair { 4, 0.01f } : std::pair { 0, 0.0f }; };
+    control->timerCallback();
+    EXPECT_TRUE (control->getDot (2).isVisible());
+    EXPECT_EQ (control->getDot (2).getBounds().getCentre().x, 312);
 
     // The real voices of an idle engine show nothing.
     control->voiceState = nullptr;

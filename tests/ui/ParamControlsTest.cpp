@@ -556,6 +556,20 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
     EXPECT_NE (undo.getUndoDescription(), "Button Clicked");
     EXPECT_FALSE (text.getToggleState()); // the other button follows
 
+    // Under the pointer the toggle's own help text follows the button's; leaving hides it.
+    editor.addAndMakeVisible (icon);
+    icon.setBounds (0, 0, 40, 40);
+    icon.helpText = "Button help";
+    icon.toggleHelpText = "Toggle help";
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent over (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 20.0f }, {}, 1.0f, 0.0f,
+                                 0.0f, 0.0f, 0.0f, &icon, &icon, now, { 20.0f, 20.0f }, now, 0, false);
+    icon.mouseEnter (over);
+    EXPECT_EQ (editor.help, "Toggle help");
+    icon.mouseExit (over);
+    EXPECT_EQ (editor.help, "");
+    editor.removeChildComponent (&icon);
+
     // An id that names no on/off parameter toggles visually and writes nothing.
     const auto attackBefore = attack().getValue();
     brc::ParamIconToggle stray (engine(), attackId, {});
@@ -595,6 +609,42 @@ TEST_F (ParamControls, SwitchCountsOnlyExactlyOneAsOnAndSnapsWhenShown)
     toggle.setVisible (true);
     EXPECT_EQ (toggle.toggle.position, 0.0f);
     on->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
+}
+
+TEST_F (ParamControls, SwitchSlidesItsKnobToTheEndOfItsStateAndSwitchingOnTwiceDoesNotRestart)
+{
+    brc::ToggleButtonSwitch toggle (engine(), "Switch", 1);
+    toggle.setButtonText ("Sync");
+    toggle.setBounds (0, 0, 60, 60);
+    const auto track = toggle.switchArea; // 40 x 20 under the caption
+    ASSERT_EQ (track.getWidth(), 40.0f);
+    ASSERT_EQ (track.getHeight(), 20.0f);
+    const int y = juce::roundToInt (track.getCentreY());
+
+    // Off: the knob (background) at the left end on the dim track; on: at the right end on teal.
+    struct Case { bool on; int knobX, trackX; juce::Colour trackColour; };
+    for (const auto& c : { Case { false, 10, 31, Palette::textDim }, Case { true, 30, 6, juce::Colour (0xff8ae2da) } })
+    {
+        SCOPED_TRACE (c.on);
+        toggle.setToggleState (c.on, juce::dontSendNotification);
+        toggle.toggle.snap (c.on);
+        const auto image = renderComponent (toggle, 60, 60);
+        EXPECT_TRUE (isNear (image.getPixelAt (c.knobX, y), Palette::background, 6));
+        EXPECT_TRUE (isNear (image.getPixelAt (c.trackX, y), c.trackColour, 6));
+    }
+
+    // A click switches off and slides; once at rest, a second "off" (a hover, another state
+    // message) starts nothing.
+    toggle.triggerClick();
+    orvelle::test::flushMessages();
+    EXPECT_FALSE (toggle.getToggleState());
+    EXPECT_TRUE (toggle.isTimerRunning());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! toggle.isTimerRunning(); }));
+    EXPECT_EQ (toggle.toggle.position, 0.0f);
+    toggle.setState (juce::Button::buttonOver);
+    toggle.setState (juce::Button::buttonNormal);
+    EXPECT_FALSE (toggle.isTimerRunning());
+    EXPECT_EQ (toggle.toggle.position, 0.0f);
 }
 
 //==============================================================================

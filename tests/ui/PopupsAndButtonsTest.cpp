@@ -175,8 +175,13 @@ TEST_F (PopupsAndButtons, PlainButtonPressedBrightensAndRecordButtonPulses)
     brc::RecordButton record (engine(), "Record");
     record.setBounds (0, 0, 120, 32);
     EXPECT_EQ (record.label.getText(), "Sample");
+    EXPECT_EQ (record.background.colour, juce::Colour (0xffe63226).withAlpha (0.2f));
+    record.setRecordState (3);
+    EXPECT_EQ (record.background.colour.getAlpha(), 0);
     record.setRecordState (1);
     EXPECT_EQ (record.label.getText(), "Waiting...");
+    // Waiting pulses a faint accent: the pulse is the layer's alpha over a colour at 0.2.
+    EXPECT_EQ (record.background.colour, juce::Colour (0xfffcc400).withAlpha (0.2f));
     EXPECT_FLOAT_EQ (record.pulse, 0.7f);
 
     float low = 1.0f, high = 0.0f;

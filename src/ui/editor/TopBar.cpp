@@ -42,7 +42,7 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
       logoButton (e),
       macroKnobs (e, ed),
       masterSlider (e, ed),
-      dice (e, "dice"), diceOptions (e, "diceOptions"),
+      dice (e, "dice"), diceOptions (e, "diceOptions"), killButton (e, "Kill"),
       animator (juce::Desktop::getInstance().getAnimator())
 {
     addAndMakeVisible (logoButton);
@@ -75,6 +75,14 @@ TopBar::TopBar (Engine& e, EditorInterface& ed, PanelManager& p)
     diceOptions.addMouseListener (this, false);
     addAndMakeVisible (diceOptions);
     diceOptions.onClick = [this] { if (onShowRandomizeOptions) onShowRandomizeOptions(); };
+
+    killButton.buttonStyle = 12;
+    killButton.pillShape = true;
+    killButton.onContentColour = killButton.offContentColour = Palette::text;
+    killButton.setPadding (8, 0);
+    killButton.helpText = "Stop every sounding note at once";
+    addAndMakeVisible (killButton);
+    killButton.onClick = [this] { engine.killAllVoices(); };
 
     presetButton.addActionListener (this);
     addAndMakeVisible (presetButton);
@@ -133,6 +141,12 @@ void TopBar::resized()
     const int top = (getHeight() - 42) / 2;
     dice.setBounds (mid - 35, top, 42, 42);
     diceOptions.setBounds (mid + 11, top, 24, 42);
+
+    // The Kill button takes the middle of what is left between the dice's arrow and the preset
+    // button, 12 px clear of each.
+    const int killLeft = diceOptions.getRight() + 12, killRight = presetButton.getX() - 12;
+    const int killWidth = juce::jlimit (0, 58, killRight - killLeft);
+    killButton.setBounds ((killLeft + killRight - killWidth) / 2, top, killWidth, 42);
 
     movableArea = outer.items.getReference (2).currentBounds;
     const bool onMacro = EditorSettings::readOpenPanel (engine.getPropertyStorage(), PanelID::blob) == PanelID::blob;

@@ -19,7 +19,7 @@ class PanelManager;
 
 /**
     The strip across the top of the main window: the logo, the dice with its options arrow, the
-    preset button, and on the right the two macro knobs (every page but the macro page) or the
+    "Kill" button (in the gap between the dice and the preset button), the preset button, and on the right the two macro knobs (every page but the macro page) or the
     master slider (the macro page), which slide past each other when the page changes. The
     preset button is the browser's (the main window hears its "show saveas dialog"); the master
     slider is the mixer's, and until it is built its place holds an empty component of that name.
@@ -68,6 +68,9 @@ public:
     HorizontalMasterSlider masterSlider;
     RollingDiceButton dice;
     RoundedButton diceOptions;
+
+    /** "Kill": every voice stops at once, with no release (the synth's killAllVoices). */
+    RoundedButton killButton;
 
     /** Where the randomise options open (a call-out in the main window); replaceable for tests. */
     std::function<void()> onShowRandomizeOptions;

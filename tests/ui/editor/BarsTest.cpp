@@ -3,6 +3,7 @@
 #include "EditorTestSupport.h"
 #include "ui/editor/macros/MacroPanel.h"
 
+#include "core/Voice.h"
 #include "params/ParameterManager.h"
 #include "params/Randomiser.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
@@ -98,6 +99,37 @@ TEST_F (Bars, TheDiceResetsTheVoicesEvenWithEveryRandomisationOff)
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return undo->canUndo(); })) << "the sounds were not randomised";
     EXPECT_NE (engine().getParameterManager().getValuesContaining ("Synth-AnalogOscillator1-"), oscillatorBefore)
         << "the layer's oscillator was not rolled";
+}
+
+TEST_F (Bars, KillStopsEveryHeldNoteAtOnceAndFitsBetweenTheDiceAndThePresetButton)
+{
+    auto& bar = *window().getTopBar();
+    auto& kill = bar.killButton;
+    EXPECT_EQ (kill.getButtonText(), "Kill");
+    ASSERT_TRUE (kill.isVisible());
+    ASSERT_EQ (kill.getParentComponent(), &bar);
+    EXPECT_GT (kill.getX(), bar.diceOptions.getRight());
+    EXPECT_LT (kill.getRight(), bar.presetButton.getX());
+    EXPECT_LE (kill.font.getStringWidthFloat ("Kill"), kill.getContentArea().getWidth()) << "the label would be cut";
+
+    auto& synth = engine();
+    for (int note : { 60, 64, 67 })
+        synth.noteOn (1, note, 0.8f, 0, 14);
+
+    auto sounding = [&]
+    {
+        int n = 0;
+        for (int i = 0; i < synth.getNumPolyVoices(); ++i)
+            n += synth.getPolyVoice (i)->getNote().isValid() ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ (sounding(), 3);
+    ASSERT_EQ (synth.getNumHeldNotes(), 3);
+
+    orvelle::uitest::click (kill, kill.getLocalBounds().getCentre().toFloat());
+    EXPECT_EQ (sounding(), 0);
+    EXPECT_EQ (synth.getNumHeldNotes(), 0);
+    EXPECT_EQ (synth.getNextStartStamp(), 0u);
 }
 
 TEST_F (Bars, NavigationSelectsPagesAndFollowsThePanelManager)

@@ -159,6 +159,44 @@ TEST_F (GlScreenshots, TheGuideTheSettingsPagesAndAboutAtTheSmallestOneAndTheLar
     }
 }
 
+TEST_F (GlScreenshots, TheTopBarWithItsKillButtonOnAndOffTheMacroPageAtTheSmallestOneAndTheLargestZoom)
+{
+    brc::PluginEditor::setOpenGLAllowed (true);
+    auto& ed = openEditor();
+    ASSERT_TRUE (ed.isOpenGLEnabled());
+    ed.addToDesktop (0);
+    ed.setTopLeftPosition (0, 0);
+    ed.setVisible (true);
+
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+    auto& bar = *window().getTopBar();
+
+    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+        for (const auto& [panel, page] : { std::pair { PanelID::blob, "macro-page" }, std::pair { PanelID::soundDesign, "sound-page" } })
+        {
+            SCOPED_TRACE (juce::String (label) + " " + page);
+            ed.setZoom (zoom);
+            window().setPanel (panel);
+            // The knobs and the master slider slide past each other, one of them after a delay.
+            const bool onMacro = panel == PanelID::blob;
+            ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+            {
+                return bar.macroKnobs.getY() == (onMacro ? 31 - 138 : 31) && bar.masterSlider.getY() == (onMacro ? 31 : 31 - 138)
+                       && ! juce::Desktop::getInstance().getAnimator().isAnimating();
+            }));
+            const auto killArea = areaOf (bar.killButton);
+            // The label's light ink on the dark bar.
+            const auto labelled = [&] (const juce::Image& i) { return countBrightness (i, killArea, -1.0f, 0.75f) > 3; };
+            const auto shot = shoot ("top-bar-" + juce::String (page) + "-zoom-" + label, labelled);
+            EXPECT_TRUE (labelled (shot)) << "the Kill label does not show";
+
+            const auto barPicture = shot.getClippedImage (areaOf (bar));
+            EXPECT_TRUE (writePng (barPicture, juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl")
+                                                   .getChildFile ("top-bar-only-" + juce::String (page) + "-zoom-" + label + ".png")));
+        }
+}
+
 namespace
 {
 /** A lower-case file-name form of a title ("Orvelle Starter" -> "orvelle-starter"). */

@@ -281,6 +281,47 @@ TEST_F (MacroSliders, DropTargetSliderWritesUndoablyFollowsOthersAndKeepsItsLimi
     EXPECT_TRUE (orvelle::uitest::isNear (img.getPixelAt (199, 20), colour));
 }
 
+TEST_F (MacroSliders, DropTargetSliderStopsAtItsParametersLowerLimit)
+{
+    // The limiter keeps its threshold at -20 dB or above for slider and macro changes; a
+    // parameter without such a limit lets the slider reach its range start.
+    struct Case
+    {
+        const char* id;
+        double expectedFloor;
+    };
+
+    for (const auto& c : { Case { "MasterFx-MasterFx0-Limiter1-Threshold", -20.0 }, Case { attackId.toRawUTF8(), 0.001 } })
+    {
+        SCOPED_TRACE (c.id);
+        auto* p = param (c.id);
+        ASSERT_NE (p, nullptr);
+        p->setValueAndStore (p->getNormalisableRange().end, brc::ParamChangeSource::typedValue);
+
+        brc::MacroDropTargetSlider slider (engine(), editor, c.id, nullptr, juce::Slider::LinearHorizontal,
+                                           juce::Slider::TextBoxRight);
+        slider.setBounds (0, 0, 300, 30);
+
+        // A drag far past the left end.
+        const juce::Point<float> a (100.0f, 15.0f), b (-400.0f, 15.0f);
+        slider.mouseDown (mouseAt (slider, a, a, false));
+        slider.mouseDrag (mouseAt (slider, b, a, true));
+        slider.mouseUp (mouseAt (slider, b, a, true));
+        EXPECT_NEAR (slider.getValue(), c.expectedFloor, 1e-4);
+        EXPECT_NEAR (p->get(), c.expectedFloor, 1e-4);
+
+        // A value typed into the text box below the limit.
+        p->setValueAndStore (p->getNormalisableRange().end, brc::ParamChangeSource::typedValue);
+        juce::Label* box = nullptr;
+        for (auto* child : slider.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                box = label;
+        ASSERT_NE (box, nullptr);
+        box->setText (juce::String (p->getNormalisableRange().start - 10.0f), juce::sendNotificationSync);
+        EXPECT_NEAR (p->get(), c.expectedFloor, 1e-4);
+    }
+}
+
 TEST_F (MacroSliders, DropTargetSliderForAnUnknownIdMovesButWritesNothing)
 {
     brc::MacroDropTargetSlider slider (engine(), editor, "No-Such-Param", nullptr, juce::Slider::LinearHorizontal,

@@ -16,6 +16,11 @@ MacroDropTargetSlider::MacroDropTargetSlider (Engine& e, EditorInterface& ed, co
 
     const auto& r = param->getNormalisableRange();
     setNormalisableRange ({ (double) r.start, (double) juce::jmax (r.start, r.end) });
+    // The parameter's lower limit (the limiter's threshold keeps one) holds for drags and typed
+    // values alike.
+    if (const auto minimum = param->getMacroMinimum())
+        lowerLimit = *minimum;
+
     setDoubleClickReturnValue (true, (double) param->getDefaultPlainValue(), juce::ModifierKeys::altModifier);
     setValue ((double) param->get(), juce::dontSendNotification);
     addListener (this);

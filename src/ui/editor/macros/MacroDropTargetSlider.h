@@ -32,6 +32,7 @@ public:
     void audioParamChanged (const juce::String&, int, float value, int source) override;
 
     AudioParam* param;
+    /** The parameter's lower limit (its macro minimum) when it has one, else -100. */
     float lowerLimit = -100.0f;
 
 private:

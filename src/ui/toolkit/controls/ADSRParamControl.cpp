@@ -16,7 +16,6 @@ const char* const transactionNames[] = { "Attack Value Drag", "Decay Value Drag"
                                          "Release Value Drag" };
 const char* const handleHelp[] = { "How long until sound reaches full level", "Time to fall to sustain after the peak",
                                    "Level held until note is released", "Time to fade to silence after release" };
-constexpr int numPolyVoices = 32;
 
 /** The envelope module of a voice: the source id with "Voice<n>" as its second part. */
 juce::String voiceModuleId (const juce::String& sourceId, int voice)
@@ -80,7 +79,8 @@ ADSRParamControl::ADSRParamControl (Engine& e, juce::Colour accentColour, const 
         return { 0, 0.0f };
     };
 
-    for (int v = 0; v < numPolyVoices; ++v)
+    // One dot per polyphonic voice of the engine.
+    for (int v = 0; v < Synth::numPolyVoices; ++v)
     {
         dots.push_back (std::make_unique<EnvelopeNoteFeedback> (accent.brighter (0.95f), engine, voiceModuleId (valueSourceId, v)));
         dots.back()->setSize (8, 8);

@@ -196,7 +196,7 @@ void RecordButton::setState (bool hoveredNow)
             pulse = 0.7f;
             pulseStep = std::abs (pulseStep);
             startAnimationTimer (50);
-            background.colour = Palette::accent;
+            background.colour = Palette::accent.withAlpha (0.2f);
             break;
         case 2:
             recordingIcon->setVisible (true);

@@ -303,6 +303,18 @@ void ParamIconToggle::mouseDown (const juce::MouseEvent& e)
     juce::Button::mouseDown (e);
 }
 
+void ParamIconToggle::mouseEnter (const juce::MouseEvent& e)
+{
+    RoundedButton::mouseEnter (e);
+    showHelpTextFor (*this, juce::String (toggleHelpText.data(), toggleHelpText.size()));
+}
+
+void ParamIconToggle::mouseExit (const juce::MouseEvent& e)
+{
+    RoundedButton::mouseExit (e);
+    hideHelpTextFor (*this, juce::String (toggleHelpText.data(), toggleHelpText.size()));
+}
+
 //==============================================================================
 ComboBox::ComboBox (Engine& e) : ComboBox (e, nullptr)
 {

@@ -106,6 +106,11 @@ public:
     using juce::Button::clicked;
     void clicked() override;
     void mouseDown (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    /** The toggle's own help text, shown after the button's (when each is set). */
+    std::string_view toggleHelpText;
 
 private:
     AudioParam* param;
