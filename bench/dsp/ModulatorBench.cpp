@@ -13,6 +13,7 @@
 #include "graph/DefaultWiring.h"
 #include "graph/ModuleCatalogue.h"
 #include "params/ModuleParameterCreators.h"
+#include "support/StandInModules.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

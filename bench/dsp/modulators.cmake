@@ -1,2 +1,3 @@
 orvelle_add_bench(dsp_modulators SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/ModulatorBench.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ModulatorBench.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/StandInModules.cpp)
