@@ -125,8 +125,9 @@ protected:
         top-left (dotAnchor 0) or top-right corner (1), moved by dotOffset. */
     virtual juce::Point<int> getMacroDotAnchor() const;
 
-    /** A parameter change reached the control on the message thread. */
-    void parameterChanged (float plainValue, int source);
+    /** A parameter change reached the control on the message thread: moves the slider without
+        notification. Kinds that show the value elsewhere too call this first. */
+    virtual void parameterChanged (float plainValue, int source);
 
 private:
     AudioParam* param;
