@@ -714,3 +714,46 @@ TEST_F (ParamControls, StereoWidthPopupFollowsAPresetRebindAndTakesTheAccent)
     // Hovering alone is not editing: the caption stays dim until a press or the popup is in use.
     EXPECT_FALSE (width.isHoveredOrEditing());
 }
+
+TEST_F (ParamControls, HoverShowsTheHelpAPressKeepsItOffTheControlAndTheReleaseOutsideHidesIt)
+{
+    // Real pointer events through the window's peer, so the controls see the pointer and buttons.
+    orvelle::uitest::ignoreXErrors();
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto send = [&] (juce::Point<int> p, bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(),
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    brc::ParamKnob knob (engine(), editor, attackId, Palette::accent, 2);
+    knob.helpText = "Envelope attack";
+    editor.addAndMakeVisible (knob);
+    knob.setBounds (100, 100, 60, 90);
+    const juce::Point<int> centre (130, 130), outside (600, 500);
+
+    send (outside, false);
+    send (centre, false);
+    EXPECT_EQ (editor.help, "Envelope attack");
+    EXPECT_TRUE (knob.valueLabel.isVisible());
+    EXPECT_FALSE (knob.isHoveredOrEditing()); // hovering alone: the track and caption stay dim
+
+    send (centre, true);
+    EXPECT_TRUE (knob.isHoveredOrEditing());
+    send (outside, true); // dragged off the knob: label and help stay
+    EXPECT_EQ (editor.help, "Envelope attack");
+    EXPECT_TRUE (knob.valueLabel.isVisible());
+
+    send (outside, false); // released outside: they go
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor.help.isEmpty(); }));
+    EXPECT_FALSE (knob.valueLabel.isVisible());
+    EXPECT_FALSE (knob.isHoveredOrEditing());
+
+    editor.removeChildComponent (&knob);
+    editor.removeFromDesktop();
+}

@@ -494,7 +494,9 @@ ParamNumberSlider::ParamNumberSlider (Engine& e, EditorInterface& ed, const juce
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setSliderSnapsToMousePosition (false);
-    setMouseDragSensitivity (style == 0 ? 120 : 150);
+    if (style >= 0 && style <= 3)
+        setMouseDragSensitivity (style == 0 ? 120 : 150);
+
     enabledCursor = juce::MouseCursor::UpDownResizeCursor;
     setMouseCursor (enabledCursor);
     highlightOnEditorOverlay = true;
