@@ -757,3 +757,46 @@ TEST_F (ParamControls, HoverShowsTheHelpAPressKeepsItOffTheControlAndTheReleaseO
     editor.removeChildComponent (&knob);
     editor.removeFromDesktop();
 }
+
+TEST_F (ParamControls, ASliderDragFromItsHandleIsRelativeAndOneGestureAndItsRightClickOpensTheMenu)
+{
+    const juce::String sustainId { "Synth-ADSR1-Sustain" }; // 0..1, linear
+    auto& sustain = *engine().getParam (sustainId);
+    sustain.setValueAndStore (0.25f, brc::ParamChangeSource::typedValue);
+    brc::ParamSlider slider (engine(), editor, sustainId, Palette::accent);
+    editor.addAndMakeVisible (slider);
+    slider.setBounds (0, 0, 200, 60); // the track runs 12..188: 176 pixels for the range
+    ParamRecorder recorder (sustain);
+
+    auto& h = slider.handle;
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> grip (12, 12); // the handle's centre, in its own coordinates
+    const auto event = [&] (juce::Point<float> at, juce::ModifierKeys mods, bool dragged)
+    { return juce::MouseEvent (source, at, mods, 1.0f, 0, 0, 0, 0, &h, &h, t, grip, t, 1, dragged); };
+
+    // Half the track's length to the right, dragged by the handle: from a quarter to three quarters.
+    // A real pointer's handle events are relative to where the handle is at that moment.
+    const auto atSliderX = [&] (float x) { return juce::Point<float> (x, 40.0f) - h.getPosition().toFloat(); };
+    slider.mouseDown (event (grip, left, false));
+    slider.mouseDrag (event (atSliderX (56.0f + 44.0f), left, true));
+    slider.mouseDrag (event (atSliderX (56.0f + 88.0f), left, true));
+    slider.mouseUp (event (atSliderX (56.0f + 88.0f), {}, true));
+    EXPECT_NEAR (sustain.convertFrom0to1 (sustain.getValue()), 0.75f, 0.01f);
+    EXPECT_EQ (recorder.gestures, (std::vector<bool> { true, false }));
+    EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "Param Slider Drag");
+    EXPECT_EQ (h.getBounds().getCentre().x, 12 + (int) (0.75f * 176.0f));
+
+    // A press on the bar away from the handle does not jump.
+    click (slider, { 30.0f, 40.0f });
+    EXPECT_NEAR (sustain.convertFrom0to1 (sustain.getValue()), 0.75f, 0.01f);
+
+    // The right button on the handle opens the parameter menu, as on the bar.
+    slider.mouseDown (event (grip, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false));
+    slider.mouseUp (event (grip, {}, false));
+    EXPECT_NE (slider.getParamMenu(), nullptr);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
+    editor.removeChildComponent (&slider);
+}

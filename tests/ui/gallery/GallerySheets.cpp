@@ -441,6 +441,14 @@ GalleryContent::GalleryContent() : parts (std::make_unique<Parts>())
         numberField.setValue (42.0, juce::dontSendNotification);
         params->add ("NumberSlider", numberField, 120, 44);
 
+        auto& clockField = p.make<brc::NumberSlider> (engine, Palette::accent.getARGB(), 1);
+        clockField.setRange (20.0, 250.0, 1.0);
+        clockField.setValue (120.0, juce::dontSendNotification);
+        clockField.setSuffix ("BPM");
+        clockField.setCaption ("Internal Clock");
+        clockField.showIcon = true;
+        params->add ("NumberSlider 1, caption", clockField, 140, 60);
+
         auto& reverse = p.make<brc::ReverseSlider> (engine, attack);
         reverse.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
         reverse.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 50, 15);

@@ -381,8 +381,10 @@ void NumberSlider::sliderValueChanged (juce::Slider*)
 void NumberSlider::resized()
 {
     const auto b = getLocalBounds().toFloat();
-    const float a = font.getHeight(), d = getValueFont (style, compactFonts).getHeight();
-    const float e = style == 1 ? 3.0f : 1.0f;
+    // A field without a caption (its owner labels it) gives the caption row's room to the number.
+    const bool captionRow = caption.isNotEmpty() || showIcon;
+    const float a = captionRow ? font.getHeight() : 0.0f, d = getValueFont (style, compactFonts).getHeight();
+    const float e = ! captionRow ? 0.0f : (style == 1 ? 3.0f : 1.0f);
     const float top = (b.getHeight() - (e + a + d)) / 2.0f + b.getY();
     const float captionWidth = (float) (int) font.getStringWidthFloat (caption);
 
