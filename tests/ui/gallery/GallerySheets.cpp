@@ -416,7 +416,8 @@ GalleryContent::GalleryContent() : parts (std::make_unique<Parts>())
         for (int style = 0; style <= 3; ++style)
         {
             auto& number = p.make<brc::ParamNumberSlider> (engine, p.editor, attack, Palette::accent, style);
-            params->add ("ParamNumberSlider " + juce::String (style), number, 140, 44);
+            // The macro page's big field (3) needs its room to show its number whole.
+            params->add ("ParamNumberSlider " + juce::String (style), number, style == 3 ? 300 : 140, style == 3 ? 96 : 44);
         }
 
         auto& width = p.make<brc::StereoParamControl> (engine, p.editor, "Synth-ADSR1-Sustain");
