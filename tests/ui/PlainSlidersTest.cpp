@@ -277,4 +277,46 @@ TEST_F (PlainSliders, SimpleSliderOpensAMenuOnlyWhenItsOwnerGaveItOne)
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
 }
+TEST_F (PlainSliders, ResettingABandIsOneUndoStepOfItsOwnAndAHostGesturePerSlider)
+{
+    const juce::String ids[] = { "Synth-ADSR1-Attack", "Synth-ADSR1-Sustain" };
+    auto& undo = engine().getUndoManager();
+    brc::ReverseSlider a (engine(), ids[0]), b (engine(), ids[1]);
+
+    struct Gestures : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { seen.push_back (starting); }
+        std::vector<bool> seen;
+    } gestures[2];
+
+    // Both away from their defaults, in an earlier edit of their own.
+    undo.beginNewTransaction ("Earlier edit");
+    a.setValue (1.0, juce::sendNotificationSync);
+    b.setValue (0.2, juce::sendNotificationSync);
+    ASSERT_EQ (undo.getUndoDescription(), "Earlier edit");
+
+    for (int i = 0; i < 2; ++i)
+        engine().getParam (ids[i])->juce::AudioProcessorParameter::addListener (&gestures[i]);
+
+    a.resetToDefault();
+    b.resetToDefault();
+    auto& sustain = *engine().getParam (ids[1]);
+    const auto sustainDefault = sustain.convertFrom0to1 (sustain.getDefaultValue());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (sustain.convertFrom0to1 (sustain.getValue()) - sustainDefault) < 1.0e-5f; }));
+    EXPECT_NEAR (a.getValue(), 0.005, 1.0e-5);
+
+    for (auto& g : gestures)
+        EXPECT_EQ (g.seen, (std::vector<bool> { true, false }));
+
+    // One undo brings both back and leaves the earlier edit where it was.
+    ASSERT_TRUE (undo.undo());
+    EXPECT_NEAR (engine().getParam (ids[0])->convertFrom0to1 (engine().getParam (ids[0])->getValue()), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (sustain.convertFrom0to1 (sustain.getValue()), 0.2f, 1.0e-4f);
+    EXPECT_EQ (undo.getUndoDescription(), "Earlier edit");
+
+    for (int i = 0; i < 2; ++i)
+        engine().getParam (ids[i])->juce::AudioProcessorParameter::removeListener (&gestures[i]);
+}
+
 } // namespace

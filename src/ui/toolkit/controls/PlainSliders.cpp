@@ -550,14 +550,28 @@ double ReverseSlider::getValueFromText (const juce::String& text)
 
 void ReverseSlider::resetToDefault()
 {
-    if (param != nullptr)
-        setValue ((double) param->convertFrom0to1 (param->getDefaultValue()), juce::sendNotificationAsync);
+    if (param == nullptr)
+        return;
+
+    // The write arrives asynchronously as an undo step of its own (the sliders of a band, reset
+    // together, share it) rather than joining whatever edit came before.
+    engine.getUndoManager().beginNewTransaction ("Param Slider Drag");
+    setValue ((double) param->convertFrom0to1 (param->getDefaultValue()), juce::sendNotificationAsync);
 }
 
 void ReverseSlider::sliderValueChanged (juce::Slider*)
 {
-    if (param != nullptr)
-        param->setValueAndStore ((float) getValue(), ParamChangeSource::reverseSlider);
+    if (param == nullptr)
+        return;
+
+    // A change outside a drag (a reset) is a complete gesture for the host by itself.
+    if (! dragging)
+        param->beginChangeGesture();
+
+    param->setValueAndStore ((float) getValue(), ParamChangeSource::reverseSlider);
+
+    if (! dragging)
+        param->endChangeGesture();
 }
 
 void ReverseSlider::sliderDragStarted (juce::Slider*)
@@ -565,14 +579,18 @@ void ReverseSlider::sliderDragStarted (juce::Slider*)
     if (param == nullptr)
         return;
 
+    dragging = true;
     engine.getUndoManager().beginNewTransaction ("Param Slider Drag");
     param->beginChangeGesture();
 }
 
 void ReverseSlider::sliderDragEnded (juce::Slider*)
 {
-    if (param != nullptr)
-        param->endChangeGesture();
+    if (param == nullptr)
+        return;
+
+    dragging = false;
+    param->endChangeGesture();
 }
 
 //==============================================================================

@@ -129,7 +129,8 @@ private:
 };
 
 /** A plain slider on a parameter, marking its own writes with source 14 (the EQ display's
-    band sliders). Parameter changes reach it on the message thread only. */
+    band sliders). Parameter changes reach it on the message thread only. A drag is one undo
+    step and one host gesture; a reset to the default is one of each too. */
 class ReverseSlider : public juce::Slider,
                       private juce::Slider::Listener
 {
@@ -151,6 +152,7 @@ private:
 
     AudioParam* param;
     std::unique_ptr<ParamUiBridge> bridge;
+    bool dragging = false;
 };
 
 /** The compressor band bar: accent left of a 10-pixel handle block, green right of it, and a
