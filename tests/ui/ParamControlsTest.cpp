@@ -748,3 +748,189 @@ TEST_F (ParamControls, ANumberFieldsCaptionSitsAboveItsNumberAndLightsWhenHighli
     EXPECT_GT (orvelle::uitest::countNear (image, { 100, 0, 100, 130 }, Palette::teal, 40), 50);
     EXPECT_EQ (orvelle::uitest::countNear (image, { 0, 0, 50, 130 }, Palette::teal, 40), 0);
 }
+
+/** One press (and release, without a drag) with the given buttons and keys. */
+static void press (juce::Component& c, juce::Point<float> at, juce::ModifierKeys buttonsAndKeys, bool release = true)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    c.mouseDown ({ source, at, buttonsAndKeys, 1.0f, 0, 0, 0, 0, &c, &c, t, at, t, 1, false });
+
+    if (release)
+        c.mouseUp ({ source, at, buttonsAndKeys.withoutMouseButtons(), 1.0f, 0, 0, 0, 0, &c, &c, t, at, t, 1, false });
+}
+
+TEST_F (ParamControls, NumberFieldPressesTypeOpenTheMenuOrShowTheLineCursor)
+{
+    using Mods = juce::ModifierKeys;
+    const Mods left (Mods::leftButtonModifier), right (Mods::rightButtonModifier);
+    const Mods shift (Mods::leftButtonModifier | Mods::shiftModifier), ctrl (Mods::leftButtonModifier | Mods::ctrlModifier);
+
+    struct Case { int variant; Mods mods; bool types; bool menu; };
+    const Case cases[] = {
+        { 0, left, false, false }, { 0, shift, true, false }, { 0, right, false, true }, { 0, ctrl, false, true },
+        { 2, shift, true, false }, { 2, right, false, true },
+        // The macro page's big field: no typing on Shift, no menu on the right button; Ctrl still opens it.
+        { 3, shift, false, false }, { 3, right, false, false }, { 3, ctrl, false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("variant " + juce::String (c.variant) + " mods " + juce::String (c.mods.getRawFlags()));
+        brc::ParamNumberSlider field (engine(), editor, cutoffId, Palette::accent, c.variant);
+        editor.addAndMakeVisible (field);
+        field.setBounds (10, 10, 140, 60);
+
+        press (field, { 40, 30 }, c.mods, false);
+        EXPECT_EQ (field.valueLabel.isBeingEdited(), c.types);
+        EXPECT_EQ (field.showText, ! c.types);
+        EXPECT_EQ (juce::PopupMenu::dismissAllActiveMenus(), c.menu);
+        // A press that neither types nor opens the menu shows the line cursor until the release
+        // (the right button excepted).
+        EXPECT_EQ (field.getMouseCursor() == brc::getNumberFieldPressCursor(), ! c.types && ! c.menu && c.mods != right);
+
+        const auto t = juce::Time::getCurrentTime();
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        field.mouseUp ({ source, { 40, 30 }, {}, 1.0f, 0, 0, 0, 0, &field, &field, t, { 40, 30 }, t, 1, false });
+        EXPECT_TRUE (field.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
+
+        if (c.types)
+        {
+            // Closing the text field paints the number again; a double-click also discards it.
+            field.valueLabel.hideEditor (true);
+            EXPECT_TRUE (field.showText);
+            EXPECT_FALSE (field.valueLabel.isVisible());
+        }
+    }
+}
+
+TEST_F (ParamControls, NumberFieldDoubleClickClosesTheTextFieldAndReturnsToTheDefault)
+{
+    brc::ParamNumberSlider field (engine(), editor, attackId, Palette::accent, 1);
+    editor.addAndMakeVisible (field);
+    field.setBounds (10, 10, 140, 60);
+    field.setValue (1.5, juce::sendNotificationSync);
+
+    press (field, { 40, 30 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    ASSERT_TRUE (field.valueLabel.isBeingEdited());
+
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    field.mouseDoubleClick ({ source, { 40, 30 }, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0, &field, &field,
+                              t, { 40, 30 }, t, 2, false });
+    EXPECT_FALSE (field.valueLabel.isBeingEdited());
+    EXPECT_TRUE (field.showText);
+    EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), 0.005f, 1.0e-5f);
+}
+
+TEST_F (ParamControls, StereoWidthPopupFollowsAPresetRebindAndTakesTheAccent)
+{
+    brc::StereoParamControl width (engine(), editor, "Synth-ADSR1-Sustain"); // a 0..1 parameter
+    editor.addAndMakeVisible (width);
+    width.setBounds (100, 100, 60, 30);
+    ASSERT_NE (width.popupLabel, nullptr);
+    auto& sustain = *engine().getParam ("Synth-ADSR1-Sustain");
+
+    // A new preset's state binds without telling the host's listeners: the popup reads it again.
+    sustain.setValueWithSource (sustain.convertTo0to1 (0.37f), brc::ParamChangeSource::presetBinding);
+    EXPECT_NEAR (width.getValue(), 0.37, 1.0e-4);
+    EXPECT_EQ (width.popupLabel->label.getText(), "37 %");
+    sustain.setValueWithSource (0.0f, brc::ParamChangeSource::presetBinding);
+    EXPECT_EQ (width.popupLabel->label.getText(), "Off");
+
+    width.setAccentColour (Palette::teal);
+    EXPECT_EQ (width.accent, Palette::teal);
+    for (const auto id : { (int) juce::TextEditor::focusedOutlineColourId, (int) juce::CaretComponent::caretColourId,
+                           (int) juce::Label::outlineWhenEditingColourId })
+        EXPECT_EQ (width.popupLabel->label.findColour (id), Palette::teal) << id;
+
+    // Hovering alone is not editing: the caption stays dim until a press or the popup is in use.
+    EXPECT_FALSE (width.isHoveredOrEditing());
+}
+
+TEST_F (ParamControls, HoverShowsTheHelpAPressKeepsItOffTheControlAndTheReleaseOutsideHidesIt)
+{
+    // Real pointer events through the window's peer, so the controls see the pointer and buttons.
+    orvelle::uitest::ignoreXErrors();
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto send = [&] (juce::Point<int> p, bool down)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(),
+                                down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
+    };
+
+    brc::ParamKnob knob (engine(), editor, attackId, Palette::accent, 2);
+    knob.helpText = "Envelope attack";
+    editor.addAndMakeVisible (knob);
+    knob.setBounds (100, 100, 60, 90);
+    const juce::Point<int> centre (130, 130), outside (600, 500);
+
+    send (outside, false);
+    send (centre, false);
+    EXPECT_EQ (editor.help, "Envelope attack");
+    EXPECT_TRUE (knob.valueLabel.isVisible());
+    EXPECT_FALSE (knob.isHoveredOrEditing()); // hovering alone: the track and caption stay dim
+
+    send (centre, true);
+    EXPECT_TRUE (knob.isHoveredOrEditing());
+    send (outside, true); // dragged off the knob: label and help stay
+    EXPECT_EQ (editor.help, "Envelope attack");
+    EXPECT_TRUE (knob.valueLabel.isVisible());
+
+    send (outside, false); // released outside: they go
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor.help.isEmpty(); }));
+    EXPECT_FALSE (knob.valueLabel.isVisible());
+    EXPECT_FALSE (knob.isHoveredOrEditing());
+
+    editor.removeChildComponent (&knob);
+    editor.removeFromDesktop();
+}
+
+TEST_F (ParamControls, ASliderDragFromItsHandleIsRelativeAndOneGestureAndItsRightClickOpensTheMenu)
+{
+    const juce::String sustainId { "Synth-ADSR1-Sustain" }; // 0..1, linear
+    auto& sustain = *engine().getParam (sustainId);
+    sustain.setValueAndStore (0.25f, brc::ParamChangeSource::typedValue);
+    brc::ParamSlider slider (engine(), editor, sustainId, Palette::accent);
+    editor.addAndMakeVisible (slider);
+    slider.setBounds (0, 0, 200, 60); // the track runs 12..188: 176 pixels for the range
+    ParamRecorder recorder (sustain);
+
+    auto& h = slider.handle;
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::Point<float> grip (12, 12); // the handle's centre, in its own coordinates
+    const auto event = [&] (juce::Point<float> at, juce::ModifierKeys mods, bool dragged)
+    { return juce::MouseEvent (source, at, mods, 1.0f, 0, 0, 0, 0, &h, &h, t, grip, t, 1, dragged); };
+
+    // Half the track's length to the right, dragged by the handle: from a quarter to three quarters.
+    // A real pointer's handle events are relative to where the handle is at that moment.
+    const auto atSliderX = [&] (float x) { return juce::Point<float> (x, 40.0f) - h.getPosition().toFloat(); };
+    slider.mouseDown (event (grip, left, false));
+    slider.mouseDrag (event (atSliderX (56.0f + 44.0f), left, true));
+    slider.mouseDrag (event (atSliderX (56.0f + 88.0f), left, true));
+    slider.mouseUp (event (atSliderX (56.0f + 88.0f), {}, true));
+    EXPECT_NEAR (sustain.convertFrom0to1 (sustain.getValue()), 0.75f, 0.01f);
+    EXPECT_EQ (recorder.gestures, (std::vector<bool> { true, false }));
+    EXPECT_EQ (engine().getUndoManager().getUndoDescription(), "Param Slider Drag");
+    EXPECT_EQ (h.getBounds().getCentre().x, 12 + (int) (0.75f * 176.0f));
+
+    // A press on the bar away from the handle does not jump.
+    click (slider, { 30.0f, 40.0f });
+    EXPECT_NEAR (sustain.convertFrom0to1 (sustain.getValue()), 0.75f, 0.01f);
+
+    // The right button on the handle opens the parameter menu, as on the bar.
+    slider.mouseDown (event (grip, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), false));
+    slider.mouseUp (event (grip, {}, false));
+    EXPECT_NE (slider.getParamMenu(), nullptr);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
+    editor.removeChildComponent (&slider);
+}

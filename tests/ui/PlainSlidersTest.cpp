@@ -3,6 +3,7 @@
 #include "core/Colours.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/toolkit/controls/PlainSliders.h"
+#include "ui/toolkit/popups/ParamPopMenu.h"
 
 namespace
 {
@@ -115,4 +116,207 @@ TEST_F (PlainSliders, ValueLabelDefaultsShowTheComplementAsAPercentage)
     label.setText ("30", juce::sendNotificationSync); // no ": ": converted as an empty text, read as 0 %
     EXPECT_EQ (label.getText(), "Mix: 0 %");
 }
+/** A press and (optionally) a release at one point with the given buttons and keys. */
+void press (juce::Component& c, juce::Point<float> at, juce::ModifierKeys mods, bool release = true)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    c.mouseDown ({ source, at, mods, 1.0f, 0, 0, 0, 0, &c, &c, t, at, t, 1, false });
+
+    if (release)
+        c.mouseUp ({ source, at, mods.withoutMouseButtons(), 1.0f, 0, 0, 0, 0, &c, &c, t, at, t, 1, false });
+}
+
+void dragVertically (juce::Component& c, juce::Point<float> from, float dy)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto t = juce::Time::getCurrentTime();
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const auto to = from.translated (0.0f, dy);
+    c.mouseDown ({ source, from, left, 1.0f, 0, 0, 0, 0, &c, &c, t, from, t, 1, false });
+    c.mouseDrag ({ source, to, left, 1.0f, 0, 0, 0, 0, &c, &c, t, from, t, 1, true });
+    c.mouseUp ({ source, to, {}, 1.0f, 0, 0, 0, 0, &c, &c, t, from, t, 1, true });
+}
+
+/** The standalone's internal clock as its settings page builds it. */
+void makeClock (brc::NumberSlider& clock)
+{
+    clock.setNormalisableRange (juce::NormalisableRange<double> (20.0, 250.0, 1.0));
+    clock.setDoubleClickReturnValue (true, 120.0);
+    clock.setValue (120.0, juce::dontSendNotification);
+    clock.setSuffix ("BPM");
+}
+
+TEST_F (PlainSliders, NumberFieldShowsItsNumberAndUnitAndDragsOverItsRange)
+{
+    brc::NumberSlider clock (engine(), Palette::accent.getARGB(), 1);
+    makeClock (clock);
+    EXPECT_EQ (clock.getTextFromValue (120.0), "120 BPM");
+    EXPECT_EQ (clock.getNumberAndUnit(), (std::pair<juce::String, juce::String> { "120", "BPM" }));
+
+    // A set suffix is the unit whatever the value text says; without one the text's second word.
+    clock.textFromValueFunction = [] (double) { return juce::String ("Off"); };
+    EXPECT_EQ (clock.getNumberAndUnit(), (std::pair<juce::String, juce::String> { "Off", "BPM" }));
+    clock.hasSuffix = false;
+    clock.setTextValueSuffix ({});
+    EXPECT_EQ (clock.getNumberAndUnit(), (std::pair<juce::String, juce::String> { "Off", "" }));
+    clock.textFromValueFunction = nullptr;
+    clock.setSuffix ("BPM");
+
+    // 150 pixels upward cover 20 to 250 BPM in variant 1, 120 pixels in variant 0.
+    clock.setBounds (0, 0, 160, 70);
+    clock.setValue (20.0, juce::dontSendNotification);
+    dragVertically (clock, { 40, 60 }, -150.0f);
+    EXPECT_DOUBLE_EQ (clock.getValue(), 250.0);
+    dragVertically (clock, { 40, 60 }, 75.0f);
+    EXPECT_NEAR (clock.getValue(), 135.0, 1.0);
+    brc::NumberSlider small (engine(), Palette::accent.getARGB(), 0);
+    EXPECT_EQ (small.getMouseDragSensitivity(), 120);
+
+    // The number in the field's colour, the unit beside it; the caption dim above them.
+    clock.setValue (120.0, juce::dontSendNotification);
+    clock.setCaption ("Internal Clock");
+    auto image = renderComponent (clock, 160, 70, Palette::background);
+    const auto value = clock.valueArea.toNearestInt();
+    const auto numberWidth = (int) brc::NumberSlider::getValueFont (1, false).getStringWidthFloat ("120");
+    EXPECT_LT (clock.captionArea.getBottom(), clock.valueArea.getY());
+    EXPECT_GT (countNear (image, clock.captionArea.toNearestInt(), Palette::textDim, 30), 8);
+    EXPECT_GT (countNear (image, value.withWidth (numberWidth), Palette::accent, 30), 20);
+    EXPECT_GT (countNear (image, value.withTrimmedLeft (numberWidth + 2).translated (0, -4), Palette::accent, 30), 8);
+
+    // Variants beyond 1 paint the caption but no number.
+    brc::NumberSlider bare (engine(), Palette::accent.getARGB(), 2);
+    bare.setCaption ("Tempo");
+    image = renderComponent (bare, 160, 70, Palette::background);
+    EXPECT_EQ (countNear (image, { 0, 0, 160, 70 }, Palette::accent, 30), 0);
+    EXPECT_GT (countNear (image, bare.captionArea.toNearestInt(), Palette::textDim, 30), 8);
+}
+
+TEST_F (PlainSliders, NumberFieldTypesAfterAShiftClickAndDoubleClicksToItsDefault)
+{
+    juce::Component window;
+    window.setSize (300, 200);
+    brc::NumberSlider clock (engine(), Palette::accent.getARGB(), 1);
+    makeClock (clock);
+    window.addAndMakeVisible (clock);
+    clock.setBounds (10, 10, 160, 70);
+    bool hovered = false;
+    clock.onHoverChanged = [&] (bool h) { hovered = h; };
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+
+    // A plain press shows the line cursor until the release, and types nothing.
+    press (clock, { 40, 40 }, left, false);
+    EXPECT_TRUE (clock.getMouseCursor() == brc::getNumberFieldPressCursor());
+    EXPECT_TRUE (clock.showText);
+    press (clock, { 40, 40 }, {}, false);
+    clock.mouseUp ({ juce::Desktop::getInstance().getMainMouseSource(), { 40, 40 }, {}, 1.0f, 0, 0, 0, 0, &clock, &clock,
+                     juce::Time::getCurrentTime(), { 40, 40 }, juce::Time::getCurrentTime(), 1, false });
+    EXPECT_TRUE (clock.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::UpDownResizeCursor));
+    EXPECT_FALSE (clock.valueLabel.isBeingEdited());
+
+    // Ctrl and the right button do nothing more than the slider's own press.
+    for (const auto mods : { juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
+                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier) })
+    {
+        press (clock, { 40, 40 }, mods);
+        EXPECT_FALSE (clock.valueLabel.isBeingEdited());
+        EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    }
+
+    // Shift-click opens the text field over the number, which hides; a typed value applies.
+    press (clock, { 40, 40 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    ASSERT_TRUE (clock.valueLabel.isBeingEdited());
+    EXPECT_FALSE (clock.showText);
+    EXPECT_EQ (clock.valueLabel.getBounds(), clock.valueArea.toNearestInt());
+    auto* field = clock.valueLabel.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getText(), "120 BPM");
+    field->setText ("90");
+    clock.valueLabel.hideEditor (false);
+    EXPECT_DOUBLE_EQ (clock.getValue(), 90.0);
+    EXPECT_TRUE (clock.showText);
+    EXPECT_FALSE (clock.valueLabel.isVisible());
+    EXPECT_EQ (clock.valueLabel.getText(), "90 BPM"); // the label follows the value
+
+    // A double-click discards an open text field and returns to the owner's default.
+    press (clock, { 40, 40 }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier));
+    ASSERT_TRUE (clock.valueLabel.isBeingEdited());
+    clock.mouseDoubleClick ({ juce::Desktop::getInstance().getMainMouseSource(), { 40, 40 }, left, 1.0f, 0, 0, 0, 0, &clock,
+                              &clock, juce::Time::getCurrentTime(), { 40, 40 }, juce::Time::getCurrentTime(), 2, false });
+    EXPECT_FALSE (clock.valueLabel.isBeingEdited());
+    EXPECT_TRUE (clock.showText);
+    EXPECT_DOUBLE_EQ (clock.getValue(), 120.0);
+
+    // Hover callbacks, both ways.
+    const auto t = juce::Time::getCurrentTime();
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    clock.mouseEnter ({ source, { 40, 40 }, {}, 1.0f, 0, 0, 0, 0, &clock, &clock, t, { 40, 40 }, t, 0, false });
+    EXPECT_TRUE (hovered);
+    clock.mouseExit ({ source, { 400, 400 }, {}, 1.0f, 0, 0, 0, 0, &clock, &clock, t, { 400, 400 }, t, 0, false });
+    EXPECT_FALSE (hovered);
+}
+
+TEST_F (PlainSliders, SimpleSliderOpensAMenuOnlyWhenItsOwnerGaveItOne)
+{
+    juce::Component window;
+    window.setSize (300, 100);
+    brc::SimpleSlider slider (engine(), Palette::accent);
+    window.addAndMakeVisible (slider);
+    slider.setRange (0.0, 1.0, 0.1);
+    slider.setValue (0.5, juce::dontSendNotification);
+    slider.setBounds (0, 0, 200, 44);
+    const juce::ModifierKeys right (juce::ModifierKeys::rightButtonModifier);
+
+    press (slider, { 30, 32 }, right);
+    EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.5); // an ordinary press: no jump
+
+    slider.paramMenu = std::make_unique<brc::ParamPopMenu> (engine(), "Synth-AnalogFilter1-Cutoff", nullptr);
+    press (slider, { 30, 32 }, right);
+    EXPECT_DOUBLE_EQ (slider.getValue(), 0.5);
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::PopupMenu::dismissAllActiveMenus(); }));
+}
+TEST_F (PlainSliders, ResettingABandIsOneUndoStepOfItsOwnAndAHostGesturePerSlider)
+{
+    const juce::String ids[] = { "Synth-ADSR1-Attack", "Synth-ADSR1-Sustain" };
+    auto& undo = engine().getUndoManager();
+    brc::ReverseSlider a (engine(), ids[0]), b (engine(), ids[1]);
+
+    struct Gestures : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { seen.push_back (starting); }
+        std::vector<bool> seen;
+    } gestures[2];
+
+    // Both away from their defaults, in an earlier edit of their own.
+    undo.beginNewTransaction ("Earlier edit");
+    a.setValue (1.0, juce::sendNotificationSync);
+    b.setValue (0.2, juce::sendNotificationSync);
+    ASSERT_EQ (undo.getUndoDescription(), "Earlier edit");
+
+    for (int i = 0; i < 2; ++i)
+        engine().getParam (ids[i])->juce::AudioProcessorParameter::addListener (&gestures[i]);
+
+    a.resetToDefault();
+    b.resetToDefault();
+    auto& sustain = *engine().getParam (ids[1]);
+    const auto sustainDefault = sustain.convertFrom0to1 (sustain.getDefaultValue());
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return std::abs (sustain.convertFrom0to1 (sustain.getValue()) - sustainDefault) < 1.0e-5f; }));
+    EXPECT_NEAR (a.getValue(), 0.005, 1.0e-5);
+
+    for (auto& g : gestures)
+        EXPECT_EQ (g.seen, (std::vector<bool> { true, false }));
+
+    // One undo brings both back and leaves the earlier edit where it was.
+    ASSERT_TRUE (undo.undo());
+    EXPECT_NEAR (engine().getParam (ids[0])->convertFrom0to1 (engine().getParam (ids[0])->getValue()), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (sustain.convertFrom0to1 (sustain.getValue()), 0.2f, 1.0e-4f);
+    EXPECT_EQ (undo.getUndoDescription(), "Earlier edit");
+
+    for (int i = 0; i < 2; ++i)
+        engine().getParam (ids[i])->juce::AudioProcessorParameter::removeListener (&gestures[i]);
+}
+
 } // namespace

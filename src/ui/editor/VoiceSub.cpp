@@ -21,7 +21,10 @@ VoiceSub::VoiceSub (Engine& e, EditorInterface& editor)
     panB = std::make_unique<ParamNumberSlider> (engine, editor, "Synth-MultiSampler2-PanSpread", Palette::accent, 2);
 
     for (auto* p : { panA.get(), panB.get() })
+    {
         p->helpText = "Pans voices to the left and right as they play";
+        p->setCaptionLayout (false); // the row names the field
+    }
 
     panARow = std::make_unique<CaptionedRow> ("Pan A", *panA);
     panBRow = std::make_unique<CaptionedRow> ("Pan B", *panB);

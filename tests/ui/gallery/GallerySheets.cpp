@@ -416,7 +416,8 @@ GalleryContent::GalleryContent() : parts (std::make_unique<Parts>())
         for (int style = 0; style <= 3; ++style)
         {
             auto& number = p.make<brc::ParamNumberSlider> (engine, p.editor, attack, Palette::accent, style);
-            params->add ("ParamNumberSlider " + juce::String (style), number, 140, 44);
+            // The macro page's big field (3) needs its room to show its number whole.
+            params->add ("ParamNumberSlider " + juce::String (style), number, style == 3 ? 300 : 140, style == 3 ? 96 : 44);
         }
 
         auto& width = p.make<brc::StereoParamControl> (engine, p.editor, "Synth-ADSR1-Sustain");
@@ -440,6 +441,14 @@ GalleryContent::GalleryContent() : parts (std::make_unique<Parts>())
         numberField.setRange (0.0, 100.0, 1.0);
         numberField.setValue (42.0, juce::dontSendNotification);
         params->add ("NumberSlider", numberField, 120, 44);
+
+        auto& clockField = p.make<brc::NumberSlider> (engine, Palette::accent.getARGB(), 1);
+        clockField.setRange (20.0, 250.0, 1.0);
+        clockField.setValue (120.0, juce::dontSendNotification);
+        clockField.setSuffix ("BPM");
+        clockField.setCaption ("Internal Clock");
+        clockField.showIcon = true;
+        params->add ("NumberSlider 1, caption", clockField, 140, 60);
 
         auto& reverse = p.make<brc::ReverseSlider> (engine, attack);
         reverse.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);

@@ -10,7 +10,7 @@ VolumePanel::VolumePanel (Engine& e, EditorInterface& ed)
       masterSlider (std::make_unique<MasterVolumeLimiterSlider> (e, ed)),
       widthControl (std::make_unique<StereoParamControl> (e, ed, "MasterFx-MasterFx0-Limiter1-Width"))
 {
-    widthControl->accent = Palette::accent;
+    widthControl->setAccentColour (Palette::accent);
     addAndMakeVisible (*masterSlider);
     addAndMakeVisible (*widthControl);
 

@@ -32,7 +32,12 @@ void SettingsNumberSlider::paint (juce::Graphics& g)
 
 void SettingsNumberSlider::resized()
 {
-    // The text field covers the value only, so the caption stays readable while typing.
+    // The text field covers the value only, so the caption stays readable while typing. The
+    // number sits at the bottom of the value area, under the caption this field paints itself.
+    NumberSlider::resized();
+    const auto area = getValueArea().toFloat();
+    const auto numberHeight = juce::jmin (area.getHeight(), getValueFont (style, compactFonts).getHeight());
+    valueArea = area.withTrimmedTop (area.getHeight() - numberHeight);
     valueLabel.setBounds (getValueArea());
 }
 

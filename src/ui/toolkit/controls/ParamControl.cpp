@@ -65,7 +65,9 @@ ParamControl<juce::Slider>::~ParamControl()
 
 bool ParamControl<juce::Slider>::isHoveredOrEditing() const
 {
-    return isMouseOverOrDragging (true) || valueLabel.isMouseOverOrDragging (true) || valueLabel.isBeingEdited();
+    // Hovering the control alone is not editing: a press on it or a child (the handle, the
+    // label), the pointer on the value label, or the label's open text field.
+    return isMouseButtonDown (true) || valueLabel.isMouseOver (true) || valueLabel.isBeingEdited();
 }
 
 void ParamControl<juce::Slider>::setLabelText (const juce::String& text)

@@ -59,8 +59,9 @@ public:
     bool isBound() const noexcept { return param != nullptr; }
     AudioParam* getParam() const noexcept { return param; }
 
-    /** True while the mouse is over or dragging the control or its value label, or the label's
-        editor is open. */
+    /** True while a mouse button is down on the control or a child, the pointer is over the
+        value label, or the label's editor is open: mouse exit then keeps the label, dot and help
+        text, and the knob's track and caption light. */
     virtual bool isHoveredOrEditing() const;
 
     /** Runs after every parameter-driven move (and after user moves, for kinds that show a
@@ -125,8 +126,9 @@ protected:
         top-left (dotAnchor 0) or top-right corner (1), moved by dotOffset. */
     virtual juce::Point<int> getMacroDotAnchor() const;
 
-    /** A parameter change reached the control on the message thread. */
-    void parameterChanged (float plainValue, int source);
+    /** A parameter change reached the control on the message thread: moves the slider without
+        notification. Kinds that show the value elsewhere too call this first. */
+    virtual void parameterChanged (float plainValue, int source);
 
 private:
     AudioParam* param;

@@ -34,6 +34,22 @@ void widenRotaryArc (juce::Slider& slider)
 }
 } // namespace
 
+juce::MouseCursor getNumberFieldPressCursor()
+{
+    static const juce::MouseCursor cursor = []
+    {
+        // A 2-pixel light line with a dark rim, from the hot spot down, on a 28 x 28 canvas.
+        juce::Image image (juce::Image::ARGB, 28, 28, true);
+        juce::Graphics g (image);
+        g.setColour (juce::Colours::black.withAlpha (0.6f));
+        g.fillRoundedRectangle ({ 12.0f, 4.0f, 4.0f, 20.0f }, 1.5f);
+        g.setColour (juce::Colours::white);
+        g.fillRect (13, 5, 2, 18);
+        return juce::MouseCursor (image, 14, 5);
+    }();
+    return cursor;
+}
+
 //==============================================================================
 ControlHandle::ControlHandle (Engine& engineToUse, int handleId)
     : engine (engineToUse), centreColour (Palette::panel), ringColour (Palette::text), id (handleId)
@@ -478,7 +494,9 @@ ParamNumberSlider::ParamNumberSlider (Engine& e, EditorInterface& ed, const juce
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setSliderSnapsToMousePosition (false);
-    setMouseDragSensitivity (style == 0 ? 120 : 150);
+    if (style >= 0 && style <= 3)
+        setMouseDragSensitivity (style == 0 ? 120 : 150);
+
     enabledCursor = juce::MouseCursor::UpDownResizeCursor;
     setMouseCursor (enabledCursor);
     highlightOnEditorOverlay = true;
@@ -546,8 +564,37 @@ juce::Font ParamNumberSlider::getNumberFont() const
 
 void ParamNumberSlider::mouseDown (const juce::MouseEvent& e)
 {
-    ParamControlBase::mouseDown (e);
+    juce::Slider::mouseDown (e);
     repaint(); // the caption lights while pressed
+
+    if (e.mods.isShiftDown() && style != 3)
+        showTextEntry();
+    else if (e.mods.isCtrlDown() || (e.mods.isRightButtonDown() && style != 3))
+        showParamPopMenu();
+    else if (! e.mods.isRightButtonDown())
+        setMouseCursor (getNumberFieldPressCursor());
+}
+
+void ParamNumberSlider::showTextEntry()
+{
+    if (! isBound())
+        return;
+
+    showText = false;
+    repaint();
+    valueLabel.setVisible (true);
+    valueLabel.showEditor();
+}
+
+void ParamNumberSlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    if (valueLabel.isBeingEdited())
+        valueLabel.hideEditor (true);
+
+    showText = true;
+    repaint();
+    valueLabel.setVisible (false);
+    juce::Slider::mouseDoubleClick (e);
 }
 
 void ParamNumberSlider::setCaptionLayout (bool shouldDrawCaption)
@@ -596,16 +643,8 @@ juce::Point<int> ParamNumberSlider::getMacroDotAnchor() const
 void ParamNumberSlider::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
+    setMouseCursor (isEnabled() ? enabledCursor : juce::MouseCursor::NormalCursor);
     repaint();
-
-    // A click without a drag types a value.
-    if (isBound() && ! e.mouseWasDraggedSinceMouseDown() && e.mods.isLeftButtonDown() && ! e.mods.isCtrlDown())
-    {
-        showText = false;
-        valueLabel.setVisible (true);
-        valueLabel.showEditor();
-        repaint();
-    }
 }
 
 juce::Rectangle<int> ParamNumberSlider::getDropHighlightArea (juce::Component* relativeTo)
@@ -782,6 +821,39 @@ void StereoParamControl::paint (juce::Graphics& g)
     }
 
     paintDropHighlight (g, getLocalBounds(), 10);
+}
+
+bool StereoParamControl::isHoveredOrEditing() const
+{
+    if (isMouseButtonDown (false))
+        return true;
+
+    if (popupLabel == nullptr)
+        return false;
+
+    return popupLabel->isMouseOver (true) || popupLabel->label.isBeingEdited();
+}
+
+void StereoParamControl::setAccentColour (juce::Colour colour)
+{
+    accent = colour;
+
+    if (popupLabel != nullptr)
+    {
+        popupLabel->label.setColour (juce::TextEditor::focusedOutlineColourId, colour);
+        popupLabel->label.setColour (juce::CaretComponent::caretColourId, colour);
+        popupLabel->label.setColour (juce::Label::outlineWhenEditingColourId, colour);
+    }
+
+    repaint();
+}
+
+void StereoParamControl::parameterChanged (float plainValue, int source)
+{
+    ParamControlBase::parameterChanged (plainValue, source);
+
+    if (source == ParamChangeSource::presetBinding && popupLabel != nullptr && popupLabel->attachment != nullptr)
+        popupLabel->attachment->sendInitialUpdate();
 }
 
 void StereoParamControl::mouseEnter (const juce::MouseEvent& e)

@@ -7,6 +7,10 @@
 
 namespace brc
 {
+/** The number fields' cursor while pressed: a thin vertical line (hot spot 14, 5), drawn once.
+    Message thread. */
+juce::MouseCursor getNumberFieldPressCursor();
+
 /**
     The round drag handle (24 x 24) of the sliders, the envelope control and the sampler editor:
     an optional soft shadow, a ring, and a centre dot that shrinks while pressed; hover and press
@@ -118,7 +122,9 @@ private:
 
 /**
     The number field: a caption above a large value text, dragged up and down (120 or 150 pixels
-    for the range); a click types a value. The style (size variant) picks the value font and its
+    for the range); a Shift-click types a value (not in variant 3), a right-click (not in
+    variant 3) or Ctrl-click opens the parameter menu, a double-click returns to the default, and
+    a plain press shows the thin line cursor until release. The style (size variant) picks the value font and its
     layout: 0 one line (number, a space, unit) in text style 32; 1 and 2 split (the number, then
     the unit in an 18 px Book face beside it, raised 1 and 4 px) in text styles 31 and 30; 3 the
     number centred in text style 17 with the unit in a 48 px SemiBold face beside it, without a
@@ -139,6 +145,10 @@ public:
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    /** Opens the value label's text field over the number (the painted number hides). */
+    void showTextEntry();
 
     /** Turns the caption layout on or off (lays out and repaints). */
     void setCaptionLayout (bool shouldDrawCaption);
@@ -205,6 +215,13 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
 
+    /** True while a mouse button is down on the control itself, the pointer is over the popup,
+        or the popup's value is being typed: the label, dot and help text then stay. */
+    bool isHoveredOrEditing() const override;
+
+    /** The accent; also the popup field's focused-outline, caret and editing-outline colours. */
+    void setAccentColour (juce::Colour colour);
+
     bool showTitle = false;
     juce::String title { "Width" };
     int gap = 9;
@@ -213,5 +230,8 @@ public:
 
 protected:
     juce::String getDragTransactionName() const override { return "Stereo Width Drag"; }
+
+    /** After a re-bind to a new preset's state (source 2) the popup reads the value again. */
+    void parameterChanged (float plainValue, int source) override;
 };
 } // namespace brc

@@ -3,11 +3,14 @@
 #include "BinaryData.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "params/MacroManager.h"
+#include "ui/toolkit/popups/ParamPopMenu.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/Drawable.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brc
 {
@@ -37,11 +40,13 @@ SimpleSlider::SimpleSlider (Engine& e, const juce::Colour& accentColour)
     handle.addMouseListener (this, false);
     handle.setSize (ControlHandle::size, ControlHandle::size);
     addAndMakeVisible (handle);
+    engine.getMacroManager().addListener (this, false);
     updateHandle();
 }
 
 SimpleSlider::~SimpleSlider()
 {
+    engine.getMacroManager().removeListener (this);
     removeListener (this);
 }
 
@@ -153,7 +158,18 @@ juce::MouseEvent SimpleSlider::fromHandle (const juce::MouseEvent& e) const
     return e.eventComponent == &handle ? e.getEventRelativeTo (const_cast<SimpleSlider*> (this)) : e;
 }
 
-void SimpleSlider::mouseDown (const juce::MouseEvent& e) { juce::Slider::mouseDown (fromHandle (e)); }
+void SimpleSlider::mouseDown (const juce::MouseEvent& e)
+{
+    const auto event = fromHandle (e);
+
+    if (paramMenu != nullptr && (event.mods.isRightButtonDown() || event.mods.isCtrlDown()))
+    {
+        paramMenu->update();
+        paramMenu->showFor (getTopLevelComponent());
+    }
+
+    juce::Slider::mouseDown (event);
+}
 void SimpleSlider::mouseDrag (const juce::MouseEvent& e) { juce::Slider::mouseDrag (fromHandle (e)); }
 void SimpleSlider::mouseUp (const juce::MouseEvent& e) { juce::Slider::mouseUp (fromHandle (e)); }
 
@@ -250,15 +266,32 @@ void SimpleKnob::mouseUp (const juce::MouseEvent& e)
 }
 
 //==============================================================================
+namespace
+{
+// Two chevrons, up and down: the number field's hint that it is dragged vertically.
+const char* const upDownChevronsSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 256 256">)"
+    R"(<path fill="none" stroke="#000000" stroke-width="24" stroke-linecap="round" stroke-linejoin="round" )"
+    R"(d="M72 96 L128 40 L184 96 M72 160 L128 216 L184 160"/></svg>)";
+
+std::unique_ptr<Drawable> createUpDownChevrons()
+{
+    auto drawable = Drawable::create (juce::Drawable::createFromImageData (upDownChevronsSvg, std::strlen (upDownChevronsSvg)));
+    drawable->setColour (Palette::textDim);
+    return drawable;
+}
+} // namespace
+
 NumberSlider::NumberSlider (Engine& e, juce::uint32 argb, int sliderStyle)
-    : engine (e), valueLabel (e, false), colour (argb), style (sliderStyle), font (getFont (14))
+    : engine (e), valueLabel (e, false), colour (argb), style (sliderStyle), font (getFont (14)),
+      icon (createUpDownChevrons())
 {
     setSliderStyle (juce::Slider::LinearVertical);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setSliderSnapsToMousePosition (false);
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
 
-    auto labelFont = style == 0 ? getFont (32, compactFonts) : (style == 1 ? getFont (30, compactFonts) : juce::Font());
+    auto labelFont = getValueFont (style, compactFonts);
 
     if (style != 0)
         labelFont.setHeight (labelFont.getHeight() * 0.7f);
@@ -266,6 +299,8 @@ NumberSlider::NumberSlider (Engine& e, juce::uint32 argb, int sliderStyle)
     setMouseDragSensitivity (style == 0 ? 120 : 150);
     valueLabel.setFont (labelFont);
     valueLabel.setJustificationType (juce::Justification::bottomLeft);
+    valueLabel.setBorderSize ({});
+    valueLabel.setEditable (true, false, false);
     valueLabel.textColour = colour;
     valueLabel.setColour (juce::Label::textColourId, colour);
     valueLabel.setColour (juce::TextEditor::focusedOutlineColourId, colour);
@@ -298,37 +333,170 @@ NumberSlider::~NumberSlider()
     removeListener (this);
 }
 
+juce::Font NumberSlider::getValueFont (int sizeVariant, bool flag)
+{
+    if (sizeVariant == 0)
+        return getFont (32, flag);
+
+    if (sizeVariant == 1)
+        return getFont (30, flag);
+
+    return {};
+}
+
+void NumberSlider::setSuffix (const juce::String& text)
+{
+    hasSuffix = true;
+    suffix = text;
+    setTextValueSuffix (" " + text);
+    valueLabel.setText (getTextFromValue (getValue()), juce::dontSendNotification);
+    repaint();
+}
+
+void NumberSlider::setCaption (const juce::String& text)
+{
+    caption = text;
+    resized();
+    repaint();
+}
+
+std::pair<juce::String, juce::String> NumberSlider::getNumberAndUnit() const
+{
+    auto& self = const_cast<NumberSlider&> (*this);
+    auto [number, unit] = ParamNumberSlider::splitValueText (self.getTextFromValue (getValue()));
+
+    if (hasSuffix)
+        unit = suffix;
+
+    return { number, unit };
+}
+
 void NumberSlider::sliderValueChanged (juce::Slider*)
 {
+    valueLabel.setText (getTextFromValue (getValue()), juce::dontSendNotification);
+    valueLabel.repaint();
     repaint();
 }
 
 void NumberSlider::resized()
 {
-    valueLabel.setBounds (getLocalBounds());
+    const auto b = getLocalBounds().toFloat();
+    // A field without a caption (its owner labels it) gives the caption row's room to the number.
+    const bool captionRow = caption.isNotEmpty() || showIcon;
+    const float a = captionRow ? font.getHeight() : 0.0f, d = getValueFont (style, compactFonts).getHeight();
+    const float e = ! captionRow ? 0.0f : (style == 1 ? 3.0f : 1.0f);
+    const float top = (b.getHeight() - (e + a + d)) / 2.0f + b.getY();
+    const float captionWidth = (float) (int) font.getStringWidthFloat (caption);
+
+    captionArea = { b.getX(), top, captionWidth, a };
+    iconArea = { b.getX() + captionWidth + 6.0f, top, 8.0f, a };
+    valueArea = { b.getX(), top + a + e, b.getWidth(), d };
+    valueLabel.setBounds (valueArea.toNearestInt());
+}
+
+void NumberSlider::paint (juce::Graphics& g)
+{
+    const bool lit = isMouseButtonDown (false) && isEnabled();
+    const auto captionColour = fade (lit ? Palette::text : Palette::textDim);
+
+    if (caption.isNotEmpty())
+    {
+        g.setColour (captionColour);
+        g.setFont (font);
+        g.drawText (caption, captionArea, juce::Justification::centredLeft, false);
+    }
+
+    if (showIcon && icon != nullptr && icon->get() != nullptr)
+    {
+        icon->setColour (captionColour);
+        icon->get()->drawWithin (g, iconArea, juce::RectanglePlacement::centred, 1.0f);
+    }
+
+    if (! showText || (style != 0 && style != 1))
+        return;
+
+    const auto [number, unit] = getNumberAndUnit();
+    const auto valueFont = getValueFont (style, compactFonts);
+    g.setColour (fade (colour));
+    g.setFont (valueFont);
+
+    if (style == 0)
+    {
+        g.drawText (unit.isEmpty() ? number : number + " " + unit, valueArea.toNearestInt(), juce::Justification::topLeft,
+                    false);
+        return;
+    }
+
+    g.drawText (number, valueArea, juce::Justification::centredLeft, false);
+    const float width = valueFont.getStringWidthFloat (number);
+    g.setFont (ParamNumberSlider::getUnitFont (1, compactFonts));
+    g.drawText (unit, juce::Rectangle<float> (valueArea.getX() + width + 2.0f, valueArea.getY() - 4.0f,
+                                              juce::jmax (0.0f, valueArea.getWidth() - width - 2.0f), valueArea.getHeight()),
+                juce::Justification::bottomLeft, false);
+}
+
+void NumberSlider::showTextEntry()
+{
+    valueLabel.setText (getTextFromValue (getValue()), juce::dontSendNotification);
+    showText = false;
+    repaint();
+    valueLabel.setVisible (true);
+    valueLabel.showEditor();
+}
+
+void NumberSlider::mouseDown (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseDown (e);
+    repaint(); // the caption lights while pressed
+
+    if (e.mods.isShiftDown())
+        showTextEntry();
+    else if (! e.mods.isCtrlDown() && ! e.mods.isRightButtonDown())
+        setMouseCursor (getNumberFieldPressCursor());
 }
 
 void NumberSlider::mouseUp (const juce::MouseEvent& e)
 {
     juce::Slider::mouseUp (e);
-
-    if (! e.mouseWasDraggedSinceMouseDown())
-    {
-        showText = false;
-        valueLabel.showValue ((float) getValue());
-        valueLabel.setVisible (true);
-        valueLabel.showEditor();
-    }
+    setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    repaint();
 }
 
-void NumberSlider::paint (juce::Graphics& g)
+void NumberSlider::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (! showText)
-        return;
+    if (valueLabel.isBeingEdited())
+        valueLabel.hideEditor (true);
 
-    g.setColour (fade (colour));
-    g.setFont (valueLabel.getFont());
-    g.drawText (getTextFromValue (getValue()), getLocalBounds(), juce::Justification::bottomLeft, false);
+    showText = true;
+    repaint();
+    valueLabel.setVisible (false);
+    juce::Slider::mouseDoubleClick (e);
+}
+
+void NumberSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseEnter (e);
+
+    if (! helpText.empty())
+        showHelpTextFor (*this, juce::String (helpText.data(), helpText.size()));
+
+    resized();
+
+    if (onHoverChanged)
+        onHoverChanged (true);
+}
+
+void NumberSlider::mouseExit (const juce::MouseEvent& e)
+{
+    juce::Slider::mouseExit (e);
+
+    const bool busy = isMouseButtonDown (true) || valueLabel.isMouseOver (true) || valueLabel.isBeingEdited();
+
+    if (! busy && ! helpText.empty())
+        hideHelpTextFor (*this, juce::String (helpText.data(), helpText.size()));
+
+    if (onHoverChanged)
+        onHoverChanged (false);
 }
 
 void NumberSlider::onAlphaChanged()
@@ -382,14 +550,28 @@ double ReverseSlider::getValueFromText (const juce::String& text)
 
 void ReverseSlider::resetToDefault()
 {
-    if (param != nullptr)
-        setValue ((double) param->convertFrom0to1 (param->getDefaultValue()), juce::sendNotificationAsync);
+    if (param == nullptr)
+        return;
+
+    // The write arrives asynchronously as an undo step of its own (the sliders of a band, reset
+    // together, share it) rather than joining whatever edit came before.
+    engine.getUndoManager().beginNewTransaction ("Param Slider Drag");
+    setValue ((double) param->convertFrom0to1 (param->getDefaultValue()), juce::sendNotificationAsync);
 }
 
 void ReverseSlider::sliderValueChanged (juce::Slider*)
 {
-    if (param != nullptr)
-        param->setValueAndStore ((float) getValue(), ParamChangeSource::reverseSlider);
+    if (param == nullptr)
+        return;
+
+    // A change outside a drag (a reset) is a complete gesture for the host by itself.
+    if (! dragging)
+        param->beginChangeGesture();
+
+    param->setValueAndStore ((float) getValue(), ParamChangeSource::reverseSlider);
+
+    if (! dragging)
+        param->endChangeGesture();
 }
 
 void ReverseSlider::sliderDragStarted (juce::Slider*)
@@ -397,14 +579,18 @@ void ReverseSlider::sliderDragStarted (juce::Slider*)
     if (param == nullptr)
         return;
 
+    dragging = true;
     engine.getUndoManager().beginNewTransaction ("Param Slider Drag");
     param->beginChangeGesture();
 }
 
 void ReverseSlider::sliderDragEnded (juce::Slider*)
 {
-    if (param != nullptr)
-        param->endChangeGesture();
+    if (param == nullptr)
+        return;
+
+    dragging = false;
+    param->endChangeGesture();
 }
 
 //==============================================================================
