@@ -81,6 +81,9 @@ SampleListPanel::SampleListPanel (Engine& engineToUse, InstrumentManager& manage
                                           answer (fc.getResults());
                                   });
     };
+    // The grid asks through the same chooser, then the panel shows the group again.
+    grid.chooseFiles = [this] (std::function<void (const juce::Array<juce::File>&)> answer) { chooseFiles (std::move (answer)); };
+    grid.onSamplesAdded = [this] { setGroup (grid.getGroup(), false); };
 }
 
 SampleListPanel::~SampleListPanel()
@@ -105,6 +108,7 @@ void SampleListPanel::setGroup (Group::Ptr newGroup, bool preview)
     group = newGroup;
     samples = samplesOf (group);
     grid.setSamples (samples);
+    grid.setGroup (group, &manager);
     table.setSamples (samples);
 
     if (samples.isEmpty() || grid.isVisible())
@@ -202,6 +206,12 @@ void SampleListPanel::addSamples()
 
     if (! grid.isVisible() && ! table.isVisible())
         return;
+
+    if (grid.isVisible())
+    {
+        grid.openFileChooserForSamples();
+        return;
+    }
 
     juce::Component::SafePointer<SampleListPanel> safe (this);
     Group::Ptr target = group;
