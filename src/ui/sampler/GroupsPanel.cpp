@@ -43,6 +43,7 @@ GroupsPanel::GroupsPanel (Engine& engineToUse, InstrumentManager& instrumentMana
     editButton.buttonStyle = 1;
     editButton.mainColour = Palette::slate;
     editButton.pillShape = true;
+    editButton.setPadding (8.0f, editButton.paddingY);
     editButton.onClick = [this] { showEditMenu(); };
 
     addAndMakeVisible (editButton);

@@ -21,6 +21,9 @@ void stylePill (RoundedButton& b, const juce::String& text)
     b.buttonStyle = 1;
     b.pillShape = true;
     b.mainColour = Palette::slate;
+    // The pills' cells are narrow for their words ("Revert Saved" in 150 px, "Show Table" in
+    // 126): a smaller side padding keeps every label whole.
+    b.setPadding (8.0f, b.paddingY);
 }
 
 juce::Array<Sample::Ptr> samplesOf (const Group::Ptr& group)

@@ -292,6 +292,28 @@ TEST_F (SampleListPanelSuite, TheEditMenuEnablesWhatTheSelectionAllows)
     EXPECT_EQ (enabled(), juce::StringArray ({ "Add Sample", "Delete Sample", "Rename Sample", "Select All" }));
 }
 
+TEST_F (SampleListPanelSuite, EveryPillOfTheMappingPanelShowsItsWholeLabel)
+{
+    brc::SampleMappingPanel mapping (engine(), editor(), manager(), {});
+    mapping.setSize (1152, 828);
+    settle();
+    for (const bool grid : { false, true })
+    {
+        if (mapping.sampleListPanel.isGridShown() != grid)
+            mapping.sampleListPanel.toggleView();
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* b = dynamic_cast<brc::RoundedButton*> (&c); b != nullptr && c.isVisible() && b->getButtonText().isNotEmpty())
+            {
+                EXPECT_LE (b->font.getStringWidthFloat (b->getButtonText()), b->getContentArea().getWidth() + 0.5f) << b->getButtonText();
+            }
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (mapping);
+    }
+}
+
 TEST_F (SampleListPanelSuite, TheMappingPanelAsksTheGroupQuestionsInTheEditorsDialogs)
 {
     brc::SampleMappingPanel mapping (engine(), editor(), manager(), {});

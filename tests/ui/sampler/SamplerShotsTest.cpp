@@ -1,0 +1,256 @@
+// The sampler's browsers and the mapping editor in an editor drawn through OpenGL (Mesa's
+// software renderer under Xvfb), grabbed from the X screen at the smallest zoom, at zoom 1 and at
+// the largest zoom the display allows: the instrument browser over the instrument editor, the
+// mapping editor with a real instrument (table and grid) and its group dialogs, and the sample
+// browser over the single-sample panel. The pictures go to <build>/sampler-shots; each waits for
+// what must be on it.
+
+#include "EditorTestSupport.h"
+#include "MappingEditorFixture.h"
+#include "SamplerUiFixtures.h"
+#include "ScreenGrab.h"
+
+#include "core/Engine.h"
+#include "library/SampleManager.h"
+#include "library/SimplerManager.h"
+#include "params/AudioParam.h"
+#include "ui/editor/KeyboardPanel.h"
+#include "support/TestSupport.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/editor/sound/EnginesTab.h"
+#include "ui/editor/sound/SoundPanelTabContainer.h"
+#include "ui/sampler/ChromatSamplerPanel.h"
+#include "ui/sampler/InstrumentBrowserPopup.h"
+#include "ui/sampler/SampleBrowserPopup.h"
+#include "ui/sampler/SampleMappingDialog.h"
+#include "ui/sampler/SimplerSamplerPanel.h"
+
+namespace
+{
+using namespace orvelle::samplerui;
+using orvelle::edtest::distinctColours;
+using orvelle::edtest::grabScreen;
+using orvelle::edtest::writePng;
+
+class SamplerShots : public InstrumentSuite
+{
+protected:
+    void SetUp() override
+    {
+        InstrumentSuite::SetUp();
+        takeTheScreen();
+        closeEditor();
+        brc::PluginEditor::setOpenGLAllowed (true);
+        settings().setValue (brc::PropertyStorage::soundDesignEnabled, true);
+        auto& ed = openEditor();
+        ed.addToDesktop (0);
+        ed.setTopLeftPosition (0, 0);
+        ed.setVisible (true);
+        window().setPanel (brc::PanelID::soundDesign);
+        window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
+        settle (20);
+    }
+
+    void TearDown() override
+    {
+        editor().setZoom (1.0f);
+        settings().removeValue (brc::PropertyStorage::soundDesignEnabled);
+        InstrumentSuite::TearDown();
+    }
+
+    brc::EnginesTab& tab()
+    {
+        auto& page = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
+        auto* t = dynamic_cast<brc::EnginesTab*> (page.tabContainer.getPage (brc::SoundPanelTabContainer::soundTab));
+        EXPECT_NE (t, nullptr);
+        return *t;
+    }
+
+    void setType (int index)
+    {
+        auto& p = *dynamic_cast<brc::ChoiceParam*> (engine().getParam ("Synth-Engines1-Selected"));
+        p.setValueWithSource (p.convertTo0to1 ((float) index), brc::ParamChangeSource::host);
+        engine().getParam ("Synth-Engines1-On")->setValueWithSource (1.0f, brc::ParamChangeSource::presetBinding);
+        settle (250);
+    }
+
+    /** "Kit" (three zones of one-second tones) and "Pads" (two groups), loaded: Kit. */
+    void loadKit()
+    {
+        const auto folder = sources.getChildFile ("Kit");
+        for (auto* name : { "low.wav", "mid.wav", "high.wav" })
+            writeTone (folder.getChildFile (name), 44100);
+        const auto sfz = writeText (folder.getChildFile ("Kit.sfz"), "<group>\n"
+                                                                     "<region> sample=low.wav lokey=0 hikey=40 pitch_keycenter=20\n"
+                                                                     "<region> sample=mid.wav lokey=41 hikey=80 pitch_keycenter=60 lovel=0 hivel=90\n"
+                                                                     "<region> sample=high.wav lokey=81 hikey=127 pitch_keycenter=100\n");
+        ASSERT_TRUE (manager().importSfzPreset (sfz, "Kit", "Drums", "Punchy"));
+        ASSERT_TRUE (manager().importSfzPreset (writeSfz (sources.getChildFile ("Pads"), "Pads.sfz"), "Pads", "Keys", "Soft"));
+        for (auto& i : manager().getInstrumentList())
+            if (i->getName() == "Kit")
+                manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+        ASSERT_TRUE (manager().waitUntilIdle (20000));
+        ASSERT_NE (manager().getCurrentInstrument(), nullptr);
+        settle();
+        clearStack();
+    }
+
+    float largestZoom()
+    {
+        const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        return brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+    }
+
+    bool setZoom (float zoom)
+    {
+        editor().setZoom (zoom);
+        return orvelle::test::pumpUntil ([&] { return editor().getWidth() == (int) (zoom * 1520.0f); });
+    }
+
+    juce::Rectangle<int> areaOf (juce::Component& c) { return editor().getLocalArea (&c, c.getLocalBounds()); }
+
+    /** Grabs the editor once the animations have ended and the picture shows what it must. */
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows)
+    {
+        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
+        const auto area = editor().getScreenBounds();
+        juce::Image image;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            editor().repaint();
+            orvelle::test::flushMessages();
+            image = grabScreen (area);
+            return image.isValid() && wholeFrame (image) && shows (image);
+        })) << name;
+
+        const auto file = juce::File (ORVELLE_SAMPLER_PAGES_DIR).getChildFile (name + ".png");
+        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
+        return image;
+    }
+
+    /** The frame fills the editor (one drawn at the zoom before leaves black where the window
+        has grown): no black run along the bottom row or the right column. */
+    static bool wholeFrame (const juce::Image& i)
+    {
+        const auto black = [&] (int x, int y) { const auto p = i.getPixelAt (x, y); return p.getRed() + p.getGreen() + p.getBlue() < 6; };
+        int dark = 0;
+        for (int x = 0; x < i.getWidth(); x += 7)
+            dark += black (x, i.getHeight() - 3) ? 1 : 0;
+        for (int y = 0; y < i.getHeight(); y += 7)
+            dark += black (i.getWidth() - 3, y) ? 1 : 0;
+        return dark < 4;
+    }
+
+    /** Closes what the imports left on the editor's stack ("Import Successful"). */
+    void clearStack()
+    {
+        while (! window().getDialogStack().empty())
+        {
+            window().hideTopDialog();
+            orvelle::test::flushMessages();
+        }
+    }
+
+    /** Enough different colours inside the component's area that it has drawn. */
+    std::function<bool (const juce::Image&)> drawn (juce::Component& c, int colours = 12)
+    {
+        return [this, &c, colours] (const juce::Image& i) { return distinctColours (i, areaOf (c)) >= colours; };
+    }
+
+    std::vector<std::pair<float, juce::String>> zooms() { return { { 0.5f, "smallest" }, { 1.0f, "1" }, { largestZoom(), "largest" } }; }
+};
+
+TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
+{
+    loadKit();
+    setType (0);
+    auto* multi = dynamic_cast<brc::ChromatSamplerPanel*> (tab().engineA.getEnginePanel (0));
+    ASSERT_NE (multi, nullptr);
+    auto& instrumentEditor = multi->instrumentEditor;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return instrumentEditor.isShowing() && instrumentEditor.mappingButton.isVisible(); }));
+
+    // The instrument browser, open over the instrument editor.
+    instrumentEditor.browseButton.triggerClick();
+    auto& popup = *instrumentEditor.browserPopup;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup.isShown() && popup.isShowing(); }));
+    for (const auto& [zoom, label] : zooms())
+    {
+        ASSERT_TRUE (setZoom (zoom)) << label;
+        shoot ("instrument-browser-zoom-" + label, drawn (popup, 20));
+    }
+    instrumentEditor.browseButton.triggerClick();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup.isShown(); }));
+    ASSERT_TRUE (setZoom (1.0f));
+    shoot ("instrument-editor-zoom-1", drawn (instrumentEditor));
+
+    // The mapping editor: the table first, then the grid.
+    instrumentEditor.mappingButton.triggerClick();
+    auto* mapping = instrumentEditor.mappingDialog.get();
+    ASSERT_NE (mapping, nullptr);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return mapping->isShowing(); }));
+    auto& panel = *mapping->panel;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel.sampleListPanel.table.getNumRows() == 3; }));
+
+    for (const auto& [zoom, label] : zooms())
+    {
+        ASSERT_TRUE (setZoom (zoom)) << label;
+        if (panel.sampleListPanel.isGridShown())
+            panel.sampleListPanel.toggleView();
+        auto& table = panel.sampleListPanel.table;
+        shoot ("mapping-editor-table-zoom-" + label, [&] (const juce::Image& i)
+               { return drawn (table, 8) (i) && orvelle::uitest::countNear (i, areaOf (table), brc::Palette::accent, 10) < 50; });
+        panel.sampleListPanel.toggleView();
+        ASSERT_TRUE (panel.sampleListPanel.isGridShown());
+        panel.sampleListPanel.grid.selectSample (1);
+        // The selected zone is filled with the accent (the table's selected row is only tinted).
+        auto& grid = panel.sampleListPanel.grid;
+        shoot ("mapping-editor-grid-zoom-" + label, [&] (const juce::Image& i)
+               { return orvelle::uitest::countNear (i, areaOf (grid), brc::Palette::accent, 10) > 400; });
+    }
+
+    // The groups panel's questions, on the editor's stack over the mapping editor.
+    ASSERT_TRUE (setZoom (1.0f));
+    panel.groupsPanel.selectFirstGroupIfNone();
+    panel.groupsPanel.showRenameGroupDialog();
+    auto* rename = panel.groupsPanel.renameDialog.get();
+    ASSERT_NE (rename, nullptr);
+    rename->editor.setText (" ", true);
+    rename->submit();
+    ASSERT_EQ (rename->errorLabel.getText(), "Please provide a valid group name.");
+    shoot ("mapping-editor-rename-group-blank-zoom-1", drawn (*rename, 8));
+    rename->cancelButton.triggerClick();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel.groupsPanel.renameDialog == nullptr; }));
+
+    panel.groupsPanel.confirmDeleteGroup();
+    auto* question = panel.groupsPanel.deleteDialog.get();
+    ASSERT_NE (question, nullptr);
+    shoot ("mapping-editor-delete-group-zoom-1", drawn (*question, 8));
+    question->cancelButton.triggerClick();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel.groupsPanel.deleteDialog == nullptr; }));
+    window().hideDialog (mapping);
+}
+
+TEST_F (SamplerShots, TheSampleBrowserOverTheSingleSamplePanel)
+{
+    for (auto* name : { "kick.wav", "snare.wav", "hat.WAV" })
+        ASSERT_NE (engine().getSampleManager().importSampleFromFile (writeTone (sources.getChildFile (name), 4410), "Imported"), nullptr);
+    engine().getSampleManager().refreshAvailableSamples();
+    clearStack();
+    setType (1);
+    auto* single = dynamic_cast<brc::SimplerSamplerPanel*> (tab().engineA.getEnginePanel (0 + 1));
+    ASSERT_NE (single, nullptr);
+    auto& empty = single->emptyState;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return empty.isShowing(); }));
+    ASSERT_NE (empty.browser, nullptr);
+
+    empty.browseButton.triggerClick();
+    auto& popup = empty.browser->popup;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup.isShown() && popup.isShowing(); }));
+    for (const auto& [zoom, label] : zooms())
+    {
+        ASSERT_TRUE (setZoom (zoom)) << label;
+        shoot ("sample-browser-zoom-" + label, drawn (popup, 20));
+    }
+    empty.browseButton.triggerClick();
+}
+} // namespace
