@@ -157,6 +157,20 @@ protected:
         return [this, &c, colours] (const juce::Image& i) { return distinctColours (i, areaOf (c)) >= colours; };
     }
 
+    /** The box (in the component's pixels) is on screen where this zoom puts it: just inside its
+        left and right edges the picture differs from just outside them (a frame of another zoom,
+        or one without the box, has the edges elsewhere). */
+    bool boxEdgesShow (const juce::Image& i, juce::Component& c, juce::Rectangle<float> boxInComponent)
+    {
+        const auto b = editor().getLocalArea (&c, boxInComponent.toNearestInt());
+        const int y = b.getY() + b.getHeight() / 3, d = 6;
+        const auto differ = [&] (int x1, int x2)
+        {
+            return x1 >= 0 && x2 >= 0 && x1 < i.getWidth() && x2 < i.getWidth() && ! orvelle::uitest::isNear (i.getPixelAt (x1, y), i.getPixelAt (x2, y), 6);
+        };
+        return differ (b.getX() + d, b.getX() - d) && differ (b.getRight() - d, b.getRight() + d);
+    }
+
     std::vector<std::pair<float, juce::String>> zooms() { return { { 0.5f, "smallest" }, { 1.0f, "1" }, { largestZoom(), "largest" } }; }
 };
 
@@ -169,6 +183,12 @@ TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
     auto& instrumentEditor = multi->instrumentEditor;
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return instrumentEditor.isShowing() && instrumentEditor.mappingButton.isVisible(); }));
 
+    // The instrument editor with the instrument's name on its browse button.
+    ASSERT_TRUE (setZoom (1.0f));
+    auto& browse = instrumentEditor.browseButton;
+    shoot ("instrument-editor-zoom-1", [&] (const juce::Image& i)
+           { return boxEdgesShow (i, browse, browse.getLocalBounds().toFloat().reduced (3.0f, 0.0f)) && drawn (instrumentEditor) (i); });
+
     // The instrument browser, open over the instrument editor.
     instrumentEditor.browseButton.triggerClick();
     auto& popup = *instrumentEditor.browserPopup;
@@ -176,18 +196,17 @@ TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
     for (const auto& [zoom, label] : zooms())
     {
         ASSERT_TRUE (setZoom (zoom)) << label;
-        shoot ("instrument-browser-zoom-" + label, drawn (popup, 20));
+        shoot ("instrument-browser-zoom-" + label, [&] (const juce::Image& i) { return boxEdgesShow (i, popup, popup.getLocalBounds().toFloat().reduced (2.0f, 0.0f)) && drawn (popup, 20) (i); });
     }
     instrumentEditor.browseButton.triggerClick();
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup.isShown(); }));
     ASSERT_TRUE (setZoom (1.0f));
-    shoot ("instrument-editor-zoom-1", drawn (instrumentEditor));
 
     // The mapping editor: the table first, then the grid.
     instrumentEditor.mappingButton.triggerClick();
     auto* mapping = instrumentEditor.mappingDialog.get();
     ASSERT_NE (mapping, nullptr);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return mapping->isShowing(); }));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return mapping->isShowing() && mapping->getAlpha() >= 1.0f; }));
     auto& panel = *mapping->panel;
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel.sampleListPanel.table.getNumRows() == 3; }));
 
@@ -198,33 +217,56 @@ TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
             panel.sampleListPanel.toggleView();
         auto& table = panel.sampleListPanel.table;
         shoot ("mapping-editor-table-zoom-" + label, [&] (const juce::Image& i)
-               { return drawn (table, 8) (i) && orvelle::uitest::countNear (i, areaOf (table), brc::Palette::accent, 10) < 50; });
+               { return boxEdgesShow (i, *mapping, mapping->box) && drawn (table, 8) (i)
+                        && orvelle::uitest::countNear (i, areaOf (table), brc::Palette::accent, 10) < 50; });
         panel.sampleListPanel.toggleView();
         ASSERT_TRUE (panel.sampleListPanel.isGridShown());
         panel.sampleListPanel.grid.selectSample (1);
         // The selected zone is filled with the accent (the table's selected row is only tinted).
         auto& grid = panel.sampleListPanel.grid;
         shoot ("mapping-editor-grid-zoom-" + label, [&] (const juce::Image& i)
-               { return orvelle::uitest::countNear (i, areaOf (grid), brc::Palette::accent, 10) > 400; });
+               { return boxEdgesShow (i, *mapping, mapping->box) && orvelle::uitest::countNear (i, areaOf (grid), brc::Palette::accent, 10) > 400; });
     }
 
     // The groups panel's questions, on the editor's stack over the mapping editor.
     ASSERT_TRUE (setZoom (1.0f));
+    auto& grid = panel.sampleListPanel.grid;
+    const auto beneath = shoot ("mapping-editor-grid-zoom-1", [&] (const juce::Image& i)
+                                { return boxEdgesShow (i, *mapping, mapping->box) && orvelle::uitest::countNear (i, areaOf (grid), brc::Palette::accent, 10) > 400; });
+    // A dialog is on screen when most of its box differs from the mapping editor beneath.
+    const auto covers = [&] (brc::DialogBase& d)
+    {
+        return [&, box = editor().getLocalArea (&d, d.getDialogBox().toNearestInt())] (const juce::Image& i)
+        {
+            int changed = 0;
+            for (int y = box.getY(); y < box.getBottom(); y += 3)
+                for (int x = box.getX(); x < box.getRight(); x += 3)
+                    changed += orvelle::uitest::isNear (i.getPixelAt (x, y), beneath.getPixelAt (x, y), 8) ? 0 : 1;
+            return changed * 9 > box.getWidth() * box.getHeight() / 3;
+        };
+    };
     panel.groupsPanel.selectFirstGroupIfNone();
     panel.groupsPanel.showRenameGroupDialog();
     auto* rename = panel.groupsPanel.renameDialog.get();
     ASSERT_NE (rename, nullptr);
-    rename->editor.setText (" ", true);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return rename->isShowing() && rename->getAlpha() >= 1.0f; }));
+    rename->editor.setText (" ", false);
     rename->submit();
     ASSERT_EQ (rename->errorLabel.getText(), "Please provide a valid group name.");
-    shoot ("mapping-editor-rename-group-blank-zoom-1", drawn (*rename, 8));
+    ASSERT_TRUE (rename->errorLabel.isVisible());
+    shoot ("mapping-editor-rename-group-blank-zoom-1", [&] (const juce::Image& i)
+    {
+        return boxEdgesShow (i, *rename, rename->getDialogBox()) && covers (*rename) (i)
+               && orvelle::uitest::countNear (i, areaOf (rename->errorLabel), brc::Palette::accent, 40) > 20;
+    });
     rename->cancelButton.triggerClick();
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel.groupsPanel.renameDialog == nullptr; }));
 
     panel.groupsPanel.confirmDeleteGroup();
     auto* question = panel.groupsPanel.deleteDialog.get();
     ASSERT_NE (question, nullptr);
-    shoot ("mapping-editor-delete-group-zoom-1", drawn (*question, 8));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return question->isShowing() && question->getAlpha() >= 1.0f; }));
+    shoot ("mapping-editor-delete-group-zoom-1", [&] (const juce::Image& i) { return boxEdgesShow (i, *question, question->getDialogBox()) && covers (*question) (i); });
     question->cancelButton.triggerClick();
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel.groupsPanel.deleteDialog == nullptr; }));
     window().hideDialog (mapping);
@@ -249,7 +291,7 @@ TEST_F (SamplerShots, TheSampleBrowserOverTheSingleSamplePanel)
     for (const auto& [zoom, label] : zooms())
     {
         ASSERT_TRUE (setZoom (zoom)) << label;
-        shoot ("sample-browser-zoom-" + label, drawn (popup, 20));
+        shoot ("sample-browser-zoom-" + label, [&] (const juce::Image& i) { return boxEdgesShow (i, popup, popup.getLocalBounds().toFloat().reduced (2.0f, 0.0f)) && drawn (popup, 20) (i); });
     }
     empty.browseButton.triggerClick();
 }
