@@ -327,6 +327,7 @@ void SampleListPanel::showRenameSampleDialog()
             e->hideDialog (renameDialog.get());
         deleteSoon (std::move (renameDialog));
     };
+    renameDialog->onDismiss = renameDialog->cancelButton.onClick; // a press outside cancels too
 
     if (editor != nullptr)
         editor->showDialog (renameDialog.get());
