@@ -3,6 +3,7 @@
 // edit-sample dialog's move, rename and delete, with "Samples.db" read back by Debian's sqlite3.
 
 #include "SamplerUiFixtures.h"
+#include "UiTestSupport.h"
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
 #include "library/FileManager.h"
@@ -158,6 +159,53 @@ TEST_F (SampleBrowser, AddFilesGoesUnderImportedAndSelectingPreviewsOnlyWhenAske
     popup->sampleTable.removeActionListener (&log);
     EXPECT_FALSE (previews.isPreviewPlaying());
     EXPECT_TRUE (messages.contains ("SampleSelected:0"));
+}
+
+TEST_F (SampleBrowser, ClickingTheSelectedSampleOrFolderAgainDeselectsIt)
+{
+    answers = { writeTone (sources.getChildFile ("kick.wav")), writeTone (sources.getChildFile ("snare.wav")) };
+    popup->handleAddMenuResult (2);
+    settle (200);
+    ASSERT_EQ (openFolder ("Imported"), juce::StringArray ({ "kick.wav", "snare.wav" }));
+    engine().getPropertyStorage().setValue (brc::PropertyStorage::playSamplePreview, false);
+
+    juce::StringArray messages;
+    struct Log : juce::ActionListener
+    {
+        juce::StringArray& into;
+        explicit Log (juce::StringArray& m) : into (m) {}
+        void actionListenerCallback (const juce::String& m) override { into.add (m); }
+    } log (messages);
+    popup->sampleTable.addActionListener (&log);
+
+    auto& samples = popup->sampleTable.listBox;
+    auto rowAt = [] (juce::ListBox& box, int r) -> juce::Component&
+    {
+        auto* c = box.getComponentForRowNumber (r);
+        EXPECT_NE (c, nullptr) << r;
+        return *c;
+    };
+    auto centreOf = [] (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); };
+
+    // A first click selects, a second on the same row deselects and says so.
+    orvelle::uitest::click (rowAt (samples, 1), centreOf (rowAt (samples, 1)));
+    EXPECT_EQ (samples.getSelectedRow(), 1);
+    orvelle::uitest::click (rowAt (samples, 1), centreOf (rowAt (samples, 1)));
+    EXPECT_EQ (samples.getSelectedRow(), -1);
+    EXPECT_EQ (popup->sampleTable.selectedRow, -1);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return messages.contains ("SampleSelected:-1"); }, 20000)) << messages.joinIntoString (" ");
+    EXPECT_FALSE (engine().getAudioPreviewManager().isPreviewPlaying());
+    popup->sampleTable.removeActionListener (&log);
+
+    // The selected folder: a click on it again deselects it and the sample list empties.
+    auto& folders = popup->folderTable.listBox;
+    const int imported = folders.getSelectedRow();
+    ASSERT_GE (imported, 0);
+    orvelle::uitest::click (rowAt (folders, imported), centreOf (rowAt (folders, imported)));
+    EXPECT_EQ (folders.getSelectedRow(), -1);
+    EXPECT_EQ (popup->folderTable.selectedRow, -1);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return popup->sampleTable.rows.empty(); }, 20000));
+    engine().getPropertyStorage().removeValue (brc::PropertyStorage::playSamplePreview);
 }
 
 TEST_F (SampleBrowser, LoadingARowGivesTheSamplerItsSampleAndClosesThePopup)
