@@ -288,6 +288,27 @@ protected:
     juce::String column (const char* c, const brc::SampleDescriptor& d) { return db ("SELECT " + juce::String (c) + " FROM samples WHERE uuid='" + d.uuid + "';"); }
 };
 
+TEST_F (EditSample, EveryButtonShowsItsWholeLabelInBothViews)
+{
+    const auto kick = importInto ("kick.wav", "Drums");
+    auto dialog = open (kick);
+    dialog->setBounds (0, 0, 1520, 1074);
+    const auto check = [&] (const char* view)
+    {
+        for (auto* b : { &dialog->revealButton, &dialog->deleteButton, &dialog->saveButton, &dialog->okButton })
+            if (b->isVisible())
+            {
+                EXPECT_LE (b->font.getStringWidthFloat (b->getButtonText()), b->getContentArea().getWidth() + 0.5f) << view << " " << b->getButtonText();
+                EXPECT_TRUE (dialog->getDialogBox().toNearestInt().contains (b->getBounds())) << view << " " << b->getButtonText();
+            }
+    };
+    check ("edit");
+    dialog->tagBox.setText ("Drums", juce::dontSendNotification);
+    dialog->saveSampleChanges();
+    ASSERT_TRUE (dialog->okButton.isVisible());
+    check ("confirmation");
+}
+
 TEST_F (EditSample, ATagChangeMovesTheFileAndTheRecordAndTheBrowserFollows)
 {
     const auto kick = importInto ("kick.wav", "Drums");

@@ -20,6 +20,7 @@
 #include "ui/editor/sound/EnginesTab.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 #include "ui/sampler/ChromatSamplerPanel.h"
+#include "ui/sampler/EditSampleDialog.h"
 #include "ui/sampler/InstrumentBrowserPopup.h"
 #include "ui/sampler/SampleBrowserPopup.h"
 #include "ui/sampler/SampleMappingDialog.h"
@@ -294,5 +295,17 @@ TEST_F (SamplerShots, TheSampleBrowserOverTheSingleSamplePanel)
         shoot ("sample-browser-zoom-" + label, [&] (const juce::Image& i) { return boxEdgesShow (i, popup, popup.getLocalBounds().toFloat().reduced (2.0f, 0.0f)) && drawn (popup, 20) (i); });
     }
     empty.browseButton.triggerClick();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup.isShown(); }));
+
+    // The edit-sample dialog of the last imported sample, over the panel.
+    ASSERT_TRUE (setZoom (1.0f));
+    const auto uuid = engine().getSampleManager().getLastImportedDescriptor().uuid;
+    ASSERT_TRUE (uuid.isNotEmpty());
+    window().showEditSampleDialog (uuid);
+    auto* dialog = window().getEditSampleDialog();
+    ASSERT_NE (dialog, nullptr);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog->isShowing() && dialog->getAlpha() >= 1.0f; }));
+    shoot ("edit-sample-dialog-zoom-1", [&] (const juce::Image& i) { return boxEdgesShow (i, *dialog, dialog->getDialogBox()); });
+    window().hideTopDialog();
 }
 } // namespace
