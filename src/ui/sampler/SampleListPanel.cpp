@@ -210,21 +210,9 @@ void SampleListPanel::addSamples()
     if (! grid.isVisible() && ! table.isVisible())
         return;
 
-    if (grid.isVisible())
-    {
-        grid.openFileChooserForSamples();
-        return;
-    }
-
-    juce::Component::SafePointer<SampleListPanel> safe (this);
-    Group::Ptr target = group;
-    chooseFiles ([safe, target] (const juce::Array<juce::File>& files) {
-        if (safe == nullptr || files.isEmpty())
-            return;
-        safe->manager.addSamplesToGroup (target.get(), files);
-        if (safe->group == target)
-            safe->setGroup (target, false);
-    });
+    // Both views add through one routine (the grid's): files gone by the time the chooser
+    // returns are skipped, and with none left the view says "No Group Selected".
+    grid.openFileChooserForSamples();
 }
 
 void SampleListPanel::closeDialog (std::unique_ptr<MessageDialog>& dialog)

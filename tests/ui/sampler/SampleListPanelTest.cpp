@@ -235,6 +235,13 @@ TEST_F (SampleListPanelSuite, AddingNeedsAGroupAndAddsTheChosenFiles)
     settle();
     EXPECT_EQ (sampleFiles(), juce::StringArray ({ "low.wav", "mid.wav", "high.wav", "ride.wav" }));
     EXPECT_EQ (list->table.getNumRows(), 4);
+
+    // The table view skips files gone by the time the chooser returns, and says so when none is left.
+    answer = { sources.getChildFile ("gone.wav") };
+    list->addSamples();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return shownMessage().isNotEmpty(); }, 20000));
+    EXPECT_EQ (shownMessage(), "No Group Selected: Please select a group before adding samples.");
+    EXPECT_EQ (list->table.getNumRows(), 4);
 }
 
 TEST_F (SampleListPanelSuite, TheGridAddsChosenFilesToItsGroupAndNeedsOne)
