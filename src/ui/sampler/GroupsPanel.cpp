@@ -193,6 +193,11 @@ bool GroupsPanel::renameSelectedGroup (const juce::String& name)
 
 void GroupsPanel::showEditMenu()
 {
+    buildEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton));
+}
+
+juce::PopupMenu GroupsPanel::buildEditMenu()
+{
     juce::PopupMenu menu;
     menu.setLookAndFeel (&menuLookAndFeel);
     const bool hasSelection = getSelectedGroup() != nullptr;
@@ -200,7 +205,7 @@ void GroupsPanel::showEditMenu()
     menu.addItem ("New Group", [this, weak] { if (! weak.expired()) addNewGroup(); });
     menu.addItem ("Delete Group", hasSelection, false, [this, weak] { if (! weak.expired()) confirmDeleteGroup(); });
     menu.addItem ("Rename Group", hasSelection, false, [this, weak] { if (! weak.expired()) showRenameGroupDialog(); });
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton));
+    return menu;
 }
 
 void GroupsPanel::closeDeleteDialog()

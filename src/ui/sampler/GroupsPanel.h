@@ -58,8 +58,10 @@ public:
     /** The name a row shows: "name", else "Group <row + 1>". */
     juce::String groupName (int row) const;
 
-    /** The Edit menu. */
+    /** The Edit menu, under the Edit button. */
     void showEditMenu();
+    /** The Edit menu's items as they are now (texts, enabled flags, actions). */
+    juce::PopupMenu buildEditMenu();
 
     /** Opens "Delete Group" on the editor's stack; "Delete" removes the selected group. */
     void confirmDeleteGroup();

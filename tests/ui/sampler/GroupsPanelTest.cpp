@@ -174,6 +174,41 @@ TEST_F (GroupsPanelSuite, DeletingAsksOnTheEditorsStackAndDeletesNothingWithoutA
     EXPECT_EQ (panel->renameDialog, nullptr) << "no rename without a selection";
 }
 
+TEST_F (GroupsPanelSuite, DeletingTheOnlyGroupLeavesNoSelectionAndOnlyNewGroupEnabled)
+{
+    const auto enabled = [this]
+    {
+        juce::StringArray on;
+        const auto menu = panel->buildEditMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isEnabled)
+                on.add (it.getItem().text);
+        return on;
+    };
+    ASSERT_TRUE (deliverPosted());
+    while (panel->getNumRows() > 1)
+    {
+        panel->getTable().selectRow (panel->getNumRows() - 1);
+        panel->deleteSelectedGroup();
+    }
+    ASSERT_EQ (panel->getNumRows(), 1);
+    panel->getTable().selectRow (0);
+    EXPECT_EQ (enabled(), juce::StringArray ({ "New Group", "Delete Group", "Rename Group" }));
+    panel->deleteSelectedGroup();
+    EXPECT_EQ (panel->getNumRows(), 0);
+    EXPECT_EQ (panel->getSelectedRow(), -1);
+    EXPECT_EQ (enabled(), juce::StringArray ({ "New Group" }));
+
+    // "New Group" from the menu adds a group and selects it.
+    const auto menu = panel->buildEditMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == "New Group" && it.getItem().action)
+            it.getItem().action();
+    EXPECT_EQ (panel->getNumRows(), 1);
+    EXPECT_EQ (panel->getSelectedRow(), 0);
+    EXPECT_EQ (enabled(), juce::StringArray ({ "New Group", "Delete Group", "Rename Group" }));
+}
+
 TEST_F (GroupsPanelSuite, RenamingKeepsTheDialogOpenForABlankNameAndClosesOnAPressOutside)
 {
     ASSERT_TRUE (deliverPosted()); // the load's own messages select row 0 when they arrive
