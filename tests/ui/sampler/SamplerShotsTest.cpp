@@ -21,6 +21,7 @@
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 #include "ui/sampler/ChromatSamplerPanel.h"
 #include "ui/sampler/EditSampleDialog.h"
+#include "ui/sampler/ImportInstrumentDialog.h"
 #include "ui/sampler/InstrumentBrowserPopup.h"
 #include "ui/sampler/SampleBrowserPopup.h"
 #include "ui/sampler/SampleMappingDialog.h"
@@ -199,9 +200,18 @@ TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
         ASSERT_TRUE (setZoom (zoom)) << label;
         shoot ("instrument-browser-zoom-" + label, [&] (const juce::Image& i) { return boxEdgesShow (i, popup, popup.getLocalBounds().toFloat().reduced (2.0f, 0.0f)) && drawn (popup, 20) (i); });
     }
+    // The import dialog the browser's "..." menu leads to, for one SFZ file.
+    ASSERT_TRUE (setZoom (1.0f));
+    popup.getImportActions().showImportDialog (sources.getChildFile ("Kit").getChildFile ("Kit.sfz"), false);
+    auto* importDialog = popup.getImportActions().getImportDialog();
+    ASSERT_NE (importDialog, nullptr);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return importDialog->isShowing() && importDialog->getAlpha() >= 1.0f; }));
+    shoot ("import-instrument-dialog-zoom-1", [&] (const juce::Image& i) { return boxEdgesShow (i, *importDialog, importDialog->getDialogBox()); });
+    window().hideDialog (importDialog);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! importDialog->isVisible(); }));
+
     instrumentEditor.browseButton.triggerClick();
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! popup.isShown(); }));
-    ASSERT_TRUE (setZoom (1.0f));
 
     // The mapping editor: the table first, then the grid.
     instrumentEditor.mappingButton.triggerClick();
