@@ -33,9 +33,12 @@ orvelle_add_test(ui_sampler
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SimplerPanelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/ChromatPanelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/EngineColumnSamplersTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/sampler/SuperSawOptionsTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SuperSawOptionsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerShotsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_sampler PRIVATE X11::X11)
 target_include_directories(test_ui_sampler PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor ${CMAKE_CURRENT_LIST_DIR}/../dsp)
 # The keyboard under the mapping grid leaves a picture of itself here.
-target_compile_definitions(test_ui_sampler PRIVATE ORVELLE_SAMPLER_SHOTS_DIR="${CMAKE_BINARY_DIR}/sampler-grid")
+target_compile_definitions(test_ui_sampler PRIVATE ORVELLE_SAMPLER_SHOTS_DIR="${CMAKE_BINARY_DIR}/sampler-grid"
+                                                   ORVELLE_SAMPLER_PAGES_DIR="${CMAKE_BINARY_DIR}/sampler-shots")

@@ -78,8 +78,21 @@ void FolderRowComp::paint (juce::Graphics& g)
                 juce::Justification::centredLeft, true);
 }
 
+bool deselectOnClick (juce::Component& row, bool rowSelected, const juce::MouseEvent& e)
+{
+    if (! rowSelected || ! e.mods.isLeftButtonDown() || e.mods.isPopupMenu() || e.mods.isShiftDown() || e.mods.isCommandDown())
+        return false;
+    auto* box = row.findParentComponentOfClass<juce::ListBox>();
+    if (box == nullptr)
+        return false;
+    box->deselectAllRows();
+    return true;
+}
+
 void FolderRowComp::mouseDown (const juce::MouseEvent& e)
 {
+    if (clickDeselects && deselectOnClick (*this, selected, e))
+        return;
     if (auto* parent = getParentComponent())
         parent->mouseDown (e.getEventRelativeTo (parent));
 }

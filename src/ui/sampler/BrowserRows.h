@@ -14,6 +14,11 @@ void setUpBrowserListBox (juce::ListBox& box, juce::ListBoxModel* model);
     1.8 (alpha kept) while only hovered. */
 juce::Colour browserRowFill (bool selectedRow);
 
+/** For a row component of a single-selection list box: a plain left click on the row that is
+    selected deselects it (the list box itself only toggles with multiple selection). True when
+    it did, and the click is then used up. */
+bool deselectOnClick (juce::Component& row, bool rowSelected, const juce::MouseEvent& e);
+
 /** A folder row of the browsers (an instrument tag, a sample folder): folder icon (open when
     selected, with a chevron), the folder's name, in the accent colour when it holds what is
     loaded. Presses go on to the list box. Message thread only. */
@@ -30,6 +35,8 @@ public:
 
     juce::String name;
     bool selected, loaded;
+    /** When set, a plain click on the selected row deselects it (the sample browser's folders). */
+    bool clickDeselects = false;
 
 private:
     juce::Rectangle<float> iconArea, chevronArea;

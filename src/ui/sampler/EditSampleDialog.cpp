@@ -215,6 +215,20 @@ void EditSampleDialog::resized()
 
     if (! doneMessage.isVisible())
     {
+        // Three pills at 16 px side paddings are wider than the 404 px row in this font: the
+        // paddings shrink (to 6 px at least) until the three labels fit whole.
+        const auto row = buttonRow.getBounds().toFloat();
+        const auto texts = [this]
+        {
+            float w = 0.0f;
+            for (auto* b : { &revealButton, &deleteButton, &saveButton })
+                w += b->font.getStringWidthFloat (b->getButtonText()) + 1.0f;
+            return w;
+        }();
+        const float padding = juce::jlimit (6.0f, 16.0f, std::floor ((row.getWidth() - 8.0f - texts) / 6.0f));
+        for (auto* b : { &revealButton, &deleteButton, &saveButton })
+            b->setPadding (padding, 0.0f);
+
         buttons.items.add (juce::FlexItem (revealButton).withWidth ((float) revealButton.getIdealWidth()));
         buttons.items.add (juce::FlexItem().withFlex (1.0f));
         buttons.items.add (juce::FlexItem (deleteButton).withWidth ((float) deleteButton.getIdealWidth()).withMargin ({ 0, 8, 0, 0 }));

@@ -1,12 +1,23 @@
 #include "ui/sampler/GroupsPanel.h"
 
 #include "core/Colours.h"
+#include "core/Engine.h"
+#include "core/PropertyStorage.h"
 #include "library/FileManager.h"
+#include "ui/editor/EditorInterface.h"
+#include "ui/sampler/DialogHelpers.h"
+#include "ui/sampler/InstrumentImportActions.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
 {
-GroupsPanel::GroupsPanel (InstrumentManager& instrumentManager) : manager (instrumentManager), table ({}, this), cellFont (getFont (26))
+GroupsPanel::GroupsPanel (Engine& engineToUse, InstrumentManager& instrumentManager)
+    : engine (engineToUse),
+      manager (instrumentManager),
+      table ({}, this),
+      editButton (engineToUse, "Edit"),
+      cellFont (getFont (26)),
+      menuLookAndFeel (&engineToUse.getPropertyStorage())
 {
     table.setColour (juce::ListBox::outlineColourId, juce::Colours::transparentBlack);
     table.setColour (juce::ListBox::backgroundColourId, Palette::background);
@@ -28,38 +39,35 @@ GroupsPanel::GroupsPanel (InstrumentManager& instrumentManager) : manager (instr
     titleLabel.setColour (juce::Label::textColourId, Palette::text);
     titleLabel.setFont (getFont (6));
     titleLabel.setJustificationType (juce::Justification::centred);
+    editButton.setButtonText ("Edit");
+    editButton.buttonStyle = 1;
+    editButton.mainColour = Palette::slate;
+    editButton.pillShape = true;
+    editButton.setPadding (8.0f, editButton.paddingY);
     editButton.onClick = [this] { showEditMenu(); };
 
     addAndMakeVisible (editButton);
     addAndMakeVisible (titleLabel);
     addAndMakeVisible (table);
     manager.addActionListener (this);
+    if (auto current = manager.getCurrentInstrument())
+        shownInstrument = current->getUuid().toString();
 
-    askToDelete = [] (std::function<void (bool)> answer)
-    {
-        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::WarningIcon, "Delete Group",
-                                            "Are you sure you want to delete this group and all its samples?", "Delete", "Cancel", nullptr,
-                                            juce::ModalCallbackFunction::create ([answer] (int r) { answer (r == 1); }));
-    };
-    askForName = [] (const juce::String& currentName, std::function<juce::String (const juce::String&)> answer)
-    {
-        auto* w = new juce::AlertWindow ("Rename Group", "Enter a new name for this group:", juce::MessageBoxIconType::NoIcon);
-        w->addTextEditor ("name", currentName);
-        w->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
-        w->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        w->enterModalState (true, juce::ModalCallbackFunction::create ([w, answer] (int r) {
-                                if (r == 1)
-                                    if (const auto problem = answer (w->getTextEditorContents ("name")); problem.isNotEmpty())
-                                        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Rename Group", problem);
-                            }),
-                            true);
-    };
+    notify = [this] (int icon, const juce::String& title, const juce::String& text) { showMessageDialog (engine, icon, title, text); };
 }
 
 GroupsPanel::~GroupsPanel()
 {
     *alive = false;
     manager.removeActionListener (this);
+
+    if (auto* editor = getActiveEditorInterface (engine))
+    {
+        if (deleteDialog != nullptr)
+            editor->hideDialog (deleteDialog.get());
+        if (renameDialog != nullptr)
+            editor->hideDialog (renameDialog.get());
+    }
 }
 
 juce::ValueTree GroupsPanel::groupsTree() const
@@ -185,27 +193,97 @@ bool GroupsPanel::renameSelectedGroup (const juce::String& name)
 
 void GroupsPanel::showEditMenu()
 {
+    buildEditMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton));
+}
+
+juce::PopupMenu GroupsPanel::buildEditMenu()
+{
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&menuLookAndFeel);
     const bool hasSelection = getSelectedGroup() != nullptr;
     auto weak = std::weak_ptr<bool> (alive);
     menu.addItem ("New Group", [this, weak] { if (! weak.expired()) addNewGroup(); });
-    menu.addItem ("Delete Group", hasSelection, false, [this, weak] {
-        if (! weak.expired() && askToDelete)
-            askToDelete ([this, weak] (bool ok) { if (! weak.expired() && ok) deleteSelectedGroup(); });
-    });
-    menu.addItem ("Rename Group", hasSelection, false, [this, weak] {
-        if (weak.expired() || ! askForName || getSelectedGroup() == nullptr)
-            return;
-        askForName (groupName (selectedRow), [this, weak] (const juce::String& name) -> juce::String {
-            if (weak.expired())
-                return {};
-            const auto problem = findNameProblem (name);
-            if (problem.isEmpty())
-                renameSelectedGroup (name);
-            return problem;
-        });
-    });
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&editButton));
+    menu.addItem ("Delete Group", hasSelection, false, [this, weak] { if (! weak.expired()) confirmDeleteGroup(); });
+    menu.addItem ("Rename Group", hasSelection, false, [this, weak] { if (! weak.expired()) showRenameGroupDialog(); });
+    return menu;
+}
+
+void GroupsPanel::closeDeleteDialog()
+{
+    if (deleteDialog == nullptr)
+        return;
+    if (auto* editor = getActiveEditorInterface (engine))
+        editor->hideDialog (deleteDialog.get());
+    // The dialog may be running the callback that closes it: it goes once that has returned.
+    deleteSoon (std::move (deleteDialog));
+}
+
+void GroupsPanel::closeRenameDialog()
+{
+    if (renameDialog == nullptr)
+        return;
+    if (auto* editor = getActiveEditorInterface (engine))
+        editor->hideDialog (renameDialog.get());
+    deleteSoon (std::move (renameDialog));
+}
+
+void GroupsPanel::confirmDeleteGroup()
+{
+    closeDeleteDialog();
+    deleteDialog = std::make_unique<MessageDialog> (engine, 2);
+    deleteDialog->setTitle ("Delete Group");
+    deleteDialog->setMessage ("Are you sure you want to delete this group and all its samples?");
+    deleteDialog->okButton.setButtonText ("Delete");
+    deleteDialog->setCancelVisible (true);
+    deleteDialog->resized();
+    deleteDialog->onConfirm = [this]
+    {
+        deleteSelectedGroup();
+        closeDeleteDialog();
+    };
+    deleteDialog->onCancel = [this] { closeDeleteDialog(); };
+    deleteDialog->onDismiss = deleteDialog->onCancel;
+
+    if (auto* editor = getActiveEditorInterface (engine))
+        editor->showDialog (deleteDialog.get());
+}
+
+void GroupsPanel::showRenameGroupDialog()
+{
+    auto group = getSelectedGroup();
+    if (group == nullptr)
+        return;
+
+    const auto current = group->state.hasProperty ("name") ? group->state["name"].toString() : "Group " + juce::String (selectedRow + 1);
+    closeRenameDialog();
+    renameDialog = std::make_unique<SimpleTextInputDialog> (engine, "Rename Group");
+    renameDialog->descriptionLabel.setText ("Enter a new name for this group:", juce::dontSendNotification);
+    renameDialog->checkNames = false; // a display name, never a file name
+    auto* dialog = renameDialog.get();
+    dialog->onShow = [dialog, current] { dialog->editor.setText (current, false); };
+    dialog->validator = [] (const juce::String& text, juce::Label& error)
+    {
+        const auto problem = findNameProblem (text);
+        if (problem.isEmpty())
+            return true;
+        error.setText (problem, juce::sendNotificationSync);
+        return false;
+    };
+    dialog->onSave = [this, group] (const juce::String& text)
+    {
+        manager.getUndoManager().beginNewTransaction();
+        group->state.setProperty ("name", text.trim(), &manager.getUndoManager());
+        table.updateContent();
+        table.repaint();
+        closeRenameDialog();
+    };
+    dialog->cancelButton.onClick = [this] { closeRenameDialog(); };
+    dialog->onDismiss = [this] { closeRenameDialog(); };
+
+    if (auto* editor = getActiveEditorInterface (engine))
+        editor->showDialog (dialog);
+    else
+        dialog->editor.setText (current, false);
 }
 
 void GroupsPanel::actionListenerCallback (const juce::String& message)
@@ -213,7 +291,19 @@ void GroupsPanel::actionListenerCallback (const juce::String& message)
     if (message == "InstrumentManager::instrumentLoadFinished")
     {
         table.updateContent();
-        if (getNumRows() > 0)
+        // The manager rebuilds the mapping of the same instrument after a group or sample is
+        // added; that keeps the group the user is working on. Another instrument starts at the
+        // first group.
+        auto current = manager.getCurrentInstrument();
+        const auto uuid = current != nullptr ? current->getUuid().toString() : juce::String();
+        const bool sameInstrument = uuid.isNotEmpty() && uuid == shownInstrument;
+        shownInstrument = uuid;
+        if (sameInstrument && selectedRow >= 0 && selectedRow < getNumRows())
+        {
+            table.selectRow (selectedRow);
+            sendActionMessage ("GroupsPanel::selectedRowChanged");
+        }
+        else if (getNumRows() > 0)
         {
             table.selectRow (0);
             selectedRow = 0;

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "library/instruments/InstrumentManager.h"
+#include "ui/toolkit/controls/RoundedButton.h"
+#include "ui/toolkit/dialogs/MessageDialog.h"
+#include "ui/toolkit/dialogs/SimpleTextInputDialog.h"
+#include "ui/toolkit/looks/BRCPopupLNF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,6 +12,8 @@
 
 namespace brc
 {
+class Engine;
+
 /**
     The groups column of the sample mapping panel: a table of the current instrument's sample
     groups ("ID", "Group") and an "Edit" button with "New Group", "Delete Group" and "Rename
@@ -16,7 +22,8 @@ namespace brc
     tree, so an undo always takes back the edit it names and never removes another group.
     Sends "GroupsPanel::selectedRowChanged" and "GroupsPanel::groupDeleted"; listens to the
     instrument manager's "InstrumentManager::instrumentLoadFinished" and "InstrumentManager
-    update". Message thread only.
+    update". Deleting asks first and renaming asks for the name, both in the editor's own
+    dialogs on its stack; a press outside either closes it. Message thread only.
 */
 class GroupsPanel : public juce::Component,
                     public juce::TableListBoxModel,
@@ -25,7 +32,7 @@ class GroupsPanel : public juce::Component,
                     private juce::ActionListener
 {
 public:
-    explicit GroupsPanel (InstrumentManager& instrumentManager);
+    GroupsPanel (Engine& engine, InstrumentManager& instrumentManager);
     ~GroupsPanel() override;
 
     /** The group of the selected row, or null. */
@@ -51,15 +58,17 @@ public:
     /** The name a row shows: "name", else "Group <row + 1>". */
     juce::String groupName (int row) const;
 
-    /** The Edit menu. */
+    /** The Edit menu, under the Edit button. */
     void showEditMenu();
+    /** The Edit menu's items as they are now (texts, enabled flags, actions). */
+    juce::PopupMenu buildEditMenu();
 
-    /** Asks before a deletion; answer (true) deletes. Replaceable (tests). */
-    std::function<void (std::function<void (bool)> answer)> askToDelete;
+    /** Opens "Delete Group" on the editor's stack; "Delete" removes the selected group. */
+    void confirmDeleteGroup();
 
-    /** Asks for a new name starting from currentName; answer (name) renames, and returns the
-        error line to show (empty when accepted). Replaceable (tests). */
-    std::function<void (const juce::String& currentName, std::function<juce::String (const juce::String&)> answer)> askForName;
+    /** Opens "Rename Group" on the editor's stack, starting from the shown name; a blank name
+        keeps it open with "Please provide a valid group name.". Nothing without a selection. */
+    void showRenameGroupDialog();
 
     /** True for the audio extensions a drop takes (".wav", ".aif", ".flac", ".mp3", ... any case). */
     static bool isSupportedAudioFile (const juce::String& path);
@@ -75,12 +84,18 @@ public:
     void filesDropped (const juce::StringArray& files, int, int) override;
     void paintOverChildren (juce::Graphics&) override;
 
-    /** Shows the panel's messages (icon, title, text); none until the owner sets it. */
+    /** Shows the panel's messages (icon, title, text): the editor's message dialog unless
+        replaced (tests). */
     std::function<void (int iconType, const juce::String& title, const juce::String& text)> notify;
     bool isDragHovering() const noexcept { return dragHover; }
 
     juce::TableListBox& getTable() noexcept { return table; }
-    juce::Button& getEditButton() noexcept { return editButton; }
+    RoundedButton& getEditButton() noexcept { return editButton; }
+    BRCPopupLNF& getMenuLookAndFeel() noexcept { return menuLookAndFeel; }
+
+    /** The open confirmation and rename dialogs (null while closed). */
+    std::unique_ptr<MessageDialog> deleteDialog;
+    std::unique_ptr<SimpleTextInputDialog> renameDialog;
 
     //==============================================================================
     int getNumRows() override;
@@ -95,14 +110,19 @@ public:
 private:
     void actionListenerCallback (const juce::String& message) override;
     juce::ValueTree groupsTree() const;
+    void closeDeleteDialog();
+    void closeRenameDialog();
 
+    Engine& engine;
     InstrumentManager& manager;
     int selectedRow = -1;
     juce::TableListBox table;
-    juce::TextButton editButton { "Edit" };
+    RoundedButton editButton;
     juce::Label titleLabel { {}, "Groups" };
     juce::Font cellFont;
     bool dragHover = false;
+    BRCPopupLNF menuLookAndFeel;
+    juce::String shownInstrument; // the uuid of the instrument of the last load seen
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupsPanel)

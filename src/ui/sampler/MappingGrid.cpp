@@ -1,6 +1,8 @@
 #include "ui/sampler/MappingGrid.h"
 
 #include "core/Colours.h"
+#include "library/instruments/InstrumentManager.h"
+#include "ui/sampler/DialogHelpers.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
@@ -16,8 +18,8 @@ MappingValues::Mapping mappingOf (const juce::ValueTree& t)
 }
 } // namespace
 
-MappingGrid::MappingGrid (juce::UndoManager* undoManager, Engine* engine) :
-    undo (undoManager), keyboardArea (engine), plane (keyboardArea.getPlane())
+MappingGrid::MappingGrid (juce::UndoManager* undoManager, Engine* engineToUse) :
+    undo (undoManager), keyboardArea (engineToUse), plane (keyboardArea.getPlane()), engine (engineToUse)
 {
     const char* titles[] = { "Low Note:", "Hi Note:", "Low Velocity:", "Hi Velocity:" };
     for (auto* t : titles)
@@ -39,11 +41,69 @@ MappingGrid::MappingGrid (juce::UndoManager* undoManager, Engine* engine) :
 
     viewport.setViewedComponent (&keyboardArea, false);
     viewport.setScrollBarsShown (false, false, false, true);
+    // However the view moves (the bar, a sideways wheel, a drag), the bar shows where it is,
+    // so the next drag of the bar starts from there.
+    viewport.onVisibleAreaChanged = [this] (const juce::Rectangle<int>& area)
+    { scrollBar.setCurrentRange (area.getX(), area.getWidth(), juce::dontSendNotification); };
     addAndMakeVisible (viewport);
     scrollBar.setColour (juce::ScrollBar::thumbColourId, Palette::text.withAlpha (0.3f));
     scrollBar.setColour (juce::ScrollBar::trackColourId, Palette::text.withAlpha (0.05f));
     scrollBar.addListener (this);
     addAndMakeVisible (scrollBar);
+
+    chooseFiles = [this, weak = std::weak_ptr<bool> (alive)] (std::function<void (const juce::Array<juce::File>&)> answer)
+    {
+        fileChooser = std::make_unique<juce::FileChooser> ("Select Audio Files", juce::File(), "*.wav; *.aif; *.aiff; *.flac; *.mp3; *.aac; *.mp4", true, false, this);
+        fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
+                                      | juce::FileBrowserComponent::canSelectMultipleItems,
+                                  [this, weak, answer] (const juce::FileChooser& fc)
+                                  {
+                                      if (weak.expired())
+                                          return;
+                                      const auto results = fc.getResults();
+                                      answer (results);
+                                      if (! weak.expired())
+                                          fileChooser.reset();
+                                  });
+    };
+}
+
+void MappingGrid::setGroup (Group::Ptr groupToUse, InstrumentManager* managerToUse)
+{
+    group = groupToUse;
+    manager = managerToUse;
+}
+
+void MappingGrid::openFileChooserForSamples()
+{
+    if (! chooseFiles)
+        return;
+    chooseFiles ([this, weak = std::weak_ptr<bool> (alive)] (const juce::Array<juce::File>& chosen)
+    {
+        if (weak.expired() || chosen.isEmpty())
+            return; // cancelled
+
+        juce::Array<juce::File> files;
+        for (auto& f : chosen)
+            if (f.existsAsFile())
+                files.add (f);
+
+        if (group != nullptr && manager != nullptr && ! files.isEmpty())
+        {
+            auto target = group;
+            manager->addSamplesToGroup (target.get(), files);
+            juce::Array<Sample::Ptr> shown;
+            for (auto* s : target->getSampleArray())
+                shown.add (s);
+            setSamples (shown);
+            if (onSamplesAdded)
+                onSamplesAdded();
+            return;
+        }
+
+        if (engine != nullptr)
+            showMessageDialog (*engine, 2, "No Group Selected", "Please select a group before adding samples.");
+    });
 }
 
 MappingGrid::~MappingGrid()

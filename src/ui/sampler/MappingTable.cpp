@@ -189,12 +189,15 @@ juce::Component* MappingTable::refreshComponentForCell (int row, int columnId, b
 
 int MappingTable::getColumnAutoSizeWidth (int columnId)
 {
+    // The column also keeps room for its own title, so narrow numbers never shrink "Lo Vel" or
+    // "Hi Vel" to an ellipsis (the editor's look draws the titles in the cell font, 4 px in).
+    const int title = (int) std::ceil (cellFont.getStringWidthFloat (box.getHeader().getColumnName (columnId))) + 10;
     if (samples.isEmpty())
-        return 40;
+        return juce::jmax (40, title);
     int widest = 32;
     for (int r = 0; r < samples.size(); ++r)
         widest = juce::jmax (widest, (int) std::ceil (cellFont.getStringWidthFloat (cellText (r, columnId))));
-    return widest + 8;
+    return juce::jmax (widest + 8, title);
 }
 
 void MappingTable::selectedRowsChanged (int lastRowSelected)

@@ -41,7 +41,9 @@ juce::Component* SampleFolderTable::refreshComponentForRow (int row, bool select
     delete existing;
     if (row < 0 || row >= getNumRows())
         return nullptr;
-    return new FolderRowComp (rows[(size_t) row], selected, row == loadedRow, accent);
+    auto* comp = new FolderRowComp (rows[(size_t) row], selected, row == loadedRow, accent);
+    comp->clickDeselects = true;
+    return comp;
 }
 
 void SampleFolderTable::selectedRowsChanged (int lastRowSelected)
@@ -252,6 +254,8 @@ void SampleRowComp::mouseDown (const juce::MouseEvent& e)
         sendActionMessage ("ShowSampleEditPop:" + row.uuid);
         return;
     }
+    if (deselectOnClick (*this, selected, e))
+        return;
     if (auto* parent = getParentComponent())
         parent->mouseDown (e.getEventRelativeTo (parent));
 }

@@ -67,6 +67,9 @@ SampleEditPanel::SampleEditPanel (Engine& engineToUse, InstrumentManager& manage
     loopButton.setClickingTogglesState (true);
     loopButton.mainColour = Palette::accent;
     loopButton.secondColour = Palette::textDim;
+    // The icon is the button's only content: without the text paddings it fills the 42 px pill
+    // (less its inset) instead of shrinking to nothing.
+    loopButton.setPadding (0.0f, 0.0f);
     loopButton.setIcon (loopIcon().get(), 8);
     loopButton.helpText = "Turn on to loop the sample";
 

@@ -21,6 +21,9 @@ void stylePill (RoundedButton& b, const juce::String& text)
     b.buttonStyle = 1;
     b.pillShape = true;
     b.mainColour = Palette::slate;
+    // The pills' cells are narrow for their words ("Revert Saved" in 150 px, "Show Table" in
+    // 126): a smaller side padding keeps every label whole.
+    b.setPadding (8.0f, b.paddingY);
 }
 
 juce::Array<Sample::Ptr> samplesOf (const Group::Ptr& group)
@@ -81,6 +84,9 @@ SampleListPanel::SampleListPanel (Engine& engineToUse, InstrumentManager& manage
                                           answer (fc.getResults());
                                   });
     };
+    // The grid asks through the same chooser, then the panel shows the group again.
+    grid.chooseFiles = [this] (std::function<void (const juce::Array<juce::File>&)> answer) { chooseFiles (std::move (answer)); };
+    grid.onSamplesAdded = [this] { setGroup (grid.getGroup(), false); };
 }
 
 SampleListPanel::~SampleListPanel()
@@ -105,6 +111,7 @@ void SampleListPanel::setGroup (Group::Ptr newGroup, bool preview)
     group = newGroup;
     samples = samplesOf (group);
     grid.setSamples (samples);
+    grid.setGroup (group, &manager);
     table.setSamples (samples);
 
     if (samples.isEmpty() || grid.isVisible())
@@ -203,15 +210,9 @@ void SampleListPanel::addSamples()
     if (! grid.isVisible() && ! table.isVisible())
         return;
 
-    juce::Component::SafePointer<SampleListPanel> safe (this);
-    Group::Ptr target = group;
-    chooseFiles ([safe, target] (const juce::Array<juce::File>& files) {
-        if (safe == nullptr || files.isEmpty())
-            return;
-        safe->manager.addSamplesToGroup (target.get(), files);
-        if (safe->group == target)
-            safe->setGroup (target, false);
-    });
+    // Both views add through one routine (the grid's): files gone by the time the chooser
+    // returns are skipped, and with none left the view says "No Group Selected".
+    grid.openFileChooserForSamples();
 }
 
 void SampleListPanel::closeDialog (std::unique_ptr<MessageDialog>& dialog)
@@ -314,6 +315,7 @@ void SampleListPanel::showRenameSampleDialog()
             e->hideDialog (renameDialog.get());
         deleteSoon (std::move (renameDialog));
     };
+    renameDialog->onDismiss = renameDialog->cancelButton.onClick; // a press outside cancels too
 
     if (editor != nullptr)
         editor->showDialog (renameDialog.get());

@@ -13,7 +13,7 @@ SampleMappingPanel::SampleMappingPanel (Engine& engineToUse, EditorInterface& ed
     : engine (engineToUse),
       editor (editorToUse),
       manager (managerToUse),
-      groupsPanel (managerToUse),
+      groupsPanel (engineToUse, managerToUse),
       sampleListPanel (engineToUse, managerToUse, groupsPanel),
       topBar (engineToUse, managerToUse),
       sampleEditPanel (engineToUse, managerToUse, sampleListPanel, groupsPanel),
@@ -30,40 +30,6 @@ SampleMappingPanel::SampleMappingPanel (Engine& engineToUse, EditorInterface& ed
 
     saveDialog.addActionListener (this);
     topBar.addActionListener (this);
-    groupsPanel.notify = [this] (int icon, const juce::String& title, const juce::String& text) { showMessageDialog (engine, icon, title, text); };
-    groupsPanel.askToDelete = [this] (std::function<void (bool)> answer) {
-        groupDeleteDialog = std::make_unique<MessageDialog> (engine, 2);
-        groupDeleteDialog->setTitle ("Delete Group");
-        groupDeleteDialog->setMessage ("Are you sure you want to delete this group and all its samples?");
-        groupDeleteDialog->okButton.setButtonText ("Delete");
-        groupDeleteDialog->setCancelVisible (true);
-        auto finish = [this, answer] (bool yes) {
-            editor.hideDialog (groupDeleteDialog.get());
-            answer (yes);
-        };
-        groupDeleteDialog->onConfirm = [finish] { finish (true); };
-        groupDeleteDialog->onCancel = [finish] { finish (false); };
-        groupDeleteDialog->onDismiss = groupDeleteDialog->onCancel;
-        editor.showDialog (groupDeleteDialog.get());
-    };
-    groupsPanel.askForName = [this] (const juce::String& currentName, std::function<juce::String (const juce::String&)> answer) {
-        groupRenameDialog = std::make_unique<SimpleTextInputDialog> (engine, "Rename Group");
-        groupRenameDialog->descriptionLabel.setText ("Enter a new name for this group:", juce::dontSendNotification);
-        groupRenameDialog->checkNames = false;
-        auto* dialog = groupRenameDialog.get();
-        dialog->onShow = [dialog, currentName] { dialog->editor.setText (currentName, false); };
-        dialog->validator = [answer] (const juce::String& text, juce::Label& error) {
-            const auto problem = answer (text);
-            if (problem.isEmpty())
-                return true;
-            error.setText (problem, juce::sendNotificationSync);
-            return false;
-        };
-        dialog->onSave = [this, dialog] (const juce::String&) { editor.hideDialog (dialog); };
-        dialog->cancelButton.onClick = [this, dialog] { editor.hideDialog (dialog); };
-        dialog->onDismiss = dialog->cancelButton.onClick;
-        editor.showDialog (dialog);
-    };
     groupsPanel.selectFirstGroupIfNone();
     sampleListPanel.setGroup (groupsPanel.getSelectedGroup(), false);
 }
@@ -73,10 +39,6 @@ SampleMappingPanel::~SampleMappingPanel()
     saveDialog.removeActionListener (this);
     topBar.removeActionListener (this);
     editor.hideDialog (&saveDialog);
-    if (groupDeleteDialog != nullptr)
-        editor.hideDialog (groupDeleteDialog.get());
-    if (groupRenameDialog != nullptr)
-        editor.hideDialog (groupRenameDialog.get());
 }
 
 void SampleMappingPanel::resized()

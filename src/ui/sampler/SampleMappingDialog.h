@@ -50,9 +50,6 @@ public:
     SampleEditPanel sampleEditPanel;
     SaveInstrumentDialog saveDialog;
     Separator topSeparator { false }, sideSeparator { true };
-    /** The groups panel's questions, in the editor's own dialogs. */
-    std::unique_ptr<MessageDialog> groupDeleteDialog;
-    std::unique_ptr<SimpleTextInputDialog> groupRenameDialog;
 };
 
 /**

@@ -25,6 +25,9 @@ void styleButton (RoundedButton& b, const juce::String& text, int style, juce::C
     b.buttonStyle = style;
     b.pillShape = true;
     b.mainColour = main;
+    // The pills' cells are narrow for their words ("Revert Saved" in 150 px, "Show Table" in
+    // 126): a smaller side padding keeps every label whole.
+    b.setPadding (8.0f, b.paddingY);
 }
 } // namespace
 

@@ -1,7 +1,11 @@
 // The groups column of the mapping editor against the real instrument manager: names, new,
 // rename and delete, and one undo history for the groups tree.
 
+#include "MappingEditorFixture.h"
 #include "SamplerUiFixtures.h"
+#include "support/TestSupport.h"
+#include "UiTestSupport.h"
+#include "ui/editor/MainWindow.h"
 #include "ui/sampler/GroupsPanel.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +13,7 @@
 namespace
 {
 using orvelle::samplerui::InstrumentSuite;
+using orvelle::samplerui::MessageLog;
 using orvelle::samplerui::writeSfz;
 
 class GroupsPanelSuite : public InstrumentSuite
@@ -24,7 +29,7 @@ protected:
         ASSERT_TRUE (manager().waitUntilIdle (10000));
         ASSERT_NE (manager().getCurrentInstrument(), nullptr);
         settle();
-        panel = std::make_unique<brc::GroupsPanel> (manager());
+        panel = std::make_unique<brc::GroupsPanel> (engine(), manager());
         panel->setSize (260, 400);
         settle();
     }
@@ -41,6 +46,19 @@ protected:
             if (auto* l = dynamic_cast<juce::Label*> (panel->getTable().getCellComponent (2, r)))
                 names.add (l->getText());
         return names;
+    }
+
+    bool onStack (juce::Component* dialog)
+    {
+        const auto& stack = window().getDialogStack();
+        return dialog != nullptr && std::find (stack.begin(), stack.end(), dialog) != stack.end();
+    }
+
+    /** A press in the dialog's dimmed surround, outside its box. */
+    static void pressOutside (brc::DialogBase& dialog)
+    {
+        const auto box = dialog.getDialogBox();
+        orvelle::uitest::click (dialog, { box.getRight() + 10.0f, box.getBottom() + 10.0f });
     }
 
     juce::ValueTree groups() { return manager().getCurrentInstrument()->getTree().getChildWithName ("GROUPS"); }
@@ -72,6 +90,26 @@ TEST_F (GroupsPanelSuite, NamesNewGroupsAndRenamesThemWithUndo)
     EXPECT_EQ (shownNames()[start + 1], "Group " + juce::String (start + 2));
 }
 
+TEST_F (GroupsPanelSuite, ANewGroupStaysSelectedThroughTheMappingRebuildAndAnotherInstrumentStartsAtTheFirst)
+{
+    ASSERT_TRUE (deliverPosted());
+    MessageLog loads (manager());
+    ASSERT_TRUE (panel->addNewGroup());
+    const int row = panel->getSelectedRow();
+    ASSERT_GT (row, 0);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return loads.count ("InstrumentManager::instrumentLoadFinished") > 0; }, 20000));
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_EQ (panel->getSelectedRow(), row);
+    EXPECT_EQ (panel->getTable().getSelectedRow(), row);
+
+    ASSERT_TRUE (manager().importSfzPreset (orvelle::samplerui::writeSfz (sources.getChildFile ("Lute"), "Lute.sfz"), "Lute", "Strings", "Warm"));
+    for (auto& i : manager().getInstrumentList())
+        if (i->getName() == "Lute")
+            manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->getSelectedRow() == 0; }, 20000));
+}
+
 TEST_F (GroupsPanelSuite, UndoNeverRemovesTheWrongGroup)
 {
     const auto before = groups().createCopy();
@@ -94,26 +132,127 @@ TEST_F (GroupsPanelSuite, UndoNeverRemovesTheWrongGroup)
     EXPECT_TRUE (groups().isEquivalentTo (before));
 }
 
-TEST_F (GroupsPanelSuite, TheEditMenuAsksBeforeDeletingAndDeletesNothingWithoutASelection)
+TEST_F (GroupsPanelSuite, DeletingAsksOnTheEditorsStackAndDeletesNothingWithoutASelection)
 {
-    int asked = 0;
-    bool answer = false;
-    panel->askToDelete = [&] (std::function<void (bool)> reply) { ++asked; reply (answer); };
+    MessageLog log (*panel);
     const int start = panel->getNumRows();
-
     panel->deleteSelectedGroup(); // nothing selected
     EXPECT_EQ (panel->getNumRows(), start);
 
     panel->selectFirstGroupIfNone();
-    EXPECT_EQ (panel->getSelectedRow(), 0);
-    panel->askToDelete ([&] (bool ok) { if (ok) panel->deleteSelectedGroup(); }); // the menu's path, refused
-    EXPECT_EQ (panel->getNumRows(), start);
-    answer = true;
-    panel->askToDelete ([&] (bool ok) { if (ok) panel->deleteSelectedGroup(); });
+    ASSERT_EQ (panel->getSelectedRow(), 0);
+
+    // Cancel and a press outside the box both close the question and keep the group.
+    for (int way = 0; way < 2; ++way)
+    {
+        panel->confirmDeleteGroup();
+        auto* dialog = panel->deleteDialog.get();
+        ASSERT_NE (dialog, nullptr);
+        EXPECT_TRUE (onStack (dialog));
+        EXPECT_EQ (dialog->titleLabel.getText(), "Delete Group");
+        EXPECT_EQ (dialog->messageLabel.getText(), "Are you sure you want to delete this group and all its samples?");
+        EXPECT_EQ (dialog->okButton.getButtonText(), "Delete");
+        EXPECT_TRUE (dialog->cancelButton.isVisible());
+        if (way == 0)
+            dialog->cancelButton.triggerClick();
+        else
+            pressOutside (*dialog);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->deleteDialog == nullptr && ! onStack (dialog); }, 20000)) << way;
+        EXPECT_EQ (panel->getNumRows(), start);
+    }
+
+    panel->confirmDeleteGroup();
+    auto* dialog = panel->deleteDialog.get();
+    ASSERT_NE (dialog, nullptr);
+    dialog->okButton.triggerClick();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->deleteDialog == nullptr && ! onStack (dialog); }, 20000));
     EXPECT_EQ (panel->getNumRows(), start - 1);
-    EXPECT_EQ (asked, 2);
+    EXPECT_EQ (panel->getSelectedRow(), -1);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return log.count ("GroupsPanel::groupDeleted") == 1; }, 20000));
     EXPECT_FALSE (panel->renameSelectedGroup ("Nothing selected"));
+    panel->showRenameGroupDialog();
+    EXPECT_EQ (panel->renameDialog, nullptr) << "no rename without a selection";
 }
+
+TEST_F (GroupsPanelSuite, DeletingTheOnlyGroupLeavesNoSelectionAndOnlyNewGroupEnabled)
+{
+    const auto enabled = [this]
+    {
+        juce::StringArray on;
+        const auto menu = panel->buildEditMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isEnabled)
+                on.add (it.getItem().text);
+        return on;
+    };
+    ASSERT_TRUE (deliverPosted());
+    while (panel->getNumRows() > 1)
+    {
+        panel->getTable().selectRow (panel->getNumRows() - 1);
+        panel->deleteSelectedGroup();
+    }
+    ASSERT_EQ (panel->getNumRows(), 1);
+    panel->getTable().selectRow (0);
+    EXPECT_EQ (enabled(), juce::StringArray ({ "New Group", "Delete Group", "Rename Group" }));
+    panel->deleteSelectedGroup();
+    EXPECT_EQ (panel->getNumRows(), 0);
+    EXPECT_EQ (panel->getSelectedRow(), -1);
+    EXPECT_EQ (enabled(), juce::StringArray ({ "New Group" }));
+
+    // "New Group" from the menu adds a group and selects it.
+    const auto menu = panel->buildEditMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text == "New Group" && it.getItem().action)
+            it.getItem().action();
+    EXPECT_EQ (panel->getNumRows(), 1);
+    EXPECT_EQ (panel->getSelectedRow(), 0);
+    EXPECT_EQ (enabled(), juce::StringArray ({ "New Group", "Delete Group", "Rename Group" }));
+}
+
+TEST_F (GroupsPanelSuite, RenamingKeepsTheDialogOpenForABlankNameAndClosesOnAPressOutside)
+{
+    ASSERT_TRUE (deliverPosted()); // the load's own messages select row 0 when they arrive
+    ASSERT_TRUE (panel->addNewGroup());
+    const int row = panel->getSelectedRow();
+    const auto shown = "Group " + juce::String (row + 1);
+
+    panel->showRenameGroupDialog();
+    auto* dialog = panel->renameDialog.get();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_TRUE (onStack (dialog));
+    EXPECT_EQ (dialog->titleLabel.getText(), "Rename Group");
+    EXPECT_EQ (dialog->descriptionLabel.getText(), "Enter a new name for this group:");
+    EXPECT_TRUE (dialog->descriptionLabel.isVisible());
+    EXPECT_EQ (dialog->editor.getText(), shown);
+
+    for (const char* blank : { "", "   " })
+    {
+        dialog->editor.setText (blank, true);
+        dialog->saveButton.triggerClick();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog->errorLabel.getText().isNotEmpty(); }, 20000));
+        EXPECT_EQ (dialog->errorLabel.getText(), "Please provide a valid group name.");
+        EXPECT_EQ (panel->renameDialog.get(), dialog) << "the dialog stays open";
+        EXPECT_TRUE (onStack (dialog));
+    }
+    EXPECT_EQ (shownNames()[row], shown);
+
+    pressOutside (*dialog);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->renameDialog == nullptr && ! onStack (dialog); }, 20000));
+    EXPECT_EQ (shownNames()[row], shown);
+
+    panel->showRenameGroupDialog();
+    dialog = panel->renameDialog.get();
+    ASSERT_NE (dialog, nullptr);
+    dialog->editor.setText ("  Bells ", true);
+    dialog->submit();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->renameDialog == nullptr && ! onStack (dialog); }, 20000));
+    EXPECT_EQ (panel->getSelectedRow(), row);
+    EXPECT_EQ (shownNames()[row], "Bells");
+    ASSERT_TRUE (manager().getUndoManager().undo());
+    panel->getTable().updateContent();
+    EXPECT_EQ (shownNames()[row], shown) << "one undo step takes the rename back";
+}
+
 } // namespace
 
 namespace

@@ -25,7 +25,7 @@ void MappingEditorSuite::SetUp()
     ASSERT_NE (manager().getCurrentInstrument(), nullptr);
     settle();
 
-    groups = std::make_unique<brc::GroupsPanel> (manager());
+    groups = std::make_unique<brc::GroupsPanel> (engine(), manager());
     list = std::make_unique<brc::SampleListPanel> (engine(), manager(), *groups);
     edit = std::make_unique<brc::SampleEditPanel> (engine(), manager(), *list, *groups);
     groups->setSize (238, 400);

@@ -98,4 +98,38 @@ TEST (MappingGrid, HeaderEditsAreCheckedAndMoveTheZone)
     EXPECT_EQ (f.grid.getBox (1)->getBounds(), brc::SampleBox::placeZone (0, 72, 10, 127, 2250, 576));
     EXPECT_EQ ((int) f.a->state["hiNote"], 60); // the other zone untouched
 }
+
+TEST (MappingGrid, TheScrollBarFollowsTheViewHoweverItMoves)
+{
+    GridFixture f;
+    auto& view = f.grid.getViewport();
+    auto& bar = f.grid.getScrollBar();
+    ASSERT_GT (f.grid.getKeyboardArea().getWidth(), view.getViewWidth());
+    EXPECT_EQ (bar.getCurrentRangeStart(), 0.0);
+
+    // A sideways wheel moves the view; the bar shows where it went.
+    const auto centre = view.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), centre, juce::ModifierKeys(), 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                              &view, &view, now, centre, now, 1, false);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaX = -0.5f;
+    view.mouseWheelMove (e, wheel);
+    const int moved = view.getViewPositionX();
+    ASSERT_GT (moved, 0);
+    EXPECT_EQ ((int) bar.getCurrentRangeStart(), moved);
+    EXPECT_EQ ((int) bar.getCurrentRange().getLength(), view.getViewWidth());
+
+    // The next move of the bar starts from there instead of jumping back (the bar tells its
+    // listeners through a posted message).
+    bar.setCurrentRangeStart (bar.getCurrentRangeStart() + 40.0);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return view.getViewPositionX() != moved; }, 20000));
+    EXPECT_EQ (view.getViewPositionX(), moved + 40);
+
+    // Moving the bar to the end shows the right edge of the plane.
+    const int end = f.grid.getKeyboardArea().getWidth() - view.getViewWidth();
+    bar.setCurrentRangeStart (bar.getMaximumRangeLimit());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return view.getViewPositionX() == end; }, 20000));
+    EXPECT_EQ ((int) bar.getCurrentRangeStart(), view.getViewPositionX());
+}
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "support/TestSupport.h"
 #include "ui/sampler/MappingTable.h"
+#include "ui/toolkit/looks/TextStyles.h"
 #include "ui/sampler/SampleBox.h"
 
 #include <gtest/gtest.h>
@@ -59,9 +60,23 @@ TEST (MappingTable, ShowsNotesWithNamesAndInvalidOutsideTheRange)
     f.b->state.setProperty ("hiNote", 130, nullptr); // stored by other means
     EXPECT_EQ (f.table.getCellLabel (1, MappingTable::hiNoteColumn)->getText(), "Invalid");
 
-    MappingTable empty { nullptr };
-    empty.setSamples ({});
-    EXPECT_EQ (empty.getTable().getHeader().getColumnWidth (MappingTable::rootNoteColumn), 40);
+    // Every column keeps room for its title (the narrow velocity numbers too); an empty table
+    // keeps at least 40 px.
+    const auto cellFont = brc::getFont (26);
+    for (auto* t : { &f.table, (MappingTable*) nullptr })
+    {
+        MappingTable empty { nullptr };
+        auto& table = t != nullptr ? *t : empty;
+        if (t == nullptr)
+            table.setSamples ({});
+        auto& header = table.getTable().getHeader();
+        for (int id = MappingTable::pathColumn; id <= MappingTable::hiVelColumn; ++id)
+        {
+            EXPECT_GE (header.getColumnWidth (id), 40) << id;
+            EXPECT_GE (header.getColumnWidth (id), (int) std::ceil (cellFont.getStringWidthFloat (header.getColumnName (id))) + 8)
+                << header.getColumnName (id) << (t == nullptr ? " (empty)" : "");
+        }
+    }
 }
 
 TEST (MappingTable, EditsAreCheckedAndRefusalsKeepTheSample)

@@ -3,6 +3,7 @@
 // edit-sample dialog's move, rename and delete, with "Samples.db" read back by Debian's sqlite3.
 
 #include "SamplerUiFixtures.h"
+#include "UiTestSupport.h"
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
 #include "library/FileManager.h"
@@ -160,6 +161,53 @@ TEST_F (SampleBrowser, AddFilesGoesUnderImportedAndSelectingPreviewsOnlyWhenAske
     EXPECT_TRUE (messages.contains ("SampleSelected:0"));
 }
 
+TEST_F (SampleBrowser, ClickingTheSelectedSampleOrFolderAgainDeselectsIt)
+{
+    answers = { writeTone (sources.getChildFile ("kick.wav")), writeTone (sources.getChildFile ("snare.wav")) };
+    popup->handleAddMenuResult (2);
+    settle (200);
+    ASSERT_EQ (openFolder ("Imported"), juce::StringArray ({ "kick.wav", "snare.wav" }));
+    engine().getPropertyStorage().setValue (brc::PropertyStorage::playSamplePreview, false);
+
+    juce::StringArray messages;
+    struct Log : juce::ActionListener
+    {
+        juce::StringArray& into;
+        explicit Log (juce::StringArray& m) : into (m) {}
+        void actionListenerCallback (const juce::String& m) override { into.add (m); }
+    } log (messages);
+    popup->sampleTable.addActionListener (&log);
+
+    auto& samples = popup->sampleTable.listBox;
+    auto rowAt = [] (juce::ListBox& box, int r) -> juce::Component&
+    {
+        auto* c = box.getComponentForRowNumber (r);
+        EXPECT_NE (c, nullptr) << r;
+        return *c;
+    };
+    auto centreOf = [] (juce::Component& c) { return c.getLocalBounds().getCentre().toFloat(); };
+
+    // A first click selects, a second on the same row deselects and says so.
+    orvelle::uitest::click (rowAt (samples, 1), centreOf (rowAt (samples, 1)));
+    EXPECT_EQ (samples.getSelectedRow(), 1);
+    orvelle::uitest::click (rowAt (samples, 1), centreOf (rowAt (samples, 1)));
+    EXPECT_EQ (samples.getSelectedRow(), -1);
+    EXPECT_EQ (popup->sampleTable.selectedRow, -1);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return messages.contains ("SampleSelected:-1"); }, 20000)) << messages.joinIntoString (" ");
+    EXPECT_FALSE (engine().getAudioPreviewManager().isPreviewPlaying());
+    popup->sampleTable.removeActionListener (&log);
+
+    // The selected folder: a click on it again deselects it and the sample list empties.
+    auto& folders = popup->folderTable.listBox;
+    const int imported = folders.getSelectedRow();
+    ASSERT_GE (imported, 0);
+    orvelle::uitest::click (rowAt (folders, imported), centreOf (rowAt (folders, imported)));
+    EXPECT_EQ (folders.getSelectedRow(), -1);
+    EXPECT_EQ (popup->folderTable.selectedRow, -1);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return popup->sampleTable.rows.empty(); }, 20000));
+    engine().getPropertyStorage().removeValue (brc::PropertyStorage::playSamplePreview);
+}
+
 TEST_F (SampleBrowser, LoadingARowGivesTheSamplerItsSampleAndClosesThePopup)
 {
     answers = { writeTone (sources.getChildFile ("ride.wav"), 22050) };
@@ -239,6 +287,27 @@ protected:
 
     juce::String column (const char* c, const brc::SampleDescriptor& d) { return db ("SELECT " + juce::String (c) + " FROM samples WHERE uuid='" + d.uuid + "';"); }
 };
+
+TEST_F (EditSample, EveryButtonShowsItsWholeLabelInBothViews)
+{
+    const auto kick = importInto ("kick.wav", "Drums");
+    auto dialog = open (kick);
+    dialog->setBounds (0, 0, 1520, 1074);
+    const auto check = [&] (const char* view)
+    {
+        for (auto* b : { &dialog->revealButton, &dialog->deleteButton, &dialog->saveButton, &dialog->okButton })
+            if (b->isVisible())
+            {
+                EXPECT_LE (b->font.getStringWidthFloat (b->getButtonText()), b->getContentArea().getWidth() + 0.5f) << view << " " << b->getButtonText();
+                EXPECT_TRUE (dialog->getDialogBox().toNearestInt().contains (b->getBounds())) << view << " " << b->getButtonText();
+            }
+    };
+    check ("edit");
+    dialog->tagBox.setText ("Drums", juce::dontSendNotification);
+    dialog->saveSampleChanges();
+    ASSERT_TRUE (dialog->okButton.isVisible());
+    check ("confirmation");
+}
 
 TEST_F (EditSample, ATagChangeMovesTheFileAndTheRecordAndTheBrowserFollows)
 {

@@ -2,6 +2,8 @@
 // of its root-note and loop controls, and the preview of the start-to-end range.
 
 #include "MappingEditorFixture.h"
+#include "UiTestSupport.h"
+#include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "library/previews/AudioPreviewManager.h"
@@ -79,6 +81,23 @@ TEST_F (SampleEditPanelSuite, RootNoteAndLoopControlsEditTheShownSample)
     while (undo->canUndo() && (int) s->state[brc::ids::rootNote] == 64)
         undo->undo();
     EXPECT_EQ ((int) s->state[brc::ids::rootNote], 100);
+}
+
+TEST_F (SampleEditPanelSuite, ThePreviewAndLoopTogglesShowTheirIconsOffAndOn)
+{
+    selectSample (1);
+    for (auto* button : { static_cast<juce::Button*> (&edit->previewButton), static_cast<juce::Button*> (&edit->loopButton) })
+    {
+        ASSERT_EQ (button->getWidth(), 42) << button->getName();
+        for (const bool on : { false, true })
+        {
+            button->setToggleState (on, juce::dontSendNotification);
+            const auto image = orvelle::uitest::renderComponent (*edit, edit->getWidth(), edit->getHeight());
+            const auto area = button->getBounds();
+            EXPECT_GT (orvelle::uitest::countNotNear (image, area, brc::Palette::panel, 24), 40) << button->getName() << (on ? " on" : " off");
+        }
+        button->setToggleState (false, juce::dontSendNotification);
+    }
 }
 
 TEST_F (SampleEditPanelSuite, PreviewPlaysTheStartToEndRangeOnly)

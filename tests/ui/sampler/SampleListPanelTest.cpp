@@ -5,6 +5,8 @@
 #include "core/Engine.h"
 #include "ui/sampler/SampleMappingDialog.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -233,6 +235,52 @@ TEST_F (SampleListPanelSuite, AddingNeedsAGroupAndAddsTheChosenFiles)
     settle();
     EXPECT_EQ (sampleFiles(), juce::StringArray ({ "low.wav", "mid.wav", "high.wav", "ride.wav" }));
     EXPECT_EQ (list->table.getNumRows(), 4);
+
+    // The table view skips files gone by the time the chooser returns, and says so when none is left.
+    answer = { sources.getChildFile ("gone.wav") };
+    list->addSamples();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return shownMessage().isNotEmpty(); }, 20000));
+    EXPECT_EQ (shownMessage(), "No Group Selected: Please select a group before adding samples.");
+    EXPECT_EQ (list->table.getNumRows(), 4);
+}
+
+TEST_F (SampleListPanelSuite, TheGridAddsChosenFilesToItsGroupAndNeedsOne)
+{
+    juce::Array<juce::File> answer;
+    int asked = 0;
+    list->chooseFiles = [&] (std::function<void (const juce::Array<juce::File>&)> reply) { ++asked; reply (answer); };
+    selectFirstGroup();
+    list->toggleView();
+    ASSERT_TRUE (list->isGridShown());
+
+    // Files gone by the time the chooser returns are skipped; none left is the grid's message.
+    answer = { sources.getChildFile ("gone.wav") };
+    list->addSamples();
+    EXPECT_EQ (asked, 1);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return shownMessage().isNotEmpty(); }, 20000));
+    EXPECT_EQ (shownMessage(), "No Group Selected: Please select a group before adding samples.");
+    EXPECT_EQ (sampleFiles().size(), 3);
+    window().hideTopDialog();
+
+    answer = { orvelle::samplerui::writeTone (sources.getChildFile ("crash.wav"), 4410), sources.getChildFile ("gone.wav") };
+    list->addSamples();
+    EXPECT_EQ (sampleFiles(), juce::StringArray ({ "low.wav", "mid.wav", "high.wav", "crash.wav" }));
+    ASSERT_NE (list->grid.getBox (3), nullptr) << "the new zone is on the grid";
+    EXPECT_EQ (list->samples.size(), 4);
+
+    // A grid with no group asks, then says so and adds nothing.
+    answer = { orvelle::samplerui::writeTone (sources.getChildFile ("tom.wav"), 4410) };
+    list->grid.setGroup (nullptr, &manager());
+    list->grid.openFileChooserForSamples();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return shownMessage().isNotEmpty(); }, 20000));
+    EXPECT_EQ (shownMessage(), "No Group Selected: Please select a group before adding samples.");
+    EXPECT_EQ (sampleFiles().size(), 4);
+
+    // Cancelled: nothing happens.
+    window().hideTopDialog();
+    answer.clear();
+    list->grid.openFileChooserForSamples();
+    EXPECT_EQ (shownMessage(), "");
 }
 
 TEST_F (SampleListPanelSuite, TheEditMenuEnablesWhatTheSelectionAllows)
@@ -251,6 +299,28 @@ TEST_F (SampleListPanelSuite, TheEditMenuEnablesWhatTheSelectionAllows)
     EXPECT_EQ (enabled(), juce::StringArray ({ "Add Sample", "Delete Sample", "Rename Sample", "Select All" }));
 }
 
+TEST_F (SampleListPanelSuite, EveryPillOfTheMappingPanelShowsItsWholeLabel)
+{
+    brc::SampleMappingPanel mapping (engine(), editor(), manager(), {});
+    mapping.setSize (1152, 828);
+    settle();
+    for (const bool grid : { false, true })
+    {
+        if (mapping.sampleListPanel.isGridShown() != grid)
+            mapping.sampleListPanel.toggleView();
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            if (auto* b = dynamic_cast<brc::RoundedButton*> (&c); b != nullptr && c.isVisible() && b->getButtonText().isNotEmpty())
+            {
+                EXPECT_LE (b->font.getStringWidthFloat (b->getButtonText()), b->getContentArea().getWidth() + 0.5f) << b->getButtonText();
+            }
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (mapping);
+    }
+}
+
 TEST_F (SampleListPanelSuite, TheMappingPanelAsksTheGroupQuestionsInTheEditorsDialogs)
 {
     brc::SampleMappingPanel mapping (engine(), editor(), manager(), {});
@@ -259,16 +329,9 @@ TEST_F (SampleListPanelSuite, TheMappingPanelAsksTheGroupQuestionsInTheEditorsDi
     ASSERT_EQ (mapping.groupsPanel.getSelectedRow(), 0);
     EXPECT_EQ (mapping.sampleListPanel.samples.size(), 3) << "the first group is shown";
 
-    juce::String problem = "<unanswered>";
-    mapping.groupsPanel.askForName ("Group 1", [&] (const juce::String& name) {
-        problem = brc::GroupsPanel::findNameProblem (name);
-        if (problem.isEmpty())
-            mapping.groupsPanel.renameSelectedGroup (name);
-        return problem;
-    });
-    ASSERT_NE (mapping.groupRenameDialog, nullptr);
-    auto& rename = *mapping.groupRenameDialog;
-    settle();
+    mapping.groupsPanel.showRenameGroupDialog();
+    ASSERT_NE (mapping.groupsPanel.renameDialog, nullptr);
+    auto& rename = *mapping.groupsPanel.renameDialog;
     EXPECT_EQ (rename.editor.getText(), "Group 1");
     rename.editor.setText ("  ", true);
     rename.submit();
@@ -276,14 +339,13 @@ TEST_F (SampleListPanelSuite, TheMappingPanelAsksTheGroupQuestionsInTheEditorsDi
     rename.editor.setText ("Kit Pieces", true);
     rename.submit();
     EXPECT_EQ (firstGroup()->state["name"].toString(), "Kit Pieces");
+    EXPECT_EQ (mapping.groupsPanel.renameDialog, nullptr);
 
-    int answers = 0;
-    bool said = true;
-    mapping.groupsPanel.askToDelete ([&] (bool yes) { ++answers; said = yes; });
-    ASSERT_NE (mapping.groupDeleteDialog, nullptr);
-    EXPECT_EQ (mapping.groupDeleteDialog->messageLabel.getText(), "Are you sure you want to delete this group and all its samples?");
-    mapping.groupDeleteDialog->onCancel();
-    EXPECT_EQ (answers, 1);
-    EXPECT_FALSE (said);
+    mapping.groupsPanel.confirmDeleteGroup();
+    ASSERT_NE (mapping.groupsPanel.deleteDialog, nullptr);
+    EXPECT_EQ (mapping.groupsPanel.deleteDialog->messageLabel.getText(), "Are you sure you want to delete this group and all its samples?");
+    mapping.groupsPanel.deleteDialog->onCancel();
+    EXPECT_EQ (mapping.groupsPanel.deleteDialog, nullptr);
+    ASSERT_NE (firstGroup(), nullptr);
 }
 } // namespace
