@@ -261,6 +261,8 @@ TEST (DetectedNotesExport, EmptyListGivesTheTempoTrackAndAnEmptyNoteTrack)
 
 TEST (DetectedNotesExport, AnIndependentReaderSeesTheFileAsWritten)
 {
+    ORVELLE_REQUIRE_DEPENDENCY (juce::File ("/usr/bin/python3").existsAsFile(), "python3-mido (the independent MIDI reader)",
+                                "install python3-mido (./scripts/setup.sh)", "ORVELLE_SKIP_PYTHON");
     CapturingLogger log;
     const auto folder = orvelle::test::makeFreshFolder ("export-mido");
 
