@@ -385,9 +385,14 @@ void AudioChordExtractor::runPipeline()
 
     started = juce::Time::getMillisecondCounterHiRes();
     log ("Extracting chords (useOnsetClustering: " + juce::String (chordParams.useOnsetClustering ? "true" : "false") + ")...");
-    const auto detected = chordParams.useOnsetClustering
-                              ? extractChordsFromLongNotes (chordParams, rawNotes, bpm)
-                              : NoteListChords::extractChordsFuzzy (MidiListNotes::notesOf (*noteList), 0.25f);
+    auto detected = chordParams.useOnsetClustering
+                        ? extractChordsFromLongNotes (chordParams, rawNotes, bpm)
+                        : NoteListChords::extractChordsFuzzy (MidiListNotes::notesOf (*noteList), 0.25f);
+    // The long-note grouping gives its note times in absolute beats; a chord carries them from
+    // its own start (the fuzzy grouping's already are), or a chord at beat 8 would play its
+    // notes eight beats late.
+    if (chordParams.useOnsetClustering)
+        makeNoteTimesRelativeToChord (detected);
     log ("Chords extracted: " + juce::String (detected.size()));
 
     log ("Processing chords...");

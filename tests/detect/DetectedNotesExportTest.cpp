@@ -64,6 +64,94 @@ ReadBack readBack (const juce::File& f)
                                  e->noteOffObject != nullptr ? e->noteOffObject->message.getTimeStamp() : -1.0 });
     return r;
 }
+/** The file as Debian's python3-mido reads it: an independent reader of the bytes we write. */
+struct MidoView
+{
+    int type = -1, ticksPerBeat = -1;
+    struct Track
+    {
+        std::vector<std::pair<int, long long>> tempos;   ///< microseconds per quarter, tick
+        std::vector<std::pair<juce::String, long long>> timeSignatures;
+        struct Note
+        {
+            int number, velocity, channel;
+            long long on, off;
+        };
+        std::vector<Note> notes;
+        int messages = 0;   ///< everything but the end of the track
+    };
+    std::vector<Track> tracks;
+    juce::String error;
+};
+
+MidoView readWithMido (const juce::File& file)
+{
+    static const char* script = R"PY(
+import sys, mido
+m = mido.MidiFile(sys.argv[1])
+print("file", m.type, m.ticks_per_beat)
+for track in m.tracks:
+    print("track")
+    t = 0
+    for msg in track:
+        t += msg.time
+        if msg.type == "end_of_track":
+            continue
+        print("msg")
+        if msg.type == "set_tempo":
+            print("tempo", msg.tempo, t)
+        elif msg.type == "time_signature":
+            print("ts", "%d/%d" % (msg.numerator, msg.denominator), t)
+        elif msg.type == "note_on" and msg.velocity > 0:
+            print("on", msg.note, msg.velocity, msg.channel, t)
+        elif msg.type in ("note_on", "note_off"):
+            print("off", msg.note, msg.channel, t)
+)PY";
+
+    MidoView view;
+    juce::ChildProcess python;
+    if (! python.start (juce::StringArray { "/usr/bin/python3", "-c", script, file.getFullPathName() }))
+    {
+        view.error = "python3 did not start";
+        return view;
+    }
+    const auto output = python.readAllProcessOutput();
+    if (! python.waitForProcessToFinish (60000) || python.getExitCode() != 0)
+        view.error = output;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+    {
+        const auto w = juce::StringArray::fromTokens (line, " ", "");
+        if (w[0] == "file")
+        {
+            view.type = w[1].getIntValue();
+            view.ticksPerBeat = w[2].getIntValue();
+        }
+        else if (w[0] == "track")
+            view.tracks.emplace_back();
+        else if (view.tracks.empty())
+            continue;
+        else if (w[0] == "msg")
+            ++view.tracks.back().messages;
+        else if (w[0] == "tempo")
+            view.tracks.back().tempos.emplace_back (w[1].getIntValue(), w[2].getLargeIntValue());
+        else if (w[0] == "ts")
+            view.tracks.back().timeSignatures.emplace_back (w[1], w[2].getLargeIntValue());
+        else if (w[0] == "on")
+            view.tracks.back().notes.push_back ({ w[1].getIntValue(), w[2].getIntValue(), w[3].getIntValue(), w[4].getLargeIntValue(), -1 });
+        else if (w[0] == "off")
+        {
+            // The first open note of that number and channel ends here.
+            for (auto& n : view.tracks.back().notes)
+                if (n.off < 0 && n.number == w[1].getIntValue() && n.channel == w[2].getIntValue())
+                {
+                    n.off = w[3].getLargeIntValue();
+                    break;
+                }
+        }
+    }
+    return view;
+}
 } // namespace
 
 TEST (DetectedNotesExport, FileLayoutReadsBack)
@@ -169,6 +257,75 @@ TEST (DetectedNotesExport, EmptyListGivesTheTempoTrackAndAnEmptyNoteTrack)
     EXPECT_EQ (r.tracks, 2);
     EXPECT_EQ (r.tempo, 500000);
     EXPECT_TRUE (r.notes.empty());
+}
+
+TEST (DetectedNotesExport, AnIndependentReaderSeesTheFileAsWritten)
+{
+    ORVELLE_REQUIRE_DEPENDENCY (juce::File ("/usr/bin/python3").existsAsFile(), "python3-mido (the independent MIDI reader)",
+                                "install python3-mido (./scripts/setup.sh)", "ORVELLE_SKIP_PYTHON");
+    CapturingLogger log;
+    const auto folder = orvelle::test::makeFreshFolder ("export-mido");
+
+    struct Note
+    {
+        int number, velocity;
+        long long on, off;   ///< ticks
+    };
+    struct Case
+    {
+        const char* name;
+        double bpm;
+        std::vector<NoteEvent> events;   ///< seconds
+        int tempo;
+        std::vector<Note> expected;      ///< in the order of their note-ons
+    };
+    const std::vector<Case> cases {
+        // 1.5 s to 2.0 s at 120 bpm is beats 3 to 4; amplitudes 0.004 and 1.0 give 1 and 127.
+        { "notes at 120 bpm", 120.0, { event (64, 1.5, 2.0, 0.5), event (60, 0.5, 1.0, 0.004), event (67, 0.0, 0.5, 1.0) }, 500000,
+          { { 67, 127, 0, 960 }, { 60, 1, 960, 1920 }, { 64, 63, 2880, 3840 } } },
+        // 60000000 / 90 truncated; one second is 1.5 beats.
+        { "tempo of 90 bpm", 90.0, { event (48, 1.0, 2.0, 0.8) }, 666666, { { 48, 101, 1440, 2880 } } },
+        // At 60 bpm seconds are beats: the first note sounds until the second one starts.
+        { "overlapping notes of one pitch", 60.0, { event (60, 0.0, 2.0, 0.5), event (60, 1.0, 3.0, 0.5) }, 1000000,
+          { { 60, 63, 0, 960 }, { 60, 63, 960, 2880 } } },
+        { "no notes", 120.0, {}, 500000, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto notes = DetectedNotesExport::notesFromEvents (c.events, c.bpm);
+        const auto written = DetectedNotesExport::exportMidiToFile (notes, folder.getChildFile (juce::String (c.name) + ".mid"), c.bpm);
+        ASSERT_TRUE (written.existsAsFile());
+
+        const auto view = readWithMido (written);
+        ASSERT_TRUE (view.error.isEmpty()) << view.error;
+        EXPECT_EQ (view.type, 1);
+        EXPECT_EQ (view.ticksPerBeat, 960);
+        ASSERT_EQ (view.tracks.size(), 2u);
+
+        // Track 1: the tempo and 4/4, both at tick 0, and nothing else.
+        const auto& meta = view.tracks[0];
+        EXPECT_EQ (meta.tempos, (std::vector<std::pair<int, long long>> { { c.tempo, 0 } }));
+        EXPECT_EQ (meta.timeSignatures, (std::vector<std::pair<juce::String, long long>> { { "4/4", 0 } }));
+        EXPECT_EQ (meta.messages, 2);
+        EXPECT_TRUE (meta.notes.empty());
+
+        // Track 2: the notes on MIDI channel 1 (mido counts channels from 0), each note-on closed.
+        const auto& track = view.tracks[1];
+        EXPECT_TRUE (track.tempos.empty());
+        EXPECT_EQ (track.messages, static_cast<int> (2 * c.expected.size()));
+        ASSERT_EQ (track.notes.size(), c.expected.size());
+        for (size_t i = 0; i < track.notes.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (track.notes[i].number, c.expected[i].number);
+            EXPECT_EQ (track.notes[i].velocity, c.expected[i].velocity);
+            EXPECT_EQ (track.notes[i].channel, 0);
+            EXPECT_EQ (track.notes[i].on, c.expected[i].on);
+            EXPECT_EQ (track.notes[i].off, c.expected[i].off);
+        }
+    }
 }
 
 TEST (DetectedNotesExport, ExistingFilesAreNeverReplaced)

@@ -84,6 +84,40 @@ TEST (LongNoteChords, RecordsAreInAbsoluteBeats)
     EXPECT_TRUE (log.contains ("  Chord 0: 48, 52, 55 [0.75 - 3.00]"));
 }
 
+TEST (LongNoteChords, DeliveredNoteTimesCountFromEachChordsStart)
+{
+    // At 120 bpm (two beats a second): C3 E3 G3 from 0 s, then F3 A3 from 1 s with the C3 held
+    // across into the second chord. Each chord's notes start at its own beat 0; the held C3 is
+    // in the second chord from that chord's start to its own end.
+    CapturingLogger log;
+    auto chords = extractChordsFromLongNotes ({}, { event (48, 0.0, 2.0, 0.8), event (52, 0.0, 1.0, 0.6), event (55, 0.02, 1.0, 0.6),
+                                                    event (53, 1.0, 2.0, 0.6), event (57, 1.05, 2.0, 0.6) },
+                                             120.0);
+    makeNoteTimesRelativeToChord (chords);
+    ASSERT_EQ (pitchLists (chords), juce::StringArray ({ "48, 52, 55", "48, 53, 57" }));
+
+    struct Expected
+    {
+        double startBeat;
+        juce::Array<double> starts, ends;
+    };
+    const Expected expected[] = { { 0.0, { 0.0, 0.0, 0.04 }, { 4.0, 2.0, 2.0 } },
+                                  { 2.0, { 0.0, 0.0, 0.1 }, { 2.0, 2.0, 2.0 } } };
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& c = chords.getReference (i);
+        EXPECT_DOUBLE_EQ (c.startBeat, expected[i].startBeat);
+        ASSERT_EQ (c.noteStarts.size(), 3);
+        ASSERT_EQ (c.noteEnds.size(), 3);
+        for (int n = 0; n < 3; ++n)
+        {
+            EXPECT_NEAR (c.noteStarts[n], expected[i].starts[n], 1e-9) << n;
+            EXPECT_NEAR (c.noteEnds[n], expected[i].ends[n], 1e-9) << n;
+        }
+    }
+}
+
 TEST (LongNoteChords, DuplicateMerging)
 {
     CapturingLogger log;

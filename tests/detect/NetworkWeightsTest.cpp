@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <sstream>
 
 using namespace brc;
 using namespace orvelle::test::detect;
@@ -141,5 +143,45 @@ TEST (NetworkWeights, TheSetNamesTheDocumentThatFailed)
     catch (const std::runtime_error& e)
     {
         EXPECT_STREQ (e.what(), "Network weights \"cnn_note_model.json\": Wrong stride! Expected: 1");
+    }
+}
+
+TEST (NetworkWeights, DiagnosticsGoToStandardOutputOnlyWhenAskedFor)
+{
+    // The program loads with diagnostics off: a host's console stays quiet. Skipping a custom
+    // layer is the one line written either way.
+    struct Case
+    {
+        const char* name;
+        bool debug;
+        std::vector<std::string> custom;
+        std::string output;
+        bool throws;
+    };
+    const std::vector<Case> cases {
+        { "off", false, {}, "", false },
+        { "on", true, {}, "# dimensions: 2904\nLayer: conv2d\n  Dims: 88\n  activation: sigmoid\n", false },
+        // The skipped entry's cursor moves on, so the sigmoid finds no entry left.
+        { "custom layer", false, { "conv2d" }, "Skipping loading weights for custom layer: conv2d\n", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::ostringstream captured;
+        auto* previous = std::cout.rdbuf (captured.rdbuf());
+        bool threw = false;
+        try
+        {
+            OnsetModel model;
+            loadNeuralModelFromJson (model, validOnsetDocument(), c.debug, c.custom);
+        }
+        catch (const std::runtime_error& e)
+        {
+            threw = true;
+            EXPECT_NE (std::string (e.what()).find ("Too many layers!"), std::string::npos) << e.what();
+        }
+        std::cout.rdbuf (previous);
+        EXPECT_EQ (captured.str(), c.output);
+        EXPECT_EQ (threw, c.throws);
     }
 }

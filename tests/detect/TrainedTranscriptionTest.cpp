@@ -197,7 +197,16 @@ TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
         ASSERT_TRUE (listener.chords.has_value());
         juce::StringArray names;
         for (const auto& chord : *listener.chords)
+        {
             names.add (chord.name);
+            // Each note starts within its chord, counted from the chord's start.
+            ASSERT_EQ (chord.noteStarts.size(), chord.notes.size());
+            for (auto offset : chord.noteStarts)
+            {
+                EXPECT_GE (offset, 0.0) << chord.name;
+                EXPECT_LT (offset, chord.endBeat - chord.startBeat) << chord.name;
+            }
+        }
         if (! c.chords.isEmpty())
         {
             EXPECT_EQ (names.joinIntoString (" "), c.chords.joinIntoString (" "));

@@ -82,3 +82,28 @@ TEST (Transcription, RunsAreIndependentOfTheRunBefore)
         EXPECT_EQ (pitch.getNoteEvents()[i].endFrame, events[i].endFrame);
     }
 }
+
+TEST (Transcription, AFailingFeatureModelLeavesTheLastOutcomeUntouched)
+{
+    // A model that cannot be had fails at the features, short signals and those featured in
+    // windows alike, before any posteriorgram is resized.
+    for (const size_t frames : { size_t { 40 }, BasicPitch::featureWindowFrames + 40 })
+    {
+        SCOPED_TRACE (frames);
+        BasicPitch pitch (std::make_unique<CnnModelSet>(), std::make_unique<Features> (Features::ModelSource {}));
+        const std::vector<float> samples (frames * 256, 0.1f);
+        try
+        {
+            pitch.transcribe (samples.data(), static_cast<int> (samples.size()), [] (float) {});
+            ADD_FAILURE() << "transcribed without a model";
+        }
+        catch (const std::runtime_error& e)
+        {
+            EXPECT_STREQ (e.what(), "Model data not accessible");
+        }
+        EXPECT_TRUE (pitch.getNotePosteriorgram().empty());
+        EXPECT_TRUE (pitch.getOnsetPosteriorgram().empty());
+        EXPECT_TRUE (pitch.getContourPosteriorgram().empty());
+        EXPECT_TRUE (pitch.getNoteEvents().empty());
+    }
+}

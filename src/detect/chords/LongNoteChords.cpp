@@ -69,6 +69,17 @@ void mergeDuplicateChords (juce::Array<ChordInfo>& chords, double maxGap)
     log ("mergeDuplicateChords END - Output: " + juce::String (chords.size()) + ", merged: " + juce::String (merges));
 }
 
+void makeNoteTimesRelativeToChord (juce::Array<ChordInfo>& chords)
+{
+    for (auto& c : chords)
+    {
+        for (auto& s : c.noteStarts)
+            s = std::max (s, c.startBeat) - c.startBeat;
+        for (auto& e : c.noteEnds)
+            e -= c.startBeat;
+    }
+}
+
 juce::Array<ChordInfo> extractChordsFromLongNotes (const ChordExtractionParams& params, const std::vector<NoteEvent>& notes,
                                                    double bpm)
 {

@@ -33,4 +33,10 @@ juce::Array<ChordInfo> extractChordsFromLongNotes (const ChordExtractionParams& 
 /** Sorts by start beat and joins neighbours with the same pitch text whose gap is at most
     maxGap beats (overlaps included); a joined chord keeps the first one's fields but the end. */
 void mergeDuplicateChords (juce::Array<ChordInfo>& chords, double maxGap);
+
+/** Turns the absolute note starts and ends of these records into beats from each chord's start,
+    the form every delivered chord carries. A note that sounds from before its chord (a bass note
+    carried over from the chord before) starts at the chord's start and keeps its end, so its
+    length is what it sounds inside the chord. Thread: any. */
+void makeNoteTimesRelativeToChord (juce::Array<ChordInfo>& chords);
 } // namespace brc

@@ -73,6 +73,11 @@ void BasicPitch::transcribe (const float* samples, int numSamples, std::function
         return;
     }
 
+    // The first window is computed before anything of the last run is replaced, so a failing
+    // feature model (no session, no model) leaves the posteriorgrams and notes as they were.
+    if (windowed)
+        frameAt (0);
+
     onsets.assign (n, std::vector<float> (88, 0.0f));
     notes.assign (n, std::vector<float> (88, 0.0f));
     contour.assign (n, std::vector<float> (264, 0.0f));
