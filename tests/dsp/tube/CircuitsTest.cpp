@@ -3,8 +3,9 @@
 // the stage; the Fizz and Screamer circuits' small-signal gains against the linear circuits
 // solved in the test; the screamer's clipping against the circuit solved sample by sample with
 // the exact diode pair; the diode clipper's clipping level against the Shockley equation; the
-// fast Wright omega against the function solved in double precision; the stages' gain laws and
-// their prepare starting each from the same state; the tone stack against its analogue network.
+// dirty tube's held level against its plate law; the fast Wright omega against the function
+// solved in double precision; the stages' gain laws and their prepare starting each from the
+// same state; the tone stack against its analogue network.
 
 #include "dsp/tube/DiodeClipperWDF.h"
 #include "dsp/tube/DirtyTubeWDF.h"
@@ -474,6 +475,48 @@ TEST (DiodeClipper, AnImpulseShowsFromTheSecondSample)
     clipper.prepare (48000.0, 200.0f, 1.0f, 2.52e-9f);
     EXPECT_EQ (clipper.processSample (1.0f), 0.0f);
     EXPECT_GT (std::abs (clipper.processSample (0.0f)), 1.0e-3f);
+}
+
+TEST (DirtyTubeCircuit, AHeldInputSettlesWhereThePlateCurrentMeetsItsLeak)
+{
+    // Held still, the capacitors carry no current: C2 blocks the branch of the plate, so the
+    // plate current J = 2e-9 sgn (u) |u|^0.33 flows wholly through its own 1 GOhm and the plate
+    // voltage is v = 1e9 J, with u = 0.1 x - 0.01 v. The grid side (diode, 2.7 kOhm, the
+    // inverted source) only sets the voltage across the whole capacitive branch.
+    const auto plateVolts = [] (double x)
+    {
+        const auto residual = [x] (double v)
+        {
+            const double u = 0.1 * x - 0.01 * v;
+            return v - 1.0e9 * 2.0e-9 * (u > 0.0 ? 1.0 : (u < 0.0 ? -1.0 : 0.0)) * std::pow (std::abs (u), 0.33);
+        };
+
+        // The residual rises with v; bisect between the bounds of the plate voltage.
+        double lo = -1.0e3, hi = 1.0e3;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            const double mid = 0.5 * (lo + hi);
+            (residual (mid) > 0.0 ? hi : lo) = mid;
+        }
+
+        return 0.5 * (lo + hi);
+    };
+
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        for (const double x : { 1.0, -1.0, 0.3, 5.0, -20.0, 0.0 })
+        {
+            DirtyTubeWDF circuit (rate);
+            double out = 0.0;
+
+            // The plate's leak (1 GOhm across about 2 pF) settles in a few milliseconds.
+            for (int n = 0; n < (int) (0.1 * rate); ++n)
+                out = circuit.processSample (x);
+
+            EXPECT_NEAR (out, plateVolts (x), 1.0e-4 * std::max (1.0, std::abs (plateVolts (x)))) << x << " at " << rate;
+        }
+    }
 }
 
 TEST (OmegaProvider, FollowsTheWrightOmegaFunction)
