@@ -1,6 +1,6 @@
 // The four circuit stages: the Fizz circuit's soft clip, its reference run from the resting
-// operating point, its one-sample input delay, its element settings and the chunk schedule of
-// the stage; the Fizz and Screamer circuits' small-signal gains against the linear circuits
+// operating point, its one-sample input delay, its element settings, the chunk schedule of the
+// stage and its drive's glide; the Fizz and Screamer circuits' small-signal gains against the linear circuits
 // solved in the test; the screamer's clipping against the circuit solved sample by sample with
 // the exact diode pair; the diode clipper's clipping level against the Shockley equation; the
 // dirty tube's held level against its plate law; the fast Wright omega against the function
@@ -193,6 +193,36 @@ TEST (FizzStage, MovingControlsTakeNewValuesEverySixteenSamples)
             EXPECT_NEAR (stage.getCircuit (0).getDriveResistance(), 47000.0f * c1 + 220.0f, 0.01f) << c.name;
         }
     }
+}
+
+TEST (FizzStage, TheDriveGlidesOverTwentyFiveMillisecondsInThePotsOwnTravel)
+{
+    // Blocks of 16 samples are one chunk each, so after a block the drive resistor holds the
+    // value of the block's first sample. The pot's travel (1 - 0.9 d)^2 is what glides, linearly
+    // over 1200 samples at 48 kHz: from 0.3025 (d = 0.5) to 0.01 (d = 1).
+    FizzStage stage;
+    stage.prepare (48000.0, 16);
+    juce::AudioBuffer<float> buffer (2, 16);
+    stage.setDriveTarget (1.0f);
+    const double from = 0.3025, to = 0.01;
+
+    for (int start = 0; start < 1600; start += 16)
+    {
+        buffer.clear();
+        stage.process (buffer, 16);
+
+        const double steps = std::min (1.0, (start + 1) / 1200.0);
+        const double expected = 47000.0 * (from + (to - from) * steps) + 220.0;
+        ASSERT_NEAR (stage.getCircuit (0).getDriveResistance(), expected, 25.0) << "sample " << start;
+        ASSERT_EQ (stage.getCircuit (1).getDriveResistance(), stage.getCircuit (0).getDriveResistance());
+    }
+
+    EXPECT_NEAR (stage.getCircuit (0).getDriveResistance(), 690.0f, 0.01f);
+
+    // The tone pot and the output corner never move from the middle and 20 Hz.
+    EXPECT_EQ (stage.getCircuit (0).getToneLowerResistance(), 23500.0f);
+    EXPECT_EQ (stage.getCircuit (0).getToneUpperResistance(), 23500.0f);
+    EXPECT_NEAR (stage.getCircuit (0).getOutputCapacitance(), 169.3e-9f, 0.1e-9f);
 }
 
 TEST (FizzStage, EqualInputsGiveEqualChannelsAndTheOutputIsInverted)
