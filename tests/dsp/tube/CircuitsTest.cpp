@@ -1,11 +1,11 @@
 // The four circuit stages: the Fizz circuit's soft clip, its reference run from the resting
 // operating point, its one-sample input delay, its element settings, the chunk schedule of the
-// stage and its drive's glide; the Fizz and Screamer circuits' small-signal gains against the linear circuits
-// solved in the test; the screamer's clipping against the circuit solved sample by sample with
-// the exact diode pair; the diode clipper's clipping level against the Shockley equation; the
-// dirty tube's held level against its plate law; the fast Wright omega against the function
-// solved in double precision; the stages' gain laws and their prepare starting each from the
-// same state; the tone stack against its analogue network.
+// stage and its drive's glide; the Fizz and Screamer circuits' small-signal gains against the
+// linear circuits solved in the test; the screamer's clipping against the circuit solved sample by
+// sample with the exact diode pair; the diode clipper's clipping level against the Shockley
+// equation; the dirty tube's held level against its plate law; the fast Wright omega against the
+// function solved in double precision; the stages' gain laws and their prepare starting each from
+// the same state; the tone stack against its analogue network.
 
 #include "dsp/tube/DiodeClipperWDF.h"
 #include "dsp/tube/DirtyTubeWDF.h"
