@@ -4,10 +4,12 @@
 // linear circuits solved in the test; the screamer's clipping against the circuit solved sample by
 // sample with the exact diode pair; the diode clipper's clipping level against the Shockley
 // equation; the dirty tube's held level against its plate law; the fast Wright omega against the
-// function solved in double precision; the stages' gain laws and their prepare starting each from
-// the same state; the tone stack against its analogue network.
+// function solved in double precision; the stages' gain laws, the Diode and Dirty Tube stages as
+// their circuits between their gains, the Screamer stage's halvings and 10 Hz high-pass, and their
+// prepare starting each from the same state; the tone stack against its analogue network.
 
 #include "dsp/tube/DiodeClipperWDF.h"
+#include "dsp/tube/DiodeTable.h"
 #include "dsp/tube/DirtyTubeWDF.h"
 #include "dsp/tube/FizzStage.h"
 #include "dsp/tube/OmegaProvider.h"
@@ -646,6 +648,80 @@ Signal runStage (AnyStage& stage, const Signal& input)
     }
 
     return out;
+}
+
+TEST (TubeStages, DiodeAndDirtyTubeStagesWrapTheirCircuitInTheirGains)
+{
+    // Prepared at its drive, a stage's gains start at their values: the stage is then exactly
+    // post x circuit (pre x input) on a circuit of its own, polarity included.
+    const auto input = orvelle::fxtest::noise (2400, 11, 0.5f);
+
+    for (const float h : { 0.0f, 3.0f, 10.0f })
+    {
+        auto diodeStage = makeStage (3);
+        diodeStage->drive (h);
+        diodeStage->prepare (48000.0, 64);
+        const auto diodeOut = runStage (*diodeStage, input);
+
+        DiodeClipperWDF clipper;
+        clipper.prepare (48000.0, 200.0f, 1.0f, diodeSaturationCurrent (1));
+        const auto diodeGains = DiodeStage::gainsForDrive (h);
+
+        auto tubeStage = makeStage (2);
+        tubeStage->drive (h);
+        tubeStage->prepare (48000.0, 64);
+        const auto tubeOut = runStage (*tubeStage, input);
+
+        // The same silence as the stage's warm-up (blocks of 64 until 5000 samples have passed):
+        // the plate's cube-root law never quite rests, it settles into a tiny flicker around 0.
+        DirtyTubeWDF tube (48000.0);
+
+        for (int n = 0; n < 79 * 64; ++n)
+            tube.processSample (0.0);
+        const auto tubeGains = DirtyTubeStage::gainsForDrive (h);
+
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            const float diode = diodeGains.post * clipper.processSample (diodeGains.pre * input[n]);
+            ASSERT_NEAR (diodeOut[n], diode, 1.0e-6f + 1.0e-5f * std::abs (diode)) << "diode, h " << h << ", sample " << n;
+
+            const float dirty = tubeGains.post * (float) tube.processSample ((double) (tubeGains.pre * input[n]));
+            ASSERT_NEAR (tubeOut[n], dirty, 1.0e-6f + 1.0e-5f * std::abs (dirty)) << "dirty tube, h " << h << ", sample " << n;
+        }
+    }
+}
+
+TEST (TubeStages, TheScreamerStageIsTheCircuitBetweenTwoHalvingsThroughATenHertzHighPass)
+{
+    // Linear levels: the stage over its circuit (given the stage's first halving) is the second
+    // halving times a second-order Butterworth high-pass at 10 Hz, 1 / sqrt (1 + (10 / f)^4).
+    for (const double hz : { 1000.0, 10.0 })
+    {
+        const int settle = 96000, length = 48000;
+        const float amplitude = 1.0e-3f;
+        const float half = std::pow (10.0f, -0.3f);
+
+        auto stage = makeStage (0);
+        stage->drive (0.0f);
+        stage->prepare (48000.0, 64);
+        Signal tone;
+
+        for (int n = 0; n < settle + length; ++n)
+            tone.push_back (n < settle / 2 ? 0.0f : amplitude * (float) std::sin (2.0 * pi * hz * n / 48000.0));
+
+        const auto stageOut = runStage (*stage, tone);
+
+        TubeScreamerWDF circuit;
+        circuit.prepare (48000.0, 0.0f, 1.0f, diodeSaturationCurrent (0));
+        Signal circuitOut;
+
+        for (float x : tone)
+            circuitOut.push_back (circuit.processSample (half * x));
+
+        const double ratio = amplitudeAt (stageOut, hz, 48000.0, settle, settle + length)
+                             / amplitudeAt (circuitOut, hz, 48000.0, settle, settle + length);
+        EXPECT_NEAR (ratio, half / std::sqrt (1.0 + std::pow (10.0 / hz, 4.0)), 0.01 * half) << hz << " Hz";
+    }
 }
 
 TEST (TubeStages, PrepareStartsEachStageFromTheSameStateAtTheNewRate)
