@@ -260,15 +260,16 @@ TEST (FizzStage, EqualInputsGiveEqualChannelsAndTheOutputIsInverted)
 }
 
 // The linear Fizz circuit at angular frequency w: the voltage across the 47 kOhm output resistor
-// over the input source's voltage, for drive resistor rg.
-double fizzLinearGain (double w, double rg)
+// over the input source's voltage, for drive resistor rg and tone pot position c2 (port 6 takes
+// 47000 (1 - c2), port 7 47000 c2).
+double fizzLinearGain (double w, double rg, double c2 = 0.5)
 {
     const cplx j (0.0, 1.0);
     const auto zc = [&] (double c) { return 1.0 / (j * w * c); };
     const cplx zIn = zc (1.0e-8);
     const cplx bias = 1.0e6;
     const cplx z0 = 10000.0 + zIn * bias / (zIn + bias);
-    const std::vector<cplx> z { z0, zc (1.0e-5) + rg, 100000.0, 10000.0, 10000.0, zc (2.2e-8), 23500.0, 23500.0,
+    const std::vector<cplx> z { z0, zc (1.0e-5) + rg, 100000.0, 10000.0, 10000.0, zc (2.2e-8), 47000.0 * (1.0 - c2), 47000.0 * c2,
                                 zc (8.2e-8) + 1000.0, zc (1.69307e-7) + 47000.0 };
     std::vector<cplx> emf (10, 0.0);
     emf[0] = bias / (zIn + bias); // the input source seen through its coupling capacitor and the bias resistor
@@ -300,18 +301,20 @@ TEST (FizzCircuit, SmallSignalGainFollowsTheLinearCircuit)
     struct Case
     {
         double hz;
-        float c1;
+        float c1, c2 = 0.5f;
     };
 
-    for (const auto& c : { Case { 1000.0, 1.0f }, Case { 1000.0, 0.3025f }, Case { 1000.0, 0.01f }, Case { 200.0, 0.3025f } })
+    for (const auto& c : { Case { 1000.0, 1.0f }, Case { 1000.0, 0.3025f }, Case { 1000.0, 0.01f }, Case { 200.0, 0.3025f },
+                           Case { 3000.0, 0.3025f, 0.1f }, Case { 3000.0, 0.3025f, 0.9f } })
     {
         FlapjackWDF circuit;
         circuit.prepare (48000.0f);
-        circuit.setParameters (c.c1, 0.5f, 20.0f);
+        circuit.setParameters (c.c1, c.c2, 20.0f);
         const auto out = measureSine ([&] (float x) { return circuit.processSample (x); }, 48000.0, c.hz, 0.002f, 48000, 9600);
         const double measured = amplitudeAt (out, c.hz, 48000.0, 4800, 9600) / 0.002;
-        const double expected = fizzLinearGain (2.0 * pi * c.hz, 47000.0 * c.c1 + 220.0);
-        EXPECT_NEAR (measured / expected, 1.0, 0.1) << c.hz << " Hz, c1 " << c.c1 << ": " << measured << " vs " << expected;
+        const double expected = fizzLinearGain (2.0 * pi * c.hz, 47000.0 * c.c1 + 220.0, c.c2);
+        EXPECT_NEAR (measured / expected, 1.0, 0.1) << c.hz << " Hz, c1 " << c.c1 << ", c2 " << c.c2 << ": " << measured
+                                                     << " vs " << expected;
     }
 }
 
