@@ -1,12 +1,13 @@
 // The four circuit stages: the Fizz circuit's soft clip, its reference run from the resting
 // operating point, its one-sample input delay, its element settings, the chunk schedule of the
-// stage and its drive's glide; the Fizz and Screamer circuits' small-signal gains against the
-// linear circuits solved in the test; the screamer's clipping against the circuit solved sample by
-// sample with the exact diode pair; the diode clipper's clipping level against the Shockley
-// equation; the dirty tube's held level against its plate law; the fast Wright omega against the
-// function solved in double precision; the stages' gain laws, the Diode and Dirty Tube stages as
-// their circuits between their gains, the Screamer stage's halvings and 10 Hz high-pass, and their
-// prepare starting each from the same state; the tone stack against its analogue network.
+// stage and its drive's glide; the Screamer drive pot's glide; the Fizz and Screamer circuits'
+// small-signal gains against the linear circuits solved in the test; the screamer's clipping
+// against the circuit solved sample by sample with the exact diode pair; the diode clipper's
+// clipping level against the Shockley equation; the dirty tube's held level against its plate law;
+// the fast Wright omega against the function solved in double precision; the stages' gain laws, the
+// Diode and Dirty Tube stages as their circuits between their gains, the Screamer stage's halvings
+// and 10 Hz high-pass, and their prepare starting each from the same state; the tone stack against
+// its analogue network.
 
 #include "dsp/tube/DiodeClipperWDF.h"
 #include "dsp/tube/DiodeTable.h"
@@ -346,6 +347,25 @@ TEST (ScreamerCircuit, DrivePotAndRateSetTheElements)
         EXPECT_NEAR (circuit.getOpAmpPortResistance(), r.upResistance, 2.0e-6f * r.upResistance) << r.rate;
         EXPECT_NEAR (circuit.getOpAmpMatrixEntry (0, 2), r.s02, 1.0e-4f) << r.rate;
         EXPECT_EQ (circuit.getOpAmpMatrixEntry (0, 0), 0.0f);
+    }
+}
+
+TEST (ScreamerStage, TheDrivePotGlidesOverTenMilliseconds)
+{
+    // floor (0.01 x 48000) = 480 linear steps from the prepared pot (drive 0) to drive 1's.
+    ScreamerStage stage;
+    stage.prepare (48000.0, 48);
+    stage.setDrive (1.0f);
+    juce::AudioBuffer<float> buffer (2, 48);
+
+    for (int done = 48; done <= 720; done += 48)
+    {
+        buffer.clear();
+        stage.process (buffer, 48);
+        const double pot = std::min (1.0, done / 480.0);
+
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_NEAR (stage.getCircuit (ch).getFeedbackResistance(), 51000.0 + 500000.0 * pot, 5.0) << done << " samples";
     }
 }
 
