@@ -1,12 +1,16 @@
 // The four circuit stages: the Fizz circuit's soft clip, its reference run from the resting
-// operating point, its one-sample input delay, its element settings and the chunk schedule of
-// the stage; the Fizz and Screamer circuits' small-signal gains against the linear circuits
-// solved in the test; the screamer's clipping against the circuit solved sample by sample with
-// the exact diode pair; the diode clipper's clipping level against the Shockley equation; the
-// fast Wright omega against the function solved in double precision; the stages' gain laws and
-// their prepare starting each from the same state; the tone stack against its analogue network.
+// operating point, its one-sample input delay, its element settings, the chunk schedule of the
+// stage and its drive's glide; the Screamer drive pot's glide; the Fizz and Screamer circuits'
+// small-signal gains against the linear circuits solved in the test; the screamer's clipping
+// against the circuit solved sample by sample with the exact diode pair; the diode clipper's
+// clipping level against the Shockley equation; the dirty tube's held level against its plate law;
+// the fast Wright omega against the function solved in double precision; the stages' gain laws, the
+// Diode and Dirty Tube stages as their circuits between their gains, the Screamer stage's halvings
+// and 10 Hz high-pass, and their prepare starting each from the same state; the tone stack against
+// its analogue network.
 
 #include "dsp/tube/DiodeClipperWDF.h"
+#include "dsp/tube/DiodeTable.h"
 #include "dsp/tube/DirtyTubeWDF.h"
 #include "dsp/tube/FizzStage.h"
 #include "dsp/tube/OmegaProvider.h"
@@ -194,6 +198,36 @@ TEST (FizzStage, MovingControlsTakeNewValuesEverySixteenSamples)
     }
 }
 
+TEST (FizzStage, TheDriveGlidesOverTwentyFiveMillisecondsInThePotsOwnTravel)
+{
+    // Blocks of 16 samples are one chunk each, so after a block the drive resistor holds the
+    // value of the block's first sample. The pot's travel (1 - 0.9 d)^2 is what glides, linearly
+    // over 1200 samples at 48 kHz: from 0.3025 (d = 0.5) to 0.01 (d = 1).
+    FizzStage stage;
+    stage.prepare (48000.0, 16);
+    juce::AudioBuffer<float> buffer (2, 16);
+    stage.setDriveTarget (1.0f);
+    const double from = 0.3025, to = 0.01;
+
+    for (int start = 0; start < 1600; start += 16)
+    {
+        buffer.clear();
+        stage.process (buffer, 16);
+
+        const double steps = std::min (1.0, (start + 1) / 1200.0);
+        const double expected = 47000.0 * (from + (to - from) * steps) + 220.0;
+        ASSERT_NEAR (stage.getCircuit (0).getDriveResistance(), expected, 25.0) << "sample " << start;
+        ASSERT_EQ (stage.getCircuit (1).getDriveResistance(), stage.getCircuit (0).getDriveResistance());
+    }
+
+    EXPECT_NEAR (stage.getCircuit (0).getDriveResistance(), 690.0f, 0.01f);
+
+    // The tone pot and the output corner never move from the middle and 20 Hz.
+    EXPECT_EQ (stage.getCircuit (0).getToneLowerResistance(), 23500.0f);
+    EXPECT_EQ (stage.getCircuit (0).getToneUpperResistance(), 23500.0f);
+    EXPECT_NEAR (stage.getCircuit (0).getOutputCapacitance(), 169.3e-9f, 0.1e-9f);
+}
+
 TEST (FizzStage, EqualInputsGiveEqualChannelsAndTheOutputIsInverted)
 {
     FizzStage stage;
@@ -227,15 +261,16 @@ TEST (FizzStage, EqualInputsGiveEqualChannelsAndTheOutputIsInverted)
 }
 
 // The linear Fizz circuit at angular frequency w: the voltage across the 47 kOhm output resistor
-// over the input source's voltage, for drive resistor rg.
-double fizzLinearGain (double w, double rg)
+// over the input source's voltage, for drive resistor rg and tone pot position c2 (port 6 takes
+// 47000 (1 - c2), port 7 47000 c2).
+double fizzLinearGain (double w, double rg, double c2 = 0.5)
 {
     const cplx j (0.0, 1.0);
     const auto zc = [&] (double c) { return 1.0 / (j * w * c); };
     const cplx zIn = zc (1.0e-8);
     const cplx bias = 1.0e6;
     const cplx z0 = 10000.0 + zIn * bias / (zIn + bias);
-    const std::vector<cplx> z { z0, zc (1.0e-5) + rg, 100000.0, 10000.0, 10000.0, zc (2.2e-8), 23500.0, 23500.0,
+    const std::vector<cplx> z { z0, zc (1.0e-5) + rg, 100000.0, 10000.0, 10000.0, zc (2.2e-8), 47000.0 * (1.0 - c2), 47000.0 * c2,
                                 zc (8.2e-8) + 1000.0, zc (1.69307e-7) + 47000.0 };
     std::vector<cplx> emf (10, 0.0);
     emf[0] = bias / (zIn + bias); // the input source seen through its coupling capacitor and the bias resistor
@@ -267,18 +302,20 @@ TEST (FizzCircuit, SmallSignalGainFollowsTheLinearCircuit)
     struct Case
     {
         double hz;
-        float c1;
+        float c1, c2 = 0.5f;
     };
 
-    for (const auto& c : { Case { 1000.0, 1.0f }, Case { 1000.0, 0.3025f }, Case { 1000.0, 0.01f }, Case { 200.0, 0.3025f } })
+    for (const auto& c : { Case { 1000.0, 1.0f }, Case { 1000.0, 0.3025f }, Case { 1000.0, 0.01f }, Case { 200.0, 0.3025f },
+                           Case { 3000.0, 0.3025f, 0.1f }, Case { 3000.0, 0.3025f, 0.9f } })
     {
         FlapjackWDF circuit;
         circuit.prepare (48000.0f);
-        circuit.setParameters (c.c1, 0.5f, 20.0f);
+        circuit.setParameters (c.c1, c.c2, 20.0f);
         const auto out = measureSine ([&] (float x) { return circuit.processSample (x); }, 48000.0, c.hz, 0.002f, 48000, 9600);
         const double measured = amplitudeAt (out, c.hz, 48000.0, 4800, 9600) / 0.002;
-        const double expected = fizzLinearGain (2.0 * pi * c.hz, 47000.0 * c.c1 + 220.0);
-        EXPECT_NEAR (measured / expected, 1.0, 0.1) << c.hz << " Hz, c1 " << c.c1 << ": " << measured << " vs " << expected;
+        const double expected = fizzLinearGain (2.0 * pi * c.hz, 47000.0 * c.c1 + 220.0, c.c2);
+        EXPECT_NEAR (measured / expected, 1.0, 0.1) << c.hz << " Hz, c1 " << c.c1 << ", c2 " << c.c2 << ": " << measured
+                                                     << " vs " << expected;
     }
 }
 
@@ -310,6 +347,25 @@ TEST (ScreamerCircuit, DrivePotAndRateSetTheElements)
         EXPECT_NEAR (circuit.getOpAmpPortResistance(), r.upResistance, 2.0e-6f * r.upResistance) << r.rate;
         EXPECT_NEAR (circuit.getOpAmpMatrixEntry (0, 2), r.s02, 1.0e-4f) << r.rate;
         EXPECT_EQ (circuit.getOpAmpMatrixEntry (0, 0), 0.0f);
+    }
+}
+
+TEST (ScreamerStage, TheDrivePotGlidesOverTenMilliseconds)
+{
+    // floor (0.01 x 48000) = 480 linear steps from the prepared pot (drive 0) to drive 1's.
+    ScreamerStage stage;
+    stage.prepare (48000.0, 48);
+    stage.setDrive (1.0f);
+    juce::AudioBuffer<float> buffer (2, 48);
+
+    for (int done = 48; done <= 720; done += 48)
+    {
+        buffer.clear();
+        stage.process (buffer, 48);
+        const double pot = std::min (1.0, done / 480.0);
+
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_NEAR (stage.getCircuit (ch).getFeedbackResistance(), 51000.0 + 500000.0 * pot, 5.0) << done << " samples";
     }
 }
 
@@ -476,6 +532,48 @@ TEST (DiodeClipper, AnImpulseShowsFromTheSecondSample)
     EXPECT_GT (std::abs (clipper.processSample (0.0f)), 1.0e-3f);
 }
 
+TEST (DirtyTubeCircuit, AHeldInputSettlesWhereThePlateCurrentMeetsItsLeak)
+{
+    // Held still, the capacitors carry no current: C2 blocks the branch of the plate, so the
+    // plate current J = 2e-9 sgn (u) |u|^0.33 flows wholly through its own 1 GOhm and the plate
+    // voltage is v = 1e9 J, with u = 0.1 x - 0.01 v. The grid side (diode, 2.7 kOhm, the
+    // inverted source) only sets the voltage across the whole capacitive branch.
+    const auto plateVolts = [] (double x)
+    {
+        const auto residual = [x] (double v)
+        {
+            const double u = 0.1 * x - 0.01 * v;
+            return v - 1.0e9 * 2.0e-9 * (u > 0.0 ? 1.0 : (u < 0.0 ? -1.0 : 0.0)) * std::pow (std::abs (u), 0.33);
+        };
+
+        // The residual rises with v; bisect between the bounds of the plate voltage.
+        double lo = -1.0e3, hi = 1.0e3;
+
+        for (int i = 0; i < 200; ++i)
+        {
+            const double mid = 0.5 * (lo + hi);
+            (residual (mid) > 0.0 ? hi : lo) = mid;
+        }
+
+        return 0.5 * (lo + hi);
+    };
+
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        for (const double x : { 1.0, -1.0, 0.3, 5.0, -20.0, 0.0 })
+        {
+            DirtyTubeWDF circuit (rate);
+            double out = 0.0;
+
+            // The plate's leak (1 GOhm across about 2 pF) settles in a few milliseconds.
+            for (int n = 0; n < (int) (0.1 * rate); ++n)
+                out = circuit.processSample (x);
+
+            EXPECT_NEAR (out, plateVolts (x), 1.0e-4 * std::max (1.0, std::abs (plateVolts (x)))) << x << " at " << rate;
+        }
+    }
+}
+
 TEST (OmegaProvider, FollowsTheWrightOmegaFunction)
 {
     double worst = 0.0;
@@ -573,6 +671,80 @@ Signal runStage (AnyStage& stage, const Signal& input)
     }
 
     return out;
+}
+
+TEST (TubeStages, DiodeAndDirtyTubeStagesWrapTheirCircuitInTheirGains)
+{
+    // Prepared at its drive, a stage's gains start at their values: the stage is then exactly
+    // post x circuit (pre x input) on a circuit of its own, polarity included.
+    const auto input = orvelle::fxtest::noise (2400, 11, 0.5f);
+
+    for (const float h : { 0.0f, 3.0f, 10.0f })
+    {
+        auto diodeStage = makeStage (3);
+        diodeStage->drive (h);
+        diodeStage->prepare (48000.0, 64);
+        const auto diodeOut = runStage (*diodeStage, input);
+
+        DiodeClipperWDF clipper;
+        clipper.prepare (48000.0, 200.0f, 1.0f, diodeSaturationCurrent (1));
+        const auto diodeGains = DiodeStage::gainsForDrive (h);
+
+        auto tubeStage = makeStage (2);
+        tubeStage->drive (h);
+        tubeStage->prepare (48000.0, 64);
+        const auto tubeOut = runStage (*tubeStage, input);
+
+        // The same silence as the stage's warm-up (blocks of 64 until 5000 samples have passed):
+        // the plate's cube-root law never quite rests, it settles into a tiny flicker around 0.
+        DirtyTubeWDF tube (48000.0);
+
+        for (int n = 0; n < 79 * 64; ++n)
+            tube.processSample (0.0);
+        const auto tubeGains = DirtyTubeStage::gainsForDrive (h);
+
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            const float diode = diodeGains.post * clipper.processSample (diodeGains.pre * input[n]);
+            ASSERT_NEAR (diodeOut[n], diode, 1.0e-6f + 1.0e-5f * std::abs (diode)) << "diode, h " << h << ", sample " << n;
+
+            const float dirty = tubeGains.post * (float) tube.processSample ((double) (tubeGains.pre * input[n]));
+            ASSERT_NEAR (tubeOut[n], dirty, 1.0e-6f + 1.0e-5f * std::abs (dirty)) << "dirty tube, h " << h << ", sample " << n;
+        }
+    }
+}
+
+TEST (TubeStages, TheScreamerStageIsTheCircuitBetweenTwoHalvingsThroughATenHertzHighPass)
+{
+    // Linear levels: the stage over its circuit (given the stage's first halving) is the second
+    // halving times a second-order Butterworth high-pass at 10 Hz, 1 / sqrt (1 + (10 / f)^4).
+    for (const double hz : { 1000.0, 10.0 })
+    {
+        const int settle = 96000, length = 48000;
+        const float amplitude = 1.0e-3f;
+        const float half = std::pow (10.0f, -0.3f);
+
+        auto stage = makeStage (0);
+        stage->drive (0.0f);
+        stage->prepare (48000.0, 64);
+        Signal tone;
+
+        for (int n = 0; n < settle + length; ++n)
+            tone.push_back (n < settle / 2 ? 0.0f : amplitude * (float) std::sin (2.0 * pi * hz * n / 48000.0));
+
+        const auto stageOut = runStage (*stage, tone);
+
+        TubeScreamerWDF circuit;
+        circuit.prepare (48000.0, 0.0f, 1.0f, diodeSaturationCurrent (0));
+        Signal circuitOut;
+
+        for (float x : tone)
+            circuitOut.push_back (circuit.processSample (half * x));
+
+        const double ratio = amplitudeAt (stageOut, hz, 48000.0, settle, settle + length)
+                             / amplitudeAt (circuitOut, hz, 48000.0, settle, settle + length);
+        EXPECT_NEAR (ratio, half / std::sqrt (1.0 + std::pow (10.0 / hz, 4.0)), 0.01 * half) << hz << " Hz";
+    }
 }
 
 TEST (TubeStages, PrepareStartsEachStageFromTheSameStateAtTheNewRate)
