@@ -1,6 +1,6 @@
 // The multiband compressor: Linkwitz-Riley crossovers against closed forms and JUCE's makers,
 // the half-rate limit, silence, the dry path, the output gain, the crossover hand-over from
-// another thread, and no allocation.
+// another thread, the two streams apart only in the high band's attack, and no allocation.
 
 #include "dsp/effects/OTTCompressor.h"
 
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <thread>
@@ -155,6 +156,78 @@ TEST (OTTCompressor, CrossoverChangesFromAnotherThreadReachTheFiltersAtABlockSta
     const auto& active = ott.rig.as<OTTCompressor>().getActiveSection (0, false);
     EXPECT_EQ (active.b0, expected.b0);
     EXPECT_EQ (active.a1, expected.a1);
+}
+
+TEST (OTTCompressor, TheStreamsDifferOnlyInTheHighBandsAttack)
+{
+    // The same loud tones after silence on both streams, fully wet: every band falls from its
+    // +24 dB boost, and only the high band's fall differs (47 ms in stream A, 22 ms in stream B).
+    OttRig ott;
+    ott.rig.set ("drywetA", 1.0f);
+    ott.rig.set ("drywetB", 1.0f);
+    ott.rig.prepare (48000.0);
+    const double fs = 48000.0;
+    ott.run (silence (24000), silence (24000));
+    auto& module = ott.rig.as<OTTCompressor>();
+
+    const int block = 16, blocks = 3600; // 1.2 s
+    Signal tones (block * blocks);
+    for (size_t n = 0; n < tones.size(); ++n)
+    {
+        const double t = (double) n / fs;
+        tones[n] = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 150.0 * t)
+                            + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 700.0 * t)
+                            + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 6000.0 * t));
+    }
+
+    std::vector<double> highA, highB;
+    Signal outA, outB;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto chunk = slice (tones, b * block, (b + 1) * block);
+        const auto out = ott.run (chunk, chunk);
+        outA.insert (outA.end(), out.at ("out0").begin(), out.at ("out0").end());
+        outB.insert (outB.end(), out.at ("out2").begin(), out.at ("out2").end());
+
+        for (int band = 0; band < 2; ++band)
+            ASSERT_EQ (module.getBand (0, band).getGainDb(), module.getBand (1, band).getGainDb()) << band << " block " << b;
+
+        highA.push_back (module.getBand (0, 2).getGainDb());
+        highB.push_back (module.getBand (1, 2).getGainDb());
+        ASSERT_LE (highB.back(), highA.back() + 1e-4) << "block " << b; // B falls faster
+    }
+
+    // The time constant of each fall, from where it has gone half and nine tenths of the way
+    // (1.609 time constants apart), read between blocks.
+    const auto timeConstant = [&] (const std::vector<double>& gain) {
+        const double start = 24.0, end = gain.back();
+        const auto crossing = [&] (double share) {
+            const double level = start + share * (end - start);
+            for (size_t i = 1; i < gain.size(); ++i)
+                if (gain[i] <= level)
+                    return ((double) i - (gain[i] - level) / (gain[i] - gain[i - 1])) * block / fs;
+            return -1.0;
+        };
+        return (crossing (0.9) - crossing (0.5)) / std::log (5.0);
+    };
+
+    EXPECT_LT (highA.back(), 0.0); // cut, not boosted
+    EXPECT_NEAR (highA.back(), highB.back(), 0.3); // each smooths the tone's ripple at its own pace
+    EXPECT_NEAR (timeConstant (highA), 0.047, 0.006);
+    EXPECT_NEAR (timeConstant (highB), 0.022, 0.003);
+
+    // Audibly apart while A's high band is still falling, within a fraction of a decibel once
+    // both have settled.
+    const int fallEnd = (int) (0.1 * fs), settled = (int) (0.8 * fs);
+    double apart = 0.0, after = 0.0;
+    for (int n = 0; n < fallEnd; ++n)
+        apart = std::max (apart, (double) std::abs (outA[(size_t) n] - outB[(size_t) n]));
+    for (int n = settled; n < (int) outA.size(); ++n)
+        after = std::max (after, (double) std::abs (outA[(size_t) n] - outB[(size_t) n]));
+
+    EXPECT_GT (apart, 0.05);
+    EXPECT_LT (after, 0.01 * peak (outA, settled));
+    EXPECT_GT (apart, 10.0 * after);
 }
 
 TEST (OTTCompressor, SwitchedOffItsOutputsAreCleared)
