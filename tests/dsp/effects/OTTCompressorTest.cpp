@@ -1,6 +1,7 @@
 // The multiband compressor: Linkwitz-Riley crossovers against closed forms and JUCE's makers,
-// the half-rate limit, silence, the dry path, the output gain, the crossover hand-over from
-// another thread, the two streams apart only in the high band's attack, and no allocation.
+// the half-rate limit, silence, the dry path, the output gain and its glide, the modulation
+// inputs, the crossover hand-over from another thread, the two streams apart only in the high
+// band's attack, and no allocation.
 
 #include "dsp/effects/OTTCompressor.h"
 
@@ -126,6 +127,83 @@ TEST (OTTCompressor, OutputGainScalesOnlyTheWetSignal)
             EXPECT_LT (rms (out.at ("out0"), 12000), 1e-3) << db;
         else
             EXPECT_GT (rms (out.at ("out0"), 12000), 0.05) << db;
+    }
+}
+
+TEST (OTTCompressor, ModulationInputsAddTheirFirstSampleAndClampToTheRange)
+{
+    // Each port carries its value in the first sample of every block and something else after
+    // it; the render must equal the one with the parameter set to where the sum lands (for the
+    // output gain, once its smoother has glided there from the parameter's own value).
+    struct Case
+    {
+        const char* key;
+        float value;
+        const char* port;
+        float modulation, landsAt;
+        const char* output;
+        int from;
+    };
+
+    const Case cases[] {
+        { "drywetA", 0.25f, "drywetAModIn", 0.9f, 1.0f, "out0", 0 },         // clamped at 1
+        { "drywetB", 0.5f, "drywetBModIn", -0.3f, 0.2f, "out2", 0 },         // inside the range
+        { "outGain", 0.0f, "outGainModIn", -1.0f, -60.0f, "out0", 24000 },   // clamped at the bottom
+        { "threshold3", -30.0f, "threshold3ModIn", 1.0f, 10.0f, "out0", 0 }, // clamped at the top
+    };
+
+    const auto input = noise (28800, 5, 0.4f);
+
+    for (const auto& c : cases)
+    {
+        Signal port (input.size());
+        for (size_t n = 0; n < port.size(); ++n)
+            port[n] = n % 64 == 0 ? c.modulation : 0.37f * (float) ((n * 7919) % 5) - 0.9f;
+
+        OttRig modulated, plain;
+        modulated.rig.set (c.key, c.value);
+        modulated.rig.prepare (48000.0);
+        plain.rig.set (c.key, c.landsAt);
+        plain.rig.prepare (48000.0);
+
+        const std::map<juce::String, Signal> feeds { { "in0", input }, { "in1", input }, { "in2", input },
+                                                     { "in3", input }, { c.port, port } };
+        const auto withPort = modulated.rig.run (feeds, (int) input.size());
+        const auto expected = plain.run (input, input);
+        const auto& a = withPort.at (c.output);
+        const auto& b = expected.at (c.output);
+
+        for (size_t n = (size_t) c.from; n < a.size(); ++n)
+            ASSERT_NEAR (a[n], b[n], 1e-6f) << c.port << " at " << n;
+    }
+}
+
+TEST (OTTCompressor, AnOutputGainChangeGlidesOverHalfASecondInStepsOfABlock)
+{
+    // A steady tone, fully wet: once the bands have settled the output is the reference render
+    // scaled by the output gain, which moves linearly in decibels from 0 to -60 over 375 blocks.
+    const double fs = 48000.0;
+    const auto tone = sine (96000, 440.0, fs, 0.3f);
+    OttRig moving, still;
+
+    for (auto* o : { &moving, &still })
+    {
+        o->rig.set ("drywetA", 1.0f);
+        o->rig.prepare (fs);
+    }
+
+    const auto head = slice (tone, 0, 24000), tail = slice (tone, 24000);
+    moving.run (head, head);
+    still.run (head, head);
+    moving.rig.set ("outGain", -60.0f);
+    const auto out = moving.run (tail, tail).at ("out0");
+    const auto ref = still.run (tail, tail).at ("out0");
+
+    for (const int block : { 1, 94, 188, 300, 374, 400, 700 })
+    {
+        const int start = block * 64;
+        const double expectedDb = -60.0 * std::min (1.0, (block + 0.5) / 375.0);
+        EXPECT_NEAR (toDb (rms (out, start, start + 64) / rms (ref, start, start + 64)), expectedDb, 0.2) << block;
     }
 }
 
