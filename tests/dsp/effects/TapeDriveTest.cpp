@@ -324,6 +324,44 @@ TEST (TapeWowFlutter, BypassesAtTheFloorAndDelaysByTheWow)
     EXPECT_NEAR (at, 6400 + 2350, 1);
 }
 
+TEST (TapeWowFlutter, LeavingTheFloorFadesFromTheDrySignalOverOneBlock)
+{
+    // Bypassed, the line is fed silence; the first block above the floor crossfades from the dry
+    // input (share 1 - j/n) into the line, which still holds only that silence (its delay is at
+    // least 350 samples). So the block comes out as the 30 Hz high-pass of the faded input.
+    brcdsp::TapeWowFlutter stage;
+    stage.prepare (48000.0, 64);
+    stage.wowDepth = 0.1f;
+    stage.depth = 0.0f;
+
+    const auto x = noise (256, 9, 0.5f);
+    auto b = stereo (x);
+    brcdsp::TapeHighPass reference;
+    reference.design (30.0f, 48000.0f);
+    auto expected = x;
+
+    for (int start = 0; start < 256; start += 64)
+    {
+        if (start == 192)
+        {
+            stage.wowDepth = 1.0f;
+
+            for (int j = 0; j < 64; ++j)
+                expected[(size_t) (start + j)] *= 1.0f - (float) j / 64.0f;
+        }
+
+        juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 2, start, 64);
+        stage.process (view, 64);
+        reference.process (expected.data() + start, 64);
+    }
+
+    EXPECT_FALSE (stage.isBypassed());
+    const auto y = channelOf (b, 1);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR (y[(size_t) i], expected[(size_t) i], 1e-6f) << i;
+}
+
 std::map<juce::String, Signal> runTape (EffectRig& rig, const Signal& x, std::map<juce::String, Signal> extra = {},
                                         EffectRig::RunStats* stats = nullptr)
 {
