@@ -15,6 +15,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -241,6 +242,34 @@ TEST (Vintage, GateOpensHoldsAndReleases)
     EXPECT_LT (at (0.1f + 0.133f + 0.4f), 0.5f);
     EXPECT_LT (at (2.9f), 0.01f);
     EXPECT_EQ (gate.getState(), 2);
+}
+
+TEST (Vintage, TheGateThresholdGlidesFromItsStartOneStepPerBlock)
+{
+    // The threshold set to -10 dB starts at -35 dB and moves 25/480 dB per block at 48 kHz. A
+    // steady -20 dB level (after one louder block, so the envelope falls once and the hold
+    // starts) keeps the gate open until the threshold passes it after 288 blocks, then closes it.
+    constexpr float rate = 48000.0f;
+    brcdsp::EnvelopeGate gate;
+    gate.prepare (rate, 64);
+    gate.thresholdDb = -10.0f;
+    juce::AudioBuffer<float> block (2, 64);
+    std::vector<int> states;
+
+    for (int b = 0; b < 400; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), b == 0 ? 0.2f : 0.1f, 64);
+
+        gate.process (block);
+        states.push_back (gate.getState());
+    }
+
+    const auto closedAt = (int) (std::find (states.begin(), states.end(), 2) - states.begin());
+    EXPECT_NEAR (closedAt, 288, 2); // long after the 50 ms hold
+
+    for (int b = closedAt; b < 400; ++b)
+        ASSERT_EQ (states[(size_t) b], 2) << b;
 }
 
 TEST (Vintage, MixZeroPassesTheInputAndOffIsSilent)
