@@ -1,7 +1,7 @@
 // The vintage effect: the level compensation and the saturation curve against their closed
 // forms; a known-answer response (an impulse plus one tap) convolved once loaded equals a direct
 // convolution; every named response loads, "Tunnel" included, without allocation on the audio
-// thread while the type changes; the gate's open, hold and release; mix 0 passes the input.
+// thread while the type changes; the gate's open, hold, release and threshold glide; mix 0 passes the input.
 
 #include "dsp/effects/Vintage.h"
 
