@@ -166,6 +166,8 @@ void Crusher::processHardcore (int n, float d, float b) noexcept
 
 void Crusher::processFizz (int n, float d, float b) noexcept
 {
+    // The decimation port scales the decimation as it scales Hardcore's hold.
+    d = juce::jlimit (0.0f, 1.0f, (1.0f - firstSample (*decimationModIn)) * d);
     const float v = 0.1f * d + 0.05f;
     const float a2 = juce::square (1.0f + 0.73249996f * v);
     const float w = 1.0f + v;

@@ -1,7 +1,7 @@
 // The crusher: the Hardcore bit patterns against hand-worked values, the Hardcore road (16-bit
 // step, quarter level, hold groups, then the cut filters) against a reference built in the test,
 // the Fizz quantiser's steps, the mix law through the curve, the generator restarting on reset,
-// the cut ports in both characters, silence when off, and no allocation.
+// the cut ports in both characters, Fizz's decimation port, silence when off, and no allocation.
 
 #include "dsp/effects/Crusher.h"
 
@@ -265,6 +265,27 @@ TEST (Crusher, BothCharactersMoveTheirCutsBy48SemitonesPerUnitOfTheirPorts)
 
         EXPECT_GT (apart, 0.1 * level) << type; // the cuts do matter here
     }
+}
+
+TEST (Crusher, FizzScalesItsDecimationByOneLessItsPort)
+{
+    // At full amount, a decimation of 1 with 0.5 on the port is a decimation of 0.5: the same
+    // clock, jitter and level, sample for sample; without the port the sound is another.
+    const auto in = noise (4800, 12, 0.5f);
+    const std::map<juce::String, float> fizz { { "drywet", 1.0f }, { "type", 1.0f }, { "amount", 1.0f } };
+    auto full = fizz, half = fizz;
+    full["decimation"] = 1.0f;
+    half["decimation"] = 0.5f;
+
+    EffectRig rig (crusherId);
+    rig.set ("on", 1.0f);
+    for (const auto& [key, value] : full)
+        rig.set (key, value);
+    rig.prepare (rate);
+    const auto moved = rig.run ({ { "in0", in }, { "in1", in }, { "decimationModIn", Signal (in.size(), 0.5f) } }, (int) in.size());
+
+    EXPECT_EQ (moved.at ("out0"), runCrusher (half, in, in).at ("out0"));
+    EXPECT_NE (moved.at ("out0"), runCrusher (full, in, in).at ("out0"));
 }
 
 TEST (Crusher, SilentWhenOffAndAllocationFreeWhenOn)
