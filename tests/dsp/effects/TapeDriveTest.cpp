@@ -376,6 +376,7 @@ TEST (TapeDrive, ControlsMapOntoTheChain)
     {
         float amount, wobble, hiss, amountMod, wobbleMod;
         float wowDepth, wowRate, flutterDepth, chewDepth, chewFrequency, noiseAmount;
+        float noiseMod = 0.0f;
     };
 
     const Case cases[] {
@@ -386,6 +387,9 @@ TEST (TapeDrive, ControlsMapOntoTheChain)
         { 0.5f, 1.0f, 0.5f, 1.0f, 0.0f, 0.6f, 0.5f, 0.2f, 0.4f, 0.1f, 0.1f },
         // The wobble port adds to the wobble before the amount scales it.
         { 1.0f, 0.5f, 0.0f, 0.0f, 0.25f, 0.475f, 0.375f, 0.1f, 0.2f, 0.0f, 0.0f },
+        // So does the hiss port to the hiss (0.25 + 0.5), and beyond 1 it clamps.
+        { 1.0f, 1.0f, 0.25f, 0.0f, 0.0f, 0.6f, 0.5f, 0.25f, 0.5f, 0.15f, 0.15f, 0.5f },
+        { 0.5f, 1.0f, 0.5f, 0.0f, 0.0f, 0.35f, 0.25f, 0.2f, 0.4f, 0.1f, 0.1f, 2.0f },
     };
 
     for (const auto& c : cases)
@@ -396,7 +400,9 @@ TEST (TapeDrive, ControlsMapOntoTheChain)
         rig.set ("wobble", c.wobble);
         rig.set ("noise", c.hiss);
         rig.prepare (48000.0);
-        runTape (rig, silence (64), { { "amountModIn", Signal (64, c.amountMod) }, { "wobbleModIn", Signal (64, c.wobbleMod) } });
+        runTape (rig, silence (64),
+                 { { "amountModIn", Signal (64, c.amountMod) }, { "wobbleModIn", Signal (64, c.wobbleMod) },
+                   { "noiseModIn", Signal (64, c.noiseMod) } });
 
         auto& chain = rig.as<TapeDrive>().getChain();
         EXPECT_FLOAT_EQ (chain.wowDepth.get(), c.wowDepth) << c.amount << " " << c.wobble;
