@@ -166,6 +166,8 @@ void Crusher::processHardcore (int n, float d, float b) noexcept
 
 void Crusher::processFizz (int n, float d, float b) noexcept
 {
+    // The decimation port scales the decimation as it scales Hardcore's hold.
+    d = juce::jlimit (0.0f, 1.0f, (1.0f - firstSample (*decimationModIn)) * d);
     const float v = 0.1f * d + 0.05f;
     const float a2 = juce::square (1.0f + 0.73249996f * v);
     const float w = 1.0f + v;
@@ -199,7 +201,12 @@ void Crusher::processFizz (int n, float d, float b) noexcept
         }
     }
 
-    runFilters (n, low.get(), high.get());
+    // The cut ports move Fizz's cuts by the same 48 semitones per unit as Hardcore's, held to
+    // the controls' own range, so without modulation the cuts stand exactly at their controls.
+    const auto follow = [this] (float hz, float modulation) {
+        return juce::jlimit (6.0f, 20000.0f, hz * std::pow (semitoneRatio, 48.0f * modulation));
+    };
+    runFilters (n, follow (low.get(), firstSample (*lowModIn)), follow (high.get(), firstSample (*highModIn)));
 }
 
 void Crusher::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)

@@ -238,7 +238,11 @@ void Waveshaper::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
     compensationStage.target = compensationGain (shape.getIndex(), g1);
     compensationStage.apply (work, n);
 
-    cuts.process (work.getWritePointer (0), work.getWritePointer (1), n, low.get(), high.get());
+    // The cut-off ports move their control like every other modulation input: the first sample
+    // of the block added to the control's normalised value, limited to its range.
+    const float lowHz = low.fromNormalised (low.getNormalised() + firstSample (*lowModIn));
+    const float highHz = high.fromNormalised (high.getNormalised() + firstSample (*highModIn));
+    cuts.process (work.getWritePointer (0), work.getWritePointer (1), n, lowHz, highHz);
 
     mixer.mixWetSamples (block);
 

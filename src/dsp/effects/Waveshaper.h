@@ -62,8 +62,8 @@ namespace brc
 
     The "Sine" compensation follows the curve's peak: F = sin (pi E) / E below E = 0.5 and
     1 / E from there on, where the sine has reached its peak of 1, so the make-up stays bounded
-    at every drive. The modulation ports "lowModIn" and "highModIn" are declared for cables
-    but the cut-offs follow their parameters only.
+    at every drive. The modulation ports "lowModIn" and "highModIn" move the low and high cut
+    as every other modulation input moves its control.
 
     Threads: constructed on the message thread; prepare allocates (it holds the resampler lock
     while it rebuilds them); processing on the audio thread, without allocation for sub-blocks

@@ -1,7 +1,7 @@
 // The crusher: the Hardcore bit patterns against hand-worked values, the Hardcore road (16-bit
 // step, quarter level, hold groups, then the cut filters) against a reference built in the test,
 // the Fizz quantiser's steps, the mix law through the curve, the generator restarting on reset,
-// silence when off, and no allocation.
+// the cut ports in both characters, Fizz's decimation port, silence when off, and no allocation.
 
 #include "dsp/effects/Crusher.h"
 
@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -229,6 +230,62 @@ TEST (Crusher, MixUsesTheEffectsCurveForDryAndWet)
         for (size_t i = 0; i < in.size(); ++i)
             ASSERT_NEAR (out.at ("out1")[i], c.dryGain * in[i] + c.wetGain * wet.at ("out1")[i], 1e-5f) << c.mix << " " << i;
     }
+}
+
+TEST (Crusher, BothCharactersMoveTheirCutsBy48SemitonesPerUnitOfTheirPorts)
+{
+    // +0.5 on "lowModIn" is 24 semitones: a 250 Hz low cut moves to 1000 Hz; -0.25 on
+    // "highModIn" is 12 semitones down: a 4000 Hz high cut moves to 2000 Hz. Once the 10 ms glide
+    // and the filters' memory have passed, the render equals the one with the cuts set there.
+    const auto in = noise (24000, 8, 0.5f);
+    const std::map<juce::String, Signal> feeds {
+        { "in0", in }, { "in1", in }, { "lowModIn", Signal (in.size(), 0.5f) }, { "highModIn", Signal (in.size(), -0.25f) }
+    };
+
+    for (const float type : { 0.0f, 1.0f })
+    {
+        EffectRig rig (crusherId);
+        rig.set ("on", 1.0f);
+        rig.set ("drywet", 1.0f);
+        rig.set ("type", type);
+        rig.set ("low", 250.0f);
+        rig.set ("high", 4000.0f);
+        rig.prepare (rate);
+        const auto moved = rig.run (feeds, (int) in.size()).at ("out0");
+        const auto expected = runCrusher ({ { "drywet", 1.0f }, { "type", type }, { "low", 1000.0f }, { "high", 2000.0f } }, in, in);
+        const auto unmoved = runCrusher ({ { "drywet", 1.0f }, { "type", type }, { "low", 250.0f }, { "high", 4000.0f } }, in, in);
+        const double level = rms (expected.at ("out0"), 12000);
+        double apart = 0.0;
+
+        for (size_t i = 12000; i < in.size(); ++i)
+        {
+            ASSERT_NEAR (moved[i], expected.at ("out0")[i], 1e-4 * level) << type << " " << i;
+            apart = std::max (apart, (double) std::abs (unmoved.at ("out0")[i] - expected.at ("out0")[i]));
+        }
+
+        EXPECT_GT (apart, 0.1 * level) << type; // the cuts do matter here
+    }
+}
+
+TEST (Crusher, FizzScalesItsDecimationByOneLessItsPort)
+{
+    // At full amount, a decimation of 1 with 0.5 on the port is a decimation of 0.5: the same
+    // clock, jitter and level, sample for sample; without the port the sound is another.
+    const auto in = noise (4800, 12, 0.5f);
+    const std::map<juce::String, float> fizz { { "drywet", 1.0f }, { "type", 1.0f }, { "amount", 1.0f } };
+    auto full = fizz, half = fizz;
+    full["decimation"] = 1.0f;
+    half["decimation"] = 0.5f;
+
+    EffectRig rig (crusherId);
+    rig.set ("on", 1.0f);
+    for (const auto& [key, value] : full)
+        rig.set (key, value);
+    rig.prepare (rate);
+    const auto moved = rig.run ({ { "in0", in }, { "in1", in }, { "decimationModIn", Signal (in.size(), 0.5f) } }, (int) in.size());
+
+    EXPECT_EQ (moved.at ("out0"), runCrusher (half, in, in).at ("out0"));
+    EXPECT_NE (moved.at ("out0"), runCrusher (full, in, in).at ("out0"));
 }
 
 TEST (Crusher, SilentWhenOffAndAllocationFreeWhenOn)

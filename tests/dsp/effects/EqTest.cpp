@@ -1,6 +1,6 @@
 // The master EQ: flat at its defaults, the band table against JUCE's coefficient makers, the
 // cookbook gains at the band frequency, the half-rate limit, the output gain and the mixes of
-// the two streams, the redesign while a gain moves, and no allocation.
+// the two streams, the modulation inputs, the redesign while a gain moves, and no allocation.
 
 #include "dsp/effects/Eq.h"
 
@@ -154,6 +154,59 @@ TEST (Eq, WithEveryBandOffTheOutputGainAppliesAndEachStreamHasItsOwnMix)
     {
         ASSERT_NEAR (out.at ("out1")[n], g * a[n], 1e-6f) << n; // wet only: the output gain
         ASSERT_NEAR (out.at ("out2")[n], b[n], 1e-6f) << n;      // dry only: untouched
+    }
+}
+
+TEST (Eq, ModulationInputsAddTheirFirstSampleAndClampToTheRange)
+{
+    // Each port carries its value in the first sample of every block and something else after
+    // it. The mixes and the output gain glide over 0.5 s from their parameters; from then on the
+    // render equals the one with the parameter set where the sum lands.
+    struct Case
+    {
+        const char* key;
+        float value;
+        const char* port;
+        float modulation, landsAt;
+        const char* output;
+    };
+
+    const Case cases[] {
+        { "drywetA", 0.2f, "drywetAModIn", 0.9f, 1.0f, "out0" },     // clamped at 1
+        { "drywetB", 0.7f, "drywetBModIn", -0.4f, 0.3f, "out2" },    // inside the range
+        { "outGain", 0.0f, "outGainModIn", -1.0f, -60.0f, "out0" },  // clamped at the bottom
+    };
+
+    const auto input = noise (28800, 6, 0.4f);
+
+    for (const auto& c : cases)
+    {
+        Signal port (input.size());
+        for (size_t n = 0; n < port.size(); ++n)
+            port[n] = n % 64 == 0 ? c.modulation : 0.8f;
+
+        EqRig modulated, plain;
+        for (auto* eq : { &modulated, &plain })
+        {
+            eq->rig.set ("on_2", 1.0f); // a 9 dB peak, so that wet and dry differ
+            eq->rig.set ("gain_2", 9.0f);
+            eq->rig.set ("drywetA", 1.0f);
+        }
+
+        modulated.rig.set (c.key, c.value);
+        plain.rig.set (c.key, c.landsAt);
+        modulated.prepare();
+        plain.prepare();
+
+        const std::map<juce::String, Signal> feeds { { "in0", input }, { "in1", input }, { "in2", input },
+                                                     { "in3", input }, { c.port, port } };
+        const auto withPort = modulated.rig.run (feeds, (int) input.size());
+        const auto expected = plain.run (input, input);
+        const auto& a = withPort.at (c.output);
+        const auto& b = expected.at (c.output);
+
+        for (size_t n = 24000; n < a.size(); ++n)
+            ASSERT_NEAR (a[n], b[n], 1e-6f) << c.port << " at " << n;
     }
 }
 

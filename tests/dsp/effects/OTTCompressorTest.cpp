@@ -1,6 +1,7 @@
 // The multiband compressor: Linkwitz-Riley crossovers against closed forms and JUCE's makers,
-// the half-rate limit, silence, the dry path, the output gain, the crossover hand-over from
-// another thread, and no allocation.
+// the half-rate limit, silence, the dry path, the output gain and its glide, the modulation
+// inputs, the crossover hand-over from another thread, the two streams apart only in the high
+// band's attack, and no allocation.
 
 #include "dsp/effects/OTTCompressor.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <thread>
@@ -128,6 +130,83 @@ TEST (OTTCompressor, OutputGainScalesOnlyTheWetSignal)
     }
 }
 
+TEST (OTTCompressor, ModulationInputsAddTheirFirstSampleAndClampToTheRange)
+{
+    // Each port carries its value in the first sample of every block and something else after
+    // it; the render must equal the one with the parameter set to where the sum lands (for the
+    // output gain, once its smoother has glided there from the parameter's own value).
+    struct Case
+    {
+        const char* key;
+        float value;
+        const char* port;
+        float modulation, landsAt;
+        const char* output;
+        int from;
+    };
+
+    const Case cases[] {
+        { "drywetA", 0.25f, "drywetAModIn", 0.9f, 1.0f, "out0", 0 },         // clamped at 1
+        { "drywetB", 0.5f, "drywetBModIn", -0.3f, 0.2f, "out2", 0 },         // inside the range
+        { "outGain", 0.0f, "outGainModIn", -1.0f, -60.0f, "out0", 24000 },   // clamped at the bottom
+        { "threshold3", -30.0f, "threshold3ModIn", 1.0f, 10.0f, "out0", 0 }, // clamped at the top
+    };
+
+    const auto input = noise (28800, 5, 0.4f);
+
+    for (const auto& c : cases)
+    {
+        Signal port (input.size());
+        for (size_t n = 0; n < port.size(); ++n)
+            port[n] = n % 64 == 0 ? c.modulation : 0.37f * (float) ((n * 7919) % 5) - 0.9f;
+
+        OttRig modulated, plain;
+        modulated.rig.set (c.key, c.value);
+        modulated.rig.prepare (48000.0);
+        plain.rig.set (c.key, c.landsAt);
+        plain.rig.prepare (48000.0);
+
+        const std::map<juce::String, Signal> feeds { { "in0", input }, { "in1", input }, { "in2", input },
+                                                     { "in3", input }, { c.port, port } };
+        const auto withPort = modulated.rig.run (feeds, (int) input.size());
+        const auto expected = plain.run (input, input);
+        const auto& a = withPort.at (c.output);
+        const auto& b = expected.at (c.output);
+
+        for (size_t n = (size_t) c.from; n < a.size(); ++n)
+            ASSERT_NEAR (a[n], b[n], 1e-6f) << c.port << " at " << n;
+    }
+}
+
+TEST (OTTCompressor, AnOutputGainChangeGlidesOverHalfASecondInStepsOfABlock)
+{
+    // A steady tone, fully wet: once the bands have settled the output is the reference render
+    // scaled by the output gain, which moves linearly in decibels from 0 to -60 over 375 blocks.
+    const double fs = 48000.0;
+    const auto tone = sine (96000, 440.0, fs, 0.3f);
+    OttRig moving, still;
+
+    for (auto* o : { &moving, &still })
+    {
+        o->rig.set ("drywetA", 1.0f);
+        o->rig.prepare (fs);
+    }
+
+    const auto head = slice (tone, 0, 24000), tail = slice (tone, 24000);
+    moving.run (head, head);
+    still.run (head, head);
+    moving.rig.set ("outGain", -60.0f);
+    const auto out = moving.run (tail, tail).at ("out0");
+    const auto ref = still.run (tail, tail).at ("out0");
+
+    for (const int block : { 1, 94, 188, 300, 374, 400, 700 })
+    {
+        const int start = block * 64;
+        const double expectedDb = -60.0 * std::min (1.0, (block + 0.5) / 375.0);
+        EXPECT_NEAR (toDb (rms (out, start, start + 64) / rms (ref, start, start + 64)), expectedDb, 0.2) << block;
+    }
+}
+
 TEST (OTTCompressor, CrossoverChangesFromAnotherThreadReachTheFiltersAtABlockStart)
 {
     OttRig ott;
@@ -155,6 +234,78 @@ TEST (OTTCompressor, CrossoverChangesFromAnotherThreadReachTheFiltersAtABlockSta
     const auto& active = ott.rig.as<OTTCompressor>().getActiveSection (0, false);
     EXPECT_EQ (active.b0, expected.b0);
     EXPECT_EQ (active.a1, expected.a1);
+}
+
+TEST (OTTCompressor, TheStreamsDifferOnlyInTheHighBandsAttack)
+{
+    // The same loud tones after silence on both streams, fully wet: every band falls from its
+    // +24 dB boost, and only the high band's fall differs (47 ms in stream A, 22 ms in stream B).
+    OttRig ott;
+    ott.rig.set ("drywetA", 1.0f);
+    ott.rig.set ("drywetB", 1.0f);
+    ott.rig.prepare (48000.0);
+    const double fs = 48000.0;
+    ott.run (silence (24000), silence (24000));
+    auto& module = ott.rig.as<OTTCompressor>();
+
+    const int block = 16, blocks = 3600; // 1.2 s
+    Signal tones (block * blocks);
+    for (size_t n = 0; n < tones.size(); ++n)
+    {
+        const double t = (double) n / fs;
+        tones[n] = (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 150.0 * t)
+                            + 0.2 * std::sin (juce::MathConstants<double>::twoPi * 700.0 * t)
+                            + 0.4 * std::sin (juce::MathConstants<double>::twoPi * 6000.0 * t));
+    }
+
+    std::vector<double> highA, highB;
+    Signal outA, outB;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const auto chunk = slice (tones, b * block, (b + 1) * block);
+        const auto out = ott.run (chunk, chunk);
+        outA.insert (outA.end(), out.at ("out0").begin(), out.at ("out0").end());
+        outB.insert (outB.end(), out.at ("out2").begin(), out.at ("out2").end());
+
+        for (int band = 0; band < 2; ++band)
+            ASSERT_EQ (module.getBand (0, band).getGainDb(), module.getBand (1, band).getGainDb()) << band << " block " << b;
+
+        highA.push_back (module.getBand (0, 2).getGainDb());
+        highB.push_back (module.getBand (1, 2).getGainDb());
+        ASSERT_LE (highB.back(), highA.back() + 1e-4) << "block " << b; // B falls faster
+    }
+
+    // The time constant of each fall, from where it has gone half and nine tenths of the way
+    // (1.609 time constants apart), read between blocks.
+    const auto timeConstant = [&] (const std::vector<double>& gain) {
+        const double start = 24.0, end = gain.back();
+        const auto crossing = [&] (double share) {
+            const double level = start + share * (end - start);
+            for (size_t i = 1; i < gain.size(); ++i)
+                if (gain[i] <= level)
+                    return ((double) i - (gain[i] - level) / (gain[i] - gain[i - 1])) * block / fs;
+            return -1.0;
+        };
+        return (crossing (0.9) - crossing (0.5)) / std::log (5.0);
+    };
+
+    EXPECT_LT (highA.back(), 0.0); // cut, not boosted
+    EXPECT_NEAR (highA.back(), highB.back(), 0.3); // each smooths the tone's ripple at its own pace
+    EXPECT_NEAR (timeConstant (highA), 0.047, 0.006);
+    EXPECT_NEAR (timeConstant (highB), 0.022, 0.003);
+
+    // Audibly apart while A's high band is still falling, within a fraction of a decibel once
+    // both have settled.
+    const int fallEnd = (int) (0.1 * fs), settled = (int) (0.8 * fs);
+    double apart = 0.0, after = 0.0;
+    for (int n = 0; n < fallEnd; ++n)
+        apart = std::max (apart, (double) std::abs (outA[(size_t) n] - outB[(size_t) n]));
+    for (int n = settled; n < (int) outA.size(); ++n)
+        after = std::max (after, (double) std::abs (outA[(size_t) n] - outB[(size_t) n]));
+
+    EXPECT_GT (apart, 0.05);
+    EXPECT_LT (after, 0.01 * peak (outA, settled));
+    EXPECT_GT (apart, 10.0 * after);
 }
 
 TEST (OTTCompressor, SwitchedOffItsOutputsAreCleared)

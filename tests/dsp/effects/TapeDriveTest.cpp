@@ -324,6 +324,44 @@ TEST (TapeWowFlutter, BypassesAtTheFloorAndDelaysByTheWow)
     EXPECT_NEAR (at, 6400 + 2350, 1);
 }
 
+TEST (TapeWowFlutter, LeavingTheFloorFadesFromTheDrySignalOverOneBlock)
+{
+    // Bypassed, the line is fed silence; the first block above the floor crossfades from the dry
+    // input (share 1 - j/n) into the line, which still holds only that silence (its delay is at
+    // least 350 samples). So the block comes out as the 30 Hz high-pass of the faded input.
+    brcdsp::TapeWowFlutter stage;
+    stage.prepare (48000.0, 64);
+    stage.wowDepth = 0.1f;
+    stage.depth = 0.0f;
+
+    const auto x = noise (256, 9, 0.5f);
+    auto b = stereo (x);
+    brcdsp::TapeHighPass reference;
+    reference.design (30.0f, 48000.0f);
+    auto expected = x;
+
+    for (int start = 0; start < 256; start += 64)
+    {
+        if (start == 192)
+        {
+            stage.wowDepth = 1.0f;
+
+            for (int j = 0; j < 64; ++j)
+                expected[(size_t) (start + j)] *= 1.0f - (float) j / 64.0f;
+        }
+
+        juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 2, start, 64);
+        stage.process (view, 64);
+        reference.process (expected.data() + start, 64);
+    }
+
+    EXPECT_FALSE (stage.isBypassed());
+    const auto y = channelOf (b, 1);
+
+    for (int i = 0; i < 256; ++i)
+        ASSERT_NEAR (y[(size_t) i], expected[(size_t) i], 1e-6f) << i;
+}
+
 std::map<juce::String, Signal> runTape (EffectRig& rig, const Signal& x, std::map<juce::String, Signal> extra = {},
                                         EffectRig::RunStats* stats = nullptr)
 {
@@ -338,6 +376,7 @@ TEST (TapeDrive, ControlsMapOntoTheChain)
     {
         float amount, wobble, hiss, amountMod, wobbleMod;
         float wowDepth, wowRate, flutterDepth, chewDepth, chewFrequency, noiseAmount;
+        float noiseMod = 0.0f;
     };
 
     const Case cases[] {
@@ -348,6 +387,9 @@ TEST (TapeDrive, ControlsMapOntoTheChain)
         { 0.5f, 1.0f, 0.5f, 1.0f, 0.0f, 0.6f, 0.5f, 0.2f, 0.4f, 0.1f, 0.1f },
         // The wobble port adds to the wobble before the amount scales it.
         { 1.0f, 0.5f, 0.0f, 0.0f, 0.25f, 0.475f, 0.375f, 0.1f, 0.2f, 0.0f, 0.0f },
+        // So does the hiss port to the hiss (0.25 + 0.5), and beyond 1 it clamps.
+        { 1.0f, 1.0f, 0.25f, 0.0f, 0.0f, 0.6f, 0.5f, 0.25f, 0.5f, 0.15f, 0.15f, 0.5f },
+        { 0.5f, 1.0f, 0.5f, 0.0f, 0.0f, 0.35f, 0.25f, 0.2f, 0.4f, 0.1f, 0.1f, 2.0f },
     };
 
     for (const auto& c : cases)
@@ -358,7 +400,9 @@ TEST (TapeDrive, ControlsMapOntoTheChain)
         rig.set ("wobble", c.wobble);
         rig.set ("noise", c.hiss);
         rig.prepare (48000.0);
-        runTape (rig, silence (64), { { "amountModIn", Signal (64, c.amountMod) }, { "wobbleModIn", Signal (64, c.wobbleMod) } });
+        runTape (rig, silence (64),
+                 { { "amountModIn", Signal (64, c.amountMod) }, { "wobbleModIn", Signal (64, c.wobbleMod) },
+                   { "noiseModIn", Signal (64, c.noiseMod) } });
 
         auto& chain = rig.as<TapeDrive>().getChain();
         EXPECT_FLOAT_EQ (chain.wowDepth.get(), c.wowDepth) << c.amount << " " << c.wobble;

@@ -1,7 +1,8 @@
 // The vintage effect: the level compensation and the saturation curve against their closed
 // forms; a known-answer response (an impulse plus one tap) convolved once loaded equals a direct
 // convolution; every named response loads, "Tunnel" included, without allocation on the audio
-// thread while the type changes; the gate's open, hold and release; mix 0 passes the input.
+// thread while the type changes; the gate's open, hold, release and threshold glide; the
+// modulation inputs; mix 0 passes the input.
 
 #include "dsp/effects/Vintage.h"
 
@@ -15,6 +16,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -241,6 +243,87 @@ TEST (Vintage, GateOpensHoldsAndReleases)
     EXPECT_LT (at (0.1f + 0.133f + 0.4f), 0.5f);
     EXPECT_LT (at (2.9f), 0.01f);
     EXPECT_EQ (gate.getState(), 2);
+}
+
+TEST (Vintage, TheGateThresholdGlidesFromItsStartOneStepPerBlock)
+{
+    // The threshold set to -10 dB starts at -35 dB and moves 25/480 dB per block at 48 kHz. A
+    // steady -20 dB level (after one louder block, so the envelope falls once and the hold
+    // starts) keeps the gate open until the threshold passes it after 288 blocks, then closes it.
+    constexpr float rate = 48000.0f;
+    brcdsp::EnvelopeGate gate;
+    gate.prepare (rate, 64);
+    gate.thresholdDb = -10.0f;
+    juce::AudioBuffer<float> block (2, 64);
+    std::vector<int> states;
+
+    for (int b = 0; b < 400; ++b)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (block.getWritePointer (c), b == 0 ? 0.2f : 0.1f, 64);
+
+        gate.process (block);
+        states.push_back (gate.getState());
+    }
+
+    const auto closedAt = (int) (std::find (states.begin(), states.end(), 2) - states.begin());
+    EXPECT_NEAR (closedAt, 288, 2); // long after the 50 ms hold
+
+    for (int b = closedAt; b < 400; ++b)
+        ASSERT_EQ (states[(size_t) b], 2) << b;
+}
+
+TEST (Vintage, ModulationInputsAddTheirFirstSampleAndClamp)
+{
+    // "amountModIn" pushes the amount past 1 (clamped: the full saturation), "drywetModIn" the
+    // mix below 0 (clamped: the dry input). Each port carries its value in the first sample of
+    // a block only; once the response is in place and the mixer's own glide has passed, the
+    // render equals the one with the parameter set where the sum lands.
+    struct Case
+    {
+        const char* key;
+        float value;
+        const char* port;
+        float modulation, landsAt;
+    };
+
+    const Case cases[] {
+        { "amount", 0.3f, "amountModIn", 0.9f, 1.0f },
+        { "drywet", 0.5f, "drywetModIn", -0.8f, 0.0f },
+    };
+
+    const auto x = noise (19200, 7, 0.5f);
+
+    for (const auto& c : cases)
+    {
+        EffectRig modulated (vintageId), plain (vintageId);
+
+        for (auto* rig : { &modulated, &plain })
+        {
+            rig->set ("on", 1.0f);
+            rig->set ("type", 7.0f); // "Tascam", a short response
+            rig->set ("drywet", 1.0f);
+        }
+
+        modulated.set (c.key, c.value);
+        plain.set (c.key, c.landsAt);
+
+        for (auto* rig : { &modulated, &plain })
+        {
+            rig->prepare (48000.0);
+            ASSERT_TRUE (waitForResponse (*rig, [] (int size) { return size > 0; }));
+        }
+
+        Signal port (x.size());
+        for (size_t n = 0; n < port.size(); ++n)
+            port[n] = n % 64 == 0 ? c.modulation : 0.7f;
+
+        const auto a = modulated.run ({ { "in0", x }, { "in1", x }, { c.port, port } }, (int) x.size()).at ("out0");
+        const auto b = plain.run ({ { "in0", x }, { "in1", x } }, (int) x.size()).at ("out0");
+
+        for (size_t n = 9600; n < a.size(); ++n)
+            ASSERT_NEAR (a[n], b[n], 1.0e-5f) << c.port << " at " << n;
+    }
 }
 
 TEST (Vintage, MixZeroPassesTheInputAndOffIsSilent)

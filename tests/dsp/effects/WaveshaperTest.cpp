@@ -2,7 +2,8 @@
 // against independent values and identities, the anti-aliasing filters' measured response at
 // 48 kHz, the downsampler's long-block path, the drive and compensation laws (bounded for the
 // sine), the Fuzz table's documented mapping, the curves, and the module's road: a quiet sine
-// passes at unity, a hard-driven one leaves no alias, a busy block is silent, no allocation.
+// passes at unity, a hard-driven one leaves no alias, the cut ports move the cuts, a busy block
+// is silent, no allocation.
 
 #include "dsp/effects/Waveshaper.h"
 
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <random>
@@ -253,6 +255,70 @@ TEST (Waveshaper, HardDriveLeavesNoAliasBelowTheFundamental)
     EXPECT_GT (amplitudeAt (out, 21000.0, 48000.0, 24000), fundamental * 0.01); // the third stays
     EXPECT_LT (amplitudeAt (out, 13000.0, 48000.0, 24000), fundamental * 1.0e-3);
     EXPECT_LT (amplitudeAt (out, 1000.0, 48000.0, 24000), fundamental * 1.0e-3);
+}
+
+TEST (Waveshaper, TheCutPortsMoveTheLowAndHighCutThroughTheirRanges)
+{
+    // A port's first sample is added to its control's normalised value; the render with the
+    // port equals the one with the control set where the sum lands, once the 10 ms glide of the
+    // cut-off and the filters' own memory have passed.
+    struct Case
+    {
+        const char* key;
+        float value;
+        const char* port;
+        float modulation, landsAt;
+    };
+
+    const Case cases[] {
+        { "low", 500.0f, "lowModIn", -1.0f, 6.0f },     // to the bottom of the range
+        { "low", 6.0f, "lowModIn", 1.0f, 20000.0f },    // to the top
+        { "high", 20000.0f, "highModIn", -0.5f, -1.0f }, // half way down the skewed range (below)
+    };
+
+    const auto x = noise (48000, 11, 0.3f);
+
+    for (const auto& c : cases)
+    {
+        EffectRig modulated (shaperId), plain (shaperId);
+        float target = c.landsAt;
+
+        if (target < 0.0f)
+            target = plain.param (c.key)->convertFrom0to1 (0.5f); // 20000 Hz is the top
+
+        for (auto* rig : { &modulated, &plain })
+        {
+            rig->set ("on", 1.0f);
+            rig->set ("drywet", 1.0f);
+            rig->set (c.key, c.value);
+        }
+
+        plain.set (c.key, target);
+        modulated.prepare (48000.0);
+        plain.prepare (48000.0);
+
+        Signal port (x.size());
+        for (size_t n = 0; n < port.size(); ++n)
+            port[n] = n % 64 == 0 ? c.modulation : 0.6f; // only the first sample of a block counts
+
+        const auto a = modulated.run ({ { "in0", x }, { "in1", x }, { c.port, port } }, (int) x.size()).at ("out0");
+        const auto b = runShaper (plain, x).at ("out0");
+        const double level = std::max (rms (b, 24000), 1.0e-6);
+
+        for (size_t n = 24000; n < a.size(); ++n)
+            ASSERT_NEAR (a[n], b[n], 1.0e-3 * level + 1.0e-7) << c.port << " " << c.modulation << " at " << n;
+
+        // And the port does move the sound: without it the render is another.
+        EffectRig unmodulated (shaperId);
+        unmodulated.set ("on", 1.0f);
+        unmodulated.set ("drywet", 1.0f);
+        unmodulated.set (c.key, c.value);
+        unmodulated.prepare (48000.0);
+        auto difference = runShaper (unmodulated, x).at ("out0");
+        for (size_t n = 0; n < difference.size(); ++n)
+            difference[n] -= b[n];
+        EXPECT_GT (rms (difference, 24000), 0.1 * level) << c.port;
+    }
 }
 
 TEST (Waveshaper, BusyResamplersGiveASilentBlockNotARepeat)
