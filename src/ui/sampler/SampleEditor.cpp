@@ -111,6 +111,7 @@ SampleEditor::SampleEditor (Engine& engineToUse, EditorInterface& editorToUse, S
     keyfollowButton.helpText = "Turn on to follow notes. Turn off to keep pitch fixed";
 
     browserButton.helpText = "Browse samples";
+    overlay.setHelpText ("Drag the flags to set where the sample plays and loops. Right-click for sample options");
     browser = std::make_unique<SampleBrowserLauncher> (engine, editor, sampler, colour, browserButton);
     browserButton.onClick = [this] { browser->toggle(); };
     addAndMakeVisible (browserButton);

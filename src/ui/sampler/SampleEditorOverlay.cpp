@@ -1,5 +1,7 @@
 #include "ui/sampler/SampleEditorOverlay.h"
 
+#include "BinaryData.h"
+
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
@@ -21,6 +23,19 @@ float clamp01 (float v) noexcept
 {
     return juce::jlimit (0.0f, 1.0f, v);
 }
+
+/** The line pointer of the wave: the embedded 100 x 100 picture drawn at 40 x 40 and scale 2,
+    its hot spot on the line; the crosshair when the picture cannot be read. */
+juce::MouseCursor makeLineCursor()
+{
+    auto image = juce::ImageFileFormat::loadFrom (BinaryData::linecursorbig_png, (size_t) BinaryData::linecursorbig_pngSize);
+
+    if (! image.isValid())
+        return juce::MouseCursor::CrosshairCursor;
+
+    image = image.rescaled (40, 40, juce::Graphics::highResamplingQuality);
+    return { juce::ScaledImage (image, 2.0), { 8, 8 } };
+}
 } // namespace
 
 SampleEditorOverlay::SampleEditorOverlay (Engine& engineToUse, WaveformView& viewToUse, juce::Colour colour)
@@ -30,9 +45,11 @@ SampleEditorOverlay::SampleEditorOverlay (Engine& engineToUse, WaveformView& vie
       loopEndHandle (engineToUse, colour, false),
       engine (engineToUse),
       view (&viewToUse),
-      engineColour (colour)
+      engineColour (colour),
+      lineCursor (makeLineCursor())
 {
     setBufferedToImage (true);
+    setMouseCursor (lineCursor);
 
     const std::pair<SamplerTimeHandle*, const char*> handles[] = {
         { &startHandle, "Choose where playback begins" },
@@ -457,7 +474,7 @@ void SampleEditorOverlay::mouseMove (const juce::MouseEvent& event)
     view->interactionLocked = hoverMode != 0;
 
     if (event.eventComponent == this)
-        setMouseCursor (hoverMode == 3 || hoverMode == 6 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::CrosshairCursor);
+        setMouseCursor (hoverMode == 3 || hoverMode == 6 ? juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor) : lineCursor);
 }
 
 void SampleEditorOverlay::mouseDown (const juce::MouseEvent& event)
@@ -672,10 +689,22 @@ void SampleEditorOverlay::mouseUp (const juce::MouseEvent&)
     view->interactionLocked = false;
 }
 
-void SampleEditorOverlay::mouseExit (const juce::MouseEvent&)
+void SampleEditorOverlay::mouseEnter (const juce::MouseEvent& event)
+{
+    // The handles speak for themselves; the overlay hears their entries as their listener.
+    if (event.eventComponent == this && helpText.isNotEmpty())
+        if (auto* editor = getActiveEditorInterface (engine))
+            editor->showHelpText (helpText.toRawUTF8(), true);
+}
+
+void SampleEditorOverlay::mouseExit (const juce::MouseEvent& event)
 {
     hoverMode = 0;
     repaint();
+
+    if (event.eventComponent == this && helpText.isNotEmpty())
+        if (auto* editor = getActiveEditorInterface (engine))
+            editor->hideHelpText (true);
 }
 
 void SampleEditorOverlay::messageReceived (const Message& message)

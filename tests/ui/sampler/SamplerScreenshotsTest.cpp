@@ -1,0 +1,190 @@
+// The Sound tab's sampler panels as the editor shows them in a window, drawn through OpenGL
+// (Mesa's software renderer under Xvfb) and grabbed from the X screen at the smallest zoom, at
+// zoom 1 and at the largest zoom the display allows: engine A's sample editor with a looped
+// sample, engine B's instrument editor with an instrument, then both engines' empty states. The
+// pictures go to <build>/sampler-grid/opengl; each is checked for what must be on it.
+
+#include "SamplerUiFixtures.h"
+#include "ScreenGrab.h"
+
+#include "library/SampleManager.h"
+#include "library/SimplerManager.h"
+#include "ui/editor/PluginEditor.h"
+#include "ui/editor/sound/EnginesTab.h"
+#include "ui/editor/sound/SoundPanelTabContainer.h"
+#include "ui/sampler/ChromatSamplerPanel.h"
+#include "ui/sampler/SimplerSamplerPanel.h"
+
+namespace
+{
+using namespace orvelle::samplerui;
+
+/** Pixels of the area (every second one) within the tolerance of the colour, as a share. */
+float shareNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int near = 0, all = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2, ++all)
+            near += orvelle::uitest::isNear (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+
+    return all == 0 ? 0.0f : (float) near / (float) all;
+}
+
+class SamplerScreenshots : public InstrumentSuite
+{
+protected:
+    void SetUp() override
+    {
+        InstrumentSuite::SetUp();
+        takeTheScreen();
+    }
+
+    void TearDown() override
+    {
+        for (auto* name : { "Simpler-A", "Simpler-B" })
+            engine().getSimplerManager (name)->removeAllSamples();
+        settle (20);
+        InstrumentSuite::TearDown();
+    }
+
+    brc::EnginesTab& tab()
+    {
+        auto& page = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
+        auto* t = dynamic_cast<brc::EnginesTab*> (page.tabContainer.getPage (brc::SoundPanelTabContainer::soundTab));
+        EXPECT_NE (t, nullptr);
+        return *t;
+    }
+
+    static void setParam (const juce::String& id, float value)
+    {
+        auto* p = engine().getParam (id);
+        ASSERT_NE (p, nullptr) << id;
+        p->setValueWithSource (p->convertTo0to1 (value), brc::ParamChangeSource::host);
+    }
+
+    /** The editor's area of the screen once every fade has ended and the context has drawn the
+        page at least twice since; `shows` names what must be on it (an older frame may still be
+        on screen). */
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows)
+    {
+        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
+        editor().repaint();
+        settle (250);
+        editor().repaint();
+        settle (250);
+
+        const auto area = editor().getScreenBounds();
+        juce::Image image;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            image = orvelle::edtest::grabScreen (area);
+            return image.isValid() && orvelle::edtest::distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
+                   && shows (image);
+        })) << name;
+
+        const auto file = juce::File (ORVELLE_SAMPLER_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
+        EXPECT_TRUE (orvelle::edtest::writePng (image, file)) << file.getFullPathName();
+        return image;
+    }
+
+    juce::Rectangle<int> areaOf (juce::Component& c) { return editor().getLocalArea (&c, c.getLocalBounds()); }
+};
+
+TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEveryZoom)
+{
+    // Engine A plays a looped sample, engine B an instrument.
+    auto& simpler = *engine().getSimplerManager ("Simpler-A");
+    const auto tone = writeTone (sources.getChildFile ("Long Tone.wav"), 44100);
+    ASSERT_NE (engine().getSampleManager().importSampleFromFile (tone, "Imported"), nullptr);
+    engine().getSampleManager().refreshAvailableSamples();
+    simpler.setSample (engine().getSampleManager().getLastImportedDescriptor().uuid);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return simpler.getSampleStatus() == brc::SamplerInterface::statusReady; }));
+    auto* sample = simpler.getSamples().getFirst();
+    ASSERT_NE (sample, nullptr);
+    for (const auto& [id, value] : { std::pair { "start", 0.1 }, std::pair { "end", 0.9 }, std::pair { "loopStart", 0.3 },
+                                     std::pair { "loopEnd", 0.7 }, std::pair { "attack", 0.2 }, std::pair { "decay", 0.8 } })
+        sample->state.setProperty (id, value, nullptr);
+    sample->state.setProperty ("loopEnabled", true, nullptr);
+
+    auto& managerB = *engine().getInstrumentManager ("Instrument-B");
+    const auto folder = sources.getChildFile ("Glass Keys");
+    writeTone (folder.getChildFile ("tone.wav"), 22050);
+    const auto sfz = writeText (folder.getChildFile ("Glass Keys.sfz"), "<region> sample=tone.wav lokey=36 hikey=84 pitch_keycenter=60\n");
+    ASSERT_TRUE (managerB.importSfzPreset (sfz, "Glass Keys", "Keys", "Soft"));
+    for (auto& i : managerB.getInstrumentList())
+        if (i->getName() == "Glass Keys")
+            managerB.loadInstrumentWithUuid (i->getUuid().toString(), true);
+    ASSERT_TRUE (managerB.waitUntilIdle (20000));
+
+    // The editor in a window of its own, drawn through OpenGL.
+    closeEditor();
+    brc::PluginEditor::setOpenGLAllowed (true);
+    auto& ed = openEditor();
+    ASSERT_TRUE (ed.isOpenGLEnabled());
+    ed.addToDesktop (0);
+    ed.setTopLeftPosition (0, 0);
+    ed.setVisible (true);
+    window().setPanel (brc::PanelID::soundDesign);
+    window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
+    setParam ("Synth-Engines1-Selected", 1.0f);
+    setParam ("Synth-Engines2-Selected", 0.0f);
+    for (auto* on : { "Synth-Engines1-On", "Synth-Engines2-On" })
+        setParam (on, 1.0f);
+    settle (250);
+
+    auto* single = dynamic_cast<brc::SimplerSamplerPanel*> (tab().engineA.getEnginePanel (1));
+    auto* multi = dynamic_cast<brc::ChromatSamplerPanel*> (tab().engineB.getEnginePanel (0));
+    ASSERT_NE (single, nullptr);
+    ASSERT_NE (multi, nullptr);
+
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+
+    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    {
+        SCOPED_TRACE (label);
+        ed.setZoom (zoom);
+        const juce::String suffix = "-zoom-" + juce::String (label);
+        settle (250);
+
+        ASSERT_TRUE (single->sampleEditor.isVisible());
+        ASSERT_TRUE (multi->instrumentEditor.isVisible());
+        auto& overlay = single->sampleEditor.overlay;
+        ASSERT_TRUE (overlay.loopStartHandle.isVisible());
+
+        // The play region between the flags is tinted in engine A's teal; the instrument's name
+        // is on engine B's browse button.
+        const auto region = editor().getLocalArea (&overlay, juce::Rectangle<float> (overlay.xForPosition (0.35f), overlay.getWaveArea().getY() + 4.0f,
+                                                                                     overlay.xForPosition (0.65f) - overlay.xForPosition (0.35f), 8.0f)).toNearestInt();
+        const auto teal = [&] (const juce::Image& i) { return shareNear (i, region, brc::Palette::teal, 120) > 0.3f; };
+        const auto shot = shoot ("sound-tab-sample-editor-and-instrument-editor" + suffix, teal);
+        EXPECT_TRUE (teal (shot));
+        EXPECT_TRUE (multi->instrumentEditor.browseButton.getButtonText().contains ("Glass Keys"));
+        EXPECT_GT (orvelle::edtest::distinctColours (shot, areaOf (multi->instrumentEditor.browseButton)), 4);
+        for (auto* handle : { &overlay.startHandle, &overlay.endHandle, &overlay.loopStartHandle, &overlay.loopEndHandle })
+            EXPECT_GT (shareNear (shot, areaOf (*handle), brc::Palette::teal, 120), 0.05f) << "a flag in the engine's colour";
+    }
+
+    // Both engines on the single-sample type without a sample: the invitation to load one.
+    simpler.removeAllSamples();
+    setParam ("Synth-Engines2-Selected", 1.0f);
+    settle (250);
+    auto* singleB = dynamic_cast<brc::SimplerSamplerPanel*> (tab().engineB.getEnginePanel (1));
+    ASSERT_NE (singleB, nullptr);
+
+    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    {
+        SCOPED_TRACE (label);
+        ed.setZoom (zoom);
+        settle (250);
+        ASSERT_TRUE (single->emptyState.isVisible());
+        ASSERT_TRUE (singleB->emptyState.isVisible());
+        const auto button = [&] (brc::SimplerSamplerPanel& p) { return areaOf (p.emptyState.browseButton); };
+        const auto drawn = [&] (const juce::Image& i)
+        { return orvelle::edtest::distinctColours (i, button (*single), 40) > 4 && orvelle::edtest::distinctColours (i, button (*singleB), 40) > 4; };
+        const auto shot = shoot ("sound-tab-sampler-empty-states-zoom-" + juce::String (label), drawn);
+        EXPECT_TRUE (drawn (shot));
+    }
+}
+} // namespace
