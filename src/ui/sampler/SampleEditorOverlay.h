@@ -126,6 +126,7 @@ private:
     bool stereo = false;
     juce::String helpText;
     juce::MouseCursor lineCursor;
+    std::unique_ptr<juce::Drawable> zeroCrossMatchIcon, zeroCrossMismatchIcon;
     float startAtDown = 0.0f, endAtDown = 0.0f, loopStartAtDown = 0.0f, loopEndAtDown = 0.0f;
     float dragStartX = 0.0f, lastMouseX = 0.0f;
     juce::Rectangle<float> bounds, waveArea, playBar, loopBar;

@@ -7,12 +7,14 @@
 #include "SamplerUiFixtures.h"
 #include "ScreenGrab.h"
 
+#include "core/PropertyStorage.h"
 #include "library/SampleManager.h"
 #include "library/SimplerManager.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/editor/sound/EnginesTab.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 #include "ui/sampler/ChromatSamplerPanel.h"
+#include "ui/sampler/SampleMappingDialog.h"
 #include "ui/sampler/SimplerSamplerPanel.h"
 
 namespace
@@ -116,6 +118,13 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         if (i->getName() == "Glass Keys")
             managerB.loadInstrumentWithUuid (i->getUuid().toString(), true);
     ASSERT_TRUE (managerB.waitUntilIdle (20000));
+    ASSERT_NE (managerB.getCurrentInstrument(), nullptr);
+    // A picture in the primary tag's folder, which every instrument of that tag shows.
+    const auto tagFolder = managerB.getCurrentInstrument()->getFolder().getParentDirectory();
+    writeText (tagFolder.getChildFile ("instrument.svg"),
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\" viewBox=\"0 0 200 200\">"
+               "<path d=\"M20 150h160v20H20ZM40 40h20v100H40ZM90 40h20v100H90ZM140 40h20v100h-20Z\" fill=\"#000000\"/></svg>");
+    settings().setValue (brc::PropertyStorage::soundDesignEnabled, true);
 
     // The editor in a window of its own, drawn through OpenGL.
     closeEditor();
@@ -152,6 +161,10 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         ASSERT_TRUE (multi->instrumentEditor.isVisible());
         auto& overlay = single->sampleEditor.overlay;
         ASSERT_TRUE (overlay.loopStartHandle.isVisible());
+        auto& crossfade = *single->sampleEditor.crossfadeSlider;
+        EXPECT_TRUE (crossfade.isVisible() && ! crossfade.getBounds().isEmpty() && crossfade.getAlpha() > 0.9f && single->sampleEditor.loopButton.getToggleState())
+            << "a looped sample shows its X-Fade control and a lit loop button: " << crossfade.isVisible() << " " << crossfade.getAlpha()
+            << " " << single->sampleEditor.loopButton.getToggleState();
 
         // The play region between the flags is tinted in engine A's teal; the instrument's name
         // is on engine B's browse button.
@@ -164,6 +177,25 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         EXPECT_GT (orvelle::edtest::distinctColours (shot, areaOf (multi->instrumentEditor.browseButton)), 4);
         for (auto* handle : { &overlay.startHandle, &overlay.endHandle, &overlay.loopStartHandle, &overlay.loopEndHandle })
             EXPECT_GT (shareNear (shot, areaOf (*handle), brc::Palette::teal, 120), 0.05f) << "a flag in the engine's colour";
+        EXPECT_GT (shareNear (shot, areaOf (single->sampleEditor.loopButton), brc::Palette::teal, 60), 0.02f) << "the loop button is lit";
+
+        // Files held over the instrument editor: its drop highlight.
+        auto& instrumentEditor = multi->instrumentEditor;
+        const juce::StringArray held { sfz.getFullPathName() };
+        instrumentEditor.fileDragEnter (held, 10, 10);
+        const auto dropArea = areaOf (instrumentEditor).withHeight (areaOf (instrumentEditor).getHeight() / 2);
+        shoot ("sound-tab-instrument-editor-drop-highlight" + suffix,
+               [&] (const juce::Image& i) { return shareNear (i, dropArea, brc::Palette::orange, 60) > 0.005f; });
+        instrumentEditor.fileDragExit (held);
+
+        // The pencil opens the mapping editor over the whole window.
+        ASSERT_TRUE (instrumentEditor.mappingButton.isVisible());
+        instrumentEditor.mappingButton.triggerClick();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return instrumentEditor.mappingDialog->isShowing(); }));
+        shoot ("mapping-editor-glass-keys" + suffix, [&] (const juce::Image& i)
+               { return orvelle::edtest::distinctColours (i, areaOf (*instrumentEditor.mappingDialog)) > 20; });
+        editor().hideDialog (instrumentEditor.mappingDialog.get());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! instrumentEditor.mappingDialog->isShowing(); }));
     }
 
     // Both engines on the single-sample type without a sample: the invitation to load one.
