@@ -15,7 +15,10 @@
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 #include "ui/sampler/ChromatSamplerPanel.h"
 #include "ui/sampler/SampleMappingDialog.h"
+#include "ui/editor/sound/SynthPanel.h"
 #include "ui/sampler/SimplerSamplerPanel.h"
+#include "ui/sampler/SuperSawOptionButton.h"
+#include "ui/sampler/SuperSawOptionsPopup.h"
 
 namespace
 {
@@ -91,17 +94,45 @@ protected:
     }
 
     juce::Rectangle<int> areaOf (juce::Component& c) { return editor().getLocalArea (&c, c.getLocalBounds()); }
+
+    /** The editor in a window of its own, drawn through OpenGL, on the Sound tab. */
+    brc::PluginEditor& openWindow()
+    {
+        closeEditor();
+        brc::PluginEditor::setOpenGLAllowed (true);
+        auto& ed = openEditor();
+        EXPECT_TRUE (ed.isOpenGLEnabled());
+        ed.addToDesktop (0);
+        ed.setTopLeftPosition (0, 0);
+        ed.setVisible (true);
+        window().setPanel (brc::PanelID::soundDesign);
+        window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
+        return ed;
+    }
+
+    /** A sample of a second of tone in engine A's sampler. */
+    void loadSampleA()
+    {
+        auto& simpler = *engine().getSimplerManager ("Simpler-A");
+        const auto tone = writeTone (sources.getChildFile ("Long Tone.wav"), 44100);
+        ASSERT_NE (engine().getSampleManager().importSampleFromFile (tone, "Imported"), nullptr);
+        engine().getSampleManager().refreshAvailableSamples();
+        simpler.setSample (engine().getSampleManager().getLastImportedDescriptor().uuid);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return simpler.getSampleStatus() == brc::SamplerInterface::statusReady; }));
+    }
+
+    static float largestZoom()
+    {
+        const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        return brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+    }
 };
 
 TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEveryZoom)
 {
     // Engine A plays a looped sample, engine B an instrument.
     auto& simpler = *engine().getSimplerManager ("Simpler-A");
-    const auto tone = writeTone (sources.getChildFile ("Long Tone.wav"), 44100);
-    ASSERT_NE (engine().getSampleManager().importSampleFromFile (tone, "Imported"), nullptr);
-    engine().getSampleManager().refreshAvailableSamples();
-    simpler.setSample (engine().getSampleManager().getLastImportedDescriptor().uuid);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return simpler.getSampleStatus() == brc::SamplerInterface::statusReady; }));
+    loadSampleA();
     auto* sample = simpler.getSamples().getFirst();
     ASSERT_NE (sample, nullptr);
     for (const auto& [id, value] : { std::pair { "start", 0.1 }, std::pair { "end", 0.9 }, std::pair { "loopStart", 0.3 },
@@ -126,16 +157,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
                "<path d=\"M20 150h160v20H20ZM40 40h20v100H40ZM90 40h20v100H90ZM140 40h20v100h-20Z\" fill=\"#000000\"/></svg>");
     settings().setValue (brc::PropertyStorage::soundDesignEnabled, true);
 
-    // The editor in a window of its own, drawn through OpenGL.
-    closeEditor();
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
-    ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
-    window().setPanel (brc::PanelID::soundDesign);
-    window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
+    auto& ed = openWindow();
     setParam ("Synth-Engines1-Selected", 1.0f);
     setParam ("Synth-Engines2-Selected", 0.0f);
     for (auto* on : { "Synth-Engines1-On", "Synth-Engines2-On" })
@@ -147,8 +169,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
     ASSERT_NE (single, nullptr);
     ASSERT_NE (multi, nullptr);
 
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+    const float largest = largestZoom();
 
     for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
     {
@@ -217,6 +238,50 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         { return orvelle::edtest::distinctColours (i, button (*single), 40) > 4 && orvelle::edtest::distinctColours (i, button (*singleB), 40) > 4; };
         const auto shot = shoot ("sound-tab-sampler-empty-states-zoom-" + juce::String (label), drawn);
         EXPECT_TRUE (drawn (shot));
+    }
+}
+
+TEST_F (SamplerScreenshots, TheRootNotePickerAndTheSuperOscillatorOptionsAtEveryZoom)
+{
+    loadSampleA();
+    auto& ed = openWindow();
+    for (const auto& [id, value] : { std::pair { "Synth-Engines1-Selected", 1.0f }, std::pair { "Synth-Engines2-Selected", 2.0f },
+                                     std::pair { "Synth-Engines1-On", 1.0f }, std::pair { "Synth-Engines2-On", 1.0f } })
+        setParam (id, value);
+    settle (250);
+
+    auto* single = dynamic_cast<brc::SimplerSamplerPanel*> (tab().engineA.getEnginePanel (1));
+    auto* synth = dynamic_cast<brc::SynthPanel*> (tab().engineB.getEnginePanel (2));
+    ASSERT_NE (single, nullptr);
+    ASSERT_NE (synth, nullptr);
+    auto* superButton = dynamic_cast<brc::SuperSawOptionButton*> (synth->waveSelector.buttons[4].get());
+    ASSERT_NE (superButton, nullptr);
+
+    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largestZoom(), "largest" } })
+    {
+        SCOPED_TRACE (label);
+        ed.setZoom (zoom);
+        settle (250);
+        const juce::String suffix = "-zoom-" + juce::String (label);
+
+        // The root-note picker over engine A's root-note button, its selected note lit.
+        auto& sampleEditor = single->sampleEditor;
+        ASSERT_TRUE (sampleEditor.openRootNotePicker());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sampleEditor.pickerBox != nullptr && sampleEditor.pickerBox->isShowing(); }));
+        auto& box = *sampleEditor.pickerBox;
+        shoot ("sound-tab-root-note-picker" + suffix, [&] (const juce::Image& i)
+               { return shareNear (i, areaOf (box), brc::Palette::teal, 40) > 0.005f; });
+        box.dismiss();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sampleEditor.pickerBox == nullptr; }));
+
+        // The super oscillator's options under engine B's "Super" button.
+        superButton->optionsButton.triggerClick();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return superButton->optionsPopup->isShown(); }));
+        auto& options = *superButton->optionsPopup;
+        shoot ("sound-tab-super-oscillator-options" + suffix, [&] (const juce::Image& i)
+               { return orvelle::edtest::distinctColours (i, areaOf (options)) > 8; });
+        superButton->optionsButton.triggerClick();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! superButton->optionsPopup->isShown(); }));
     }
 }
 } // namespace
