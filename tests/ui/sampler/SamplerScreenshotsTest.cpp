@@ -14,6 +14,8 @@
 #include "ui/editor/sound/EnginesTab.h"
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 #include "ui/sampler/ChromatSamplerPanel.h"
+#include "ui/sampler/EditInstrumentDialog.h"
+#include "ui/sampler/ImportInstrumentDialog.h"
 #include "ui/sampler/SampleMappingDialog.h"
 #include "ui/editor/sound/SynthPanel.h"
 #include "ui/sampler/SimplerSamplerPanel.h"
@@ -282,6 +284,64 @@ TEST_F (SamplerScreenshots, TheRootNotePickerAndTheSuperOscillatorOptionsAtEvery
                { return orvelle::edtest::distinctColours (i, areaOf (options)) > 8; });
         superButton->optionsButton.triggerClick();
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! superButton->optionsPopup->isShown(); }));
+    }
+}
+
+TEST_F (SamplerScreenshots, TheInstrumentDialogsAtTheSmallestOneAndTheLargestZoom)
+{
+    loadSoloInstrumentAlone();
+    settings().setValue (brc::PropertyStorage::soundDesignEnabled, true);
+    auto& ed = openWindow();
+    setParam ("Synth-Engines1-Selected", 0.0f);
+    settle (250);
+    auto* multi = dynamic_cast<brc::ChromatSamplerPanel*> (tab().engineA.getEnginePanel (0));
+    ASSERT_NE (multi, nullptr);
+    auto& instrumentEditor = multi->instrumentEditor;
+    const auto tone = writeTone (sources.getChildFile ("Strings/violin.wav"), 441);
+    const auto sfz = writeSfz (sources, "Felt Piano.sfz");
+    const auto boxShows = [&] (juce::Component& dialog)
+    {
+        return [this, &dialog] (const juce::Image& i) { return dialog.isShowing() && orvelle::edtest::distinctColours (i, areaOf (dialog)) > 8; };
+    };
+
+    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largestZoom(), "largest" } })
+    {
+        SCOPED_TRACE (label);
+        ed.setZoom (zoom);
+        settle (250);
+        const juce::String suffix = "-zoom-" + juce::String (label);
+
+        // Audio dropped on the panel: the name of the new instrument, then a blank name refused.
+        multi->filesDropped ({ tone.getFullPathName() }, 10, 10);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return multi->createDialog.isShowing(); }));
+        shoot ("create-instrument-dialog" + suffix, boxShows (multi->createDialog));
+        multi->createDialog.nameEditor.setText ("   ");
+        EXPECT_FALSE (multi->createDialog.submit());
+        shoot ("create-instrument-dialog-blank-name" + suffix, boxShows (multi->createDialog));
+        multi->createDialog.cancelButton.triggerClick();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! multi->createDialog.isShowing(); }));
+
+        // A right click of a sound designer: the instrument's name, tags and description.
+        const auto centre = instrumentEditor.getLocalBounds().getCentre().toFloat();
+        instrumentEditor.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), centre,
+                                                      juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0, 0, 0, 0,
+                                                      &instrumentEditor, &instrumentEditor, juce::Time::getCurrentTime(), centre,
+                                                      juce::Time::getCurrentTime(), 1, false));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return instrumentEditor.editDialog != nullptr && instrumentEditor.editDialog->isShowing(); }));
+        shoot ("edit-instrument-dialog" + suffix, boxShows (*instrumentEditor.editDialog));
+        editor().hideDialog (instrumentEditor.editDialog.get());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return instrumentEditor.editDialog == nullptr || ! instrumentEditor.editDialog->isShowing(); }));
+
+        // An SFZ file dropped on the editor: its name and tags before the import.
+        instrumentEditor.filesDropped ({ sfz.getFullPathName() }, 10, 10);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { auto* d = instrumentEditor.dropImport.getImportDialog(); return d != nullptr && d->isShowing(); }));
+        auto& importDialog = *instrumentEditor.dropImport.getImportDialog();
+        shoot ("import-instrument-dialog" + suffix, boxShows (importDialog));
+        importDialog.cancelButton.triggerClick();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { auto* d = instrumentEditor.dropImport.getImportDialog(); return d == nullptr || ! d->isShowing(); }));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window().getDialogStack().empty() || ! window().getMessageDialog()->isShowing(); }));
+        if (auto* message = window().getMessageDialog(); message != nullptr && message->isShowing())
+            editor().hideDialog (message);
     }
 }
 } // namespace
