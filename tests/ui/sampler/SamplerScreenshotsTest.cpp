@@ -276,6 +276,34 @@ TEST_F (SamplerScreenshots, TheRootNotePickerAndTheSuperOscillatorOptionsAtEvery
         box.dismiss();
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sampleEditor.pickerBox == nullptr; }));
 
+        // A right click on the wave: the sample's menu.
+        auto& overlay = sampleEditor.overlay;
+        const auto at = overlay.getWaveArea().getCentre();
+        const auto now = juce::Time::getCurrentTime();
+        overlay.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                             juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier), 1.0f, 0, 0, 0, 0, &overlay,
+                                             &overlay, now, at, now, 1, false));
+        overlay.mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at, juce::ModifierKeys(), 1.0f, 0, 0, 0, 0,
+                                           &overlay, &overlay, now, at, now, 1, false));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0; }));
+        const auto menuArea = areaOf (overlay).translated (areaOf (overlay).getWidth() / 2, areaOf (overlay).getHeight() / 2).withSize (120, 60);
+        juce::ignoreUnused (menuArea);
+        // The menu opens where the pointer is; wherever that is, it draws on the editor's dark
+        // panel, never as a white box (the window has no light area of that size).
+        const auto noWhiteBox = [] (const juce::Image& i)
+        {
+            // No 32 x 32 tile of the picture is all white (the letters of the bars are thinner).
+            for (int y = 0; y + 32 <= i.getHeight(); y += 16)
+                for (int x = 0; x + 32 <= i.getWidth(); x += 16)
+                    if (shareNear (i, { x, y, 32, 32 }, juce::Colours::white, 24) > 0.99f)
+                        return false;
+            return true;
+        };
+        const auto menuShot = shoot ("sound-tab-sample-menu" + suffix, [] (const juce::Image&) { return true; });
+        EXPECT_TRUE (noWhiteBox (menuShot));
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+
         // The super oscillator's options under engine B's "Super" button.
         superButton->optionsButton.triggerClick();
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return superButton->optionsPopup->isShown(); }));
