@@ -221,6 +221,40 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! instrumentEditor.mappingDialog->isShowing(); }));
     }
 
+    // Engine A's sample file gone: the missing state names it and offers Relink and Forget.
+    {
+        auto& samples = engine().getSampleManager();
+        const auto uuid = simpler.getSamples().getFirst()->descriptor.uuid;
+        ASSERT_TRUE (samples.getSampleFile (*samples.findSampleDescriptor (uuid)).deleteFile());
+        single->updateSampleState();
+        ASSERT_TRUE (single->missingState.isVisible());
+        for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+        {
+            SCOPED_TRACE (label);
+            ed.setZoom (zoom);
+            settle (250);
+            auto& missing = single->missingState;
+            const auto drawn = [&] (const juce::Image& i)
+            { return orvelle::edtest::distinctColours (i, areaOf (missing.relinkButton), 40) > 4; };
+            const auto shot = shoot ("sound-tab-sampler-missing-sample-zoom-" + juce::String (label), drawn);
+            for (auto* button : { &missing.relinkButton, &missing.forgetButton })
+            {
+                const auto& b = *button;
+                EXPECT_GE ((float) b.getWidth(), b.font.getStringWidthFloat (b.getButtonText())) << b.getButtonText() << " holds its caption";
+                // Its icon (a magnifier, a trash can) is drawn beside the caption.
+                const auto iconArea = editor().getLocalArea (button, b.getIconBounds()).toNearestInt();
+                EXPECT_FALSE (iconArea.isEmpty()) << b.getButtonText();
+                EXPECT_GT (orvelle::edtest::distinctColours (shot, iconArea), 2) << b.getButtonText() << "'s icon";
+            }
+            // The missing file's picture above the title, in the engine's colour.
+            ASSERT_NE (missing.icon, nullptr);
+            const auto local = missing.getLocalBounds().withSizeKeepingCentre (34, 150).withHeight (34);
+            const auto pictureArea = editor().getLocalArea (&missing, local);
+            EXPECT_GT (shareNear (shot, pictureArea, brc::Palette::teal, 80), 0.01f) << "the missing file's picture";
+            EXPECT_TRUE (drawn (shot));
+        }
+    }
+
     // Both engines on the single-sample type without a sample: the invitation to load one.
     simpler.removeAllSamples();
     setParam ("Synth-Engines2-Selected", 1.0f);
