@@ -261,7 +261,7 @@ private:
             "knob_shadow.png",
             "slider_shadow_3_slice_2x.png",
             "handle_shadow.png",
-            "linecursorbig.png",
+            "line-cursor-big.png",
             "SliderBGx4.png",
             "magnifier.png",
             "black_and_white_1.png",

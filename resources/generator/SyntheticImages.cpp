@@ -321,8 +321,24 @@ ImageSpec makePlaceholderImage (const std::string& id)
         return softShadow (180, 24, true);
 
     if (id == "linecursorbig_png")
-        return { 32, 32, true, [] (double x, double)
-                 { return Rgba{ 1, 1, 1, std::abs (x - 0.5) < 0.05 ? 1.0 : 0.0 }; } };
+    {
+        // The waveform's pointer: a thin white bar with a dark outline, so it shows on the
+        // dark wave and on the bright play region alike. The program shows it at 40 x 40 and
+        // scale 2 with the hot spot at (8, 8), i.e. at (40, 40) of these 100 x 100 pixels: the
+        // bar is centred there, 5 px wide and 72 px tall, inside a 5 px outline, ends rounded.
+        return { 100, 100, true, [] (double x, double y)
+                 {
+                     const double px = x * 100.0, py = y * 100.0;
+                     const double dx = std::abs (px - 40.0);
+                     const double dy = std::max (0.0, std::abs (py - 40.0) - 36.0); // past the bar's ends
+                     const double d = std::hypot (std::max (0.0, dx - 2.5), dy);    // distance from the bar
+                     if (d <= 0.0)
+                         return Rgba{ 1, 1, 1, 1 };
+                     if (d <= 5.0)
+                         return Rgba{ 0.08, 0.08, 0.1, 0.9 };
+                     return Rgba{ 0, 0, 0, 0 };
+                 } };
+    }
 
     if (id == "magnifier_png")
         return { 64, 64, true, [] (double x, double y)

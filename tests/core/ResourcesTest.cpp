@@ -93,6 +93,7 @@ const std::vector<Expected>& expectedEntries()
             { "PP_Radiance_dds", "PP_Radiance.dds", 1047700, Kind::dds },
             { "about_png", "about.png", 189941, Kind::png },
             { "largekeybasewhite_png", "large-key-base-white.png", 0, Kind::png },
+            { "linecursorbig_png", "line-cursor-big.png", 0, Kind::png },
             { "Vintage_FX_212_svg", "Vintage FX 2-12.svg", 0, Kind::svg },
         };
 
@@ -101,7 +102,7 @@ const std::vector<Expected>& expectedEntries()
                                  "largekeybasewhite4_png", "largekeybasewhite5_png", "largekeybasewhite6_png",
                                  "largekeybasewhite7_png", "default_pack_image_png", "pack_rectangle_default_png",
                                  "preset_pack_default_image_png", "knob_shadow_png", "slider_shadow_3_slice_2x_png",
-                                 "handle_shadow_png", "linecursorbig_png", "SliderBGx4_png", "magnifier_png",
+                                 "handle_shadow_png", "SliderBGx4_png", "magnifier_png",
                                  "black_and_white_1_png", "black_and_white_2_png", "black_and_white_3_png",
                                  "bricks_png", "concrete_png", "coral_png", "crushed_metal_png", "grid_png",
                                  "grove_png", "neon_png", "neptune_png", "seafoam_png", "spacey_png", "sunset_png",

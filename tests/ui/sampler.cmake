@@ -6,6 +6,7 @@ orvelle_add_test(ui_sampler
         ${CMAKE_CURRENT_LIST_DIR}/UiTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerUiFixtures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentNamesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/GroupsPanelTest.cpp
@@ -35,7 +36,8 @@ orvelle_add_test(ui_sampler
         ${CMAKE_CURRENT_LIST_DIR}/sampler/EngineColumnSamplersTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SuperSawOptionsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerShotsTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/sampler/SamplerScreenshotsTest.cpp)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_sampler PRIVATE X11::X11)
 target_include_directories(test_ui_sampler PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/editor ${CMAKE_CURRENT_LIST_DIR}/../dsp)

@@ -133,8 +133,8 @@ void CreateInstrumentDialog::resized()
 
     juce::FlexBox buttons;
     buttons.justifyContent = juce::FlexBox::JustifyContent::flexEnd;
-    buttons.items.add (juce::FlexItem (cancelButton).withWidth (92).withHeight (36).withMargin ({ 0, 8, 0, 0 }));
-    buttons.items.add (juce::FlexItem (createButton).withWidth (92).withHeight (36));
+    buttons.items.add (juce::FlexItem (cancelButton).withWidth ((float) dialogButtonWidth (cancelButton)).withHeight (36).withMargin ({ 0, 8, 0, 0 }));
+    buttons.items.add (juce::FlexItem (createButton).withWidth ((float) dialogButtonWidth (createButton)).withHeight (36));
     column.items.add (juce::FlexItem (buttons).withHeight (36));
 
     column.performLayout (content);

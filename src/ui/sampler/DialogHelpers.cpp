@@ -59,4 +59,10 @@ void styleDialogButtons (RoundedButton& confirm, RoundedButton& cancel)
     cancel.mainColour = Palette::slate;
     cancel.pillShape = true;
 }
+
+int dialogButtonWidth (const RoundedButton& button)
+{
+    const float needed = button.font.getStringWidthFloat (button.getButtonText()) + 2.0f * button.paddingX;
+    return std::max (92, (int) std::ceil (needed) + 1);
+}
 } // namespace brc

@@ -30,4 +30,8 @@ void setTextEditorAccentColour (juce::Component& field, juce::Colour colour, boo
 /** The dialogs' button pair, pill-shaped: the confirming button filled in the accent colour,
     the cancelling one in slate. Clicks are the caller's. Message thread. */
 void styleDialogButtons (RoundedButton& confirm, RoundedButton& cancel);
+
+/** The width of a dialog's confirm or cancel pill: 92 px, or wider where its caption and insets
+    would not fit (rounded up, so the caption never ends in an ellipsis). */
+int dialogButtonWidth (const RoundedButton& button);
 } // namespace brc

@@ -201,8 +201,8 @@ void ImportInstrumentDialog::resized()
 
     juce::FlexBox buttons;
     buttons.justifyContent = juce::FlexBox::JustifyContent::flexEnd;
-    buttons.items.add (juce::FlexItem (cancelButton).withWidth (92).withHeight (36).withMargin ({ 0, 8, 0, 0 }));
-    buttons.items.add (juce::FlexItem (importButton).withWidth (92).withHeight (36));
+    buttons.items.add (juce::FlexItem (cancelButton).withWidth ((float) dialogButtonWidth (cancelButton)).withHeight (36).withMargin ({ 0, 8, 0, 0 }));
+    buttons.items.add (juce::FlexItem (importButton).withWidth ((float) dialogButtonWidth (importButton)).withHeight (36));
     column.items.add (juce::FlexItem (buttons).withHeight (36));
 
     column.performLayout (content.withWidth (juce::jmax (0.0f, content.getWidth())).withHeight (juce::jmax (0.0f, content.getHeight())));

@@ -6,11 +6,12 @@
 #include "library/SampleManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/sampler/DialogHelpers.h"
+#include "ui/toolkit/popups/MenuItems.h"
 
 namespace brc
 {
 SampleEditPopMenu::SampleEditPopMenu (Engine& engineToUse, const juce::String& uuid, juce::Colour accent)
-    : engine (engineToUse), sampleUuid (uuid), colour (accent)
+    : engine (engineToUse), sampleUuid (uuid), colour (accent), look (&engineToUse.getPropertyStorage())
 {
     look.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0x00000000));
     look.setColour (juce::PopupMenu::highlightedTextColourId, colour);
@@ -33,7 +34,8 @@ void SampleEditPopMenu::setSampleUuid (const juce::String& uuid)
 void SampleEditPopMenu::rebuild()
 {
     clear();
-    addSectionHeader ("Edit Sample");
+    // The heading is an item of its own that cannot be chosen (id 1 answers nothing).
+    addCustomItem (1, std::make_unique<SectionHeaderComponent> ("Edit Sample", Palette::textDim), nullptr, "Edit Sample");
 
     Item edit ("Edit Metadata");
     edit.action = [this] { editMetadata(); };

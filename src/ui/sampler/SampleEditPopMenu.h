@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/toolkit/looks/ComboBoxLooks.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace brc
@@ -42,6 +44,6 @@ private:
     Engine& engine;
     juce::String sampleUuid;
     juce::Colour colour;
-    juce::LookAndFeel_V4 look;
+    FilterComboBoxLNF look;
 };
 } // namespace brc

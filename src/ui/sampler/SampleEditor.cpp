@@ -111,6 +111,7 @@ SampleEditor::SampleEditor (Engine& engineToUse, EditorInterface& editorToUse, S
     keyfollowButton.helpText = "Turn on to follow notes. Turn off to keep pitch fixed";
 
     browserButton.helpText = "Browse samples";
+    overlay.setHelpText ("Drag the flags to set where the sample plays and loops. Right-click for sample options");
     browser = std::make_unique<SampleBrowserLauncher> (engine, editor, sampler, colour, browserButton);
     browserButton.onClick = [this] { browser->toggle(); };
     addAndMakeVisible (browserButton);
@@ -294,7 +295,11 @@ void SampleEditor::valueChanged (juce::Value& v)
         const bool on = (bool) v.getValue();
         auto& animator = juce::Desktop::getInstance().getAnimator();
 
-        if (on)
+        // The animator moves the control to the bounds it had when the fade began: before the
+        // first layout those are empty, so the control only appears or goes.
+        if (crossfadeSlider->getBounds().isEmpty())
+            crossfadeSlider->setVisible (on);
+        else if (on)
             animator.fadeIn (crossfadeSlider.get(), 100);
         else
             animator.fadeOut (crossfadeSlider.get(), 100);
@@ -373,6 +378,11 @@ void SampleEditor::resized()
     playPositionOverlay.setBounds (waveArea);
 
     // Control row: fixed columns pushed to the right end, 8 px apart, one 40 px row centred.
+    // A fade of the X-Fade control still running ends first, or it would put the control back
+    // where the fade began.
+    if (auto& animator = juce::Desktop::getInstance().getAnimator(); animator.isAnimating (crossfadeSlider.get()))
+        animator.cancelAnimation (crossfadeSlider.get(), true);
+
     {
         auto r = row.reduced (12, 0);
         const int widths[] = { 32, 32, 32, 32, 2, 58, 58, 66 };

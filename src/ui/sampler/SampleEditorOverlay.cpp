@@ -1,5 +1,7 @@
 #include "ui/sampler/SampleEditorOverlay.h"
 
+#include "BinaryData.h"
+
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
@@ -21,6 +23,39 @@ float clamp01 (float v) noexcept
 {
     return juce::jlimit (0.0f, 1.0f, v);
 }
+
+/** The line pointer of the wave: the embedded 100 x 100 picture drawn at 40 x 40 and scale 2,
+    its hot spot on the line; the crosshair when the picture cannot be read. */
+// The loop badge: a tick when both loop points sit on crossings of one direction, else a cross.
+constexpr const char* zeroCrossMatchingSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"7\" height=\"6\" viewBox=\"0 0 7 6\">"
+    "<title>sampler_zeroCrossMatching</title>"
+    "<polygon points=\"0,3.2 1,2.2 2.6,3.8 6,0.4 7,1.4 2.6,5.8\" fill=\"#000000\"/></svg>";
+constexpr const char* zeroCrossNotMatchingSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"6\" height=\"4\" viewBox=\"0 0 6 4\">"
+    "<title>sampler_zeroCrossNotMatching</title>"
+    "<path d=\"M0.6 0 3 1.4 5.4 0 6 0.6 3.9 2 6 3.4 5.4 4 3 2.6 0.6 4 0 3.4 2.1 2 0 0.6Z\" fill=\"#000000\"/></svg>";
+
+std::unique_ptr<juce::Drawable> makeBadge (const char* svg, juce::Colour colour)
+{
+    auto drawable = juce::Drawable::createFromImageData (svg, std::strlen (svg));
+
+    if (drawable != nullptr)
+        drawable->replaceColour (juce::Colours::black, colour);
+
+    return drawable;
+}
+
+juce::MouseCursor makeLineCursor()
+{
+    auto image = juce::ImageFileFormat::loadFrom (BinaryData::linecursorbig_png, (size_t) BinaryData::linecursorbig_pngSize);
+
+    if (! image.isValid())
+        return juce::MouseCursor::CrosshairCursor;
+
+    image = image.rescaled (40, 40, juce::Graphics::highResamplingQuality);
+    return { juce::ScaledImage (image, 2.0), { 8, 8 } };
+}
 } // namespace
 
 SampleEditorOverlay::SampleEditorOverlay (Engine& engineToUse, WaveformView& viewToUse, juce::Colour colour)
@@ -30,9 +65,13 @@ SampleEditorOverlay::SampleEditorOverlay (Engine& engineToUse, WaveformView& vie
       loopEndHandle (engineToUse, colour, false),
       engine (engineToUse),
       view (&viewToUse),
-      engineColour (colour)
+      engineColour (colour),
+      lineCursor (makeLineCursor()),
+      zeroCrossMatchIcon (makeBadge (zeroCrossMatchingSvg, colour)),
+      zeroCrossMismatchIcon (makeBadge (zeroCrossNotMatchingSvg, colour))
 {
     setBufferedToImage (true);
+    setMouseCursor (lineCursor);
 
     const std::pair<SamplerTimeHandle*, const char*> handles[] = {
         { &startHandle, "Choose where playback begins" },
@@ -407,25 +446,8 @@ void SampleEditorOverlay::paint (juce::Graphics& g)
         const auto hb = h.getBounds().toFloat();
         const auto box = loopStartHandle.isMouseOver() ? juce::Rectangle<float> (hb.getX() - 3.0f - size, hb.getY(), size, hb.getHeight())
                                                        : juce::Rectangle<float> (hb.getRight() + 3.0f, hb.getY(), size, hb.getHeight());
-        const auto icon = juce::Rectangle<float> (size, match ? size * 6.0f / 7.0f : size * 4.0f / 6.0f).withCentre (box.getCentre());
-        juce::Path p;
-
-        if (match)
-        {
-            p.startNewSubPath (icon.getX(), icon.getCentreY());
-            p.lineTo (icon.getX() + icon.getWidth() * 0.4f, icon.getBottom());
-            p.lineTo (icon.getRight(), icon.getY());
-        }
-        else
-        {
-            p.startNewSubPath (icon.getTopLeft());
-            p.lineTo (icon.getBottomRight());
-            p.startNewSubPath (icon.getTopRight());
-            p.lineTo (icon.getBottomLeft());
-        }
-
-        g.setColour (engineColour);
-        g.strokePath (p, juce::PathStrokeType (1.5f));
+        if (auto* icon = match ? zeroCrossMatchIcon.get() : zeroCrossMismatchIcon.get())
+            icon->drawWithin (g, box, juce::RectanglePlacement::xMid | juce::RectanglePlacement::yMid, 1.0f);
     }
 }
 
@@ -457,7 +479,7 @@ void SampleEditorOverlay::mouseMove (const juce::MouseEvent& event)
     view->interactionLocked = hoverMode != 0;
 
     if (event.eventComponent == this)
-        setMouseCursor (hoverMode == 3 || hoverMode == 6 ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::CrosshairCursor);
+        setMouseCursor (hoverMode == 3 || hoverMode == 6 ? juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor) : lineCursor);
 }
 
 void SampleEditorOverlay::mouseDown (const juce::MouseEvent& event)
@@ -672,10 +694,22 @@ void SampleEditorOverlay::mouseUp (const juce::MouseEvent&)
     view->interactionLocked = false;
 }
 
-void SampleEditorOverlay::mouseExit (const juce::MouseEvent&)
+void SampleEditorOverlay::mouseEnter (const juce::MouseEvent& event)
+{
+    // The handles speak for themselves; the overlay hears their entries as their listener.
+    if (event.eventComponent == this && helpText.isNotEmpty())
+        if (auto* editor = getActiveEditorInterface (engine))
+            editor->showHelpText (helpText.toRawUTF8(), true);
+}
+
+void SampleEditorOverlay::mouseExit (const juce::MouseEvent& event)
 {
     hoverMode = 0;
     repaint();
+
+    if (event.eventComponent == this && helpText.isNotEmpty())
+        if (auto* editor = getActiveEditorInterface (engine))
+            editor->hideHelpText (true);
 }
 
 void SampleEditorOverlay::messageReceived (const Message& message)

@@ -57,12 +57,21 @@ public:
 
     void setStereo (bool shouldShow) { stereo = shouldShow; }
 
+    /** The sentence the help bar shows while the pointer is over the overlay itself (not over a
+        handle, which has its own); empty shows nothing. */
+    void setHelpText (const juce::String& text) { helpText = text; }
+    const juce::String& getHelpText() const noexcept { return helpText; }
+
+    /** The thin line the pointer becomes over the wave away from the handles and bars. */
+    const juce::MouseCursor& getLineCursor() const noexcept { return lineCursor; }
+
     void resized() override;
     void paint (juce::Graphics&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void messageReceived (const Message& message) override;
     void onAlphaChanged() override { repaint(); }
@@ -115,6 +124,9 @@ private:
 
     bool snapEnabled = true;
     bool stereo = false;
+    juce::String helpText;
+    juce::MouseCursor lineCursor;
+    std::unique_ptr<juce::Drawable> zeroCrossMatchIcon, zeroCrossMismatchIcon;
     float startAtDown = 0.0f, endAtDown = 0.0f, loopStartAtDown = 0.0f, loopEndAtDown = 0.0f;
     float dragStartX = 0.0f, lastMouseX = 0.0f;
     juce::Rectangle<float> bounds, waveArea, playBar, loopBar;

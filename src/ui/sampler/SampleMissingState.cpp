@@ -8,10 +8,53 @@
 #include "library/SampleManager.h"
 #include "library/SamplerInterface.h"
 #include "ui/sampler/SampleFormats.h"
+#include "ui/toolkit/looks/Icons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace brc
 {
+namespace
+{
+// A sheet with a folded corner and a question mark: the file that is not where it was.
+constexpr const char* sampleMissingSvg =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"25\" height=\"30\" viewBox=\"0 0 25 30\">"
+    "<title>Sample Missing</title>"
+    "<path d=\"M2 1h14l7 7v21H2Z M16 1v7h7\" fill=\"none\" stroke=\"#000000\" stroke-width=\"2\" stroke-linejoin=\"round\"/>"
+    "<path d=\"M9.5 13.5a3 3 0 1 1 4.2 2.7c-0.9 0.5-1.2 1-1.2 2v1\" fill=\"none\" stroke=\"#000000\" stroke-width=\"2\" stroke-linecap=\"round\"/>"
+    "<circle cx=\"12.5\" cy=\"23.5\" r=\"1.3\" fill=\"#000000\"/></svg>";
+
+std::unique_ptr<juce::Drawable> magnifierIcon()
+{
+    return Icons::createLineIcon ([] (juce::Path& p)
+    {
+        p.addEllipse (6.0f, 6.0f, 15.0f, 15.0f);
+        p.startNewSubPath (18.5f, 18.5f);
+        p.lineTo (26.0f, 26.0f);
+    }, 32.0f, 3.0f);
+}
+
+std::unique_ptr<juce::Drawable> trashIcon()
+{
+    return Icons::createLineIcon ([] (juce::Path& p)
+    {
+        p.startNewSubPath (6.0f, 9.0f);
+        p.lineTo (26.0f, 9.0f);
+        p.startNewSubPath (12.5f, 9.0f);
+        p.lineTo (12.5f, 5.5f);
+        p.lineTo (19.5f, 5.5f);
+        p.lineTo (19.5f, 9.0f);
+        p.startNewSubPath (8.5f, 9.0f);
+        p.lineTo (10.0f, 27.0f);
+        p.lineTo (22.0f, 27.0f);
+        p.lineTo (23.5f, 9.0f);
+        p.startNewSubPath (14.0f, 13.5f);
+        p.lineTo (14.0f, 22.5f);
+        p.startNewSubPath (18.0f, 13.5f);
+        p.lineTo (18.0f, 22.5f);
+    }, 32.0f, 2.5f);
+}
+} // namespace
+
 SampleMissingState::SampleMissingState (Engine& engineToUse, SamplerInterface& samplerToUse, juce::Colour accent)
     : relinkButton (engineToUse, "Relink"),
       forgetButton (engineToUse, "Forget"),
@@ -25,6 +68,7 @@ SampleMissingState::SampleMissingState (Engine& engineToUse, SamplerInterface& s
     relinkButton.secondColour = Palette::background;
     relinkButton.pillShape = true;
     relinkButton.setPadding (16.0f, 6.0f);
+    relinkButton.setIcon (magnifierIcon().get());
     relinkButton.onClick = [this] { chooseRelinkFile(); };
 
     forgetButton.setButtonText ("Forget");
@@ -32,10 +76,16 @@ SampleMissingState::SampleMissingState (Engine& engineToUse, SamplerInterface& s
     forgetButton.mainColour = Palette::slate;
     forgetButton.pillShape = true;
     forgetButton.setPadding (16.0f, 6.0f);
+    forgetButton.setIcon (trashIcon().get());
     forgetButton.onClick = [this] { forget(); };
 
     addAndMakeVisible (relinkButton);
     addAndMakeVisible (forgetButton);
+
+    icon = juce::Drawable::createFromImageData (sampleMissingSvg, std::strlen (sampleMissingSvg));
+
+    if (icon != nullptr)
+        icon->replaceColour (juce::Colours::black, colour);
 }
 
 SampleMissingState::~SampleMissingState() = default;
@@ -117,12 +167,11 @@ void SampleMissingState::paint (juce::Graphics& g)
     const auto b = getLocalBounds().toFloat();
     const float top = b.getY() + (b.getHeight() - 150.0f) / 2.0f;
 
-    // A small outline of a sheet with a question mark stands for the missing file.
-    const auto iconBox = juce::Rectangle<float> (33.6f, 33.6f).withCentre ({ b.getCentreX(), top + 16.8f }).reduced (6.0f, 2.0f);
+    if (icon != nullptr)
+        icon->drawWithin (g, juce::Rectangle<float> (33.6f, 33.6f).withCentre ({ b.getCentreX(), top + 16.8f }),
+                          juce::RectanglePlacement::centred, 1.0f);
+
     g.setColour (colour);
-    g.drawRoundedRectangle (iconBox, 3.0f, 2.0f);
-    g.setFont (getFont (14));
-    g.drawText ("?", iconBox, juce::Justification::centred, false);
 
     const auto titleFont = getFont (6);
     const float h1 = std::min (101.4f, titleFont.getHeight());

@@ -51,6 +51,9 @@ public:
     SampleDescriptor missingSample;
     RoundedButton relinkButton, forgetButton;
 
+    /** The missing file's picture in the engine colour (null only when its drawing failed). */
+    std::unique_ptr<juce::Drawable> icon;
+
 private:
     Engine& engine;
     SamplerInterface& sampler;

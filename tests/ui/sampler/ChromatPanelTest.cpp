@@ -8,6 +8,7 @@
 #include "library/FileManager.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/sampler/ChromatSamplerPanel.h"
+#include "ui/sampler/ImportInstrumentDialog.h"
 #include "ui/sampler/SampleFormats.h"
 
 namespace
@@ -188,6 +189,31 @@ TEST_F (ChromatPanel, TheDialogRefusesBadNamesAndStopsAt32Characters)
     dialog.nameEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! created.isEmpty(); }));
     EXPECT_EQ (created, juce::StringArray ("Warm Pad"));
+}
+
+TEST_F (ChromatPanel, TheNameDialogsButtonsHoldTheirWholeCaptions)
+{
+    makePanel();
+    brc::ImportInstrumentDialog importDialog (engine(), manager());
+    auto& createDialog = panel->createDialog;
+
+    const struct { juce::Component& dialog; brc::RoundedButton& button; } rows[] = {
+        { createDialog, createDialog.createButton }, { createDialog, createDialog.cancelButton },
+        { importDialog, importDialog.importButton }, { importDialog, importDialog.cancelButton },
+    };
+
+    for (const auto& row : rows)
+    {
+        row.dialog.setBounds (0, 0, 1520, 1024);
+        const auto& b = row.button;
+        const float captionWidth = b.font.getStringWidthFloat (b.getButtonText());
+        EXPECT_GE ((float) b.getWidth(), captionWidth + 2.0f * b.paddingX) << b.getButtonText() << " in " << b.getWidth() << " px";
+        EXPECT_GE (b.getWidth(), 92) << b.getButtonText();
+    }
+
+    // Both buttons still end at the box's right edge, the cancel button 8 px before the other.
+    EXPECT_EQ (createDialog.cancelButton.getRight() + 8, createDialog.createButton.getX());
+    EXPECT_EQ (importDialog.cancelButton.getRight() + 8, importDialog.importButton.getX());
 }
 
 TEST_F (ChromatPanel, APressOutsideTheBoxCancels)

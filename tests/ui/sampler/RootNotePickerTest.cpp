@@ -126,5 +126,15 @@ TEST_F (Picker, RevealsOnlyARecordsOwnFileInsideTheSamplesFolder)
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
         items.add (it.getItem().text);
     EXPECT_EQ (items.joinIntoString ("|"), "Edit Sample|Edit Metadata|Reveal in File Explorer");
+
+    // The heading is an item of its own (id 1) drawn by its component, so it cannot be chosen
+    // as an action; the two actions carry theirs.
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().itemID, 1);
+    EXPECT_NE (it.getItem().customComponent, nullptr);
+    EXPECT_TRUE (it.getItem().action == nullptr);
+    while (it.next())
+        EXPECT_TRUE (it.getItem().action != nullptr) << it.getItem().text;
 }
 } // namespace

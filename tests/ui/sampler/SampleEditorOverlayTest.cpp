@@ -1,8 +1,11 @@
 // The waveform overlay of the sample editors: handles dragged with synthetic mouse events move
 // the sample's points within their order, snapping, auto-scroll, undo steps, and an offline
 // render of the sampler playing the range the drag left.
+#include "EditorTestSupport.h"
 #include "SamplerTestSupport.h"
 #include "UiTestSupport.h"
+
+#include "BinaryData.h"
 
 #include "core/Colours.h"
 #include "core/Identifiers.h"
@@ -10,6 +13,9 @@
 #include "library/samples/AudioAnalyzer.h"
 #include "ui/sampler/PlayPositionOverlay.h"
 #include "ui/sampler/SampleEditorOverlay.h"
+#include "ui/editor/HelpComponent.h"
+#include "ui/editor/MainWindow.h"
+#include "ui/editor/PluginEditor.h"
 #include "ui/sampler/SamplerTimeHandle.h"
 #include "ui/visual/WaveformView.h"
 
@@ -367,6 +373,120 @@ TEST_F (Overlay, PaintsThePlayRegionAndTheHoveredFadeOutline)
 class TimeHandle : public EngineSuite
 {
 };
+
+TEST_F (Overlay, ThePointerIsTheLineOverTheWaveTheArrowsOverABarAndTheHandOverAFlag)
+{
+    bind ({ { ids::start, 0.2f }, { ids::end, 0.8f } });
+    auto& o = *overlay;
+    const auto bar = juce::Point<float> ((xOf (0.2f) + xOf (0.8f)) / 2.0f, o.startHandle.getBounds().toFloat().getCentreY());
+    const auto wave = juce::Point<float> ((xOf (0.2f) + xOf (0.8f)) / 2.0f, 90.0f);
+
+    o.mouseMove (mouseAt (o, o, bar, bar, false, {}));
+    EXPECT_EQ (o.hoverMode, 3);
+    EXPECT_TRUE (o.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::LeftRightResizeCursor));
+
+    o.mouseMove (mouseAt (o, o, wave, wave, false, {}));
+    EXPECT_EQ (o.hoverMode, 0);
+    EXPECT_TRUE (o.getMouseCursor() == o.getLineCursor());
+    EXPECT_FALSE (o.getLineCursor() == juce::MouseCursor (juce::MouseCursor::CrosshairCursor)) << "the picture was read";
+
+    // A move over a flag, heard as the flag's listener, leaves the flag its own pointer.
+    const auto flag = o.startHandle.getBounds().toFloat().getCentre();
+    o.mouseMove (mouseAt (o.startHandle, o, flag, flag, false, {}));
+    EXPECT_EQ (o.hoverMode, 1);
+    EXPECT_TRUE (o.startHandle.getMouseCursor() == juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+    EXPECT_TRUE (o.getMouseCursor() == o.getLineCursor());
+}
+
+TEST (LineCursorPicture, AThinLightLineInADarkOutlineOnClearAroundTheHotSpot)
+{
+    const auto image = juce::ImageFileFormat::loadFrom (BinaryData::linecursorbig_png, (size_t) BinaryData::linecursorbig_pngSize);
+    ASSERT_TRUE (image.isValid());
+    ASSERT_EQ (image.getWidth(), 100);
+    ASSERT_EQ (image.getHeight(), 100);
+
+    // Shown at 40 x 40 and scale 2 with the hot spot at (8, 8): (40, 40) of the picture.
+    struct Probe { int x, y; const char* what; bool opaque; bool light; };
+    const Probe probes[] = {
+        { 40, 40, "the hot spot, on the line", true, true },
+        { 40, 8, "the line's upper part", true, true },
+        { 40, 72, "the line's lower part", true, true },
+        { 35, 40, "the outline left of the line", true, false },
+        { 45, 40, "the outline right of the line", true, false },
+        { 40, 78, "the outline below the line's end", true, false },
+        { 52, 40, "clear beside it", false, false },
+        { 90, 90, "a far corner", false, false },
+    };
+
+    for (const auto& p : probes)
+    {
+        const auto c = image.getPixelAt (p.x, p.y);
+        EXPECT_EQ (c.getAlpha() > 200, p.opaque) << p.what;
+        if (p.opaque)
+        {
+            EXPECT_EQ (c.getBrightness() > 0.8f, p.light) << p.what;
+        }
+    }
+
+    // Thin: the light part of the row through the hot spot is a few pixels wide.
+    int light = 0;
+    for (int x = 0; x < 100; ++x)
+        light += image.getPixelAt (x, 40).getAlpha() > 200 && image.getPixelAt (x, 40).getBrightness() > 0.8f ? 1 : 0;
+    EXPECT_GE (light, 3);
+    EXPECT_LE (light, 7);
+}
+
+/** The overlay inside an open editor, whose help bar shows what the pointer is over. */
+class OverlayHelp : public orvelle::edtest::EditorSuite
+{
+};
+
+TEST_F (OverlayHelp, EnteringTheWaveShowsItsSentenceAndAFlagShowsTheFlagsOwn)
+{
+    openEditor();
+    auto& help = *window().getHelpBar();
+    const auto& label = help.getLabel();
+    brc::WaveformView view (engine(), "overlayHelp", brc::Palette::teal);
+    brc::SampleEditorOverlay overlay (engine(), view, brc::Palette::teal);
+    overlay.setBounds (0, 0, 420, 120);
+    window().addChildComponent (overlay); // the flags find the help bar through their parents
+    juce::Component* under = &overlay;
+    help.componentUnderPointer = [&] { return under; };
+    const auto at = [] (juce::Component& c) { return mouseAt (c, c, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false, {}); };
+    const auto shows = [&] (const juce::String& text)
+    { return orvelle::test::pumpUntil ([&] { return label.isVisible() && label.getText() == text; }); };
+    const auto hidden = [&] { return orvelle::test::pumpUntil ([&] { return ! label.isVisible(); }); };
+
+    // Without a sentence of its own the overlay leaves the bar alone.
+    overlay.mouseEnter (at (overlay));
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_FALSE (label.isVisible());
+
+    const juce::String sentence = "Drag the flags to set where the sample plays and loops";
+    overlay.setHelpText (sentence);
+    overlay.mouseEnter (at (overlay));
+    EXPECT_TRUE (shows (sentence));
+
+    // Into a flag: the overlay's own leave, then the flag's entry, which the overlay also hears
+    // as the flag's listener and must not answer with its own sentence.
+    overlay.mouseExit (at (overlay));
+    under = &overlay.endHandle;
+    overlay.endHandle.mouseEnter (at (overlay.endHandle));
+    overlay.mouseEnter (at (overlay.endHandle));
+    EXPECT_TRUE (shows ("Choose where playback stops"));
+    ASSERT_TRUE (deliverPosted());
+    EXPECT_EQ (label.getText(), "Choose where playback stops");
+
+    // Back onto the wave, then out of it.
+    overlay.endHandle.mouseExit (at (overlay.endHandle));
+    overlay.mouseExit (at (overlay.endHandle));
+    under = &overlay;
+    overlay.mouseEnter (at (overlay));
+    EXPECT_TRUE (shows (sentence));
+    overlay.mouseExit (at (overlay));
+    EXPECT_TRUE (hidden());
+    help.componentUnderPointer = nullptr;
+}
 
 TEST_F (TimeHandle, StartFlagsPointRightWithTheDotNearTheFlatEdge)
 {

@@ -7,6 +7,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/Identifiers.h"
 #include "library/SampleManager.h"
 #include "library/SimplerManager.h"
 #include "ui/editor/EditorInterface.h"
@@ -122,6 +123,43 @@ TEST_F (SampleEditorPanel, TheCrossfadeControlFollowsTheLoopAndTheRootPickerTheE
     editor->pickerBox->dismiss();
     settle (50);
     EXPECT_EQ (editor->pickerBox.getComponent(), nullptr);
+}
+
+TEST_F (SampleEditorPanel, ALoopedSampleShowsItsCrossfadeControlInItsPlaceWhenLaidOutLate)
+{
+    // The sample loops before the editor exists; the editor is laid out only after what its
+    // binding posted has arrived (as in a column that sizes its pages later), and the loop is
+    // switched off and on again while a layout happens in the middle of the fade.
+    auto* sample = manager().getSamples().getFirst();
+    ASSERT_NE (sample, nullptr);
+    sample->state.setProperty (brc::ids::loopEnabled, true, nullptr);
+
+    brc::SampleEditor editor (engine(), detached, manager(), "sampleEditorLate", "Synth-Sampler1", "Synth-Engines1", brc::Palette::teal);
+    editor.setAlpha (0.5f);
+    editor.crossfadeSlider->setAlpha (0.5f); // a fade of the column under way
+    orvelle::test::flushMessages();
+    settle (250);
+    editor.setBounds (0, 0, 760, 300);
+
+    // The loop button is lit: its look follows the sample's switch it was pointed at.
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor.loopButton.toggle.position == 1.0f; }));
+    EXPECT_EQ (editor.reverseButton.toggle.position, 0.0f);
+
+    auto& slider = *editor.crossfadeSlider;
+    const auto placed = [&] { return slider.isVisible() && ! slider.getBounds().isEmpty() && slider.getRight() <= editor.fadeInSlider->getX(); };
+    EXPECT_TRUE (editor.loopButton.getToggleState());
+    EXPECT_TRUE (placed()) << slider.getBounds().toString();
+
+    editor.loopButton.triggerClick();
+    settle (250);
+    EXPECT_EQ (editor.loopButton.toggle.position, 0.0f);
+    editor.loopButton.triggerClick();
+    orvelle::test::flushMessages();
+    editor.setBounds (0, 0, 800, 300);
+    settle (250);
+    EXPECT_TRUE (placed()) << slider.getBounds().toString();
+    EXPECT_EQ (slider.getRight(), editor.fadeInSlider->getX() - 8);
+    sample->state.setProperty (brc::ids::loopEnabled, false, nullptr);
 }
 
 TEST_F (SampleEditorPanel, FadeSlidersMoveTheSamplesFadesAndTheParameterTogether)

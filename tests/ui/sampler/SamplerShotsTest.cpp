@@ -206,7 +206,7 @@ TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
     auto* importDialog = popup.getImportActions().getImportDialog();
     ASSERT_NE (importDialog, nullptr);
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return importDialog->isShowing() && importDialog->getAlpha() >= 1.0f; }));
-    shoot ("import-instrument-dialog-zoom-1", [&] (const juce::Image& i) { return boxEdgesShow (i, *importDialog, importDialog->getDialogBox()); });
+    shoot ("instrument-browser-import-dialog-zoom-1", [&] (const juce::Image& i) { return boxEdgesShow (i, *importDialog, importDialog->getDialogBox()); });
     window().hideDialog (importDialog);
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! importDialog->isVisible(); }));
 

@@ -78,6 +78,16 @@ void AnimatedButton::mouseExit (const juce::MouseEvent& e)
 
 void AnimatedButton::buttonStateChanged()
 {
+    // An owner may point the toggle state at another source (a sample's "loopEnabled"): the
+    // toggle look follows the state there, from the change that brought it here on.
+    if (! toggleSource.refersToSameSourceAs (getToggleStateValue()))
+    {
+        toggleSource.removeListener (this);
+        toggleSource.referTo (getToggleStateValue());
+        toggleSource.addListener (this);
+        valueChanged (toggleSource);
+    }
+
     const bool over = getState() != juce::Button::buttonNormal;
 
     if (hover.rising == over && hover.isResting())
