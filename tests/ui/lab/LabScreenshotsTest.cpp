@@ -137,10 +137,16 @@ protected:
         EXPECT_GT (distinctColours (shot, editor().getLocalArea (&page, page.getLocalBounds())), 6) << name;
     }
 
-    /** A shot that waits for ink on the page. */
+    /** A shot that waits for ink on the page and for the page to have come to rest inside the
+        tab (a page change slides the pages sideways). */
     juce::Image shootPage (juce::Component& page, const juce::String& name)
     {
-        return shoot (name, [&] (const juce::Image& i) { return distinctColours (i, editor().getLocalArea (&page, page.getLocalBounds())) > 6; });
+        return shoot (name, [&] (const juce::Image& i)
+                      {
+                          auto& lab = *labTab();
+                          return lab.getLocalBounds().contains (lab.getLocalArea (&page, page.getLocalBounds()))
+                                 && distinctColours (i, editor().getLocalArea (&page, page.getLocalBounds())) > 6;
+                      });
     }
 
     LabTab* labTab()
