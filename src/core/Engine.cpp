@@ -29,6 +29,7 @@
 #include "params/ModManager.h"
 #include "params/ParameterManager.h"
 #include "params/Randomiser.h"
+#include "theory/TheoryTables.h"
 
 #include <cmath>
 
@@ -55,6 +56,8 @@ Engine::Engine (PluginProcessor& processorToUse, EngineOptions engineOptions)
     : processor (&processorToUse),
       options (std::move (engineOptions))
 {
+    // The music theory library's tables, caches and dictionaries exist before any chord is read.
+    theory::initialiseTheoryLibrary();
     init (processorToUse);
 }
 

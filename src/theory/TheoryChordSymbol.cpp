@@ -82,8 +82,10 @@ TheoryChord buildChord (std::string_view typeText, std::string_view tonicText, s
 
     const bool hasRoot = bassPosition != typeIntervals.end();
     const auto rootName = hasRoot ? bassNote.pitchClassName : std::string();
-    const std::optional<int> rootDegree = hasRoot ? std::optional<int> (static_cast<int> (bassPosition - typeIntervals.begin()) + 1)
-                                                  : std::nullopt;
+    // The degree is kept as a plain number (0 when the bass is no chord tone): a disengaged
+    // optional's payload is never written, and the optimiser may read it while testing the
+    // pair below, which memory checkers then report as a jump on an uninitialised value.
+    const int rootDegree = hasRoot ? static_cast<int> (bassPosition - typeIntervals.begin()) + 1 : 0;
     const bool hasBass = ! bassNote.pitchClassName.empty() && bassNote.pitchClassName != tonicNote.pitchClassName;
 
     auto intervals = typeIntervals;
@@ -91,7 +93,7 @@ TheoryChord buildChord (std::string_view typeText, std::string_view tonicText, s
     if (hasRoot)
     {
         // The tones below the bass move up an octave, so that the bass comes first.
-        for (int i = 1; i < *rootDegree; ++i)
+        for (int i = 1; i < rootDegree; ++i)
         {
             intervals.push_back (raisedByOctave (intervals.front()));
             intervals.erase (intervals.begin());
@@ -122,7 +124,7 @@ TheoryChord buildChord (std::string_view typeText, std::string_view tonicText, s
     std::string symbolSuffix;
     std::string nameSuffix;
 
-    if (hasRoot && *rootDegree > 1)
+    if (rootDegree > 1)
     {
         symbolSuffix = "/" + rootName;
         nameSuffix = " over " + rootName;
@@ -145,7 +147,9 @@ TheoryChord buildChord (std::string_view typeText, std::string_view tonicText, s
     chord.type = type.name;
     chord.root = rootName;
     chord.bass = hasBass ? bassNote.pitchClassName : std::string();
-    chord.rootDegree = rootDegree;
+    if (hasRoot)
+        chord.rootDegree = rootDegree;
+
     chord.symbol = tonicNote.pitchClassName + typeSymbol + symbolSuffix;
     chord.notes = std::move (notes);
     return chord;

@@ -56,6 +56,14 @@ TEST (TheoryChordDetection, CandidatesComeInDiscoveryOrderWithTheirWeights)
     EXPECT_DOUBLE_EQ (candidates[1].weight, 2.0);
 
     EXPECT_TRUE (scoreChordCandidates ({}, 1.0).empty());
+
+    // A first text that is no note name names no chord.
+    const auto afterNonNote = scoreChordCandidates ({ "X", "C", "E", "G" }, 1.0);
+    ASSERT_FALSE (afterNonNote.empty());
+    EXPECT_EQ (afterNonNote.front().name, "CM");
+
+    for (const auto& candidate : afterNonNote)
+        EXPECT_NE (candidate.name.front(), 'X') << candidate.name;
     EXPECT_TRUE (detectChordNames ({ "C", "E", "G" }) == (Strings { "CM", "Em#5/C" }));
 
     // A base weight of 0 leaves nothing worth naming.
