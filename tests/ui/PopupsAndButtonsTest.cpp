@@ -140,9 +140,11 @@ TEST_F (PopupsAndButtons, ParamListRowsAreRightAlignedWithTheirDots)
 
     // Letters: none while unmapped; a mapped second row is found.
     EXPECT_FALSE (list.refreshMacroDots());
+    EXPECT_EQ (list.getContentSize(), juce::Point<int> (150, list.preferredHeight));
     ASSERT_NE (engine().getMacroManager().addMapping (attack->getParameterID(), "macroB"), nullptr);
     EXPECT_TRUE (list.refreshMacroDots());
     EXPECT_EQ (list.rows[1]->dot->getLetter(), "B");
+    EXPECT_EQ (list.getContentSize(), juce::Point<int> (170, list.preferredHeight)) << "20 px more for the dot";
     engine().getMacroManager().removeAllMappingsOfTarget (attack->getParameterID());
 
     // A list row without a parameter shows its caption and takes no drops.

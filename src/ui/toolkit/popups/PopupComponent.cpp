@@ -265,6 +265,11 @@ bool PopupParamList::refreshMacroDots()
     return false;
 }
 
+juce::Point<int> PopupParamList::getContentSize()
+{
+    return { preferredWidth + (refreshMacroDots() ? 20 : 0), preferredHeight };
+}
+
 void PopupParamList::resized()
 {
     const auto f = getFont (14).getHeight();

@@ -113,7 +113,9 @@ public:
         after it are not refreshed). */
     bool refreshMacroDots();
 
-    juce::Point<int> getContentSize() override { return { preferredWidth, preferredHeight }; }
+    /** The preferred size, 20 px wider when a row shows a macro letter (room for its dot);
+        refreshes the letters. */
+    juce::Point<int> getContentSize() override;
     void paintContent (juce::Graphics&, int, int) override {}
     void resized() override;
     void mouseExit (const juce::MouseEvent&) override;
