@@ -138,6 +138,24 @@ TEST (ColourCachedValue, ParsesHexadecimalArgbAndFallsBackToTheDefault)
     EXPECT_EQ (cached.get(), fallback);
 }
 
+TEST (ColourCachedValue, SkipsWhatIsNotHexadecimalAndHearsOnlyItsOwnTreeAndProperty)
+{
+    juce::ValueTree tree (settingsType), other (settingsType);
+    brc::CachedValueReadOnly<brc::MutexWrapper<juce::Colour>> cached (tree, property, juce::Colour (0xff123456));
+
+    struct Case { const char* text; juce::uint32 argb; };
+    for (const auto& c : { Case { "xyz-ghij!", 0x00000000u }, Case { "ff8ae2da", 0xff8ae2da }, Case { "#ff-8a-e2-da", 0xff8ae2da } })
+    {
+        tree.setProperty (property, c.text, nullptr);
+        EXPECT_EQ (cached.get().getARGB(), c.argb) << c.text;
+    }
+
+    // Another property of the tree, or the same property of another tree, changes nothing.
+    tree.setProperty ("otherValue", "ff000001", nullptr);
+    other.setProperty (property, "ff000002", nullptr);
+    EXPECT_EQ (cached.get().getARGB(), 0xff8ae2dau);
+}
+
 TEST (MutexWrapper, SelfAndCrossAssignmentDoNotDeadlock)
 {
     brc::MutexWrapper<juce::Colour> a (juce::Colour (0xff112233)), b (juce::Colour (0xff445566));

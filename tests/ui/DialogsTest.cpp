@@ -238,6 +238,29 @@ TEST_F (Dialogs, SubmitRunsTheValidatorThenSave)
     dialog.submit();
 }
 
+TEST_F (Dialogs, EscapeInTheNameFieldOrOnTheOverlayAndCancelDismiss)
+{
+    brc::SimpleTextInputDialog dialog (engine(), "Name");
+    InputFixture f (dialog);
+    int dismissed = 0;
+    dialog.onDismiss = [&dismissed] { ++dismissed; };
+
+    // The field has the focus while the dialog is up; it hands Escape on (asynchronously).
+    f.type ("half a name");
+    EXPECT_TRUE (dialog.editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return dismissed == 1; }));
+    EXPECT_TRUE (f.saved.isEmpty());
+
+    EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (dialog.keyPressed (juce::KeyPress ('x')));
+    dialog.cancelButton.triggerClick();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return dismissed == 3; }));
+
+    // Without onDismiss, Escape is still consumed and nothing happens.
+    dialog.onDismiss = nullptr;
+    EXPECT_TRUE (dialog.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+}
+
 TEST_F (Dialogs, NamesThatWouldBecomePathsAreRefusedBeforeTheValidator)
 {
     brc::SimpleTextInputDialog dialog (engine(), "Name");

@@ -171,6 +171,40 @@ TEST_F (ParamControls, TypedValuesGoThroughTheParametersOwnTextAndRange)
     EXPECT_TRUE (engine().getUndoManager().canUndo());
 }
 
+TEST_F (ParamControls, NamedValueLabelsReadANumberTypedWithOrWithoutTheName)
+{
+    // The editor opens with the whole "Name: value" text selected, so a typed number usually
+    // replaces the name too.
+    brc::ParamValueLabel label (engine(), attackId, true);
+    juce::Label plain;
+    brc::LabelParameterAttachment attachment (attack(), plain, true, nullptr);
+    ASSERT_TRUE (label.getText().contains (": "));
+    const auto name = label.getText().upToFirstOccurrenceOf (": ", false, false);
+
+    struct Case { juce::String typed; float plain; };
+    const Case cases[] = { { name + ": 250 ms", 0.25f }, { "400 ms", 0.4f }, { "Anything: 0.1 s", 0.1f } };
+
+    for (const auto& c : cases)
+    {
+        label.setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), c.plain, 2.0e-3f) << c.typed;
+        EXPECT_EQ (label.getText(), name + ": " + attack().getText (attack().getValue(), 0)) << c.typed;
+    }
+
+    for (const auto& c : cases)
+    {
+        plain.setText (c.typed, juce::sendNotificationSync);
+        EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), c.plain, 2.0e-3f) << "attachment: " << c.typed;
+    }
+
+    // A parameter change rewrites the text without writing the parameter back.
+    ParamRecorder recorder (attack());
+    attack().setValueWithSource (attack().convertTo0to1 (1.0f), brc::ParamChangeSource::macro);
+    EXPECT_EQ (recorder.sources, (std::vector<int> { brc::ParamChangeSource::macro }));
+    EXPECT_EQ (label.getText(), name + ": " + attack().getText (attack().getValue(), 0));
+    EXPECT_EQ (plain.getText(), attack().getText (attack().getValue(), 0));
+}
+
 TEST_F (ParamControls, TwoControlsOnOneParameterFollowEachOther)
 {
     brc::ParamKnob a (engine(), editor, attackId, Palette::accent, 2);

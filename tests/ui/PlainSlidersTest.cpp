@@ -113,7 +113,9 @@ TEST_F (PlainSliders, ValueLabelDefaultsShowTheComplementAsAPercentage)
     label.labelName = "Mix";
     label.setText ("Mix: 30", juce::sendNotificationSync);
     EXPECT_EQ (label.getText(), "Mix: 30 %");
-    label.setText ("30", juce::sendNotificationSync); // no ": ": converted as an empty text, read as 0 %
+    label.setText ("30", juce::sendNotificationSync); // the number typed alone over the whole text
+    EXPECT_EQ (label.getText(), "Mix: 30 %");
+    label.setText ("Mix: lots", juce::sendNotificationSync); // no number: read as 0 %
     EXPECT_EQ (label.getText(), "Mix: 0 %");
 }
 /** A press and (optionally) a release at one point with the given buttons and keys. */
@@ -319,4 +321,34 @@ TEST_F (PlainSliders, ResettingABandIsOneUndoStepOfItsOwnAndAHostGesturePerSlide
         engine().getParam (ids[i])->juce::AudioProcessorParameter::removeListener (&gestures[i]);
 }
 
+
+TEST_F (PlainSliders, ValueLabelUnderlineFollowsThePointerAndItsEditor)
+{
+    brc::ValueLabel label (engine(), false);
+    label.setBounds (0, 0, 80, 20);
+    const auto from = [] (juce::Component& c)
+    {
+        const auto t = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0, 0, 0, 0, &c, &c, t,
+                                 {}, t, 1, false);
+    };
+
+    label.mouseEnter (from (label));
+    EXPECT_TRUE (label.hover.rising);
+    EXPECT_TRUE (label.isTimerRunning());
+
+    // Editing: leaving the label for its own editor keeps the underline and holds the hover.
+    label.showEditor();
+    auto* field = label.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    label.mouseExit (from (label));
+    EXPECT_TRUE (label.hover.rising);
+    EXPECT_FALSE (label.hoverAnimationEnabled);
+
+    // The pointer leaving the editor (the label listens to it) takes the underline away.
+    label.mouseExit (from (*field));
+    EXPECT_FALSE (label.hover.rising);
+    EXPECT_TRUE (label.hoverAnimationEnabled);
+    label.hideEditor (true);
+}
 } // namespace

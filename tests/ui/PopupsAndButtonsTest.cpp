@@ -7,6 +7,7 @@
 #include "ui/toolkit/controls/MoreButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
 #include "ui/toolkit/popups/PopupComponent.h"
+#include "ui/toolkit/popups/PopupComponentBetter.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace
@@ -29,6 +30,22 @@ struct Bubble : brc::PopupComponent
     void paintContent (juce::Graphics&, int, int) override {}
     using PopupComponent::timerCallback;
 };
+
+struct LeanBubble : brc::PopupComponentBetter
+{
+    using PopupComponentBetter::PopupComponentBetter;
+    using PopupComponentBetter::pressSeen;
+    using PopupComponentBetter::timerCallback;
+    void popupHidden() override { ++hiddenCalls; }
+    int hiddenCalls = 0;
+};
+
+/** A synthetic mouse event from one component (at a position in its own coordinates). */
+juce::MouseEvent mouseEventFrom (juce::Component& c, juce::Point<float> at = {})
+{
+    const auto t = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0, 0, 0, 0, &c, &c, t, at, t, 1, false };
+}
 
 class PopupsAndButtons : public EngineSuite
 {
@@ -123,9 +140,11 @@ TEST_F (PopupsAndButtons, ParamListRowsAreRightAlignedWithTheirDots)
 
     // Letters: none while unmapped; a mapped second row is found.
     EXPECT_FALSE (list.refreshMacroDots());
+    EXPECT_EQ (list.getContentSize(), juce::Point<int> (150, list.preferredHeight));
     ASSERT_NE (engine().getMacroManager().addMapping (attack->getParameterID(), "macroB"), nullptr);
     EXPECT_TRUE (list.refreshMacroDots());
     EXPECT_EQ (list.rows[1]->dot->getLetter(), "B");
+    EXPECT_EQ (list.getContentSize(), juce::Point<int> (170, list.preferredHeight)) << "20 px more for the dot";
     engine().getMacroManager().removeAllMappingsOfTarget (attack->getParameterID());
 
     // A list row without a parameter shows its caption and takes no drops.
@@ -201,5 +220,135 @@ TEST_F (PopupsAndButtons, PlainButtonPressedBrightensAndRecordButtonPulses)
     EXPECT_EQ (record.label.getText(), "Recording...");
     record.setState (true);
     EXPECT_EQ (record.label.getText(), "Cancel");
+}
+TEST_F (PopupsAndButtons, LeanPopupsFollowThePointerAndItsReturnWithinTheDelay)
+{
+    LeanBubble bubble (&window);
+    bubble.setBounds (10, 10, 60, 30);
+    int hides = 0;
+    bubble.onHide = [&hides] { ++hides; };
+
+    bubble.mouseEnter (mouseEventFrom (bubble));
+    EXPECT_TRUE (bubble.isShown());
+    EXPECT_EQ (bubble.getParentComponent(), &window);
+
+    // Leaving starts the delayed hide; coming back before it ends keeps the bubble.
+    bubble.mouseExit (mouseEventFrom (bubble));
+    EXPECT_FALSE (bubble.isShown());
+    bubble.mouseEnter (mouseEventFrom (bubble));
+    bubble.timerCallback();
+    EXPECT_EQ (bubble.getParentComponent(), &window);
+    EXPECT_EQ (hides, 0);
+
+    // Leaving for good: removed when the delay has passed, popupHidden before onHide.
+    bubble.mouseExit (mouseEventFrom (bubble));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return bubble.getParentComponent() == nullptr; }));
+    EXPECT_EQ (bubble.hiddenCalls, 1);
+    EXPECT_EQ (hides, 1);
+
+    // A popup that opens and closes on clicks of its own stays when the pointer leaves.
+    bubble.hideOnMouseExit = false;
+    bubble.show (false);
+    bubble.mouseExit (mouseEventFrom (bubble));
+    EXPECT_TRUE (bubble.isShown());
+    bubble.hideNow();
+}
+
+TEST_F (PopupsAndButtons, AWatchingPopupClosesOnPressesOutsideItOnly)
+{
+    window.setBounds (0, 0, 800, 600);
+    LeanBubble bubble (&window);
+    bubble.setBounds (100, 100, 60, 30);
+    juce::Component elsewhere;
+    window.addAndMakeVisible (elsewhere);
+    elsewhere.setBounds (400, 400, 50, 50);
+    juce::Component child;
+    bubble.addAndMakeVisible (child);
+    child.setBounds (0, 0, 60, 30);
+
+    bubble.setWatchingClicks (true);
+    EXPECT_TRUE (bubble.isWatchingClicks());
+    bubble.show (false);
+
+    bubble.pressSeen (mouseEventFrom (bubble, { 5, 5 }));
+    bubble.pressSeen (mouseEventFrom (child, { 200, 200 })); // from the popup's own child
+    const auto inside = bubble.getScreenBounds().getCentre() - elsewhere.getScreenPosition();
+    bubble.pressSeen (mouseEventFrom (elsewhere, inside.toFloat())); // another component, over the popup
+    EXPECT_TRUE (bubble.isShown());
+    EXPECT_EQ (bubble.getParentComponent(), &window);
+
+    bubble.pressSeen (mouseEventFrom (elsewhere, { 10, 10 }));
+    EXPECT_FALSE (bubble.isShown());
+    EXPECT_EQ (bubble.getParentComponent(), nullptr) << "hidden at once, not after the delay";
+
+    // Going away stops the desktop-wide watch.
+    auto watching = std::make_unique<LeanBubble> (&window);
+    watching->setWatchingClicks (true);
+    watching->show (false);
+    watching.reset();
+    EXPECT_EQ (window.getNumChildComponents(), 1); // only "elsewhere"
+}
+
+TEST_F (PopupsAndButtons, DesktopPopupsTakeTheZoomOfTheirReference)
+{
+    juce::Component zoomed;
+    zoomed.setTransform (juce::AffineTransform::scale (1.5f));
+    const auto scaleOf = [] (const juce::Component& c) { return c.getTransform().mat00; };
+
+    Bubble onDesktop (nullptr, &zoomed);
+    LeanBubble leanOnDesktop (nullptr, &zoomed);
+    Bubble inParent (&window, &zoomed);
+    LeanBubble leanInParent (&window, &zoomed);
+
+    EXPECT_NEAR (scaleOf (onDesktop), 1.5f, 1.0e-4f);
+    EXPECT_NEAR (scaleOf (leanOnDesktop), 1.5f, 1.0e-4f);
+    EXPECT_FLOAT_EQ (scaleOf (inParent), 1.0f) << "a popup inside the editor takes its zoom from there";
+    EXPECT_FLOAT_EQ (scaleOf (leanInParent), 1.0f);
+}
+
+TEST_F (PopupsAndButtons, AValuePopupStaysWhileTypingAndGoesAfterTheEditorCloses)
+{
+    const juce::String sustainId { "Synth-ADSR1-Sustain" };
+    brc::PopupValueLabel popup (engine(), sustainId, &window);
+    EXPECT_EQ (popup.getContentSize(), juce::Point<int> (68, 32));
+    EXPECT_TRUE (popup.isAlwaysOnTop());
+    EXPECT_EQ (popup.label.getFont().getHeight(), brc::getFont (25).getHeight());
+    EXPECT_EQ (popup.label.findColour (juce::Label::textColourId), Palette::text);
+    EXPECT_EQ (popup.label.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
+
+    popup.placeAround ({ 300, 300, 40, 40 }, 4);
+    popup.show();
+    popup.label.showEditor();
+    auto* field = popup.label.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getBorder(), juce::BorderSize<int> (0, 0, 4, 0));
+
+    // The pointer leaving while the value is typed keeps the bubble.
+    popup.mouseExit (mouseEventFrom (popup));
+    EXPECT_TRUE (popup.isShown());
+
+    // The typed value reaches the parameter; closing the editor away from the bubble hides it.
+    field->setText ("25", false);
+    popup.label.hideEditor (false);
+    EXPECT_NEAR (engine().getParam (sustainId)->getValue(), 0.25f, 0.01f);
+    EXPECT_FALSE (popup.isShown());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return popup.getParentComponent() == nullptr; }));
+}
+
+TEST_F (PopupsAndButtons, AParamListGoesAfterItsValueEditorClosesAwayFromIt)
+{
+    brc::PopupParamList list (engine(), window, &window, Palette::accent);
+    auto& row = list.addParam (engine().getParam ("Synth-ADSR1-Attack"), "Att.");
+    list.placeAround ({ 300, 300, 40, 40 }, 4);
+    list.show();
+
+    row.valueLabel.showEditor();
+    ASSERT_NE (row.valueLabel.getCurrentTextEditor(), nullptr);
+    list.mouseExit (mouseEventFrom (list));
+    EXPECT_TRUE (list.isShown()) << "kept while a value is typed";
+
+    row.valueLabel.hideEditor (true);
+    EXPECT_FALSE (list.isShown());
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return list.getParentComponent() == nullptr; }));
 }
 } // namespace

@@ -12,6 +12,7 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/SettingsPagesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenshotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/GlScreenshotsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/DialogShotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/FxScreenshotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDragTest.cpp

@@ -148,6 +148,7 @@ void KeySelectionRow::paint (juce::Graphics& g)
 KeyScaleSelectorPopup::KeyScaleSelectorPopup (Engine& e) :
     engine (e)
 {
+    hideOnMouseExit = false; // opened and closed by clicks
     auto& presets = engine.getPresetManager();
     const int scale = presets.getSessionScale();
 

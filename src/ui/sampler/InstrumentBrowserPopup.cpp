@@ -58,6 +58,7 @@ InstrumentBrowserPopup::InstrumentBrowserPopup (Engine& engineToUse, EditorInter
       importButton (engineToUse, {}),
       importActions (engineToUse, managerToUse)
 {
+    hideOnMouseExit = false; // opened and closed by clicks
     title.setText ("Instruments", juce::dontSendNotification);
     auto titleFont = getFont (23);
     titleFont.setHeight (26.4f);

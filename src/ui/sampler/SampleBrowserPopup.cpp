@@ -64,6 +64,7 @@ SampleBrowserPopup::SampleBrowserPopup (Engine& engineToUse, EditorInterface& ed
       moreButton (engineToUse, {}),
       menuLookAndFeel (&engineToUse.getPropertyStorage())
 {
+    hideOnMouseExit = false; // opened and closed by clicks
     title.setText ("Samples", juce::dontSendNotification);
     auto titleFont = getFont (23);
     titleFont.setHeight (26.4f);

@@ -28,6 +28,7 @@ void SuperSawOptionsPopup::ComboLook::drawLabel (juce::Graphics& g, juce::Label&
 SuperSawOptionsPopup::SuperSawOptionsPopup (Engine& engine, EditorInterface* editorToUse, juce::Colour accent, const juce::String& prefix)
     : PopupComponentBetter (editorToUse != nullptr ? editorToUse->getMainWindow() : nullptr), comboLook (&engine.getPropertyStorage())
 {
+    hideOnMouseExit = false; // opened and closed by clicks
     EditorInterface& editor = editorToUse != nullptr ? *editorToUse : static_cast<EditorInterface&> (noEditor);
 
     waveBox = std::make_unique<ParamComboBox> (engine, makeParamID (prefix, "super_wave_type"));

@@ -140,6 +140,7 @@ MacroConfigPopup::MacroConfigPopup (Engine& e, EditorInterface& ed, const juce::
     : PopupComponentBetter (ownerComponent), engine (e), editor (ed), paramID (id),
       exitButton (e, macroID == "macroA" ? "A" : "B"), onClose (std::move (closed))
 {
+    hideOnMouseExit = false; // opened and closed by clicks
     // A dot clicked after its mapping went away gets a popup without content.
     if (auto* mapping = findMapping (engine, paramID))
     {

@@ -18,7 +18,9 @@ juce::String shortNameFromParamName (const juce::String& name)
 
 juce::String valuePartOf (const juce::String& typed)
 {
-    return typed.contains (": ") ? typed.fromFirstOccurrenceOf (": ", false, false) : juce::String();
+    // The label's editor opens with the whole text selected, so a user who types a plain number
+    // has replaced the name too: that number is the value.
+    return typed.contains (": ") ? typed.fromFirstOccurrenceOf (": ", false, false) : typed;
 }
 
 void paintValueLabel (juce::Graphics& g, juce::Label& label, float hover, float fade, juce::Colour textColour,
@@ -267,6 +269,11 @@ ValueLabel::ValueLabel (Engine& engineToUse, bool withName)
     };
 
     setUpEditableLabel (*this, brc::getFont (14), textColour);
+    onEditorShow = [this]
+    {
+        if (auto* field = getCurrentTextEditor())
+            field->addMouseListener (this, false);
+    };
     addListener (this);
     setLookAndFeel (&lookAndFeel);
 }
@@ -301,15 +308,32 @@ void ValueLabel::paint (juce::Graphics& g)
 void ValueLabel::mouseEnter (const juce::MouseEvent& e)
 {
     juce::Label::mouseEnter (e);
-    hoverIn (hover, *this);
+
+    if (hoverAnimationEnabled)
+        hoverIn (hover, *this);
+
+    if (! isBeingEdited())
+        hoverAnimationEnabled = true;
 }
 
 void ValueLabel::mouseExit (const juce::MouseEvent& e)
 {
     juce::Label::mouseExit (e);
 
-    if (! isBeingEdited())
+    if (e.eventComponent != this)
+    {
+        // The pointer left the open editor: the underline goes with it.
         hoverOut (hover, *this);
+        hoverAnimationEnabled = true;
+    }
+    else if (isBeingEdited())
+    {
+        hoverAnimationEnabled = false;
+    }
+    else if (hoverAnimationEnabled)
+    {
+        hoverOut (hover, *this);
+    }
 }
 
 void ValueLabel::advanceAnimation()

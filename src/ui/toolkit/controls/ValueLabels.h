@@ -107,6 +107,7 @@ public:
     juce::String labelName;
     juce::NormalisableRange<double> range { 0.0, 1.0 };
     bool updatingFromParameter = false;
+    bool hoverAnimationEnabled = true;
     AnimatedValue hover;
     bool showName;
     juce::Colour accent, secondary, textColour;
@@ -146,6 +147,7 @@ private:
     bool updating = false;
 };
 
-/** The part of a typed text after the first ": " (empty when there is none). */
+/** The value part of a typed text: what follows the first ": ", or the whole text when it has
+    none (the user typed the number alone). */
 juce::String valuePartOf (const juce::String& typed);
 } // namespace brc

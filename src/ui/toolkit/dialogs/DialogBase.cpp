@@ -54,6 +54,17 @@ void DialogBase::mouseDown (const juce::MouseEvent& e)
         onDismiss();
 }
 
+bool DialogBase::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    if (onDismiss)
+        onDismiss();
+
+    return true;
+}
+
 void DialogBase::fadeOut()
 {
     juce::Desktop::getInstance().getAnimator().fadeOut (this, 100);

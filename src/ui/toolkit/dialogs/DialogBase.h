@@ -9,7 +9,7 @@ namespace brc
 /**
     The overlay base of every dialog: a component laid over the whole editor that dims what lies
     beneath and draws one rounded box in its centre, in which the dialog lays out its children.
-    A press outside the box (the left and top edges count as inside) runs onDismiss.
+    A press outside the box (the left and top edges count as inside) and Escape run onDismiss.
 
     Message thread only.
 */
@@ -34,6 +34,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+
+    /** Escape runs onDismiss when it is set and is consumed; other keys are not. */
+    bool keyPressed (const juce::KeyPress&) override;
     void timerCallback() override { repaint(); }
 
     /** Fades the dialog out over 100 ms with the desktop's animator (the usual onDismiss). */

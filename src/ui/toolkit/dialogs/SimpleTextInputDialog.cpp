@@ -71,6 +71,12 @@ SimpleTextInputDialog::SimpleTextInputDialog (Engine& engineToUse, const juce::S
     addAndMakeVisible (errorLabel);
 
     editor.onReturnKey = [this] { submit(); };
+    // The field has the focus while the dialog is up, so it hands Escape on to the dialog.
+    editor.onEscapeKey = [this]
+    {
+        if (onDismiss)
+            onDismiss();
+    };
     saveButton.onClick = [this] { submit(); };
     cancelButton.onClick = [this]
     {

@@ -6,9 +6,21 @@
 
 namespace brc
 {
-PopupComponent::PopupComponent (juce::Component* host) : hostParent (host)
+PopupComponent::PopupComponent (juce::Component* host, juce::Component* reference) : hostParent (host)
 {
     setVisible (false);
+
+    if (host == nullptr && reference != nullptr)
+        setTransform (juce::AffineTransform::scale (juce::Component::getApproximateScaleFactorForComponent (reference)));
+}
+
+void PopupComponent::hideLaterUnlessHovered()
+{
+    if (isMouseOver (true))
+        return;
+
+    shown = false;
+    startTimer (hideDelayMs);
 }
 
 PopupComponent::~PopupComponent()
@@ -144,29 +156,41 @@ void PopupComponent::paint (juce::Graphics& g)
 PopupValueLabel::PopupValueLabel (Engine& engine, const juce::String& parameterId, juce::Component* host)
     : PopupComponent (host)
 {
-    label.setFont (getFont (33));
-    label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, Palette::text);
-    label.setEditable (true, false, false);
-    label.onEditorShow = [this]
-    {
-        if (auto* field = label.getCurrentTextEditor())
-        {
-            field->setJustification (juce::Justification::centred);
-            field->setBorder (juce::BorderSize<int> (0, 0, 4, 0));
-        }
-    };
-    addAndMakeVisible (label);
-    label.addMouseListener (this, false);
-
     if (auto* param = engine.getParam (parameterId))
         attachment = std::make_unique<LabelParameterAttachment> (*param, label, false, &engine.getUndoManager());
+
+    setAlwaysOnTop (true);
+    placement = 15;
+
+    label.setFont (getFont (25));
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, Palette::text);
+    label.setColour (juce::TextEditor::highlightColourId, Palette::text.withAlpha (0.2f));
+    label.setColour (juce::CaretComponent::caretColourId, Palette::text);
+    label.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    label.setEditable (true, false, false);
+    label.addMouseListener (this, false);
+    label.addListener (this);
+    addAndMakeVisible (label);
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 
 PopupValueLabel::~PopupValueLabel()
 {
+    label.removeListener (this);
     attachment = nullptr;
     label.removeMouseListener (this);
+}
+
+void PopupValueLabel::editorShown (juce::Label*, juce::TextEditor& field)
+{
+    field.setJustification (juce::Justification::centred);
+    field.setBorder (juce::BorderSize<int> (0, 0, 4, 0));
+}
+
+void PopupValueLabel::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    hideLaterUnlessHovered();
 }
 
 void PopupValueLabel::resized()
@@ -198,6 +222,7 @@ PopupParamList::~PopupParamList()
 {
     for (auto& row : rows)
     {
+        row->valueLabel.removeListener (this);
         row->removeMouseListener (this);
 
         if (row->dot != nullptr)
@@ -210,6 +235,7 @@ PopupParamList::~PopupParamList()
 ParamRow& PopupParamList::addParam (AudioParam* param, const juce::String& caption)
 {
     auto row = std::make_unique<ParamRow> (engine, editor, param, caption, colour);
+    row->valueLabel.addListener (this);
     row->setDot (std::make_unique<MacroDot> (engine, row->paramID, nullptr, &editor));
     row->addMouseListener (this, true);
     addAndMakeVisible (*row);
@@ -239,6 +265,11 @@ bool PopupParamList::refreshMacroDots()
     return false;
 }
 
+juce::Point<int> PopupParamList::getContentSize()
+{
+    return { preferredWidth + (refreshMacroDots() ? 20 : 0), preferredHeight };
+}
+
 void PopupParamList::resized()
 {
     const auto f = getFont (14).getHeight();
@@ -257,6 +288,11 @@ void PopupParamList::resized()
         y += h;
         remaining -= h;
     }
+}
+
+void PopupParamList::editorHidden (juce::Label*, juce::TextEditor&)
+{
+    hideLaterUnlessHovered();
 }
 
 void PopupParamList::mouseExit (const juce::MouseEvent& e)

@@ -28,7 +28,9 @@ class PopupComponent : public juce::Component,
                        protected juce::Timer
 {
 public:
-    explicit PopupComponent (juce::Component* hostParent);
+    /** Without a host parent the popup lives on the desktop; a reference component (usually the
+        control it belongs to) then gives it the editor's zoom. */
+    explicit PopupComponent (juce::Component* hostParent, juce::Component* referenceComponent = nullptr);
     ~PopupComponent() override;
 
     virtual juce::Point<int> getContentSize() = 0;
@@ -53,12 +55,18 @@ public:
 
 protected:
     void timerCallback() override;
+
+    /** After a value editor closed: hides after the delay unless the pointer is over the popup. */
+    void hideLaterUnlessHovered();
+
     bool shown = false;
 };
 
 /** A popup holding one editable value label of a parameter, bound through juce's parameter
-    attachment (68 x 32). */
-class PopupValueLabel : public PopupComponent
+    attachment (68 x 32). It stays while the value is being typed; closing the editor with the
+    pointer away from the bubble hides it after the hide delay. */
+class PopupValueLabel : public PopupComponent,
+                        private juce::Label::Listener
 {
 public:
     PopupValueLabel (Engine& engine, const juce::String& parameterId, juce::Component* hostParent);
@@ -72,6 +80,11 @@ public:
 
     juce::Label label;
     std::unique_ptr<LabelParameterAttachment> attachment;
+
+private:
+    void labelTextChanged (juce::Label*) override {}
+    void editorShown (juce::Label*, juce::TextEditor&) override;
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
 };
 
 /**
@@ -83,7 +96,8 @@ public:
 
     Message thread only.
 */
-class PopupParamList : public PopupComponent
+class PopupParamList : public PopupComponent,
+                       private juce::Label::Listener
 {
 public:
     /** colour: the rows' caption colour. */
@@ -99,7 +113,9 @@ public:
         after it are not refreshed). */
     bool refreshMacroDots();
 
-    juce::Point<int> getContentSize() override { return { preferredWidth, preferredHeight }; }
+    /** The preferred size, 20 px wider when a row shows a macro letter (room for its dot);
+        refreshes the letters. */
+    juce::Point<int> getContentSize() override;
     void paintContent (juce::Graphics&, int, int) override {}
     void resized() override;
     void mouseExit (const juce::MouseEvent&) override;
@@ -109,6 +125,9 @@ public:
     int preferredHeight = 12;
 
 private:
+    void labelTextChanged (juce::Label*) override {}
+    void editorHidden (juce::Label*, juce::TextEditor&) override;
+
     Engine& engine;
     EditorInterface& editor;
     juce::Colour colour;

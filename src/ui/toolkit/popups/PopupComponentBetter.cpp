@@ -2,15 +2,54 @@
 
 namespace brc
 {
-PopupComponentBetter::PopupComponentBetter (juce::Component* ownerToUse) : owner (ownerToUse)
+PopupComponentBetter::PopupComponentBetter (juce::Component* ownerToUse, juce::Component* reference) :
+    owner (ownerToUse)
 {
     setVisible (false);
+
+    if (ownerToUse == nullptr && reference != nullptr)
+        setTransform (juce::AffineTransform::scale (juce::Component::getApproximateScaleFactorForComponent (reference)));
 }
 
 PopupComponentBetter::~PopupComponentBetter()
 {
+    clickWatch.setActive (false);
     stopTimer();
     juce::Desktop::getInstance().getAnimator().cancelAnimation (this, false);
+
+    if (auto* parent = getParentComponent())
+        parent->removeChildComponent (this);
+    else if (isOnDesktop())
+        removeFromDesktop();
+}
+
+void PopupComponentBetter::setWatchingClicks (bool shouldWatch)
+{
+    clickWatch.setActive (shouldWatch);
+}
+
+void PopupComponentBetter::pressSeen (const juce::MouseEvent& e)
+{
+    auto* from = e.eventComponent;
+
+    if (from == this || isParentOf (from))
+        return;
+
+    if (! getScreenBounds().contains (e.getScreenPosition()))
+        hide (true, false);
+}
+
+void PopupComponentBetter::mouseEnter (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == this)
+        show (true);
+}
+
+void PopupComponentBetter::mouseExit (const juce::MouseEvent& e)
+{
+    // Moving onto one of the bubble's own children is no leaving.
+    if (e.eventComponent == this && hideOnMouseExit && ! isMouseOver (true))
+        hide (true, true);
 }
 
 void PopupComponentBetter::show (bool animate)
