@@ -45,6 +45,5 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SaveInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SuperSawOptionButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/SuperSawOptionsPopup.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/sampler/TextWithLinkPopItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/WarpComboBox.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/WaveSelectorButtons.cpp)

@@ -352,3 +352,32 @@ TEST_F (PlainSliders, ValueLabelUnderlineFollowsThePointerAndItsEditor)
     label.hideEditor (true);
 }
 } // namespace
+
+// The generic handle: a faint glow that grows from 16 to 24 px with the hover, the body over its
+// drawing box, and an 8 px centre dot that closes while it is pressed.
+TEST_F (PlainSliders, TheHandleGlowGrowsWithHoverAndItsDotClosesWhilePressed)
+{
+    brc::ControlHandle handle (engine());
+    handle.ringColour = juce::Colours::white;
+    handle.centreColour = juce::Colours::black;
+    const auto background = juce::Colour (0xff204060);
+
+    struct Look
+    {
+        float hover, press;
+        bool dotShows, glowAt11;
+    };
+
+    for (const auto& look : { Look { 0.0f, 0.0f, true, false }, Look { 1.0f, 0.0f, true, true }, Look { 0.0f, 1.0f, false, false } })
+    {
+        handle.hover.position = look.hover;
+        handle.press.position = look.press;
+        const auto image = renderComponent (handle, 24, 24, background);
+        const auto at = [&] (int x, int y) { return image.getPixelAt (x, y); };
+
+        EXPECT_EQ (isNear (at (12, 12), juce::Colours::black, 20), look.dotShows) << look.hover << " " << look.press;
+        EXPECT_TRUE (isNear (at (12, 6), juce::Colours::white, 20)) << "the body";
+        // 11 px from the centre lies outside the 16 px body and inside the 24 px glow.
+        EXPECT_EQ (! isNear (at (12, 1), background, 8), look.glowAt11) << look.hover;
+    }
+}

@@ -8,6 +8,8 @@
 #include "params/Randomiser.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
 
+#include <map>
+
 using namespace orvelle::edtest;
 using brc::PanelID;
 using brc::PropertyStorage;
@@ -287,6 +289,25 @@ juce::Array<int> menuItemIds (const juce::PopupMenu& menu)
     return ids;
 }
 } // namespace
+
+// The help menu's two outside links are link items: their text with the outward-arrow icon as the
+// item's image, so a person sees before choosing that they lead out of the program.
+TEST_F (Bars, TheHelpMenusOutsideLinksCarryTheLinkIcon)
+{
+    const auto guide = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("guide", ".md");
+    ASSERT_TRUE (guide.replaceWithText ("# Orvelle\n"));
+    GuideSeams seams (guide);
+
+    std::map<int, std::pair<juce::String, bool>> items;
+    const auto menu = brc::HelpMenu::build (true, nullptr);
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        items[it.getItem().itemID] = { it.getItem().text, it.getItem().image != nullptr };
+
+    EXPECT_EQ (items[3], std::make_pair (juce::String ("Visit help forum, the BRC team is there daily"), true));
+    EXPECT_EQ (items[4], std::make_pair (juce::String ("Found a bug? Let us know and we'll fix it"), true));
+    EXPECT_FALSE (items[5].second) << "the help-tips switch is no link";
+    guide.deleteFile();
+}
 
 TEST_F (Bars, EveryOutsideLinkOpensTheInstalledGuideAsALocalFile)
 {

@@ -10,7 +10,7 @@
 #include "ui/sampler/DraggableWaveFile.h"
 #include "ui/sampler/InstrumentTables.h"
 #include "ui/sampler/ItemsBrowserButton.h"
-#include "ui/sampler/TextWithLinkPopItem.h"
+#include "ui/toolkit/popups/TextWithLinkPopItem.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
 namespace

@@ -105,6 +105,11 @@ void ControlHandle::mouseExit (const juce::MouseEvent&)
     hideHelpTextFor (*this, helpText);
 }
 
+juce::Rectangle<float> ControlHandle::getDrawBox() const
+{
+    return getArea().reduced (4.0f);
+}
+
 juce::Rectangle<float> ControlHandle::getArea() const
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -117,20 +122,30 @@ juce::Rectangle<float> ControlHandle::getArea() const
 
 void ControlHandle::paint (juce::Graphics& g)
 {
-    const auto b = getArea();
+    // The drawing box is the body: the handle's area less 4 px all round.
+    const auto centre = getLocalBounds().toFloat().getCentre();
+    const auto box = getDrawBox();
+    const auto width = box.getWidth();
 
     if (drawShadow && shadowImage.isValid())
-        g.drawImage (shadowImage, b.expanded (4.0f).translated (0.0f, 2.0f), juce::RectanglePlacement::stretchToFit);
+        g.drawImage (shadowImage, juce::Rectangle<float> (1.75f * width, 1.75f * width).withCentre (box.getCentre()).translated (0.0f, 0.1875f * width),
+                     juce::RectanglePlacement::fillDestination);
 
-    const auto inner = b.reduced (4.0f);
-    g.setColour (ringColour.withAlpha (0.2f * hover.position));
-    g.fillEllipse (b);
+    // A glow that grows from 16 to 24 px with the hover, the body, and a centre dot of 8 px
+    // that closes while the handle is pressed.
+    const auto glow = 16.0f + 8.0f * hover.position;
+    g.setColour (fade (ringColour).withAlpha (0.2f));
+    g.fillEllipse (juce::Rectangle<float> (glow, glow).withCentre (centre));
     g.setColour (fade (ringColour));
-    g.fillEllipse (inner);
+    g.fillEllipse (box);
 
-    const auto dot = inner.reduced (4.0f + 2.0f * press.position);
-    g.setColour (centreColour);
-    g.fillEllipse (dot);
+    const auto dot = (1.0f - press.position) * 8.0f;
+
+    if (dot > 0.0f)
+    {
+        g.setColour (centreColour);
+        g.fillEllipse (juce::Rectangle<float> (dot, dot).withCentre (centre));
+    }
 }
 
 //==============================================================================

@@ -36,6 +36,9 @@ public:
         in them (a larger component then only gives its shadow and the pointer more room). */
     juce::Rectangle<float> getArea() const;
 
+    /** The box the body fills: the area less 4 px all round. */
+    juce::Rectangle<float> getDrawBox() const;
+
     static constexpr int size = 24;
 
     Engine& engine;

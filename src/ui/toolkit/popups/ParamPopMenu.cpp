@@ -1,4 +1,5 @@
 #include "ui/toolkit/popups/ParamPopMenu.h"
+#include "ui/toolkit/popups/TextWithLinkPopItem.h"
 
 #include "core/Colours.h"
 #include "core/Engine.h"
@@ -239,47 +240,6 @@ juce::File findGuideFrom (const juce::File& module)
     return {};
 }
 
-namespace
-{
-/** A menu entry with a small link arrow after its text. */
-class TextWithLinkPopItem : public juce::PopupMenu::CustomComponent
-{
-public:
-    explicit TextWithLinkPopItem (const juce::String& t) : text (t) {}
-
-    void getIdealSize (int& w, int& h) override
-    {
-        w = (int) std::ceil (getFont (23).getStringWidthFloat (text)) + 60;
-        h = 48;
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        if (isItemHighlighted())
-        {
-            g.setColour (Palette::text.withAlpha (0.1f));
-            g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
-        }
-
-        g.setColour (Palette::textDim);
-        g.setFont (getFont (23));
-        auto r = getLocalBounds().reduced (16, 0);
-        const auto arrow = r.removeFromRight (16).toFloat().withSizeKeepingCentre (10.0f, 10.0f);
-        g.drawText (text, r, juce::Justification::centredLeft, true);
-        juce::Path p;
-        p.startNewSubPath (arrow.getX(), arrow.getBottom());
-        p.lineTo (arrow.getRight(), arrow.getY());
-        p.startNewSubPath (arrow.getX() + 3.0f, arrow.getY());
-        p.lineTo (arrow.getRight(), arrow.getY());
-        p.lineTo (arrow.getRight(), arrow.getBottom() - 3.0f);
-        g.strokePath (p, juce::PathStrokeType (1.5f));
-    }
-
-private:
-    juce::String text;
-};
-} // namespace
-
 void openUrl (const juce::URL& url)
 {
     if (auto& o = opener())
@@ -338,10 +298,8 @@ juce::PopupMenu build (bool helpTipsOn, juce::LookAndFeel* look)
 
     if (isGuideAvailable())
     {
-        menu.addCustomItem (3, std::make_unique<TextWithLinkPopItem> ("Visit help forum, the BRC team is there daily"),
-                            nullptr, "Visit help forum, the BRC team is there daily");
-        menu.addCustomItem (4, std::make_unique<TextWithLinkPopItem> ("Found a bug? Let us know and we'll fix it"),
-                            nullptr, "Found a bug? Let us know and we'll fix it");
+        menu.addItem (TextWithLinkPopItem (3, "Visit help forum, the BRC team is there daily"));
+        menu.addItem (TextWithLinkPopItem (4, "Found a bug? Let us know and we'll fix it"));
     }
 
     menu.addItem (5, helpTipsOn ? "Don't show me the help tips when I hover" : "Show me the help tips when I hover",

@@ -1,4 +1,4 @@
-#include "ui/sampler/TextWithLinkPopItem.h"
+#include "ui/toolkit/popups/TextWithLinkPopItem.h"
 
 #include "ui/sampler/SamplerIcons.h"
 
