@@ -100,6 +100,8 @@ TEST_F (SampleLibrary, RefusedFilesLeaveNoRowAndNoCopy)
     ASSERT_EQ (samples().getAvailableSamples().size(), 1);
     EXPECT_EQ (samples().getAvailableSamples()[0].name, "Good.wav");
     EXPECT_TRUE (logs.contains ("SampleManager: Skipping directory: " + folder.getFullPathName()));
+    EXPECT_TRUE (logs.contains ("SampleManager: Populated metadata for sample: Good.wav"));
+    EXPECT_TRUE (logs.contains ("SampleManager: Analyzed zero-crossing markers for sample: Good.wav"));
     EXPECT_TRUE (logs.contains ("SampleManager: Failed to import file: " + truncated.getFullPathName()));
     EXPECT_TRUE (logs.contains ("truncated"));
     EXPECT_TRUE (logs.contains ("SampleManager: Failed to import file: " + text.getFullPathName()));
