@@ -941,14 +941,29 @@ bool PresetManager::importPack (const juce::File& folder)
         const bool entryIsFolder = isFolder (entry);
         log ("Found item: " + name + " (isDirectory: " + (entryIsFolder ? "YES" : "NO") + ")");
 
-        if ((entryIsFolder && (name == "samples" || name == "Chords" || name == "Instruments"))
-            || (! entryIsFolder && (name == "samples.xml" || name == "instruments.xml")))
+        if (entryIsFolder && (name == "samples" || name == "Chords" || name == "Instruments"))
         {
-            log ("Skipping " + name + " during pack copy (will be imported separately)");
+            log ("Skipping " + name + " folder during pack copy (will be imported separately)");
+            continue;
+        }
+
+        if (! entryIsFolder && (name == "samples.xml" || name == "instruments.xml"))
+        {
+            log ("Skipping " + name + " (will be processed separately)");
             continue;
         }
 
         (entryIsFolder ? folders : fileCount) += 1;
+
+        if (entryIsFolder)
+        {
+            log ("Attempting to copy directory: " + name + " from " + entry.getFullPathName());
+            log ("Destination: " + destination.getChildFile (name).getFullPathName());
+        }
+        else
+        {
+            log ("Attempting to copy file: " + name);
+        }
 
         if (copy.copyEntry (entry, destination.getChildFile (name)))
         {

@@ -82,7 +82,7 @@ void SampleManager::loadSampleAudioThreaded (Sample::Ptr sample, SamplerInterfac
     }
     else
     {
-        log ("updateSampleDescriptor: Sample that isn't already imported found");
+        juce::Logger::writeToLog ("updateSampleDescriptor: Sample that isn't already imported found");
         sample->logDetails();
         sample->descriptor.uuid = juce::Uuid().toString();
         detectPitch = true;
@@ -342,11 +342,12 @@ Sample::Ptr SampleManager::importSampleFromFile (const juce::File& file, const j
 
     sample->descriptor.primaryTag = primaryTag;
     populateMetadata (*sample);
-    AudioAnalyzer::findZeroCrossings (*sample);
     auto& d = sample->descriptor;
     d.localPath = {};
     tree.setProperty ("sampleUuid", d.uuid, nullptr);
     log ("Populated metadata for sample: " + file.getFileName());
+    AudioAnalyzer::findZeroCrossings (*sample);
+    log ("Analyzed zero-crossing markers for sample: " + file.getFileName());
 
     const auto tagFolder = getSamplesFolder().getChildFile (primaryTag);
 

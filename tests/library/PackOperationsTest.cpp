@@ -421,8 +421,18 @@ TEST (PackExchange, AnExportedPackImportsIntoAnEmptyLibraryWithAllItsContent)
         packs.presets->setSampleLibrary (&samples);
         packs.presets->setInstrumentLibrary (&instruments);
 
+        LogCapture logs;
         EXPECT_TRUE (packs.presets->importPack (exported));
         EXPECT_EQ (packs.lastTitle(), "Import Successful");
+
+        // The pack copy names what it leaves for the separate steps and what it copies where.
+        for (const auto* line : { "PresetManager: Skipping samples folder during pack copy (will be imported separately)",
+                                  "PresetManager: Skipping Chords folder during pack copy (will be imported separately)",
+                                  "PresetManager: Skipping Instruments folder during pack copy (will be imported separately)",
+                                  "PresetManager: Skipping samples.xml (will be processed separately)",
+                                  "PresetManager: Skipping instruments.xml (will be processed separately)",
+                                  "PresetManager: Attempting to copy file: First.preset", "PresetManager: Successfully copied file: First.preset" })
+            EXPECT_TRUE (logs.lines.contains (line)) << line << "\n" << logs.lines.joinIntoString ("\n");
 
         ASSERT_NE (packs.presets->getPackWithName ("Shared Pack"), nullptr);
         EXPECT_EQ (packs.presets->getAllPresets().size(), 3u);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -79,6 +80,51 @@ TEST_F (SampleLibrary, EachFormatImportsIntoItsTagFolderWithARow)
     EXPECT_EQ (samples().getTags()[0]->samples.size(), 5);
 }
 
+TEST_F (SampleLibrary, ImportFindsThePitchOfTonesRenderedBySox)
+{
+    if (std::system ("command -v sox >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "sox is not installed";
+
+    // Tones rendered by an independent tool, at other rates, depths and channel counts than our
+    // own writer uses; the root note counts 440 Hz as 69, and no pitch found means 16.35 Hz.
+    struct Case
+    {
+        const char* name;
+        const char* rate;
+        const char* bits;
+        const char* channels;
+        const char* wave;
+        double hz, expected, tolerance;
+        int rootNote;
+    };
+    const Case cases[] = {
+        { "C4.wav", "48000", "24", "1", "sine", 261.63, 261.63, 1.5, 60 },
+        { "A2 Saw.wav", "44100", "16", "1", "sawtooth", 110.0, 110.0, 1.0, 45 },
+        { "E5 Stereo.wav", "96000", "16", "2", "sine", 659.26, 659.26, 5.0, 76 },
+        { "C1.wav", "44100", "16", "1", "sine", 32.703, 32.703, 0.3, 24 },
+        { "Too Low.wav", "44100", "16", "1", "sine", 20.0, 16.35, 0.0, 12 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = outside (c.name);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        juce::ChildProcess sox;
+        ASSERT_TRUE (sox.start (juce::StringArray { "sox", "-n", "-r", c.rate, "-b", c.bits, "-c", c.channels, file.getFullPathName(),
+                                                    "synth", "1", c.wave, juce::String (c.hz), "vol", "0.5" }));
+        ASSERT_TRUE (sox.waitForProcessToFinish (60000));
+        ASSERT_EQ (sox.getExitCode(), 0u) << sox.readAllProcessOutput();
+
+        const auto sample = samples().importSampleFromFile (file, "Tones");
+        ASSERT_NE (sample, nullptr);
+        EXPECT_NEAR (sample->descriptor.detectedPitch, c.expected, c.tolerance);
+        EXPECT_EQ (sample->getRootNote(), c.rootNote);
+    }
+
+    sources.deleteRecursively();
+}
+
 TEST_F (SampleLibrary, RefusedFilesLeaveNoRowAndNoCopy)
 {
     const auto good = writeSine (outside ("Good.wav"), 220.0);
@@ -100,6 +146,8 @@ TEST_F (SampleLibrary, RefusedFilesLeaveNoRowAndNoCopy)
     ASSERT_EQ (samples().getAvailableSamples().size(), 1);
     EXPECT_EQ (samples().getAvailableSamples()[0].name, "Good.wav");
     EXPECT_TRUE (logs.contains ("SampleManager: Skipping directory: " + folder.getFullPathName()));
+    EXPECT_TRUE (logs.contains ("SampleManager: Populated metadata for sample: Good.wav"));
+    EXPECT_TRUE (logs.contains ("SampleManager: Analyzed zero-crossing markers for sample: Good.wav"));
     EXPECT_TRUE (logs.contains ("SampleManager: Failed to import file: " + truncated.getFullPathName()));
     EXPECT_TRUE (logs.contains ("truncated"));
     EXPECT_TRUE (logs.contains ("SampleManager: Failed to import file: " + text.getFullPathName()));

@@ -132,6 +132,29 @@ TEST_F (SampleStore, UpdatesDeletesAndTagsReportWhatHappened)
     EXPECT_TRUE (store().getAllSamples().isEmpty());
 }
 
+TEST_F (SampleStore, WritingADescriptorLogsEveryFieldAndItsEnd)
+{
+    auto d = sample ("bbbb", "snare.wav");
+    d.detectedPitch = 220.5;
+    d.bpm = 96.0;
+    d.isFavorite = true;
+    d.tags = "dry;short";
+
+    LogCapture logs;
+    ASSERT_TRUE (store().addSample (d));
+
+    const auto& lines = logs.lines;
+    const int first = lines.indexOf ("PersistentStore: Serializing sample descriptor to record.");
+    ASSERT_GE (first, 0);
+    const juce::StringArray expected { "Sample Name: snare.wav", "Local Path: /Drums/snare.wav", "Original Path: ", "Hash: ",
+                                       "UUID: bbbb", "MIDI Note: ", "Tags: dry;short", "Type: ", "Detected Pitch: 220.5",
+                                       "Primary Tag: Drums", "Source: user", "Is Favorite: true", "BPM: 96",
+                                       "PersistentStore: Serialization complete for sample: snare.wav" };
+
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (lines[first + 1 + i], expected[i]);
+}
+
 TEST_F (SampleStore, ADamagedOrUnwritableDatabaseGivesEmptyResultsAndFalse)
 {
     dbFile().replaceWithText (juce::String::repeatedString ("this is not a database ", 200));

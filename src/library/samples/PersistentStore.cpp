@@ -142,6 +142,23 @@ bool PersistentStore::usable (const char* operation)
 //==============================================================================
 void PersistentStore::writeDescriptorToRecord (SqlRecord& record, const SampleDescriptor& d)
 {
+    // Every descriptor written to the database leaves its fields in the log, so a damaged row can be
+    // traced back to the import or edit that wrote it.
+    juce::Logger::writeToLog ("PersistentStore: Serializing sample descriptor to record.");
+    juce::Logger::writeToLog ("Sample Name: " + d.name);
+    juce::Logger::writeToLog ("Local Path: " + d.localPath);
+    juce::Logger::writeToLog ("Original Path: " + d.originalPath);
+    juce::Logger::writeToLog ("Hash: " + d.hash);
+    juce::Logger::writeToLog ("UUID: " + d.uuid);
+    juce::Logger::writeToLog ("MIDI Note: " + d.midiNote);
+    juce::Logger::writeToLog ("Tags: " + d.tags);
+    juce::Logger::writeToLog ("Type: " + d.type);
+    juce::Logger::writeToLog ("Detected Pitch: " + juce::String (d.detectedPitch));
+    juce::Logger::writeToLog ("Primary Tag: " + d.primaryTag);
+    juce::Logger::writeToLog ("Source: " + d.source);
+    juce::Logger::writeToLog ("Is Favorite: " + juce::String (d.isFavorite ? "true" : "false"));
+    juce::Logger::writeToLog ("BPM: " + juce::String (d.bpm));
+
     record.setText ("name", d.name);
     record.setText ("local_path", d.localPath);
     record.setText ("original_path", d.originalPath);
@@ -155,6 +172,8 @@ void PersistentStore::writeDescriptorToRecord (SqlRecord& record, const SampleDe
     record.setDouble ("detectedPitch", d.detectedPitch);
     record.setDouble ("bpm", d.bpm);
     record.setBool ("is_favorite", d.isFavorite);
+
+    juce::Logger::writeToLog ("PersistentStore: Serialization complete for sample: " + d.name);
 }
 
 SampleDescriptor PersistentStore::readDescriptorFromRecord (const SqlRecord* record)
