@@ -197,7 +197,7 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
                     config->state.copyPropertiesAndChildrenFrom (kept->second, nullptr);
             }
         }
-        else if (!restoring && playlist != nullptr && !playlist->state.hasProperty (ids::tc_selected_palette_relative_path))
+        else if (!chordLock && playlist != nullptr && !playlist->state.hasProperty (ids::tc_selected_palette_relative_path))
         {
             playlist->selectedPaletteRelativePath = palettePath.get();
         }
@@ -1284,7 +1284,9 @@ bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const j
     listPalettes();
 
     auto* message = makeMessage (messageIds::PaletteSaved);
-    message->tree.setProperty (ids::messageValue, group + "/" + target.getFileName(), nullptr);
+    // The announced value is the saved file's path from the Chords folder, so a save without a
+    // group (into "My Chords") is found in the palette list by it like any other.
+    message->tree.setProperty (ids::messageValue, (intoMyChords ? juce::String (MyChordsFolderName) : group) + "/" + target.getFileName(), nullptr);
     sendMessage (message, MessageBroadcaster::sendPosted);
     return true;
 }
