@@ -553,6 +553,20 @@ void ChordManager::timerCallback()
 {
     handleQueuedNotifications();
     refreshKeys();
+
+    // A new session key moves what the palette plays: the player takes the new transposition
+    // and a running palette preview stops, as its chords were started in the old key.
+    if (const int key = sessionKey.load(); key != lastSeenSessionKey)
+    {
+        const bool first = lastSeenSessionKey < 0;
+        lastSeenSessionKey = key;
+
+        if (!first)
+        {
+            player->setTransposition (getKeyTransposition());
+            stopPalettePreview();
+        }
+    }
     chordMode.store (static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true)));
 }
 
