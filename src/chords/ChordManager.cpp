@@ -197,7 +197,7 @@ void ChordManager::presetStateReplaced (juce::ValueTree& newState)
                     config->state.copyPropertiesAndChildrenFrom (kept->second, nullptr);
             }
         }
-        else if (!chordLock && playlist != nullptr && !playlist->state.hasProperty (ids::tc_selected_palette_relative_path))
+        else if (!restoring && playlist != nullptr && !playlist->state.hasProperty (ids::tc_selected_palette_relative_path))
         {
             playlist->selectedPaletteRelativePath = palettePath.get();
         }

@@ -235,10 +235,11 @@ TEST_F (BindingFixture, AHostRestoreStoresPalettePathsRelativeAndSwitchesTheTran
                                           config->removeAttribute (ids::tc_selected_palette_relative_path);
                       });
 
-    // Without the chord lock the playlist takes the restored palette link as its palette file.
+    // The playlist's palette file comes with the state as the host saved it (none here), so the
+    // state the host reads back is the one it restored.
     auto* playlist = manager.getTransformerConfigs().findByType (2);
     ASSERT_NE (playlist, nullptr);
-    EXPECT_EQ (playlist->selectedPaletteRelativePath.get(), "My Chords/abs.palette");
+    EXPECT_FALSE (playlist->state.hasProperty (ids::tc_selected_palette_relative_path));
     EXPECT_EQ (presets.getPresetExtras()->getCurrentPalettePath(), "My Chords/abs.palette");
     EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/abs.palette");
     EXPECT_EQ (manager.getActiveTransformerKey(), manager.getTransformerConfigs().findByType (1)->getBlackKeyPitch());
