@@ -247,11 +247,24 @@ void ChordItem::clearAppliedStyle()
 
 void ChordItem::writeApplied (int type, const juce::String& styleName, int variation, int inversion, int seed)
 {
+    // The kind comes first, then its own parameter, then the others (listeners see the
+    // parameter that matters before the ones that are cleared).
     state.setProperty (ids::applied_transformation_type, type, undoManager);
+
+    if (type == 2)
+        state.setProperty (ids::applied_inversion_amount, inversion, undoManager);
+    else if (type == 3)
+        state.setProperty (ids::applied_random_seed, seed, undoManager);
+
     state.setProperty (ids::applied_style_name, styleName, undoManager);
     state.setProperty (ids::applied_style_variation_index, variation, undoManager);
-    state.setProperty (ids::applied_inversion_amount, inversion, undoManager);
-    state.setProperty (ids::applied_random_seed, seed, undoManager);
+
+    if (type != 2)
+        state.setProperty (ids::applied_inversion_amount, inversion, undoManager);
+
+    if (type != 3)
+        state.setProperty (ids::applied_random_seed, seed, undoManager);
+
     updateTransformedNotes();
 }
 

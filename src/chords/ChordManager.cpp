@@ -553,6 +553,20 @@ void ChordManager::timerCallback()
 {
     handleQueuedNotifications();
     refreshKeys();
+
+    // A new session key moves what the palette plays: the player takes the new transposition
+    // and a running palette preview stops, as its chords were started in the old key.
+    if (const int key = sessionKey.load(); key != lastSeenSessionKey)
+    {
+        const bool first = lastSeenSessionKey < 0;
+        lastSeenSessionKey = key;
+
+        if (!first)
+        {
+            player->setTransposition (getKeyTransposition());
+            stopPalettePreview();
+        }
+    }
     chordMode.store (static_cast<bool> (engine.getInstanceSettings().getProperty (ids::chord_mode, true)));
 }
 
@@ -1284,7 +1298,9 @@ bool ChordManager::saveCurrentPaletteWithName (const juce::String& name, const j
     listPalettes();
 
     auto* message = makeMessage (messageIds::PaletteSaved);
-    message->tree.setProperty (ids::messageValue, group + "/" + target.getFileName(), nullptr);
+    // The announced value is the saved file's path from the Chords folder, so a save without a
+    // group (into "My Chords") is found in the palette list by it like any other.
+    message->tree.setProperty (ids::messageValue, (intoMyChords ? juce::String (MyChordsFolderName) : group) + "/" + target.getFileName(), nullptr);
     sendMessage (message, MessageBroadcaster::sendPosted);
     return true;
 }

@@ -408,6 +408,7 @@ private:
     std::atomic<bool> momentaryMode { false };
     std::atomic<int> soundingChordRoot { -1 };
     std::atomic<int> sessionKey { 0 }, paletteKeyRoot { 0 };
+    int lastSeenSessionKey = -1; ///< the session key the refresh last acted on (message thread)
     std::atomic<int> activeTransformerKey { -1 };
     std::atomic<bool> chordMode { true };
     std::atomic<double> tempo { 120.0 };

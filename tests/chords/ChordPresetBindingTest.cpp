@@ -226,8 +226,20 @@ TEST_F (BindingFixture, AHostRestoreStoresPalettePathsRelativeAndSwitchesTheTran
                           extras->setAttribute (ids::currentPalettePath, absolute);
                           extras->setAttribute (ids::isInlinePalette, false);
                           extras->setAttribute (ids::activeTransformerType, 1);
+
+                          // A state whose playlist never chose a palette file of its own.
+                          for (auto* preset : xml.getChildIterator())
+                              if (auto* chordManager = preset->getChildByName (ids::CHORD_MANAGER))
+                                  if (auto* configs = chordManager->getChildByName (ids::TRANSFORMER_CONFIG_LIST))
+                                      for (auto* config : configs->getChildIterator())
+                                          config->removeAttribute (ids::tc_selected_palette_relative_path);
                       });
 
+    // The playlist's palette file comes with the state as the host saved it (none here), so the
+    // state the host reads back is the one it restored.
+    auto* playlist = manager.getTransformerConfigs().findByType (2);
+    ASSERT_NE (playlist, nullptr);
+    EXPECT_FALSE (playlist->state.hasProperty (ids::tc_selected_palette_relative_path));
     EXPECT_EQ (presets.getPresetExtras()->getCurrentPalettePath(), "My Chords/abs.palette");
     EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/abs.palette");
     EXPECT_EQ (manager.getActiveTransformerKey(), manager.getTransformerConfigs().findByType (1)->getBlackKeyPitch());

@@ -694,3 +694,30 @@ TEST_F (RoadFixture, StoppingAPreviewAnnouncesItEvenWhenIdle)
     EXPECT_TRUE (manager.getPreviewSequencer().isReleasing());
     ASSERT_TRUE (pumpUntil ([this] { return manager.getPreviewPalette() == nullptr; })) << "withdrawn after the stop phase";
 }
+
+TEST_F (RoadFixture, ANewSessionKeyStopsThePreviewAndMovesThePalette)
+{
+    auto& presets = rig.engine().getPresetManager();
+    presets.setKeyLock (true);
+    presets.setSessionKey (0);
+    manager.setPaletteKey (0);
+    runTimersFor (30);
+
+    auto preview = std::make_unique<ChordPalette> (nullptr, manager.getChordStyles(), juce::ValueTree (ids::CHORD_PALETTE_LIST));
+    preview->parent.appendChild (oldChordNode ("C", { 60, 64, 67 }), nullptr);
+    manager.previewPalette (std::move (preview));
+    ASSERT_TRUE (manager.getPreviewSequencer().isPlaying());
+
+    // A session key that stays the same leaves the preview playing.
+    presets.setSessionKey (0);
+    runTimersFor (30);
+    EXPECT_TRUE (manager.getPreviewSequencer().isPlaying());
+
+    // A palette in C played in a session in G moves down a fourth (the smaller move).
+    presets.setSessionKey (7);
+    ASSERT_TRUE (pumpUntil ([&] { return ! manager.getPreviewSequencer().isPlaying(); }));
+    EXPECT_EQ (player.getTransposition(), -5);
+    EXPECT_EQ (manager.getKeyTransposition(), -5);
+    ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewStopped) >= 1; }));
+    presets.setKeyLock (false);
+}

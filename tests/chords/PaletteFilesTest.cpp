@@ -185,7 +185,7 @@ TEST_F (PaletteFilesFixture, ASecondPaletteOfTheSameNameNeverOverwritesTheFirst)
     EXPECT_EQ (first.loadFileAsString(), secondText);
     EXPECT_TRUE (chords.getChildFile ("My Chords/song-2.palette").existsAsFile());
     EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/song-2.palette");
-    ASSERT_TRUE (pumpUntil ([this] { return posted.contains ("PaletteSaved=/song-2.palette"); }));
+    ASSERT_TRUE (pumpUntil ([this] { return posted.contains ("PaletteSaved=My Chords/song-2.palette"); }));
 
     // A name that leaves no safe characters still saves, and an empty one is refused.
     EXPECT_TRUE (manager.saveCurrentPaletteWithName ("!!!", ""));

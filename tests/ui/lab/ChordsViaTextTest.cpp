@@ -8,6 +8,7 @@
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
 #include "core/Engine.h"
+#include "library/FileManager.h"
 #include "library/PresetManager.h"
 #include "support/TestSupport.h"
 #include "ui/editor/EditorInterface.h"
@@ -382,5 +383,142 @@ TEST_F (TextPageFixture, AddChordsFollowsTheChordsEditorsTimingSwitch)
 
         if (auto* dialog = page->getChordsEditor())
             dialog->onClose();
+    }
+}
+
+TEST_F (TextPageFixture, AddedChordsSurviveWhatTheChordLockKeeps)
+{
+    // A producer plays a preset whose "Starter Chords" come from a palette file or live in the
+    // preset, types chords, adds them, then picks another preset in the browser (a queued load
+    // the audio thread starts) and later saves and reopens the project. The chord lock keeps
+    // the typed chords across the preset load; without it the new preset's palette plays. The
+    // reopened project plays what was playing when it was saved, either way.
+    auto& presets = rig.presets();
+    const auto chordsFolder = FileManager::getInstance()->getChordsFolder();
+    const auto packFolder = FileManager::getInstance()->getPresetsFolder().getChildFile ("Starter");
+    packFolder.createDirectory();
+    juce::ValueTree pack (ids::PACK);
+    pack.setProperty (ids::title, "Starter", nullptr);
+    ASSERT_TRUE (packFolder.getChildFile ("pack.xml").replaceWithText (pack.toXmlString()));
+
+    auto starterChords = [] (int root)
+    {
+        auto palette = makeTree (ids::CHORD_PALETTE_LIST, ids::chord_palette_name, "Starter Chords",
+                                 ids::chord_palette_key, "F", ids::chord_palette_mode, "Major");
+        auto chord = makeTree (ids::CHORD_ITEM, ids::tempo, 120.0);
+        juce::ValueTree notes (ids::NOTE_LIST);
+
+        for (const int n : { root, root + 4, root + 7 })
+            notes.appendChild (makeTree (ids::NOTE, ids::midi, n, ids::velocity, 100, ids::start_time_in_beats, 0.0,
+                                         ids::duration_in_beats, 4.0, ids::is_root, n == root),
+                               nullptr);
+
+        chord.appendChild (notes, nullptr);
+        palette.appendChild (chord, nullptr);
+        return palette;
+    };
+
+    chordsFolder.getChildFile ("Starter").createDirectory();
+    ASSERT_TRUE (chordsFolder.getChildFile ("Starter/Starter Chords.palette").replaceWithText (starterChords (53).toXmlString()));
+
+    // A preset file in the pack: its palette in the preset (root 65) or linked from the file.
+    int serial = 0;
+    auto writeStarterPreset = [&] (bool linksFile)
+    {
+        auto preset = presets.getPresetState().createCopy();
+        const auto name = "Starter " + juce::String (++serial);
+        preset.setProperty (ids::name, name, nullptr).setProperty (ids::uuid, juce::Uuid().toString(), nullptr);
+        auto chordManagerNode = preset.getChildWithName (ids::CHORD_MANAGER);
+        auto paletteNode = chordManagerNode.getChildWithName (ids::CHORD_PALETTE_LIST);
+        paletteNode.copyPropertiesAndChildrenFrom (starterChords (65), nullptr);
+
+        if (linksFile)
+            paletteNode.removeAllChildren (nullptr);
+
+        chordManagerNode.setProperty (ids::chord_palette_file_path, linksFile ? "Starter/Starter Chords.palette" : "", nullptr);
+
+        for (auto config : chordManagerNode.getChildWithName (ids::TRANSFORMER_CONFIG_LIST))
+            config.removeProperty (ids::tc_selected_palette_relative_path, nullptr);
+
+        packFolder.getChildFile (name + ".preset").replaceWithText (preset.toXmlString());
+        return name;
+    };
+
+    auto choosePreset = [&] (const juce::String& name)
+    {
+        presets.refreshPacks();
+        int index = -1;
+
+        for (int i = 0; i < presets.getNumFilteredPresets(); ++i)
+            if (presets.getFilteredPresets()[(size_t) i]->getName() == name)
+                index = i;
+
+        ASSERT_GE (index, 0);
+        presets.loadPresetFromFilteredList (index, true);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+        {
+            rig.processBlock (256);
+            return ! presets.isPresetLoading() && ! presets.isPresetLoadQueued()
+                && presets.getCurrentPreset()->getName() == name;
+        }));
+        orvelle::test::runTimersFor (30);
+    };
+
+    using Notes = juce::Array<int>;
+    auto palette = [this]
+    {
+        auto& current = manager.getPalette();
+        return std::make_pair (current.paletteName.get(), current.size() > 0 ? current.getObject (0)->getNotes().chord.notes : Notes());
+    };
+
+    const std::pair<juce::String, Notes> typed { "New Chords", { 60, 64, 67, 71 } };
+    const std::pair<juce::String, Notes> starterInPreset { "Starter Chords", { 65, 69, 72 } };
+    const std::pair<juce::String, Notes> starterFile { "Starter Chords", { 53, 57, 60 } };
+
+    struct Case { const char* name; bool chordLock; bool linksFile; };
+    const Case cases[] = {
+        { "lock on, palette in the preset", true, false },
+        { "lock on, palette file", true, true },
+        { "lock off, palette in the preset", false, false },
+        { "lock off, palette file", false, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        presets.getPresetExtras()->setChordLock (false);
+        choosePreset (writeStarterPreset (c.linksFile));
+        ASSERT_EQ (palette(), c.linksFile ? starterFile : starterInPreset);
+        const auto next = writeStarterPreset (c.linksFile);
+        presets.getPresetExtras()->setChordLock (c.chordLock);
+
+        auto page = makePage();
+        type (*page, "Cmaj7, Am7, Dm7, G7");
+        page->addButton.triggerClick();
+        orvelle::test::runTimersFor (30);
+        ASSERT_EQ (palette(), typed);
+        page.reset();
+
+        choosePreset (next);
+        const auto playing = c.chordLock ? typed : c.linksFile ? starterFile : starterInPreset;
+        EXPECT_EQ (palette(), playing);
+        EXPECT_EQ (manager.getPalette().size(), c.chordLock ? 4 : 1);
+
+        if (c.chordLock)
+        {
+            EXPECT_TRUE (manager.getCurrentPalettePath().isEmpty()) << manager.getCurrentPalettePath();
+        }
+
+        // What the host saves is what plays: the preset tree's palette is the playing one.
+        EXPECT_EQ (manager.getPalette().parent,
+                   presets.getPresetState().getChildWithName (ids::CHORD_MANAGER).getChildWithName (ids::CHORD_PALETTE_LIST));
+
+        juce::MemoryBlock saved;
+        rig.processor.getStateInformation (saved);
+        rig.processor.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! presets.isRestoringHostState(); }));
+        orvelle::test::runTimersFor (30);
+        EXPECT_EQ (palette(), playing) << "after reopening the project";
+        EXPECT_EQ (manager.getPalette().size(), c.chordLock ? 4 : 1);
     }
 }

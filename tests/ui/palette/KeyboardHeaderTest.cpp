@@ -679,3 +679,33 @@ TEST_F (HeaderFixture, PlayedNotesItemsFollowTheCaptureAndTheRecording)
     EXPECT_NE (header->getPalettePicker().getText(), "Recording Chords...");
     EXPECT_EQ (item (KeyboardHeader::recordChordsItem).first, "Record Chords");
 }
+
+TEST_F (HeaderFixture, APaletteSavedWithoutAGroupIsChosenAndStaysChosenUnderTheChordLock)
+{
+    makeLibrary();
+    makeHeader();
+    auto& picker = header->getPalettePicker();
+
+    // The save dialog without a group saves into "My Chords"; the picker shows it chosen.
+    savePalette ("Fresh", "", 55);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return picker.getText() == "Fresh" && picker.getSelectedId() > 0; }))
+        << picker.getText() << " " << picker.getSelectedId();
+    ASSERT_EQ (manager.getCurrentPalettePath(), "My Chords/fresh.palette");
+
+    // Another preset with its own palette, loaded under the chord lock with the header alive.
+    auto& presets = rig.presets();
+    presets.getPresetExtras()->setChordLock (true);
+    auto preset = presets.getPresetState().createCopy();
+    auto palette = preset.getChildWithName (ids::CHORD_MANAGER).getChildWithName (ids::CHORD_PALETTE_LIST);
+    palette.removeAllChildren (nullptr);
+    palette.setProperty (ids::chord_palette_name, "Starter Chords", nullptr);
+    preset.getChildWithName (ids::CHORD_MANAGER).setProperty (ids::chord_palette_file_path, "Factory/fac-a.palette", nullptr);
+    ASSERT_TRUE (presets.loadPresetSync (preset));
+    orvelle::test::runTimersFor (30);
+
+    EXPECT_EQ (currentName(), "Fresh");
+    EXPECT_EQ (manager.getPalette().size(), 1);
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/fresh.palette");
+    EXPECT_EQ (picker.getText(), "Fresh");
+    presets.getPresetExtras()->setChordLock (false);
+}
