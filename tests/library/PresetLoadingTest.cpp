@@ -114,6 +114,22 @@ TEST_F (Loading, AVanishedOrDamagedFileEndsTheLoadAndKeepsThePreset)
     EXPECT_EQ (current(), "B");
 }
 
+TEST_F (Loading, PresetsWithoutAReadableUuidAreStillToldApart)
+{
+    // An empty or unreadable uuid text must not give every such preset one shared identity, or
+    // choosing one while another is loaded would load nothing.
+    writePreset (pack, presetTree ("D", "Even", ""));
+    writePreset (pack, presetTree ("E", "Even", ""));
+    presets->refreshPacks();
+    ASSERT_EQ (presets->getNumFilteredPresets(), 5);
+
+    presets->loadPresetFromFilteredList (3, false);
+    ASSERT_EQ (current(), "D");
+    presets->loadPresetFromFilteredList (4, false);
+    EXPECT_EQ (current(), "E");
+    EXPECT_NE (presets->getFilteredPresets()[3]->getUuidString(), presets->getFilteredPresets()[4]->getUuidString());
+}
+
 TEST_F (Loading, PreviousAndNextWrapAround)
 {
     presets->loadPresetFromFilteredList (0, false);
