@@ -22,8 +22,8 @@ bool loadedAsStandalone()
 // The engine renders at most this many samples at a time.
 constexpr int subBlockSize = 64;
 
-// The gain a preset switch's fade-in adds per block: full level 20 blocks after the load.
-constexpr float fadeInStep = 0.05f;
+// The gain a preset switch's fade-in adds per block: full level ten blocks after the load.
+constexpr float fadeInStep = 0.1f;
 
 } // namespace
 
@@ -318,7 +318,8 @@ void PluginProcessor::applyPresetFades (juce::AudioBuffer<float>& buffer, int n)
     }
     else if (fadeGain < 1.0f)
     {
-        // Twenty steps of 0.05 in single precision land a hair off 1, so the last step snaps.
+        // Each block ramps on from where the last one ended, so the gain never jumps; ten steps
+        // of 0.1 in single precision land a hair off 1, so the last step snaps.
         float target = fadeGain + fadeInStep;
 
         if (target > 1.0f - 1.0e-4f)

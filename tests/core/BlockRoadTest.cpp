@@ -322,15 +322,15 @@ TEST_F (BlockRoad, APresetSwitchFadesOutIsSilentWhileLoadingAndFadesBackIn)
 
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! rig.presets().isPresetLoading(); }));
 
-    for (int b = 1; b <= 20; ++b)
+    for (int b = 1; b <= 10; ++b)
     {
         out = block (n);
-        const float from = 0.05f * (float) (b - 1);
+        const float from = 0.1f * (float) (b - 1);
 
         for (int ch = 0; ch < 2; ++ch)
         {
             EXPECT_NEAR (out.getSample (ch, 0), from, 1.0e-4f) << "block " << b;
-            EXPECT_NEAR (out.getSample (ch, n - 1), from + 0.05f * (float) (n - 1) / (float) n, 1.0e-4f) << "block " << b;
+            EXPECT_NEAR (out.getSample (ch, n - 1), from + 0.1f * (float) (n - 1) / (float) n, 1.0e-4f) << "block " << b;
         }
     }
 

@@ -287,6 +287,42 @@ TEST (SessionScale, ABNeverMovesUpAnOctaveToC)
 //==============================================================================
 namespace
 {
+class MessageRecorder : public brc::MessageListener
+{
+public:
+    void messageReceived (const brc::Message& message) override { received.add (message.getMessageID()); }
+    juce::StringArray received;
+};
+
+TEST (SessionScale, SettingTheKeyAnnouncesItOnlyUnderTheKeyLock)
+{
+    brc::PresetManager presets;
+    MessageRecorder recorder;
+    presets.addListener (&recorder, true);
+
+    presets.setSessionKey (2); // lock off: written, not announced
+    EXPECT_EQ (presets.getPresetExtras()->getState().getProperty (brc::ids::sessionKey).toString(), "D");
+    EXPECT_EQ (presets.getSessionKeyRoot(), 2);
+
+    presets.setKeyLock (true);
+    presets.setSessionKey (2); // locked: announced, although the key did not change
+
+    // The posts arrive in order: once the locked one is in, the unlocked one would be too.
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return recorder.received.contains ("SessionKeyChanged"); }));
+    EXPECT_EQ (recorder.received.joinIntoString (","), "KeyLockChanged,SessionKeyChanged");
+
+    // Values outside the keys and modes: the key becomes "C", the scale an empty text (Major).
+    presets.setSessionKey (12);
+    presets.setSessionScale (0);
+    EXPECT_EQ (presets.getPresetExtras()->getState().getProperty (brc::ids::sessionKey).toString(), "C");
+    EXPECT_EQ (presets.getPresetExtras()->getState().getProperty (brc::ids::sessionScale).toString(), "");
+    EXPECT_EQ (presets.getSessionScale(), 1);
+    EXPECT_TRUE (presets.isNoteInScale (64));
+    EXPECT_FALSE (presets.isNoteInScale (66));
+
+    presets.removeListener (&recorder);
+}
+
 TEST (PluginStateFraming, MatchesTheFramingOfJucesOwnStateHelpers)
 {
     Instance instance;

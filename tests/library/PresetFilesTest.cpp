@@ -137,6 +137,15 @@ TEST_F (PresetSaving, ASaveWritesThePresetAndAnnouncesItOnlyOnSuccess)
     const auto text = file.loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
 
+    // Two blanks of indentation per level, and a start tag longer than 60 characters moves its
+    // later attributes onto lines of their own (name, tag and uuid do not fit on one).
+    auto lines = juce::StringArray::fromLines (text);
+    lines.removeEmptyStrings();
+    ASSERT_GE (lines.size(), 4);
+    EXPECT_TRUE (lines[1].startsWith ("<PRESET "));
+    EXPECT_FALSE (lines[1].trimEnd().endsWithChar ('>'));
+    EXPECT_TRUE (text.contains ("\r\n  <PARAMS")) << text;
+
     // A pack folder that does not exist: nothing written, nothing announced.
     preset->setPack ("Missing");
     EXPECT_FALSE (presets.savePreset (preset));

@@ -114,6 +114,22 @@ TEST_F (Loading, AVanishedOrDamagedFileEndsTheLoadAndKeepsThePreset)
     EXPECT_EQ (current(), "B");
 }
 
+TEST_F (Loading, PresetsWithoutAReadableUuidAreStillToldApart)
+{
+    // An empty or unreadable uuid text must not give every such preset one shared identity, or
+    // choosing one while another is loaded would load nothing.
+    writePreset (pack, presetTree ("D", "Even", ""));
+    writePreset (pack, presetTree ("E", "Even", ""));
+    presets->refreshPacks();
+    ASSERT_EQ (presets->getNumFilteredPresets(), 5);
+
+    presets->loadPresetFromFilteredList (3, false);
+    ASSERT_EQ (current(), "D");
+    presets->loadPresetFromFilteredList (4, false);
+    EXPECT_EQ (current(), "E");
+    EXPECT_NE (presets->getFilteredPresets()[3]->getUuidString(), presets->getFilteredPresets()[4]->getUuidString());
+}
+
 TEST_F (Loading, PreviousAndNextWrapAround)
 {
     presets->loadPresetFromFilteredList (0, false);
@@ -210,13 +226,70 @@ TEST (LoadingThroughTheProcessor, AQueuedSwitchFadesOutIsSilentAndFadesInWithThe
     EXPECT_FLOAT_EQ (rig.param (panId).get(), 0.75f);
     EXPECT_EQ (rig.param (panId).getParamChild().getParent().getParent(), presets.getPresetState());
 
-    for (int b = 1; b <= 20; ++b)
+    // Ten blocks back to full level, each ramping on from where the last one ended.
+    for (int b = 1; b <= 10; ++b)
     {
         block();
-        EXPECT_NEAR (buffer.getSample (0, 0), 0.05f * (float) (b - 1), 1.0e-4f) << "block " << b;
+        EXPECT_NEAR (buffer.getSample (0, 0), 0.1f * (float) (b - 1), 1.0e-4f) << "block " << b;
+        EXPECT_NEAR (buffer.getSample (0, n - 1), 0.1f * (float) (b - 1) + 0.1f * (float) (n - 1) / (float) n, 1.0e-4f) << "block " << b;
     }
 
     block();
     EXPECT_EQ (buffer.getSample (0, n - 1), 1.0f);
+}
+} // namespace
+
+namespace
+{
+using namespace orvelle::librarytest;
+
+// A synchronous load on the message thread falls between two blocks, and a host restore, "Save
+// As" and the default preset never pass through the loading state: none of them silences a block
+// or starts a fade-in.
+TEST (LoadingThroughTheProcessor, OnlyAQueuedSwitchFadesTheOtherRoadsKeepFullLevel)
+{
+    ScopedDataFolder data;
+    auto pack = writePack (data.presets(), "Starter", "Starter");
+    orvelle::enginetest::EngineRig rig;
+    rig.openSignalPath();
+    orvelle::enginetest::masterDrone() = 1.0f;
+    auto& presets = rig.presets();
+
+    auto tree = presets.getPresetState().createCopy();
+    tree.setProperty (brc::ids::name, "Copy", nullptr);
+    tree.setProperty (brc::ids::uuid, juce::Uuid().toString(), nullptr);
+    writePreset (pack, tree);
+    presets.refreshPacks();
+    ASSERT_EQ (presets.getNumFilteredPresets(), 1);
+
+    constexpr int n = 64;
+    juce::AudioBuffer<float> buffer (2, n);
+    juce::MidiBuffer midi;
+    const auto expectFullBlock = [&] (const char* road)
+    {
+        buffer.clear();
+        rig.processor.processBlock (buffer, midi);
+        EXPECT_FLOAT_EQ (buffer.getSample (0, 0), 1.0f) << road;
+        EXPECT_FLOAT_EQ (buffer.getSample (1, n - 1), 1.0f) << road;
+        EXPECT_EQ (rig.processor.getFadeGain(), 1.0f) << road;
+    };
+
+    expectFullBlock ("before");
+
+    presets.loadPresetFromFilteredList (0, false);
+    ASSERT_EQ (presets.getCurrentPreset()->getName(), "Copy");
+    expectFullBlock ("synchronous load");
+
+    juce::MemoryBlock state;
+    rig.processor.getStateInformation (state);
+    rig.processor.setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (presets.isRestoringHostState());
+    expectFullBlock ("while a restore is pending");
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! presets.isRestoringHostState(); }));
+    expectFullBlock ("after the restore");
+
+    ASSERT_TRUE (presets.savePresetAs ("Saved", "Starter", "Default"));
+    EXPECT_FALSE (presets.isPresetLoading());
+    expectFullBlock ("save as");
 }
 } // namespace

@@ -15,8 +15,11 @@ Preset::Preset (const juce::ValueTree& presetTree)
     name = tree.getProperty (ids::name).toString();
     tag = tree.getProperty (ids::tag, "Default").toString();
 
+    // An empty or unreadable uuid text reads as the null uuid, which every such preset would
+    // share (choosing one while another is loaded would then load nothing): it counts as absent.
     if (tree.hasProperty (ids::uuid))
-        uuid = juce::Uuid (tree.getProperty (ids::uuid).toString());
+        if (const juce::Uuid stored (tree.getProperty (ids::uuid).toString()); ! stored.isNull())
+            uuid = stored;
 
     favorite = static_cast<bool> (tree.getProperty (ids::favorite, false));
     userPreset = static_cast<bool> (tree.getProperty (ids::userPreset, false));

@@ -24,8 +24,9 @@ class Preset : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Preset>;
 
-    /** Shares the tree and reads the fields from it: name (empty), tag ("Default"), uuid (a new
-        random one, not written back), favorite and userPreset (false); pack "My Sounds". */
+    /** Shares the tree and reads the fields from it, with these values when absent: name (empty),
+        tag ("Default"), uuid (a new random one, not written back; also for an empty or unreadable
+        text), favorite and userPreset (false); pack "My Sounds". */
     explicit Preset (const juce::ValueTree& presetTree);
     ~Preset() override;
 
