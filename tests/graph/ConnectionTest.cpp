@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -448,6 +449,86 @@ TEST_F (Connections, GetConnectionByUuidText)
 
     nodes->removeConnection ("not a uuid");
     EXPECT_EQ (nodes->getConnectionList().size(), 1);
+}
+
+TEST_F (Connections, DirectoriesHoldEveryPortAndTheirBuildIsTimed)
+{
+    log.clear();
+    nodes->buildMaps (&g.graph);
+
+    const auto listsUnderItsId = [] (const auto& directory, const auto& ports)
+    {
+        if (directory.size() != ports.size())
+            return false;
+        for (auto* port : ports)
+        {
+            const auto range = directory.equal_range (port->id);
+            if (std::find_if (range.first, range.second, [port] (const auto& e) { return e.second == port; }) == range.second)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE (listsUnderItsId (nodes->getInputDirectory(), g.graph.getAllInputs()));
+    EXPECT_TRUE (listsUnderItsId (nodes->getOutputDirectory(), g.graph.getAllOutputs()));
+
+    const auto timings = log.linesStartingWith ("Building maps took ");
+    ASSERT_EQ (timings.size(), 1);
+    const auto figure = timings[0].fromFirstOccurrenceOf ("took ", false, false).upToLastOccurrenceOf ("ms", false, false);
+    EXPECT_TRUE (timings[0].endsWith ("ms")) << timings[0];
+    EXPECT_TRUE (figure.isNotEmpty() && figure.containsOnly ("0123456789.e-+") && figure.getDoubleValue() >= 0.0) << timings[0];
+
+    // Without a graph the directories are emptied and nothing is timed; the cables stay.
+    const auto cables = g.countAllCables();
+    log.clear();
+    nodes->buildMaps (nullptr);
+    EXPECT_TRUE (nodes->getInputDirectory().empty());
+    EXPECT_TRUE (nodes->getOutputDirectory().empty());
+    EXPECT_EQ (log.countStartingWith ("Building maps took "), 0);
+    EXPECT_EQ (g.countAllCables(), cables);
+}
+
+TEST_F (Connections, CablesStayOnTheirPortsAndOtherChildrenAreIgnored)
+{
+    const juce::String drive = "Synth-AnalogFilter1-driveModIn";
+    auto preset = makePreset ({ makeConnection (lfo1, drive, 0.5) });
+    juce::ValueTree stranger ("MODULATION");
+    stranger.setProperty (brc::ids::sourceID, lfo1, nullptr);
+    stranger.setProperty (brc::ids::destID, "MasterFx-MasterFx0-Crossfader1-levelModIn", nullptr);
+    preset.getChildWithName (brc::ids::CONNECTIONS).appendChild (stranger, nullptr);
+    presets.updatePresetState (preset);
+    settle();
+
+    auto& objects = nodes->getConnectionList().getObjects();
+    ASSERT_EQ (objects.size(), 1) << "a child of another type is no connection";
+    auto* connection = objects[0];
+    const auto uuid = connection->getUuidString();
+    EXPECT_EQ (nodes->getNumCablesOf (uuid), 33);
+    EXPECT_EQ (g.countAllCables(), fixedCables + 33);
+
+    const auto cablesStayPut = [&]
+    {
+        int found = 0;
+        for (auto* in : g.graph.getAllInputs())
+            for (auto* cable : in->cables)
+                if (cable->uuid == uuid)
+                {
+                    ++found;
+                    if (cable->source != &g.output (lfo1) || ! in->id.endsWith ("-AnalogFilter1-driveModIn"))
+                        return false;
+                }
+        return found == 33;
+    };
+
+    // New ends written into a live connection move none of its cables; its amount still counts.
+    connection->sourceID = "Modulation-Modulation0-Lfo2-out";
+    connection->destID = "MasterFx-MasterFx0-Crossfader1-levelModIn";
+    settle();
+    EXPECT_TRUE (cablesStayPut());
+    connection->amount = 0.75f;
+    settle();
+    EXPECT_TRUE (cablesStayPut());
+    for (auto gain : gainsOf (uuid))
+        EXPECT_EQ (gain, 0.75f);
 }
 
 TEST_F (Connections, AnyOtherMessageOnlySendsTheChangeNotification)

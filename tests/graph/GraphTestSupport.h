@@ -103,6 +103,17 @@ public:
         return n;
     }
 
+    /** The lines logged so far that start with prefix, in order. */
+    juce::StringArray linesStartingWith (const juce::String& prefix) const
+    {
+        const juce::ScopedLock sl (lock);
+        juce::StringArray found;
+        for (const auto& line : lines)
+            if (line.startsWith (prefix))
+                found.add (line);
+        return found;
+    }
+
     void clear()
     {
         const juce::ScopedLock sl (lock);

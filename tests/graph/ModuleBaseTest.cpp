@@ -311,4 +311,27 @@ TEST (ModuleBase, EmptyLevelsAndGroupsRenderNothing)
     level.process (events, work, 64);
     EXPECT_TRUE (work.hasBeenCleared());
 }
+TEST (ModuleBase, ARepeatedModuleIdKeepsItsFirstModuleWhileTheLevelMapListsBoth)
+{
+    brc::AudioGraph graph;
+    auto level = std::make_unique<brc::AudioGraph::Level> ("L");
+    auto group = std::make_unique<brc::AudioGraph::Group> ("G0");
+    auto* first = group->addModule (std::make_unique<ProbeModule> ("L-G0-Twin1", 1, 1));
+    auto* second = group->addModule (std::make_unique<ProbeModule> ("L-G0-Twin1", 1, 1));
+    level->addGroup (std::move (group));
+    auto* added = level.get();
+    graph.addLevel (std::move (level));
+
+    EXPECT_EQ (graph.findModule ("L-G0-Twin1"), first) << "the first module of an id keeps it";
+    EXPECT_EQ (graph.getAllModules(), (std::vector<brc::AudioModule*> { first, second }));
+    EXPECT_EQ (graph.findInput ("L-G0-Twin1-in0"), second->getInputs()[0]) << "by port id a later port replaces an earlier one";
+    EXPECT_EQ (graph.findInputsByVoiceFreeId ("L-G0-Twin1-in0")->size(), 2u);
+
+    const auto inputs = added->getInputMap();
+    ASSERT_EQ (inputs.count ("L-G0-Twin1-in0"), 2u);
+    EXPECT_EQ (inputs.lower_bound ("L-G0-Twin1-in0")->second, first->getInputs()[0]) << "equal ids stay in insertion order";
+    EXPECT_EQ (std::next (inputs.lower_bound ("L-G0-Twin1-in0"))->second, second->getInputs()[0]);
+    EXPECT_EQ (added->getOutputMap().count ("L-G0-Twin1-out0"), 2u);
+}
+
 } // namespace
