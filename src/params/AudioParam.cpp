@@ -149,17 +149,17 @@ float AudioParam::normalisedValueStoredIn (const juce::ValueTree& child) const
 
 float AudioParam::readStoredValue (const juce::ValueTree& child) const
 {
-    const auto& stored = child.getProperty (ids::value);
-
-    if (storesWholeNumbers)
-        return (float) static_cast<int> (stored);
-
-    const auto value = static_cast<double> (stored);
+    const auto value = static_cast<double> (child.getProperty (ids::value));
 
     // A stored value that is not a number would reach the audio thread as such; a broken preset
     // falls back to the default instead.
     if (! std::isfinite (value))
         return defaultValue;
+
+    // Whole numbers drop the fraction. The value is brought into the int range first: a cast of
+    // a double outside it is undefined.
+    if (storesWholeNumbers)
+        return (float) static_cast<int> (std::trunc (juce::jlimit (-2147483648.0, 2147483647.0, value)));
 
     return (float) value;
 }

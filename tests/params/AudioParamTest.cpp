@@ -467,6 +467,37 @@ TEST_F (AudioParamTest, IntegerParametersDropTheFractionOfAStoredValue)
     EXPECT_EQ (choice.getIndex(), 1);
 }
 
+TEST_F (AudioParamTest, IntegerParametersReadBrokenStoredNumbersSafely)
+{
+    // Doubles as a binary host state holds them; none may reach an int cast unchecked.
+    struct Case
+    {
+        const char* label;
+        double stored;
+        int expectedPitch;   // the pitch runs from -12 to 12, default 0
+    };
+
+    const Case cases[] = {
+        { "not a number gives the default", std::numeric_limits<double>::quiet_NaN(), 0 },
+        { "infinity gives the default", std::numeric_limits<double>::infinity(), 0 },
+        { "a huge number clamps to the top", 1.0e30, 12 },
+        { "a huge negative number clamps to the bottom", -1.0e30, -12 },
+        { "a negative fraction drops towards zero", -2.7, -2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto& pitch = makeInt (juce::String ("Test-Pitch-") + c.label);
+        pitch.setValueAndStore (5.0f, brc::ParamChangeSource::control);
+
+        juce::ValueTree loaded (ids::PARAMS);
+        loaded.appendChild (makeParamChild (pitch.getParameterID(), c.stored), nullptr);
+        pitch.bindToParamsTree (loaded, nullptr);
+        EXPECT_EQ (pitch.getInt(), c.expectedPitch);
+    }
+}
+
 //==============================================================================
 TEST_F (AudioParamTest, WhatTheHostSeesOfEachClass)
 {
