@@ -353,6 +353,36 @@ TEST (NoiseModule, AMixChangeTakesHalfASecondOfBlocks)
         ASSERT_LE (out.left[i], out.left[i - 1] + 1e-6f) << i;
 }
 
+TEST (NoiseModule, ACutChangeTakesTenMillisecondsOfBlocks)
+{
+    // floor (rate * 0.01 / 64) blocks: 7 at 48 kHz, 6 at 44.1 kHz; the cutoff moves in equal steps.
+    for (const double rate : { 48000.0, 44100.0 })
+    {
+        NoiseFixture f (rate);
+        f.setInputs (0.0f, 0.0f);
+        f.setEnvelope (0, 1.0f);
+        f.render (640);
+
+        f.params.set ("low", 500.0f);
+        f.params.set ("high", 1000.0f);
+        const int steps = static_cast<int> (std::floor (rate * 0.01 / 64.0));
+
+        for (int b = 1; b <= steps + 2; ++b)
+        {
+            f.render (64);
+            const float progress = (float) juce::jmin (b, steps) / (float) steps;
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                EXPECT_NEAR (f.module->getCut (true, channel).getSmoothedCutoff(), 20000.0f + (1000.0f - 20000.0f) * progress, 0.05f)
+                    << rate << " block " << b << " channel " << channel;
+                EXPECT_NEAR (f.module->getCut (false, channel).getSmoothedCutoff(), 6.0f + (500.0f - 6.0f) * progress, 0.01f)
+                    << rate << " block " << b << " channel " << channel;
+            }
+        }
+    }
+}
+
 TEST (NoiseModule, TheDefaultHighCutStaysStableAtLowSampleRates)
 {
     for (const double rate : { 22050.0, 32000.0 })

@@ -153,6 +153,40 @@ TEST (TimeStretcher, SlowerSpeedKeepsThePitch)
     }
 }
 
+TEST (TimeStretcher, ATonesDurationScalesByOneOverTheSpeed)
+{
+    // A 440 Hz burst of 30000 samples followed by silence: the stretched burst, from where its
+    // level first reaches half the steady level to where it last does, lasts 30000 / speed
+    // output samples (onset and end share the same latency).
+    constexpr int burst = 30000;
+    const auto tone = sineSignal (440.0, burst);
+
+    for (const double speed : { 0.5, 0.75, 1.0, 1.5, 2.0 })
+    {
+        Stretch s;
+        const auto expected = burst / speed;
+        const auto y = s.run (tone, speed, (int) expected + 3 * blockLength);
+
+        constexpr int window = 256;
+        const double half = 0.5 * 0.5 / std::sqrt (2.0);
+        long first = -1, last = -1;
+
+        for (size_t i = 0; i + window <= y.size(); i += 64)
+            if (rms (y, i, i + window) > half)
+            {
+                if (first < 0)
+                    first = (long) i;
+
+                last = (long) i;
+            }
+
+        ASSERT_GE (first, 0) << "speed " << speed;
+        EXPECT_NEAR ((double) (last - first), expected, 0.02 * expected + 512.0) << "speed " << speed;
+        EXPECT_NEAR (dominantFrequency (y, rate, 400.0, 480.0, (size_t) first + blockLength, (size_t) last - blockLength), 440.0, 440.0 * 0.005)
+            << "speed " << speed;
+    }
+}
+
 TEST (TimeStretcher, TheTonalityLimitFollowsTheMultiplier)
 {
     brcdsp::TimeStretcher s;

@@ -64,6 +64,12 @@ public:
     /** The envelope follower's current value (0 to 1 with voice envelopes). */
     float getEnvelope() const noexcept { return envelope; }
 
+    /** The low cut (high-pass, from "low") or the high cut (low-pass, from "high") of a channel. */
+    const brcdsp::ButterworthFilter& getCut (bool highCut, int channel) const noexcept
+    {
+        return highCut ? (channel == 0 ? lowPassLeft : lowPassRight) : (channel == 0 ? highPassLeft : highPassRight);
+    }
+
 private:
     ModuleParam<FloatParam> amount;
     ModuleParam<ChoiceParam> noiseType;
