@@ -220,6 +220,11 @@ std::vector<PaletteEntry> scanPaletteFolder (const juce::File& folder, const juc
         }
     }
 
+    // The menus list a group by the palettes' names ("Chord 9" before "Chord 10", case aside);
+    // two palettes of one name keep the order they were read in.
+    std::stable_sort (entries.begin(), entries.end(), [] (const PaletteEntry& a, const PaletteEntry& b)
+                      { return a.name.compareNatural (b.name, false) < 0; });
+
     return entries;
 }
 
