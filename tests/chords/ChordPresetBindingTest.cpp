@@ -325,12 +325,19 @@ TEST_F (BindingFixture, PlaylistTimeFollowsTheTempoThePaletteWasMadeAt)
         double paletteTempo, hostTempo;
         float multiplier;
     };
-    const Case cases[] = { { 60, 120, 0.5f }, { 120, 60, 2.0f }, { 120, 100, 1.0f }, { 100, 220, 0.5f }, { 100, 230, 1.0f } };
+    // A tempo of 0 or less, the host's or the palette's, counts as 120 bpm; a palette without
+    // chords (paletteTempo -1 here) was made at 120 bpm.
+    const Case cases[] = { { 60, 120, 0.5f },  { 120, 60, 2.0f },   { 120, 100, 1.0f }, { 100, 220, 0.5f },
+                           { 100, 230, 1.0f }, { 100, 150, 0.5f },  { 200, 90, 2.0f },  { 200, 110, 2.0f }, { 200, 112, 1.0f },
+                           { 60, 0, 0.5f },    { 0, 240, 0.5f },    { -1, 60, 2.0f },   { -1, 120, 1.0f } };
 
     for (const auto& c : cases)
     {
-        auto palette = paletteOf ({ 60 });
-        palette.getChild (0).setProperty (ids::tempo, c.paletteTempo, nullptr);
+        auto palette = c.paletteTempo < 0 ? paletteOf ({}) : paletteOf ({ 60 });
+
+        if (c.paletteTempo >= 0)
+            palette.getChild (0).setProperty (ids::tempo, c.paletteTempo, nullptr);
+
         manager.replacePalette (palette);
         manager.setTempoForTesting (c.hostTempo);
         manager.matchPlaylistTimeToTempo();
