@@ -299,9 +299,12 @@ TEST (PaletteLibraryHelpers, TidyNames)
         { "___", "Untitled Chords" },
         { "", "Untitled Chords" },
         { "LOUD chords", "Loud Chords" },
-        // Letters beyond ASCII survive whole; their case follows the C library's locale, which
-        // is "C" here, so they keep it.
-        { "\xc3\xa9t\xc3\xa9_mineur", "\xc3\xa9t\xc3\xa9 Mineur" },
+        { "a\tb", "A\tB" },
+        // Letters beyond ASCII are cased too, whatever the program's locale: "ete_mineur" with
+        // accents, Greek "ALPHA beta", Cyrillic "zhuk".
+        { "\xc3\xa9t\xc3\xa9_mineur", "\xc3\x89t\xc3\xa9 Mineur" },
+        { "\xce\x91\xce\x9b\xce\xa6\xce\x91 \xce\xb2\xce\xb7\xcf\x84\xce\xb1", "\xce\x91\xce\xbb\xcf\x86\xce\xb1 \xce\x92\xce\xb7\xcf\x84\xce\xb1" },
+        { "\xd0\xb6\xd1\x83\xd0\xba", "\xd0\x96\xd1\x83\xd0\xba" },
     };
 
     for (const auto& [in, out] : cases)
