@@ -4,6 +4,9 @@
 #include "core/Identifiers.h"
 #include "library/presets/ContentXml.h"
 
+#include <exception>
+#include <locale>
+
 namespace brc
 {
 juce::String makeSafeFileName (const juce::String& name)
@@ -92,6 +95,42 @@ juce::ValueTree readPaletteFile (const juce::File& file, juce::String& error)
 
 namespace
 {
+// Case mapping for the whole of Unicode, whatever the program's locale: the C library's "C"
+// locale maps ASCII only, so an accented first letter would never be capitalised. The C.UTF-8 locale's
+// tables are read without touching the global locale; without them the C library's mapping is used.
+const std::ctype<wchar_t>* unicodeCaseMapping()
+{
+    static const std::ctype<wchar_t>* const facet = []() -> const std::ctype<wchar_t>*
+    {
+        for (const auto* name : { "C.UTF-8", "C.utf8", "en_US.UTF-8" })
+        {
+            try
+            {
+                static const std::locale locale (name);
+                return &std::use_facet<std::ctype<wchar_t>> (locale);
+            }
+            catch (const std::exception&)
+            {
+            }
+        }
+
+        return nullptr;
+    }();
+
+    return facet;
+}
+
+juce::juce_wchar changeCase (juce::juce_wchar c, bool upper)
+{
+    if (const auto* facet = unicodeCaseMapping(); facet != nullptr && sizeof (wchar_t) == sizeof (juce::juce_wchar))
+    {
+        const auto w = static_cast<wchar_t> (c);
+        return static_cast<juce::juce_wchar> (upper ? facet->toupper (w) : facet->tolower (w));
+    }
+
+    return upper ? juce::CharacterFunctions::toUpperCase (c) : juce::CharacterFunctions::toLowerCase (c);
+}
+
 juce::Array<juce::File> filesInNaturalOrder (const juce::File& folder, const juce::String& pattern)
 {
     auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
@@ -162,8 +201,7 @@ juce::String tidyPaletteName (const juce::String& name)
             continue;
         }
 
-        result << juce::String::charToString (startOfWord ? juce::CharacterFunctions::toUpperCase (c)
-                                                          : juce::CharacterFunctions::toLowerCase (c));
+        result << juce::String::charToString (changeCase (c, startOfWord));
         startOfWord = false;
     }
 
@@ -219,6 +257,11 @@ std::vector<PaletteEntry> scanPaletteFolder (const juce::File& folder, const juc
             entries.push_back (std::move (entry));
         }
     }
+
+    // The menus list a group by the palettes' names ("Chord 9" before "Chord 10", case aside);
+    // two palettes of one name keep the order they were read in.
+    std::stable_sort (entries.begin(), entries.end(), [] (const PaletteEntry& a, const PaletteEntry& b)
+                      { return a.name.compareNatural (b.name, false) < 0; });
 
     return entries;
 }

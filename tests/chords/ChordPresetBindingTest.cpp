@@ -299,9 +299,12 @@ TEST (PaletteLibraryHelpers, TidyNames)
         { "___", "Untitled Chords" },
         { "", "Untitled Chords" },
         { "LOUD chords", "Loud Chords" },
-        // Letters beyond ASCII survive whole; their case follows the C library's locale, which
-        // is "C" here, so they keep it.
-        { "\xc3\xa9t\xc3\xa9_mineur", "\xc3\xa9t\xc3\xa9 Mineur" },
+        { "a\tb", "A\tB" },
+        // Letters beyond ASCII are cased too, whatever the program's locale: "ete_mineur" with
+        // accents, Greek "ALPHA beta", Cyrillic "zhuk".
+        { "\xc3\xa9t\xc3\xa9_mineur", "\xc3\x89t\xc3\xa9 Mineur" },
+        { "\xce\x91\xce\x9b\xce\xa6\xce\x91 \xce\xb2\xce\xb7\xcf\x84\xce\xb1", "\xce\x91\xce\xbb\xcf\x86\xce\xb1 \xce\x92\xce\xb7\xcf\x84\xce\xb1" },
+        { "\xd0\xb6\xd1\x83\xd0\xba", "\xd0\x96\xd1\x83\xd0\xba" },
     };
 
     for (const auto& [in, out] : cases)
@@ -325,12 +328,19 @@ TEST_F (BindingFixture, PlaylistTimeFollowsTheTempoThePaletteWasMadeAt)
         double paletteTempo, hostTempo;
         float multiplier;
     };
-    const Case cases[] = { { 60, 120, 0.5f }, { 120, 60, 2.0f }, { 120, 100, 1.0f }, { 100, 220, 0.5f }, { 100, 230, 1.0f } };
+    // A tempo of 0 or less, the host's or the palette's, counts as 120 bpm; a palette without
+    // chords (paletteTempo -1 here) was made at 120 bpm.
+    const Case cases[] = { { 60, 120, 0.5f },  { 120, 60, 2.0f },   { 120, 100, 1.0f }, { 100, 220, 0.5f },
+                           { 100, 230, 1.0f }, { 100, 150, 0.5f },  { 200, 90, 2.0f },  { 200, 110, 2.0f }, { 200, 112, 1.0f },
+                           { 60, 0, 0.5f },    { 0, 240, 0.5f },    { -1, 60, 2.0f },   { -1, 120, 1.0f } };
 
     for (const auto& c : cases)
     {
-        auto palette = paletteOf ({ 60 });
-        palette.getChild (0).setProperty (ids::tempo, c.paletteTempo, nullptr);
+        auto palette = c.paletteTempo < 0 ? paletteOf ({}) : paletteOf ({ 60 });
+
+        if (c.paletteTempo >= 0)
+            palette.getChild (0).setProperty (ids::tempo, c.paletteTempo, nullptr);
+
         manager.replacePalette (palette);
         manager.setTempoForTesting (c.hostTempo);
         manager.matchPlaylistTimeToTempo();

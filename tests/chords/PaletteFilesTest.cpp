@@ -297,6 +297,8 @@ TEST_F (PaletteFilesFixture, ListingGroupsFoldersInNaturalOrder)
     write ("My Chords/other.xml", "Other", 1, "PRESET");
     write ("My Chords/broken.palette", "", 0, "CHORD_ITEM");
     write ("Pack/b.palette", "B", 1);
+    write ("Pack/a.palette", "chord 10", 1);
+    write ("Pack/z.palette", "Chord 9", 1);
     ASSERT_TRUE (chords.getChildFile ("Pack/junk.palette").replaceWithText ("<<<"));
 
     const auto groups = manager.listPalettes();
@@ -307,10 +309,13 @@ TEST_F (PaletteFilesFixture, ListingGroupsFoldersInNaturalOrder)
         for (const auto& e : entries)
             names.add (group + ":" + e.name + ":" + e.relativePath + ":" + juce::String (e.numChords));
 
-    EXPECT_EQ (names.joinIntoString ("|"), "My Chords:Two:My Chords/set2.palette:2"
+    // A group is in order of the palettes' names (natural, case aside), not of their files.
+    EXPECT_EQ (names.joinIntoString ("|"), "My Chords:alpha:My Chords/alpha.xml:3"
                                            "|My Chords:Ten:My Chords/set10.palette:1"
-                                           "|My Chords:alpha:My Chords/alpha.xml:3"
-                                           "|Pack:B:Pack/b.palette:1");
+                                           "|My Chords:Two:My Chords/set2.palette:2"
+                                           "|Pack:B:Pack/b.palette:1"
+                                           "|Pack:Chord 9:Pack/z.palette:1"
+                                           "|Pack:chord 10:Pack/a.palette:1");
 }
 
 TEST_F (PaletteFilesFixture, UnlinkMakesThePaletteInline)
