@@ -96,9 +96,9 @@ TEST_F (TriggerFixture, ReleasingANoteThatIsNotHeldChangesNothing)
 
 TEST_F (TriggerFixture, APhraseEndingWhereTheNextStartsClosesThenReopens)
 {
-    // A chord change: the old notes are released and the new ones pressed on the same sample.
-    // The gate closes there and opens on the next sample; it stays open while the new notes
-    // are held instead of closing a sub-block later.
+    // The last held note is released and new ones are pressed on the same sample. The gate
+    // closes there and opens on the next sample; it stays open while the new notes are held
+    // instead of closing a sub-block later.
     for (const int p : { 0, 10, 63 })
     {
         SCOPED_TRACE (p);
