@@ -57,6 +57,46 @@ TEST_F (MultiSamplerFixture, PitchFollowsThePlayedKey)
     }
 }
 
+TEST_F (MultiSamplerFixture, TranspositionFineTuneAndPitchInputsAddInSemitones)
+{
+    // The played pitch is key + "pitch" (semitones) + "tune" (cents) + 24 semitones per unit on
+    // "pitchModIn" and on "pitch_mod_in" + one semitone per unit on "tuneModIn", each offset
+    // taken from the first sample of its input. Cents count once: 100 cents are one semitone.
+    module->setMapping (mappingOf ({ makeSample (sine (440.0, 44100.0, 44100), 44100.0, { { ids::rootNote, 69 } }) }));
+
+    struct Case
+    {
+        const char* what;
+        float pitch, cents, pitchModIn, pitchModInput, tuneModIn;
+        double semitones;
+    };
+
+    const Case cases[] = {
+        { "octave up by transposition", 12.0f, 0.0f, 0.0f, 0.0f, 0.0f, 12.0 },
+        { "octave down by transposition", -12.0f, 0.0f, 0.0f, 0.0f, 0.0f, -12.0 },
+        { "100 cents", 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 1.0 },
+        { "-50 cents", 0.0f, -50.0f, 0.0f, 0.0f, 0.0f, -0.5 },
+        { "pitchModIn half a unit", 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 12.0 },
+        { "pitch_mod_in a quarter unit", 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, 6.0 },
+        { "tuneModIn three units", 0.0f, 0.0f, 0.0f, 0.0f, 3.0f, 3.0 },
+        { "offsets that cancel", -12.0f, 0.0f, 0.25f, 0.25f, 0.0f, 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        params.set ("Synth-MultiSampler1-Pitch", c.pitch);
+        params.set ("Synth-MultiSampler1-Tune", c.cents);
+        fillPort (*module->getInput ("pitchModIn"), c.pitchModIn);
+        fillPort (*module->getInput ("pitch_mod_in"), c.pitchModInput);
+        fillPort (*module->getInput ("tuneModIn"), c.tuneModIn);
+
+        const auto expected = 440.0 * std::pow (2.0, c.semitones / 12.0) * 261.62 / 261.6256;
+        const auto r = play (69, 127, 80);
+        const auto f = dominantFrequency (r.left, 44100.0, expected * 0.9, expected * 1.1, 1024, 4096);
+        EXPECT_NEAR (f, expected, expected * 0.001) << c.what;
+    }
+}
+
 TEST_F (MultiSamplerFixture, NotesCycleThroughTheRoundRobinGroups)
 {
     module->setMapping (mappingOf ({ constantSample (0.5f, 20000), constantSample (0.25f, 20000) }));

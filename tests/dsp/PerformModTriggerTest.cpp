@@ -94,6 +94,35 @@ TEST_F (TriggerFixture, ReleasingANoteThatIsNotHeldChangesNothing)
     EXPECT_TRUE (trigger->isGateOn());
 }
 
+TEST_F (TriggerFixture, APhraseEndingWhereTheNextStartsClosesThenReopens)
+{
+    // The last held note is released and new ones are pressed on the same sample. The gate
+    // closes there and opens on the next sample; it stays open while the new notes are held
+    // instead of closing a sub-block later.
+    for (const int p : { 0, 10, 63 })
+    {
+        SCOPED_TRACE (p);
+        trigger->voiceReset();
+        codes.clear();
+        velocities.clear();
+
+        trigger->noteOn (60, 0.8f, 0);
+        block();
+        trigger->noteOff (60, p);
+        trigger->noteOn (64, 0.5f, p);
+        trigger->noteOn (67, 0.4f, p);
+        block();
+        block();
+
+        const int end = 64 + juce::jmin (p, 62);
+        const std::vector<std::pair<int, int>> expected { { 0, 3 }, { end, 1 }, { end + 1, 3 } };
+        EXPECT_EQ (edges(), expected);
+        EXPECT_EQ (velocities[(size_t) end + 1], 0.5f);
+        EXPECT_EQ (codes[191], 2.0f);
+        EXPECT_TRUE (trigger->isGateOn());
+    }
+}
+
 TEST_F (TriggerFixture, VoiceResetEndsEverythingSilently)
 {
     trigger->noteOn (60, 1.0f, 0);

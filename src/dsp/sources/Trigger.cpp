@@ -37,6 +37,16 @@ void Trigger::noteOn (int note, float noteVelocity, int samplePosition) noexcept
         pendingStart = true;
         startPosition = juce::jmin (samplePosition, 63);
         velocity = noteVelocity;
+
+        // A phrase ending on the sample where the next one starts (the last held key released
+        // and a new one pressed at once): the end keeps its sample and the start follows one
+        // sample later, so the gate closes before it opens again. Left to the next sub-block,
+        // the end would close the gate while the new key is held.
+        if (pendingEnd && endPosition >= startPosition)
+        {
+            endPosition = juce::jmin (startPosition, 62);
+            startPosition = endPosition + 1;
+        }
     }
 }
 
