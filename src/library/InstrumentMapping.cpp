@@ -156,10 +156,18 @@ InstrumentMapping::SampleData* InstrumentMapping::getSampleForMidi (int note, in
     for (auto& entry : groups[(size_t) groupIndex])
     {
         if (entry == nullptr)
+        {
+            SamplerAudioLog::post (SamplerAudioLog::Topic::mappingLookup,
+                                   SamplerAudioLog::Line() << "InstrumentMapping::getSampleForMidi - Warning: null sampleData in group");
             continue;
+        }
 
         if (entry->sample == nullptr)
+        {
+            SamplerAudioLog::post (SamplerAudioLog::Topic::mappingLookup,
+                                   SamplerAudioLog::Line() << "InstrumentMapping::getSampleForMidi - Warning: sampleData has null sample");
             continue;
+        }
 
         if (entry->matches (note, velocity))
             return entry.get();

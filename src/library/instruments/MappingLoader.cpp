@@ -96,7 +96,18 @@ void MappingLoader::cancelJobs()
         return;
     }
 
-    pool->removeAllJobs (true, 10000);
+    try
+    {
+        pool->removeAllJobs (true, 10000);
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("MappingLoader::cancelJobs - Exception caught: " + juce::String (e.what()));
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("MappingLoader::cancelJobs - Unknown exception caught");
+    }
 }
 
 juce::ThreadPoolJob* MappingLoader::makeSampleJob (const Entry& entry, SampleLoadJob::Completion done)
@@ -126,6 +137,10 @@ juce::ThreadPoolJob::JobStatus MappingLoader::runJob()
     if (context->cancelled.load() || context->remaining.load() != 0)
         return giveUp ("MappingLoader::runJob - Loading incomplete or cancelled for instrument: " + instrumentUuid);
 
+    // A cancel that lands between the check above and this one still delivers nothing.
+    if (context->cancelled.load() || shouldExit())
+        return giveUp ("MappingLoader::runJob - Loading was cancelled");
+
     std::vector<juce::ReferenceCountedArray<Sample>> groups;
 
     for (const auto& g : entries)
@@ -144,6 +159,9 @@ juce::ThreadPoolJob::JobStatus MappingLoader::runJob()
     }
 
     auto mapping = InstrumentMapping::fromGroups (instrumentName, instanceId, groups);
+
+    if (mapping == nullptr)
+        return giveUp ("MappingLoader::runJob - Error: Failed to create InstrumentMapping");
 
     if (context->cancelled.load() || shouldExit())
         return giveUp ("MappingLoader::runJob - Cancelled before callback");
