@@ -62,12 +62,14 @@ void BrcKeyboardState::callListeners (Call&& call)
 
 void BrcKeyboardState::noteOn (int channel, int note, float velocity, bool transformerFlag, std::uint8_t kind)
 {
-    if (! isMidiNote (note))
+    // A press on no MIDI channel would hand on an event that no key records and no voice can
+    // release; a velocity beyond 0..1 would wrap round in the event's byte.
+    if (! isMidiNote (note) || ! isMidiChannel (channel))
         return;
 
     const juce::ScopedLock sl (lock);
 
-    brc::MidiEvent event (kind, note, static_cast<int> (velocity * 127.0f), channel);
+    brc::MidiEvent event (kind, note, juce::jlimit (0, 127, static_cast<int> (velocity * 127.0f)), channel);
     pendingEvents.addEvent (event);
     recordNoteOn (channel, note, velocity, transformerFlag, false, kind);
 }

@@ -64,8 +64,9 @@ public:
     void removeListener (Listener* listener);
 
     /** Presses a key through the state: an event of the given kind (velocity normalised 0-1,
-        stored as velocity * 127 truncated; position 0) waits for the next buffer, and the key is
-        recorded at once. Notes outside 0..127 are ignored. Any thread; waits for the lock. */
+        stored as velocity * 127 truncated, limited to 0..127; position 0) waits for the next
+        buffer, and the key is recorded at once. Notes outside 0..127 and channels outside 1..16
+        are ignored. Any thread; waits for the lock. */
     void noteOn (int channel, int note, float velocity, bool transformerFlag, std::uint8_t kind);
 
     /** Releases a key held on that channel: a kind 2 event waits for the next buffer and the

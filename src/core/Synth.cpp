@@ -346,6 +346,9 @@ void Synth::handlePitchWheel (int channel, int wheelValue)
 {
     for (auto* voice : voices)
         voice->setPitchBend (channel, wheelValue);
+
+    if (monoVoice != nullptr)
+        monoVoice->setPitchBend (channel, wheelValue);
 }
 
 int Synth::getNumVoices() const

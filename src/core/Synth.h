@@ -80,7 +80,9 @@ public:
         loads. Audio thread. */
     virtual void noteOff (int channel, int note, float velocity, int samplePosition, bool allowTailOff, std::uint8_t kind);
 
-    /** The 14-bit wheel value (0..16383) to every polyphonic voice. Audio thread, no lock. */
+    /** The 14-bit wheel value (0..16383) to every polyphonic voice and to the mono voice, so a
+        mono line bends like the chords under it (the modulation voice has no pitch). Audio
+        thread, no lock. */
     virtual void handlePitchWheel (int channel, int wheelValue);
 
     /** "All notes off" (or "all sound off") on a MIDI channel: every active voice playing a note

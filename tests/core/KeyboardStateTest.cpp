@@ -211,6 +211,27 @@ TEST_F (KeyboardState, NotesPressedThroughTheStateJoinTheNextInjectingPass)
     EXPECT_EQ (third[0].getNoteNumber(), 48);
 }
 
+TEST_F (KeyboardState, APressStoresItsVelocityWithinTheMidiRange)
+{
+    struct Case
+    {
+        float velocity;
+        int stored;
+    };
+
+    // Truncated, and limited rather than wrapped round in the event's byte.
+    for (const auto& c : { Case { 0.0f, 0 }, Case { 0.5f, 63 }, Case { 1.0f, 127 }, Case { 2.5f, 127 }, Case { -0.5f, 0 } })
+    {
+        brc::BrcKeyboardState fresh;
+        fresh.noteOn (1, 60, c.velocity, false, 16);
+
+        EventBuffer buffer;
+        fresh.processNextEventBuffer (buffer, 0, 64, true);
+        ASSERT_EQ (buffer.getNumEvents(), 1) << c.velocity;
+        EXPECT_EQ (buffer[0].getVelocity(), c.stored) << c.velocity;
+    }
+}
+
 TEST_F (KeyboardState, AReleaseOfAKeyNotHeldOnThatChannelIsIgnored)
 {
     Recorder recorder;
@@ -279,6 +300,12 @@ TEST_F (KeyboardState, NotesOutsideTheMidiRangeAreIgnored)
     state.noteOn (1, 128, 1.0f, false, 16);
     state.noteOn (1, -1, 1.0f, false, 16);
     state.noteOff (1, 128, 0.0f, false);
+
+    // Nor is a press on no MIDI channel handed on: no key would record it, no release end it.
+    for (const int channel : { 0, 17, -3 })
+        state.noteOn (channel, 60, 1.0f, false, 16);
+
+    EXPECT_FALSE (state.isNoteOnForChannels (-1, 60));
 
     for (const int n : { -1, 128, 5000 })
         EXPECT_FALSE (state.isNoteOnForChannels (-1, n)) << n;

@@ -288,7 +288,7 @@ TEST_F (SynthRules, AVoiceCountReadBeforeTheActiveListIsRebuiltNeverMakesTheMono
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return rig.engine().getNumVoices() == 9; }));
 }
 
-TEST_F (SynthRules, ThePitchWheelReachesEveryPolyphonicVoice)
+TEST_F (SynthRules, ThePitchWheelReachesEveryPolyphonicVoiceAndTheMonoVoice)
 {
     struct Case
     {
@@ -304,8 +304,9 @@ TEST_F (SynthRules, ThePitchWheelReachesEveryPolyphonicVoice)
             EXPECT_FLOAT_EQ (rig.module<orvelle::enginetest::ProbeKeyFollow> ("Synth-Voice" + juce::String (v) + "-KeyFollow1")->getPitchWheel(), c.bend)
                 << c.wheel;
 
-        // The mono voice does not receive the wheel.
-        EXPECT_FLOAT_EQ (rig.module<orvelle::enginetest::ProbeKeyFollow> ("Synth-Voice32-KeyFollow1")->getPitchWheel(), 0.0f);
+        // A mono line bends with the chords.
+        EXPECT_FLOAT_EQ (rig.module<orvelle::enginetest::ProbeKeyFollow> ("Synth-Voice32-KeyFollow1")->getPitchWheel(), c.bend)
+            << c.wheel;
     }
 }
 
