@@ -143,13 +143,19 @@ TEST_F (StandaloneAppTest, NextStartRestoresPositionAndState)
     EXPECT_EQ (readProcessorStateMarker (state), "from the last run");
 }
 
-TEST_F (StandaloneAppTest, TerminationSignalSavesLikeClosing)
+/** A request to end from outside (the session manager, Ctrl+C, the terminal closing). */
+class TerminationSignalTest : public StandaloneAppTest,
+                              public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (TerminationSignalTest, SavesLikeClosing)
 {
     LaunchedStandalone app (home);
     const auto window = launch (app);
     ASSERT_NE (window, 0u);
 
-    app.sendSignal (SIGTERM);
+    app.sendSignal (GetParam());
     EXPECT_EQ (app.waitForExit (60000), 0) << app.readOutput();
 
     const auto values = readSettings (app.getSettingsFile());
@@ -157,6 +163,9 @@ TEST_F (StandaloneAppTest, TerminationSignalSavesLikeClosing)
     EXPECT_TRUE (values.containsKey ("windowX"));
     EXPECT_TRUE (values.containsKey ("audioSetup"));
 }
+
+INSTANTIATE_TEST_SUITE_P (Signals, TerminationSignalTest, ::testing::Values (SIGTERM, SIGINT, SIGHUP),
+                          [] (const auto& signal) { return signal.param == SIGTERM ? "Term" : signal.param == SIGINT ? "Int" : "Hangup"; });
 
 TEST_F (StandaloneAppTest, SettingsDialogOpensFromTheMenuAndTheProgramKeepsRunning)
 {
