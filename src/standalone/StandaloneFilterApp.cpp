@@ -151,7 +151,17 @@ void StandaloneFilterApp::shutdown()
     testHooks = nullptr;
     quitSignalWatcher = nullptr;
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+    // The last chance to keep the session: a write that fails says so (on standard error too,
+    // since the log may be off) rather than ending as if all were kept.
+    if (! appProperties.saveIfNeeded())
+    {
+        const juce::String line ("Standalone: the settings file "
+                                 + getSettingsFileOptions().getDefaultFile().getFullPathName()
+                                 + " could not be written; this session's state and window position are not kept");
+        juce::Logger::writeToLog (line);
+        juce::Logger::outputDebugString (line);
+    }
 }
 
 void StandaloneFilterApp::systemRequestedQuit()

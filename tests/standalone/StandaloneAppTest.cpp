@@ -167,6 +167,24 @@ TEST_P (TerminationSignalTest, SavesLikeClosing)
 INSTANTIATE_TEST_SUITE_P (Signals, TerminationSignalTest, ::testing::Values (SIGTERM, SIGINT, SIGHUP),
                           [] (const auto& signal) { return signal.param == SIGTERM ? "Term" : signal.param == SIGINT ? "Int" : "Hangup"; });
 
+TEST_F (StandaloneAppTest, ASettingsFileThatCannotBeWrittenIsReportedAtTheEnd)
+{
+    LaunchedStandalone app (home);
+
+    // The settings file's folder cannot be made: a plain file stands where it would go.
+    const auto folder = app.getSettingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    const auto window = launch (app);
+    ASSERT_NE (window, 0u);
+    closeAndWait (app, window);
+
+    EXPECT_TRUE (app.readOutput().contains ("could not be written; this session's state and window position are not kept"))
+        << app.readOutput();
+    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+}
+
 TEST_F (StandaloneAppTest, SettingsDialogOpensFromTheMenuAndTheProgramKeepsRunning)
 {
     LaunchedStandalone app (home);
