@@ -10,9 +10,10 @@
 
 //==============================================================================
 #if JUCE_LINUX || JUCE_BSD
-/** Turns SIGTERM and SIGINT into a quit request on the message thread. The signal handler only
-    writes one byte into a pipe, which is all it may safely do; the message loop watches the
-    pipe. */
+/** Turns SIGTERM, SIGINT and SIGHUP into a quit request on the message thread, so the session
+    is saved as on closing the window (SIGHUP comes when the terminal the app was started from
+    goes away). The signal handler only writes one byte into a pipe, which is all it may safely
+    do; the message loop watches the pipe. */
 class StandaloneFilterApp::QuitSignalWatcher
 {
 public:
@@ -49,6 +50,7 @@ public:
         sigemptyset (&action.sa_mask);
         ::sigaction (SIGTERM, &action, &previousTerm);
         ::sigaction (SIGINT, &action, &previousInt);
+        ::sigaction (SIGHUP, &action, &previousHup);
     }
 
     ~QuitSignalWatcher()
@@ -58,6 +60,7 @@ public:
 
         ::sigaction (SIGTERM, &previousTerm, nullptr);
         ::sigaction (SIGINT, &previousInt, nullptr);
+        ::sigaction (SIGHUP, &previousHup, nullptr);
         writeEnd = -1;
 
         juce::LinuxEventLoop::unregisterFdCallback (fds[0]);
@@ -79,6 +82,7 @@ private:
     int fds[2] { -1, -1 };
     struct sigaction previousTerm {};
     struct sigaction previousInt {};
+    struct sigaction previousHup {};
 };
 #else
 class StandaloneFilterApp::QuitSignalWatcher
@@ -147,7 +151,17 @@ void StandaloneFilterApp::shutdown()
     testHooks = nullptr;
     quitSignalWatcher = nullptr;
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+    // The last chance to keep the session: a write that fails says so (on standard error too,
+    // since the log may be off) rather than ending as if all were kept.
+    if (! appProperties.saveIfNeeded())
+    {
+        const juce::String line ("Standalone: the settings file "
+                                 + getSettingsFileOptions().getDefaultFile().getFullPathName()
+                                 + " could not be written; this session's state and window position are not kept");
+        juce::Logger::writeToLog (line);
+        juce::Logger::outputDebugString (line);
+    }
 }
 
 void StandaloneFilterApp::systemRequestedQuit()

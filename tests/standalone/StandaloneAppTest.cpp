@@ -143,19 +143,46 @@ TEST_F (StandaloneAppTest, NextStartRestoresPositionAndState)
     EXPECT_EQ (readProcessorStateMarker (state), "from the last run");
 }
 
-TEST_F (StandaloneAppTest, TerminationSignalSavesLikeClosing)
+/** A request to end from outside (the session manager, Ctrl+C, the terminal closing). */
+class TerminationSignalTest : public StandaloneAppTest,
+                              public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P (TerminationSignalTest, SavesLikeClosing)
 {
     LaunchedStandalone app (home);
     const auto window = launch (app);
     ASSERT_NE (window, 0u);
 
-    app.sendSignal (SIGTERM);
+    app.sendSignal (GetParam());
     EXPECT_EQ (app.waitForExit (60000), 0) << app.readOutput();
 
     const auto values = readSettings (app.getSettingsFile());
     EXPECT_TRUE (values.containsKey ("filterState"));
     EXPECT_TRUE (values.containsKey ("windowX"));
     EXPECT_TRUE (values.containsKey ("audioSetup"));
+}
+
+INSTANTIATE_TEST_SUITE_P (Signals, TerminationSignalTest, ::testing::Values (SIGTERM, SIGINT, SIGHUP),
+                          [] (const auto& signal) { return signal.param == SIGTERM ? "Term" : signal.param == SIGINT ? "Int" : "Hangup"; });
+
+TEST_F (StandaloneAppTest, ASettingsFileThatCannotBeWrittenIsReportedAtTheEnd)
+{
+    LaunchedStandalone app (home);
+
+    // The settings file's folder cannot be made: a plain file stands where it would go.
+    const auto folder = app.getSettingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    const auto window = launch (app);
+    ASSERT_NE (window, 0u);
+    closeAndWait (app, window);
+
+    EXPECT_TRUE (app.readOutput().contains ("could not be written; this session's state and window position are not kept"))
+        << app.readOutput();
+    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
 }
 
 TEST_F (StandaloneAppTest, SettingsDialogOpensFromTheMenuAndTheProgramKeepsRunning)
