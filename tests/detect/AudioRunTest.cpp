@@ -324,3 +324,27 @@ TEST (AudioRun, AnUnusableSeparationModelIsTheRunsError)
     EXPECT_FALSE (folder.file ("Song_raw.mid").exists());
     model.deleteFile();
 }
+
+// A well-formed WAV file that holds no sample at all: the run ends with an error for the user and
+// writes no note file, rather than handing the transcription fewer frames than it looks ahead.
+TEST (AudioRun, AFileThatDecodesToNoSamplesEndsWithAnError)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    const auto wav = folder.file ("Nothing.wav");
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (wav), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+    }
+    ASSERT_TRUE (wav.existsAsFile());
+
+    ChordExtraction front ([] (int) {});
+    Listener listener;
+    front.startAudioChordExtraction (wav, &listener);
+    ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
+    EXPECT_FALSE (listener.error.isEmpty()) << "an empty file is said to be unusable";
+    EXPECT_TRUE (listener.chordNames.isEmpty());
+    EXPECT_FALSE (folder.file ("Nothing_raw.mid").exists());
+    EXPECT_FALSE (folder.file ("Nothing_filtered.mid").exists());
+}
