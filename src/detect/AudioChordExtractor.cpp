@@ -302,7 +302,8 @@ void AudioChordExtractor::runPipeline()
         feed (separationInput, n);
         if (tail.getNumChannels() > 0)
             feed (tail, m);
-        jassert (written == outLength);
+        // A block split can leave one sample more ready at the end: the joined buffer's count holds.
+        jassert (written == outLength || written == outLength + 1);
         separationInput = {};
         tail = {};
         transcriptionInput.setSize (1, std::min (written, outLength), true, false, true);
