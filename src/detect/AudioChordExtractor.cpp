@@ -10,6 +10,7 @@
 #include "detect/separation/DemucsONNX.h"
 #include "detect/transcription/BasicPitch.h"
 
+#include <cmath>
 #include <iostream>
 #include <tuple>
 
@@ -278,13 +279,34 @@ void AudioChordExtractor::runPipeline()
     }
     juce::AudioBuffer<float> transcriptionInput;
     {
-        const int n = separationInput.getNumSamples();
-        juce::AudioBuffer<float> folded (1, n + tail.getNumSamples());
-        folded.copyFrom (0, 0, separationInput, 0, 0, n);
-        folded.copyFrom (0, n, tail, 0, 0, tail.getNumSamples());
+        // The folded channel of the stem and then of its tail go through one resampler a block
+        // at a time: the same samples as resampling them joined, without a joined copy of the
+        // whole stem or a staging buffer as long as it (twelve minutes: 127 MB each).
+        constexpr int block = 1 << 16;
+        const int n = separationInput.getNumSamples(), m = tail.getNumSamples();
+        StreamResampler resampler;
+        resampler.prepare (44100.0, block, 22050.0);
+        const auto outLength = static_cast<int> (std::floor ((n + m + StreamResampler::initialPending) / resampler.getRatio()));
+        transcriptionInput.setSize (1, outLength + 1, false, true, false);
+        int written = 0;
+        auto feed = [&] (const juce::AudioBuffer<float>& part, int count)
+        {
+            for (int i = 0; i < count; i += block)
+            {
+                const int c = std::min (block, count - i);
+                if (written + static_cast<int> (std::floor ((resampler.getPending() + c) / resampler.getRatio())) > outLength + 1)
+                    break;
+                written += resampler.process (part.getReadPointer (0) + i, transcriptionInput.getWritePointer (0) + written, c);
+            }
+        };
+        feed (separationInput, n);
+        if (tail.getNumChannels() > 0)
+            feed (tail, m);
+        // A block split can leave one sample more ready at the end: the joined buffer's count holds.
+        jassert (written == outLength || written == outLength + 1);
         separationInput = {};
         tail = {};
-        resampleBuffer (folded, transcriptionInput, 44100.0, 22050.0);
+        transcriptionInput.setSize (1, std::min (written, outLength), true, false, true);
     }
     stageTimes.loading += secondsSince (started);
     log ("BasicPitch resampling complete. Buffer size: " + juce::String (transcriptionInput.getNumSamples()));

@@ -148,6 +148,32 @@ TEST (StreamResampler, StreamingInBlocksEqualsOneCall)
         ASSERT_NEAR (a[static_cast<size_t> (i)], b[static_cast<size_t> (i)], 1e-6f) << i;
 }
 
+TEST (StreamResampler, HalvingInBlocksGivesExactlyTheWholeBuffersSamples)
+{
+    // The audio run halves the stem (and then its tail) block by block into the transcription
+    // signal: at 2:1 every block split must give the very samples of one call.
+    const auto in = sine (1234, 44100, 9001);
+    juce::AudioBuffer<float> whole;
+    resampleBuffer (in, whole, 44100, 22050);
+    ASSERT_EQ (whole.getNumSamples(), (9001 + 2) / 2);
+
+    for (const int block : { 1, 2, 77, 4096, 9000 })
+    {
+        SCOPED_TRACE (block);
+        StreamResampler r;
+        r.prepare (44100, block, 22050);
+        std::vector<float> out (static_cast<size_t> (whole.getNumSamples()) + 1);
+        int written = 0;
+        for (int i = 0; i < in.getNumSamples(); i += block)
+            written += r.process (in.getReadPointer (0) + i, out.data() + written, std::min (block, in.getNumSamples() - i));
+        // A split can leave one more sample ready at the end; the run keeps the whole buffer's count.
+        ASSERT_GE (written, whole.getNumSamples());
+        ASSERT_LE (written, whole.getNumSamples() + 1);
+        for (int i = 0; i < whole.getNumSamples(); ++i)
+            ASSERT_EQ (out[static_cast<size_t> (i)], whole.getSample (0, i)) << i;
+    }
+}
+
 TEST (AudioFileLoading, WavAndAiffThroughJuceReaders)
 {
     const auto folder = orvelle::test::makeFreshFolder ("loading");

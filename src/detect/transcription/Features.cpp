@@ -109,6 +109,8 @@ const float* Features::computeFeatures (const float* samples, std::size_t numSam
     inputShape = { 1, static_cast<std::int64_t> (numSamples), 1 };
 
     log ("computeFeatures: Running inference with input name: " + juce::String (inputNames.front()));
+    // The last window's frames go before the next are made: never two windows' output at once.
+    outputs = {};
     outputs = session->run (samples, { inputShape.begin(), inputShape.end() }, inputNames.front(), outputNames.front());
     log ("computeFeatures: Inference completed successfully!");
 

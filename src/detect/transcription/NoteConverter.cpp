@@ -11,11 +11,15 @@ constexpr int numBins = 88;
 constexpr int numContourBins = 264;
 constexpr double secondsPerFrame = 256.0 / 22050.0;
 
+/** A cell of the activity: its value and frame * 88 + bin (8 bytes, not 12: twelve minutes hold
+    5.5 million of them). */
 struct Candidate
 {
     float value;
-    int frame;
-    int bin;
+    int cell;
+
+    int frame() const noexcept { return cell / numBins; }
+    int bin() const noexcept { return cell % numBins; }
 };
 
 void clearCellAndNeighbours (Posteriorgram& remaining, int frame, int bin)
@@ -48,6 +52,19 @@ Posteriorgram padded (const Posteriorgram& rows, size_t numRows)
         std::copy_n (rows[r].begin(), std::min<size_t> (numBins, rows[r].size()), out[r].begin());
     return out;
 }
+
+/** The rows read as N x 88: the rows themselves when each of the first numRows holds 88 values
+    (as the networks give them), else a padded copy kept in storage. */
+const Posteriorgram& fullRows (const Posteriorgram& rows, size_t numRows, Posteriorgram& storage)
+{
+    const bool full = rows.size() >= numRows
+                      && std::all_of (rows.begin(), rows.begin() + static_cast<std::ptrdiff_t> (numRows),
+                                      [] (const std::vector<float>& row) { return row.size() >= static_cast<size_t> (numBins); });
+    if (full)
+        return rows;
+    storage = padded (rows, numRows);
+    return storage;
+}
 } // namespace
 
 int NoteConverter::hzToMidi (float hz)
@@ -64,8 +81,9 @@ int NoteConverter::msToFrameCount (float milliseconds)
 Posteriorgram NoteConverter::getInferredOnsets (const Posteriorgram& onsetsIn, const Posteriorgram& framesIn, int lagCount)
 {
     const size_t n = framesIn.size();
-    const auto frames = padded (framesIn, n);
-    const auto onsets = padded (onsetsIn, n);
+    Posteriorgram framesCopy, onsetsCopy;
+    const auto& frames = fullRows (framesIn, n, framesCopy);
+    const auto& onsets = fullRows (onsetsIn, n, onsetsCopy);
 
     Posteriorgram d (n, std::vector<float> (numBins, 1.0f));
     float maxD = 0.0f, maxOn = 0.0f;
@@ -191,9 +209,12 @@ std::vector<NoteEvent> NoteConverter::convert (const Posteriorgram& framesIn, co
     if (n == 0)
         return events;
 
-    const auto frames = padded (framesIn, static_cast<size_t> (n));
-    const auto onsets = params.inferOnsets ? getInferredOnsets (onsetsIn, frames, 2)
-                                           : padded (onsetsIn, static_cast<size_t> (n));
+    // The inputs are read in place when their rows are whole; only the activity the passes
+    // clear is copied.
+    Posteriorgram framesCopy, onsetsCopy;
+    const auto& frames = fullRows (framesIn, static_cast<size_t> (n), framesCopy);
+    const auto& onsets = params.inferOnsets ? (onsetsCopy = getInferredOnsets (onsetsIn, frames, 2))
+                                            : fullRows (onsetsIn, static_cast<size_t> (n), onsetsCopy);
     auto remaining = frames;
     events.reserve (1000);
 
@@ -216,7 +237,7 @@ std::vector<NoteEvent> NoteConverter::convert (const Posteriorgram& framesIn, co
         for (int j = top; j >= bottom; --j)
         {
             if (params.energyPass)
-                candidates.push_back ({ 0.0f, frame, j });
+                candidates.push_back ({ 0.0f, frame * numBins + j });
 
             const float o = value (onsets, frame, j);
             const float prev = frame == 0 ? o : value (onsets, frame - 1, j);
@@ -248,22 +269,22 @@ std::vector<NoteEvent> NoteConverter::convert (const Posteriorgram& framesIn, co
     if (params.energyPass)
     {
         for (auto& c : candidates)
-            c.value = value (remaining, c.frame, c.bin);
+            c.value = value (remaining, c.frame(), c.bin());
         std::sort (candidates.begin(), candidates.end(),
                    [] (const Candidate& a, const Candidate& b) { return a.value > b.value; });
 
         for (const auto& c : candidates)
         {
-            const float v = value (remaining, c.frame, c.bin);
+            const float v = value (remaining, c.frame(), c.bin());
             if (v == 0.0f)
                 continue;
             if (v <= thr)
                 break;
 
-            const int j = c.bin;
-            at (remaining, c.frame, j) = 0.0f;
+            const int j = c.bin(), start = c.frame();
+            at (remaining, start, j) = 0.0f;
 
-            int i = c.frame + 1, k = 0;
+            int i = start + 1, k = 0;
             while (i < n - 1 && k < tolerance)
             {
                 const float read = value (remaining, i, j);
@@ -273,7 +294,7 @@ std::vector<NoteEvent> NoteConverter::convert (const Posteriorgram& framesIn, co
             }
             const int e = i - 1 - k;
 
-            i = c.frame - 1;
+            i = start - 1;
             k = 0;
             while (i > 0 && k < tolerance)
             {
