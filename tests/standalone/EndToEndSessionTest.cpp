@@ -183,8 +183,7 @@ public:
     /** Closes the window as a window manager's close button does; the exit code. */
     int quit()
     {
-        XTestDisplay::get().sendCloseRequest (window);
-        return app.waitForExit (sessionCeilingMilliseconds);
+        return app.closeWindowAndWaitForExit ("Orvelle", sessionCeilingMilliseconds);
     }
 
     juce::String output() const { return app.readOutput(); }

@@ -76,8 +76,8 @@ protected:
     /** Closes the window as a window manager's close button does, and waits for the exit. */
     static void closeAndWait (LaunchedStandalone& app, unsigned long window)
     {
-        XTestDisplay::get().sendCloseRequest (window);
-        EXPECT_EQ (app.waitForExit (60000), 0) << app.readOutput();
+        juce::ignoreUnused (window);
+        EXPECT_EQ (app.closeWindowAndWaitForExit ("Orvelle", 60000), 0) << app.readOutput();
     }
 
     juce::File home;

@@ -10,6 +10,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <iostream>
 #include <poll.h>
 #include <set>
 #include <thread>
@@ -503,6 +504,31 @@ unsigned long LaunchedStandalone::waitForWindow (const juce::String& name, int t
     }, timeoutMs);
 
     return found;
+}
+
+int LaunchedStandalone::closeWindowAndWaitForExit (const juce::String& windowName, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    for (int request = 0; isRunning() && juce::Time::getMillisecondCounter() < end; ++request)
+    {
+        unsigned long window = 0;
+
+        for (auto candidate : getWindows())
+            if (XTestDisplay::get().getWindowName (candidate) == windowName)
+                window = candidate;
+
+        if (request > 0)
+            std::cout << "standalone: close request " << request + 1 << " (window " << window << ")" << std::endl;
+
+        if (window != 0)
+            XTestDisplay::get().sendCloseRequest (window);
+
+        const auto left = (int) (end - juce::Time::getMillisecondCounter());
+        orvelle::test::pumpUntil ([this] { return ! isRunning(); }, juce::jlimit (0, 10000, left));
+    }
+
+    return waitForExit (0);
 }
 
 juce::File LaunchedStandalone::getSettingsFile() const

@@ -106,6 +106,13 @@ public:
     /** Mapped windows of the process now. */
     std::vector<unsigned long> getWindows() const;
 
+    /** Asks the window of that name to close, as a window manager's close button does, and
+        waits for the process to end; its exit code, or -1 when it did not end in time. The window
+        is looked up anew for every request, and a request is sent again every ten seconds while
+        the process runs: one sent while the window was being replaced reaches nothing. A request
+        that had to be repeated is said on the test's output. */
+    int closeWindowAndWaitForExit (const juce::String& windowName, int timeoutMs);
+
     juce::File getSettingsFile() const;
     juce::String readOutput() const;
 

@@ -17,6 +17,7 @@
 #include "ui/lab/transformers/EditMidiTransformerDialog.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 
+#include <functional>
 #include <typeinfo>
 
 using namespace orvelle::edtest;
@@ -143,7 +144,9 @@ protected:
         takeTheScreen();
     }
 
-    juce::Image shoot (const juce::String& name)
+    /** The editor as the screen shows it once the animations have ended, its top drawn and, when
+        given, what the caller needs to see there. */
+    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
     {
         EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
         editor().repaint();
@@ -156,7 +159,8 @@ protected:
         EXPECT_TRUE (orvelle::test::pumpUntil ([&]
         {
             image = grabScreen (area);
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8;
+            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
+                   && (shows == nullptr || shows (image));
         })) << name;
 
         const auto file = juce::File (ORVELLE_CARD_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
@@ -208,8 +212,9 @@ TEST_F (TransformerCardShots, EveryCardAboveItsKeyAtTheSmallestOneAndTheLargestZ
             keyboard.showTransformerDialog (wanted->getBlackKeyPitch());
             ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog->getEditedTransformer() == wanted && panel.isVisible(); }));
 
-            const auto shot = shoot (juce::String ("transformer-card-") + name + "-zoom-" + label);
             const auto card = editor().getLocalArea (&panel, panel.getLocalBounds());
+            const auto shot = shoot (juce::String ("transformer-card-") + name + "-zoom-" + label,
+                                     [&] (const juce::Image& i) { return distinctColours (i, card) > 6; });
             EXPECT_TRUE (editor().getLocalBounds().contains (card)) << "the card " << card.toString();
             EXPECT_EQ (cutOff (panel).joinIntoString ("; "), juce::String());
             EXPECT_GT (distinctColours (shot, card), 6);
