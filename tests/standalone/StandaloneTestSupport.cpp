@@ -528,6 +528,22 @@ int LaunchedStandalone::closeWindowAndWaitForExit (const juce::String& windowNam
         orvelle::test::pumpUntil ([this] { return ! isRunning(); }, juce::jlimit (0, 10000, left));
     }
 
+    if (isRunning())
+    {
+        // What the app's threads are doing, so that a run that fails here shows where it stands.
+        juce::ChildProcess gdb;
+
+        if (gdb.start (juce::StringArray { "gdb", "-p", juce::String (pid), "-batch", "-ex", "thread apply all bt 30" }))
+        {
+            const auto stacks = gdb.readAllProcessOutput();
+            const auto file = home.getChildFile ("stacks-at-close.txt");
+            file.replaceWithText (stacks);
+            std::cout << "standalone: still running after the close requests; its main thread:\n"
+                      << stacks.fromLastOccurrenceOf ("\nThread 1 ", true, false).substring (0, 4000)
+                      << "\n(all threads in " << file.getFullPathName() << ")" << std::endl;
+        }
+    }
+
     return waitForExit (0);
 }
 
