@@ -2,6 +2,7 @@
 
 #include "core/Engine.h"
 #include "core/PluginProcessor.h"
+#include "dsp/sources/Sampler.h"
 #include "library/PresetManager.h"
 #include "library/SampleManager.h"
 #include "library/SimplerManager.h"
@@ -27,6 +28,17 @@ bool sourcesReady (Engine& engine, bool& failed)
             const int status = simpler->getSampleStatus();
             failed = failed || status == SamplerInterface::statusMissing || status == SamplerInterface::statusFailed;
             ready = ready && status != SamplerInterface::statusLoading;
+
+            // The status says only that the files are there: the audio decodes on the sample
+            // manager's pool and reaches the samplers through the message loop, so a sample is
+            // ready once every sampler of the layer holds it decoded.
+            if (status == SamplerInterface::statusReady)
+                for (auto* module : simpler->getSamplers())
+                    if (auto* sampler = dynamic_cast<Sampler*> (module))
+                    {
+                        const auto held = sampler->getSample();
+                        ready = ready && held != nullptr && held->isLoaded() && simpler->getSamples().contains (held.get());
+                    }
         }
 
     for (const auto* name : { "Instrument-A", "Instrument-B" })
