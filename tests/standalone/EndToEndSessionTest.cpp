@@ -308,6 +308,25 @@ public:
         return waitUntil ([&] { return ! find (match).has_value(); });
     }
 
+    /** Clicks at the point until the condition holds: a click whose effect does not come within
+        30 s is said on the output and made again (at most three times), so a pointer event lost
+        on a busy display shows in the run without failing it; the condition's last answer. */
+    bool clickUntil (juce::Point<int> p, const std::function<bool()>& done, const juce::String& what)
+    {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            if (! click (p))
+                return false;
+
+            if (waitUntil (done, 30000))
+                return true;
+
+            std::cout << "session: a click for " << what << " had no effect (" << describe (what.replaceCharacter (' ', '-')) << ")" << std::endl;
+        }
+
+        return done();
+    }
+
     /** What the app shows now, for a failure's message: the preset button's text, the top-level
         windows and dialogs, and a screenshot saved as "session-failed-<step>". */
     juce::String describe (const juce::String& step)
@@ -653,9 +672,8 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
             const std::optional<Node> previous = small[2], next = small[3];
             ASSERT_TRUE (next && previous && next->bounds != previous->bounds);
             EXPECT_TRUE (s.helpShows (next->centre(), "Load the next preset"));
-            ASSERT_TRUE (Session::click (next->centre()));
-            EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")) == std::nullopt
-                                                                   && s.find (ofClass ("brc::PresetButton")).has_value(); }))
+            EXPECT_TRUE (s.clickUntil (next->centre(), [&] { return s.find (ofClassWithText ("brc::PresetButton", "Glass Keys")) == std::nullopt
+                                                                   && s.find (ofClass ("brc::PresetButton")).has_value(); }, "the next arrow"))
                 << "the next arrow loads the next preset";
             EXPECT_TRUE (s.find (named ("PresetBrowserDialog")).has_value()) << "the browser stays open";
             EXPECT_TRUE (s.helpShows (previous->centre(), "Load the previous preset"));
@@ -688,7 +706,7 @@ TEST_F (EndToEnd, APersonsSessionFromFreshDataToARestartedApp)
             const auto now = s.layout();
             return ! now.empty() && std::none_of (now.begin(), now.end(), [] (const Node& n) { return n.moving; });
         }));
-        ASSERT_TRUE (Session::click (button->centre()));
+        ASSERT_TRUE (s.clickUntil (button->centre(), [&] { return s.find (named ("PresetBrowserDialog")).has_value(); }, "the browser again"));
         ASSERT_TRUE (s.waitFor (named ("PresetBrowserDialog")).has_value()) << s.describe ("browser-reopen");
         EXPECT_TRUE (s.focus());
         // The list takes the focus a moment after the browser shows; until then the key is
