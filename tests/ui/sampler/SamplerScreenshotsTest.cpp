@@ -300,14 +300,25 @@ TEST_F (SamplerScreenshots, TheRootNotePickerAndTheSuperOscillatorOptionsAtEvery
         settle (250);
         const juce::String suffix = "-zoom-" + juce::String (label);
 
-        // The root-note picker over engine A's root-note button, its selected note lit.
+        // The root-note picker over engine A's root-note button, its selected note lit. A call-out
+        // box closes itself when the process loses the keyboard focus (another test's window on the
+        // shared display can take it), so the shot opens the picker again whenever it has gone.
         auto& sampleEditor = single->sampleEditor;
         ASSERT_TRUE (sampleEditor.openRootNotePicker());
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sampleEditor.pickerBox != nullptr && sampleEditor.pickerBox->isShowing(); }));
-        auto& box = *sampleEditor.pickerBox;
         shoot ("sound-tab-root-note-picker" + suffix, [&] (const juce::Image& i)
-               { return shareNear (i, areaOf (box), brc::Palette::teal, 40) > 0.005f; });
-        box.dismiss();
+        {
+            auto* box = sampleEditor.pickerBox.getComponent();
+            if (box == nullptr || ! box->isShowing())
+            {
+                if (box == nullptr)
+                    sampleEditor.openRootNotePicker();
+                return false;
+            }
+            return shareNear (i, areaOf (*box), brc::Palette::teal, 40) > 0.005f;
+        });
+        if (auto* box = sampleEditor.pickerBox.getComponent())
+            box->dismiss();
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sampleEditor.pickerBox == nullptr; }));
 
         // A right click on the wave: the sample's menu.
