@@ -104,7 +104,7 @@ InstrumentMapping::SampleData* InstrumentMapping::addSample (int groupIndex, Sam
     if (sample->getAudio().getNumChannels() < 1 || sample->getNumSamples() < 1)
     {
         juce::Logger::writeToLog ("InstrumentMapping::Constructor - Sample audio buffer is empty: "
-                                  + sample->state.getProperty ("path").toString());
+                                  + (sample->file != juce::File() ? sample->file.getFileName() : sample->state.getProperty ("path").toString()));
         return nullptr;
     }
 

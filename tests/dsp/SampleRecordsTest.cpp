@@ -272,6 +272,7 @@ TEST (InstrumentMappingRecord, WithoutGroupsThereIsNoRoundRobinIndex)
 
     EXPECT_EQ (empty->getNextRoundRobinIndex(), -1);
     EXPECT_TRUE (log.contains ("InstrumentMapping::getNextRoundRobinIndex - No groups available"));
+    EXPECT_EQ (empty->getSampleForNoteOn (60, 100), nullptr);
 }
 
 TEST (InstrumentMappingRecord, SamplesWithoutAudioAreLeftOut)
@@ -281,11 +282,12 @@ TEST (InstrumentMappingRecord, SamplesWithoutAudioAreLeftOut)
     LogCapture log;
 
     brc::Sample::Ptr unloaded (new brc::Sample());
+    unloaded->file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Quiet Pad.wav");
     EXPECT_EQ (mapping->addSample (0, unloaded), nullptr);
     EXPECT_EQ (mapping->addSample (0, nullptr), nullptr);
     EXPECT_EQ (mapping->addSample (3, rampSample (10)), nullptr);
     EXPECT_EQ (mapping->getNumSamplesInGroup (0), 0);
-    EXPECT_TRUE (log.contains ("InstrumentMapping::Constructor - Sample audio buffer is empty"));
+    EXPECT_TRUE (log.contains ("InstrumentMapping::Constructor - Sample audio buffer is empty: Quiet Pad.wav"));
     EXPECT_TRUE (log.contains ("InstrumentMapping::Constructor - Warning: null sample in group"));
 }
 

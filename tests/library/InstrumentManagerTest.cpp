@@ -550,6 +550,23 @@ TEST_F (Instruments, CreatingAnInstrumentGivesEachFileItsOwnGroup)
     EXPECT_EQ (module->getMapping()->getNumGroups(), 3);
 }
 
+TEST_F (Instruments, ANewInstrumentLoadsNothingAndLeavesThePresetAndThePlayedMapping)
+{
+    auto& m = make(); // an empty library: no default instrument, no mapping yet
+    LogCapture log;
+    m.loadNewInstrument();
+    idle();
+
+    ASSERT_NE (m.getCurrentInstrument(), nullptr);
+    EXPECT_EQ (m.getCurrentInstrument()->getName(), "New Instrument");
+    EXPECT_EQ (module->getMapping(), nullptr); // nothing was installed in place of what plays
+    EXPECT_FALSE (live.getChildWithName (layerId).hasProperty ("uuid"));
+    EXPECT_FALSE (m.isInstrumentLoading());
+    EXPECT_EQ (actions.count ("InstrumentManager::instrumentLoadFinished"), 1);
+    EXPECT_TRUE (log.contains ("loadNewInstrument::updateInstrumentState - About to load: New Instrument "));
+    EXPECT_TRUE (log.contains ("already loaded, skipping reload"));
+}
+
 TEST_F (Instruments, TagGroupsAreSortedIgnoringCase)
 {
     writeInstrument ("Synth", "Keys", juce::Uuid().toString(), {}, "Soft");

@@ -153,6 +153,11 @@ TEST_F (SampleStore, WritingADescriptorLogsEveryFieldAndItsEnd)
 
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ (lines[first + 1 + i], expected[i]);
+
+    // An update is written (and logged) before its row is looked for, also when there is none.
+    LogCapture updateLogs;
+    EXPECT_FALSE (store().updateSample (sample ("cccc", "ghost.wav")));
+    EXPECT_TRUE (updateLogs.lines.contains ("PersistentStore: Serialization complete for sample: ghost.wav"));
 }
 
 TEST_F (SampleStore, ADamagedOrUnwritableDatabaseGivesEmptyResultsAndFalse)
@@ -238,5 +243,68 @@ TEST (SqlLayer, DefinitionsAndValuesAsTheStoreWritesThem)
     const brc::SqlFieldSet fields ({ brc::SqlField::key(), brc::SqlField ("a", brc::SqlFieldType::text), brc::SqlField ("a", brc::SqlFieldType::real) });
     EXPECT_EQ (fields.getByName ("a")->getIndex(), 2); // the later of two equal names
     EXPECT_EQ (fields.getColumnList(), "_ID, a, a");
+}
+} // namespace
+
+namespace
+{
+TEST (SqlLayer, RowsAreReadByPositionAndTableOperationsReportWhatTheyDid)
+{
+    ScopedDataFolder data;
+    brc::SqlDatabase db;
+    ASSERT_TRUE (db.open (data.get().getChildFile ("layer.db")));
+
+    const auto columns = [] (std::vector<brc::SqlField> extra)
+    {
+        std::vector<brc::SqlField> all { brc::SqlField::key() };
+        all.insert (all.end(), extra.begin(), extra.end());
+        return brc::SqlFieldSet (std::move (all));
+    };
+
+    brc::SqlTable wide (db, "t", columns ({ brc::SqlField ("a", brc::SqlFieldType::text), brc::SqlField ("b", brc::SqlFieldType::real) }));
+    EXPECT_FALSE (wide.exists());
+    ASSERT_TRUE (wide.create());
+    EXPECT_TRUE (wide.create()); // there already: no second CREATE, still true
+
+    brc::SqlRecord row (wide.getFields());
+    row.setText ("a", "it's");
+    row.setDouble ("b", 120.0);
+    row.setText ("missing", "ignored");
+    ASSERT_TRUE (wide.addRecord (row));
+
+    // Read over fewer columns: the rest has no name; read over more: the extra names give null.
+    brc::SqlTable narrow (db, "t", columns ({ brc::SqlField ("a", brc::SqlFieldType::text) }));
+    ASSERT_TRUE (narrow.open());
+    ASSERT_EQ (narrow.getRecordCount(), 1);
+    const auto* n = narrow.getRecord (0);
+    EXPECT_EQ (n->getValue (juce::String ("a"))->asText(), "it's");
+    EXPECT_EQ (n->getValue (juce::String ("b")), nullptr);
+    ASSERT_NE (n->getValueAt (2), nullptr);
+    EXPECT_TRUE (n->getValueAt (2)->isNull()); // the column past the field set holds a null value
+    EXPECT_EQ (n->getValueAt (2)->getType(), brc::SqlFieldType::undefined);
+
+    brc::SqlTable over (db, "t", columns ({ brc::SqlField ("a", brc::SqlFieldType::text), brc::SqlField ("b", brc::SqlFieldType::real),
+                                            brc::SqlField ("c", brc::SqlFieldType::text) }));
+    ASSERT_TRUE (over.open());
+    EXPECT_DOUBLE_EQ (over.getRecord (0)->getValue (juce::String ("b"))->asDouble(), 120.0);
+    EXPECT_EQ (over.getRecord (0)->getValue (juce::String ("c")), nullptr);
+
+    // A found row, then an update whose key is null: it changes no row and still succeeds.
+    const auto* found = wide.findFirstWhereEquals ("a", "it's");
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->getKeyValue()->asInteger(), 1);
+    brc::SqlRecord keyless (wide.getFields());
+    keyless.setText ("a", "changed");
+    EXPECT_TRUE (wide.updateRecord (keyless));
+    EXPECT_EQ (wide.findFirstWhereEquals ("a", "changed"), nullptr);
+
+    // A failing statement keeps SQLite's error; an empty condition deletes every row.
+    brc::SqlTable absent (db, "missing_table", columns ({}));
+    EXPECT_FALSE (absent.open());
+    EXPECT_TRUE (absent.getErrorText().containsIgnoreCase ("no such table")) << absent.getErrorText();
+    ASSERT_TRUE (wide.addRecord (row));
+    EXPECT_TRUE (wide.deleteWhereEquals ({}, {}));
+    ASSERT_TRUE (wide.open());
+    EXPECT_EQ (wide.getRecordCount(), 0);
 }
 } // namespace

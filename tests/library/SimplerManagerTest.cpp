@@ -126,6 +126,20 @@ TEST_F (Simpler, SetSampleEndsWithEveryVoiceHoldingTheSample)
     EXPECT_NEAR (manager->getPlayPosition(), 0.0f, 1e-6f);
 }
 
+TEST_F (Simpler, ARestingSamplerDrawsItsStartAndOneWithoutASampleDrawsZero)
+{
+    manager->setSample (uuids[0]);
+    live.getChildWithName (simplerId).getChildWithName ("SAMPLE").setProperty ("start", 0.5, nullptr);
+    settle();
+    ASSERT_EQ (heldByAll(), uuids[0]);
+    EXPECT_NEAR (manager->getPlayPosition(), 0.5f, 1e-6f);
+
+    manager->removeAllSamples();
+    settle();
+    EXPECT_EQ (heldByAll(), "");
+    EXPECT_EQ (manager->getPlayPosition(), 0.0f);
+}
+
 TEST_F (Simpler, AUuidOutsideTheLibraryGivesNoSample)
 {
     manager->setSample ("ffffffffffffffffffffffffffffffff");

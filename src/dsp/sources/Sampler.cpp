@@ -176,6 +176,10 @@ void Sampler::setSample (Sample::Ptr newSample)
             playPosition = (double) ((float) sample->getNumSamples() * sample->getStart());
             playHead.store (sample->getStart());
         }
+        else
+        {
+            playHead.store (0.0f); // a module without a sample draws no position
+        }
     }
 }
 

@@ -209,9 +209,13 @@ void InstrumentManager::loadNewInstrument()
     if (currentInstrument != nullptr)
         currentInstrument->getGroups().removeActionListener (this);
 
+    // The new instrument is current at once and has nothing to load: the multi-samplers keep
+    // the previous instrument's mapping, and the preset is not pointed at an unsaved instrument.
     currentInstrument = fresh;
     fresh->getGroups().addActionListener (this);
-    updateInstrumentState (currentInstrument);
+    log ("InstrumentManager::updateInstrumentState [" + stateId.toString() + "] - Instrument " + fresh->getInstanceId().toString()
+         + " already loaded, skipping reload");
+    notifyInstrumentLoadFinished();
 }
 
 void InstrumentManager::reloadCurrentInstrument()

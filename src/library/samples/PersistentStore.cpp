@@ -263,13 +263,14 @@ bool PersistentStore::updateSample (const SampleDescriptor& descriptor)
         return false;
 
     SqlTable samples (database, "samples", getSamplesSchema());
+    SqlRecord record (samples.getFields());
+    writeDescriptorToRecord (record, descriptor);
+
     const auto* row = samples.findFirstWhereEquals ("uuid", descriptor.uuid);
 
     if (row == nullptr)
         return false;
 
-    SqlRecord record (samples.getFields());
-    writeDescriptorToRecord (record, descriptor);
     record.setInteger ("_ID", row->getKeyValue()->asInteger());
 
     if (! samples.updateRecord (record))

@@ -160,11 +160,12 @@ bool SqlDatabase::run (const juce::String& statement, const std::vector<Paramete
         const int columns = sqlite3_column_count (prepared);
         record.setColumnCount (columns);
 
-        for (int c = 0; c < columns; ++c)
+        // Columns are matched by position; a column past the field set has no name to be read
+        // by and stays a null value of undefined type.
+        for (int c = 0; c < juce::jmin (columns, fields->count()); ++c)
         {
-            const auto* field = fields->getByIndex (c);
             const auto* text = reinterpret_cast<const char*> (sqlite3_column_text (prepared, c));
-            record.getValues()[(size_t) c].setFromColumn (text, field != nullptr ? field->getType() : SqlFieldType::undefined);
+            record.getValues()[(size_t) c].setFromColumn (text, fields->getByIndex (c)->getType());
         }
 
         rows->push_back (std::move (record));
