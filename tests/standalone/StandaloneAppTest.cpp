@@ -3,6 +3,7 @@
 #include "standalone/StandaloneFilterApp.h"
 #include "support/TestSupport.h"
 
+#include <iostream>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -212,8 +213,20 @@ TEST_F (StandaloneAppTest, SettingsDialogOpensFromTheMenuAndTheProgramKeepsRunni
     // A hand opens the menu, hovers the first item ("Audio & Midi Settings") and clicks it. The
     // menu shows the hover as the item's highlight, and takes a click only once it has been open
     // for a quarter of a second (its guard against the release of the click that opened it).
-    ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (bounds.getX() + 20), juce::String (bounds.getY() + menuTop + 10) }));
-    ASSERT_TRUE (runXdotool ({ "click", "1" }));
+    // On a loaded machine a click can reach the app before its menu bar takes clicks; one that
+    // opened no menu window in 15 s is said and given again (never while a menu is open, which
+    // a second click would close).
+    bool menuOpened = false;
+
+    for (int attempt = 0; attempt < 3 && ! menuOpened; ++attempt)
+    {
+        if (attempt > 0)
+            std::cout << "standalone: the click on \"Options\" opened no menu in 15 s; clicking again" << std::endl;
+
+        ASSERT_TRUE (runXdotool ({ "mousemove", juce::String (bounds.getX() + 20), juce::String (bounds.getY() + menuTop + 10) }));
+        ASSERT_TRUE (runXdotool ({ "click", "1" }));
+        menuOpened = orvelle::test::pumpUntil ([&] { return findMenu() != 0; }, 15000);
+    }
 
     unsigned long menu = 0;
     ASSERT_TRUE (orvelle::test::pumpUntil ([&]
