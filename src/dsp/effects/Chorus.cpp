@@ -221,7 +221,7 @@ void Chorus::processClean (float* const* x, int n, float depthEff) noexcept
             const float v = s.unitLowPass.processLowPass (0, s.line.popSample (0, d));
             const float y = outputLowPass.processLowPass (ch, v);
             data[i] = y;
-            s.feedbackState = feedbackHighPass.processHighPass (ch, y) * s.fbGain.getNextValue();
+            s.feedbackState = feedbackHighPass.processHighPass (ch, y * s.fbGain.getNextValue());
         }
     }
 }
@@ -250,7 +250,7 @@ void Chorus::processJuno (float* const* x, int n, int m) noexcept
             const float v = s.bbd.process (in);
             const float y = outputLowPass.processLowPass (ch, v);
             data[i] = y;
-            s.feedbackState = feedbackHighPass.processHighPass (ch, y) * s.fbGain.getNextValue();
+            s.feedbackState = feedbackHighPass.processHighPass (ch, y * s.fbGain.getNextValue());
         }
     }
 }

@@ -1,7 +1,7 @@
 // The chorus: its LFOs (the coupled-form sine's exact period, the parabolic triangle), the
 // sweeps of the four modes measured with click trains, the input shaping, the Clean feedback,
 // the controls the fixed modes ignore, the mode switch clearing the lines, one side in gives
-// one side out, and no allocation.
+// one side out, low sample rates, and no allocation.
 
 #include "dsp/effects/Chorus.h"
 
@@ -370,6 +370,34 @@ TEST (Chorus, SwitchingTheModeClearsTheLinesActiveOrNot)
                 EXPECT_LT (rest, 1.0e-6) << "off " << whileOff;
             else
                 EXPECT_GT (rest, 0.01) << "off " << whileOff;
+        }
+    }
+}
+
+TEST (Chorus, EveryModeStaysBoundedAndPassesAToneAtLowRates)
+{
+    // At 22.05 kHz the 12 kHz output low-pass and at 16 kHz also the 10 kHz unit low-pass lie
+    // past the Nyquist frequency; held below 0.45 of the rate they stay low-passes.
+    for (const double fs : { 16000.0, 22050.0, 32000.0 })
+    {
+        for (const int mode : { 0, 1, 2, 3 })
+        {
+            ChorusRig chorus (mode);
+            chorus.rig.prepare (fs);
+            const int length = (int) fs;
+            const auto tone = sine (length, 1000.0, fs, 0.2f);
+            const auto out = chorus.run (tone, tone);
+
+            for (const char* port : { "out0", "out1" })
+            {
+                const auto& y = out.at (port);
+                EXPECT_TRUE (std::isfinite (peak (y))) << fs << " mode " << mode << " " << port;
+                EXPECT_LT (peak (y), 0.5) << fs << " mode " << mode << " " << port;
+                // The sweeps spread the tone around 1 kHz: its level, not one bin, is kept.
+                const double level = rms (y, length / 2, length) / (0.2 / std::sqrt (2.0));
+                EXPECT_GT (level, 0.3) << fs << " mode " << mode << " " << port;
+                EXPECT_LT (level, 1.5) << fs << " mode " << mode << " " << port;
+            }
         }
     }
 }

@@ -1,7 +1,7 @@
 // The master delay: echo times from the tempo (musical note values) and free times, landing at
 // exactly D samples; the loop's decay per repeat; the normal path's inverted, later right side;
 // ping-pong alternation and levels; the wet-only output gain; the time glide; switching off;
-// line memory and no allocation.
+// low sample rates; line memory and no allocation.
 
 #include "dsp/effects/Delay.h"
 
@@ -263,6 +263,35 @@ TEST (Delay, SwitchedOffItIsSilentAndForgetsWhatItHeld)
     d.rig.set ("on", 1.0f);
     const auto later = d.runA (silence (6000), silence (6000));
     EXPECT_EQ (peak (later.at ("out0")), 0.0) << "the click before the switch never returns";
+}
+
+TEST (Delay, AtLowRatesTheLoopStaysALowPassAndTheRepeatsDieAway)
+{
+    // The 10 kHz loop low-pass and the 20 kHz high cut lie at or past the Nyquist frequency at
+    // 16 and 22.05 kHz; held below 0.45 of the rate, full feedback still decays by 0.697 a repeat.
+    for (const double fs : { 16000.0, 22050.0 })
+    {
+        for (const float pingpong : { 0.0f, 1.0f })
+        {
+            DelayRig d;
+            d.rig.set ("feedback", 1.0f);
+            d.rig.set ("pingpong", pingpong);
+            d.rig.set ("delayTimeMs", 0.1f);
+            d.rig.prepare (fs);
+            const int length = (int) (2.0 * fs);
+            const auto out = d.runA (impulse (length), impulse (length));
+
+            for (const char* port : { "out0", "out1" })
+            {
+                const auto& y = out.at (port);
+                EXPECT_TRUE (std::isfinite (peak (y))) << fs << " " << pingpong << " " << port;
+                EXPECT_LE (peak (y), 1.0) << fs << " " << pingpong << " " << port;
+                // A second and a half on (at least eleven repeats: 0.697^11 = 0.019), the train has
+                // died away against its first half second.
+                EXPECT_LT (rms (y, length * 3 / 4, length), 0.05 * rms (y, 0, length / 4)) << fs << " " << pingpong << " " << port;
+            }
+        }
+    }
 }
 
 TEST (Delay, LinesHoldOneChannelForTheLongestTimeAndProcessingAllocatesNothing)
