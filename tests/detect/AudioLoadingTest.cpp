@@ -379,6 +379,31 @@ TEST (AudioFileLoading, LoadingAnMp3InBlocksGivesTheWholeFilesSamples)
             for (int i = 0; i < whole.getNumSamples(); ++i)
                 ASSERT_EQ (streamed.getSample (ch, i), whole.getSample (ch, i)) << "channel " << ch << ", sample " << i;
     }
+
+    // A file whose frames change rate part-way is refused by both roads, and so is junk.
+    const auto changing = folder.getChildFile ("changing.mp3");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (folder.getChildFile ("tone2_48000.mp3").loadFileAsData (bytes));
+    juce::MemoryBlock second;
+    ASSERT_TRUE (folder.getChildFile ("tone2_22050.mp3").loadFileAsData (second));
+    bytes.append (second.getData(), second.getSize());
+    ASSERT_TRUE (changing.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto junk = folder.getChildFile ("junk.MP3");
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < 300; ++i)
+            out << "\xff\xfb\x90\x64 junk ";
+        ASSERT_TRUE (junk.replaceWithData (out.getData(), out.getDataSize()));
+    }
+    for (const auto& f : { changing, junk })
+    {
+        SCOPED_TRACE (f.getFileName());
+        juce::AudioBuffer<float> b;
+        double rate = 0.0;
+        AudioFileLoading::Source source;
+        EXPECT_FALSE (AudioFileLoading::loadAudioForExtraction (f, b, rate));
+        EXPECT_FALSE (AudioFileLoading::loadStereoAtRate (f, 44100.0, b, source));
+    }
 }
 
 TEST (AudioFileLoading, LoadingInBlocksStopsWhenAskedAndRefusesWhatCannotBeDecoded)
