@@ -36,11 +36,11 @@ public:
     int process (const float* input, float* output, int count);
 
     /** Writes count more output samples from the samples still staged, taking no new input. A
-        stream cut into blocks rounds each call's count down, so upsampling can end one sample
-        short of one whole call's floor((N + 2) / ratio): this gives the missing samples, the very
-        samples that call would give. Ask only for samples up to that whole count (the staged
-        samples cover them); count is limited to what the staging can hold. Returns the number
-        written. */
+        stream cut into blocks rounds each call's count down, so upsampling can end a few samples
+        (up to about 1 / ratio) short of one whole call's floor((N + 2) / ratio): this gives the
+        missing samples, the very samples that call would give. Ask only for samples up to that
+        whole count (the staged samples cover them); count is limited to what the staging can
+        hold. Returns the number written. */
     int drain (float* output, int count);
 
     /** Samples waiting to be read (two after a reset). */
