@@ -426,12 +426,11 @@ private:
     std::thread thread;
 };
 
-/** A stereo WAV of the given minutes at 44100 Hz: the four-chord progression of the three-minute
-    song, one eight-second cycle written over and over. */
-juce::File makeLongSong (const juce::File& folder, int minutes)
+/** A stereo WAV of the given minutes at the given rate (Hz): the four-chord progression of the
+    three-minute song, one eight-second cycle written over and over. */
+juce::File makeLongSong (const juce::File& folder, int minutes, double rate)
 {
     const int chords[4][4] { { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 62, 67, 71 }, { 57, 60, 64, 69 } };
-    constexpr double rate = 44100.0;
     const int perChord = static_cast<int> (2.0 * rate);
     juce::AudioBuffer<float> cycle (2, 4 * perChord);
     cycle.clear();
@@ -460,9 +459,12 @@ juce::File makeLongSong (const juce::File& folder, int minutes)
     return file;
 }
 
-/** The peak resident memory of the whole audio run on a stereo file of range(0) minutes, above
-    what the process held once the worker was built (its networks and model holders), in MB and
-    in MB per minute of audio. Memory, not time, is the measure: one iteration. */
+/** The peak resident memory of the whole audio run on a stereo file of range(0) minutes at
+    range(1) Hz, a WAV, or with range(2) set an MP3 of it (Debian's lame, 192 kbit/s), above what
+    the process held once the worker was built (its networks and model holders), in MB and in MB
+    per minute of audio. Memory, not time, is the measure: one iteration. Run one case alone
+    (--benchmark_filter=BM_AudioRunPeakMemory/minutes:12/rate:48000/mp3:0): an earlier case's run leaves heap
+    behind that a later one uses again, which makes the later figure look smaller. */
 void BM_AudioRunPeakMemory (benchmark::State& state)
 {
     if (! brc::OnnxRuntime::isAvailable())
@@ -471,10 +473,25 @@ void BM_AudioRunPeakMemory (benchmark::State& state)
         return;
     }
     const auto minutes = static_cast<int> (state.range (0));
+    const auto rate = static_cast<double> (state.range (1));
     const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("orvelle-bench-memory-" + juce::Uuid().toString());
     folder.createDirectory();
-    const auto file = makeLongSong (folder, minutes);
+    auto file = makeLongSong (folder, minutes, rate);
+    if (state.range (2) != 0)
+    {
+        const auto mp3 = folder.getChildFile ("Long_100.mp3");
+        juce::ChildProcess lame;
+        if (! lame.start (juce::StringArray { "lame", "--quiet", "-b", "192", file.getFullPathName(), mp3.getFullPathName() })
+            || ! lame.waitForProcessToFinish (600000) || ! mp3.existsAsFile())
+        {
+            state.SkipWithError ("lame could not encode the MP3");
+            folder.deleteRecursively();
+            return;
+        }
+        file.deleteFile();
+        file = mp3;
+    }
     double peak = 0.0, before = 0.0, total = 0.0;
 
     for (auto _ : state)
@@ -494,5 +511,13 @@ void BM_AudioRunPeakMemory (benchmark::State& state)
     state.counters["process_peak_MB"] = total;
     folder.deleteRecursively();
 }
-BENCHMARK (BM_AudioRunPeakMemory)->Arg (3)->Arg (12)->Unit (benchmark::kMillisecond)->Iterations (1);
+BENCHMARK (BM_AudioRunPeakMemory)
+    ->ArgNames ({ "minutes", "rate", "mp3" })
+    ->Args ({ 3, 44100, 0 })
+    ->Args ({ 12, 44100, 0 })
+    ->Args ({ 3, 48000, 0 })
+    ->Args ({ 12, 48000, 0 })
+    ->Args ({ 12, 48000, 1 })
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (1);
 } // namespace

@@ -200,11 +200,16 @@ void AudioChordExtractor::runPipeline()
     std::cout << "AudioChordExtractor: START ..." << std::endl;
     log ("Loading audio file...");
 
-    juce::AudioBuffer<float> audio;
-    double sampleRate = 0.0;
-    const bool loaded = AudioFileLoading::loadAudioForExtraction (sourceFile, audio, sampleRate);
+    // The file is decoded and brought to the separation's 44100 Hz a block at a time: a file at
+    // another rate is never held whole beside its converted copy (twelve minutes at 48 kHz:
+    // 276 MB and 254 MB).
+    juce::AudioBuffer<float> separationInput;
+    AudioFileLoading::Source source;
+    const bool loaded = AudioFileLoading::loadStereoAtRate (sourceFile, 44100.0, separationInput, source,
+                                                            [this] { return threadShouldExit(); });
+    const double sampleRate = source.sampleRate;
     log ("Audio file loaded. Success: " + juce::String (loaded ? 1 : 0) + ", Sample rate: " + juce::String (sampleRate)
-         + ", Channels: " + juce::String (audio.getNumChannels()) + ", Samples: " + juce::String (audio.getNumSamples()));
+         + ", Channels: " + juce::String (source.channels) + ", Samples: " + juce::String (source.length));
     if (exitCheck ("Thread exit requested after audio load"))
         return;
 
@@ -222,7 +227,7 @@ void AudioChordExtractor::runPipeline()
 
     // The separation pads what it is given to whole chunks, so the length that decides whether
     // the transcription can run at all is the file's own.
-    if (sampleRate > 0.0 && (int) (audio.getNumSamples() / sampleRate * 22050.0) / 256 + 1 < CnnModelSet::lookahead)
+    if (sampleRate > 0.0 && (int) (source.length / sampleRate * 22050.0) / 256 + 1 < CnnModelSet::lookahead)
     {
         log ("ERROR: " + tooShortText());
         errorText = tooShortText();
@@ -230,20 +235,9 @@ void AudioChordExtractor::runPipeline()
         return;
     }
 
-    if (audio.getNumChannels() == 1)
-    {
+    if (source.channels == 1)
         log ("Converting mono to stereo");
-        audio.setSize (2, audio.getNumSamples(), true, false, false);
-        audio.copyFrom (1, 0, audio, 0, 0, audio.getNumSamples());
-    }
-
     log ("Resampling for Demucs...");
-    juce::AudioBuffer<float> separationInput;
-    if (sampleRate == 44100.0)
-        separationInput = std::move (audio); // what the resampler would copy unchanged
-    else
-        resampleBuffer (audio, separationInput, sampleRate, 44100.0);
-    audio = {};
     log ("Demucs resampling complete. Buffer size: " + juce::String (separationInput.getNumSamples()));
     stageTimes.loading = secondsSince (started);
     if (exitCheck ("Thread exit requested - death trap 2"))

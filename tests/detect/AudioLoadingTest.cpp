@@ -174,6 +174,44 @@ TEST (StreamResampler, HalvingInBlocksGivesExactlyTheWholeBuffersSamples)
     }
 }
 
+// A stream cut into blocks rounds each call's count down. Every split gives the samples of one
+// call over the whole signal, ending at most one sample past its count; upsampling can end a few
+// short (here 8000 Hz in blocks of 3 and 4096), and the drain gives the missing samples from
+// what is staged.
+TEST (StreamResampler, BlocksAndADrainGiveExactlyTheWholeBuffersSamples)
+{
+    struct Rates
+    {
+        double from, to;
+    };
+    for (const auto& r : { Rates { 8000, 44100 }, Rates { 16000, 44100 }, Rates { 22050, 44100 }, Rates { 32000, 44100 },
+                           Rates { 48000, 44100 }, Rates { 88200, 44100 }, Rates { 96000, 44100 }, Rates { 44100, 22050 } })
+    {
+        const auto in = sine (1234, r.from, 20011);
+        juce::AudioBuffer<float> whole;
+        resampleBuffer (in, whole, r.from, r.to);
+        const int expected = static_cast<int> (std::floor ((20011 + 2) / (r.from / r.to)));
+        ASSERT_EQ (whole.getNumSamples(), expected);
+
+        for (const int block : { 1, 3, 77, 4096, 20011 })
+        {
+            SCOPED_TRACE (juce::String (r.from) + " Hz to " + juce::String (r.to) + " Hz in blocks of " + juce::String (block));
+            StreamResampler resampler;
+            resampler.prepare (r.from, block, r.to);
+            std::vector<float> out (static_cast<size_t> (expected) + 2);
+            int written = 0;
+            for (int i = 0; i < in.getNumSamples(); i += block)
+                written += resampler.process (in.getReadPointer (0) + i, out.data() + written, std::min (block, in.getNumSamples() - i));
+            ASSERT_LE (written, expected + 1);
+            if (written < expected)
+                written += resampler.drain (out.data() + written, expected - written);
+            ASSERT_GE (written, expected);
+            for (int i = 0; i < expected; ++i)
+                ASSERT_EQ (out[static_cast<size_t> (i)], whole.getSample (0, i)) << i;
+        }
+    }
+}
+
 TEST (AudioFileLoading, WavAndAiffThroughJuceReaders)
 {
     const auto folder = orvelle::test::makeFreshFolder ("loading");
@@ -232,5 +270,165 @@ TEST (AudioFileLoading, FilesThatCannotBeDecodedFail)
     {
         SCOPED_TRACE (f.getFileName());
         EXPECT_FALSE (AudioFileLoading::loadAudioForExtraction (f, b, rate));
+    }
+}
+
+namespace
+{
+/** A WAV of a tone on every channel (another phase on each), written through JUCE. */
+juce::File writeToneWav (const juce::File& file, double rate, int channels, int samples, int bits = 24)
+{
+    const auto tone = sine (997, rate, samples, channels, 0.7f);
+    juce::WavAudioFormat wav;
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, static_cast<unsigned int> (channels), bits, {}, 0));
+    if (writer != nullptr)
+    {
+        stream.release();
+        writer->writeFromAudioSampleBuffer (tone, 0, samples);
+    }
+    return file;
+}
+} // namespace
+
+// The separation's input comes from the file a block at a time; it must hold the very samples of
+// decoding the file whole, making it stereo and resampling it whole: exact, at every rate, for
+// mono, stereo and three-channel files spanning several blocks (65536 samples each), the last one
+// partial. At this length 8000, 16000 and 24000 Hz (MP3's low rates) end short of the whole
+// count before the resamplers' drain.
+TEST (AudioFileLoading, LoadingInBlocksGivesTheWholeFilesSamplesAtEveryRate)
+{
+    const auto folder = orvelle::test::makeFreshFolder ("loading-blocks");
+    for (const double rate : { 8000.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0 })
+        for (const int channels : { 1, 2, 3 })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, " + juce::String (channels) + " channels");
+            const int samples = 150002;
+            const auto file = writeToneWav (folder.getChildFile ("tone" + juce::String (channels) + "_" + juce::String ((int) rate) + ".wav"),
+                                            rate, channels, samples);
+
+            juce::AudioBuffer<float> decoded, whole;
+            double decodedRate = 0.0;
+            ASSERT_TRUE (AudioFileLoading::loadAudioForExtraction (file, decoded, decodedRate));
+            if (decoded.getNumChannels() == 1)
+            {
+                decoded.setSize (2, decoded.getNumSamples(), true, false, false);
+                decoded.copyFrom (1, 0, decoded, 0, 0, decoded.getNumSamples());
+            }
+            resampleBuffer (decoded, whole, decodedRate, 44100.0);
+
+            juce::AudioBuffer<float> streamed;
+            AudioFileLoading::Source source;
+            ASSERT_TRUE (AudioFileLoading::loadStereoAtRate (file, 44100.0, streamed, source));
+            EXPECT_EQ (source.sampleRate, rate);
+            EXPECT_EQ (source.channels, channels);
+            EXPECT_EQ (source.length, samples);
+            ASSERT_EQ (streamed.getNumChannels(), 2);
+            const int expected = rate == 44100.0 ? samples : static_cast<int> (std::floor ((samples + 2) / (rate / 44100.0)));
+            ASSERT_EQ (streamed.getNumSamples(), expected);
+            ASSERT_EQ (whole.getNumSamples(), expected);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < expected; ++i)
+                    ASSERT_EQ (streamed.getSample (c, i), whole.getSample (c, i)) << "channel " << c << ", sample " << i;
+        }
+}
+
+// MP3 files take the same road: their decoded samples, made stereo and resampled, block by block
+// (Debian's lame encodes the files, each longer than two blocks of 65536 samples).
+TEST (AudioFileLoading, LoadingAnMp3InBlocksGivesTheWholeFilesSamples)
+{
+    const auto folder = orvelle::test::makeFreshFolder ("loading-blocks-mp3");
+    struct Case
+    {
+        double rate;
+        int channels;
+    };
+    for (const auto& c : { Case { 48000, 2 }, Case { 32000, 1 }, Case { 22050, 2 }, Case { 44100, 1 } })
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.channels) + " channels");
+        const auto name = "tone" + juce::String (c.channels) + "_" + juce::String ((int) c.rate);
+        const auto wav = writeToneWav (folder.getChildFile (name + ".wav"), c.rate, c.channels, 140000, 16);
+        const auto mp3 = folder.getChildFile (name + ".mp3");
+        juce::ChildProcess lame;
+        ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", "-b", "128", "-m", c.channels == 1 ? "m" : "s",
+                                                     wav.getFullPathName(), mp3.getFullPathName() }));
+        ASSERT_TRUE (lame.waitForProcessToFinish (60000));
+        ASSERT_EQ (lame.getExitCode(), 0u);
+
+        juce::AudioBuffer<float> decoded, whole;
+        double decodedRate = 0.0;
+        ASSERT_TRUE (AudioFileLoading::loadAudioForExtraction (mp3, decoded, decodedRate));
+        ASSERT_EQ (decodedRate, c.rate);
+        ASSERT_EQ (decoded.getNumChannels(), c.channels);
+        ASSERT_GT (decoded.getNumSamples(), 131072);
+        if (decoded.getNumChannels() == 1)
+        {
+            decoded.setSize (2, decoded.getNumSamples(), true, false, false);
+            decoded.copyFrom (1, 0, decoded, 0, 0, decoded.getNumSamples());
+        }
+        resampleBuffer (decoded, whole, decodedRate, 44100.0);
+
+        juce::AudioBuffer<float> streamed;
+        AudioFileLoading::Source source;
+        ASSERT_TRUE (AudioFileLoading::loadStereoAtRate (mp3, 44100.0, streamed, source));
+        EXPECT_EQ (source.sampleRate, c.rate);
+        EXPECT_EQ (source.channels, c.channels);
+        ASSERT_EQ (streamed.getNumChannels(), 2);
+        ASSERT_EQ (streamed.getNumSamples(), whole.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < whole.getNumSamples(); ++i)
+                ASSERT_EQ (streamed.getSample (ch, i), whole.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+    }
+
+    // A file whose frames change rate part-way is refused by both roads, and so is junk.
+    const auto changing = folder.getChildFile ("changing.mp3");
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (folder.getChildFile ("tone2_48000.mp3").loadFileAsData (bytes));
+    juce::MemoryBlock second;
+    ASSERT_TRUE (folder.getChildFile ("tone2_22050.mp3").loadFileAsData (second));
+    bytes.append (second.getData(), second.getSize());
+    ASSERT_TRUE (changing.replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto junk = folder.getChildFile ("junk.MP3");
+    {
+        juce::MemoryOutputStream out;
+        for (int i = 0; i < 300; ++i)
+            out << "\xff\xfb\x90\x64 junk ";
+        ASSERT_TRUE (junk.replaceWithData (out.getData(), out.getDataSize()));
+    }
+    for (const auto& f : { changing, junk })
+    {
+        SCOPED_TRACE (f.getFileName());
+        juce::AudioBuffer<float> b;
+        double rate = 0.0;
+        AudioFileLoading::Source source;
+        EXPECT_FALSE (AudioFileLoading::loadAudioForExtraction (f, b, rate));
+        EXPECT_FALSE (AudioFileLoading::loadStereoAtRate (f, 44100.0, b, source));
+    }
+}
+
+TEST (AudioFileLoading, LoadingInBlocksStopsWhenAskedAndRefusesWhatCannotBeDecoded)
+{
+    const auto folder = orvelle::test::makeFreshFolder ("loading-blocks-fail");
+    const auto tone = writeToneWav (folder.getChildFile ("tone.wav"), 48000, 2, 150001);
+    juce::AudioBuffer<float> b;
+    AudioFileLoading::Source source;
+    int asked = 0;
+    EXPECT_FALSE (AudioFileLoading::loadStereoAtRate (tone, 44100.0, b, source, [&asked] { return ++asked == 2; }));
+    EXPECT_EQ (asked, 2);
+
+    const auto text = folder.getChildFile ("text.wav");
+    ASSERT_TRUE (text.replaceWithText ("no audio here"));
+    const auto empty = folder.getChildFile ("empty.mp3");
+    ASSERT_TRUE (empty.create());
+    const auto header = folder.getChildFile ("header only.wav");
+    {
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (new juce::FileOutputStream (header), 48000.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+    }
+    for (const auto& f : { text, empty, header, folder.getChildFile ("missing.wav"), folder.getChildFile ("missing.mp3") })
+    {
+        SCOPED_TRACE (f.getFileName());
+        EXPECT_FALSE (AudioFileLoading::loadStereoAtRate (f, 44100.0, b, source));
     }
 }

@@ -348,3 +348,54 @@ TEST (AudioRun, AFileThatDecodesToNoSamplesEndsWithAnError)
     EXPECT_FALSE (folder.file ("Nothing_raw.mid").exists());
     EXPECT_FALSE (folder.file ("Nothing_filtered.mid").exists());
 }
+
+// Loading block by block keeps the run's errors for what cannot be used: a file shorter than the
+// transcription's ten frames of lookahead (about 0.1 s) at any rate or channel count, and a file
+// that cannot be decoded, each end with their own text and no note file.
+TEST (AudioRun, AShortOrUndecodableFileEndsWithItsOwnError)
+{
+    ORVELLE_REQUIRE_RUNTIME();
+    Folder folder;
+    auto shortWav = [&folder] (const juce::String& name, double rate, int channels)
+    {
+        const auto file = folder.file (name);
+        juce::AudioBuffer<float> audio (channels, static_cast<int> (0.05 * rate));
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                audio.setSample (c, i, 0.3f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / rate)));
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::FileOutputStream (file), rate, static_cast<unsigned int> (channels), 16, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        return file;
+    };
+    const auto text = folder.file ("Text.wav");
+    ASSERT_TRUE (text.replaceWithText ("no audio here"));
+    const auto junk = folder.file ("Junk.mp3");
+    {
+        juce::MemoryOutputStream bytes;
+        for (int i = 0; i < 300; ++i)
+            bytes << "\xff\xfb\x90\x64 junk ";
+        ASSERT_TRUE (junk.replaceWithData (bytes.getData(), bytes.getDataSize()));
+    }
+
+    struct Case
+    {
+        juce::File file;
+        juce::String error;
+    };
+    for (const auto& c : { Case { shortWav ("Short48.wav", 48000, 1), AudioChordExtractor::tooShortText() },
+                           Case { shortWav ("Short22.wav", 22050, 2), AudioChordExtractor::tooShortText() },
+                           Case { shortWav ("Short96.wav", 96000, 2), AudioChordExtractor::tooShortText() },
+                           Case { text, "Could not load audio file." }, Case { junk, "Could not load audio file." } })
+    {
+        SCOPED_TRACE (c.file.getFileName());
+        ChordExtraction front ([] (int) {});
+        Listener listener;
+        front.startAudioChordExtraction (c.file, &listener);
+        ASSERT_TRUE (pumpUntil ([&] { return listener.results > 0; }, 60000));
+        EXPECT_EQ (listener.error, c.error);
+        EXPECT_TRUE (listener.chordNames.isEmpty());
+        EXPECT_FALSE (folder.file (c.file.getFileNameWithoutExtension() + "_raw.mid").exists());
+    }
+}

@@ -201,11 +201,12 @@ Mp3File::Layout Mp3File::analyse (const std::uint8_t* data, std::size_t size) no
     return layout;
 }
 
-int Mp3File::decodeMemory (Mp3Decoder& decoder, const std::uint8_t* data, std::size_t size, DecodedMp3& out)
+int Mp3File::decodeFrames (Mp3Decoder& decoder, const std::uint8_t* data, std::size_t size, int& channels, int& sampleRate,
+                           const FrameSink& sink)
 {
+    channels = sampleRate = 0;
     if (data == nullptr || size == std::numeric_limits<std::size_t>::max())
         return -1;
-    out.release();
 
     stripTags (data, size);
     if (size == 0)
@@ -216,24 +217,72 @@ int Mp3File::decodeMemory (Mp3Decoder& decoder, const std::uint8_t* data, std::s
     if (! layout.found || (layout.tag == 1 && layout.total == 0))
         return 0;
 
-    const int channels = layout.channels, sampleRate = layout.sampleRate, layer = layout.layer;
-    std::size_t skip = layout.skip;
+    channels = layout.channels;
+    sampleRate = layout.sampleRate;
+    const int layer = layout.layer;
+    std::size_t skip = layout.skip, handed = 0;
     const std::size_t total = layout.total, start = layout.start;
     auto clampInt = [] (std::size_t n) { return static_cast<int> (std::min<std::size_t> (n, 0x7fffffff)); };
-    const std::size_t estimate = layout.estimate;
 
-    std::size_t capacity = estimate * 2 + frameRoomBytes;
-    out.samples = static_cast<std::int16_t*> (std::malloc (capacity));
-    if (out.samples == nullptr)
-        return -2;
-    out.channels = channels;
-    out.sampleRate = sampleRate;
-
-    int code = 0;
+    std::int16_t pcm[frameRoomBytes / 2];
     std::size_t position = start;
     while (true)
     {
-        if (capacity - out.sampleCount * 2 < frameRoomBytes)
+        Mp3FrameDetails details;
+        const int remaining = clampInt (size - position);
+        const int perChannel = Mp3Frame::decode (decoder, data + position, remaining, pcm, details);
+        position += static_cast<std::size_t> (details.frameBytes);
+
+        if (perChannel > 0)
+        {
+            if (details.sampleRate != sampleRate || details.layer != layer || details.channels != channels)
+                return -5;
+            std::size_t n = static_cast<std::size_t> (perChannel) * static_cast<std::size_t> (channels);
+            const auto dropped = std::min (skip, n);
+            skip -= dropped;
+            n -= dropped;
+            if (total > 0)
+                n = std::min (n, total - handed);
+            if (n > 0)
+            {
+                if (const int code = sink (pcm + dropped, n); code != 0)
+                    return code;
+                handed += n;
+            }
+        }
+        if (details.frameBytes == 0 || position >= size)
+            break;
+    }
+    return 0;
+}
+
+int Mp3File::decodeMemory (Mp3Decoder& decoder, const std::uint8_t* data, std::size_t size, DecodedMp3& out)
+{
+    if (data == nullptr || size == std::numeric_limits<std::size_t>::max())
+        return -1;
+    out.release();
+
+    // The first allocation is sized by the layout's estimate; the block doubles when a frame
+    // would not fit.
+    std::size_t capacity = 0;
+    {
+        const std::uint8_t* stripped = data;
+        std::size_t strippedSize = size;
+        stripTags (stripped, strippedSize);
+        if (strippedSize > 0)
+            capacity = analyse (stripped, strippedSize).estimate * 2 + frameRoomBytes;
+    }
+
+    int channels = 0, sampleRate = 0;
+    auto append = [&out, &capacity] (const std::int16_t* values, std::size_t count)
+    {
+        if (out.samples == nullptr)
+        {
+            out.samples = static_cast<std::int16_t*> (std::malloc (capacity));
+            if (out.samples == nullptr)
+                return -2;
+        }
+        while (capacity - out.sampleCount * 2 < count * 2)
         {
             auto* grown = static_cast<std::int16_t*> (std::realloc (out.samples, capacity * 2));
             if (grown == nullptr)
@@ -241,35 +290,15 @@ int Mp3File::decodeMemory (Mp3Decoder& decoder, const std::uint8_t* data, std::s
             out.samples = grown;
             capacity *= 2;
         }
-
-        Mp3FrameDetails details;
-        const int remaining = clampInt (size - position);
-        const int perChannel = Mp3Frame::decode (decoder, data + position, remaining, out.samples + out.sampleCount, details);
-        position += static_cast<std::size_t> (details.frameBytes);
-
-        if (perChannel > 0)
-        {
-            if (details.sampleRate != sampleRate || details.layer != layer || details.channels != channels)
-            {
-                code = -5;
-                break;
-            }
-            std::size_t n = static_cast<std::size_t> (perChannel) * static_cast<std::size_t> (channels);
-            if (skip > 0)
-            {
-                const auto dropped = std::min (skip, n);
-                std::memmove (out.samples + out.sampleCount, out.samples + out.sampleCount + dropped, (n - dropped) * 2);
-                skip -= dropped;
-                n -= dropped;
-            }
-            out.sampleCount += n;
-        }
-        if (details.frameBytes == 0 || position >= size)
-            break;
-    }
-
-    if (total > 0 && total < out.sampleCount)
-        out.sampleCount = total;
+        std::memcpy (out.samples + out.sampleCount, values, count * 2);
+        out.sampleCount += count;
+        return 0;
+    };
+    const int code = decodeFrames (decoder, data, size, channels, sampleRate, append);
+    out.channels = channels;
+    out.sampleRate = sampleRate;
+    if (code == -2)
+        return code;
 
     if (out.sampleCount == 0)
     {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace brc
@@ -91,5 +92,16 @@ struct Mp3File
 
     /** Decodes all frames of the data into out (cleared first). */
     static int decodeMemory (Mp3Decoder& decoder, const std::uint8_t* data, std::size_t size, DecodedMp3& out);
+
+    /** Takes the values of one frame (channels interleaved, count values) as they are decoded;
+        returns 0 to go on, or a result code that ends the decoding with it. */
+    using FrameSink = std::function<int (const std::int16_t* values, std::size_t count)>;
+
+    /** Decodes all frames of the data as decodeMemory does, handing each frame's values to sink
+        as it is decoded, rather than gathering them: the encoder delay is dropped first, and
+        nothing past the Xing/Info tag's count is handed on. channels and sampleRate come from
+        the first frame (0 when there is none). Result codes as decodeMemory's, or the sink's. */
+    static int decodeFrames (Mp3Decoder& decoder, const std::uint8_t* data, std::size_t size, int& channels, int& sampleRate,
+                             const FrameSink& sink);
 };
 } // namespace brc

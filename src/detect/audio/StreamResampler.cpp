@@ -53,6 +53,22 @@ int StreamResampler::process (const float* input, float* output, int count)
     return outCount;
 }
 
+int StreamResampler::drain (float* output, int count)
+{
+    // Each output takes at most ratio + 1 staged samples; the staging beyond the pending ones
+    // is cleared, so a request past the whole count reads silence, never outside the staging.
+    count = juce::jlimit (0, std::max (0, static_cast<int> ((capacity - 2) / ratio) - 1), count);
+    if (count == 0)
+        return 0;
+    std::fill (staging.begin() + pending, staging.end(), 0.0f);
+    const int consumed = interpolator.process (ratio, staging.data(), output, count);
+    jassert (consumed <= pending);
+    const int kept = std::max (0, pending - consumed);
+    std::copy (staging.begin() + (pending - kept), staging.begin() + pending, staging.begin());
+    pending = kept;
+    return count;
+}
+
 void resampleBuffer (const juce::AudioBuffer<float>& source, juce::AudioBuffer<float>& destination, double sourceRate,
                      double targetRate)
 {

@@ -35,6 +35,14 @@ public:
         room for them. */
     int process (const float* input, float* output, int count);
 
+    /** Writes count more output samples from the samples still staged, taking no new input. A
+        stream cut into blocks rounds each call's count down, so upsampling can end a few samples
+        (up to about 1 / ratio) short of one whole call's floor((N + 2) / ratio): this gives the
+        missing samples, the very samples that call would give. Ask only for samples up to that
+        whole count (the staged samples cover them); count is limited to what the staging can
+        hold. Returns the number written. */
+    int drain (float* output, int count);
+
     /** Samples waiting to be read (two after a reset). */
     int getPending() const noexcept { return pending; }
 
