@@ -386,8 +386,23 @@ TEST_F (PlainSliders, AFieldsValueLabelHearsThePointerOnItsOpenEditorThoughTheFi
     move (away);
     EXPECT_FALSE (clock.valueLabel.hover.rising) << "leaving the open editor takes the underline away";
     EXPECT_TRUE (clock.valueLabel.hoverAnimationEnabled);
-
     clock.valueLabel.hideEditor (true);
+
+    // So does a knob's parameter label, whose editor the knob styles the same way.
+    brc::ParamKnob knob (engine(), editor, "Synth-ADSR1-Attack", Palette::accent, 2);
+    window.addAndMakeVisible (knob);
+    knob.setBounds (180, 10, 60, 90);
+    knob.valueLabel.setVisible (true);
+    move (away);
+    knob.valueLabel.showEditor();
+    auto* knobField = knob.valueLabel.getCurrentTextEditor();
+    ASSERT_NE (knobField, nullptr);
+    move (window.getLocalPoint (knobField, knobField->getLocalBounds().getCentre()));
+    EXPECT_TRUE (knob.valueLabel.hover.rising) << "the pointer on the knob label's open editor";
+    move (away);
+    EXPECT_FALSE (knob.valueLabel.hover.rising) << "leaving the knob label's open editor";
+    knob.valueLabel.hideEditor (true);
+
     window.removeFromDesktop();
 }
 } // namespace
