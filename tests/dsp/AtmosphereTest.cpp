@@ -80,6 +80,8 @@ TEST (AtmosphereModule, NothingItIsFedOrSetChangesItsOutputs)
     // What the outputs hold before: a marker that any write would disturb.
     auto& left = module->getOutput ("out0")->buffer;
     auto& right = module->getOutput ("out1")->buffer;
+    ASSERT_GT (left.getNumSamples(), 0); // else the check below would hold of nothing
+    ASSERT_GT (right.getNumSamples(), 0);
     left.clear();
     right.clear();
     juce::FloatVectorOperations::fill (left.getWritePointer (0), 0.25f, left.getNumSamples());

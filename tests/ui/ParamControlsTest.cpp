@@ -881,6 +881,10 @@ TEST_F (ParamControls, StereoWidthPopupFollowsAPresetRebindAndTakesTheAccent)
 
     // Hovering alone is not editing: the caption stays dim until a press or the popup is in use.
     EXPECT_FALSE (width.isHoveredOrEditing());
+    width.popupLabel->label.showEditor();
+    EXPECT_TRUE (width.isHoveredOrEditing()) << "the popup's value is being typed";
+    width.popupLabel->label.hideEditor (true);
+    EXPECT_FALSE (width.isHoveredOrEditing());
 }
 
 TEST_F (ParamControls, HoverShowsTheHelpAPressKeepsItOffTheControlAndTheReleaseOutsideHidesIt)

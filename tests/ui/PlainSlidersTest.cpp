@@ -351,6 +351,60 @@ TEST_F (PlainSliders, ValueLabelUnderlineFollowsThePointerAndItsEditor)
     EXPECT_TRUE (label.hoverAnimationEnabled);
     label.hideEditor (true);
 }
+
+TEST_F (PlainSliders, AFieldsValueLabelHearsThePointerOnItsOpenEditorThoughTheFieldStylesIt)
+{
+    // The number field gives its label an onEditorShow of its own (the editor's border); the
+    // label must still hear the pointer on its open editor. Real pointer events through the
+    // window's peer, so the editor's own listeners are what carries them.
+    ignoreXErrors();
+    juce::Component window;
+    window.setBounds (0, 0, 300, 200);
+    brc::NumberSlider clock (engine(), Palette::accent.getARGB(), 1);
+    makeClock (clock);
+    window.addAndMakeVisible (clock);
+    clock.setBounds (10, 10, 160, 70);
+    window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    window.setVisible (true);
+    auto* peer = window.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto move = [&] (juce::Point<int> p)
+    {
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, p.toFloat(), {}, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+    };
+    const juce::Point<int> away (290, 190);
+
+    move (away);
+    clock.showTextEntry();
+    auto* field = clock.valueLabel.getCurrentTextEditor();
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getBorder(), juce::BorderSize<int> (0, 4, 0, 4)) << "the field's own styling ran";
+
+    move (window.getLocalPoint (field, field->getLocalBounds().getCentre()));
+    EXPECT_TRUE (clock.valueLabel.hover.rising) << "the pointer on the open editor lights the underline";
+    move (away);
+    EXPECT_FALSE (clock.valueLabel.hover.rising) << "leaving the open editor takes the underline away";
+    EXPECT_TRUE (clock.valueLabel.hoverAnimationEnabled);
+    clock.valueLabel.hideEditor (true);
+
+    // So does a knob's parameter label, whose editor the knob styles the same way.
+    brc::ParamKnob knob (engine(), editor, "Synth-ADSR1-Attack", Palette::accent, 2);
+    window.addAndMakeVisible (knob);
+    knob.setBounds (180, 10, 60, 90);
+    knob.valueLabel.setVisible (true);
+    move (away);
+    knob.valueLabel.showEditor();
+    auto* knobField = knob.valueLabel.getCurrentTextEditor();
+    ASSERT_NE (knobField, nullptr);
+    move (window.getLocalPoint (knobField, knobField->getLocalBounds().getCentre()));
+    EXPECT_TRUE (knob.valueLabel.hover.rising) << "the pointer on the knob label's open editor";
+    move (away);
+    EXPECT_FALSE (knob.valueLabel.hover.rising) << "leaving the knob label's open editor";
+    knob.valueLabel.hideEditor (true);
+
+    window.removeFromDesktop();
+}
 } // namespace
 
 // The generic handle: a faint glow that grows from 16 to 24 px with the hover, the body over its

@@ -181,7 +181,11 @@ juce::String GroupsPanel::findNameProblem (const juce::String& name)
 
 bool GroupsPanel::renameSelectedGroup (const juce::String& name)
 {
-    auto group = getSelectedGroup();
+    return renameGroup (getSelectedGroup(), name);
+}
+
+bool GroupsPanel::renameGroup (Group::Ptr group, const juce::String& name)
+{
     if (group == nullptr || findNameProblem (name).isNotEmpty())
         return false;
     manager.getUndoManager().beginNewTransaction();
@@ -254,7 +258,7 @@ void GroupsPanel::showRenameGroupDialog()
     if (group == nullptr)
         return;
 
-    const auto current = group->state.hasProperty ("name") ? group->state["name"].toString() : "Group " + juce::String (selectedRow + 1);
+    const auto current = groupName (selectedRow);
     closeRenameDialog();
     renameDialog = std::make_unique<SimpleTextInputDialog> (engine, "Rename Group");
     renameDialog->descriptionLabel.setText ("Enter a new name for this group:", juce::dontSendNotification);
@@ -269,12 +273,10 @@ void GroupsPanel::showRenameGroupDialog()
         error.setText (problem, juce::sendNotificationSync);
         return false;
     };
+    // The name goes to the group the dialog was opened for.
     dialog->onSave = [this, group] (const juce::String& text)
     {
-        manager.getUndoManager().beginNewTransaction();
-        group->state.setProperty ("name", text.trim(), &manager.getUndoManager());
-        table.updateContent();
-        table.repaint();
+        renameGroup (group, text);
         closeRenameDialog();
     };
     dialog->cancelButton.onClick = [this] { closeRenameDialog(); };

@@ -112,6 +112,8 @@ private:
     juce::ValueTree groupsTree() const;
     void closeDeleteDialog();
     void closeRenameDialog();
+    /** Renames the group (a name with a problem, or no group, changes nothing): one undo step. */
+    bool renameGroup (Group::Ptr group, const juce::String& name);
 
     Engine& engine;
     InstrumentManager& manager;

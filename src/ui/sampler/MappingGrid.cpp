@@ -78,7 +78,9 @@ void MappingGrid::openFileChooserForSamples()
 {
     if (! chooseFiles)
         return;
-    chooseFiles ([this, weak = std::weak_ptr<bool> (alive)] (const juce::Array<juce::File>& chosen)
+    // The files join the group shown when the chooser opened, even if another one is shown by
+    // the time it returns; the grid then shows them only while that group is still its own.
+    chooseFiles ([this, weak = std::weak_ptr<bool> (alive), target = group, into = manager] (const juce::Array<juce::File>& chosen)
     {
         if (weak.expired() || chosen.isEmpty())
             return; // cancelled
@@ -88,10 +90,13 @@ void MappingGrid::openFileChooserForSamples()
             if (f.existsAsFile())
                 files.add (f);
 
-        if (group != nullptr && manager != nullptr && ! files.isEmpty())
+        if (target != nullptr && into != nullptr && ! files.isEmpty())
         {
-            auto target = group;
-            manager->addSamplesToGroup (target.get(), files);
+            into->addSamplesToGroup (target.get(), files);
+
+            if (group != target)
+                return;
+
             juce::Array<Sample::Ptr> shown;
             for (auto* s : target->getSampleArray())
                 shown.add (s);

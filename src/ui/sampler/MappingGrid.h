@@ -41,7 +41,8 @@ public:
     void setGroup (Group::Ptr groupToUse, InstrumentManager* managerToUse);
     Group::Ptr getGroup() const { return group; }
 
-    /** Opens "Select Audio Files"; the existing chosen files are added to the group and shown. */
+    /** Opens "Select Audio Files"; the existing chosen files are added to the group shown when
+        it opened, and shown while that group is still the grid's. */
     void openFileChooserForSamples();
 
     /** Chooses audio files; answer receives them (empty when cancelled). Opens the native

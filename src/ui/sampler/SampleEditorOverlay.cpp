@@ -24,8 +24,6 @@ float clamp01 (float v) noexcept
     return juce::jlimit (0.0f, 1.0f, v);
 }
 
-/** The line pointer of the wave: the embedded 100 x 100 picture drawn at 40 x 40 and scale 2,
-    its hot spot on the line; the crosshair when the picture cannot be read. */
 // The loop badge: a tick when both loop points sit on crossings of one direction, else a cross.
 constexpr const char* zeroCrossMatchingSvg =
     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"7\" height=\"6\" viewBox=\"0 0 7 6\">"
@@ -46,6 +44,8 @@ std::unique_ptr<juce::Drawable> makeBadge (const char* svg, juce::Colour colour)
     return drawable;
 }
 
+/** The line pointer of the wave: the embedded 100 x 100 picture drawn at 40 x 40 and scale 2,
+    its hot spot on the line; the crosshair when the picture cannot be read. */
 juce::MouseCursor makeLineCursor()
 {
     auto image = juce::ImageFileFormat::loadFrom (BinaryData::linecursorbig_png, (size_t) BinaryData::linecursorbig_pngSize);

@@ -227,7 +227,9 @@ TEST_F (GroupsPanelSuite, RenamingKeepsTheDialogOpenForABlankNameAndClosesOnAPre
 
     for (const char* blank : { "", "   " })
     {
+        // The first name's error is cleared first, so the second must raise its own.
         dialog->editor.setText (blank, true);
+        dialog->errorLabel.setText ({}, juce::sendNotificationSync);
         dialog->saveButton.triggerClick();
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog->errorLabel.getText().isNotEmpty(); }, 20000));
         EXPECT_EQ (dialog->errorLabel.getText(), "Please provide a valid group name.");

@@ -283,6 +283,29 @@ TEST_F (SampleListPanelSuite, TheGridAddsChosenFilesToItsGroupAndNeedsOne)
     EXPECT_EQ (shownMessage(), "");
 }
 
+TEST_F (SampleListPanelSuite, FilesChosenWhileAnotherGroupIsShownJoinTheGroupTheChooserOpenedFor)
+{
+    std::function<void (const juce::Array<juce::File>&)> reply;
+    list->chooseFiles = [&] (std::function<void (const juce::Array<juce::File>&)> answer) { reply = std::move (answer); };
+    selectFirstGroup();
+    list->toggleView();
+    ASSERT_TRUE (list->isGridShown());
+    list->addSamples();
+    ASSERT_TRUE (reply != nullptr);
+
+    // The user moves to another group before the chooser returns.
+    brc::Group::Ptr other (new brc::Group (juce::ValueTree ("GROUP"), nullptr));
+    list->setGroup (other, false);
+    reply ({ orvelle::samplerui::writeTone (sources.getChildFile ("crash.wav"), 4410) });
+
+    EXPECT_EQ (sampleFiles(), juce::StringArray ({ "low.wav", "mid.wav", "high.wav", "crash.wav" }));
+    EXPECT_EQ (other->getSampleArray().size(), 0);
+    EXPECT_EQ (list->group, other) << "the panel stays on the group the user moved to";
+    EXPECT_TRUE (list->samples.isEmpty());
+    EXPECT_EQ (list->grid.getBox (0), nullptr);
+    EXPECT_FALSE (shownMessage().startsWith ("No Group Selected")) << shownMessage();
+}
+
 TEST_F (SampleListPanelSuite, TheEditMenuEnablesWhatTheSelectionAllows)
 {
     auto enabled = [this] {

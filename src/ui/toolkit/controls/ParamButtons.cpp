@@ -40,6 +40,18 @@ void openMenu (std::unique_ptr<ParamPopMenu>& menu, Engine& engine, AudioParam* 
     menu->update();
     menu->showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&target));
 }
+
+/** Lays a captioned box out: the caption row (captionFont high) at top, its text area after
+    the caption's own width, and the box gap below it, boxHeight high. */
+void layOutUnderCaption (ComboBox& c, const juce::String& text, float top, float gap, float boxHeight)
+{
+    const auto f = c.captionFont.getHeight();
+    const auto w = (float) c.getWidth();
+    const auto cw = c.getCaptionWidth (text);
+    c.captionArea = { 0.0f, top, w, f };
+    c.textArea = { cw + 3.0f, top + 1.0f, juce::jmax (0.0f, w - cw - 3.0f), f };
+    c.comboBox.setBounds (juce::Rectangle<float> (0.0f, top + f + gap, w, juce::jmax (0.0f, boxHeight)).toNearestInt());
+}
 } // namespace
 
 //==============================================================================
@@ -374,24 +386,16 @@ void ComboBox::resized()
     }
 
     const auto f = captionFont.getHeight();
-    const auto w = (float) getWidth();
     const auto gap = (float) captionGap;
-    const auto cw = getCaptionWidth (caption);
 
     if (fillHeight)
     {
-        captionArea = { 0.0f, 0.0f, w, f };
-        textArea = { cw + 3.0f, 1.0f, juce::jmax (0.0f, w - cw - 3.0f), f };
-        comboBox.setBounds (juce::Rectangle<float> (0.0f, f + gap, w, juce::jmax (0.0f, (float) getHeight() - f - gap))
-                                .toNearestInt());
+        layOutUnderCaption (*this, caption, 0.0f, gap, (float) getHeight() - f - gap);
         return;
     }
 
     const auto b = comboBox.getLookAndFeel().getComboBoxFont (comboBox).getHeight();
-    const auto top = ((float) getHeight() - (f + gap + b)) * 0.5f;
-    captionArea = { 0.0f, top, w, f };
-    textArea = { cw + 3.0f, top + 1.0f, juce::jmax (0.0f, w - cw - 3.0f), f };
-    comboBox.setBounds (juce::Rectangle<float> (0.0f, top + f + gap, w, b).toNearestInt());
+    layOutUnderCaption (*this, caption, ((float) getHeight() - (f + gap + b)) * 0.5f, gap, b);
 }
 
 void ComboBox::onAlphaChanged()
@@ -529,14 +533,9 @@ void ParamComboBox::resized()
     }
 
     const auto f = captionFont.getHeight();
-    const auto w = (float) getWidth();
-    const auto cw = getCaptionWidth (getCaptionText());
     const auto c = comboBox.getLookAndFeel().getComboBoxFont (comboBox).getHeight() + (layoutStyle == 1 ? 16.0f : 0.0f);
     const auto e = layoutStyle == 0 ? 2.0f : layoutStyle == 1 ? 8.0f : layoutStyle == 2 ? 3.0f : 0.0f;
-    const auto top = ((float) getHeight() - (f + e + c)) * 0.5f;
-    captionArea = { 0.0f, top, w, f };
-    textArea = { cw + 3.0f, top + 1.0f, juce::jmax (0.0f, w - cw - 3.0f), f };
-    comboBox.setBounds (juce::Rectangle<float> (0.0f, top + f + e, w, juce::jmax (c, 0.0f)).toNearestInt());
+    layOutUnderCaption (*this, getCaptionText(), ((float) getHeight() - (f + e + c)) * 0.5f, e, c);
 }
 
 void ParamComboBox::parameterChanged (float plainValue)

@@ -16,6 +16,17 @@ juce::String shortNameFromParamName (const juce::String& name)
     return tokens.size() > 1 ? tokens[1] : juce::String();
 }
 
+namespace
+{
+// The label hears the pointer leave its open editor, so the underline goes with it. This is the
+// label's own business: its owners replace onEditorShow for the editor's look.
+void listenToEditor (juce::Label& label, juce::TextEditor* field)
+{
+    if (field != nullptr)
+        field->addMouseListener (&label, false);
+}
+} // namespace
+
 juce::String valuePartOf (const juce::String& typed)
 {
     // The label's editor opens with the whole text selected, so a user who types a plain number
@@ -131,12 +142,6 @@ ParamValueLabel::ParamValueLabel (Engine& engineToUse, const juce::String& param
     };
 
     setUpEditableLabel (*this, brc::getFont (33), textColour);
-    onEditorShow = [this]
-    {
-        if (auto* field = getCurrentTextEditor())
-            field->addMouseListener (this, false);
-    };
-
     addListener (this);
 
     if (param != nullptr)
@@ -243,6 +248,12 @@ void ParamValueLabel::mouseExit (const juce::MouseEvent& e)
         parent->repaint();
 }
 
+void ParamValueLabel::editorShown (juce::TextEditor* field)
+{
+    listenToEditor (*this, field);
+    juce::Label::editorShown (field);
+}
+
 void ParamValueLabel::advanceAnimation()
 {
     advanceHover (hover, *this, *this);
@@ -269,11 +280,6 @@ ValueLabel::ValueLabel (Engine& engineToUse, bool withName)
     };
 
     setUpEditableLabel (*this, brc::getFont (14), textColour);
-    onEditorShow = [this]
-    {
-        if (auto* field = getCurrentTextEditor())
-            field->addMouseListener (this, false);
-    };
     addListener (this);
     setLookAndFeel (&lookAndFeel);
 }
@@ -334,6 +340,12 @@ void ValueLabel::mouseExit (const juce::MouseEvent& e)
     {
         hoverOut (hover, *this);
     }
+}
+
+void ValueLabel::editorShown (juce::TextEditor* field)
+{
+    listenToEditor (*this, field);
+    juce::Label::editorShown (field);
 }
 
 void ValueLabel::advanceAnimation()

@@ -67,6 +67,11 @@ public:
     bool showName;
     juce::Colour accent, secondary, textColour;
 
+protected:
+    /** Listens to the opened editor's pointer, then runs the label's listeners and onEditorShow. */
+    void editorShown (juce::TextEditor*) override;
+    using juce::Label::Listener::editorShown;
+
 private:
     void labelTextChanged (juce::Label*) override;
     void parameterChanged (float plainValue);
@@ -111,6 +116,11 @@ public:
     AnimatedValue hover;
     bool showName;
     juce::Colour accent, secondary, textColour;
+
+protected:
+    /** Listens to the opened editor's pointer, then runs the label's listeners and onEditorShow. */
+    void editorShown (juce::TextEditor*) override;
+    using juce::Label::Listener::editorShown;
 
 private:
     void labelTextChanged (juce::Label*) override;
