@@ -12,7 +12,7 @@ using namespace orvelle::graphtest;
 
 TEST (GraphStructure, BuiltFromTheCatalogueInIndexOrder)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     const auto& graph = g.graph;
 
     ASSERT_EQ (graph.getLevels().size(), 4);
@@ -50,7 +50,7 @@ TEST (GraphStructure, BuiltFromTheCatalogueInIndexOrder)
 
 TEST (GraphStructure, LookupsByName)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     const auto& graph = g.graph;
 
     EXPECT_EQ (graph.getLevel ("MasterFx"), graph.getLevels()[3]);
@@ -72,7 +72,7 @@ TEST (GraphStructure, LookupsByName)
 
 TEST (GraphStructure, PortMapsHoldEveryPortOnce)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     const auto& graph = g.graph;
     size_t inputs = 0, outputs = 0;
 
@@ -250,7 +250,7 @@ TEST (GraphStructure, RepeatedInactiveStepsAreSkippedOnlyWhenEveryModuleAllowsIt
 
 TEST (GraphStructure, TempoAndPrepareReachEveryModule)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
 
     g.graph.setTempo (97.5f);
     g.graph.prepare (48000.0, 512);
