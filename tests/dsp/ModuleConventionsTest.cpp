@@ -264,8 +264,7 @@ TEST (ModuleConventions, HeldNoteSetKeepsLowestAndHighestAndIgnoresBadNotes)
 }
 
 //==============================================================================
-// Which modules the level renders and which get the inactive step. The activity must match the
-// stand-ins the graph was wired and tested with.
+// Which modules the level renders and which get the inactive step, by each type's activity rule.
 struct ActivityCase
 {
     const char* moduleId;

@@ -38,7 +38,7 @@ struct ChangeCounter : public juce::ChangeListener
     int changes = 0;
 };
 
-/** A stand-in graph with its default wiring laid through a node manager bound to a preset
+/** The catalogue graph with its default wiring laid through a node manager bound to a preset
     manager, as the engine sets them up. */
 struct Connections : public testing::Test
 {

@@ -149,7 +149,7 @@ TEST (GraphStructure, VoiceFreeIds)
     EXPECT_EQ (brc::getGroupToken ("Synth-Voice7"), "Voice7");
 }
 
-/** A stand-in factory that wraps every module to count its calls. */
+/** A factory of modules that count their calls. */
 TEST (GraphStructure, LevelProcessGivesEveryModuleOfTheGraphOneCall)
 {
     struct Counter

@@ -119,7 +119,7 @@ TEST (IdPattern, RandomPatternsAgreeWithTheOracle)
 }
 
 //==============================================================================
-// findPorts over the stand-in graph.
+// findPorts over the catalogue graph.
 struct PortCase
 {
     const char* name;
