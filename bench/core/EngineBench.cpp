@@ -3,16 +3,16 @@
 //
 // Counters: "rtf" is the real-time factor (seconds of audio rendered per second of time);
 // "voice_sample" the time per voice and sample. The instance uses the modules the product
-// ships (standins:0) or the graph's stand-ins (standins:1, the engine's own cost). Setups:
-// 0 both layers and their oscillators switched on (filters and pitch envelopes at their
-// defaults), 1 the init patch of the plug-in host test (layer 1 plays the oscillator through
-// the open filter, layer 2 off). Scenarios: 0 idle, 1 eight held voices, 2 thirty-two held
+// ships. Setups: 0 both layers and their oscillators switched on (filters and pitch envelopes
+// at their defaults), 1 the init patch of the plug-in host test (layer 1 plays the oscillator
+// through the open filter, layer 2 off), 2 both layers switched off (the voices still start
+// and end, and every sound module takes its inactive step: close to the engine's own cost).
+// Scenarios: 0 idle, 1 eight held voices, 2 thirty-two held
 // voices, 3 thirty-two voices and a new note in every sub-block.
 
 #include "OfflineRenderer.h"
 
 #include "core/PluginProcessor.h"
-#include "support/StandInModules.h"
 #include "library/PresetManager.h"
 
 #include <benchmark/benchmark.h>
@@ -46,26 +46,15 @@ int voicesOf (int scenario)
 enum Setup
 {
     bothLayers = 0,
-    initPatch = 1
+    initPatch = 1,
+    layersOff = 2
 };
 
-/** The instance a host makes, or (standIns) one whose every module is the graph's stand-in, to
-    tell the engine's own cost from the modules'. */
-std::unique_ptr<PluginProcessor> makeInstance (int blockSize, bool standIns = false, int setup = bothLayers)
+/** The instance a host makes, set up as `setup` says. */
+std::unique_ptr<PluginProcessor> makeInstance (int blockSize, int setup = bothLayers)
 {
     std::unique_ptr<PluginProcessor> processor;
-
-    if (standIns)
-    {
-        brc::EngineOptions options;
-        options.moduleFactory = [] (const brc::ModuleInfo& record, const brc::ModuleContext& context)
-        { return brc::standins::createStandInModule (record, context.lookupParam); };
-        processor = std::make_unique<PluginProcessor> (false, std::move (options));
-    }
-    else
-    {
-        processor.reset (dynamic_cast<PluginProcessor*> (createPluginFilter()));
-    }
+    processor.reset (dynamic_cast<PluginProcessor*> (createPluginFilter()));
 
     auto& engine = processor->getEngine();
     const auto set = [&engine] (const char* id, float value) { engine.getParam (id)->setValueAndStore (value, 1); };
@@ -76,6 +65,11 @@ std::unique_ptr<PluginProcessor> makeInstance (int blockSize, bool standIns = fa
         set ("Synth-Engines1-On", 1.0f);
         set ("Synth-AnalogFilter1-Cutoff", 20000.0f);
         set ("Synth-ADSR2-Level", 0.0f);
+    }
+    else if (setup == layersOff)
+    {
+        for (const auto* id : { "Synth-Engines1-On", "Synth-Engines2-On" })
+            set (id, 0.0f);
     }
     else
     {
@@ -96,11 +90,10 @@ void BM_Render (benchmark::State& state)
 {
     const auto scenario = static_cast<int> (state.range (0));
     const auto blockSize = static_cast<int> (state.range (1));
-    const bool standIns = state.range (2) != 0;
-    const auto setup = static_cast<int> (state.range (3));
+    const auto setup = static_cast<int> (state.range (2));
     const int voices = voicesOf (scenario);
 
-    auto processor = makeInstance (blockSize, standIns, setup);
+    auto processor = makeInstance (blockSize, setup);
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
@@ -135,16 +128,16 @@ void BM_Render (benchmark::State& state)
 
 void renderArguments (benchmark::internal::Benchmark* b)
 {
-    for (int standIns : { 0, 1 })
+    for (int setup : { bothLayers, layersOff })
         for (int scenario : { idle, eightVoices, thirtyTwoVoices, stealing })
             for (int block : { 32, 64, 200, 512 })
-                b->Args ({ scenario, block, standIns, bothLayers });
+                b->Args ({ scenario, block, setup });
 
     for (int scenario : { idle, eightVoices, thirtyTwoVoices, stealing })
         for (int block : { 64, 512 })
-            b->Args ({ scenario, block, 0, initPatch });
+            b->Args ({ scenario, block, initPatch });
 
-    b->ArgNames ({ "scenario", "block", "standins", "setup" });
+    b->ArgNames ({ "scenario", "block", "setup" });
 }
 
 BENCHMARK (BM_Render)->Apply (renderArguments)->Unit (benchmark::kMicrosecond);

@@ -3,8 +3,7 @@
 orvelle_add_bench(core_engine
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/EngineBench.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/OfflineRenderer.cpp
-        ${CMAKE_SOURCE_DIR}/tests/support/StandInModules.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/OfflineRenderer.cpp)
 
 add_executable(orvelle_render
     ${CMAKE_CURRENT_LIST_DIR}/OfflineRender.cpp

@@ -1,7 +1,8 @@
 // Costs of the modulators on the audio thread: one 64-sample block of each module type in its
 // busiest state, and the modulator share of a voice (key follow, six envelopes, two amplifiers,
 // the group output and the layer holders) with a note held, as a fraction of the sub-block
-// budget at 48 kHz. The other module types are stand-ins here, so the numbers are the
+// budget at 48 kHz. The graph is the product's, but the voices' sound sources and filters are
+// disabled (they take their inactive step, clearing their outputs), so the numbers are the
 // modulators' own.
 
 #include "core/EventBuffer.h"
@@ -13,7 +14,6 @@
 #include "graph/DefaultWiring.h"
 #include "graph/ModuleCatalogue.h"
 #include "params/ModuleParameterCreators.h"
-#include "support/StandInModules.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,18 +50,19 @@ struct Params
     std::map<juce::String, brc::AudioParam*> byId;
 };
 
-/** The whole graph with the real modulators and stand-ins for everything else, wired. */
+/** The whole graph, wired, with the voices' sound sources and filters disabled. */
 struct Rig
 {
     Rig()
     {
         const auto context = params.context();
-        graph.buildAudioGraph ([context] (const brc::ModuleInfo& info)
-                               {
-                                   if (auto module = brc::createModulatorModule (info, context))
-                                       return module;
-                                   return brc::standins::createStandInModule (info, context.lookupParam);
-                               });
+        graph.buildAudioGraph ([context] (const brc::ModuleInfo& info) { return brc::createModule (info, context); });
+
+        for (auto* voice : graph.getSynthLevel()->getGroups())
+            for (auto* module : voice->getModules())
+                if (juce::StringArray { "Sampler", "MultiSampler", "AnalogOscillator", "AnalogFilter" }.contains (module->getInfo().type))
+                    module->setDisabled (true);
+
         router = std::make_unique<brc::CableRouter> (graph, lock);
         brc::wiring::createDefaultConnections (*router);
         brc::wiring::wireNoiseEnvelopes (*router);

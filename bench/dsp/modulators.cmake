@@ -1,3 +1,1 @@
-orvelle_add_bench(dsp_modulators SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/ModulatorBench.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/StandInModules.cpp)
+orvelle_add_bench(dsp_modulators SOURCES ${CMAKE_CURRENT_LIST_DIR}/ModulatorBench.cpp)

@@ -1,12 +1,13 @@
-// Costs of the audio graph itself, with stand-in modules: rendering per sub-block, input
-// summing per cable, how long the audio thread waits for the callback lock while connections
-// change, and how long start-up takes to build and wire the graph.
+// Costs of the audio graph with the product's modules (every parameter at its default):
+// rendering per sub-block, input summing per cable, how long the audio thread waits for the
+// callback lock while connections change, and how long start-up takes to build and wire the
+// graph.
 #include "core/EventBuffer.h"
 #include "core/Identifiers.h"
+#include "dsp/ModuleFactory.h"
 #include "graph/AudioGraph.h"
 #include "graph/DefaultWiring.h"
 #include "graph/NodeManager.h"
-#include "support/StandInModules.h"
 #include "library/PresetManager.h"
 
 #include <benchmark/benchmark.h>
@@ -21,9 +22,9 @@ namespace
 {
 constexpr double subBlockBudgetSeconds = 64.0 / 48000.0;
 
-std::unique_ptr<brc::AudioModule> makeStandIn (const brc::ModuleInfo& info)
+std::unique_ptr<brc::AudioModule> makeModule (const brc::ModuleInfo& info)
 {
-    return brc::standins::createStandInModule (info, {});
+    return brc::createModule (info, {});
 }
 
 /** A built, wired graph with a node manager, as the engine holds them. */
@@ -31,13 +32,21 @@ struct Rig
 {
     Rig()
     {
-        graph.buildAudioGraph (makeStandIn);
+        graph.buildAudioGraph (makeModule);
         nodes = std::make_unique<brc::NodeManager> (graph, lock, presets);
         nodes->buildMaps (&graph);
         brc::wiring::createDefaultConnections (*nodes);
         brc::wiring::wireNoiseEnvelopes (*nodes);
         brc::wiring::setDefaultChannelOffsets (graph);
         graph.prepare (48000.0, 64);
+
+        // Every effect slot empty, as the effect chains keep them: only the bypasses render.
+        for (const auto& [chain, effects] : { std::pair { "InsertFx-InsertFx0", brc::InsertEffectTypes },
+                                              std::pair { "InsertFx-InsertFx1", brc::InsertEffectTypes },
+                                              std::pair { "MasterFx-MasterFx0", brc::MasterEffectTypes } })
+            for (int slot = 1; slot <= 3; ++slot)
+                for (const auto& type : effects)
+                    graph.findModule (juce::String (chain) + "-" + type + juce::String (slot))->setDisabled (true);
     }
 
     brc::PresetManager presets;
@@ -112,7 +121,7 @@ void sumInputsPerCable (benchmark::State& state)
     brc::ModuleInfo info;
     info.id = "Bench-Group0-Target1";
     info.type = "SlotNode";
-    auto target = brc::standins::createStandInModule (info, {});
+    auto target = brc::createModule (info, {});
     std::vector<std::unique_ptr<brc::AudioModule>> sources;
     auto& in = *target->getInputs()[0];
 
@@ -120,7 +129,7 @@ void sumInputsPerCable (benchmark::State& state)
     {
         brc::ModuleInfo sourceInfo = info;
         sourceInfo.id = "Bench-Group0-Source" + juce::String (k);
-        sources.push_back (brc::standins::createStandInModule (sourceInfo, {}));
+        sources.push_back (brc::createModule (sourceInfo, {}));
         auto& out = *sources.back()->getOutputs()[0];
         for (int i = 0; i < 64; ++i)
             out.buffer.setSample (0, i, (float) i / 64.0f);
@@ -284,7 +293,7 @@ void buildAndWireTheGraph (benchmark::State& state)
     for (auto _ : state)
     {
         brc::AudioGraph graph;
-        graph.buildAudioGraph (makeStandIn);
+        graph.buildAudioGraph (makeModule);
         graph.reindexPorts();
         brc::NodeManager nodes (graph, lock, presets);
         nodes.buildMaps (&graph);

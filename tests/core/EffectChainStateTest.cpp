@@ -93,10 +93,18 @@ TEST (EffectChainState, ASavedInstanceWithFilledChainsRestoresTheSameChainsAndSo
         render (restored, 256);
 
     ASSERT_EQ (restored.processor.getFadeGain(), 1.0f);
+
+    // The effects keep state (delay lines, reverb tails, modulation phases) that depends on how
+    // long each instance has run: both start again from a fresh prepare and play the same block.
+    for (auto* instance : { &source, &restored })
+        instance->processor.prepareToPlay (48000.0, 512);
+
+    const auto again = render (source, 256);
     const auto out = render (restored, 256);
+    EXPECT_GT (again.getMagnitude (0, 256), 0.0f);
 
     for (int ch = 0; ch < out.getNumChannels(); ++ch)
         for (int i = 0; i < 256; ++i)
-            ASSERT_EQ (out.getSample (ch, i), expected.getSample (ch, i)) << ch << ":" << i;
+            ASSERT_EQ (out.getSample (ch, i), again.getSample (ch, i)) << ch << ":" << i;
 }
 } // namespace

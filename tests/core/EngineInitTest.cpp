@@ -192,11 +192,19 @@ TEST (EngineInit, ResolvesLiveValuesByName)
                               "MasterFx_MasterFx0_Nothing1_rmsOut0A", "" })
         EXPECT_EQ (engine.resolveLiveValue (name), nullptr) << name;
 
-    // The eight names were resolved at start-up, in the map's order: the stand-in output nodes
-    // know no values, the crossfader knows its four.
+    // The eight names were resolved at start-up, in the map's order: the insert chains' output
+    // nodes know their two meters each, the crossfader its four.
+    auto* outNodeA = engine.getGraph().findModule ("InsertFx-InsertFx0-OutNode1");
+    auto* outNodeB = engine.getGraph().findModule ("InsertFx-InsertFx1-OutNode1");
+    ASSERT_NE (outNodeA, nullptr);
+    ASSERT_NE (outNodeB, nullptr);
+    EXPECT_EQ (engine.resolveLiveValue ("InsertFx_InsertFx0_OutNode1_rmsOut0"), outNodeA->valuePointer ("rmsOut0"));
+    EXPECT_NE (outNodeA->valuePointer ("rmsOut0"), nullptr);
+
     const auto& pointers = engine.getLiveValuePointers();
     ASSERT_EQ (pointers.size(), 8u);
-    const std::vector<float*> expected { nullptr, nullptr, nullptr, nullptr,
+    const std::vector<float*> expected { outNodeA->valuePointer ("rmsOut0"), outNodeA->valuePointer ("rmsOut1"),
+                                         outNodeB->valuePointer ("rmsOut0"), outNodeB->valuePointer ("rmsOut1"),
                                          &crossfader->rmsOut0A, &crossfader->rmsOut0B,
                                          &crossfader->rmsOut1A, &crossfader->rmsOut1B };
     EXPECT_EQ (pointers, expected);

@@ -1,6 +1,8 @@
 #include "EngineTestRig.h"
 
 #include "core/MidiEvent.h"
+#include "dsp/ModuleFactory.h"
+#include "support/CataloguePorts.h"
 #include "support/TestSupport.h"
 
 namespace orvelle::enginetest
@@ -340,6 +342,76 @@ float* ProbeCrossfader::valuePointer (const juce::String& name)
 }
 
 //==============================================================================
+namespace
+{
+/** The ports of the record's type (none for a type the catalogue does not have). */
+const orvelle::test::TypePorts& portsOf (const brc::ModuleInfo& record)
+{
+    static const orvelle::test::TypePorts none { "", {}, {} };
+    const auto* ports = orvelle::test::findTypePorts (record.type);
+    jassert (ports != nullptr);
+    return ports != nullptr ? *ports : none;
+}
+} // namespace
+
+PassThroughProbe::PassThroughProbe (const brc::ModuleInfo& record) : AudioModule (record) { initialise(); }
+
+void PassThroughProbe::createPorts()
+{
+    for (const auto* id : portsOf (info).inputs)
+        addInput (id);
+    for (const auto* id : portsOf (info).outputs)
+        addOutput (id);
+
+    for (size_t k = 0; k < pairs.size(); ++k)
+        pairs[k] = { getInput ("in" + juce::String (k)), getOutput ("out" + juce::String (k)) };
+}
+
+void PassThroughProbe::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
+{
+    sumInputs (numSamples);
+
+    for (size_t k = 0; k < pairs.size(); ++k)
+        if (pairs[k].first != nullptr && pairs[k].second != nullptr)
+            pairs[k].second->buffer.copyFrom (0, 0, pairs[k].first->buffer, 0, 0, numSamples);
+}
+
+void PassThroughProbe::processInactive (int, juce::AudioBuffer<float>&)
+{
+    clearOutputs (outputs);
+}
+
+PairFoldProbe::PairFoldProbe (const brc::ModuleInfo& record) : AudioModule (record) { initialise(); }
+
+void PairFoldProbe::createPorts()
+{
+    for (const auto* id : portsOf (info).inputs)
+        addInput (id);
+    for (const auto* id : portsOf (info).outputs)
+        addOutput (id);
+}
+
+void PairFoldProbe::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
+{
+    sumInputs (numSamples);
+
+    for (int k = 0; k < 2; ++k)
+    {
+        auto& out = outputs[k]->buffer;
+        out.copyFrom (0, 0, inputs[k]->buffer, 0, 0, numSamples);
+        out.addFrom (0, 0, inputs[k + 2]->buffer, 0, 0, numSamples);
+    }
+
+    outputs[2]->buffer.clear();
+    outputs[3]->buffer.clear();
+}
+
+void PairFoldProbe::processInactive (int, juce::AudioBuffer<float>&)
+{
+    clearOutputs (outputs);
+}
+
+//==============================================================================
 std::unique_ptr<brc::AudioModule> makeProbeModule (const brc::ModuleInfo& record, const brc::ModuleContext& context)
 {
     if (record.type == "KeyFollow" && record.level == "Synth")
@@ -360,7 +432,13 @@ std::unique_ptr<brc::AudioModule> makeProbeModule (const brc::ModuleInfo& record
     if (record.type == "Crossfader")
         return std::make_unique<ProbeCrossfader> (record);
 
-    return brc::standins::createStandInModule (record, context.lookupParam);
+    if (record.type == "AnalogFilter" || record.type == "OutModule")
+        return std::make_unique<PassThroughProbe> (record);
+
+    if (record.type == "Limiter")
+        return std::make_unique<PairFoldProbe> (record);
+
+    return brc::createModule (record, context);
 }
 
 brc::EngineOptions probeOptions (std::function<void (brc::PresetManager&)> presetManagerCreated)

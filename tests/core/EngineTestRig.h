@@ -2,13 +2,15 @@
 
 // A processor whose voice modules can be watched: the key follow, the envelopes, the trigger,
 // the oscillators, the insert chains' input nodes and the master crossfader are small probes
-// that behave in the simplest honest way and record what reaches them; every other module is
-// the graph's stand-in. Nothing here depends on the real DSP modules.
+// that behave in the simplest honest way and record what reaches them. The voice filters, the
+// master limiter and the master output are probes that pass their signal on unchanged, so that
+// the probes' levels and the engine's own fades reach the host buffer sample by sample (the
+// real filter's ladder, the limiter's look-ahead and the output's fade-in would hide them).
+// Every other module is the product's own.
 
 #include "core/Engine.h"
 #include "core/PluginProcessor.h"
 #include "core/VoiceModuleControl.h"
-#include "support/StandInModules.h"
 #include "library/PresetManager.h"
 #include "params/ParameterManager.h"
 
@@ -202,7 +204,35 @@ public:
     float rmsOut0A = 0.0f, rmsOut1A = 0.0f, rmsOut0B = 0.0f, rmsOut1B = 0.0f;
 };
 
-/** The probes for their types, the stand-in for every other type. */
+/** Passes input k to output k unchanged and at once, with the ports of its type (the voice
+    filters and the master output). */
+class PassThroughProbe final : public brc::AudioModule
+{
+public:
+    explicit PassThroughProbe (const brc::ModuleInfo& record);
+
+    void createPorts() override;
+    void processBlock (EventBuffer& events, juce::AudioBuffer<float>& bus, int numSamples) override;
+    void processInactive (int, juce::AudioBuffer<float>&) override;
+
+private:
+    std::array<std::pair<brc::Input*, brc::Output*>, 4> pairs {}; // "inK" and "outK", where the type has them
+};
+
+/** Adds the second stereo pair onto the first ("in0" + "in2" to "out0", "in1" + "in3" to
+    "out1"; "out2" and "out3" silent), at once and at unity gain, with the master limiter's
+    ports. */
+class PairFoldProbe final : public brc::AudioModule
+{
+public:
+    explicit PairFoldProbe (const brc::ModuleInfo& record);
+
+    void createPorts() override;
+    void processBlock (EventBuffer& events, juce::AudioBuffer<float>& bus, int numSamples) override;
+    void processInactive (int, juce::AudioBuffer<float>&) override;
+};
+
+/** The probes for their types, the product's module for every other type. */
 std::unique_ptr<brc::AudioModule> makeProbeModule (const brc::ModuleInfo& record, const brc::ModuleContext& context);
 
 /** Engine options that build the graph from the probes. */

@@ -4,7 +4,7 @@
 #include "dsp/sources/AnalogFilter.h"
 #include "dsp/sources/AnalogOscillator.h"
 #include "dsp/sources/Noise.h"
-#include "support/StandInModules.h"
+#include "support/CataloguePorts.h"
 
 #include "OscillatorMeasurements.h"
 #include "OscillatorTestSupport.h"
@@ -377,9 +377,9 @@ TEST (AnalogOscillatorActivity, FirstSampleAfterPrepareIsZero)
 }
 
 //==============================================================================
-// The factory makes the real modules with the stand-ins' ports, so the default wiring finds
-// every port it cables.
-TEST (OscillatorFactory, MakesTheRealModulesWithTheStandInPorts)
+// The factory makes the real modules with their types' ports (support/CataloguePorts), so the
+// default wiring finds every port it cables.
+TEST (OscillatorFactory, MakesTheRealModulesWithTheirTypesPorts)
 {
     struct Case
     {
@@ -400,16 +400,16 @@ TEST (OscillatorFactory, MakesTheRealModulesWithTheStandInPorts)
 
         auto real = brc::createOscillatorModule (record, {});
         ASSERT_NE (real, nullptr) << c.type;
-        auto standIn = brc::standins::createStandInModule (record, {});
-        ASSERT_NE (standIn, nullptr);
+        const auto* expected = orvelle::test::findTypePorts (record.type);
+        ASSERT_NE (expected, nullptr);
 
-        ASSERT_EQ (real->getInputs().size(), standIn->getInputs().size()) << c.type;
+        ASSERT_EQ ((size_t) real->getInputs().size(), expected->inputs.size()) << c.type;
         for (int i = 0; i < real->getInputs().size(); ++i)
-            EXPECT_EQ (real->getInputs()[i]->id, standIn->getInputs()[i]->id) << c.type;
+            EXPECT_EQ (real->getInputs()[i]->id, record.id + "-" + expected->inputs[(size_t) i]) << c.type;
 
-        ASSERT_EQ (real->getOutputs().size(), standIn->getOutputs().size()) << c.type;
+        ASSERT_EQ ((size_t) real->getOutputs().size(), expected->outputs.size()) << c.type;
         for (int i = 0; i < real->getOutputs().size(); ++i)
-            EXPECT_EQ (real->getOutputs()[i]->id, standIn->getOutputs()[i]->id) << c.type;
+            EXPECT_EQ (real->getOutputs()[i]->id, record.id + "-" + expected->outputs[(size_t) i]) << c.type;
     }
 
     EXPECT_NE (dynamic_cast<brc::AnalogOscillator*> (brc::createModule (recordFor ("Synth-Voice0-AnalogOscillator1"), {}).get()), nullptr);

@@ -7,7 +7,7 @@
 
 #include "params/ModuleParameterTables.h"
 #include "params/ParameterIds.h"
-#include "support/StandInModules.h"
+#include "support/CataloguePorts.h"
 
 #include <algorithm>
 
@@ -264,8 +264,7 @@ TEST (ModuleConventions, HeldNoteSetKeepsLowestAndHighestAndIgnoresBadNotes)
 }
 
 //==============================================================================
-// Which modules the level renders and which get the inactive step. The activity must match the
-// stand-ins the graph was wired and tested with.
+// Which modules the level renders and which get the inactive step, by each type's activity rule.
 struct ActivityCase
 {
     const char* moduleId;
@@ -344,8 +343,8 @@ TEST (ModuleConventions, MissingParametersFallBackToTheTypesDefaults)
 
 //==============================================================================
 // The product's factory makes a module for every record of the catalogue, carrying the record
-// and the ports the default wiring cables (the test rigs' stand-ins have the same layout), so no
-// catalogue type can silently fall back to a module without DSP or be left out of the graph.
+// and the ports that saved connections and the default wiring name (support/CataloguePorts), so
+// no catalogue type can silently fall back to a module without DSP or be left out of the graph.
 TEST (ModuleConventions, TheFactoryMakesEveryCatalogueModuleWithItsPorts)
 {
     ParamSet params;
@@ -357,16 +356,16 @@ TEST (ModuleConventions, TheFactoryMakesEveryCatalogueModuleWithItsPorts)
         ASSERT_NE (module, nullptr) << record.id;
         EXPECT_EQ (module->getInfo().id, record.id);
 
-        const auto reference = brc::standins::createStandInModule (record, {});
+        const auto* reference = orvelle::test::findTypePorts (record.type);
         ASSERT_NE (reference, nullptr) << record.id;
 
-        ASSERT_EQ (module->getInputs().size(), reference->getInputs().size()) << record.id;
+        ASSERT_EQ ((size_t) module->getInputs().size(), reference->inputs.size()) << record.id;
         for (int k = 0; k < module->getInputs().size(); ++k)
-            EXPECT_EQ (module->getInputs()[k]->id, reference->getInputs()[k]->id) << record.id;
+            EXPECT_EQ (module->getInputs()[k]->id, record.id + "-" + reference->inputs[(size_t) k]) << record.id;
 
-        ASSERT_EQ (module->getOutputs().size(), reference->getOutputs().size()) << record.id;
+        ASSERT_EQ ((size_t) module->getOutputs().size(), reference->outputs.size()) << record.id;
         for (int k = 0; k < module->getOutputs().size(); ++k)
-            EXPECT_EQ (module->getOutputs()[k]->id, reference->getOutputs()[k]->id) << record.id;
+            EXPECT_EQ (module->getOutputs()[k]->id, record.id + "-" + reference->outputs[(size_t) k]) << record.id;
     }
 
     brc::ModuleInfo unknown;

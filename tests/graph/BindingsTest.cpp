@@ -56,7 +56,7 @@ TEST (EnableParameter, ZeroAndOnlyZeroMakesAModuleInactive)
     juce::ValueTree paramsTree ("PARAMS");
     brc::FloatParam param (paramsTree, nullptr, "Test-Enable", "Enable", oddValues, 1, 1.0f, {}, nullptr, nullptr, false);
 
-    auto module = brc::standins::createStandInModule (brc::getModuleInfo (4 + 12), {}); // an AnalogFilter: base rule
+    auto module = brc::createModule (brc::getModuleInfo (4 + 12), {}); // an AnalogFilter: base rule
     EXPECT_TRUE (module->isActive()) << "no enable parameter";
     module->setEnableParam (&param);
 
@@ -72,10 +72,10 @@ TEST (EnableParameter, ZeroAndOnlyZeroMakesAModuleInactive)
     }
 }
 
-TEST (EnableParameter, StandInActivityRules)
+TEST (EnableParameter, EachTypeKeepsItsActivityRule)
 {
     ParamStore store;
-    auto make = [&store] (int index) { return brc::standins::createStandInModule (brc::getModuleInfo (index), store.lookupFunction()); };
+    auto make = [&store] (int index) { return brc::createModule (brc::getModuleInfo (index), { store.lookupFunction(), nullptr }); };
 
     auto sampler = make (4 + 9);          // Synth-Voice0-Sampler1
     auto atmosphere = make (4 + 11);      // Synth-Voice0-Atmosphere1
@@ -125,7 +125,7 @@ struct Bindings : public testing::Test
     Bindings() : g (store.lookupFunction()) {}
 
     ParamStore store;
-    StandInGraph g;
+    CatalogueGraph g;
 
     brc::AudioModule& module (int voice, const char* instance)
     {

@@ -136,7 +136,7 @@ TEST (CableSoak, ConnectionsChangeWhileTheAudioThreadRenders)
 {
     LogCapture quiet;
     brc::PresetManager presets;
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     GraphProcessor processor (g.graph);
     brc::NodeManager nodes (g.graph, processor.getCallbackLock(), presets);
     brc::wiring::createDefaultConnections (nodes);

@@ -38,7 +38,7 @@ struct ChangeCounter : public juce::ChangeListener
     int changes = 0;
 };
 
-/** A stand-in graph with its default wiring laid through a node manager bound to a preset
+/** The catalogue graph with its default wiring laid through a node manager bound to a preset
     manager, as the engine sets them up. */
 struct Connections : public testing::Test
 {
@@ -96,7 +96,7 @@ struct Connections : public testing::Test
 
     LogCapture log;
     brc::PresetManager presets;
-    StandInGraph g { {}, false };
+    CatalogueGraph g { {}, false };
     std::unique_ptr<brc::NodeManager> nodes;
     MessageRecorder recorder;
     ChangeCounter changes;
@@ -410,22 +410,31 @@ TEST_F (Connections, DisconnectRemovesEveryCableEvenPastAMissingOne)
 
 TEST_F (Connections, AnInputThatLosesItsLastCableReadsSilence)
 {
+    // The filter reads a lone cable at full amount straight from its source; at any other
+    // amount the cable is summed into the input's own buffer. Either way, silence once it goes.
     const juce::String target = "Synth-Voice0-AnalogFilter1-driveModIn";
-    nodes->addConnection (lfo1, target, 1.0f);
-    settle();
-
-    auto& source = g.output (lfo1);
-    fillRamp (source.buffer, 0, 0.5f, 0.0f, 64);
     auto* filter = g.graph.findModule ("Synth-Voice0-AnalogFilter1");
-    filter->sumInputs (64);
-    EXPECT_EQ (g.input (target).buffer.getSample (0, 10), 0.5f);
 
-    nodes->removeConnection (lastConnection()->getUuidString());
-    settle();
-    EXPECT_TRUE (g.input (target).cables.isEmpty());
-    filter->sumInputs (64);
-    EXPECT_TRUE (g.input (target).buffer.hasBeenCleared());
-    EXPECT_EQ (g.input (target).buffer.getMagnitude (0, 0, 64), 0.0f);
+    for (float amount : { 1.0f, 0.5f })
+    {
+        SCOPED_TRACE (amount);
+        nodes->addConnection (lfo1, target, amount);
+        settle();
+        ASSERT_EQ (g.input (target).cables.size(), 1);
+
+        auto& source = g.output (lfo1);
+        fillRamp (source.buffer, 0, 0.5f, 0.0f, 64);
+        filter->sumInputs (64);
+        EXPECT_EQ (g.input (target).samples().getSample (0, 10), 0.5f * g.input (target).cables[0]->getGain());
+        EXPECT_NE (g.input (target).samples().getSample (0, 10), 0.0f);
+
+        nodes->removeConnection (lastConnection()->getUuidString());
+        settle();
+        EXPECT_TRUE (g.input (target).cables.isEmpty());
+        filter->sumInputs (64);
+        EXPECT_TRUE (g.input (target).samples().hasBeenCleared());
+        EXPECT_EQ (g.input (target).samples().getMagnitude (0, 0, 64), 0.0f);
+    }
 }
 
 TEST_F (Connections, GetConnectionByUuidText)

@@ -9,14 +9,14 @@ using namespace orvelle::graphtest;
 class DefaultWiring : public testing::Test
 {
 protected:
-    static void SetUpTestSuite() { wired = std::make_unique<StandInGraph>(); }
+    static void SetUpTestSuite() { wired = std::make_unique<CatalogueGraph>(); }
     static void TearDownTestSuite() { wired.reset(); }
-    static std::unique_ptr<StandInGraph> wired;
+    static std::unique_ptr<CatalogueGraph> wired;
 
     static juce::StringArray sources (const juce::String& inputId) { return wired->sourcesOf (inputId); }
 };
 
-std::unique_ptr<StandInGraph> DefaultWiring::wired;
+std::unique_ptr<CatalogueGraph> DefaultWiring::wired;
 
 TEST_F (DefaultWiring, FixedCableTotals)
 {
@@ -282,7 +282,7 @@ TEST_F (DefaultWiring, ChannelOffsets)
 
 TEST (Wiring, ChannelHelpersMakeOnlyTheCablesWhosePortsExist)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
 
     // Four channels between two-channel modules: two cables, and no complaint.
     brc::wiring::connectChannels (*g.router, "InsertFx-InsertFx0-Chorus1", "InsertFx-InsertFx0-Lazer1", 4);

@@ -12,7 +12,7 @@ using namespace orvelle::graphtest;
 
 TEST (GraphStructure, BuiltFromTheCatalogueInIndexOrder)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     const auto& graph = g.graph;
 
     ASSERT_EQ (graph.getLevels().size(), 4);
@@ -50,7 +50,7 @@ TEST (GraphStructure, BuiltFromTheCatalogueInIndexOrder)
 
 TEST (GraphStructure, LookupsByName)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     const auto& graph = g.graph;
 
     EXPECT_EQ (graph.getLevel ("MasterFx"), graph.getLevels()[3]);
@@ -72,7 +72,7 @@ TEST (GraphStructure, LookupsByName)
 
 TEST (GraphStructure, PortMapsHoldEveryPortOnce)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     const auto& graph = g.graph;
     size_t inputs = 0, outputs = 0;
 
@@ -149,7 +149,7 @@ TEST (GraphStructure, VoiceFreeIds)
     EXPECT_EQ (brc::getGroupToken ("Synth-Voice7"), "Voice7");
 }
 
-/** A stand-in factory that wraps every module to count its calls. */
+/** A factory of modules that count their calls. */
 TEST (GraphStructure, LevelProcessGivesEveryModuleOfTheGraphOneCall)
 {
     struct Counter
@@ -250,7 +250,7 @@ TEST (GraphStructure, RepeatedInactiveStepsAreSkippedOnlyWhenEveryModuleAllowsIt
 
 TEST (GraphStructure, TempoAndPrepareReachEveryModule)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
 
     g.graph.setTempo (97.5f);
     g.graph.prepare (48000.0, 512);

@@ -6,21 +6,22 @@
 #include "graph/AudioGraph.h"
 #include "graph/CableRouter.h"
 #include "graph/DefaultWiring.h"
-#include "support/StandInModules.h"
+#include "dsp/ModuleFactory.h"
 
 #include <memory>
 #include <optional>
 
 namespace orvelle::graphtest
 {
-/** A graph built from the whole catalogue with stand-in modules (parameters looked up through
-    `lookup`, which may be empty), a cable lock of its own and a router over both. */
-struct StandInGraph
+/** A graph built from the whole catalogue with the product's modules (parameters looked up
+    through `lookup`, which may be empty: each module then reads its parameters' defaults), a
+    cable lock of its own and a router over both. */
+struct CatalogueGraph
 {
-    explicit StandInGraph (brc::ParamLookup lookup = {}, bool wire = true)
+    explicit CatalogueGraph (brc::ParamLookup lookup = {}, bool wire = true)
     {
         graph.buildAudioGraph ([lookup] (const brc::ModuleInfo& info)
-                               { return brc::standins::createStandInModule (info, lookup); });
+                               { return brc::createModule (info, brc::ModuleContext { lookup, nullptr }); });
         router = std::make_unique<brc::CableRouter> (graph, lock);
 
         if (wire)

@@ -119,7 +119,7 @@ TEST (IdPattern, RandomPatternsAgreeWithTheOracle)
 }
 
 //==============================================================================
-// findPorts over the stand-in graph.
+// findPorts over the catalogue graph.
 struct PortCase
 {
     const char* name;
@@ -158,12 +158,12 @@ const PortCase portCases[] = {
 class FindPorts : public testing::TestWithParam<PortCase>
 {
 protected:
-    static void SetUpTestSuite() { graph = std::make_unique<StandInGraph> (brc::ParamLookup(), false); }
+    static void SetUpTestSuite() { graph = std::make_unique<CatalogueGraph> (brc::ParamLookup(), false); }
     static void TearDownTestSuite() { graph.reset(); }
-    static std::unique_ptr<StandInGraph> graph;
+    static std::unique_ptr<CatalogueGraph> graph;
 };
 
-std::unique_ptr<StandInGraph> FindPorts::graph;
+std::unique_ptr<CatalogueGraph> FindPorts::graph;
 
 template <typename PortList>
 juce::StringArray idsOf (const PortList& ports)
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P (Patterns, FindPorts, testing::ValuesIn (portCases),
 
 TEST (Patterns, FindPortsAgreesWithFnmatchOverEveryPortId)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     juce::Random random (20240611);
     const auto& outputs = g.graph.getAllOutputs();
     const auto& inputs = g.graph.getAllInputs();
@@ -272,7 +272,7 @@ TEST (Patterns, FindPortsAgreesWithFnmatchOverEveryPortId)
 
 TEST (Patterns, CableExists)
 {
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     auto& in = g.input ("InsertFx-InsertFx0-Noise1-noiseADSRIn");
     auto& out = g.output ("Synth-Voice3-ADSR1-adsr_out");
 

@@ -17,7 +17,7 @@ using namespace orvelle::graphtest;
 TEST (RealtimeSafety, RenderingTheGraphAllocatesNothing)
 {
     brc::PresetManager presets;
-    StandInGraph g ({}, false);
+    CatalogueGraph g ({}, false);
     brc::NodeManager nodes (g.graph, g.lock, presets);
     brc::wiring::createDefaultConnections (nodes);
     brc::wiring::wireNoiseEnvelopes (nodes);

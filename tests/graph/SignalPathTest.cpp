@@ -4,30 +4,46 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 namespace
 {
 using namespace orvelle::graphtest;
 
-/** The wired stand-in graph with exactly one module of each slot rendering, as the effect chain
-    keeps it: the bypass, or the effect chosen for the slot. The others take the inactive step. */
+/** Enables `effect` in the slot of the chain (the bypass when empty) and disables the rest of
+    the slot, as the effect chain does. */
+void chooseEffect (CatalogueGraph& g, const juce::String& chain, const juce::StringArray& effects, int slot,
+                   const juce::String& effect)
+{
+    g.graph.findModule (chain + "-Bypass" + juce::String (slot))->setDisabled (effect.isNotEmpty());
+    for (const auto& type : effects)
+        g.graph.findModule (chain + "-" + type + juce::String (slot))->setDisabled (type != effect);
+}
+
+/** The graph prepared at 48 kHz for 64-sample blocks, every slot empty (its bypass renders). */
+void prepareWithEmptySlots (CatalogueGraph& g)
+{
+    g.graph.prepare (48000.0, 64);
+
+    for (int slot = 1; slot <= 3; ++slot)
+    {
+        chooseEffect (g, "InsertFx-InsertFx0", brc::InsertEffectTypes, slot, {});
+        chooseEffect (g, "InsertFx-InsertFx1", brc::InsertEffectTypes, slot, {});
+        chooseEffect (g, "MasterFx-MasterFx0", brc::MasterEffectTypes, slot, {});
+    }
+}
+
+/** The wired graph, prepared at 48 kHz for 64-sample blocks, with exactly one module of each
+    slot rendering, as the effect chain keeps it: the bypass, or the effect chosen for the slot.
+    The others take the inactive step. Every parameter reads its default. */
 struct SignalPath : public testing::Test
 {
-    SignalPath()
-    {
-        for (int slot = 1; slot <= 3; ++slot)
-        {
-            chooseEffect ("InsertFx-InsertFx0", brc::InsertEffectTypes, slot, {});
-            chooseEffect ("InsertFx-InsertFx1", brc::InsertEffectTypes, slot, {});
-            chooseEffect ("MasterFx-MasterFx0", brc::MasterEffectTypes, slot, {});
-        }
-    }
+    SignalPath() { prepareWithEmptySlots (g); }
 
-    /** Enables `effect` in the slot (the bypass when empty) and disables the rest of the slot. */
     void chooseEffect (const juce::String& chain, const juce::StringArray& effects, int slot, const juce::String& effect)
     {
-        g.graph.findModule (chain + "-Bypass" + juce::String (slot))->setDisabled (effect.isNotEmpty());
-        for (const auto& type : effects)
-            g.graph.findModule (chain + "-" + type + juce::String (slot))->setDisabled (type != effect);
+        ::chooseEffect (g, chain, effects, slot, effect);
     }
 
     /** The four layer channels as the amplifiers would leave them, then the effect levels. */
@@ -49,24 +65,79 @@ struct SignalPath : public testing::Test
 
     const float* out (const juce::String& portId) { return g.output (portId).buffer.getReadPointer (0); }
 
-    StandInGraph g;
+    /** What a master input port reads (the crossfader and the limiter read a lone cable in place). */
+    const float* in (const juce::String& portId) { return g.input (portId).samples().getReadPointer (0); }
+
+    /** The crossfader's factor on either pair at its defaults, from its laws: crossfade 0.5 with
+        equal-power weights sin (p * pi/2), gain -6 dB, balance centred (unity). */
+    static float crossfaderFactor()
+    {
+        return (float) (std::sin (0.5 * juce::MathConstants<double>::halfPi) * std::pow (10.0, -6.0 / 20.0));
+    }
+
+    static constexpr float tolerance = 1.0e-6f;
+
+    CatalogueGraph g;
     juce::AudioBuffer<float> work { 4, 64 };
     EventBuffer events;
 };
 
-TEST_F (SignalPath, BothInsertChainsReachTheOutputFoldedByTheLimiterInTheSameSubBlock)
+TEST_F (SignalPath, BothInsertChainsReachTheMasterChainInTheSameSubBlock)
 {
     render (true);
+    const auto k = crossfaderFactor();
 
     for (int i = 0; i < 64; ++i)
     {
-        EXPECT_EQ (out ("MasterFx-MasterFx0-OutModule1-out0")[i], input (0, i) + input (2, i)) << i;
-        EXPECT_EQ (out ("MasterFx-MasterFx0-OutModule1-out1")[i], input (1, i) + input (3, i)) << i;
+        for (int ch = 0; ch < 4; ++ch)
+        {
+            EXPECT_EQ (in ("MasterFx-MasterFx0-Crossfader1-in" + juce::String (ch))[i], input (ch, i)) << ch << " " << i;
+            EXPECT_NEAR (in ("MasterFx-MasterFx0-Limiter1-in" + juce::String (ch))[i], k * input (ch, i), tolerance) << ch << " " << i;
+        }
 
         // The crossfader keeps the two pairs apart.
-        EXPECT_EQ (out ("MasterFx-MasterFx0-Crossfader1-out0")[i], input (0, i));
-        EXPECT_EQ (out ("MasterFx-MasterFx0-Crossfader1-out3")[i], input (3, i));
+        EXPECT_NEAR (out ("MasterFx-MasterFx0-Crossfader1-out0")[i], k * input (0, i), tolerance);
+        EXPECT_NEAR (out ("MasterFx-MasterFx0-Crossfader1-out3")[i], k * input (3, i), tolerance);
     }
+}
+
+// The limiter folds the two pairs into the stereo output: an impulse on the first chain and the
+// same impulse on the second (equally weighted by the centred crossfader) give the same output,
+// after the limiter's look-ahead.
+TEST (SignalPathFold, EitherInsertChainReachesTheSameOutputSample)
+{
+    constexpr int numBlocks = 16;
+    std::vector<std::vector<float>> outputs;
+
+    for (int channel : { 0, 2 })
+    {
+        CatalogueGraph g;
+        prepareWithEmptySlots (g);
+
+        juce::AudioBuffer<float> work (4, 64);
+        EventBuffer events;
+        std::vector<float> left;
+
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            work.clear();
+            if (block == 0)
+                work.setSample (channel, 5, 0.5f);
+            g.graph.renderEffectLevels (events, work, 64, true);
+            const auto* out = g.output ("MasterFx-MasterFx0-OutModule1-out0").buffer.getReadPointer (0);
+            left.insert (left.end(), out, out + 64);
+        }
+
+        outputs.push_back (left);
+    }
+
+    float loudest = 0.0f;
+    for (size_t i = 0; i < outputs[0].size(); ++i)
+    {
+        EXPECT_NEAR (outputs[0][i], outputs[1][i], 1.0e-7f) << i;
+        loudest = juce::jmax (loudest, std::abs (outputs[0][i]));
+    }
+    EXPECT_GT (loudest, 0.01f) << "the impulse reached the output";
 }
 
 TEST_F (SignalPath, EmptySlotsAreBitExact)
@@ -98,9 +169,10 @@ TEST_F (SignalPath, AnImpulseAppearsAtTheSameSampleOfTheSameSubBlock)
         work.setSample (2, position, 1.0f);
         g.graph.renderEffectLevels (events, work, 64, true);
 
-        const auto* left = out ("MasterFx-MasterFx0-OutModule1-out0");
+        // The last point before the limiter's look-ahead.
+        const auto* left = in ("MasterFx-MasterFx0-Limiter1-in2");
         for (int i = 0; i < 64; ++i)
-            EXPECT_EQ (left[i], i == position ? 1.0f : 0.0f) << position << " " << i;
+            EXPECT_NEAR (left[i], i == position ? crossfaderFactor() : 0.0f, tolerance) << position << " " << i;
     }
 }
 
@@ -115,9 +187,9 @@ TEST_F (SignalPath, OnlyTheChosenModuleOfASlotSounds)
     EXPECT_FALSE (g.output ("InsertFx-InsertFx0-Chorus2-out0").buffer.hasBeenCleared());
     EXPECT_TRUE (g.output ("MasterFx-MasterFx0-Reverb1-out2").buffer.hasBeenCleared());
 
-    // The stand-in effects pass their input on, so the whole road still carries the signal.
-    for (int i = 0; i < 64; ++i)
-        EXPECT_EQ (out ("MasterFx-MasterFx0-OutModule1-out0")[i], input (0, i) + input (2, i));
+    // The chosen effects pass a signal on, so the whole road to the limiter still carries it.
+    EXPECT_GT (g.input ("MasterFx-MasterFx0-Limiter1-in0").samples().getMagnitude (0, 0, 64), 0.01f);
+    EXPECT_GT (g.input ("MasterFx-MasterFx0-Limiter1-in2").samples().getMagnitude (0, 0, 64), 0.01f);
 }
 
 TEST_F (SignalPath, WithoutASoundingVoiceTheInsertChainsAreSilent)
@@ -127,8 +199,9 @@ TEST_F (SignalPath, WithoutASoundingVoiceTheInsertChainsAreSilent)
 
     EXPECT_TRUE (g.output ("InsertFx-InsertFx0-OutNode1-out0").buffer.hasBeenCleared());
     EXPECT_TRUE (g.output ("InsertFx-InsertFx1-InNode1-out1").buffer.hasBeenCleared());
-    EXPECT_EQ (g.output ("MasterFx-MasterFx0-OutModule1-out0").buffer.getMagnitude (0, 0, 64), 0.0f);
-    EXPECT_EQ (g.output ("MasterFx-MasterFx0-OutModule1-out1").buffer.getMagnitude (0, 0, 64), 0.0f);
+    // The master chain gets silence (what leaves it is the limiter's look-ahead running out).
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_EQ (g.output ("MasterFx-MasterFx0-Crossfader1-out" + juce::String (ch)).buffer.getMagnitude (0, 0, 64), 0.0f) << ch;
 }
 
 TEST_F (SignalPath, ShortSubBlocksOnlyTouchTheirSamples)
@@ -139,10 +212,15 @@ TEST_F (SignalPath, ShortSubBlocksOnlyTouchTheirSamples)
     // The short render leaves the work buffer's samples 20 to 63 at zero, so a chain that
     // processed the whole port buffer would write zeros where the 64-sample render's values stay.
     for (int i = 0; i < 64; ++i)
-        EXPECT_EQ (out ("MasterFx-MasterFx0-OutModule1-out0")[i], input (0, i) + input (2, i)) << i;
+    {
+        EXPECT_EQ (out ("InsertFx-InsertFx0-OutNode1-out0")[i], input (0, i)) << i;
+        EXPECT_EQ (out ("InsertFx-InsertFx1-OutNode1-out0")[i], input (2, i)) << i;
+        EXPECT_NEAR (out ("MasterFx-MasterFx0-Crossfader1-out0")[i], crossfaderFactor() * input (0, i), tolerance) << i;
+        EXPECT_NEAR (out ("MasterFx-MasterFx0-Crossfader1-out2")[i], crossfaderFactor() * input (2, i), tolerance) << i;
+    }
 }
 
-TEST (StandIns, VoiceAmplifiersAddTheirLayerIntoTheirOwnChannels)
+TEST (VoiceAmplifiers, AddTheirLayerIntoTheirOwnChannels)
 {
     juce::AudioBuffer<float> work (4, 64);
     work.clear();
@@ -151,11 +229,13 @@ TEST (StandIns, VoiceAmplifiersAddTheirLayerIntoTheirOwnChannels)
     // Two voices' amplifiers of both layers, each added on top of what is there.
     for (int index : { 4 + 13, 4 + 20, 4 + 22 * 31 + 13, 4 + 22 * 31 + 20 })
     {
-        auto vca = brc::standins::createStandInModule (brc::getModuleInfo (index), {});
+        auto vca = brc::createModule (brc::getModuleInfo (index), {});
         ASSERT_EQ (vca->getInfo().type, "VCA");
+        vca->prepare (48000.0, 64);
         vca->setChannelOffset (vca->getInfo().number == 1 ? 0 : 2);
         fillRamp (vca->getInput ("in0")->buffer, 0, 1.0f, 0.0f, 64);
         fillRamp (vca->getInput ("in1")->buffer, 0, 2.0f, 0.0f, 64);
+        fillRamp (vca->getInput ("adsr_in")->buffer, 0, 1.0f, 0.0f, 64); // the envelope held fully open
         vca->processBlock (events, work, 64);
     }
 

@@ -4,8 +4,8 @@
 
 #include "params/ModManager.h"
 
+#include "dsp/ModuleFactory.h"
 #include "graph/AudioGraph.h"
-#include "support/StandInModules.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ std::unique_ptr<brc::AudioGraph::Level> makeLevel (const juce::String& levelName
 TEST (ModManagerTest, TheStandardGraphOffersBothLfosAndTheKeyRampInOrder)
 {
     brc::AudioGraph graph;
-    graph.buildAudioGraph ([] (const brc::ModuleInfo& info) { return brc::standins::createStandInModule (info, {}); });
+    graph.buildAudioGraph ([] (const brc::ModuleInfo& info) { return brc::createModule (info, {}); });
 
     brc::ModManager manager (graph);
     const auto& sources = manager.getSources();
