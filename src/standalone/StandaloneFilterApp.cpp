@@ -141,6 +141,7 @@ void StandaloneFilterApp::initialise (const juce::String&)
     mainWindow = nullptr;
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
+    xEventQueueWaker = std::make_unique<XEventQueueWaker>();
 
     if (const auto hooks = StandaloneTestHooks::getFolder(); hooks != juce::File())
         testHooks = std::make_unique<StandaloneTestHooks> (hooks);
@@ -148,6 +149,7 @@ void StandaloneFilterApp::initialise (const juce::String&)
 
 void StandaloneFilterApp::shutdown()
 {
+    xEventQueueWaker = nullptr;
     testHooks = nullptr;
     quitSignalWatcher = nullptr;
     mainWindow = nullptr;

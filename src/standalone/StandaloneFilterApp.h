@@ -2,6 +2,7 @@
 
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneTestHooks.h"
+#include "standalone/XEventQueueWaker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,6 +57,7 @@ private:
     class QuitSignalWatcher;
     std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
     std::unique_ptr<StandaloneTestHooks> testHooks; // only with ORVELLE_TEST_HOOKS set
+    std::unique_ptr<XEventQueueWaker> xEventQueueWaker; // clicks and close requests left in Xlib's queue
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterApp)
 };

@@ -4,6 +4,8 @@
 
 #include "EngineTestRig.h"
 
+#include "support/TestSupport.h"
+
 #include "library/FileManager.h"
 #include "library/SampleManager.h"
 #include "library/SimplerManager.h"
@@ -65,16 +67,24 @@ protected:
         instruments.deleteRecursively();
     }
 
+    /** A load is refused while the loading state of an earlier one is still raised, so every
+        load and roll waits until the state is dropped again: a roll that was refused would look
+        like a roll that picked the same instrument. */
+    bool loadEnded()
+    {
+        return a->waitUntilIdle (20000) && orvelle::test::pumpUntil ([this] { return ! a->isInstrumentLoading(); }, 20000);
+    }
+
     void load (const juce::String& uuid)
     {
         a->loadInstrumentWithUuid (uuid);
-        ASSERT_TRUE (a->waitUntilIdle (20000));
+        ASSERT_TRUE (loadEnded());
     }
 
     juce::String roll (float amount, int selector)
     {
         rig->engine().randomizeSounds (amount, selector);
-        EXPECT_TRUE (a->waitUntilIdle (20000));
+        EXPECT_TRUE (loadEnded()) << "the roll's load ends and drops the loading state";
         return a->getCurrentInstrument() != nullptr ? a->getCurrentInstrument()->getUuid().toString() : juce::String();
     }
 

@@ -13,6 +13,7 @@ orvelle_add_test(standalone
         ${CMAKE_CURRENT_LIST_DIR}/StandaloneAppTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StandaloneDeviceManagerTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EditorRestTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/XEventQueueWakerTest.cpp
     DEPENDS Orvelle_Standalone orvelle_factory_content
     ALLOCATION_COUNTING
     DEFINITIONS

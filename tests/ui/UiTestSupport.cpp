@@ -1,5 +1,7 @@
 #include "UiTestSupport.h"
 
+#include "FocusSupport.h"
+
 namespace orvelle::uitest
 {
 juce::Image paintImage (int width, int height, const std::function<void (juce::Graphics&)>& fn, juce::Colour clear)
@@ -62,6 +64,21 @@ juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour backgroun
         return {};
 
     return { left, top, right - left + 1, bottom - top + 1 };
+}
+
+bool holdWindowFocus (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+
+    if (peer == nullptr)
+        return false;
+
+    // Taken back only when lost, so that two processes never keep snatching it from each other.
+    // JUCE gives it on regaining the focus back to the component that had it.
+    if (! peer->isFocused())
+        peer->grabFocus();
+
+    return peer->isFocused();
 }
 
 void click (juce::Component& component, juce::Point<float> position)

@@ -265,7 +265,11 @@ void InstrumentManager::completionCheck (int generation, const juce::String& id,
     // Loader thread: only atomics and the log here; the installation is posted.
     log ("InstrumentManager::loadInstrumentMapping [" + id + "] - Callback invoked. mappingIsLoading=" + (mappingIsLoading.load() ? "1" : "0"));
 
-    if (! mappingIsLoading.load() || generation != loadGeneration.load())
+    // Only the generation decides: this thread never writes mappingIsLoading. A loader that
+    // cleared it here could do so just after a newer load raised it again (when the newer load
+    // gave up waiting for this one to stop), and the newer load would then take itself for
+    // cancelled and leave the loading state raised for good, refusing every later load.
+    if (generation != loadGeneration.load())
     {
         log ("InstrumentManager::loadInstrumentMapping [" + id + "] - Ignoring callback as mapping was canceled.");
         return;
@@ -301,7 +305,6 @@ void InstrumentManager::completionCheck (int generation, const juce::String& id,
     }
 
     log ("InstrumentManager::loadInstrumentMapping [" + id + "] - All samples verified. Completing callback.");
-    mappingIsLoading.store (false);
     ++pendingCalls;
     juce::MessageManager::callAsync ([this, flag = alive, mapping, generation]
                                      {
@@ -311,7 +314,10 @@ void InstrumentManager::completionCheck (int generation, const juce::String& id,
                                          --pendingCalls;
 
                                          if (generation == loadGeneration.load())
+                                         {
+                                             mappingIsLoading.store (false);
                                              installMapping (mapping);
+                                         }
                                      });
 }
 

@@ -2,6 +2,7 @@
 // action strings, and the first start.
 
 #include "EditorTestSupport.h"
+#include "FocusSupport.h"
 #include "chords/TransformerConfig.h"
 #include "ui/lab/transformers/EditMidiTransformerPanel.h"
 #include "ui/lab/transformers/MidiTransformerSettings.h"
@@ -412,12 +413,14 @@ TEST_F (MainWindowTest, ADialogTakesTheKeyboardFocusAndGivesItBackToTheMainWindo
     window().setPanel (PanelID::soundDesign);
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return editor().getPeer() != nullptr && editor().getPeer()->isFocused(); }));
 
+    // Every wait keeps the window's X focus: a window another test raises on the shared display
+    // would take it, and JUCE would then drop its focused component whatever this one did.
     auto& intro = *window().getIntroSlideshow();
     window().actionListenerCallback ("show intro slideshow");
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return intro.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return orvelle::uitest::holdWindowFocus (editor()) && intro.hasKeyboardFocus (true); }));
 
     window().actionListenerCallback ("hide intro slideshow");
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! intro.hasKeyboardFocus (true); }));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return orvelle::uitest::holdWindowFocus (editor()) && ! intro.hasKeyboardFocus (true); }));
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     EXPECT_EQ (focused, &window()) << (focused != nullptr ? typeid (*focused).name() : "nothing");
     EXPECT_EQ (dynamic_cast<juce::TextEditor*> (focused), nullptr);

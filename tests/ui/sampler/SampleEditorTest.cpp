@@ -117,12 +117,15 @@ TEST_F (SampleEditorPanel, TheCrossfadeControlFollowsTheLoopAndTheRootPickerTheE
     engine().getParam ("Synth-Engines1-On")->setValueAndStore (0.0f, brc::ParamChangeSource::control);
     EXPECT_FALSE (editor->openRootNotePicker());
     engine().getParam ("Synth-Engines1-On")->setValueAndStore (1.0f, brc::ParamChangeSource::control);
+    // The picker is a call-out box, which closes itself when the process loses the keyboard
+    // focus (another test's window on the shared display can take it): it is looked at as soon
+    // as it opens, and dismissed through the safe pointer only while it is still there.
     EXPECT_TRUE (editor->openRootNotePicker());
-    settle (50);
     ASSERT_NE (editor->pickerBox.getComponent(), nullptr);
-    editor->pickerBox->dismiss();
-    settle (50);
-    EXPECT_EQ (editor->pickerBox.getComponent(), nullptr);
+    EXPECT_TRUE (editor->pickerBox->isVisible());
+    if (auto* box = editor->pickerBox.getComponent())
+        box->dismiss();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return editor->pickerBox.getComponent() == nullptr; }));
 }
 
 TEST_F (SampleEditorPanel, ALoopedSampleShowsItsCrossfadeControlInItsPlaceWhenLaidOutLate)

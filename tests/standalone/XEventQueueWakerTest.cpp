@@ -1,0 +1,70 @@
+// Google Test first: X's macros (None, Bool ...) would break its headers. JUCE's X declarations
+// come only with its X headers, asked for before the module header.
+#include <gtest/gtest.h>
+
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "standalone/StandaloneTestSupport.h"
+#include "standalone/XEventQueueWaker.h"
+#include "support/TestSupport.h"
+
+namespace
+{
+using standalonetest::XTestDisplay;
+
+class ClosableWindow : public juce::DocumentWindow
+{
+public:
+    ClosableWindow() : juce::DocumentWindow ("queue", juce::Colours::black, juce::DocumentWindow::closeButton)
+    {
+        setUsingNativeTitleBar (false);
+        setBounds (40, 40, 200, 120);
+        setVisible (true);
+    }
+
+    void closeButtonPressed() override { closeAsked = true; }
+
+    bool closeAsked = false;
+};
+
+int eventsInXlibsQueue (::Display* display)
+{
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+    return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
+}
+
+// A close request that one of JUCE's own round trips read off the socket lies in Xlib's queue,
+// and the socket is empty: the message loop alone never sees it. The waker hands it on.
+TEST (XEventQueueWaker, ACloseRequestLeftInXlibsQueueReachesTheWindow)
+{
+    ASSERT_TRUE (XTestDisplay::get().isAvailable()) << "needs an X display: run the tests under xvfb-run";
+
+    ClosableWindow window;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    orvelle::test::flushMessages();
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto handle = (unsigned long) window.getPeer()->getNativeHandle();
+
+    // JUCE's paint check does what the sync does here: it reads every event that has arrived
+    // into the queue. No message runs meanwhile, so JUCE's reader cannot take it first. (The
+    // queue may hold events already: JUCE's own calls leave some there in every process.)
+    const auto before = eventsInXlibsQueue (display);
+    XTestDisplay::get().sendCloseRequest (handle);
+    ASSERT_TRUE (orvelle::test::pollWithoutMessages ([&]
+    {
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xSync (display, False);
+        }
+        return eventsInXlibsQueue (display) > before;
+    }, 10000)) << "the request arrives on JUCE's connection";
+    EXPECT_FALSE (window.closeAsked);
+
+    XEventQueueWaker waker;
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return window.closeAsked; })) << "the request waits in Xlib's queue";
+    EXPECT_EQ (eventsInXlibsQueue (display), 0);
+}
+} // namespace
