@@ -1,6 +1,7 @@
 #include "standalone/StandaloneTestSupport.h"
 
 #include "support/AllocationCounting.h"
+#include "support/PrivateXServer.h"
 #include "support/TestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -39,98 +40,6 @@ int countXError (::Display*, XErrorEvent* event)
 }
 } // namespace
 
-/** An X server of this test process alone (Xvfb on a free display number), started before
-    main. Tests that type keys, move the pointer or photograph the screen would otherwise share
-    one display with every test process that ctest runs at the same time, and disturb each
-    other: a key typed for one window lands in another's, a window maps over the one about to
-    be clicked. Setting ORVELLE_TEST_SHARED_DISPLAY keeps the display the process was given. */
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        if (std::getenv ("ORVELLE_TEST_SHARED_DISPLAY") != nullptr)
-            return;
-
-        int fds[2] { -1, -1 };
-
-        if (::pipe (fds) != 0)
-            return;
-
-        std::string displayFd = std::to_string (fds[1]);
-        std::string program = "Xvfb";
-        std::vector<std::string> args { program, "-displayfd", displayFd, "-screen", "0", "1280x1024x24",
-                                        "-nolisten", "tcp", "-noreset" };
-        std::vector<char*> argv;
-
-        for (auto& arg : args)
-            argv.push_back (arg.data());
-
-        argv.push_back (nullptr);
-
-        // fork and exec rather than posix_spawn, so that the server is told to end when this
-        // process dies, even by a crash. This runs before main, while there is one thread.
-        const auto child = ::fork();
-
-        if (child == 0)
-        {
-            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
-            ::close (fds[0]);
-            const auto devNull = ::open ("/dev/null", O_WRONLY);
-            ::dup2 (devNull, 1);
-            ::dup2 (devNull, 2);
-            ::execvp (program.c_str(), argv.data());
-            ::_exit (127);
-        }
-
-        const auto spawned = child > 0;
-        ::close (fds[1]);
-
-        if (spawned)
-        {
-            pid = child;
-
-            // The server writes its display number once it accepts connections.
-            std::string number;
-            pollfd poller { fds[0], POLLIN, 0 };
-
-            while (::poll (&poller, 1, 10000) > 0)
-            {
-                char c = 0;
-
-                if (::read (fds[0], &c, 1) != 1 || c == '\n')
-                    break;
-
-                number += c;
-            }
-
-            if (! number.empty())
-            {
-                ::setenv ("DISPLAY", (":" + number).c_str(), 1);
-                ownDisplay = true;
-            }
-        }
-
-        ::close (fds[0]);
-    }
-
-    ~PrivateXServer()
-    {
-        if (pid > 0)
-        {
-            ::kill (pid, SIGTERM);
-            ::waitpid (pid, nullptr, 0);
-        }
-    }
-
-    /** True when the process got its own server (and DISPLAY points at it). */
-    bool isOwnDisplay() const noexcept { return ownDisplay; }
-
-private:
-    pid_t pid = -1;
-    bool ownDisplay = false;
-};
-
 struct XTestDisplay::Impl
 {
     ::Display* display = nullptr;
@@ -153,7 +62,7 @@ const std::vector<const char*>& XTestDisplay::getWindowManagerAtomNames()
 
 XTestDisplay::XTestDisplay() : impl (std::make_unique<Impl>())
 {
-    static PrivateXServer server;
+    const bool ownDisplay = orvelle::test::usePrivateXServer ("1280x1024x24");
 
     XSetErrorHandler (countXError);
     impl->display = XOpenDisplay (nullptr);
@@ -166,7 +75,7 @@ XTestDisplay::XTestDisplay() : impl (std::make_unique<Impl>())
 
     // On the process's own server a key held down stays one press: the server's key repeat
     // would otherwise add presses whenever a slow test holds a key past the repeat delay.
-    if (server.isOwnDisplay())
+    if (ownDisplay)
         XAutoRepeatOff (impl->display);
 
     XSync (impl->display, False);

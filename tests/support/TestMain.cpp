@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/PrivateXServer.h"
+
 #include <cstdlib>
+#include <string>
 
 namespace
 {
@@ -43,6 +46,11 @@ private:
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+
+    // The executables whose tests open windows run each test process on an X server of its own
+    // (ctest sets this for them; see tests/CMakeLists.txt).
+    if (const char* own = std::getenv ("ORVELLE_TEST_OWN_DISPLAY"); own != nullptr && std::string (own) == "1")
+        orvelle::test::usePrivateXServer ("1920x1080x24");
 
     IsolatedDataFolder dataFolder;
     int result = 0;
