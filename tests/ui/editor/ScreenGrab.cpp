@@ -1,7 +1,12 @@
 #include "ScreenGrab.h"
 
+#include "support/TestSupport.h"
+#include "ui/editor/PluginEditor.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+
+#include <gtest/gtest.h>
 
 #include <set>
 
@@ -48,6 +53,17 @@ int distinctColours (const juce::Image& image, juce::Rectangle<int> area, int li
     return (int) seen.size();
 }
 
+float shareNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+{
+    int near = 0, all = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); y += 2)
+        for (int x = area.getX(); x < area.getRight(); x += 2, ++all)
+            near += orvelle::uitest::isNear (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
+
+    return all > 0 ? (float) near / (float) all : 0.0f;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
@@ -55,5 +71,81 @@ bool writePng (const juce::Image& image, const juce::File& file)
     juce::FileOutputStream out (file);
     juce::PNGImageFormat png;
     return out.openedOk() && png.writeImageToStream (image, out);
+}
+
+bool fillsFrame (const juce::Image& i)
+{
+    const auto black = [&] (int x, int y) { const auto p = i.getPixelAt (x, y); return p.getRed() + p.getGreen() + p.getBlue() < 6; };
+    int dark = 0;
+    for (int x = 0; x < i.getWidth(); x += 7)
+        dark += black (x, i.getHeight() - 3) ? 1 : 0;
+    for (int y = 0; y < i.getHeight(); y += 7)
+        dark += black (i.getWidth() - 3, y) ? 1 : 0;
+    return dark < 4;
+}
+
+juce::Image shootWhenShown (juce::Component& editor, const juce::File& file, const ImageCheck& shows, const ShotWait& wait)
+{
+    const auto name = file.getFileNameWithoutExtension();
+    EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
+
+    for (int i = 0; i < wait.repaintsFirst; ++i)
+    {
+        editor.repaint();
+        orvelle::test::runTimersFor (wait.firstMs);
+    }
+
+    const auto area = editor.getScreenBounds();
+    juce::Image image;
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+    {
+        if (wait.everyTryMs >= 0)
+        {
+            editor.repaint();
+
+            if (wait.everyTryMs == 0)
+                orvelle::test::flushMessages();
+            else
+                orvelle::test::runTimersFor (wait.everyTryMs);
+        }
+
+        image = grabScreen (area);
+        return image.isValid()
+               && (! wait.topBarInk || distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8)
+               && (! wait.wholeFrame || fillsFrame (image)) && (shows == nullptr || shows (image));
+    })) << name;
+
+    EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
+    return image;
+}
+
+ImageCheck whilePopupShows (std::function<juce::Component*()> find, std::function<void()> reopen,
+                            std::function<bool (const juce::Image&, juce::Component&)> shows)
+{
+    return [find = std::move (find), reopen = std::move (reopen), shows = std::move (shows)] (const juce::Image& image)
+    {
+        auto* popup = find();
+
+        if (popup == nullptr || ! popup->isShowing())
+        {
+            if (popup == nullptr)
+                reopen();
+
+            return false;
+        }
+
+        return shows (image, *popup);
+    };
+}
+
+float largestZoom()
+{
+    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    return brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
+}
+
+std::vector<std::pair<float, juce::String>> shotZooms()
+{
+    return { { 0.5f, "smallest" }, { 1.0f, "1" }, { largestZoom(), "largest" } };
 }
 } // namespace orvelle::edtest

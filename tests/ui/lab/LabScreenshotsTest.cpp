@@ -91,39 +91,10 @@ juce::StringArray outside (juce::Component& root, juce::Component& c, juce::Rect
 }
 } // namespace
 
-class LabScreenshots : public EditorSuite
+class LabScreenshots : public ShotSuite<>
 {
 protected:
-    void SetUp() override
-    {
-        EditorSuite::SetUp();
-        takeTheScreen();
-    }
-
-    /** The editor's area of the screen once every fade has ended, the page drawn and, when the
-        caller names it, what the picture must show there (a frame of the page before may still be
-        on screen on a loaded machine). */
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
-    {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        editor().repaint();
-        settle (250);
-        editor().repaint();
-        settle (250);
-
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            image = grabScreen (area);
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
-                   && (shows == nullptr || shows (image));
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_LAB_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
-        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
-        return image;
-    }
+    LabScreenshots() : ShotSuite (juce::File (ORVELLE_LAB_SHOTS_DIR).getChildFile ("opengl")) {}
 
     /** The page's controls all inside the page, and the page inside the tab (nothing cut off),
         and ink on the page. */
@@ -170,12 +141,8 @@ TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
     for (const char* name : { "NeoSoul", "RnB", "LoFi", "Gospel", "House", "Pop", "Velmora", "Pelanti", "Wide", "Tamsori" })
         stylesFolder.getChildFile (juce::String (name) + ".json").replaceWithText ("{\"name\": \"" + juce::String (name) + "\"}");
 
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
 
     window().setPanel (brc::PanelID::soundDesign);
     auto& sound = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
@@ -184,10 +151,7 @@ TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
     auto& detection = lab.chordDetection;
     auto& text = lab.chordsViaText;
 
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
-
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);
