@@ -12,34 +12,86 @@
 
 namespace orvelle::edtest
 {
-juce::Image grabScreen (juce::Rectangle<int> area)
+namespace
+{
+juce::Image grab (juce::Rectangle<int> area, bool withinTheScreen)
 {
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
         return {};
 
+    const int screen = DefaultScreen (display);
+
+    if (withinTheScreen)
+        area = area.getIntersection ({ 0, 0, DisplayWidth (display, screen), DisplayHeight (display, screen) });
+
     juce::Image image;
 
-    if (auto* x = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned int) area.getWidth(),
-                             (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+    if (! area.isEmpty())
     {
-        image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        XSync (display, False);
 
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int px = 0; px < area.getWidth(); ++px)
-            {
-                const auto v = XGetPixel (x, px, y);
-                pixels.setPixelColour (px, y, juce::Colour ((juce::uint8) ((v >> 16) & 0xff), (juce::uint8) ((v >> 8) & 0xff),
-                                                            (juce::uint8) (v & 0xff)));
-            }
+        if (auto* x = XGetImage (display, RootWindow (display, screen), area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                                 (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
+        {
+            image = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+            const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
-        XDestroyImage (x);
+            for (int y = 0; y < area.getHeight(); ++y)
+                for (int px = 0; px < area.getWidth(); ++px)
+                {
+                    const auto v = XGetPixel (x, px, y);
+                    pixels.setPixelColour (px, y, juce::Colour ((juce::uint8) ((v >> 16) & 0xff), (juce::uint8) ((v >> 8) & 0xff),
+                                                                (juce::uint8) (v & 0xff)));
+                }
+
+            XDestroyImage (x);
+        }
     }
 
     XCloseDisplay (display);
     return image;
+}
+} // namespace
+
+juce::Image grabScreen (juce::Rectangle<int> area)
+{
+    return grab (area, false);
+}
+
+juce::Image grabScreenWithin (juce::Rectangle<int> area)
+{
+    return grab (area, true);
+}
+
+juce::Image grabSteady (const std::function<juce::Rectangle<int>()>& area, const std::function<bool (const juce::Image&)>& ready,
+                        int timeoutMilliseconds, bool& settled)
+{
+    juce::Image image;
+
+    settled = orvelle::test::pumpUntil ([&]
+    {
+        const auto first = grabScreenWithin (area());
+        orvelle::test::runTimersFor (100);
+        const auto second = grabScreenWithin (area());
+
+        if (! first.isValid() || ! second.isValid() || first.getBounds() != second.getBounds())
+            return false;
+
+        for (int y = 0; y < first.getHeight(); y += 2)
+            for (int x = 0; x < first.getWidth(); x += 2)
+                if (first.getPixelAt (x, y) != second.getPixelAt (x, y))
+                    return false;
+
+        if (ready != nullptr && ! ready (second))
+            return false;
+
+        image = second;
+        return true;
+    }, timeoutMilliseconds);
+
+    return settled ? image : grabScreenWithin (area());
 }
 
 int distinctColours (const juce::Image& image, juce::Rectangle<int> area, int limit)

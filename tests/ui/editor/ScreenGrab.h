@@ -17,6 +17,17 @@ namespace orvelle::edtest
 /** The screen's pixels in the area (root window), opaque; invalid without a display. */
 juce::Image grabScreen (juce::Rectangle<int> area);
 
+/** The screen's pixels in the part of the area that lies on the screen, opaque; invalid when
+    none does or without a display. */
+juce::Image grabScreenWithin (juce::Rectangle<int> area);
+
+/** What the screen shows in the area (looked up for every grab) once no frame is half drawn: two
+    grabs 100 ms of the timers apart alike in every second pixel of every second row, the
+    second showing what `ready` names when given. A bounded poll: on its timeout, one grab more
+    and `settled` false. */
+juce::Image grabSteady (const std::function<juce::Rectangle<int>()>& area, const std::function<bool (const juce::Image&)>& ready,
+                        int timeoutMilliseconds, bool& settled);
+
 /** How many distinct colours (4 bits a channel) a grid of every second pixel of the area
     holds, counting up to the limit. */
 int distinctColours (const juce::Image& image, juce::Rectangle<int> area, int limit = 400);

@@ -8,6 +8,7 @@
 // that drew nothing.
 
 #include "EditorTestSupport.h"
+#include "LabFiles.h"
 #include "ScreenGrab.h"
 
 #include "chords/ChordManager.h"
@@ -27,46 +28,6 @@ using brc::LabTab;
 
 namespace
 {
-/** One bar each of C, A minor, F and G major (960 ticks per quarter note). */
-juce::File writeProgression (const juce::File& file)
-{
-    juce::MidiMessageSequence track;
-    int bar = 0;
-
-    for (const auto& notes : { std::vector<int> { 60, 64, 67 }, std::vector<int> { 57, 60, 64 }, std::vector<int> { 65, 69, 72 },
-                               std::vector<int> { 67, 71, 74 } })
-    {
-        for (int note : notes)
-        {
-            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), bar * 3840.0);
-            track.addEvent (juce::MidiMessage::noteOff (1, note), bar * 3840.0 + 3600.0);
-        }
-
-        ++bar;
-    }
-
-    track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    midi.writeTo (out);
-    return file;
-}
-
-/** A stereo WAV of digital silence. */
-juce::File writeSilence (const juce::File& file, double seconds)
-{
-    juce::AudioBuffer<float> audio (2, (int) (seconds * 44100.0));
-    audio.clear();
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    return file;
-}
-
 /** The visible descendants of the component whose bounds leave the area (in the component's
     coordinates), by name or class. */
 juce::StringArray outside (juce::Component& root, juce::Component& c, juce::Rectangle<int> area)
@@ -130,8 +91,12 @@ protected:
 TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
 {
     const auto folder = orvelle::test::makeFreshFolder ("lab-shots");
-    const auto midi = writeProgression (folder.getChildFile ("Night Drive.mid"));
-    const auto silence = writeSilence (folder.getChildFile ("Room Tone.wav"), 40.0);
+    // One bar each of C, A minor, F and G major; forty seconds of digital silence.
+    const auto midi = orvelle::labtest::writeChordBars (folder.getChildFile ("Night Drive.mid"),
+                                                         { { 60, 64, 67 }, { 57, 60, 64 }, { 65, 69, 72 }, { 67, 71, 74 } });
+    juce::AudioBuffer<float> silent (2, (int) (40.0 * 44100.0));
+    silent.clear();
+    const auto silence = orvelle::labtest::writeWav (folder.getChildFile ("Room Tone.wav"), silent);
 
     // The ten styles the descriptions were written for, so the style row wraps as it would.
     auto& styles = engine().getChordManager().getChordStyles();
