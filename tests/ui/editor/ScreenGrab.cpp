@@ -136,6 +136,14 @@ bool fillsFrame (const juce::Image& i)
     return dark < 4;
 }
 
+void showInTheBottomRightCorner (juce::Component& editor)
+{
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    editor.setTopLeftPosition (juce::jmax (0, screen.getRight() - editor.getWidth()), juce::jmax (0, screen.getBottom() - editor.getHeight()));
+    editor.setVisible (true);
+}
+
 juce::Image shootWhenShown (juce::Component& editor, const juce::File& file, const ImageCheck& shows, const ShotWait& wait)
 {
     const auto name = file.getFileNameWithoutExtension();

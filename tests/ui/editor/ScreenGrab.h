@@ -42,6 +42,11 @@ bool writePng (const juce::Image& image, const juce::File& file);
     window has grown, so no black run along the bottom row or the right column. */
 bool fillsFrame (const juce::Image& image);
 
+/** Puts the editor in a window of its own (a temporary one) in the primary display's bottom
+    right corner, away from the small windows other tests on the display open at its top left
+    (a shot reads the screen, whatever lies on top), and shows it. */
+void showInTheBottomRightCorner (juce::Component& editor);
+
 /** What the picture must show, checked on every grab. */
 using ImageCheck = std::function<bool (const juce::Image&)>;
 

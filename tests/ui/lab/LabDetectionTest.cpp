@@ -84,6 +84,21 @@ struct LabFixture : ::testing::Test
         return tab;
     }
 
+    /** The detection cache of "Song.mid" in the folder: C major, its notes starting at the beats
+        given and each a beat long, then F major with the same timing. */
+    void cacheCThenF (const juce::Array<double>& starts)
+    {
+        Chord chord;
+        chord.notes = { 60, 64, 67 };
+        chord.noteStarts = starts;
+        chord.noteLengths = { 1.0, 1.0, 1.0 };
+        chord.name = "C";
+        Chord second = chord;
+        second.notes = { 65, 69, 72 };
+        second.name = "F";
+        manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
+    }
+
     bool waitForState (ChordDetectionComponent& detection, State state, int timeout = 20000)
     {
         return orvelle::test::pumpUntil ([&] { return detection.getCurrentState() == state; }, timeout);
@@ -422,15 +437,7 @@ TEST_F (LabFixture, DragsOverThePagesChangeTheirLookAndTitles)
 
 TEST_F (LabFixture, TheChordsEditorEditsTheFoundChordsAndItsTimingDecidesWhatIsAdded)
 {
-    Chord chord;
-    chord.notes = { 60, 64, 67 };
-    chord.noteStarts = { 0.0, 0.5, 1.0 };
-    chord.noteLengths = { 1.0, 1.0, 1.0 };
-    chord.name = "C";
-    Chord second = chord;
-    second.notes = { 65, 69, 72 };
-    second.name = "F";
-    manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
+    cacheCThenF ({ 0.0, 0.5, 1.0 });
 
     ChordDetectionComponent detection (rig.engine(), editor);
     detection.setBounds (0, 0, 720, 800);
@@ -472,15 +479,7 @@ TEST_F (LabFixture, TheChordsEditorEditsTheFoundChordsAndItsTimingDecidesWhatIsA
 
 TEST_F (LabFixture, TheChordsEditorsOwnAddChordsAddsTheEditedChordsAndClosesIt)
 {
-    Chord chord;
-    chord.notes = { 60, 64, 67 };
-    chord.noteStarts = { 0.0, 0.0, 0.0 };
-    chord.noteLengths = { 1.0, 1.0, 1.0 };
-    chord.name = "C";
-    Chord second = chord;
-    second.notes = { 65, 69, 72 };
-    second.name = "F";
-    manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
+    cacheCThenF ({ 0.0, 0.0, 0.0 });
 
     ChordDetectionComponent detection (rig.engine(), editor);
     detection.setBounds (0, 0, 720, 800);

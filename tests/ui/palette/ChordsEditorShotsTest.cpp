@@ -73,11 +73,7 @@ protected:
     void open (float zoom)
     {
         settings().setValue (brc::PropertyStorage::zoomFactor, (double) zoom);
-        auto& ed = openEditor();
-        ed.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-        ed.setTopLeftPosition (juce::jmax (0, screen.getRight() - ed.getWidth()), juce::jmax (0, screen.getBottom() - ed.getHeight()));
-        ed.setVisible (true);
+        showInTheBottomRightCorner (openEditor());
         window().setPanel (brc::PanelID::soundDesign);
         settle (200);
     }

@@ -73,14 +73,7 @@ protected:
     void open (float zoom)
     {
         settings().setValue (brc::PropertyStorage::zoomFactor, (double) zoom);
-        auto& ed = openEditor();
-        ed.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-
-        // In the screen's bottom right corner, away from the small windows other tests on this
-        // display open at its top left (the shots read the screen, whatever lies on top).
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-        ed.setTopLeftPosition (juce::jmax (0, screen.getRight() - ed.getWidth()), juce::jmax (0, screen.getBottom() - ed.getHeight()));
-        ed.setVisible (true);
+        showInTheBottomRightCorner (openEditor());
         window().setPanel (brc::PanelID::soundDesign);
 
         // The header asks where the pointer is (its hover buttons) of the server, whose pointer
