@@ -21,38 +21,13 @@
 using namespace brc;
 using namespace orvelle::test;
 using orvelle::enginetest::EngineRig;
+using orvelle::osctest::noteFrequency;
+using orvelle::osctest::strongestPeakBins;
 
 namespace
 {
 constexpr int rate = 48000;
 constexpr int blockSize = 512;
-
-double noteFrequency (int note)
-{
-    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-}
-
-/** Local maxima of the power spectrum between two frequencies, strongest first (Hz). */
-std::vector<double> strongestPeaks (const orvelle::osctest::Spectrum& s, double lowHz, double highHz, size_t count)
-{
-    std::vector<std::pair<double, size_t>> maxima;
-    const auto first = static_cast<size_t> (juce::jmax (2, static_cast<int> (s.binOf (lowHz))));
-    const auto last = static_cast<size_t> (juce::jmin (static_cast<int> (s.power.size()) - 3, static_cast<int> (s.binOf (highHz))));
-
-    for (size_t k = first; k <= last; ++k)
-        if (s.power[k] > s.power[k - 1] && s.power[k] >= s.power[k + 1] && s.power[k] > s.power[k - 2]
-            && s.power[k] >= s.power[k + 2])
-            maxima.emplace_back (s.power[k], k);
-
-    std::sort (maxima.begin(), maxima.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<double> frequencies;
-
-    for (size_t i = 0; i < juce::jmin (count, maxima.size()); ++i)
-        frequencies.push_back (static_cast<double> (maxima[i].second) * s.sampleRate / s.size);
-
-    std::sort (frequencies.begin(), frequencies.end());
-    return frequencies;
-}
 } // namespace
 
 TEST (ChordRender, APaletteKeySoundsTheChordsThreeNotes)
@@ -102,7 +77,7 @@ TEST (ChordRender, APaletteKeySoundsTheChordsThreeNotes)
     // The held part, past the attack.
     const std::vector<float> held (left.begin() + rate / 2, left.begin() + rate / 2 + 32768);
     const auto spectrum = orvelle::osctest::powerSpectrum (held, rate);
-    const auto peaks = strongestPeaks (spectrum, 100.0, 2000.0, 3);
+    const auto peaks = strongestPeakBins (spectrum, 100.0, 2000.0, 3);
     ASSERT_EQ (peaks.size(), 3u) << "the chord is silent";
 
     for (int i = 0; i < chord.notes.size(); ++i)

@@ -2,7 +2,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 /*  Spectral measurements for the oscillator tests. The spectra come from JUCE's own FFT (not
@@ -98,5 +100,33 @@ inline double peakFrequency (const Spectrum& s)
                  c = std::log (s.power[best + 1] + 1e-30);
     const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
     return (static_cast<double> (best) + offset) * s.sampleRate / s.size;
+}
+
+/** The frequency of a MIDI note in equal temperament (A4, note 69, at 440 Hz). */
+inline double noteFrequency (int note)
+{
+    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
+}
+
+/** The local maxima of the power spectrum between two frequencies, the strongest count of them,
+    each at its bin's frequency, in ascending frequency (Hz). */
+inline std::vector<double> strongestPeakBins (const Spectrum& s, double lowHz, double highHz, size_t count)
+{
+    std::vector<std::pair<double, size_t>> maxima;
+    const auto first = static_cast<size_t> (juce::jmax (2, static_cast<int> (s.binOf (lowHz))));
+    const auto last = static_cast<size_t> (juce::jmin (static_cast<int> (s.power.size()) - 3, static_cast<int> (s.binOf (highHz))));
+
+    for (size_t k = first; k <= last; ++k)
+        if (s.power[k] > s.power[k - 1] && s.power[k] >= s.power[k + 1] && s.power[k] > s.power[k - 2] && s.power[k] >= s.power[k + 2])
+            maxima.emplace_back (s.power[k], k);
+
+    std::sort (maxima.begin(), maxima.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<double> frequencies;
+
+    for (size_t i = 0; i < juce::jmin (count, maxima.size()); ++i)
+        frequencies.push_back (static_cast<double> (maxima[i].second) * s.sampleRate / s.size);
+
+    std::sort (frequencies.begin(), frequencies.end());
+    return frequencies;
 }
 } // namespace orvelle::osctest

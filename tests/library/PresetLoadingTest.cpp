@@ -173,22 +173,39 @@ TEST_F (Loading, ShutdownWithALoadInFlightDoesNotHang)
 }
 
 //==============================================================================
-TEST (LoadingThroughTheProcessor, AQueuedSwitchFadesOutIsSilentAndFadesInWithTheNewValuesBound)
+/** The processor over a fresh data folder with the pack "Starter", its signal path open and its
+    master fed a drone at full level. */
+class LoadingThroughTheProcessor : public testing::Test
 {
-    ScopedDataFolder data;
-    auto pack = writePack (data.presets(), "Starter", "Starter");
-    orvelle::enginetest::EngineRig rig;
-    rig.openSignalPath();
-    orvelle::enginetest::masterDrone() = 1.0f;
+protected:
+    LoadingThroughTheProcessor()
+    {
+        rig.openSignalPath();
+        orvelle::enginetest::masterDrone() = 1.0f;
+    }
 
-    auto& presets = rig.presets();
-    const juce::String panId ("Synth-VCA1-Pan");
-
-    for (const auto& [name, pan] : { std::pair<const char*, double> { "First", -0.5 }, { "Second", 0.75 } })
+    /** The preset state as it is now, under the name and a new uuid. */
+    juce::ValueTree stateNamed (const juce::String& name)
     {
         auto tree = presets.getPresetState().createCopy();
         tree.setProperty (brc::ids::name, name, nullptr);
         tree.setProperty (brc::ids::uuid, juce::Uuid().toString(), nullptr);
+        return tree;
+    }
+
+    ScopedDataFolder data;
+    juce::File pack = writePack (data.presets(), "Starter", "Starter");
+    orvelle::enginetest::EngineRig rig;
+    brc::PresetManager& presets = rig.presets();
+};
+
+TEST_F (LoadingThroughTheProcessor, AQueuedSwitchFadesOutIsSilentAndFadesInWithTheNewValuesBound)
+{
+    const juce::String panId ("Synth-VCA1-Pan");
+
+    for (const auto& [name, pan] : { std::pair<const char*, double> { "First", -0.5 }, { "Second", 0.75 } })
+    {
+        auto tree = stateNamed (name);
 
         for (auto param : tree.getChildWithName (brc::ids::PARAMS))
             if (param.getProperty (brc::ids::id).toString() == panId)
@@ -237,28 +254,13 @@ TEST (LoadingThroughTheProcessor, AQueuedSwitchFadesOutIsSilentAndFadesInWithThe
     block();
     EXPECT_EQ (buffer.getSample (0, n - 1), 1.0f);
 }
-} // namespace
-
-namespace
-{
-using namespace orvelle::librarytest;
 
 // A synchronous load on the message thread falls between two blocks, and a host restore, "Save
 // As" and the default preset never pass through the loading state: none of them silences a block
 // or starts a fade-in.
-TEST (LoadingThroughTheProcessor, OnlyAQueuedSwitchFadesTheOtherRoadsKeepFullLevel)
+TEST_F (LoadingThroughTheProcessor, OnlyAQueuedSwitchFadesTheOtherRoadsKeepFullLevel)
 {
-    ScopedDataFolder data;
-    auto pack = writePack (data.presets(), "Starter", "Starter");
-    orvelle::enginetest::EngineRig rig;
-    rig.openSignalPath();
-    orvelle::enginetest::masterDrone() = 1.0f;
-    auto& presets = rig.presets();
-
-    auto tree = presets.getPresetState().createCopy();
-    tree.setProperty (brc::ids::name, "Copy", nullptr);
-    tree.setProperty (brc::ids::uuid, juce::Uuid().toString(), nullptr);
-    writePreset (pack, tree);
+    writePreset (pack, stateNamed ("Copy"));
     presets.refreshPacks();
     ASSERT_EQ (presets.getNumFilteredPresets(), 1);
 

@@ -20,6 +20,15 @@ juce::Image renderComponent (juce::Component& component, int width, int height, 
                        background);
 }
 
+juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> position, bool down)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, position,
+                             down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
+                             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, position, now, 1, false);
+}
+
 bool isNear (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs ((int) a.getRed() - (int) b.getRed()) <= tolerance

@@ -36,6 +36,10 @@ int countNotNear (const juce::Image& image, juce::Rectangle<int> area, juce::Col
 /** The bounding box of the pixels that are not near the background (empty when none). */
 juce::Rectangle<int> inkBounds (const juce::Image& image, juce::Colour background, int tolerance = 24);
 
+/** A mouse event on the component at the position (in its own coordinates), one click at this
+    moment, with the left button held when `down`. */
+juce::MouseEvent mouseEventAt (juce::Component& c, juce::Point<float> position, bool down);
+
 /** Keeps X errors of a server without a window manager from ending the process. */
 void ignoreXErrors();
 

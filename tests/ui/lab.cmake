@@ -9,6 +9,7 @@ orvelle_add_test(ui_lab
         ${CMAKE_CURRENT_LIST_DIR}/lab/DragHintOverlayTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabCachesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabDetectionTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/lab/LabFiles.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabPreviewKeysTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabScreenshotsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/lab/LabSuccessPageTest.cpp

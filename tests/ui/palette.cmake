@@ -27,7 +27,7 @@ orvelle_add_test(ui_palette
         ${CMAKE_CURRENT_LIST_DIR}/palette/PaletteWhiteKeyTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/PianoRollTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/palette/SessionKeyToChordsTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/palette/ScreenGrab.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/ScreenGrab.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp
     DEFINITIONS
         ORVELLE_PALETTE_SHOTS_DIR="${CMAKE_BINARY_DIR}/palette-keys")

@@ -266,6 +266,16 @@ void EffectRig::prepare (double newSampleRate, int newBlockSize)
     moduleObject->prepare (sampleRate, blockSize);
 }
 
+std::map<juce::String, Signal> EffectRig::runPairs (const Signal& a, const Signal& b, RunStats* stats)
+{
+    return run ({ { "in0", a }, { "in1", a }, { "in2", b }, { "in3", b } }, (int) a.size(), 64, stats);
+}
+
+std::map<juce::String, Signal> EffectRig::runWithPort (const Signal& input, const juce::String& port, const Signal& signal)
+{
+    return run ({ { "in0", input }, { "in1", input }, { "in2", input }, { "in3", input }, { port, signal } }, (int) input.size());
+}
+
 std::map<juce::String, Signal> EffectRig::run (const std::map<juce::String, Signal>& inputs, int numSamples,
                                                int subBlockSize, RunStats* stats)
 {

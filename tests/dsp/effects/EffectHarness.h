@@ -111,6 +111,14 @@ public:
     std::map<juce::String, Signal> run (const std::map<juce::String, Signal>& inputs, int numSamples,
                                         int subBlockSize = 64, RunStats* stats = nullptr);
 
+    /** run over a's length with `a` on "in0" and "in1" and `b` on "in2" and "in3" (the two
+        stereo pairs of a master effect). */
+    std::map<juce::String, Signal> runPairs (const Signal& a, const Signal& b, RunStats* stats = nullptr);
+
+    /** run over the input's length with it on all four inputs and `signal` on the named port (a
+        modulation input). */
+    std::map<juce::String, Signal> runWithPort (const Signal& input, const juce::String& port, const Signal& signal);
+
     double getSampleRate() const noexcept { return sampleRate; }
     const brc::ModuleInfo& record() const noexcept { return info; }
 

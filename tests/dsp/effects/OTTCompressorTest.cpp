@@ -72,7 +72,7 @@ struct OttRig
 
     std::map<juce::String, Signal> run (const Signal& a, const Signal& b, EffectRig::RunStats* stats = nullptr)
     {
-        return rig.run ({ { "in0", a }, { "in1", a }, { "in2", b }, { "in3", b } }, (int) a.size(), 64, stats);
+        return rig.runPairs (a, b, stats);
     }
 
     EffectRig rig { ottId };
@@ -166,9 +166,7 @@ TEST (OTTCompressor, ModulationInputsAddTheirFirstSampleAndClampToTheRange)
         plain.rig.set (c.key, c.landsAt);
         plain.rig.prepare (48000.0);
 
-        const std::map<juce::String, Signal> feeds { { "in0", input }, { "in1", input }, { "in2", input },
-                                                     { "in3", input }, { c.port, port } };
-        const auto withPort = modulated.rig.run (feeds, (int) input.size());
+        const auto withPort = modulated.rig.runWithPort (input, c.port, port);
         const auto expected = plain.run (input, input);
         const auto& a = withPort.at (c.output);
         const auto& b = expected.at (c.output);

@@ -22,7 +22,7 @@ using namespace orvelle::edtest;
 
 namespace
 {
-class BrowserShots : public EditorSuite
+class BrowserShots : public ShotSuite<>
 {
 public:
     static void SetUpTestSuite()
@@ -30,35 +30,17 @@ public:
         // The packs, presets and palettes a first start installs (no rendered samples needed).
         const auto result = brc::factory::FactoryInstaller::install (brc::InstallFolder::get(), juce::File());
         ASSERT_TRUE (result.error.isEmpty()) << result.error;
-        EditorSuite::SetUpTestSuite();
+        ShotSuite::SetUpTestSuite();
     }
 
 protected:
-    void SetUp() override
+    BrowserShots() : ShotSuite (juce::File (ORVELLE_BROWSER_SHOTS_DIR).getChildFile ("opengl")) {}
+
+    /** Grabs the editor once the animations have ended and the picture shows what it must. */
+    juce::Image shoot (const juce::String& name, const ImageCheck& shows)
     {
-        EditorSuite::SetUp();
-        takeTheScreen();
+        return ShotSuite::shoot (name, shows, ShotWait::repaintingEachTry (0));
     }
-
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows)
-    {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            editor().repaint();
-            orvelle::test::flushMessages();
-            image = grabScreen (area);
-            return image.isValid() && shows (image);
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_BROWSER_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
-        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
-        return image;
-    }
-
-    juce::Rectangle<int> areaOf (juce::Component& c) { return editor().getLocalArea (&c, c.getLocalBounds()); }
 };
 
 /** Pixels of the area that differ from the colour by more than the tolerance (every pixel). */
@@ -80,12 +62,8 @@ int countAway (const juce::Image& image, juce::Rectangle<int> area, juce::Colour
 
 TEST_F (BrowserShots, TheBrowserOverTheSoundPageAtTheSmallestOneAndTheLargestZoom)
 {
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
     window().setPanel (brc::PanelID::soundDesign);
 
     auto& presets = engine().getPresetManager();
@@ -114,10 +92,7 @@ TEST_F (BrowserShots, TheBrowserOverTheSoundPageAtTheSmallestOneAndTheLargestZoo
     auto* browser = window().getPresetBrowser();
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return browser->isShowing() && browser->getAlpha() >= 1.0f; }));
 
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
-
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);

@@ -12,32 +12,19 @@ using namespace orvelle::edtest;
 using brc::PanelID;
 namespace Palette = brc::Palette;
 
-class DialogShots : public EditorSuite
+class DialogShots : public ShotSuite<>
 {
 protected:
-    void SetUp() override
-    {
-        EditorSuite::SetUp();
-        takeTheScreen();
-    }
+    DialogShots() : ShotSuite (juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl")) {}
 
     /** The editor's area of the screen once every fade has ended and the button (in accent,
         at full opacity) is drawn. */
     juce::Image shoot (const juce::String& name, juce::Rectangle<int> button)
     {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+        return ShotSuite::shoot (name, [button] (const juce::Image& image)
         {
-            editor().repaint();
-            settle (100);
-            image = grabScreen (area);
-            return image.isValid()
-                   && orvelle::uitest::countNear (image, button, Palette::accent, 30) > button.getWidth() * button.getHeight() / 3;
-        })) << name;
-        EXPECT_TRUE (writePng (image, juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png")));
-        return image;
+            return orvelle::uitest::countNear (image, button, Palette::accent, 30) > button.getWidth() * button.getHeight() / 3;
+        }, ShotWait::repaintingEachTry (100));
     }
 
     /** The dialog's box in the grabbed picture. */
@@ -49,14 +36,8 @@ protected:
 
 TEST_F (DialogShots, TheMessageAndNamingDialogsAtTheSmallestOneAndTheLargestZoom)
 {
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
+    auto& ed = openOnScreen();
     window().setPanel (PanelID::soundDesign);
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
 
     brc::MessageDialog confirm (engine(), brc::MessageDialog::warning);
     confirm.setTitle ("Delete group?");
@@ -71,7 +52,7 @@ TEST_F (DialogShots, TheMessageAndNamingDialogsAtTheSmallestOneAndTheLargestZoom
         return false;
     };
 
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);

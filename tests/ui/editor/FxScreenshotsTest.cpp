@@ -115,14 +115,10 @@ void setChain (brc::Engine& engine, const juce::String& chainId, const juce::Str
 }
 } // namespace
 
-class FxScreenshots : public EditorSuite
+class FxScreenshots : public ShotSuite<>
 {
 protected:
-    void SetUp() override
-    {
-        EditorSuite::SetUp();
-        takeTheScreen();
-    }
+    FxScreenshots() : ShotSuite (juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile ("effects")) {}
 
     brc::SoundDesignPanel& page() { return dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel()); }
     brc::EnginesTab& soundTab()
@@ -143,34 +139,6 @@ protected:
                 return false;
         return true;
     }
-
-    /** The editor's area of the screen once every fade and slide has ended and the context has
-        drawn the page at least twice since. */
-    /** The editor's area of the screen once every fade has ended and, when the caller names it,
-        the picture shows what it must (a frame of the page before may still be on screen). */
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
-    {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        editor().repaint();
-        settle (250);
-        editor().repaint();
-        settle (250);
-
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            image = grabScreen (area);
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
-                   && (shows == nullptr || shows (image));
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile ("effects").getChildFile (name + ".png");
-        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
-        return image;
-    }
-
-    juce::Rectangle<int> areaOf (juce::Component& c) { return editor().getLocalArea (&c, c.getLocalBounds()); }
 
     /** Also keeps the chains' part of a picture at full size, for looking at (build folder only). */
     void keepCrop (const juce::Image& image, juce::Rectangle<int> area, const juce::String& name)
@@ -193,18 +161,11 @@ protected:
 
 TEST_F (FxScreenshots, EveryEffectSlotAtTheSmallestOneAndTheLargestZoomWhileAChordSounds)
 {
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
 
     soundBothEngines (engine());
     ChordPlayer player (processor());
-
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
 
     const struct { juce::StringArray a, b; const char* name; } insertSets[] = {
         { { "Chorus", "Crusher", "TubeDistortion" }, { "Lazer", "Noise", "Waveshaper" }, "chorus-crush-distort-lazer-noise-shaper" },
@@ -215,7 +176,7 @@ TEST_F (FxScreenshots, EveryEffectSlotAtTheSmallestOneAndTheLargestZoomWhileACho
         { { "Delay", "Eq", "OTTCompressor" }, "delay-eq-ott" },
     };
 
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);

@@ -46,64 +46,22 @@ int countBrightness (const juce::Image& image, juce::Rectangle<int> area, float 
 }
 } // namespace
 
-class GlScreenshots : public EditorSuite
+class GlScreenshots : public ShotSuite<>
 {
 protected:
-    void SetUp() override
-    {
-        EditorSuite::SetUp();
-        takeTheScreen();
-    }
-
-    /** The editor's area of the screen once every fade has ended and the context has drawn the
-        page at least twice since (a frame drawn before the change may still be on screen). */
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
-    {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        editor().repaint();
-        settle (250);
-        editor().repaint();
-        settle (250);
-
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            image = grabScreen (area);
-            // The logo's ink in the top bar: the context has drawn; and, where the caller names
-            // it, what the page shows (a frame of the page before may still be on screen).
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
-                   && (shows == nullptr || shows (image));
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
-        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
-        return image;
-    }
-
-    /** A component's area in the grabbed picture. */
-    juce::Rectangle<int> areaOf (juce::Component& c)
-    {
-        return editor().getLocalArea (&c, c.getLocalBounds());
-    }
+    GlScreenshots() : ShotSuite (juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl")) {}
 };
 
 TEST_F (GlScreenshots, TheGuideTheSettingsPagesAndAboutAtTheSmallestOneAndTheLargestZoom)
 {
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
 
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
     auto& intro = *window().getIntroSlideshow();
     auto& tabs = window().getSettingsPanel()->tabs;
     auto& menu = *tabs.settingsPage->menu;
 
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);
@@ -161,18 +119,12 @@ TEST_F (GlScreenshots, TheGuideTheSettingsPagesAndAboutAtTheSmallestOneAndTheLar
 
 TEST_F (GlScreenshots, TheTopBarWithItsKillButtonOnAndOffTheMacroPageAtTheSmallestOneAndTheLargestZoom)
 {
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
 
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
     auto& bar = *window().getTopBar();
 
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
         for (const auto& [panel, page] : { std::pair { PanelID::blob, "macro-page" }, std::pair { PanelID::soundDesign, "sound-page" } })
         {
             SCOPED_TRACE (juce::String (label) + " " + page);
@@ -203,18 +155,6 @@ namespace
 juce::String slug (const juce::String& title)
 {
     return title.toLowerCase().replaceCharacter (' ', '-').retainCharacters ("abcdefghijklmnopqrstuvwxyz0123456789-");
-}
-
-/** The share of sampled pixels of the area within the tolerance of the colour. */
-float shareNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int near = 0, all = 0;
-
-    for (int y = area.getY(); y < area.getBottom(); y += 2)
-        for (int x = area.getX(); x < area.getRight(); x += 2, ++all)
-            near += orvelle::uitest::isNear (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
-
-    return all > 0 ? (float) near / (float) all : 0.0f;
 }
 
 void press (juce::Component& c, bool down)
@@ -264,15 +204,9 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
         brc::PresetManager& presets;
     } uninstall { installed.written, presets };
 
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
 
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
     auto& page = dynamic_cast<brc::MacroPanel&> (*window().getMacroPage());
     auto& keys = window().getKeyboardPanel()->getKeyboard();
     auto& transformers = engine().getChordManager().getTransformerPlayer();
@@ -303,7 +237,7 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
 
         auto zooms = std::vector<std::pair<float, juce::String>> { { 1.0f, "1" } };
         if (firstPack)
-            zooms = { { 0.5f, "smallest" }, { 1.0f, "1" }, { largest, "largest" } };
+            zooms = shotZooms();
 
         for (const auto& [zoom, label] : zooms)
         {

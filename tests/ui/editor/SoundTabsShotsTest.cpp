@@ -24,37 +24,16 @@
 using namespace orvelle::edtest;
 using brc::PanelID;
 
-class SoundTabsShots : public EditorSuite
+class SoundTabsShots : public ShotSuite<>
 {
 protected:
-    void SetUp() override
-    {
-        EditorSuite::SetUp();
-        takeTheScreen();
-    }
+    SoundTabsShots() : ShotSuite (juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl")) {}
 
     /** The editor's area of the screen once every fade has ended, the context has drawn the page
         twice since and the picture shows what the caller names. */
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows)
+    juce::Image shoot (const juce::String& name, const ImageCheck& shows)
     {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        for (int i = 0; i < 2; ++i)
-        {
-            editor().repaint();
-            settle (250);
-        }
-
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            image = grabScreen (area);
-            return image.isValid() && shows (image);
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_EDITOR_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
-        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
-        return image;
+        return ShotSuite::shoot (name, shows, ShotWait().withoutTopBarInk());
     }
 
     /** Whether the component's area in the picture holds more than a plain fill. */
@@ -67,12 +46,8 @@ protected:
 
 TEST_F (SoundTabsShots, TheSoundModulationAndMixTabsAtTheSmallestOneAndTheLargestZoom)
 {
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
 
     // The crossfade off its centre, so that the bars beside it show.
     auto* crossfade = engine().getParameterManager().getParam ("MasterFx-MasterFx0-Crossfader1-Level");
@@ -121,11 +96,7 @@ TEST_F (SoundTabsShots, TheSoundModulationAndMixTabsAtTheSmallestOneAndTheLarges
         brc::NodeManager& nodes;
     } removeLinks { nodes };
 
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
-
-    for (const auto& [zoom, label] : { std::pair { 0.5f, juce::String ("smallest") }, std::pair { 1.0f, juce::String ("1") },
-                                       std::pair { largest, juce::String ("largest") } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label.toStdString());
         ed.setZoom (zoom);

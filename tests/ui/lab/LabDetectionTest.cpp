@@ -7,6 +7,7 @@
 #include "UiTestSupport.h"
 
 #include "DetectTestSupport.h"
+#include "LabFiles.h"
 
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
@@ -29,48 +30,11 @@
 
 using namespace brc;
 using namespace orvelle::enginetest;
+using namespace orvelle::labtest;
 using State = ChordDetectionStateId;
 
 namespace
 {
-/** One bar each of C, F and G major (960 ticks per quarter note, 120 bpm). */
-juce::File writeProgression (const juce::File& file)
-{
-    juce::MidiMessageSequence track;
-    int bar = 0;
-
-    for (const auto& notes : { std::vector<int> { 60, 64, 67 }, std::vector<int> { 65, 69, 72 }, std::vector<int> { 67, 71, 74 } })
-    {
-        for (int note : notes)
-        {
-            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), bar * 3840.0);
-            track.addEvent (juce::MidiMessage::noteOff (1, note), bar * 3840.0 + 3600.0);
-        }
-
-        ++bar;
-    }
-
-    track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    midi.writeTo (out);
-    return file;
-}
-
-/** A 16-bit WAV at 44100 Hz of the channels' samples. */
-juce::File writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio)
-{
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, (unsigned int) audio.getNumChannels(), 16, {}, 0));
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    return file;
-}
-
 /** The render's samples with one channel silenced. */
 juce::AudioBuffer<float> renderWithSilentChannel (int silentChannel)
 {
@@ -92,26 +56,6 @@ juce::AudioBuffer<float> sine (double hz, double seconds)
             audio.setSample (c, i, 0.3f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / 44100.0));
 
     return audio;
-}
-
-juce::File writeMidi (const juce::File& file, const std::vector<std::tuple<int, int, double, double>>& notes)
-{
-    juce::MidiMessageSequence track;
-
-    for (const auto& [channel, note, start, end] : notes)
-    {
-        track.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8) 100), start * 960.0);
-        track.addEvent (juce::MidiMessage::noteOff (channel, note), end * 960.0);
-    }
-
-    track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    midi.writeTo (out);
-    return file;
 }
 
 std::set<int> pitchClasses (const juce::Array<int>& notes)
@@ -138,6 +82,21 @@ struct LabFixture : ::testing::Test
         auto tab = std::make_unique<LabTab> (rig.engine(), editor);
         tab->setBounds (0, 0, 1200, 800);
         return tab;
+    }
+
+    /** The detection cache of "Song.mid" in the folder: C major, its notes starting at the beats
+        given and each a beat long, then F major with the same timing. */
+    void cacheCThenF (const juce::Array<double>& starts)
+    {
+        Chord chord;
+        chord.notes = { 60, 64, 67 };
+        chord.noteStarts = starts;
+        chord.noteLengths = { 1.0, 1.0, 1.0 };
+        chord.name = "C";
+        Chord second = chord;
+        second.notes = { 65, 69, 72 };
+        second.name = "F";
+        manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
     }
 
     bool waitForState (ChordDetectionComponent& detection, State state, int timeout = 20000)
@@ -173,7 +132,8 @@ struct LabFixture : ::testing::Test
 TEST_F (LabFixture, AMidiFileDroppedOnTheLandingPageEndsOnTheSuccessPageAndAddsAPalette)
 {
     auto tab = makeTab();
-    const auto midi = writeProgression (folder.getChildFile ("Night Drive.mid"));
+    // One bar each of C, F and G major (120 bpm).
+    const auto midi = writeChordBars (folder.getChildFile ("Night Drive.mid"), { { 60, 64, 67 }, { 65, 69, 72 }, { 67, 71, 74 } });
     ASSERT_TRUE (tab->landingPage.isInterestedInFileDrag ({ midi.getFullPathName() }));
 
     tab->landingPage.filesDropped ({ midi.getFullPathName() }, 10, 10);
@@ -477,15 +437,7 @@ TEST_F (LabFixture, DragsOverThePagesChangeTheirLookAndTitles)
 
 TEST_F (LabFixture, TheChordsEditorEditsTheFoundChordsAndItsTimingDecidesWhatIsAdded)
 {
-    Chord chord;
-    chord.notes = { 60, 64, 67 };
-    chord.noteStarts = { 0.0, 0.5, 1.0 };
-    chord.noteLengths = { 1.0, 1.0, 1.0 };
-    chord.name = "C";
-    Chord second = chord;
-    second.notes = { 65, 69, 72 };
-    second.name = "F";
-    manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
+    cacheCThenF ({ 0.0, 0.5, 1.0 });
 
     ChordDetectionComponent detection (rig.engine(), editor);
     detection.setBounds (0, 0, 720, 800);
@@ -527,15 +479,7 @@ TEST_F (LabFixture, TheChordsEditorEditsTheFoundChordsAndItsTimingDecidesWhatIsA
 
 TEST_F (LabFixture, TheChordsEditorsOwnAddChordsAddsTheEditedChordsAndClosesIt)
 {
-    Chord chord;
-    chord.notes = { 60, 64, 67 };
-    chord.noteStarts = { 0.0, 0.0, 0.0 };
-    chord.noteLengths = { 1.0, 1.0, 1.0 };
-    chord.name = "C";
-    Chord second = chord;
-    second.notes = { 65, 69, 72 };
-    second.name = "F";
-    manager.saveDetectedChordsCache ({ chord, second }, folder.getChildFile ("Song.mid").getFullPathName());
+    cacheCThenF ({ 0.0, 0.0, 0.0 });
 
     ChordDetectionComponent detection (rig.engine(), editor);
     detection.setBounds (0, 0, 720, 800);

@@ -8,6 +8,7 @@
 // that drew nothing.
 
 #include "EditorTestSupport.h"
+#include "LabFiles.h"
 #include "ScreenGrab.h"
 
 #include "chords/ChordManager.h"
@@ -27,46 +28,6 @@ using brc::LabTab;
 
 namespace
 {
-/** One bar each of C, A minor, F and G major (960 ticks per quarter note). */
-juce::File writeProgression (const juce::File& file)
-{
-    juce::MidiMessageSequence track;
-    int bar = 0;
-
-    for (const auto& notes : { std::vector<int> { 60, 64, 67 }, std::vector<int> { 57, 60, 64 }, std::vector<int> { 65, 69, 72 },
-                               std::vector<int> { 67, 71, 74 } })
-    {
-        for (int note : notes)
-        {
-            track.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), bar * 3840.0);
-            track.addEvent (juce::MidiMessage::noteOff (1, note), bar * 3840.0 + 3600.0);
-        }
-
-        ++bar;
-    }
-
-    track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    midi.writeTo (out);
-    return file;
-}
-
-/** A stereo WAV of digital silence. */
-juce::File writeSilence (const juce::File& file, double seconds)
-{
-    juce::AudioBuffer<float> audio (2, (int) (seconds * 44100.0));
-    audio.clear();
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    return file;
-}
-
 /** The visible descendants of the component whose bounds leave the area (in the component's
     coordinates), by name or class. */
 juce::StringArray outside (juce::Component& root, juce::Component& c, juce::Rectangle<int> area)
@@ -91,39 +52,10 @@ juce::StringArray outside (juce::Component& root, juce::Component& c, juce::Rect
 }
 } // namespace
 
-class LabScreenshots : public EditorSuite
+class LabScreenshots : public ShotSuite<>
 {
 protected:
-    void SetUp() override
-    {
-        EditorSuite::SetUp();
-        takeTheScreen();
-    }
-
-    /** The editor's area of the screen once every fade has ended, the page drawn and, when the
-        caller names it, what the picture must show there (a frame of the page before may still be
-        on screen on a loaded machine). */
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
-    {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        editor().repaint();
-        settle (250);
-        editor().repaint();
-        settle (250);
-
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            image = grabScreen (area);
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
-                   && (shows == nullptr || shows (image));
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_LAB_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
-        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
-        return image;
-    }
+    LabScreenshots() : ShotSuite (juce::File (ORVELLE_LAB_SHOTS_DIR).getChildFile ("opengl")) {}
 
     /** The page's controls all inside the page, and the page inside the tab (nothing cut off),
         and ink on the page. */
@@ -159,8 +91,12 @@ protected:
 TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
 {
     const auto folder = orvelle::test::makeFreshFolder ("lab-shots");
-    const auto midi = writeProgression (folder.getChildFile ("Night Drive.mid"));
-    const auto silence = writeSilence (folder.getChildFile ("Room Tone.wav"), 40.0);
+    // One bar each of C, A minor, F and G major; forty seconds of digital silence.
+    const auto midi = orvelle::labtest::writeChordBars (folder.getChildFile ("Night Drive.mid"),
+                                                         { { 60, 64, 67 }, { 57, 60, 64 }, { 65, 69, 72 }, { 67, 71, 74 } });
+    juce::AudioBuffer<float> silent (2, (int) (40.0 * 44100.0));
+    silent.clear();
+    const auto silence = orvelle::labtest::writeWav (folder.getChildFile ("Room Tone.wav"), silent);
 
     // The ten styles the descriptions were written for, so the style row wraps as it would.
     auto& styles = engine().getChordManager().getChordStyles();
@@ -170,12 +106,8 @@ TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
     for (const char* name : { "NeoSoul", "RnB", "LoFi", "Gospel", "House", "Pop", "Velmora", "Pelanti", "Wide", "Tamsori" })
         stylesFolder.getChildFile (juce::String (name) + ".json").replaceWithText ("{\"name\": \"" + juce::String (name) + "\"}");
 
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
 
     window().setPanel (brc::PanelID::soundDesign);
     auto& sound = dynamic_cast<brc::SoundDesignPanel&> (*window().getSoundDesignPanel());
@@ -184,10 +116,7 @@ TEST_F (LabScreenshots, EveryLabPageAtTheSmallestOneAndTheLargestZoom)
     auto& detection = lab.chordDetection;
     auto& text = lab.chordsViaText;
 
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
-
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);

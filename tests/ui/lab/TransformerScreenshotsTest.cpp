@@ -135,57 +135,22 @@ juce::StringArray uncaptionedBoxes (juce::Component& page)
 }
 } // namespace
 
-class TransformerCardShots : public EditorSuite
+class TransformerCardShots : public ShotSuite<>
 {
 protected:
-    void SetUp() override
-    {
-        EditorSuite::SetUp();
-        takeTheScreen();
-    }
-
-    /** The editor as the screen shows it once the animations have ended, its top drawn and, when
-        given, what the caller needs to see there. */
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows = {})
-    {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        editor().repaint();
-        settle (250);
-        editor().repaint();
-        settle (250);
-
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            image = grabScreen (area);
-            return image.isValid() && distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
-                   && (shows == nullptr || shows (image));
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_CARD_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
-        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
-        return image;
-    }
+    TransformerCardShots() : ShotSuite (juce::File (ORVELLE_CARD_SHOTS_DIR).getChildFile ("opengl")) {}
 };
 
 TEST_F (TransformerCardShots, EveryCardAboveItsKeyAtTheSmallestOneAndTheLargestZoom)
 {
-    brc::PluginEditor::setOpenGLAllowed (true);
-    auto& ed = openEditor();
+    auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
-    ed.addToDesktop (0);
-    ed.setTopLeftPosition (0, 0);
-    ed.setVisible (true);
 
     auto& keyboard = window().getKeyboardPanel()->getKeyboard();
     auto& configs = engine().getChordManager().getTransformerConfigs();
     auto* dialog = window().getTransformerDialog();
     ASSERT_NE (dialog, nullptr);
     auto& panel = dialog->getPanel();
-
-    const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-    const float largest = brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
 
     const std::pair<brc::TransformerType, const char*> cards[] = {
         { brc::TransformerType::strum, "strum" },
@@ -194,7 +159,7 @@ TEST_F (TransformerCardShots, EveryCardAboveItsKeyAtTheSmallestOneAndTheLargestZ
         { brc::TransformerType::keyRamp, "modulation-ramp" },
     };
 
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);

@@ -10,6 +10,7 @@
 // itself to it (and the file name says which zoom it got).
 
 #include "EditorTestSupport.h"
+#include "ScreenGrab.h"
 #include "UiTestSupport.h"
 
 #include "chords/ChordItem.h"
@@ -24,11 +25,6 @@
 #include "ui/palette/KeyboardHeader.h"
 
 #include <gtest/gtest.h>
-
-namespace orvelle::uitest
-{
-juce::Image grabScreenArea (juce::Rectangle<int> area);
-}
 
 using namespace orvelle::edtest;
 namespace Palette = brc::Palette;
@@ -77,11 +73,7 @@ protected:
     void open (float zoom)
     {
         settings().setValue (brc::PropertyStorage::zoomFactor, (double) zoom);
-        auto& ed = openEditor();
-        ed.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-        ed.setTopLeftPosition (juce::jmax (0, screen.getRight() - ed.getWidth()), juce::jmax (0, screen.getBottom() - ed.getHeight()));
-        ed.setVisible (true);
+        showInTheBottomRightCorner (openEditor());
         window().setPanel (brc::PanelID::soundDesign);
         settle (200);
     }
@@ -90,38 +82,13 @@ protected:
 
     juce::Image shoot (juce::Component& what, const juce::String& name)
     {
-        juce::Image image;
-
-        const bool settled = orvelle::test::pumpUntil ([&]
-        {
-            const auto first = orvelle::uitest::grabScreenArea (what.getScreenBounds());
-            settle (100);
-            const auto second = orvelle::uitest::grabScreenArea (what.getScreenBounds());
-
-            if (! first.isValid() || ! second.isValid() || first.getBounds() != second.getBounds())
-                return false;
-
-            for (int y = 0; y < first.getHeight(); y += 2)
-                for (int x = 0; x < first.getWidth(); x += 2)
-                    if (first.getPixelAt (x, y) != second.getPixelAt (x, y))
-                        return false;
-
-            image = second;
-            return true;
-        }, 30000);
-
         // Only the files depend on the screen, which other tests' windows may share.
-        juce::ignoreUnused (settled);
+        bool settled = false;
+        const auto image = grabSteady ([&] { return what.getScreenBounds(); }, {}, 30000, settled);
 
-        if (! image.isValid())
-            image = orvelle::uitest::grabScreenArea (what.getScreenBounds());
-
-        const auto folder = juce::File (ORVELLE_PALETTE_SHOTS_DIR).getSiblingFile ("chords-editor");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + "-zoom-" + juce::String (zoomNow(), 2) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << file.getFullPathName();
+        const auto file = juce::File (ORVELLE_PALETTE_SHOTS_DIR).getSiblingFile ("chords-editor")
+                              .getChildFile (name + "-zoom-" + juce::String (zoomNow(), 2) + ".png");
+        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
         return image;
     }
 

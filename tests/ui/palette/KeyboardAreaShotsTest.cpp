@@ -8,6 +8,7 @@
 // on a smaller screen the editor fits itself to it (and the shot says which zoom it got).
 
 #include "EditorTestSupport.h"
+#include "ScreenGrab.h"
 
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
@@ -21,11 +22,6 @@
 #include "ui/palette/Keyboard.h"
 
 #include <gtest/gtest.h>
-
-namespace orvelle::uitest
-{
-juce::Image grabScreenArea (juce::Rectangle<int> area);
-}
 
 using namespace orvelle::edtest;
 namespace Palette = brc::Palette;
@@ -77,14 +73,7 @@ protected:
     void open (float zoom)
     {
         settings().setValue (brc::PropertyStorage::zoomFactor, (double) zoom);
-        auto& ed = openEditor();
-        ed.addToDesktop (juce::ComponentPeer::windowIsTemporary);
-
-        // In the screen's bottom right corner, away from the small windows other tests on this
-        // display open at its top left (the shots read the screen, whatever lies on top).
-        const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
-        ed.setTopLeftPosition (juce::jmax (0, screen.getRight() - ed.getWidth()), juce::jmax (0, screen.getBottom() - ed.getHeight()));
-        ed.setVisible (true);
+        showInTheBottomRightCorner (openEditor());
         window().setPanel (brc::PanelID::soundDesign);
 
         // The header asks where the pointer is (its hover buttons) of the server, whose pointer
@@ -141,47 +130,14 @@ protected:
     {
         blocks (8);
         const auto area = panel().getScreenBounds();
-        juce::Image image;
-
-        const bool settled = orvelle::test::pumpUntil ([&]
-        {
-            const auto first = orvelle::uitest::grabScreenArea (area);
-            settle (100);
-            const auto second = orvelle::uitest::grabScreenArea (area);
-
-            if (! first.isValid() || difference (first, second) != 0 || (ready && ! ready (second)))
-                return false;
-
-            image = second;
-            return true;
-        }, 30000);
-
+        bool settled = false;
+        const auto image = grabSteady ([area] { return area; }, ready, 30000, settled);
         EXPECT_TRUE (settled) << name << ": the screen never showed the expected state";
 
-        if (! image.isValid())
-            image = orvelle::uitest::grabScreenArea (area);
-
-        const auto folder = juce::File (ORVELLE_PALETTE_SHOTS_DIR).getSiblingFile ("keyboard-area");
-        folder.createDirectory();
-        const auto file = folder.getChildFile (name + "-zoom-" + juce::String (zoomNow(), 2) + ".png");
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out)) << file.getFullPathName();
+        const auto file = juce::File (ORVELLE_PALETTE_SHOTS_DIR).getSiblingFile ("keyboard-area")
+                              .getChildFile (name + "-zoom-" + juce::String (zoomNow(), 2) + ".png");
+        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
         return image;
-    }
-
-    static int difference (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return 1 << 30;
-
-        int n = 0;
-
-        for (int y = 0; y < a.getHeight(); y += 2)
-            for (int x = 0; x < a.getWidth(); x += 2)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-
-        return n;
     }
 
     /** The colour the screen shows at a point of a component's body. */

@@ -20,18 +20,10 @@
 
 using namespace brc;
 using namespace orvelle::enginetest;
+using orvelle::uitest::mouseEventAt;
 
 namespace
 {
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, bool down)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, position,
-                             down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-                             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, position, now, 1, false);
-}
-
 struct ActionLog : juce::ActionListener
 {
     juce::StringArray messages;
@@ -97,20 +89,20 @@ struct BlackKeyFixture : ::testing::Test
 
     PaletteBlackKey& key (int slot) { return keyboard->getBlackKey (slot); }
 
-    void press (int slot, float y = 44.0f) { key (slot).mouseDown (mouseAt (key (slot), { 20.0f, y }, true)); }
-    void release (int slot, float y = 44.0f) { key (slot).mouseUp (mouseAt (key (slot), { 20.0f, y }, false)); }
+    void press (int slot, float y = 44.0f) { key (slot).mouseDown (mouseEventAt (key (slot), { 20.0f, y }, true)); }
+    void release (int slot, float y = 44.0f) { key (slot).mouseUp (mouseEventAt (key (slot), { 20.0f, y }, false)); }
 
     // The moments (in samples) at which the engine started the notes of one press of chord key 0.
     std::set<int> chordStartTimes()
     {
         auto& white = keyboard->getWhiteKey (0);
         probeLog().clear();
-        white.mouseDown (mouseAt (white, { 20.0f, 30.0f }, true));
+        white.mouseDown (mouseEventAt (white, { 20.0f, 30.0f }, true));
 
         for (int i = 0; i < 40; ++i)
             rig.processBlock (256);
 
-        white.mouseUp (mouseAt (white, { 20.0f, 30.0f }, false));
+        white.mouseUp (mouseEventAt (white, { 20.0f, 30.0f }, false));
         std::set<int> times;
 
         for (int i = 0; i < std::min (probeLog().numStarts, ProbeLog::capacity); ++i)
@@ -336,7 +328,7 @@ TEST_F (BlackKeyFixture, TheDrawerSlidesUpOnlyOnKeysWithADrawerAndStaysWhileSele
     for (const int slot : { strumKey, reverseKey })
     {
         SCOPED_TRACE (slot);
-        key (slot).mouseEnter (mouseAt (key (slot), onBody, false));
+        key (slot).mouseEnter (mouseEventAt (key (slot), onBody, false));
         steps (slot, 14);
         EXPECT_EQ (amount (slot), 0.0f);
         steps (slot, 20);
@@ -348,9 +340,9 @@ TEST_F (BlackKeyFixture, TheDrawerSlidesUpOnlyOnKeysWithADrawerAndStaysWhileSele
     EXPECT_GT (orvelle::uitest::countNotNear (out, strip, Palette::background, 4), 100) << "the tab shows above the body";
 
     // Leaving closes it, unless the key was selected through its drawer (its dialog is open).
-    key (reverseKey).mouseExit (mouseAt (key (reverseKey), onBody, false));
+    key (reverseKey).mouseExit (mouseEventAt (key (reverseKey), onBody, false));
     key (strumKey).setSelected (true);
-    key (strumKey).mouseExit (mouseAt (key (strumKey), onBody, false));
+    key (strumKey).mouseExit (mouseEventAt (key (strumKey), onBody, false));
     steps (strumKey, 30);
     EXPECT_EQ (amount (strumKey), 1.0f) << "selected";
     key (strumKey).setSelected (false);
@@ -360,9 +352,9 @@ TEST_F (BlackKeyFixture, TheDrawerSlidesUpOnlyOnKeysWithADrawerAndStaysWhileSele
     EXPECT_EQ (orvelle::uitest::countNotNear (closed, strip, Palette::background, 4), 0);
 
     // In and out within the delay: nothing opens.
-    key (arpKey).mouseEnter (mouseAt (key (arpKey), onBody, false));
+    key (arpKey).mouseEnter (mouseEventAt (key (arpKey), onBody, false));
     steps (arpKey, 10);
-    key (arpKey).mouseExit (mouseAt (key (arpKey), onBody, false));
+    key (arpKey).mouseExit (mouseEventAt (key (arpKey), onBody, false));
     steps (arpKey, 40);
     EXPECT_EQ (amount (arpKey), 0.0f);
 

@@ -16,38 +16,13 @@
 
 using namespace brc;
 using orvelle::enginetest::EngineRig;
+using orvelle::osctest::noteFrequency;
+using orvelle::osctest::strongestPeakBins;
 
 namespace
 {
 constexpr int rate = 48000;
 constexpr int blockSize = 512;
-
-double noteFrequency (int note)
-{
-    return 440.0 * std::pow (2.0, (note - 69) / 12.0);
-}
-
-// Local maxima of the power spectrum between two frequencies, the strongest count of them, in
-// ascending frequency (Hz).
-std::vector<double> strongestPeaks (const orvelle::osctest::Spectrum& s, double lowHz, double highHz, size_t count)
-{
-    std::vector<std::pair<double, size_t>> maxima;
-    const auto first = static_cast<size_t> (juce::jmax (2, static_cast<int> (s.binOf (lowHz))));
-    const auto last = static_cast<size_t> (juce::jmin (static_cast<int> (s.power.size()) - 3, static_cast<int> (s.binOf (highHz))));
-
-    for (size_t k = first; k <= last; ++k)
-        if (s.power[k] > s.power[k - 1] && s.power[k] >= s.power[k + 1] && s.power[k] > s.power[k - 2] && s.power[k] >= s.power[k + 2])
-            maxima.emplace_back (s.power[k], k);
-
-    std::sort (maxima.begin(), maxima.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<double> frequencies;
-
-    for (size_t i = 0; i < juce::jmin (count, maxima.size()); ++i)
-        frequencies.push_back (static_cast<double> (maxima[i].second) * s.sampleRate / s.size);
-
-    std::sort (frequencies.begin(), frequencies.end());
-    return frequencies;
-}
 
 juce::MouseEvent rollEvent (PianoRoll& roll, juce::Point<float> at, juce::Point<float> down, int clicks)
 {
@@ -111,7 +86,7 @@ struct EditorSound : ::testing::Test
     {
         const auto left = render (rate / 4 + 32768);
         const std::vector<float> held (left.begin() + rate / 4, left.end());
-        return strongestPeaks (orvelle::osctest::powerSpectrum (held, rate), 100.0, 2000.0, 3);
+        return strongestPeakBins (orvelle::osctest::powerSpectrum (held, rate), 100.0, 2000.0, 3);
     }
 
     static double rms (const std::vector<float>& s)

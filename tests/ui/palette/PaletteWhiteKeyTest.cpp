@@ -23,18 +23,10 @@
 
 using namespace brc;
 using namespace orvelle::enginetest;
+using orvelle::uitest::mouseEventAt;
 
 namespace
 {
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, bool down)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, position,
-                             down ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys(),
-                             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, position, now, 1, false);
-}
-
 struct PaletteKeyFixture : ::testing::Test
 {
     EngineRig rig;
@@ -115,12 +107,12 @@ TEST_F (PaletteKeyFixture, PressingAKeyPlaysItsChordAndReleasingEndsIt)
         key.setChordIndex (c.chordIndex);
         EXPECT_EQ (key.getHelpText().isNotEmpty(), true);
 
-        key.mouseDown (mouseAt (key, { 20.0f, 30.0f }, true));
+        key.mouseDown (mouseEventAt (key, { 20.0f, 30.0f }, true));
         EXPECT_TRUE (key.isPressed());
         EXPECT_EQ (queuedEvents (22), 1);
         EXPECT_EQ (startedNotes(), c.expected) << "key " << c.note;
 
-        key.mouseUp (mouseAt (key, { 20.0f, 30.0f }, false));
+        key.mouseUp (mouseEventAt (key, { 20.0f, 30.0f }, false));
         EXPECT_FALSE (key.isPressed());
         EXPECT_EQ (queuedEvents (23), 1);
         EXPECT_TRUE (startedNotes().empty());
@@ -139,8 +131,8 @@ TEST_F (PaletteKeyFixture, PressesThatMustNotSoundPostNothing)
         key.setBounds (0, 0, 48, 90);
         key.setChordIndex (c.chordIndex);
 
-        key.mouseDown (mouseAt (key, { 20.0f, c.y }, true));
-        key.mouseUp (mouseAt (key, { 20.0f, c.y }, false));
+        key.mouseDown (mouseEventAt (key, { 20.0f, c.y }, true));
+        key.mouseUp (mouseEventAt (key, { 20.0f, c.y }, false));
         juce::PopupMenu::dismissAllActiveMenus();
         EXPECT_EQ (queuedEvents (22), 0) << c.what;
         EXPECT_EQ (queuedEvents (23), 0) << c.what << ": a release without a press must not end another key's chord";
@@ -152,16 +144,16 @@ TEST_F (PaletteKeyFixture, AKeyLosingItsChordOrItsLifeWhileHeldReleasesOnce)
 {
     auto key = std::make_unique<PaletteWhiteKey> (rig.engine(), area.get(), 60);
     key->setChordIndex (0);
-    key->mouseDown (mouseAt (*key, { 20.0f, 30.0f }, true));
-    key->mouseDown (mouseAt (*key, { 20.0f, 30.0f }, true)); // a second press without release
+    key->mouseDown (mouseEventAt (*key, { 20.0f, 30.0f }, true));
+    key->mouseDown (mouseEventAt (*key, { 20.0f, 30.0f }, true)); // a second press without release
     EXPECT_EQ (queuedEvents (22), 1);
 
     key->setChordIndex (1);
     EXPECT_EQ (queuedEvents (23), 1);
-    key->mouseUp (mouseAt (*key, { 20.0f, 30.0f }, false));
+    key->mouseUp (mouseEventAt (*key, { 20.0f, 30.0f }, false));
     EXPECT_EQ (queuedEvents (23), 1);
 
-    key->mouseDown (mouseAt (*key, { 20.0f, 30.0f }, true));
+    key->mouseDown (mouseEventAt (*key, { 20.0f, 30.0f }, true));
     key.reset();
     EXPECT_EQ (queuedEvents (23), 2);
 }
@@ -171,18 +163,18 @@ TEST_F (PaletteKeyFixture, Screenshot)
     PaletteWhiteKey played (rig.engine(), area.get(), 60), idle (rig.engine(), area.get(), 62), empty (rig.engine(), area.get(), 64);
     played.setChordIndex (0);
     idle.setChordIndex (1);
-    played.mouseDown (mouseAt (played, { 20.0f, 30.0f }, true));
+    played.mouseDown (mouseEventAt (played, { 20.0f, 30.0f }, true));
 
     const auto pressed = orvelle::uitest::renderComponent (played, 48, 90, Palette::background);
     const auto shown = orvelle::uitest::renderComponent (idle, 48, 90, Palette::background);
     const auto none = orvelle::uitest::renderComponent (empty, 48, 90, Palette::background);
-    played.mouseUp (mouseAt (played, { 20.0f, 30.0f }, false));
+    played.mouseUp (mouseEventAt (played, { 20.0f, 30.0f }, false));
 
     // Pointed at, the idle key glows up to the text colour within 50 ms, and back down when left.
-    idle.mouseEnter (mouseAt (idle, { 20.0f, 30.0f }, false));
+    idle.mouseEnter (mouseEventAt (idle, { 20.0f, 30.0f }, false));
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 1.0f; }));
     const auto glowing = orvelle::uitest::renderComponent (idle, 48, 90, Palette::background);
-    idle.mouseExit (mouseAt (idle, { 20.0f, 30.0f }, false));
+    idle.mouseExit (mouseEventAt (idle, { 20.0f, 30.0f }, false));
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return idle.getHoverValue() == 0.0f; }));
 
     const juce::Rectangle<int> body (14, 50, 20, 10); // inside the body, under the slot number
@@ -236,7 +228,7 @@ std::vector<Posted> takePosted (Engine& engine)
 // A mouse event on a key as the keyboard (listening to its children) receives it.
 juce::MouseEvent keyEvent (juce::Component& key, bool down)
 {
-    return mouseAt (key, { 20.0f, 30.0f }, down);
+    return mouseEventAt (key, { 20.0f, 30.0f }, down);
 }
 } // namespace
 
@@ -299,7 +291,7 @@ TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
     auto dragTo = [&] (int slot)
     {
         const auto target = keyboard.getWhiteKey (slot).getBounds().getCentre() - first.getPosition();
-        keyboard.mouseDrag (mouseAt (first, target.toFloat(), true));
+        keyboard.mouseDrag (mouseEventAt (first, target.toFloat(), true));
     };
 
     dragTo (0); // still on the pressed key: nothing
@@ -308,7 +300,7 @@ TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
     dragTo (2);
 
     // Outside every key: nothing, the glide key keeps sounding.
-    keyboard.mouseDrag (mouseAt (first, { 20.0f, -40.0f }, true));
+    keyboard.mouseDrag (mouseEventAt (first, { 20.0f, -40.0f }, true));
 
     first.mouseUp (keyEvent (first, false));
     keyboard.mouseUp (keyEvent (first, false));
@@ -323,7 +315,7 @@ TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
         auto& k = other.getWhiteKey (0);
         k.mouseDown (keyEvent (k, true));
         other.mouseDown (keyEvent (k, true));
-        other.mouseDrag (mouseAt (k, (other.getWhiteKey (2).getBounds().getCentre() - k.getPosition()).toFloat(), true));
+        other.mouseDrag (mouseEventAt (k, (other.getWhiteKey (2).getBounds().getCentre() - k.getPosition()).toFloat(), true));
     }
 
     const std::vector<Posted> ended { { 22, 60, 1 }, { 23, 60, 1 }, { 18, 64, 1 }, { 19, 64, 1 } };
@@ -339,7 +331,7 @@ TEST_F (PaletteKeyFixture, GlidingOntoAKeySoundsItsChord)
     first.mouseDown (keyEvent (first, true));
     keyboard.mouseDown (keyEvent (first, true));
     startedNotes();
-    keyboard.mouseDrag (mouseAt (first, (keyboard.getWhiteKey (1).getBounds().getCentre() - first.getPosition()).toFloat(), true));
+    keyboard.mouseDrag (mouseEventAt (first, (keyboard.getWhiteKey (1).getBounds().getCentre() - first.getPosition()).toFloat(), true));
     EXPECT_EQ (startedNotes(), (std::multiset<int> { 62, 65, 69, 72 }));
 
     first.mouseUp (keyEvent (first, false));
@@ -439,13 +431,13 @@ TEST_F (PaletteKeyFixture, TheDrawerMenuDeletesEditsAndCreatesChords)
 
     // A press in the drawer opens the menu and plays nothing; a press on a bare key opens none.
     auto& first = keyboard.getWhiteKey (0);
-    first.mouseDown (mouseAt (first, { 20.0f, 90.0f }, true));
+    first.mouseDown (mouseEventAt (first, { 20.0f, 90.0f }, true));
     EXPECT_TRUE (first.isMenuOpen());
     EXPECT_FALSE (first.isPressed());
     EXPECT_EQ (queuedEvents (22), 0);
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return ! first.isMenuOpen(); }));
-    keyboard.getWhiteKey (4).mouseDown (mouseAt (keyboard.getWhiteKey (4), { 20.0f, 90.0f }, true));
+    keyboard.getWhiteKey (4).mouseDown (mouseEventAt (keyboard.getWhiteKey (4), { 20.0f, 90.0f }, true));
     EXPECT_FALSE (keyboard.getWhiteKey (4).isMenuOpen());
 
     // Ctrl on the body edits instead of playing.
@@ -513,29 +505,29 @@ TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked
     EXPECT_FALSE (key.getHelpText().contains ("drawer")) << key.getHelpText();
 
     // Unlinked, a press plays nothing anywhere.
-    key.mouseDown (mouseAt (key, { 20.0f, 30.0f }, true));
-    key.mouseUp (mouseAt (key, { 20.0f, 30.0f }, false));
+    key.mouseDown (mouseEventAt (key, { 20.0f, 30.0f }, true));
+    key.mouseUp (mouseEventAt (key, { 20.0f, 30.0f }, false));
     EXPECT_FALSE (previewState.isNoteOnForChannels (-1, 60));
     EXPECT_EQ (queuedEvents (22), 0);
 
     key.setKeyboard (area.get());
-    key.mouseDown (mouseAt (key, { 20.0f, 30.0f }, true));
+    key.mouseDown (mouseEventAt (key, { 20.0f, 30.0f }, true));
     EXPECT_TRUE (previewState.isNoteOnForChannels (-1, 60));
     EXPECT_EQ (previewState.getKeyEntry (60).sourceKind, 22);
     EXPECT_NE (previewState.getKeyEntry (60).transformerFlag, 0);
     EXPECT_EQ (queuedEvents (22), 0) << "nothing reaches the engine's queue";
-    key.mouseUp (mouseAt (key, { 20.0f, 30.0f }, false));
+    key.mouseUp (mouseEventAt (key, { 20.0f, 30.0f }, false));
     EXPECT_FALSE (previewState.isNoteOnForChannels (-1, 60));
 
     // Ctrl-press plays (no editor), the drawer area opens nothing; playing lights it.
-    auto ctrl = mouseAt (key, { 20.0f, 30.0f }, true).withNewPosition (juce::Point<float> (20.0f, 30.0f));
+    auto ctrl = mouseEventAt (key, { 20.0f, 30.0f }, true).withNewPosition (juce::Point<float> (20.0f, 30.0f));
     key.mouseDown (juce::MouseEvent (ctrl.source, ctrl.position, ctrl.mods.withFlags (juce::ModifierKeys::ctrlModifier), 1.0f, 0.0f, 0.0f,
                                      0.0f, 0.0f, &key, &key, ctrl.eventTime, ctrl.position, ctrl.eventTime, 1, false));
     EXPECT_EQ (edits, 0);
-    key.mouseUp (mouseAt (key, { 20.0f, 30.0f }, false));
-    key.mouseDown (mouseAt (key, { 20.0f, 90.0f }, true));
+    key.mouseUp (mouseEventAt (key, { 20.0f, 30.0f }, false));
+    key.mouseDown (mouseEventAt (key, { 20.0f, 90.0f }, true));
     EXPECT_FALSE (key.isMenuOpen());
-    key.mouseUp (mouseAt (key, { 20.0f, 90.0f }, false));
+    key.mouseUp (mouseEventAt (key, { 20.0f, 90.0f }, false));
 
     EXPECT_FALSE (key.isActive());
     key.setPlaying (true);
@@ -548,7 +540,7 @@ TEST_F (PaletteKeyFixture, APreviewKeyPlaysIntoItsOwnKeyboardStateOnlyOnceLinked
         PreviewPaletteKey held (rig.engine(), 62, previewState);
         held.setChord (item.get());
         held.setKeyboard (area.get());
-        held.mouseDown (mouseAt (held, { 20.0f, 30.0f }, true));
+        held.mouseDown (mouseEventAt (held, { 20.0f, 30.0f }, true));
         EXPECT_TRUE (previewState.isNoteOnForChannels (-1, 62));
     }
 
@@ -603,7 +595,7 @@ TEST_F (PaletteKeyFixture, TheDrawerSlidesOutAfterTheDelayAndBackWhenThePointerL
     const juce::Point<float> onBody (20.0f, 30.0f);
 
     // Nothing moves for 150 ms, then the drawer is out 150 ms later.
-    key.mouseEnter (mouseAt (key, onBody, false));
+    key.mouseEnter (mouseEventAt (key, onBody, false));
     steps (key, 14);
     EXPECT_EQ (slide.getAmount(), 0.0f) << "still waiting";
     steps (key, 8);
@@ -616,7 +608,7 @@ TEST_F (PaletteKeyFixture, TheDrawerSlidesOutAfterTheDelayAndBackWhenThePointerL
     const auto shown = orvelle::uitest::renderComponent (key, key.getWidth(), key.getHeight(), Palette::background);
     EXPECT_GT (orvelle::uitest::countNotNear (shown, drawer, Palette::background, 4), 100) << "the tab shows under the body";
 
-    key.mouseExit (mouseAt (key, onBody, false));
+    key.mouseExit (mouseEventAt (key, onBody, false));
     steps (key, 8);
     EXPECT_GT (slide.getAmount(), 0.0f);
     EXPECT_LT (slide.getAmount(), 1.0f);
@@ -627,9 +619,9 @@ TEST_F (PaletteKeyFixture, TheDrawerSlidesOutAfterTheDelayAndBackWhenThePointerL
     EXPECT_EQ (orvelle::uitest::countNotNear (hidden, drawer, Palette::background, 4), 0);
 
     // In and out within the delay: the drawer never opens.
-    key.mouseEnter (mouseAt (key, onBody, false));
+    key.mouseEnter (mouseEventAt (key, onBody, false));
     steps (key, 10);
-    key.mouseExit (mouseAt (key, onBody, false));
+    key.mouseExit (mouseEventAt (key, onBody, false));
     steps (key, 40);
     EXPECT_EQ (slide.getAmount(), 0.0f);
 
@@ -640,10 +632,10 @@ TEST_F (PaletteKeyFixture, TheDrawerSlidesOutAfterTheDelayAndBackWhenThePointerL
     {
         auto& k = keyboard.getWhiteKey (c.slot);
         k.setFade (c.dimmed ? 1.0f : 0.0f);
-        k.mouseEnter (mouseAt (k, onBody, false));
+        k.mouseEnter (mouseEventAt (k, onBody, false));
         steps (k, 40);
         EXPECT_EQ (k.getDrawerSlide().getAmount(), c.opens ? 1.0f : 0.0f) << "slot " << c.slot;
-        k.mouseExit (mouseAt (k, onBody, false));
+        k.mouseExit (mouseEventAt (k, onBody, false));
     }
 
     AnimationTimer::setClockForTesting (nullptr);

@@ -14,6 +14,7 @@ namespace
 {
 using orvelle::samplerui::InstrumentSuite;
 using orvelle::samplerui::MessageLog;
+using orvelle::samplerui::startLoading;
 using orvelle::samplerui::writeSfz;
 
 class GroupsPanelSuite : public InstrumentSuite
@@ -23,9 +24,7 @@ protected:
     {
         InstrumentSuite::SetUp();
         ASSERT_TRUE (manager().importSfzPreset (writeSfz (sources.getChildFile ("Harp"), "Harp.sfz"), "Harp", "Strings", "Bright"));
-        for (auto& i : manager().getInstrumentList())
-            if (i->getName() == "Harp")
-                manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+        startLoading (manager(), "Harp");
         ASSERT_TRUE (manager().waitUntilIdle (10000));
         ASSERT_NE (manager().getCurrentInstrument(), nullptr);
         settle();
@@ -103,9 +102,7 @@ TEST_F (GroupsPanelSuite, ANewGroupStaysSelectedThroughTheMappingRebuildAndAnoth
     EXPECT_EQ (panel->getTable().getSelectedRow(), row);
 
     ASSERT_TRUE (manager().importSfzPreset (orvelle::samplerui::writeSfz (sources.getChildFile ("Lute"), "Lute.sfz"), "Lute", "Strings", "Warm"));
-    for (auto& i : manager().getInstrumentList())
-        if (i->getName() == "Lute")
-            manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+    startLoading (manager(), "Lute");
     ASSERT_TRUE (manager().waitUntilIdle (20000));
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->getSelectedRow() == 0; }, 20000));
 }

@@ -39,9 +39,7 @@ protected:
 
     void load (const juce::String& name)
     {
-        for (auto& i : manager().getInstrumentList())
-            if (i->getName() == name)
-                manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+        startLoading (manager(), name);
         ASSERT_TRUE (manager().waitUntilIdle (10000));
         ASSERT_NE (manager().getCurrentInstrument(), nullptr);
         ASSERT_EQ (manager().getCurrentInstrument()->getName(), name);

@@ -10,17 +10,8 @@ namespace orvelle::samplerui
 void MappingEditorSuite::SetUp()
 {
     InstrumentSuite::SetUp();
-    const auto folder = sources.getChildFile ("Kit");
-    for (auto* name : { "low.wav", "mid.wav", "high.wav" })
-        writeTone (folder.getChildFile (name), 44100);
-    const auto sfz = writeText (folder.getChildFile ("Kit.sfz"), "<group>\n"
-                                                                 "<region> sample=low.wav lokey=0 hikey=40 pitch_keycenter=20\n"
-                                                                 "<region> sample=mid.wav lokey=41 hikey=80 pitch_keycenter=60\n"
-                                                                 "<region> sample=high.wav lokey=81 hikey=127 pitch_keycenter=100\n");
-    ASSERT_TRUE (manager().importSfzPreset (sfz, "Kit", "Drums", "Punchy"));
-    for (auto& i : manager().getInstrumentList())
-        if (i->getName() == "Kit")
-            manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+    ASSERT_TRUE (manager().importSfzPreset (writeKit (sources.getChildFile ("Kit")), "Kit", "Drums", "Punchy"));
+    startLoading (manager(), "Kit");
     ASSERT_TRUE (manager().waitUntilIdle (20000));
     ASSERT_NE (manager().getCurrentInstrument(), nullptr);
     settle();

@@ -10,6 +10,7 @@
 namespace
 {
 using orvelle::samplerui::InstrumentSuite;
+using orvelle::samplerui::startLoading;
 using orvelle::samplerui::writeSfz;
 
 class TopBarSuite : public InstrumentSuite
@@ -34,9 +35,7 @@ protected:
 
     void load (const juce::String& name)
     {
-        for (auto& i : manager().getInstrumentList())
-            if (i->getName() == name)
-                manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+        startLoading (manager(), name);
         ASSERT_TRUE (manager().waitUntilIdle (20000));
         settle();
     }

@@ -26,26 +26,14 @@ namespace
 {
 using namespace orvelle::samplerui;
 
-/** Pixels of the area (every second one) within the tolerance of the colour, as a share. */
-float shareNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
-{
-    int near = 0, all = 0;
+using orvelle::edtest::distinctColours;
+using orvelle::edtest::shareNear;
+using orvelle::edtest::shotZooms;
 
-    for (int y = area.getY(); y < area.getBottom(); y += 2)
-        for (int x = area.getX(); x < area.getRight(); x += 2, ++all)
-            near += orvelle::uitest::isNear (image.getPixelAt (x, y), colour, tolerance) ? 1 : 0;
-
-    return all == 0 ? 0.0f : (float) near / (float) all;
-}
-
-class SamplerScreenshots : public InstrumentSuite
+class SamplerScreenshots : public orvelle::edtest::ShotSuite<InstrumentSuite>
 {
 protected:
-    void SetUp() override
-    {
-        InstrumentSuite::SetUp();
-        takeTheScreen();
-    }
+    SamplerScreenshots() : ShotSuite (juce::File (ORVELLE_SAMPLER_SHOTS_DIR).getChildFile ("opengl")) {}
 
     void TearDown() override
     {
@@ -70,43 +58,11 @@ protected:
         p->setValueWithSource (p->convertTo0to1 (value), brc::ParamChangeSource::host);
     }
 
-    /** The editor's area of the screen once every fade has ended and the context has drawn the
-        page at least twice since; `shows` names what must be on it (an older frame may still be
-        on screen). */
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows)
-    {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        editor().repaint();
-        settle (250);
-        editor().repaint();
-        settle (250);
-
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            image = orvelle::edtest::grabScreen (area);
-            return image.isValid() && orvelle::edtest::distinctColours (image, area.withZeroOrigin().withHeight (area.getHeight() / 8)) > 8
-                   && shows (image);
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_SAMPLER_SHOTS_DIR).getChildFile ("opengl").getChildFile (name + ".png");
-        EXPECT_TRUE (orvelle::edtest::writePng (image, file)) << file.getFullPathName();
-        return image;
-    }
-
-    juce::Rectangle<int> areaOf (juce::Component& c) { return editor().getLocalArea (&c, c.getLocalBounds()); }
-
     /** The editor in a window of its own, drawn through OpenGL, on the Sound tab. */
     brc::PluginEditor& openWindow()
     {
-        closeEditor();
-        brc::PluginEditor::setOpenGLAllowed (true);
-        auto& ed = openEditor();
+        auto& ed = openOnScreen();
         EXPECT_TRUE (ed.isOpenGLEnabled());
-        ed.addToDesktop (0);
-        ed.setTopLeftPosition (0, 0);
-        ed.setVisible (true);
         window().setPanel (brc::PanelID::soundDesign);
         window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
         return ed;
@@ -121,12 +77,6 @@ protected:
         engine().getSampleManager().refreshAvailableSamples();
         simpler.setSample (engine().getSampleManager().getLastImportedDescriptor().uuid);
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return simpler.getSampleStatus() == brc::SamplerInterface::statusReady; }));
-    }
-
-    static float largestZoom()
-    {
-        const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        return brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
     }
 };
 
@@ -147,9 +97,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
     writeTone (folder.getChildFile ("tone.wav"), 22050);
     const auto sfz = writeText (folder.getChildFile ("Glass Keys.sfz"), "<region> sample=tone.wav lokey=36 hikey=84 pitch_keycenter=60\n");
     ASSERT_TRUE (managerB.importSfzPreset (sfz, "Glass Keys", "Keys", "Soft"));
-    for (auto& i : managerB.getInstrumentList())
-        if (i->getName() == "Glass Keys")
-            managerB.loadInstrumentWithUuid (i->getUuid().toString(), true);
+    startLoading (managerB, "Glass Keys");
     ASSERT_TRUE (managerB.waitUntilIdle (20000));
     ASSERT_NE (managerB.getCurrentInstrument(), nullptr);
     // A picture in the primary tag's folder, which every instrument of that tag shows.
@@ -171,9 +119,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
     ASSERT_NE (single, nullptr);
     ASSERT_NE (multi, nullptr);
 
-    const float largest = largestZoom();
-
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);
@@ -197,7 +143,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         const auto shot = shoot ("sound-tab-sample-editor-and-instrument-editor" + suffix, teal);
         EXPECT_TRUE (teal (shot));
         EXPECT_TRUE (multi->instrumentEditor.browseButton.getButtonText().contains ("Glass Keys"));
-        EXPECT_GT (orvelle::edtest::distinctColours (shot, areaOf (multi->instrumentEditor.browseButton)), 4);
+        EXPECT_GT (distinctColours (shot, areaOf (multi->instrumentEditor.browseButton)), 4);
         for (auto* handle : { &overlay.startHandle, &overlay.endHandle, &overlay.loopStartHandle, &overlay.loopEndHandle })
             EXPECT_GT (shareNear (shot, areaOf (*handle), brc::Palette::teal, 120), 0.05f) << "a flag in the engine's colour";
         EXPECT_GT (shareNear (shot, areaOf (single->sampleEditor.loopButton), brc::Palette::teal, 60), 0.02f) << "the loop button is lit";
@@ -216,7 +162,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         instrumentEditor.mappingButton.triggerClick();
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return instrumentEditor.mappingDialog->isShowing(); }));
         shoot ("mapping-editor-glass-keys" + suffix, [&] (const juce::Image& i)
-               { return orvelle::edtest::distinctColours (i, areaOf (*instrumentEditor.mappingDialog)) > 20; });
+               { return distinctColours (i, areaOf (*instrumentEditor.mappingDialog)) > 20; });
         editor().hideDialog (instrumentEditor.mappingDialog.get());
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! instrumentEditor.mappingDialog->isShowing(); }));
     }
@@ -228,14 +174,14 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         ASSERT_TRUE (samples.getSampleFile (*samples.findSampleDescriptor (uuid)).deleteFile());
         single->updateSampleState();
         ASSERT_TRUE (single->missingState.isVisible());
-        for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+        for (const auto& [zoom, label] : shotZooms())
         {
             SCOPED_TRACE (label);
             ed.setZoom (zoom);
             settle (250);
             auto& missing = single->missingState;
             const auto drawn = [&] (const juce::Image& i)
-            { return orvelle::edtest::distinctColours (i, areaOf (missing.relinkButton), 40) > 4; };
+            { return distinctColours (i, areaOf (missing.relinkButton), 40) > 4; };
             const auto shot = shoot ("sound-tab-sampler-missing-sample-zoom-" + juce::String (label), drawn);
             for (auto* button : { &missing.relinkButton, &missing.forgetButton })
             {
@@ -244,7 +190,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
                 // Its icon (a magnifier, a trash can) is drawn beside the caption.
                 const auto iconArea = editor().getLocalArea (button, b.getIconBounds()).toNearestInt();
                 EXPECT_FALSE (iconArea.isEmpty()) << b.getButtonText();
-                EXPECT_GT (orvelle::edtest::distinctColours (shot, iconArea), 2) << b.getButtonText() << "'s icon";
+                EXPECT_GT (distinctColours (shot, iconArea), 2) << b.getButtonText() << "'s icon";
             }
             // The missing file's picture above the title, in the engine's colour.
             ASSERT_NE (missing.icon, nullptr);
@@ -262,7 +208,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
     auto* singleB = dynamic_cast<brc::SimplerSamplerPanel*> (tab().engineB.getEnginePanel (1));
     ASSERT_NE (singleB, nullptr);
 
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largest, "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);
@@ -271,7 +217,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
         ASSERT_TRUE (singleB->emptyState.isVisible());
         const auto button = [&] (brc::SimplerSamplerPanel& p) { return areaOf (p.emptyState.browseButton); };
         const auto drawn = [&] (const juce::Image& i)
-        { return orvelle::edtest::distinctColours (i, button (*single), 40) > 4 && orvelle::edtest::distinctColours (i, button (*singleB), 40) > 4; };
+        { return distinctColours (i, button (*single), 40) > 4 && distinctColours (i, button (*singleB), 40) > 4; };
         const auto shot = shoot ("sound-tab-sampler-empty-states-zoom-" + juce::String (label), drawn);
         EXPECT_TRUE (drawn (shot));
     }
@@ -293,7 +239,7 @@ TEST_F (SamplerScreenshots, TheRootNotePickerAndTheSuperOscillatorOptionsAtEvery
     auto* superButton = dynamic_cast<brc::SuperSawOptionButton*> (synth->waveSelector.buttons[4].get());
     ASSERT_NE (superButton, nullptr);
 
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largestZoom(), "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);
@@ -306,17 +252,11 @@ TEST_F (SamplerScreenshots, TheRootNotePickerAndTheSuperOscillatorOptionsAtEvery
         auto& sampleEditor = single->sampleEditor;
         ASSERT_TRUE (sampleEditor.openRootNotePicker());
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sampleEditor.pickerBox != nullptr && sampleEditor.pickerBox->isShowing(); }));
-        shoot ("sound-tab-root-note-picker" + suffix, [&] (const juce::Image& i)
-        {
-            auto* box = sampleEditor.pickerBox.getComponent();
-            if (box == nullptr || ! box->isShowing())
-            {
-                if (box == nullptr)
-                    sampleEditor.openRootNotePicker();
-                return false;
-            }
-            return shareNear (i, areaOf (*box), brc::Palette::teal, 40) > 0.005f;
-        });
+        shoot ("sound-tab-root-note-picker" + suffix,
+               orvelle::edtest::whilePopupShows ([&] { return sampleEditor.pickerBox.getComponent(); },
+                                                 [&] { sampleEditor.openRootNotePicker(); },
+                                                 [&] (const juce::Image& i, juce::Component& box)
+                                                 { return shareNear (i, areaOf (box), brc::Palette::teal, 40) > 0.005f; }));
         if (auto* box = sampleEditor.pickerBox.getComponent())
             box->dismiss();
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return sampleEditor.pickerBox == nullptr; }));
@@ -354,7 +294,7 @@ TEST_F (SamplerScreenshots, TheRootNotePickerAndTheSuperOscillatorOptionsAtEvery
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return superButton->optionsPopup->isShown(); }));
         auto& options = *superButton->optionsPopup;
         shoot ("sound-tab-super-oscillator-options" + suffix, [&] (const juce::Image& i)
-               { return orvelle::edtest::distinctColours (i, areaOf (options)) > 8; });
+               { return distinctColours (i, areaOf (options)) > 8; });
         superButton->optionsButton.triggerClick();
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! superButton->optionsPopup->isShown(); }));
     }
@@ -374,10 +314,10 @@ TEST_F (SamplerScreenshots, TheInstrumentDialogsAtTheSmallestOneAndTheLargestZoo
     const auto sfz = writeSfz (sources, "Felt Piano.sfz");
     const auto boxShows = [&] (juce::Component& dialog)
     {
-        return [this, &dialog] (const juce::Image& i) { return dialog.isShowing() && orvelle::edtest::distinctColours (i, areaOf (dialog)) > 8; };
+        return [this, &dialog] (const juce::Image& i) { return dialog.isShowing() && distinctColours (i, areaOf (dialog)) > 8; };
     };
 
-    for (const auto& [zoom, label] : { std::pair { 0.5f, "smallest" }, std::pair { 1.0f, "1" }, std::pair { largestZoom(), "largest" } })
+    for (const auto& [zoom, label] : shotZooms())
     {
         SCOPED_TRACE (label);
         ed.setZoom (zoom);

@@ -31,23 +31,20 @@ namespace
 {
 using namespace orvelle::samplerui;
 using orvelle::edtest::distinctColours;
-using orvelle::edtest::grabScreen;
-using orvelle::edtest::writePng;
+using orvelle::edtest::ImageCheck;
+using orvelle::edtest::ShotWait;
+using orvelle::edtest::shotZooms;
 
-class SamplerShots : public InstrumentSuite
+class SamplerShots : public orvelle::edtest::ShotSuite<InstrumentSuite>
 {
 protected:
+    SamplerShots() : ShotSuite (juce::File (ORVELLE_SAMPLER_PAGES_DIR)) {}
+
     void SetUp() override
     {
-        InstrumentSuite::SetUp();
-        takeTheScreen();
-        closeEditor();
-        brc::PluginEditor::setOpenGLAllowed (true);
+        ShotSuite::SetUp();
         settings().setValue (brc::PropertyStorage::soundDesignEnabled, true);
-        auto& ed = openEditor();
-        ed.addToDesktop (0);
-        ed.setTopLeftPosition (0, 0);
-        ed.setVisible (true);
+        openOnScreen();
         window().setPanel (brc::PanelID::soundDesign);
         window().panelsSettings.setProperty ("soundPanelOpenTabButtonId", 0, nullptr);
         settle (20);
@@ -79,28 +76,13 @@ protected:
     /** "Kit" (three zones of one-second tones) and "Pads" (two groups), loaded: Kit. */
     void loadKit()
     {
-        const auto folder = sources.getChildFile ("Kit");
-        for (auto* name : { "low.wav", "mid.wav", "high.wav" })
-            writeTone (folder.getChildFile (name), 44100);
-        const auto sfz = writeText (folder.getChildFile ("Kit.sfz"), "<group>\n"
-                                                                     "<region> sample=low.wav lokey=0 hikey=40 pitch_keycenter=20\n"
-                                                                     "<region> sample=mid.wav lokey=41 hikey=80 pitch_keycenter=60 lovel=0 hivel=90\n"
-                                                                     "<region> sample=high.wav lokey=81 hikey=127 pitch_keycenter=100\n");
-        ASSERT_TRUE (manager().importSfzPreset (sfz, "Kit", "Drums", "Punchy"));
+        ASSERT_TRUE (manager().importSfzPreset (writeKit (sources.getChildFile ("Kit"), " lovel=0 hivel=90"), "Kit", "Drums", "Punchy"));
         ASSERT_TRUE (manager().importSfzPreset (writeSfz (sources.getChildFile ("Pads"), "Pads.sfz"), "Pads", "Keys", "Soft"));
-        for (auto& i : manager().getInstrumentList())
-            if (i->getName() == "Kit")
-                manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+        startLoading (manager(), "Kit");
         ASSERT_TRUE (manager().waitUntilIdle (20000));
         ASSERT_NE (manager().getCurrentInstrument(), nullptr);
         settle();
         clearStack();
-    }
-
-    float largestZoom()
-    {
-        const auto work = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
-        return brc::PluginEditor::limitZoomToArea (2.0f, work, 0, 0);
     }
 
     bool setZoom (float zoom)
@@ -109,38 +91,13 @@ protected:
         return orvelle::test::pumpUntil ([&] { return editor().getWidth() == (int) (zoom * 1520.0f); });
     }
 
-    juce::Rectangle<int> areaOf (juce::Component& c) { return editor().getLocalArea (&c, c.getLocalBounds()); }
-
-    /** Grabs the editor once the animations have ended and the picture shows what it must. */
-    juce::Image shoot (const juce::String& name, const std::function<bool (const juce::Image&)>& shows)
+    /** Grabs the editor once the animations have ended, the frame fills the picture and the
+        picture shows what it must. */
+    juce::Image shoot (const juce::String& name, const ImageCheck& shows)
     {
-        EXPECT_TRUE (orvelle::test::pumpUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); })) << name;
-        const auto area = editor().getScreenBounds();
-        juce::Image image;
-        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
-        {
-            editor().repaint();
-            orvelle::test::flushMessages();
-            image = grabScreen (area);
-            return image.isValid() && wholeFrame (image) && shows (image);
-        })) << name;
-
-        const auto file = juce::File (ORVELLE_SAMPLER_PAGES_DIR).getChildFile (name + ".png");
-        EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
-        return image;
-    }
-
-    /** The frame fills the editor (one drawn at the zoom before leaves black where the window
-        has grown): no black run along the bottom row or the right column. */
-    static bool wholeFrame (const juce::Image& i)
-    {
-        const auto black = [&] (int x, int y) { const auto p = i.getPixelAt (x, y); return p.getRed() + p.getGreen() + p.getBlue() < 6; };
-        int dark = 0;
-        for (int x = 0; x < i.getWidth(); x += 7)
-            dark += black (x, i.getHeight() - 3) ? 1 : 0;
-        for (int y = 0; y < i.getHeight(); y += 7)
-            dark += black (i.getWidth() - 3, y) ? 1 : 0;
-        return dark < 4;
+        auto wait = ShotWait::repaintingEachTry (0);
+        wait.wholeFrame = true;
+        return ShotSuite::shoot (name, shows, wait);
     }
 
     /** Closes what the imports left on the editor's stack ("Import Successful"). */
@@ -172,8 +129,6 @@ protected:
         };
         return differ (b.getX() + d, b.getX() - d) && differ (b.getRight() - d, b.getRight() + d);
     }
-
-    std::vector<std::pair<float, juce::String>> zooms() { return { { 0.5f, "smallest" }, { 1.0f, "1" }, { largestZoom(), "largest" } }; }
 };
 
 TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
@@ -195,7 +150,7 @@ TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
     instrumentEditor.browseButton.triggerClick();
     auto& popup = *instrumentEditor.browserPopup;
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup.isShown() && popup.isShowing(); }));
-    for (const auto& [zoom, label] : zooms())
+    for (const auto& [zoom, label] : shotZooms())
     {
         ASSERT_TRUE (setZoom (zoom)) << label;
         shoot ("instrument-browser-zoom-" + label, [&] (const juce::Image& i) { return boxEdgesShow (i, popup, popup.getLocalBounds().toFloat().reduced (2.0f, 0.0f)) && drawn (popup, 20) (i); });
@@ -221,7 +176,7 @@ TEST_F (SamplerShots, TheInstrumentBrowserAndTheMappingEditorWithAnInstrument)
     auto& panel = *mapping->panel;
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel.sampleListPanel.table.getNumRows() == 3; }));
 
-    for (const auto& [zoom, label] : zooms())
+    for (const auto& [zoom, label] : shotZooms())
     {
         ASSERT_TRUE (setZoom (zoom)) << label;
         if (panel.sampleListPanel.isGridShown())
@@ -299,7 +254,7 @@ TEST_F (SamplerShots, TheSampleBrowserOverTheSingleSamplePanel)
     empty.browseButton.triggerClick();
     auto& popup = empty.browser->popup;
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return popup.isShown() && popup.isShowing(); }));
-    for (const auto& [zoom, label] : zooms())
+    for (const auto& [zoom, label] : shotZooms())
     {
         ASSERT_TRUE (setZoom (zoom)) << label;
         shoot ("sample-browser-zoom-" + label, [&] (const juce::Image& i) { return boxEdgesShow (i, popup, popup.getLocalBounds().toFloat().reduced (2.0f, 0.0f)) && drawn (popup, 20) (i); });

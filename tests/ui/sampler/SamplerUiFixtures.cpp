@@ -42,6 +42,23 @@ juce::File writeSfz (const juce::File& folder, const juce::String& fileName)
     return writeText (folder.getChildFile (fileName), "<region> sample=tone.wav lokey=0 hikey=127 pitch_keycenter=60\n");
 }
 
+juce::File writeKit (const juce::File& folder, const juce::String& midOpcodes)
+{
+    for (auto* name : { "low.wav", "mid.wav", "high.wav" })
+        writeTone (folder.getChildFile (name), 44100);
+    return writeText (folder.getChildFile ("Kit.sfz"), "<group>\n"
+                                                       "<region> sample=low.wav lokey=0 hikey=40 pitch_keycenter=20\n"
+                                                       "<region> sample=mid.wav lokey=41 hikey=80 pitch_keycenter=60" + midOpcodes + "\n"
+                                                       "<region> sample=high.wav lokey=81 hikey=127 pitch_keycenter=100\n");
+}
+
+void startLoading (brc::InstrumentManager& manager, const juce::String& name)
+{
+    for (auto& i : manager.getInstrumentList())
+        if (i->getName() == name)
+            manager.loadInstrumentWithUuid (i->getUuid().toString(), true);
+}
+
 juce::File writeDsPreset (const juce::File& folder, const juce::String& fileName)
 {
     writeTone (folder.getChildFile ("tone.wav"));
@@ -121,9 +138,7 @@ void InstrumentSuite::loadSoloInstrumentAlone()
     writeTone (folder.getChildFile ("tone.wav"), 88200);
     const auto sfz = writeText (folder.getChildFile ("Solo.sfz"), "<region> sample=tone.wav lokey=48 hikey=59 pitch_keycenter=54\n");
     ASSERT_TRUE (manager().importSfzPreset (sfz, "Solo", "Keys", "Soft"));
-    for (auto& i : manager().getInstrumentList())
-        if (i->getName() == "Solo")
-            manager().loadInstrumentWithUuid (i->getUuid().toString(), true);
+    startLoading (manager(), "Solo");
     ASSERT_TRUE (manager().waitUntilIdle (20000));
     playLayerAAlone();
 }

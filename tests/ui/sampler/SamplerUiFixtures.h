@@ -19,6 +19,15 @@ juce::File writeText (const juce::File& file, const juce::String& text);
 /** "<name>.sfz" in the folder with one region playing "tone.wav" (written beside it). */
 juce::File writeSfz (const juce::File& folder, const juce::String& fileName);
 
+/** "Kit.sfz" in the folder: one group of three one-second tones ("low.wav", "mid.wav",
+    "high.wav", written beside it) in the key zones 0-40, 41-80 and 81-127, rooted at 20, 60 and
+    100; `midOpcodes` adds to the middle zone's region (e.g. " lovel=0 hivel=90"). */
+juce::File writeKit (const juce::File& folder, const juce::String& midOpcodes = {});
+
+/** Starts loading the instruments the manager lists under the name, as a pick in the browser
+    does; the caller waits for the manager to be idle. */
+void startLoading (brc::InstrumentManager& manager, const juce::String& name);
+
 /** "<name>" (a .dspreset) in the folder with one sample "tone.wav" (written beside it). */
 juce::File writeDsPreset (const juce::File& folder, const juce::String& fileName);
 
