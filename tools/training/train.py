@@ -41,7 +41,7 @@ def _training_piece(path):
     pad = np.zeros((model.LOOKAHEAD, 264), np.float16)
     _, note, onset = p.targets()
     return (np.concatenate([pad, p.normalised.astype(np.float16), pad]),
-            (note.astype(np.float16), onset.astype(np.float16)), p.seconds)
+            (note.astype(np.float16), onset.astype(np.float16)), p.seconds, p.family)
 
 
 def contour_target(note):
@@ -56,16 +56,20 @@ def contour_target(note):
 
 
 class TrainingSet:
-    def __init__(self, files, jobs):
+    def __init__(self, files, jobs, family_weights=None):
+        """family_weights: {family: factor} on how often a family's pieces are drawn (1 for the
+        rest); pieces are otherwise drawn by their length."""
         self.streams, self.targets = [], []
         self.seconds = 0.0
         files = list(files)
+        factors = []
         with ProcessPoolExecutor(max_workers=jobs) as pool:
-            for stream, targets, seconds in pool.map(_training_piece, files):
+            for stream, targets, seconds, family in pool.map(_training_piece, files):
                 self.seconds += seconds
                 self.streams.append(stream)
                 self.targets.append(targets)
-        lengths = np.array([t[0].shape[0] for t in self.targets], np.float64)
+                factors.append((family_weights or {}).get(family, 1.0))
+        lengths = np.array([t[0].shape[0] for t in self.targets], np.float64) * np.array(factors)
         self.weights = lengths / lengths.sum()
 
     def batch(self, rng, size, window):
@@ -106,6 +110,17 @@ def ghost_cells(note_t):
     return ghosts * (1 - note_t)
 
 
+def harmonic_notes(note_t):
+    """1 on the sounding notes that sit an octave, a twelfth or two octaves above another sounding
+    note: a chord's fifth over its root's bass, a doubled octave. The harmonic negatives teach the
+    networks to doubt energy there, so these positives are the ones a chord loses first."""
+    harmonic = torch.zeros_like(note_t)
+    for shift in GHOST_SHIFTS:
+        if shift > 0:
+            harmonic[..., shift:] = torch.maximum(harmonic[..., shift:], note_t[..., :-shift])
+    return harmonic * note_t
+
+
 def _pool_time(x):
     """Maximum over the frame before, the frame and the frame after: [batch, calls, bins]."""
     return F.max_pool1d(x.transpose(1, 2), 3, stride=1, padding=1).transpose(1, 2)
@@ -119,17 +134,19 @@ def loss_of(net, batch, args):
     negatives, so the network can put one sharp peak within a frame of the onset instead of
     sharing it. Negatives at harmonics of sounding notes weigh args.ghost_weight (note and onset);
     onset negatives inside a held note and note-activity positives weigh args.held_weight, so a
-    decaying note stays one note.
+    decaying note stays one note; note and onset positives at a harmonic of another sounding note
+    weigh args.harmonic_weight times that, so a played fifth or octave is not taken for a ghost.
     """
     stream, contour_t, note_t, onset_t = batch
     contour, note, onset = (r[:, model.CONTEXT:] for r in net.calls(stream, logits=True))
     ghosts = ghost_cells(note_t)
-    note_weight = 1 + (args.ghost_weight - 1) * ghosts + (args.held_weight - 1) * note_t
+    harmonic = 1 + (args.harmonic_weight - 1) * harmonic_notes(note_t)
+    note_weight = (1 + (args.ghost_weight - 1) * ghosts + (args.held_weight - 1) * note_t) * harmonic
     loss = (F.binary_cross_entropy_with_logits(contour, contour_t)
             + (F.binary_cross_entropy_with_logits(note, note_t, reduction="none") * note_weight).mean())
     if args.spread:
         near = _pool_time(onset_t)
-        positive = F.softplus(-_pool_time(onset)) * onset_t * args.onset_weight
+        positive = F.softplus(-_pool_time(onset)) * onset_t * args.onset_weight * harmonic
         negative_weight = (1 - near) * (1 + (args.ghost_weight - 1) * ghosts
                                         + (args.held_weight - 1) * note_t)
         return loss + (positive + F.softplus(onset) * negative_weight).mean()
@@ -231,6 +248,10 @@ def main():
     parser.add_argument("--spread", type=int, default=1, help="onset positive: any frame within one of it")
     parser.add_argument("--ghost-weight", type=float, default=3.0)
     parser.add_argument("--held-weight", type=float, default=2.0)
+    parser.add_argument("--harmonic-weight", type=float, default=1.0,
+                        help="note and onset positives at a harmonic of another sounding note")
+    parser.add_argument("--family-weight", action="append", default=[], metavar="FAMILY=FACTOR",
+                        help="draw a family's pieces this much more often (repeatable)")
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
@@ -249,7 +270,8 @@ def main():
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         validation = list(pool.map(data.Piece, [f for f in files if aside(f)] + validation_files))
     # The training pieces are kept only as half-precision transforms: they take GBs otherwise.
-    train_set = TrainingSet((f for f in files if not aside(f) and args.steps > 0), args.jobs)
+    family_weights = {k: float(v) for k, v in (w.split("=") for w in args.family_weight)}
+    train_set = TrainingSet((f for f in files if not aside(f) and args.steps > 0), args.jobs, family_weights)
     log("%d training pieces (%.0f s), %d validation pieces; features in %.0f s"
         % (len(train_set.streams), train_set.seconds, len(validation), time.time() - start))
 
