@@ -89,6 +89,7 @@ void Synth::resetEveryVoice()
 {
     const juce::ScopedLock lock (voiceLock);
     resetAllVoices();
+    numMonoKeys = 0;
 
     if (monoVoice != nullptr)
         monoVoice->reset();
@@ -100,6 +101,7 @@ void Synth::resetEveryVoice()
 void Synth::killAllVoices()
 {
     const juce::ScopedLock lock (voiceLock);
+    numMonoKeys = 0;
 
     auto kill = [] (Voice* voice)
     {
@@ -206,21 +208,69 @@ void Synth::noteOn (int channel, int noteNumber, float velocity, int samplePosit
         return;
     }
 
+    // A phrase starts when no polyphonic voice holds its key down.
+    bool startsPhrase = true;
+
     // A key pressed again while a voice still plays its note releases that voice first, so the
     // new press gets a fresh voice and the old one keeps its tail.
     for (int i = 0; i < numActiveVoices; ++i)
     {
         auto* voice = activeVoices[(size_t) i];
 
-        if (voice != nullptr && voice != monoVoice.get() && voice->getCurrentNoteNumber() == noteNumber)
+        if (voice == nullptr || voice == monoVoice.get())
+            continue;
+
+        if (isKeyDown (voice->getNote()))
+            startsPhrase = false;
+
+        if (voice->getCurrentNoteNumber() == noteNumber)
             stopVoice (voice, record, velocity, samplePosition, true);
     }
 
     if (auto* voice = findFreeVoice (record, true))
+    {
         startVoice (voice, record, velocity, samplePosition, kind);
 
+        // The played notes restart the modulation level's LFOs; its trigger keeps to the key
+        // ramp key.
+        if (modVoice != nullptr)
+            modVoice->playedNoteStarted (samplePosition, startsPhrase);
+    }
+
     if (monoEnabled.load() && kind != 20 && isMonoLayerSwitchOn())
+    {
+        pushMonoKey (noteNumber, channel, velocity, kind);
         retriggerMonoVoice (noteNumber, channel, velocity, samplePosition, kind);
+    }
+}
+
+void Synth::pushMonoKey (int noteNumber, int channel, float velocity, std::uint8_t kind) noexcept
+{
+    removeMonoKey (noteNumber);
+
+    if (numMonoKeys == (int) monoKeys.size())
+    {
+        std::move (monoKeys.begin() + 1, monoKeys.end(), monoKeys.begin());
+        --numMonoKeys;
+    }
+
+    monoKeys[(size_t) numMonoKeys++] = { static_cast<std::uint8_t> (noteNumber & 127), static_cast<std::uint8_t> (channel),
+                                         kind, velocity };
+}
+
+bool Synth::removeMonoKey (int noteNumber) noexcept
+{
+    for (int i = numMonoKeys; --i >= 0;)
+    {
+        if (monoKeys[(size_t) i].note != noteNumber)
+            continue;
+
+        std::move (monoKeys.begin() + i + 1, monoKeys.begin() + numMonoKeys, monoKeys.begin() + i);
+        --numMonoKeys;
+        return true;
+    }
+
+    return false;
 }
 
 void Synth::retriggerMonoVoice (int noteNumber, int channel, float velocity, int samplePosition, std::uint8_t kind)
@@ -271,9 +321,25 @@ void Synth::noteOff (int channel, int noteNumber, float velocity, int samplePosi
         stopMatchingVoices (noteNumber, record, velocity, samplePosition, allowTailOff, kind);
     }
 
+    // A released key is no longer one to return to, whatever else holds the mono voice.
+    if (kind != 21)
+        removeMonoKey (noteNumber);
+
     // While a palette chord is held, the mono voice keeps sounding.
     if (monoEnabled.load() && kind != 21 && monoVoice != nullptr && getCurrentChordNote() < 0)
     {
+        // Last-note priority: releasing the key the mono voice plays, while others are still
+        // held, starts the newest of them again, as a press of that key would.
+        if (numMonoKeys > 0 && allowTailOff && monoVoice->getCurrentNoteNumber() == noteNumber
+            && isKeyDown (monoVoice->getNote()) && isMonoLayerSwitchOn())
+        {
+            const auto key = monoKeys[(size_t) (numMonoKeys - 1)];
+            const auto held = makeNoteRecord (key.channel, key.note, juce::MPENote::keyDown);
+            stopVoice (monoVoice.get(), held, velocity, samplePosition, false);
+            startVoice (monoVoice.get(), held, key.velocity, samplePosition, key.kind);
+            return;
+        }
+
         stopVoice (monoVoice.get(), record, velocity, samplePosition, allowTailOff);
         monoVoice->setKeyHeld (false);
     }
@@ -285,6 +351,8 @@ void Synth::allNotesOff (int channel, int samplePosition)
 
     if (! lock.isLocked())
         return;
+
+    numMonoKeys = 0;
 
     for (int i = 0; i < numActiveVoices; ++i)
     {
@@ -455,6 +523,12 @@ void Synth::setMonoMode (int layer, bool on)
         return;
 
     resetAllVoices();
+
+    {
+        const juce::ScopedLock lock (voiceLock);
+        numMonoKeys = 0;
+    }
+
     monoEnabled = on;
 
     if (on)

@@ -203,6 +203,8 @@ private:
     void stopMatchingVoices (int note, const juce::MPENote& record, float velocity, int samplePosition, bool allowTailOff,
                              std::uint8_t kind) noexcept;
     void retriggerMonoVoice (int note, int channel, float velocity, int samplePosition, std::uint8_t kind);
+    void pushMonoKey (int note, int channel, float velocity, std::uint8_t kind) noexcept;
+    bool removeMonoKey (int note) noexcept;
     void storeActiveVoices (const std::array<SynthVoice*, maxActiveVoices>& list, int count, int polyCount) noexcept;
 
     std::uint32_t noteCounter = 0;
@@ -222,6 +224,17 @@ private:
     std::atomic<bool> monoEnabled { false };
     std::unique_ptr<ModVoice> modVoice;
     std::atomic<bool> voiceStarted { false };
+
+    // The keys the mono voice followed, oldest first: releasing the key it plays returns it to
+    // the newest key still held (last-note priority). Voice lock held.
+    struct MonoKey
+    {
+        std::uint8_t note, channel, kind;
+        float velocity;
+    };
+
+    std::array<MonoKey, 128> monoKeys {};
+    int numMonoKeys = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Synth)
 };

@@ -374,6 +374,18 @@ void ModVoice::collectModules()
 
     triggerModule = nthOfType (*group, "Trigger", 0);
     trigger = dynamic_cast<VoiceTrigger*> (triggerModule);
+
+    numRestartTargets = 0;
+
+    for (auto* module : group->getModules())
+        if (auto* target = dynamic_cast<PlayedNoteRestart*> (module); target != nullptr && numRestartTargets < maxRestartTargets)
+            restartTargets[(size_t) numRestartTargets++] = target;
+}
+
+void ModVoice::playedNoteStarted (int samplePosition, bool startsPhrase) noexcept
+{
+    for (int i = 0; i < numRestartTargets; ++i)
+        restartTargets[(size_t) i]->playedNoteStarted (juce::jmin (samplePosition, 63), startsPhrase);
 }
 
 void ModVoice::startNote (const juce::MPENote& newNote, float velocity, int samplePosition)

@@ -245,9 +245,17 @@ public:
 
     VoiceTrigger* getTrigger() const noexcept { return trigger; }
 
+    /** A played note started a polyphonic voice: the group's LFOs hear of it (startsPhrase when
+        no other key was held). Audio thread, under the synth's voice lock. */
+    void playedNoteStarted (int samplePosition, bool startsPhrase) noexcept;
+
 private:
     AudioModule* triggerModule = nullptr;
     VoiceTrigger* trigger = nullptr;
+
+    static constexpr int maxRestartTargets = 4;
+    std::array<PlayedNoteRestart*, maxRestartTargets> restartTargets {};
+    int numRestartTargets = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ModVoice)
 };

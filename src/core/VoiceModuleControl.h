@@ -101,6 +101,20 @@ public:
     virtual void noteOff (int note, int samplePosition) noexcept = 0;
 };
 
+/** A modulator of the modulation level that restarts with the notes the instrument plays (the
+    LFOs: "Retrig LFOs" restarts them with every note, and without it the first note of a
+    phrase restarts their delay and fade-in). The trigger's gate follows the key ramp key only,
+    so the played notes reach these modulators through the modulation voice instead. Audio
+    thread, between sub-blocks; positions are inside the coming sub-block (0..63). */
+class PlayedNoteRestart
+{
+public:
+    virtual ~PlayedNoteRestart() = default;
+
+    /** A note started a voice at samplePosition; startsPhrase when no other key was held. */
+    virtual void playedNoteStarted (int samplePosition, bool startsPhrase) noexcept = 0;
+};
+
 /** A sample player that reads its layer's amplitude envelope (to fade a cut-off note from the
     envelope's level). The voice hands the envelope over once, when it collects its modules;
     null is handed over too. Message thread. */

@@ -10,6 +10,8 @@
 #include "dsp/OscillatorMeasurements.h"
 #include "dsp/sources/Adsr.h"
 #include "dsp/sources/KeyFollow.h"
+#include "dsp/sources/Lfo.h"
+#include "dsp/sources/PerformMod.h"
 #include "params/MacroManager.h"
 #include "params/ModManager.h"
 #include "params/Randomiser.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -198,6 +201,110 @@ TEST (EngineModules, TheMonoVoicePlaysANewNoteWhoseOldKeyIsReleasedRightAfter)
     EXPECT_TRUE (mono.isGateOn());
     EXPECT_NE (e.ampEnvelope (32).getStage(), brc::ADSR::idle);
     EXPECT_EQ (e.rig.engine().getMonoVoice()->getCurrentNoteNumber(), 64);
+}
+
+TEST (EngineModules, ReleasingTheNewestKeyOfAMonoLineReturnsToTheKeyStillHeld)
+{
+    // Layer 1 plays mono and is the only layer that sounds. Keys above the palette's range:
+    // C6 is held, E6 played over it and released, then C6 is released too.
+    ShippedEngine e;
+    e.initPatch();
+    e.rig.set ("Synth-Engines1-Monopoly", 1.0f);
+    ASSERT_TRUE (e.rig.engine().isMonoEnabled());
+
+    constexpr int held = 84, over = 88, blockSize = 512;
+    const auto at = [] (double seconds) { return (int) (seconds * sampleRate); };
+    const std::vector<std::tuple<int, int, bool>> events { { at (0.0), held, true }, { at (0.5), over, true },
+                                                           { at (2.0), over, false }, { at (3.5), held, false } };
+    const int numBlocks = at (6.0) / blockSize;
+
+    const auto out = e.render (numBlocks, blockSize, [&] (int b, juce::MidiBuffer& midi)
+                               {
+                                   for (const auto& [sample, note, on] : events)
+                                       if (sample >= b * blockSize && sample < (b + 1) * blockSize)
+                                           midi.addEvent (on ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100)
+                                                             : juce::MidiMessage::noteOff (1, note),
+                                                          sample - b * blockSize);
+                               });
+
+    const auto pitchAndLevel = [&out] (double fromSeconds)
+    {
+        const auto from = (size_t) (fromSeconds * sampleRate);
+        const std::vector<float> window (out.begin() + (long) from, out.begin() + (long) from + 32768);
+        const auto spectrum = orvelle::osctest::powerSpectrum (window, sampleRate);
+        return std::pair { orvelle::osctest::peakFrequency (spectrum), rms (out, from, from + 32768) };
+    };
+
+    const auto [overPitch, overLevel] = pitchAndLevel (1.2);
+    EXPECT_NEAR (overPitch, noteFrequency (over), noteFrequency (over) * 0.01);
+
+    // After E6 comes up the line is back on the C6 still held, as loud as E6 was.
+    const auto [returnPitch, returnLevel] = pitchAndLevel (2.7);
+    EXPECT_NEAR (returnPitch, noteFrequency (held), noteFrequency (held) * 0.01);
+    EXPECT_NEAR (returnLevel, overLevel, overLevel * 0.1);
+
+    // Releasing the last key ends the line: two seconds later nothing is left.
+    EXPECT_LT (rms (out, (size_t) at (5.5), out.size()), 1.0e-5);
+}
+
+TEST (EngineModules, PlayedNotesRestartTheLfosAndOnlyTheKeyRampKeyStartsTheKeyRamp)
+{
+    // Both LFOs: a 0.5 Hz sine at full level without delay or fade-in; LFO 1 restarts with every
+    // note ("Retrig LFOs"), LFO 2 only with the first note of a phrase. The key ramp rises by
+    // 12 semitones' worth when its key (A#, the modulation voice's) is pressed.
+    ShippedEngine e;
+    const juce::String lfo[] = { "Modulation-Modulation0-Lfo1-", "Modulation-Modulation0-Lfo2-" };
+
+    for (int k = 0; k < 2; ++k)
+    {
+        e.rig.set (lfo[k] + "Speed", 0.5f);
+        e.rig.set (lfo[k] + "Shape", 0.0f);
+        e.rig.set (lfo[k] + "Delay", 0.00001f);
+        e.rig.set (lfo[k] + "FadeIn", 0.00001f);
+        e.rig.set (lfo[k] + "Level", 1.0f);
+        e.rig.set (lfo[k] + "Retrigg", k == 0 ? 1.0f : 0.0f);
+    }
+
+    e.rig.set ("Modulation-Modulation0-PerformMod1-Amount", 12.0f);
+    e.rig.set ("Modulation-Modulation0-PerformMod1-Time", 0.001f);
+
+    const auto lastOut = [&e] (const char* moduleId)
+    { return e.rig.engine().getGraph().findModule (moduleId)->getOutput ("out")->buffer.getSample (0, 63); };
+    const auto lfo1 = [&] { return lastOut ("Modulation-Modulation0-Lfo1"); };
+    const auto lfo2 = [&] { return lastOut ("Modulation-Modulation0-Lfo2"); };
+    const auto ramp = [&] { return lastOut ("Modulation-Modulation0-PerformMod1"); };
+    const auto press = [&e] (int note, bool on)
+    {
+        e.render (1, 64, [=] (int, juce::MidiBuffer& midi)
+                  { midi.addEvent (on ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, note), 0); });
+    };
+    const auto wait = [&e] (double seconds) { e.render ((int) (seconds * sampleRate) / 64, 64, [] (int, juce::MidiBuffer&) {}); };
+
+    // A quarter cycle after the first note both LFOs stand at their crest.
+    press (36, true);
+    wait (0.5);
+    EXPECT_GT (lfo1(), 0.99f);
+    EXPECT_GT (lfo2(), 0.99f);
+
+    // A second note over it: LFO 1 starts again from 0 (64 samples into the cycle), LFO 2 runs on.
+    press (38, true);
+    EXPECT_LT (std::abs (lfo1()), 0.01f);
+    EXPECT_GT (lfo2(), 0.99f);
+
+    // Both released; the next note begins a new phrase and restarts LFO 2 as well.
+    press (36, false);
+    press (38, false);
+    wait (0.5);
+    EXPECT_GT (lfo1(), 0.99f);
+    press (40, true);
+    EXPECT_LT (std::abs (lfo1()), 0.01f);
+    EXPECT_LT (std::abs (lfo2()), 0.01f);
+
+    // None of the played notes moved the key ramp; its own key does (about 0.5: 12 x 0.042).
+    EXPECT_EQ (ramp(), 0.0f);
+    e.rig.engine().noteOn (1, 70, 0.8f, 0, 24);
+    wait (0.01);
+    EXPECT_NEAR (ramp(), 12.0f * 0.042f, 1.0e-3f);
 }
 
 //==============================================================================

@@ -128,6 +128,15 @@ const AllocationCase allocationCases[] {
     { "monoOnlyKindsPlayTheMonoVoice", 4, 1, 1, -1, { { 31, 62 } }, "m:62", 1 },
     { "kind32ReleasesTheMonoVoice", 4, 1, 1, -1, { { 31, 62 }, { 32, 62 } }, "" },
     { "releasingAnotherKeyLeavesTheMonoVoice", 4, 1, 0, -1, { { 14, 60 }, { 14, 64 }, { 15, 60 } }, "1:64 m:64" },
+    // Last-note priority: releasing the key the mono voice plays returns it to the newest key
+    // still held, started afresh; the last release ends the line.
+    { "releasingTheNewestKeyReturnsToTheHeldKey", 4, 1, 0, -1, { { 14, 60 }, { 14, 64 }, { 15, 64 } }, "0:60 m:60", 3 },
+    { "theReturnSkipsKeysAlreadyReleased", 4, 1, 0, -1, { { 14, 60 }, { 14, 62 }, { 14, 64 }, { 15, 62 }, { 15, 64 } },
+      "0:60 m:60", 4 },
+    { "theReturnGoesToTheNewestHeldKey", 4, 1, 1, -1, { { 14, 60 }, { 14, 62 }, { 14, 64 }, { 15, 64 } }, "0:60 1:62 m:62", 4 },
+    { "releasingEveryKeyEndsTheMonoLine", 4, 1, 0, -1, { { 14, 60 }, { 14, 64 }, { 15, 64 }, { 15, 60 } }, "", 3 },
+    { "aTransformerNoteIsNoKeyToReturnTo", 4, 1, 0, -1, { { 20, 60 }, { 14, 64 }, { 15, 64 } }, "0:60", 1 },
+    { "aHeldChordKeepsTheMonoVoiceOnItsNote", 4, 1, 0, 48, { { 14, 60 }, { 14, 64 }, { 15, 64 } }, "0:60 m:48", 1 },
 };
 
 INSTANTIATE_TEST_SUITE_P (Table, SynthAllocation, testing::ValuesIn (allocationCases),

@@ -5,6 +5,7 @@
 #include "ModulatorTestSupport.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -143,10 +144,10 @@ TEST_F (CrossfaderFixture, GainChangesRampOverAHundredMilliseconds)
 
     const int steps = (int) std::floor (0.1 * 44100.0 / 64.0);
     renderBlocks (steps / 2);
-    EXPECT_NEAR (outSample (0), 1.0f - 0.999f * (float) (steps / 2) / (float) steps, 1.0e-4f);
+    EXPECT_NEAR (outSample (0), 1.0f - (float) (steps / 2) / (float) steps, 1.0e-4f);
 
     renderBlocks (steps - steps / 2);
-    EXPECT_NEAR (outSample (0), 0.001f, 1.0e-6f);
+    EXPECT_EQ (outSample (0), 0.0f);
 }
 
 TEST_F (CrossfaderFixture, GainModulationMovesTheNormalisedValue)
@@ -162,9 +163,46 @@ TEST_F (CrossfaderFixture, GainModulationMovesTheNormalisedValue)
     renderBlocks (80);
     EXPECT_NEAR (outSample (0), std::pow (10.0f, 3.0f / 20.0f), 1.0e-5f);
 
-    setModulation (1, -0.7f); // beyond the end: limited to the range
+    setModulation (1, -0.7f); // beyond the end: limited to the range, whose bottom is silence
     renderBlocks (80);
-    EXPECT_NEAR (outSample (0), 0.001f, 1.0e-6f);
+    EXPECT_EQ (outSample (0), 0.0f);
+}
+
+TEST_F (CrossfaderFixture, EitherEndSilencesTheOtherSideAndTheGainsBottomIsSilence)
+{
+    const auto peakOf = [this] (int channel)
+    {
+        return fader->getOutput ("out" + juce::String (channel))->buffer.getMagnitude (0, 0, 64);
+    };
+
+    // The position's ends: the far side is silent over whole blocks, on both channels.
+    for (const auto& [position, silentFirst, soundingFirst] : { std::tuple { 1.0f, 2, 0 }, std::tuple { 0.0f, 0, 2 } })
+    {
+        set ("Level", position);
+        renderBlocks (40);
+        EXPECT_EQ (peakOf (silentFirst), 0.0f) << position;
+        EXPECT_EQ (peakOf (silentFirst + 1), 0.0f) << position;
+        EXPECT_NEAR (peakOf (soundingFirst), 1.0f, 1.0e-6f) << position;
+    }
+
+    // The gain knob at the bottom of its travel reads "-inf dB" and silences its channel; a
+    // step above it the channel is 60 dB down. Measured against the other channel at 0 dB.
+    set ("Level", 0.5f);
+    set ("ChBGain", 0.0f);
+
+    for (const auto& [dB, expected] : { std::pair { -59.9f, 0.70710678f * std::pow (10.0f, -59.9f / 20.0f) },
+                                        std::pair { -60.0f, 0.0f }, std::pair { -12.0f, 0.70710678f * std::pow (10.0f, -12.0f / 20.0f) } })
+    {
+        set ("ChAGain", dB);
+        renderBlocks (80);
+        EXPECT_NEAR (peakOf (0), expected, 1.0e-6f) << dB;
+        EXPECT_NEAR (peakOf (2), 0.70710678f, 2.0e-6f) << dB;
+    }
+
+    set ("ChAGain", -60.0f);
+    renderBlocks (80);
+    EXPECT_EQ (peakOf (0), 0.0f);
+    EXPECT_EQ (peakOf (1), 0.0f);
 }
 
 TEST_F (CrossfaderFixture, PositionAndBalanceModulationAddAndAreLimited)

@@ -7,12 +7,17 @@ namespace
 constexpr float halfPi = 1.5707964f;
 constexpr float sqrtTwo = 1.4142135f;
 
+// The level the gains' value text shows as "-inf dB" (the bottom of their -60..+3 travel).
+constexpr float silentAtOrBelowDb = -60.0f;
+
 /** The gain (linear) of a channel: its dB parameter moved on the normalised scale by the
-    modulation, converted back through the parameter's range. */
+    modulation, converted back through the parameter's range. At the bottom of the travel,
+    where the knob reads "-inf dB", the channel is silent, not 60 dB down. */
 float modulatedGain (const ModuleParam<FloatParam>& gainParam, const Input& modulation) noexcept
 {
     const auto x = juce::jlimit (0.0f, 1.0f, gainParam.getNormalised() + firstSample (modulation));
-    return decibelsToGain (gainParam.fromNormalised (x), -100.0f);
+    const auto dB = gainParam.fromNormalised (x);
+    return dB <= silentAtOrBelowDb ? 0.0f : decibelsToGain (dB, -100.0f);
 }
 } // namespace
 

@@ -110,6 +110,12 @@ const brcdsp::LfoShapeTable& Lfo::getShapeTable (int shapeIndex) const noexcept
     return shapeTables[(size_t) juce::jlimit (0, brcdsp::numLfoShapes - 1, shapeIndex)];
 }
 
+void Lfo::playedNoteStarted (int samplePosition, bool startsPhrase) noexcept
+{
+    auto& mark = playedStarts[(size_t) juce::jlimit (0, 63, samplePosition)];
+    mark = static_cast<std::uint8_t> (mark | playedStart | (startsPhrase ? playedPhraseStart : 0));
+}
+
 void Lfo::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
@@ -181,6 +187,16 @@ void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
             heldNotes = juce::jmax (0, heldNotes - 1);
         }
 
+        // A played note: every one restarts with "retrigg" on, a phrase's first without it.
+        if (const auto mark = i < (int) playedStarts.size() ? playedStarts[(size_t) i] : std::uint8_t (0);
+            mark != 0 && (restartEveryNote || (mark & playedPhraseStart) != 0))
+        {
+            phasePosition = 0.0f;
+            fadeGain = 0.0f;
+            elapsed = 0.0f;
+            fadeState = 0;
+        }
+
         if (fadeState == 0)
         {
             if (elapsed >= delaySeconds)
@@ -238,6 +254,8 @@ void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
         previousPosition = o;
         ++sampleClock;
     }
+
+    playedStarts.fill (0);
 
     tablePosition.store (previousPosition, std::memory_order_relaxed);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VoiceModuleControl.h"
 #include "dsp/sources/LfoShapes.h"
 #include "dsp/sources/ModuleConventions.h"
 
@@ -21,6 +22,10 @@ namespace brc
     wave holds a value from a 32-bit linear congruential generator (seed 10000000 for every new
     LFO) for each cycle.
 
+    The notes the instrument plays restart it the same way (PlayedNoteRestart): every note with
+    "retrigg" on, the first note of a phrase with it off. The trigger's gate, which follows the
+    key ramp key, still restarts it too.
+
     The sample clock is 64 bits wide and the synced phase is computed from it in double
     precision, so the phase neither overflows nor loses precision in any session length.
 
@@ -29,7 +34,8 @@ namespace brc
     Threads: constructed on the message thread; prepare and processing on the audio thread,
     without locks, logging or allocation; meterValue (0) from any thread.
 */
-class Lfo final : public AudioModule
+class Lfo final : public AudioModule,
+                  public PlayedNoteRestart
 {
 public:
     Lfo (const ModuleInfo& record, const ModuleContext& context);
@@ -65,6 +71,10 @@ public:
         be checked without rendering them. Audio thread, between blocks. */
     std::int64_t getSampleClock() const noexcept { return sampleClock; }
     void setSampleClock (std::int64_t samples) noexcept { sampleClock = juce::jmax<std::int64_t> (0, samples); }
+
+    /** Marks a played note's start for the coming block (positions above 63 count as 63).
+        Audio thread, between blocks. */
+    void playedNoteStarted (int samplePosition, bool startsPhrase) noexcept override;
 
     /** The stored wave of a shape (0 Sine .. 4 Noise), as read from the embedded text. */
     const brcdsp::LfoShapeTable& getShapeTable (int shapeIndex) const noexcept;
@@ -107,6 +117,11 @@ private:
     std::int64_t sampleClock = 0;
     std::uint32_t noiseSeed = 10000000u;
     float noiseValue = 0.0f;
+
+    // Played-note starts of the coming block by sample: bit 0 a note started, bit 1 it began a
+    // phrase. Cleared by the block that reads them.
+    static constexpr std::uint8_t playedStart = 1, playedPhraseStart = 2;
+    std::array<std::uint8_t, 64> playedStarts {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lfo)
 };
