@@ -128,6 +128,32 @@ inline bool applyOneLayerSynth (rawvst::Instance& instance)
     return true;
 }
 
+/** Switches every effect of our master chain off (the slots' effect switches; a preset the
+    instance starts with may switch one on). False when a switch is missing. */
+inline bool switchMasterEffectsOff (rawvst::Instance& instance)
+{
+    static const auto indices = readParameterIndices();
+    const std::string prefix = "MasterFx-MasterFx0-";
+    int found = 0;
+
+    for (const auto& [id, index] : indices)
+    {
+        const bool isSwitch = id.compare (0, prefix.size(), prefix) == 0 && id.size() > 3 && id.compare (id.size() - 3, 3, "-On") == 0
+                              && id.find ("Bypass") == std::string::npos;
+
+        if (! isSwitch)
+            continue;
+
+        if (index >= instance.getNumParameters())
+            return false;
+
+        instance.setParameter (index, 0.0f);
+        ++found;
+    }
+
+    return found > 0;
+}
+
 /** Renders seconds of audio with whatever notes are held. */
 inline void renderFor (rawvst::Instance& instance, double seconds)
 {
