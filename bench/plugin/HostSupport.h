@@ -128,6 +128,21 @@ inline bool applyOneLayerSynth (rawvst::Instance& instance)
     return true;
 }
 
+/** The ids of our master chain's effect switches that stand on, separated by spaces. */
+inline std::string masterEffectsOn (const rawvst::Instance& instance)
+{
+    static const auto indices = readParameterIndices();
+    const std::string prefix = "MasterFx-MasterFx0-";
+    std::string on;
+
+    for (const auto& [id, index] : indices)
+        if (id.compare (0, prefix.size(), prefix) == 0 && id.size() > 3 && id.compare (id.size() - 3, 3, "-On") == 0
+            && index < instance.getNumParameters() && instance.getParameter (index) >= 0.5f)
+            on += (on.empty() ? "" : " ") + id.substr (prefix.size());
+
+    return on.empty() ? "none" : on;
+}
+
 /** Switches every effect of our master chain off (the slots' effect switches; a preset the
     instance starts with may switch one on). False when a switch is missing. */
 inline bool switchMasterEffectsOff (rawvst::Instance& instance)

@@ -139,6 +139,9 @@ int runOne (const std::string& who, const std::string& scenarioName, int blocks)
     auto instance = prepareInstance (subject, scenario);
     measuredBlocks (*instance, blocks);
     std::printf ("%s %s: %d blocks rendered, last peak %.3g\n", who.c_str(), nameOf (scenario), blocks, peakOf (*instance));
+
+    if (subject.ours)
+        std::printf ("master effects on: %s\n", masterEffectsOn (*instance).c_str());
     return 0;
 }
 } // namespace
