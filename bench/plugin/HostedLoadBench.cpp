@@ -141,7 +141,8 @@ int runOne (const std::string& who, const std::string& scenarioName, int blocks)
     std::printf ("%s %s: %d blocks rendered, last peak %.3g\n", who.c_str(), nameOf (scenario), blocks, peakOf (*instance));
 
     if (subject.ours)
-        std::printf ("master effects on: %s\n", masterEffectsOn (*instance).c_str());
+        std::printf ("master effects on: %s; layer 2 %s\n", masterEffectsOn (*instance).c_str(),
+                     layerTwoOn (*instance) ? "on" : "off");
     return 0;
 }
 } // namespace
