@@ -388,6 +388,7 @@ void ReverbEngine::clearMemories() noexcept
 
     lfoPhase = 0.0;
     fadePosition = 0.0;
+    pristine = true;
 }
 
 void ReverbEngine::reset() noexcept
@@ -738,10 +739,48 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     using Yes = std::true_type;
     using No = std::false_type;
 
-    if (blockFades)
-        lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
+    // Memories that hold nothing but cleared samples, fed positive zeros, give back positive
+    // zeros and write positive zeros into every ring (the network is linear, its gains and mixes
+    // keep the sign of a zero that reaches a shifter): only the clocks move. Those are moved
+    // exactly as the loop moves them (ring positions, the shifters with their grains, which
+    // read the bits of their input, and the detune LFO), so the block's samples, left as they
+    // are, and every later sample equal what the full loop would give. A crossfade runs the
+    // loop: its ramped weights may round below 0 and turn a zero's sign.
+    bool silentInput = pristine && ! blockFades;
+
+    for (int i = 0; i < length && silentInput; ++i)
+    {
+        std::uint32_t l = 0, r = 0;
+        std::memcpy (&l, left + i, sizeof (l));
+        std::memcpy (&r, right + i, sizeof (r));
+        silentInput = (l | r) == 0;
+    }
+
+    if (silentInput)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            for (auto& d : delays)
+                d.write = (d.write + 1) & d.mask;
+
+            for (auto& shifter : shifters)
+                shifter.process (0.0f);
+
+            lfoPhase += lfoRate;
+            if (! std::isfinite (lfoPhase))
+                lfoPhase = 0.0;
+            lfoPhase -= std::floor (lfoPhase);
+        }
+    }
     else
-        lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
+    {
+        pristine = false;
+
+        if (blockFades)
+            lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
+        else
+            lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
+    }
 
     fadePosition = end >= 1.0 - endTolerance ? 0.0 : end;
     redraw = false;

@@ -206,6 +206,7 @@ private:
     double sampleRate = 44100.0, detuneDepth = 1.0, blockMs = 0.0, lfoPhase = 0.0, fadePosition = 0.0;
     int maxBlock = 64;
     bool redraw = true;
+    bool pristine = true; // every memory cleared, and only silence processed since
 
     std::array<MultiDelay, 6> delays; // D0, D1, D2, D3, loop, early
     std::array<PitchShifter, 4> shifters; // input 1, input 2, loop 1, loop 2
