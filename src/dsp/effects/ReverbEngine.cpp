@@ -746,7 +746,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     // read the bits of their input, and the detune LFO), so the block's samples, left as they
     // are, and every later sample equal what the full loop would give. A crossfade runs the
     // loop: its ramped weights may round below 0 and turn a zero's sign.
-    bool silentInput = pristine && ! blockFades;
+    bool silentInput = silenceShortcut && pristine && ! blockFades;
 
     for (int i = 0; i < length && silentInput; ++i)
     {
