@@ -105,13 +105,17 @@ inline std::map<std::string, int> readParameterIndices()
     return indices;
 }
 
-/** The one-layer synth patch through host parameters (normalised values): layer 1's oscillator,
-    the filter open, no pitch envelope. A fresh instance of ours plays nothing at all. */
+/** The one-layer synth patch through host parameters (normalised values): layer 1's oscillator
+    (a sine), the filter open, no pitch envelope, layer 2 off. A fresh instance of ours starts with
+    the default preset (a saw on layer 1, a sine on layer 2, the master reverb on): the layers are
+    set here, the master effects stay as the preset has them. */
 inline bool applyOneLayerSynth (rawvst::Instance& instance)
 {
     static const auto indices = readParameterIndices();
     const std::pair<const char*, float> settings[] = { { "Synth-Engines1-Selected", 2.0f / 3.0f },
                                                        { "Synth-Engines1-On", 1.0f },
+                                                       { "Synth-AnalogOscillator1-Wavetype", 0.0f },
+                                                       { "Synth-Engines2-On", 0.0f },
                                                        { "Synth-AnalogFilter1-Cutoff", 1.0f },
                                                        { "Synth-ADSR2-Level", 0.0f } };
 
@@ -126,6 +130,55 @@ inline bool applyOneLayerSynth (rawvst::Instance& instance)
     }
 
     return true;
+}
+
+/** The ids of our master chain's effect switches that stand on, separated by spaces. */
+inline std::string masterEffectsOn (const rawvst::Instance& instance)
+{
+    static const auto indices = readParameterIndices();
+    const std::string prefix = "MasterFx-MasterFx0-";
+    std::string on;
+
+    for (const auto& [id, index] : indices)
+        if (id.compare (0, prefix.size(), prefix) == 0 && id.size() > 3 && id.compare (id.size() - 3, 3, "-On") == 0
+            && index < instance.getNumParameters() && instance.getParameter (index) >= 0.5f)
+            on += (on.empty() ? "" : " ") + id.substr (prefix.size());
+
+    return on.empty() ? "none" : on;
+}
+
+/** Whether our layer 2 plays. */
+inline bool layerTwoOn (const rawvst::Instance& instance)
+{
+    static const auto indices = readParameterIndices();
+    const auto found = indices.find ("Synth-Engines2-On");
+    return found != indices.end() && found->second < instance.getNumParameters() && instance.getParameter (found->second) >= 0.5f;
+}
+
+/** Switches every effect of our master chain off (the slots' effect switches; a preset the
+    instance starts with may switch one on). False when a switch is missing. */
+inline bool switchMasterEffectsOff (rawvst::Instance& instance)
+{
+    static const auto indices = readParameterIndices();
+    const std::string prefix = "MasterFx-MasterFx0-";
+    int found = 0;
+
+    for (const auto& [id, index] : indices)
+    {
+        const bool isSwitch = id.compare (0, prefix.size(), prefix) == 0 && id.size() > 3 && id.compare (id.size() - 3, 3, "-On") == 0
+                              && id.find ("Bypass") == std::string::npos;
+
+        if (! isSwitch)
+            continue;
+
+        if (index >= instance.getNumParameters())
+            return false;
+
+        instance.setParameter (index, 0.0f);
+        ++found;
+    }
+
+    return found > 0;
 }
 
 /** Renders seconds of audio with whatever notes are held. */

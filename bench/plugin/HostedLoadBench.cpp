@@ -4,8 +4,10 @@
 //
 // Printed: the real-time factor (seconds of audio per second of the rendering thread's CPU time)
 // of each plug-in for an idle instance (no note since it was made), 8 and 32 held notes, and an
-// instance six seconds after its 32 notes were released; the resident memory one more instance
-// adds; then the three ratios the goals are stated in:
+// instance six seconds after its 32 notes were released, and 32 held notes with every effect of
+// our master chain switched off ("32 dry": the voices' own cost, as the preset an instance starts
+// with may switch an effect on; amsynth plays its default patch there too); the resident memory
+// one more instance adds; then the three ratios the goals are stated in:
 //   voices  = our real-time factor / amsynth's with 32 held notes   (goal: at least 1.2)
 //   idle    = our idle real-time factor / amsynth's                 (goal: at least 3)
 //   memory  = amsynth's resident memory of one instance / ours      (beyond the bare process;
@@ -14,7 +16,7 @@
 // repetition, so the machine's load falls on both alike.
 //
 // Usage: bench_hosted_load [repetitions (default 7)]
-//        bench_hosted_load --only ours|amsynth --scenario idle|voices32 --blocks N
+//        bench_hosted_load --only ours|amsynth --scenario idle|voices8|voices32|released|voices32dry --blocks N
 //          renders N blocks of one scenario and nothing else (for valgrind --tool=callgrind
 //          --collect-atstart=no --toggle-collect=measuredBlocks).
 
@@ -35,7 +37,8 @@ enum class Scenario
     idle,
     voices8,
     voices32,
-    released
+    released,
+    voices32dry
 };
 
 const char* nameOf (Scenario scenario)
@@ -46,6 +49,7 @@ const char* nameOf (Scenario scenario)
         case Scenario::voices8: return "8 voices";
         case Scenario::voices32: return "32 voices";
         case Scenario::released: return "released";
+        case Scenario::voices32dry: return "32 dry";
     }
 
     return "";
@@ -54,7 +58,7 @@ const char* nameOf (Scenario scenario)
 /** Audio seconds each measurement renders: enough CPU time for the clock to resolve. */
 double measuredSeconds (Scenario scenario)
 {
-    return scenario == Scenario::voices8 || scenario == Scenario::voices32 ? 4.0 : 60.0;
+    return scenario == Scenario::voices8 || scenario == Scenario::voices32 || scenario == Scenario::voices32dry ? 4.0 : 60.0;
 }
 
 struct Subject
@@ -71,6 +75,9 @@ std::unique_ptr<rawvst::Instance> prepareInstance (const Subject& subject, Scena
 
     if (subject.ours && scenario != Scenario::idle && ! applyOneLayerSynth (*instance))
         throw std::runtime_error ("our one-layer synth patch could not be set");
+
+    if (subject.ours && scenario == Scenario::voices32dry && ! switchMasterEffectsOff (*instance))
+        throw std::runtime_error ("our master effects could not be switched off");
 
     // Start-up work (ours hands parameter changes to its message thread) settles first; an
     // idle instance of ours also reaches its rest, which begins after two seconds of silence.
@@ -126,11 +133,16 @@ int runOne (const std::string& who, const std::string& scenarioName, int blocks)
 {
     const Scenario scenario = scenarioName == "idle" ? Scenario::idle : scenarioName == "voices8" ? Scenario::voices8
                               : scenarioName == "released"                                      ? Scenario::released
+                              : scenarioName == "voices32dry"                                   ? Scenario::voices32dry
                                                                                                 : Scenario::voices32;
     Subject subject { who, who == "ours", std::make_unique<rawvst::Library> (who == "ours" ? ourPluginPath() : referencePluginPath()) };
     auto instance = prepareInstance (subject, scenario);
     measuredBlocks (*instance, blocks);
     std::printf ("%s %s: %d blocks rendered, last peak %.3g\n", who.c_str(), nameOf (scenario), blocks, peakOf (*instance));
+
+    if (subject.ours)
+        std::printf ("master effects on: %s; layer 2 %s\n", masterEffectsOn (*instance).c_str(),
+                     layerTwoOn (*instance) ? "on" : "off");
     return 0;
 }
 } // namespace
@@ -182,16 +194,17 @@ int main (int argc, char** argv)
 
             Subject subjects[] = { { "ours", true, std::make_unique<rawvst::Library> (ourPluginPath()) },
                                    { "amsynth", false, std::make_unique<rawvst::Library> (referencePluginPath()) } };
-            const Scenario scenarios[] = { Scenario::idle, Scenario::voices8, Scenario::voices32, Scenario::released };
-            std::unique_ptr<rawvst::Instance> instances[2][4];
-            std::vector<double> rtf[2][4];
+            const Scenario scenarios[] = { Scenario::idle, Scenario::voices8, Scenario::voices32, Scenario::released, Scenario::voices32dry };
+            constexpr int numScenarios = 5;
+            std::unique_ptr<rawvst::Instance> instances[2][numScenarios];
+            std::vector<double> rtf[2][numScenarios];
 
             for (int s = 0; s < 2; ++s)
-                for (int k = 0; k < 4; ++k)
+                for (int k = 0; k < numScenarios; ++k)
                     instances[s][k] = prepareInstance (subjects[s], scenarios[k]);
 
             for (int r = 0; r < repetitions; ++r)
-                for (int k = 0; k < 4; ++k)
+                for (int k = 0; k < numScenarios; ++k)
                     for (int t = 0; t < 2; ++t)
                     {
                         const int s = (r + k + t) % 2;
@@ -209,7 +222,7 @@ int main (int argc, char** argv)
             {
                 std::printf ("%-10s", subjects[s].name.c_str());
 
-                for (int k = 0; k < 4; ++k)
+                for (int k = 0; k < numScenarios; ++k)
                     std::printf ("%14.1f", median (rtf[s][k]));
 
                 std::printf ("\n");
@@ -232,6 +245,7 @@ int main (int argc, char** argv)
             std::printf ("\nratios (ours against amsynth)\n");
             std::printf ("  voices  %.2f   (32 held notes, real-time factor; goal >= 1.2)\n", median (rtf[0][2]) / median (rtf[1][2]));
             std::printf ("  idle    %.2f   (idle instance, real-time factor; goal >= 3)\n", median (rtf[0][0]) / median (rtf[1][0]));
+            std::printf ("  dry     %.2f   (32 held notes, our master effects off: the voices' own share)\n", median (rtf[0][4]) / median (rtf[1][4]));
 
             const double oursFirst = ours1.total - ours1.beforeLibrary;
             const double refFirst = ref1.total - ref1.beforeLibrary;

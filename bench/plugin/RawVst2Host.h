@@ -187,6 +187,7 @@ public:
     }
 
     void setParameter (int index, float normalisedValue) { effect->setParameter (effect, index, normalisedValue); }
+    float getParameter (int index) const { return effect->getParameter (effect, index); }
     int getNumParameters() const noexcept { return effect->numParams; }
 
     /** Queues a note-on (velocity above 0) or note-off (velocity 0) for the next block. */

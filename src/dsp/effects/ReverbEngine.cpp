@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <type_traits>
 
 namespace brcdsp
 {
@@ -238,7 +239,8 @@ void ReverbEngine::PitchShifter::setShape (float newRate, float grainSamples, fl
     randomness = std::isfinite (newRandomness) ? std::max (0.0f, std::min (1.0f, newRandomness)) : 0.0f;
 }
 
-float ReverbEngine::PitchShifter::read (float position) const noexcept
+// Inlined into process: eight reads a sample.
+__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::read (float position) const noexcept
 {
     position = std::max (0.0f, std::min (maxDelay, position));
     const int n = (int) position;
@@ -386,6 +388,7 @@ void ReverbEngine::clearMemories() noexcept
 
     lfoPhase = 0.0;
     fadePosition = 0.0;
+    pristine = true;
 }
 
 void ReverbEngine::reset() noexcept
@@ -536,7 +539,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             step = end = 0.0;
     }
 
-    const bool fading = step != 0.0;
+    const bool blockFades = step != 0.0;
     const auto A = sanitised (Source::from);
     const auto B = sanitised (Source::to);
     const auto now = sanitised (Source::value);
@@ -547,7 +550,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     if (redraw)
         drawAll (A.v[iRoom] * 0.001 * sampleRate);
 
-    if (fading && p == 0.0)
+    if (blockFades && p == 0.0)
         drawAll (B.v[iRoom] * 0.001 * sampleRate);
 
     // The faded values: dry, wet, loop gain g, input gain k, early gain, the input-shimmer and
@@ -625,7 +628,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     double lfoRate = std::sqrt (now.v[iRoom] * 0.001) * now.v[iDetune] * 0.0004 / std::max (detuneDepth, 1.0e-9);
     if (! std::isfinite (lfoRate))
         lfoRate = 0.0;
-    const bool lfoRuns = lfoRate != 0.0;
+    const bool lfoMoves = lfoRate != 0.0;
 
     auto& d0 = delays[0];
     auto& d1 = delays[1];
@@ -636,94 +639,147 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     const float c1 = cosines[0], c2 = cosines[1], c3 = cosines[2];
     const float s1 = sines[0], s2 = sines[1], s3 = sines[2];
 
-    // 5. The sample loop.
-    for (int i = 0; i < length; ++i)
+    // 5. The sample loop, made once for each combination of a crossfade and a moving detune so
+    // that neither is tested per sample and channel.
+    const auto sampleLoop = [&] (auto fadingKind, auto lfoKind) noexcept
     {
-        const float fade = (float) (p + (double) i * step);
-        const float dryGain = ramp[0], wetGain = ramp[1], g = ramp[2], k = ramp[3], earlyGain = ramp[4];
-        const float in1 = ramp[5], in2 = ramp[6], loop1 = ramp[7], loop2 = ramp[8];
+        constexpr bool fading = decltype (fadingKind)::value;
+        constexpr bool lfoRuns = decltype (lfoKind)::value;
 
-        const float inL = left[i], inR = right[i];
-        const float xL = inL * k, xR = inR * k;
-
-        float s[8] { xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
-                     xL * c3 + xR * s3, xR * c3 - xL * s3 };
-
-        d0.push (s);
-        d0.read (s, fading, fade);
-        hadamard8 (s);
-        d1.push (s);
-        d1.read (s, fading, fade);
-
-        const float a = shifters[0].process (s[4]);
-        const float b = shifters[1].process (s[5]);
-        for (auto& v : s)
-            v *= in1;
-        s[3] += in2 * a;
-        s[2] += in2 * b;
-
-        float h[8];
-        std::copy (s, s + 8, h);
-        hadamard8 (h);
-
-        float l[8];
-        loop.read (l, fading, fade);
-
-        if (lfoRuns)
+        for (int i = 0; i < length; ++i)
         {
-            for (int c = 0; c < 3; ++c)
+            const float fade = (float) (p + (double) i * step);
+            const float dryGain = ramp[0], wetGain = ramp[1], g = ramp[2], k = ramp[3], earlyGain = ramp[4];
+            const float in1 = ramp[5], in2 = ramp[6], loop1 = ramp[7], loop2 = ramp[8];
+
+            const float inL = left[i], inR = right[i];
+            const float xL = inL * k, xR = inR * k;
+
+            float s[8] { xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
+                         xL * c3 + xR * s3, xR * c3 - xL * s3 };
+
+            d0.push (s);
+            d0.read (s, fading, fade);
+            hadamard8 (s);
+            d1.push (s);
+            d1.read (s, fading, fade);
+
+            const float a = shifters[0].process (s[4]);
+            const float b = shifters[1].process (s[5]);
+            for (auto& v : s)
+                v *= in1;
+            s[3] += in2 * a;
+            s[2] += in2 * b;
+
+            float h[8];
+            std::copy (s, s + 8, h);
+            hadamard8 (h);
+
+            float l[8];
+            loop.read (l, fading, fade);
+
+            if constexpr (lfoRuns)
             {
-                const double o = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
-                const float current = loop.readFractional (c, (double) loop.to[(size_t) c] + o);
-                l[c] = fading ? loop.readFractional (c, (double) loop.from[(size_t) c] + o) * (1.0f - fade) + current * fade : current;
+                for (int c = 0; c < 3; ++c)
+                {
+                    const double o = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+                    const float current = loop.readFractional (c, (double) loop.to[(size_t) c] + o);
+                    l[c] = fading ? loop.readFractional (c, (double) loop.from[(size_t) c] + o) * (1.0f - fade) + current * fade : current;
+                }
             }
+
+            householder8 (l);
+
+            float u[8];
+            for (int j = 0; j < 8; ++j)
+            {
+                l[j] = shelves[(size_t) (2 * j + 1)].process (shelves[(size_t) (2 * j)].process (l[j]));
+                u[(j + 3) & 7] = l[j] * g + h[j];
+            }
+
+            const float la = shifters[2].process (u[3]);
+            const float lb = shifters[3].process (u[4]);
+            for (auto& v : u)
+                v *= loop1;
+            u[5] += loop2 * la;
+            u[6] += loop2 * lb;
+            loop.push (u);
+
+            float e[8];
+            earlyDelay.push (h);
+            earlyDelay.read (e, fading, fade);
+            hadamard8 (e);
+            for (int j = 0; j < 8; ++j)
+                s[j] = e[j] * earlyGain + l[j];
+
+            d2.push (s);
+            d2.read (s, fading, fade);
+            hadamard8 (s);
+            d3.push (s);
+            d3.read (s, fading, fade);
+
+            float yL = s[0] + (s[2] * c1 - s[3] * s1) + (s[4] * c2 - s[5] * s2) + (s[6] * c3 - s[7] * s3);
+            float yR = s[1] + (s[2] * s1 + s[3] * c1) + (s[4] * s2 + s[5] * c2) + (s[6] * s3 + s[7] * c3);
+            yL = outputFilters[2].process (outputFilters[0].process (yL));
+            yR = outputFilters[3].process (outputFilters[1].process (yR));
+
+            left[i] = dryGain * inL + wetGain * yL;
+            right[i] = dryGain * inR + wetGain * yR;
+
+            for (int v = 0; v < 9; ++v)
+                ramp[v] += rampStep[v];
+
+            lfoPhase += lfoRate;
+            if (! std::isfinite (lfoPhase))
+                lfoPhase = 0.0;
+            lfoPhase -= std::floor (lfoPhase);
         }
+    };
 
-        householder8 (l);
+    using Yes = std::true_type;
+    using No = std::false_type;
 
-        float u[8];
-        for (int j = 0; j < 8; ++j)
+    // Memories that hold nothing but cleared samples, fed positive zeros, give back positive
+    // zeros and write positive zeros into every ring (the network is linear, its gains and mixes
+    // keep the sign of a zero that reaches a shifter): only the clocks move. Those are moved
+    // exactly as the loop moves them (ring positions, the shifters with their grains, which
+    // read the bits of their input, and the detune LFO), so the block's samples, left as they
+    // are, and every later sample equal what the full loop would give. A crossfade runs the
+    // loop: its ramped weights may round below 0 and turn a zero's sign.
+    bool silentInput = silenceShortcut && pristine && ! blockFades;
+
+    for (int i = 0; i < length && silentInput; ++i)
+    {
+        std::uint32_t l = 0, r = 0;
+        std::memcpy (&l, left + i, sizeof (l));
+        std::memcpy (&r, right + i, sizeof (r));
+        silentInput = (l | r) == 0;
+    }
+
+    if (silentInput)
+    {
+        for (int i = 0; i < length; ++i)
         {
-            l[j] = shelves[(size_t) (2 * j + 1)].process (shelves[(size_t) (2 * j)].process (l[j]));
-            u[(j + 3) & 7] = l[j] * g + h[j];
+            for (auto& d : delays)
+                d.write = (d.write + 1) & d.mask;
+
+            for (auto& shifter : shifters)
+                shifter.process (0.0f);
+
+            lfoPhase += lfoRate;
+            if (! std::isfinite (lfoPhase))
+                lfoPhase = 0.0;
+            lfoPhase -= std::floor (lfoPhase);
         }
+    }
+    else
+    {
+        pristine = false;
 
-        const float la = shifters[2].process (u[3]);
-        const float lb = shifters[3].process (u[4]);
-        for (auto& v : u)
-            v *= loop1;
-        u[5] += loop2 * la;
-        u[6] += loop2 * lb;
-        loop.push (u);
-
-        float e[8];
-        earlyDelay.push (h);
-        earlyDelay.read (e, fading, fade);
-        hadamard8 (e);
-        for (int j = 0; j < 8; ++j)
-            s[j] = e[j] * earlyGain + l[j];
-
-        d2.push (s);
-        d2.read (s, fading, fade);
-        hadamard8 (s);
-        d3.push (s);
-        d3.read (s, fading, fade);
-
-        float yL = s[0] + (s[2] * c1 - s[3] * s1) + (s[4] * c2 - s[5] * s2) + (s[6] * c3 - s[7] * s3);
-        float yR = s[1] + (s[2] * s1 + s[3] * c1) + (s[4] * s2 + s[5] * c2) + (s[6] * s3 + s[7] * c3);
-        yL = outputFilters[2].process (outputFilters[0].process (yL));
-        yR = outputFilters[3].process (outputFilters[1].process (yR));
-
-        left[i] = dryGain * inL + wetGain * yL;
-        right[i] = dryGain * inR + wetGain * yR;
-
-        for (int v = 0; v < 9; ++v)
-            ramp[v] += rampStep[v];
-
-        lfoPhase += lfoRate;
-        if (! std::isfinite (lfoPhase))
-            lfoPhase = 0.0;
-        lfoPhase -= std::floor (lfoPhase);
+        if (blockFades)
+            lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
+        else
+            lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
     }
 
     fadePosition = end >= 1.0 - endTolerance ? 0.0 : end;

@@ -152,6 +152,11 @@ public:
     size_t getMemoryBytes() const noexcept;
 
     bool isCrossfading() const noexcept { return fadePosition != 0.0; }
+
+    /** Whether a block of positive zeros fed to memories that hold only cleared samples moves
+        only the clocks (on, the default) or runs the whole loop; both give the same samples.
+        Tests compare the two. */
+    void setSilenceShortcut (bool on) noexcept { silenceShortcut = on; }
     double getLfoPhase() const noexcept { return lfoPhase; }
     const PitchShifter& getShifter (int index) const noexcept { return shifters[(size_t) index]; }
 
@@ -206,6 +211,8 @@ private:
     double sampleRate = 44100.0, detuneDepth = 1.0, blockMs = 0.0, lfoPhase = 0.0, fadePosition = 0.0;
     int maxBlock = 64;
     bool redraw = true;
+    bool pristine = true; // every memory cleared, and only silence processed since
+    bool silenceShortcut = true;
 
     std::array<MultiDelay, 6> delays; // D0, D1, D2, D3, loop, early
     std::array<PitchShifter, 4> shifters; // input 1, input 2, loop 1, loop 2

@@ -368,6 +368,73 @@ TEST (ReverbEngine, SilenceGivesExactSilenceAndTheLfoRunsOnlyWithDetune)
     }
 }
 
+TEST (ReverbEngine, PassingSilenceOverGivesExactlyWhatTheWholeLoopGives)
+{
+    // Silence, a burst, silence again, a room change heard in silence, then a second burst:
+    // the engine that passes silent blocks over must match the one that runs every sample, to
+    // the bit and in its clocks (the shifters' taps read the bits of their input).
+    struct Case
+    {
+        const char* name;
+        int block;
+        double detune, shimmerInput, shimmerFeedback;
+        int semitones, reverse;
+    };
+
+    const Case cases[] { { "defaults", 64, 2.0, 0.1, 1.0, 12, 0 },   { "one-sample blocks", 1, 2.0, 0.1, 1.0, 12, 0 },
+                         { "odd blocks", 37, 2.0, 0.1, 1.0, 12, 0 },  { "no detune", 64, 0.0, 0.1, 1.0, 12, 0 },
+                         { "full shimmer reversed", 64, 5.0, 1.0, 10.0, -12, 1 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ReverbEngine quick, whole;
+        whole.setSilenceShortcut (false);
+
+        for (auto* e : { &quick, &whole })
+        {
+            e->configure (48000.0, 64);
+            e->detune.value = c.detune;
+            e->shimmerInput.value = c.shimmerInput;
+            e->shimmerFeedback.value = c.shimmerFeedback;
+            e->shimmerSemitones.value = c.semitones;
+            e->shimmerReverse.value = c.reverse;
+            e->reset();
+        }
+
+        const auto play = [&c] (ReverbEngine& e)
+        {
+            Signal out = render (e, silence (1), 9000, c.block);
+            const auto burst = render (e, noise (2000, 7, 0.5f), 2000, c.block);
+            out.insert (out.end(), burst.begin(), burst.end());
+            const auto after = render (e, silence (1), 4000, c.block);
+            out.insert (out.end(), after.begin(), after.end());
+            return out;
+        };
+
+        const auto heard = play (quick);
+        EXPECT_EQ (heard, play (whole));
+        EXPECT_GT (peak (heard), 1e-3);
+        EXPECT_EQ (quick.getLfoPhase(), whole.getLfoPhase());
+
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ (quick.getShifter (i).getTapA(), whole.getShifter (i).getTapA());
+            EXPECT_EQ (quick.getShifter (i).getTapB(), whole.getShifter (i).getTapB());
+        }
+
+        // Cleared again, silence through a crossfade of the room, then sound.
+        for (auto* e : { &quick, &whole })
+        {
+            e->reset();
+            render (*e, silence (1), 3000, c.block);
+            e->roomMs.value = 150.0;
+        }
+
+        EXPECT_EQ (play (quick), play (whole));
+    }
+}
+
 TEST (ReverbEngine, CrossfadesRunTwentyMillisecondsAndEndAtBlockBoundaries)
 {
     const auto blocksToSettle = [] (ReverbEngine& e, int block)
