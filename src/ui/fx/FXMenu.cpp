@@ -47,7 +47,9 @@ std::unique_ptr<AdjustableIconItem> FXMenu::makeIconItem (const juce::Drawable* 
     const auto border = (float) look.getPopupMenuBorderSize();
     const auto column = juce::jmax (0.0f, 16.0f * s + side + 12.0f * s - border - 8.0f - 12.0f);
     const auto iconShift = 16.0f * s + side * 0.5f - border - 8.0f - column * 0.5f;
-    auto item = std::make_unique<AdjustableIconItem> (icon, text, column, drawSize * s, 0, juce::roundToInt (iconShift), 0);
+    // The width the item asked for before the border was made up for: the menu keeps the slot's width.
+    const auto extra = juce::roundToInt (side + 8.0f * s - column);
+    auto item = std::make_unique<AdjustableIconItem> (icon, text, column, drawSize * s, extra, juce::roundToInt (iconShift), 0);
     item->useCustomColour = true;
     item->customColour = Palette::textDim;
     return item;
