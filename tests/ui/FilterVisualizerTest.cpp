@@ -157,6 +157,30 @@ TEST_F (FilterVisualizerFixture, FlatAndSilentBandsLandOnTheZeroLineAndTheClamp)
     EXPECT_EQ (reddish, 0);
 }
 
+TEST_F (FilterVisualizerFixture, FrequencyLabelsShowWhole)
+{
+    // The labels under the plot: each one's ink is as wide as its whole text ("100", not "10").
+    constexpr int width = 500, height = 200;
+    const auto image = render (width, height);
+    const int top = (int) visualizer->gainToY (-20.0f) + 3;
+
+    for (const auto& [frequency, text] : { std::pair { 100.0f, "100" }, { 1000.0f, "1k" }, { 10000.0f, "10k" } })
+    {
+        SCOPED_TRACE (text);
+        const int centre = (int) visualizer->frequencyToX (frequency);
+        int left = width, right = -1;
+        for (int y = top; y < juce::jmin (height, top + 12); ++y)
+            for (int x = juce::jmax (0, centre - 30); x < juce::jmin (width, centre + 30); ++x)
+                if (image.getPixelAt (x, y).getPerceivedBrightness() > 0.15f)
+                {
+                    left = juce::jmin (left, x);
+                    right = juce::jmax (right, x);
+                }
+        ASSERT_GE (right, left);
+        EXPECT_GE ((float) (right - left + 1), juce::Font().getStringWidthFloat (text) - 3.0f);
+    }
+}
+
 TEST_F (FilterVisualizerFixture, HoverDragWheelAndDoubleClick)
 {
     render (600, 200);

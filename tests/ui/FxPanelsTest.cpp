@@ -309,11 +309,14 @@ TEST_F (FxPanels, PlainAndIconMenuItemsPutTheirIconsAndTextsInOneColumn)
         look.drawPopupMenuItem (g, { 0, 0, width, height }, false, true, false, false, false, text, {}, icon, nullptr);
         return image;
     };
+    // Placed as the menu places a custom item: inset by the menu's border on both sides.
     const auto custom = [&] (const juce::String& text, const juce::Drawable* icon) {
+        const int border = look.getPopupMenuBorderSize();
         auto item = brc::FXMenu::makeIconItem (icon, text, look, look.iconSize);
-        item->setSize (width, height);
+        item->setSize (width - 2 * border, height);
         juce::Image image (juce::Image::ARGB, width, height, true);
         juce::Graphics g (image);
+        g.setOrigin (border, 0);
         item->paint (g);
         return image;
     };

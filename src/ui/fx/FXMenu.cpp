@@ -38,13 +38,18 @@ namespace
 } // namespace
 
 std::unique_ptr<AdjustableIconItem> FXMenu::makeIconItem (const juce::Drawable* icon, const juce::String& text,
-                                                          const BRCPopupLNF& look, float drawSize)
+                                                          BRCPopupLNF& look, float drawSize)
 {
     // A plain item's icon square starts 16 px in (the look's two 8 px insets) and its text 12 px
-    // after the square; the item's own column starts 8 px in.
-    const auto side = look.iconSize * look.scale;
-    auto item = std::make_unique<AdjustableIconItem> (icon, text, side + 8.0f * look.scale, drawSize * look.scale, 0,
-                                                      juce::roundToInt (4.0f * look.scale), 0);
+    // after the square. The menu insets a custom item by its border on both sides, and the
+    // item's own column starts 8 px further in: the column and the icon's offset make up for it.
+    const auto s = look.scale, side = look.iconSize * s;
+    const auto border = (float) look.getPopupMenuBorderSize();
+    const auto column = juce::jmax (0.0f, 16.0f * s + side + 12.0f * s - border - 8.0f - 12.0f);
+    const auto iconShift = 16.0f * s + side * 0.5f - border - 8.0f - column * 0.5f;
+    // The width the item asked for before the border was made up for: the menu keeps the slot's width.
+    const auto extra = juce::roundToInt (side + 8.0f * s - column);
+    auto item = std::make_unique<AdjustableIconItem> (icon, text, column, drawSize * s, extra, juce::roundToInt (iconShift), 0);
     item->useCustomColour = true;
     item->customColour = Palette::textDim;
     return item;

@@ -64,7 +64,7 @@ public:
         centred where the look puts the icon of a plain item and its text where a plain item's
         text starts, so both kinds line up in one menu. */
     static std::unique_ptr<AdjustableIconItem> makeIconItem (const juce::Drawable* icon, const juce::String& text,
-                                                             const BRCPopupLNF& look, float drawSize);
+                                                             BRCPopupLNF& look, float drawSize);
 
 private:
     void startHover (bool up);

@@ -67,7 +67,8 @@ juce::String normalizeChordDisplayName (const juce::String& symbol)
 
     q = q.replace ("M7", "maj7").replace ("M9", "maj9").replace ("M11", "maj11").replace ("M13", "maj13").replace ("M", "maj");
 
-    if (q.startsWith ("m") && ! q.startsWith ("maj"))
+    // A spelled-out "min" (the chord names of the palette: "Dmin7") stays as it is.
+    if (q.startsWith ("m") && ! q.startsWith ("maj") && ! q.startsWith ("min"))
         q = "min" + q.substring (1);
 
     q = q.replace ("minmaj", "min maj");

@@ -372,11 +372,13 @@ void KeyScaleSelector::togglePopup()
     if (parent == nullptr)
         parent = getTopLevelComponent();
 
+    // Placed before it shows: the fade-in holds the popup at the bounds it starts from.
     popup.setOwner (parent); // the popup lays itself into its owner while shown
+    parent->addChildComponent (popup);
     popup.refresh();
+    placePopup();
     setCloserRegistered (true);
     popup.show (true);
-    placePopup();
 }
 
 juce::PopupMenu KeyScaleSelector::buildSaveMenu()

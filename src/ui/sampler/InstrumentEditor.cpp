@@ -187,7 +187,8 @@ void InstrumentEditor::resized()
     using Fr = juce::Grid::Fr;
     using Px = juce::Grid::Px;
     grid.templateRows = { Track (Fr (1)) };
-    grid.templateColumns = { Track (Px (298)), Track (Fr (2)), Track (Px (60)), Track (Px (92)), Track (Px (72)) };
+    // The tune column is as wide as its caption ("Fine Tune"), which would otherwise reach the divider.
+    grid.templateColumns = { Track (Px (298)), Track (Fr (2)), Track (Px (60)), Track (Px (104)), Track (Px (72)) };
     grid.columnGap = grid.rowGap = Px (8);
     grid.alignContent = juce::Grid::AlignContent::center;
     grid.items = { juce::GridItem (browseButton), juce::GridItem(), juce::GridItem (*pitchSlider), juce::GridItem (*tuneSlider),
@@ -240,7 +241,7 @@ void InstrumentEditor::paint (juce::Graphics& g)
 
     g.setColour (Palette::text.withAlpha (0.2f));
     g.fillRect ((float) pitchSlider->getX() - 14.0f, (float) pitchSlider->getY(), 1.0f, (float) pitchSlider->getHeight());
-    g.fillRect ((float) volSlider->getX() - 16.0f, (float) volSlider->getY(), 1.0f, (float) volSlider->getHeight());
+    g.fillRect ((float) volSlider->getX() - 4.0f, (float) volSlider->getY(), 1.0f, (float) volSlider->getHeight()); // mid-gap
 
     paintDropHighlight (g);
 }

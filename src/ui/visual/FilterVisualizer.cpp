@@ -185,7 +185,8 @@ void FilterVisualizer<T>::paint (juce::Graphics& g)
         if (f < minFrequency || f > maxFrequency)
             continue;
         const auto text = f < 1000.0f ? juce::String ((int) f) : juce::String ((int) (f / 1000.0f)) + "k";
-        g.drawText (text, juce::Rectangle<float> (frequencyToX (f) - 10.0f, (float) (int) gainToY (minDb) + labelOffset, 20.0f, 12.0f),
+        // Wide enough for "100" and "10k" whole: a narrower box cuts them to "10".
+        g.drawText (text, juce::Rectangle<float> (frequencyToX (f) - 20.0f, (float) (int) gainToY (minDb) + labelOffset, 40.0f, 12.0f),
                     juce::Justification::centred, false);
     }
 

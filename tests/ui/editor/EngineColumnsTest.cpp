@@ -15,6 +15,9 @@
 #include "ui/editor/sound/SoundPanelTabContainer.h"
 #include "ui/toolkit/looks/BRCPopupLNF.h"
 
+#include <algorithm>
+#include <vector>
+
 using namespace orvelle::edtest;
 using brc::PanelID;
 
@@ -260,6 +263,28 @@ TEST_F (SynthPage, ItsControlsAreTheEnginesOwnParametersLaidOutInTheBand)
     }
     EXPECT_TRUE (s.monoPoly.isBound());
     EXPECT_EQ (s.monoPoly.getBounds(), juce::Rectangle<int> (616, 126, 32, 32));
+    {
+        // The switch's icon reads as a hand pointing down: the ink's lowest quarter is one
+        // finger, much narrower than the hand above it (not a round blob).
+        const auto image = orvelle::uitest::paintImage (128, 128, [&] (juce::Graphics& g) {
+            g.addTransform (juce::AffineTransform::scale (4.0f));
+            s.monoPoly.paintEntireComponent (g, true);
+        });
+        std::vector<int> widths;
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            int left = image.getWidth(), right = -1;
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getPerceivedBrightness() > 0.25f)
+                    left = juce::jmin (left, x), right = juce::jmax (right, x);
+            if (right >= left)
+                widths.push_back (right - left + 1);
+        }
+        ASSERT_GT (widths.size(), 20u);
+        const int widest = *std::max_element (widths.begin(), widths.end());
+        const int finger = *std::max_element (widths.end() - (long) widths.size() / 4, widths.end());
+        EXPECT_LT (finger * 10, widest * 4) << "finger " << finger << " of " << widest;
+    }
     EXPECT_EQ (s.cover.getBounds(), juce::Rectangle<int> (0, 12, 656, 143));
     EXPECT_EQ (s.getOscilloscope(), nullptr); // the tests run without OpenGL
 }

@@ -190,6 +190,10 @@ TEST (ChordDisplayName, RewritesSymbolsForTheScreen)
              Case { "C/E", "Cmaj / E" },
              Case { "Am7/G", "Amin7 / G" },
              Case { "F#m7", "F#min7" },
+             Case { "Dmin7", "Dmin7" },                   // already spelled out: no "Dminin7"
+             Case { "Amin9", "Amin9" },
+             Case { "Cmin", "Cmin" },
+             Case { "Cminmaj7", "Cmin maj7" },
              Case { "Bbdim7", "Bbdim7" },                // the spaced word loses its space at the front
              Case { "Cm7add11", "Cmin7 add11" },
              Case { "C6/9/E", "C(6,9) / E" },

@@ -112,6 +112,11 @@ TEST_F (SelectorFixture, OpeningWritesNothingAndPickingAKeyWritesItWithTheKeyLoc
     EXPECT_EQ (popup().getParentComponent(), &window);
     EXPECT_EQ (popup().getBounds().getBottom(), selector->getY()) << "above the selector";
     EXPECT_EQ (popup().getBounds().getCentreX(), selector->getBounds().getCentreX() - 16);
+    // The fade-in keeps the popup where it was placed.
+    auto& animator = juce::Desktop::getInstance().getAnimator();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! animator.isAnimating (&popup()); }));
+    EXPECT_EQ (popup().getBounds().getBottom(), selector->getY()) << "still above the selector after the fade";
+    EXPECT_EQ (popup().getBounds().getCentreX(), selector->getBounds().getCentreX() - 16);
     EXPECT_EQ (extras->getSessionKeyName(), "C");
     EXPECT_FALSE (extras->getLock()) << "opening writes nothing";
     EXPECT_TRUE (popup().getRow (rowOfKey (0)).isSelected());

@@ -94,6 +94,37 @@ TEST_F (InstrumentEditorPanel, ShowsTheLoadedInstrumentsTextsAndTheImageOfItsTag
     EXPECT_EQ (brc::InstrumentEditor::headingText (plain), "Keys: Plain ");
 }
 
+TEST_F (InstrumentEditorPanel, TheDividerBeforeTheVolumeStandsClearOfTheTuneCaption)
+{
+    // At the width of an engine column: the divider is the one column of the bar's number row
+    // inked from top to bottom; the "Fine Tune" caption must keep a blank column from it.
+    makePanel();
+    panel->setBounds (64, 138, 656, 235);
+    settle();
+    const auto image = orvelle::uitest::paintImage (panel->getWidth(), panel->getHeight(),
+                                                    [&] (juce::Graphics& g) { panel->paintEntireComponent (g, true); });
+    const auto& tune = *panel->tuneSlider;
+    const auto& vol = *panel->volSlider;
+    const auto background = image.getPixelAt (tune.getRight() + 1, tune.getBottom() - 1);
+    const auto inked = [&] (int x, int y) { return ! orvelle::uitest::isNear (image.getPixelAt (x, y), background, 6); };
+
+    int divider = -1;
+    for (int x = tune.getBounds().getCentreX(); x < vol.getX() && divider < 0; ++x)
+    {
+        int rows = 0;
+        for (int y = tune.getY(); y < tune.getBottom(); ++y)
+            rows += inked (x, y) ? 1 : 0;
+        if (rows * 10 >= tune.getHeight() * 9)
+            divider = x;
+    }
+    ASSERT_GE (divider, 0) << "no divider between the tune and the volume";
+
+    bool blank = true;
+    for (int y = tune.getY(); y < tune.getY() + tune.getHeight() / 2; ++y)
+        blank = blank && ! inked (divider - 1, y) && ! inked (divider - 2, y);
+    EXPECT_TRUE (blank) << "the tune caption runs into the divider at x " << divider;
+}
+
 TEST_F (InstrumentEditorPanel, AWideImageIsCentredAndATallOneFillsFromTheTop)
 {
     addInstrument ("Felt", "Keys", "Soft");

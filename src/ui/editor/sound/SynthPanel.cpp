@@ -12,10 +12,15 @@ namespace brc
 {
 namespace
 {
+// A hand pointing down: cuff, palm with two curled fingers and the thumb, the index finger
+// stretched down.
 const char* const handDownIcon =
-    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 256 256'><path fill='#000000' d='"
-    "M112 240c-9 0-16-7-16-16v-72l-22 22c-7 7-18 7-24 0-6-6-6-15-1-22l46-66V32c0-9 7-16 16-16h72"
-    "c9 0 16 7 16 16v88c0 26-10 48-26 64v40c0 9-7 16-16 16z'/></svg>";
+    "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 256 256'><g fill='#000000'>"
+    "<rect x='88' y='8' width='100' height='30' rx='8'/>"
+    "<rect x='80' y='46' width='116' height='104' rx='30'/>"
+    "<rect x='80' y='110' width='40' height='138' rx='20'/>"
+    "<circle cx='144' cy='150' r='20'/><circle cx='178' cy='140' r='18'/>"
+    "<path d='M82 72 L50 108 A14 14 0 0 0 70 128 L96 100 Z'/></g></svg>";
 
 constexpr int numberStyle = 2;
 } // namespace
