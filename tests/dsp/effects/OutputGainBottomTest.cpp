@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -16,12 +18,20 @@ constexpr double rate = 48000.0;
 constexpr int length = 19200;
 const char* const outputs[] { "out0", "out1", "out2", "out3" };
 
+struct Case
+{
+    const char* id;
+    std::vector<std::pair<const char*, float>> settings; // besides "on", the mixes and the gain
+};
+
 /** One effect switched on, both pairs fully processed, with the output gain at `dB`, on noise
     in both stereo pairs. A fresh rig each time, so the generators of two runs draw alike. */
-std::map<juce::String, Signal> renderAt (const juce::String& id, float dB)
+std::map<juce::String, Signal> renderAt (const Case& c, float dB)
 {
-    EffectRig rig (id);
+    EffectRig rig (c.id);
     rig.set ("on", 1.0f);
+    for (const auto& [key, value] : c.settings)
+        rig.set (key, value);
     rig.set ("drywetA", 1.0f);
     rig.set ("drywetB", 1.0f);
     rig.set ("outGain", dB);
@@ -32,16 +42,22 @@ std::map<juce::String, Signal> renderAt (const juce::String& id, float dB)
 
 TEST (OutputGainBottom, EveryEffectIsSilentAtTheBottomAndKeepsItsGainOneStepAbove)
 {
-    const char* const ids[] { "MasterFx-MasterFx0-Delay1",  "MasterFx-MasterFx0-Reverb1",
-                              "MasterFx-MasterFx0-Shimmer2", "MasterFx-MasterFx0-Grains1",
-                              "MasterFx-MasterFx0-Eq1",     "MasterFx-MasterFx0-OTTCompressor1" };
+    const Case cases[] {
+        { "MasterFx-MasterFx0-Delay1", { { "temposync", 0.0f }, { "pingpong", 0.0f }, { "delayTimeMs", 0.05f }, { "feedback", 0.0f } } },
+        { "MasterFx-MasterFx0-Reverb1", {} },
+        { "MasterFx-MasterFx0-Shimmer2", {} },
+        { "MasterFx-MasterFx0-Grains1", {} },
+        { "MasterFx-MasterFx0-Eq1", {} },
+        { "MasterFx-MasterFx0-OTTCompressor1", {} },
+    };
     const float oneStepAbove = -59.99f;
 
-    for (const auto* id : ids)
+    for (const auto& c : cases)
     {
-        const auto reference = renderAt (id, 0.0f);
-        const auto bottom = renderAt (id, -60.0f);
-        const auto above = renderAt (id, oneStepAbove);
+        const auto* id = c.id;
+        const auto reference = renderAt (c, 0.0f);
+        const auto bottom = renderAt (c, -60.0f);
+        const auto above = renderAt (c, oneStepAbove);
 
         // Measured over the second half, where every smoother has long settled.
         for (const auto* out : outputs)
