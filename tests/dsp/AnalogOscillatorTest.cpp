@@ -102,23 +102,35 @@ TEST (AnalogOscillator, MidiNoteFromTheKeyFollowPlaysItsEqualTemperedFrequency)
 }
 
 //==============================================================================
-TEST (AnalogOscillator, VolumeScalesBothOutputs)
+TEST (AnalogOscillator, VolumeScalesBothOutputsAndItsBottomIsSilence)
 {
-    OscillatorFixture loud, quiet;
+    OscillatorFixture loud;
     loud.params.set ("wavetype", 2.0f);
-    quiet.params.set ("wavetype", 2.0f);
-    quiet.params.set ("vol", -60.0f);
-
     const auto a = renderModule (*loud.module, 1024);
-    const auto b = renderModule (*quiet.module, 1024);
-
-    for (size_t i = 0; i < a.left.size(); ++i)
-    {
-        ASSERT_NEAR (b.left[i], 0.001f * a.left[i], 1e-7f);
-        ASSERT_NEAR (b.right[i], 0.001f * a.right[i], 1e-7f);
-    }
-
     EXPECT_GT (rms (a.left), 0.1);
+
+    // The knob reads "-inf dB" at -60: silence there; one step above it and anywhere else on
+    // the travel the gain is 10^(dB / 20).
+    for (const float db : { -12.0f, -59.99f, -60.0f })
+    {
+        OscillatorFixture quiet;
+        quiet.params.set ("wavetype", 2.0f);
+        quiet.params.set ("vol", db);
+        const auto b = renderModule (*quiet.module, 1024);
+        const float gain = db <= -60.0f ? 0.0f : std::pow (10.0f, db / 20.0f);
+
+        for (size_t i = 0; i < a.left.size(); ++i)
+        {
+            ASSERT_NEAR (b.left[i], gain * a.left[i], 1e-7f) << db << " dB, sample " << i;
+            ASSERT_NEAR (b.right[i], gain * a.right[i], 1e-7f) << db << " dB, sample " << i;
+        }
+
+        if (gain == 0.0f)
+        {
+            EXPECT_EQ (rms (b.left), 0.0);
+            EXPECT_EQ (rms (b.right), 0.0);
+        }
+    }
 }
 
 TEST (AnalogOscillator, NormalModeFeedsBothOutputsAndIgnoresTheStackSettings)

@@ -146,11 +146,23 @@ TEST_F (MultiSamplerFixture, VolumeScalesBothOutputs)
 {
     module->setMapping (mappingOf ({ constantSample (1.0f, 20000) }));
 
-    for (const float db : { 0.0f, -6.0f, 6.0f, -60.0f })
+    // The knob reads "-inf dB" at -60: silence there, 10^(dB / 20) one step above it.
+    for (const float db : { 0.0f, -6.0f, 6.0f, -59.99f, -60.0f })
     {
         params.set ("Synth-MultiSampler1-Vol", db);
         const auto r = play (60, 127, 2);
-        EXPECT_NEAR (r.left[70], std::pow (10.0, db / 20.0), 1.0e-4) << db << " dB";
+
+        if (db <= -60.0f)
+        {
+            EXPECT_EQ (rms (r.left), 0.0) << db << " dB";
+            EXPECT_EQ (rms (r.right), 0.0) << db << " dB";
+        }
+        else
+        {
+            const double expected = std::pow (10.0, db / 20.0);
+            EXPECT_NEAR (r.left[70], expected, 1.0e-4 * expected) << db << " dB";
+            EXPECT_NEAR (r.right[70], expected, 1.0e-4 * expected) << db << " dB";
+        }
     }
 }
 

@@ -129,12 +129,23 @@ TEST_F (SamplerFixture, VolumeAppliesInNormalModeOnly)
 {
     module->setSample (constantSample (1.0f, 200000, { { ids::bpm, 120.0f } }));
 
-    for (const float db : { 0.0f, -6.0f, -60.0f })
+    // The knob reads "-inf dB" at -60: silence there, 10^(dB / 20) one step above it.
+    for (const float db : { 0.0f, -6.0f, -59.99f, -60.0f })
     {
         // Past the fade from the previous note.
         params.set ("Synth-Sampler1-Vol", db);
         const auto r = play (60, 12);
-        EXPECT_NEAR (r.left[700], std::pow (10.0, db / 20.0), 1.0e-4) << db;
+
+        if (db <= -60.0f)
+        {
+            EXPECT_EQ (rms (r.left), 0.0);
+            EXPECT_EQ (rms (r.right), 0.0);
+        }
+        else
+        {
+            const double expected = std::pow (10.0, db / 20.0);
+            EXPECT_NEAR (r.left[700], expected, 1.0e-4 * expected) << db;
+        }
     }
 
     params.set ("Synth-Sampler1-Warp", 1.0f);

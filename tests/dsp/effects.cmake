@@ -20,4 +20,5 @@ orvelle_add_test(dsp_effects ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/effects/BiquadShapeDesignTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/WaveshaperTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/TapeDriveTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/effects/VintageTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/effects/VintageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/OutputGainBottomTest.cpp)

@@ -270,8 +270,8 @@ void Delay::processStream (Stream& s, float* const* x, int n, float wet, bool pi
     s.cuts[2]->process (xl, xl, n, high.get(), false);
     s.cuts[3]->process (xr, xr, n, high.get(), false);
 
-    const float g0 = decibelsToGain (gainStart, -100.0f);
-    const float g1 = decibelsToGain (gainEnd, -100.0f);
+    const float g0 = decibelsToGain (gainStart, levelSilenceDb);
+    const float g1 = decibelsToGain (gainEnd, levelSilenceDb);
     const float step = n > 0 ? (g1 - g0) / (float) n : 0.0f;
 
     for (int ch = 0; ch < 2; ++ch)

@@ -233,7 +233,7 @@ void Eq::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
     const float c1 = outSmoother.getNextValue();
 
     for (auto* out : outs)
-        out->buffer.applyGainRamp (0, 0, n, gainFromDb (c0), gainFromDb (c1));
+        out->buffer.applyGainRamp (0, 0, n, decibelsToGain (c0, levelSilenceDb), decibelsToGain (c1, levelSilenceDb));
 
     for (int pair = 0; pair < 2; ++pair)
     {

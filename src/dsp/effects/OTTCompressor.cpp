@@ -27,11 +27,6 @@ float peakDb (const float* data, int n) noexcept
     return p > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (p)) : -100.0f;
 }
 
-float gainFromDb (float db) noexcept
-{
-    return db > -100.0f ? std::pow (10.0f, db / 20.0f) : 0.0f;
-}
-
 const char* const thresholdKeys[3] { "threshold1", "threshold2", "threshold3" };
 const char* const ratioUpKeys[3] { "ratio1Up", "ratio2Up", "ratio3Up" };
 const char* const ratioDownKeys[3] { "ratio1Down", "ratio2Down", "ratio3Down" };
@@ -322,7 +317,7 @@ void OTTCompressor::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int n
 
     for (size_t s = 0; s < 2; ++s)
     {
-        work[s].applyGainRamp (0, n, gainFromDb (previous), gainFromDb (next));
+        work[s].applyGainRamp (0, n, decibelsToGain (previous, levelSilenceDb), decibelsToGain (next, levelSilenceDb));
         juce::dsp::AudioBlock<float> wetBlock (work[s].getArrayOfWritePointers(), 2, (size_t) n);
         mixers[s].mixWetSamples (wetBlock);
     }

@@ -109,8 +109,8 @@ void Reverb::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
     const float decaySeconds = decaySmoother.getCurrentValue();
     decaySmoother.getNextValue();
 
-    const float g0 = decibelsToGain (outSmoother.getCurrentValue(), -100.0f);
-    const float g1 = decibelsToGain (outSmoother.getNextValue(), -100.0f);
+    const float g0 = decibelsToGain (outSmoother.getCurrentValue(), levelSilenceDb);
+    const float g1 = decibelsToGain (outSmoother.getNextValue(), levelSilenceDb);
     runStreams (ins, n, [&] (brcdsp::ReverbEngine& engine) { writeEngine (engine, decaySeconds); }, g0, g1);
 
     for (int stream = 0; stream < 2; ++stream)

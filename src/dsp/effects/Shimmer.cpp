@@ -143,8 +143,8 @@ void Shimmer::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
     const float decaySeconds = decaySmoother.getNextValue();
     const int semitones = (int) std::trunc (pitchSmoother.getNextValue());
 
-    const float g0 = decibelsToGain (outSmoother.getCurrentValue(), -100.0f);
-    const float g1 = decibelsToGain (outSmoother.getNextValue(), -100.0f);
+    const float g0 = decibelsToGain (outSmoother.getCurrentValue(), levelSilenceDb);
+    const float g1 = decibelsToGain (outSmoother.getNextValue(), levelSilenceDb);
     runStreams (ins, n, [&] (brcdsp::ReverbEngine& engine) { writeEngine (engine, decaySeconds, semitones, grainSeconds); }, g0, g1);
 
     for (int stream = 0; stream < 2; ++stream)

@@ -236,8 +236,8 @@ void Grains::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
     runPair (1, n, trigger);
 
     // Output gain on the processed signal.
-    const float g0 = decibelsToGain (gain.getCurrentValue(), -100.0f);
-    const float g1 = decibelsToGain (gain.getNextValue(), -100.0f);
+    const float g0 = decibelsToGain (gain.getCurrentValue(), levelSilenceDb);
+    const float g1 = decibelsToGain (gain.getNextValue(), levelSilenceDb);
 
     for (auto* out : outs)
     {

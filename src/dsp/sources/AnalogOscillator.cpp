@@ -114,7 +114,7 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
                                  triggerSamples, n, frequency, settings);
     }
 
-    const float gain = decibelsToGain (volume, -100.0f);
+    const float gain = decibelsToGain (volume, levelSilenceDb);
     juce::FloatVectorOperations::multiply (left, gain, n);
     juce::FloatVectorOperations::multiply (right, gain, n);
 }

@@ -110,6 +110,11 @@ float* meterAddress (std::atomic<float>& meter) noexcept;
 /** 10^(dB * 0.05) when dB is above silenceDb, else 0. Any thread. */
 float decibelsToGain (float decibels, float silenceDb) noexcept;
 
+/** The bottom of the level controls' -60 dB travel (volumes, output gains), which their value
+    text shows as "-inf dB": passed as silenceDb, that bottom is silence, not 60 dB down, and
+    every value above it keeps its 10^(dB / 20). */
+constexpr float levelSilenceDb = -60.0f;
+
 /** Root mean square over the whole 64-sample port buffer; 0 for a buffer flagged clear.
     Any thread; no allocation. */
 float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept;

@@ -317,7 +317,7 @@ void MultiSampler::processBlock (EventBuffer& events, juce::AudioBuffer<float>&,
         clearOutputs();
     }
 
-    const auto gain = decibelsToGain (volumeDb, -100.0f);
+    const auto gain = decibelsToGain (volumeDb, levelSilenceDb);
 
     if (! out0->buffer.hasBeenCleared())
         out0->buffer.applyGain (0, 0, n, gain);

@@ -363,7 +363,7 @@ void Sampler::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, int 
         {
             renderNormal (s, v, count, restart, wasPlayingAtNote, ratio, previousRatio, attackFraction, decayFraction);
 
-            const auto gain = decibelsToGain (volumeDb, -100.0f);
+            const auto gain = decibelsToGain (volumeDb, levelSilenceDb);
             out0->buffer.applyGain (0, 0, n, gain);
             out1->buffer.applyGain (0, 0, n, gain);
         }

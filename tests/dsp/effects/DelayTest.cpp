@@ -214,7 +214,7 @@ TEST (Delay, PingPongAlternatesSidesAtHalfTheInputLevel)
 TEST (Delay, OutputGainScalesOnlyTheWetSignal)
 {
     Signal result[2];
-    const float gains[2] { 0.0f, -60.0f };
+    const float gains[2] { 0.0f, -40.0f };
 
     for (int k = 0; k < 2; ++k)
     {
@@ -227,7 +227,7 @@ TEST (Delay, OutputGainScalesOnlyTheWetSignal)
     }
 
     EXPECT_FLOAT_EQ (result[1][0], result[0][0]);
-    EXPECT_NEAR (peak (result[1], 2400) / peak (result[0], 2400), 0.001, 1.0e-5);
+    EXPECT_NEAR (peak (result[1], 2400) / peak (result[0], 2400), 0.01, 1.0e-4);
 }
 
 TEST (Delay, ATimeChangeGlidesOverATenthOfASecondAndBendsThePitch)

@@ -179,7 +179,7 @@ TEST (OTTCompressor, ModulationInputsAddTheirFirstSampleAndClampToTheRange)
 TEST (OTTCompressor, AnOutputGainChangeGlidesOverHalfASecondInStepsOfABlock)
 {
     // A steady tone, fully wet: once the bands have settled the output is the reference render
-    // scaled by the output gain, which moves linearly in decibels from 0 to -60 over 375 blocks.
+    // scaled by the output gain, which moves linearly in decibels from 0 to -48 over 375 blocks.
     const double fs = 48000.0;
     const auto tone = sine (96000, 440.0, fs, 0.3f);
     OttRig moving, still;
@@ -193,14 +193,14 @@ TEST (OTTCompressor, AnOutputGainChangeGlidesOverHalfASecondInStepsOfABlock)
     const auto head = slice (tone, 0, 24000), tail = slice (tone, 24000);
     moving.run (head, head);
     still.run (head, head);
-    moving.rig.set ("outGain", -60.0f);
+    moving.rig.set ("outGain", -48.0f);
     const auto out = moving.run (tail, tail).at ("out0");
     const auto ref = still.run (tail, tail).at ("out0");
 
     for (const int block : { 1, 94, 188, 300, 374, 400, 700 })
     {
         const int start = block * 64;
-        const double expectedDb = -60.0 * std::min (1.0, (block + 0.5) / 375.0);
+        const double expectedDb = -48.0 * std::min (1.0, (block + 0.5) / 375.0);
         EXPECT_NEAR (toDb (rms (out, start, start + 64) / rms (ref, start, start + 64)), expectedDb, 0.2) << block;
     }
 }

@@ -66,8 +66,8 @@ TEST (Reverb, TheMixIsLinearBetweenTheDrySignalAndTheFullyWetOne)
 TEST (Reverb, TheOutputGainActsOnTheWetSignalOnly)
 {
     const auto full = runModule (reverbId, { { "drywetA", 1.0f }, { "outGain", 0.0f } }, 4800);
-    const auto quiet = runModule (reverbId, { { "drywetA", 1.0f }, { "outGain", -60.0f } }, 4800);
-    EXPECT_NEAR (rms (quiet.at ("out0")) / rms (full.at ("out0")), 1e-3, 1e-5);
+    const auto quiet = runModule (reverbId, { { "drywetA", 1.0f }, { "outGain", -40.0f } }, 4800);
+    EXPECT_NEAR (rms (quiet.at ("out0")) / rms (full.at ("out0")), 1e-2, 1e-4);
 
     const auto dryOnly = runModule (reverbId, { { "drywetA", 0.0f }, { "outGain", -60.0f } }, 4800);
     EXPECT_NEAR (rms (dryOnly.at ("out0")), rms (noise (4800, 11, 0.5f)), 1e-6);

@@ -50,28 +50,28 @@ TEST (GrainsModule, DryWetPerPairAndTheOutputGainOnTheProcessedSignalOnly)
     const int length = 24000;
     const auto inputs = fourInputs (length);
     const auto loud = render ({ { "drywetA", 0.0f }, { "drywetB", 1.0f }, { "outGain", 0.0f } }, length);
-    const auto quiet = render ({ { "drywetA", 0.0f }, { "drywetB", 1.0f }, { "outGain", -60.0f } }, length);
+    const auto quiet = render ({ { "drywetA", 0.0f }, { "drywetB", 1.0f }, { "outGain", -40.0f } }, length);
 
     // Pair A fully dry: exactly the input, whatever the gain.
     EXPECT_EQ (loud.at ("out0"), inputs.at ("in0"));
     EXPECT_EQ (quiet.at ("out1"), inputs.at ("in1"));
 
-    // Pair B fully processed: -60 dB is 0.001 of the 0 dB render (each rig has its own generator,
+    // Pair B fully processed: -40 dB is 0.01 of the 0 dB render (each rig has its own generator,
     // so both runs draw the same numbers).
     ASSERT_GT (rms (loud.at ("out2"), 12000), 1e-3);
     for (int i = 0; i < length; i += 97)
-        EXPECT_NEAR (quiet.at ("out2")[(size_t) i], 0.001f * loud.at ("out2")[(size_t) i], 1e-6f) << i;
+        EXPECT_NEAR (quiet.at ("out2")[(size_t) i], 0.01f * loud.at ("out2")[(size_t) i], 1e-6f) << i;
 }
 
 TEST (GrainsModule, HalfMixGivesBothGainsOfTheCurve)
 {
     EXPECT_FLOAT_EQ (brc::effectMixCurve (0.5f), 0.999f);
 
-    // With the output gain at its floor the processed signal is 0.001 of itself: out ~ 0.999 in.
+    // With the output gain at its floor ("-inf dB") the processed signal is silent: out = 0.999 in.
     const auto out = render ({ { "drywetA", 0.5f }, { "outGain", -60.0f } }, 4800);
     const auto inputs = fourInputs (4800);
     for (int i = 0; i < 4800; i += 31)
-        EXPECT_NEAR (out.at ("out0")[(size_t) i], 0.999f * inputs.at ("in0")[(size_t) i], 1.5e-3f) << i;
+        EXPECT_NEAR (out.at ("out0")[(size_t) i], 0.999f * inputs.at ("in0")[(size_t) i], 1e-6f) << i;
 }
 
 TEST (GrainsModule, AnOutputGainChangeTakesHalfASecondOfBlocks)
@@ -87,7 +87,7 @@ TEST (GrainsModule, AnOutputGainChangeTakesHalfASecondOfBlocks)
         r->prepare (rate);
         r->run (fourInputs (6400), 6400);
     }
-    rig.set ("outGain", -60.0f);
+    rig.set ("outGain", -48.0f);
 
     for (int block = 0; block < 380; ++block)
     {
@@ -103,7 +103,7 @@ TEST (GrainsModule, AnOutputGainChangeTakesHalfASecondOfBlocks)
             continue;
 
         const double ratio = cross / energy;
-        const auto gainAt = [] (int step) { return std::pow (10.0, -60.0 * std::min (step, 375) / 375.0 / 20.0); };
+        const auto gainAt = [] (int step) { return std::pow (10.0, -48.0 * std::min (step, 375) / 375.0 / 20.0); };
         const double expected = 0.5 * (gainAt (block) + gainAt (block + 1)); // a linear ramp across the block
         ASSERT_NEAR (ratio, expected, expected * 0.01) << "block " << block;
     }
