@@ -217,14 +217,17 @@ TEST (Limiter, TheThresholdsMacroMinimumIsMinusTwentyAndProcessingDoesNotAllocat
 TEST (Limiter, TheEditorReadsTheGainReductionWhileTheAudioThreadLimits)
 {
     // The audio thread limits a loud sine block after block while the editor's thread polls the
-    // meter: every reading is a finished value (finite, 0 or below) and the reduction shows.
+    // meter: every reading is a finished value (finite, 0 or below) and the reduction shows. On
+    // a loaded machine the reading thread may not run at all during 400 blocks, so the audio
+    // thread goes on until the reader has seen the reduction (within a ceiling of 30 s).
     brcdsp::LimiterProcessor limiter;
     limiter.prepare (48000.0f);
-    std::atomic<bool> done { false };
+    std::atomic<bool> done { false }, seen { false };
 
     std::thread audio ([&] {
         juce::AudioBuffer<float> in (1, 512), out (1, 512);
-        for (int block = 0; block < 400; ++block)
+        const auto ceiling = juce::Time::getMillisecondCounter() + 30000;
+        for (int block = 0; block < 400 || (! seen.load() && juce::Time::getMillisecondCounter() < ceiling); ++block)
         {
             for (int i = 0; i < 512; ++i)
                 in.setSample (0, i, std::sin ((float) (block * 512 + i) * 0.13f));
@@ -240,6 +243,8 @@ TEST (Limiter, TheEditorReadsTheGainReductionWhileTheAudioThreadLimits)
         const float v = limiter.getMeterValue();
         allValid = allValid && std::isfinite (v) && v <= 0.0f;
         lowest = std::min (lowest, v);
+        if (lowest < -6.0f)
+            seen = true;
     }
     audio.join();
 
