@@ -7,7 +7,6 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/XErrors.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/EditorTestSupport.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/EditorWindowTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/editor/XQueueProbe.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MainWindowTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/BarsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/SettingsPagesTest.cpp

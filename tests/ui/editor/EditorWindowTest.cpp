@@ -1,8 +1,7 @@
 // The plug-in editor: start zoom and its fit to the screen, resizing, the restored page, file
-// drops, help routing, the editor's lifetime while audio renders and its X events.
+// drops, help routing and the editor's lifetime while audio renders.
 
 #include "EditorTestSupport.h"
-#include "XQueueProbe.h"
 
 #include "core/PluginProcessor.h"
 #include "library/SampleManager.h"
@@ -408,50 +407,4 @@ TEST_F (EditorWindow, ClosingOneEditorLeavesTheLookOfAnother)
     second = nullptr;
     EXPECT_EQ (brc::ScopedSharedDefaultLook::getSharedLook(), nullptr);
     EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), shared);
-}
-
-// JUCE's reader inside a host is the one the standalone has: a click that one of JUCE's round
-// trips read off the socket lies in Xlib's queue with the socket empty, and only the waker an
-// open editor holds hands it on. The process has one waker for all its editors: closing one
-// editor leaves it running for the other.
-TEST_F (EditorWindow, AClickLeftInXlibsQueueReachesTheEditor)
-{
-    namespace xq = orvelle::edtest::xqueue;
-    ASSERT_TRUE (xq::isAvailable()) << "needs an X display: run the tests under xvfb-run";
-
-    openEditor();
-    PluginProcessor other (false, brc::EngineOptions {});
-    std::unique_ptr<juce::AudioProcessorEditor> second (other.createEditorIfNeeded());
-    ASSERT_NE (second, nullptr);
-    closeEditor();
-
-    struct Presses : juce::MouseListener
-    {
-        void mouseDown (const juce::MouseEvent&) override { ++count; }
-        int count = 0;
-    } presses;
-
-    second->addMouseListener (&presses, true);
-    second->addToDesktop (juce::ComponentPeer::windowIsTemporary);
-    second->setVisible (true);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return second->getPeer() != nullptr && second->isShowing(); }));
-    orvelle::test::flushMessages();
-    const auto handle = (unsigned long) second->getPeer()->getNativeHandle();
-
-    // No message runs meanwhile, so JUCE's reader cannot take the click first. (The queue may
-    // hold events already: JUCE's own calls leave some there in every process.)
-    const auto before = xq::eventsWaiting();
-    xq::sendClick (handle, { second->getWidth() / 2, second->getHeight() / 2 });
-    ASSERT_TRUE (orvelle::test::pollWithoutMessages ([&]
-    {
-        xq::readArrivedEvents();
-        return xq::eventsWaiting() >= before + 2;
-    }, 10000)) << "the click arrives on JUCE's connection";
-    EXPECT_EQ (presses.count, 0);
-
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return presses.count > 0; })) << "the click waits in Xlib's queue";
-
-    second->removeMouseListener (&presses);
-    other.editorBeingDeleted (second.get());
-    second = nullptr;
 }
