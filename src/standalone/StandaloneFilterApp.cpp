@@ -141,7 +141,7 @@ void StandaloneFilterApp::initialise (const juce::String&)
     mainWindow = nullptr;
     mainWindow.reset (createWindow());
     mainWindow->setVisible (true);
-    xEventQueueWaker = std::make_unique<XEventQueueWaker>();
+    xEventQueueWaker = std::make_unique<SharedXEventQueueWaker>();
 
     if (const auto hooks = StandaloneTestHooks::getFolder(); hooks != juce::File())
         testHooks = std::make_unique<StandaloneTestHooks> (hooks);

@@ -2,7 +2,7 @@
 
 #include "standalone/StandaloneFilterWindow.h"
 #include "standalone/StandaloneTestHooks.h"
-#include "standalone/XEventQueueWaker.h"
+#include "ui/toolkit/XEventQueueWaker.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,7 +57,7 @@ private:
     class QuitSignalWatcher;
     std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
     std::unique_ptr<StandaloneTestHooks> testHooks; // only with ORVELLE_TEST_HOOKS set
-    std::unique_ptr<XEventQueueWaker> xEventQueueWaker; // clicks and close requests left in Xlib's queue
+    std::unique_ptr<SharedXEventQueueWaker> xEventQueueWaker; // clicks and close requests left in Xlib's queue (the editor holds the same one)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterApp)
 };

@@ -5,5 +5,4 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/StandaloneFilterApp.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StandaloneFilterWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StandalonePluginHolder.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/StandaloneTestHooks.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/XEventQueueWaker.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/StandaloneTestHooks.cpp)

@@ -2,6 +2,7 @@
 # calls, menu items and dialogs. Every file here includes GUI headers; nothing below src/ui does.
 target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/AudioMidiSettingsLAF.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/XEventQueueWaker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/BRCPopupLNF.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/ComboBoxLooks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/Drawable.cpp

@@ -5,8 +5,10 @@
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "core/Engine.h"
+#include "core/PluginProcessor.h"
 #include "standalone/StandaloneTestSupport.h"
-#include "standalone/XEventQueueWaker.h"
+#include "ui/toolkit/XEventQueueWaker.h"
 #include "support/TestSupport.h"
 
 namespace
@@ -66,5 +68,49 @@ TEST (XEventQueueWaker, ACloseRequestLeftInXlibsQueueReachesTheWindow)
     XEventQueueWaker waker;
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return window.closeAsked; })) << "the request waits in Xlib's queue";
     EXPECT_EQ (eventsInXlibsQueue (display), 0);
+}
+
+// A plug-in editor inside a host meets the same reader: while any editor of the process is open,
+// the process's one waker runs (closing one of two editors leaves it running for the other), and
+// a close request left in the queue reaches its window. The request goes to an idle window
+// beside the editors, which stay off the desktop: a window that paints gets the server's answers
+// to its paints, whose arrival lets JUCE's reader take the queue too, and would hide the fault.
+TEST (XEventQueueWaker, WhileAPlugInEditorIsOpenARequestLeftInXlibsQueueReachesItsWindow)
+{
+    ASSERT_TRUE (XTestDisplay::get().isAvailable()) << "needs an X display: run the tests under xvfb-run";
+
+    PluginProcessor first (false, brc::EngineOptions {});
+    PluginProcessor second (false, brc::EngineOptions {});
+    std::unique_ptr<juce::AudioProcessorEditor> firstEditor (first.createEditorIfNeeded());
+    std::unique_ptr<juce::AudioProcessorEditor> secondEditor (second.createEditorIfNeeded());
+    ASSERT_NE (firstEditor, nullptr);
+    ASSERT_NE (secondEditor, nullptr);
+    first.editorBeingDeleted (firstEditor.get());
+    firstEditor = nullptr;
+
+    ClosableWindow window;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
+    orvelle::test::flushMessages();
+
+    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto handle = (unsigned long) window.getPeer()->getNativeHandle();
+
+    const auto before = eventsInXlibsQueue (display);
+    XTestDisplay::get().sendCloseRequest (handle);
+    ASSERT_TRUE (orvelle::test::pollWithoutMessages ([&]
+    {
+        {
+            juce::XWindowSystemUtilities::ScopedXLock lock;
+            juce::X11Symbols::getInstance()->xSync (display, False);
+        }
+        return eventsInXlibsQueue (display) > before;
+    }, 10000)) << "the request arrives on JUCE's connection";
+    EXPECT_FALSE (window.closeAsked);
+
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return window.closeAsked; })) << "the request waits in Xlib's queue";
+
+    second.editorBeingDeleted (secondEditor.get());
+    secondEditor = nullptr;
 }
 } // namespace

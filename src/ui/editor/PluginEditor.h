@@ -5,6 +5,7 @@
 #include "ui/editor/MainWindow.h"
 #include "ui/toolkit/looks/BRCPopupLNF.h"
 #include "ui/toolkit/looks/SharedDefaultLook.h"
+#include "ui/toolkit/XEventQueueWaker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -121,6 +122,7 @@ private:
     Engine& engine;
     PropertyStorage& settings;
     ScopedSharedDefaultLook sharedLook;
+    SharedXEventQueueWaker xEventQueueWaker; // a host's JUCE reader leaves clicks in Xlib's queue too
     BRCPopupLNF lookAndFeel;
     std::unique_ptr<OpenGLUtil::ContextManager> contextManager;
     std::unique_ptr<MainWindow> mainWindow;

@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "standalone/XEventQueueWaker.h"
+#include "ui/toolkit/XEventQueueWaker.h"
 
 XEventQueueWaker::XEventQueueWaker()
 {

@@ -19,7 +19,13 @@
     socket readable, so that JUCE's own reader takes the whole queue in order. The empty message
     itself is of a type JUCE ignores.
 
-    Does nothing on other platforms or without an X display. Thread: message thread.
+    One is enough for the process (every window of the process shares JUCE's one connection):
+    the standalone app and each open plug-in editor hold it through `SharedXEventQueueWaker`,
+    which makes it with the first holder and ends it with the last, so a host showing several
+    editors runs one timer, and none runs while no editor is open.
+
+    Does nothing on other platforms or without an X display. Thread: message thread (made,
+    used and ended there only).
 */
 class XEventQueueWaker : private juce::Timer
 {
@@ -37,3 +43,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XEventQueueWaker)
 };
+
+/** The process's one waker, while any holder of this lives. Make and drop on the message thread. */
+using SharedXEventQueueWaker = juce::SharedResourcePointer<XEventQueueWaker>;
