@@ -49,8 +49,8 @@ struct EngineOptions
 {
     using ModuleMaker = std::function<std::unique_ptr<AudioModule> (const ModuleInfo&, const ModuleContext&)>;
 
-    /** Makes each module of the graph; empty: brc::createModule (the real module of the type,
-        else its stand-in). */
+    /** Makes each module of the graph; empty: brc::createModule (the module of the type, null
+        for a type it does not know). */
     ModuleMaker moduleFactory;
 
     /** Runs right after the preset manager exists, before anything binds to it. */
