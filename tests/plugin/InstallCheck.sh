@@ -50,7 +50,9 @@ check_layout() {
     fi
 
     local guide="$stage$prefix/share/doc/orvelle/README.md"
-    cmp -s "$guide" "$build/share/doc/orvelle/README.md" || fail "no guide (the README) at $prefix/share/doc/orvelle/README.md"
+    [ -f "$guide" ] || fail "no guide (the README) at $prefix/share/doc/orvelle/README.md"
+    cmp -s "$guide" "$build/share/doc/orvelle/README.md" \
+        || fail "the guide at $prefix/share/doc/orvelle/README.md is not the build's copy of README.md (changed since the last build?)"
 
     # The factory content, as the content step made it, less its hidden stamps.
     local content="$stage$prefix/share/orvelle" built_content="$build/share/orvelle"
