@@ -289,6 +289,21 @@ juce::File writeToneWav (const juce::File& file, double rate, int channels, int 
     }
     return file;
 }
+
+/** What the whole-buffer road gives for a decoded file: a mono file made stereo, then one
+    resampling of the whole buffer to 44100 Hz. */
+juce::AudioBuffer<float> wholeBufferAt44100 (juce::AudioBuffer<float> decoded, double rate)
+{
+    if (decoded.getNumChannels() == 1)
+    {
+        decoded.setSize (2, decoded.getNumSamples(), true, false, false);
+        decoded.copyFrom (1, 0, decoded, 0, 0, decoded.getNumSamples());
+    }
+
+    juce::AudioBuffer<float> whole;
+    resampleBuffer (decoded, whole, rate, 44100.0);
+    return whole;
+}
 } // namespace
 
 // The separation's input comes from the file a block at a time; it must hold the very samples of
@@ -310,12 +325,7 @@ TEST (AudioFileLoading, LoadingInBlocksGivesTheWholeFilesSamplesAtEveryRate)
             juce::AudioBuffer<float> decoded, whole;
             double decodedRate = 0.0;
             ASSERT_TRUE (AudioFileLoading::loadAudioForExtraction (file, decoded, decodedRate));
-            if (decoded.getNumChannels() == 1)
-            {
-                decoded.setSize (2, decoded.getNumSamples(), true, false, false);
-                decoded.copyFrom (1, 0, decoded, 0, 0, decoded.getNumSamples());
-            }
-            resampleBuffer (decoded, whole, decodedRate, 44100.0);
+            whole = wholeBufferAt44100 (decoded, decodedRate);
 
             juce::AudioBuffer<float> streamed;
             AudioFileLoading::Source source;
@@ -361,12 +371,7 @@ TEST (AudioFileLoading, LoadingAnMp3InBlocksGivesTheWholeFilesSamples)
         ASSERT_EQ (decodedRate, c.rate);
         ASSERT_EQ (decoded.getNumChannels(), c.channels);
         ASSERT_GT (decoded.getNumSamples(), 131072);
-        if (decoded.getNumChannels() == 1)
-        {
-            decoded.setSize (2, decoded.getNumSamples(), true, false, false);
-            decoded.copyFrom (1, 0, decoded, 0, 0, decoded.getNumSamples());
-        }
-        resampleBuffer (decoded, whole, decodedRate, 44100.0);
+        whole = wholeBufferAt44100 (decoded, decodedRate);
 
         juce::AudioBuffer<float> streamed;
         AudioFileLoading::Source source;

@@ -108,9 +108,9 @@ inline double noteFrequency (int note)
     return 440.0 * std::pow (2.0, (note - 69) / 12.0);
 }
 
-/** The local maxima of the power spectrum between two frequencies, the strongest count of them,
-    each at its bin's frequency, in ascending frequency (Hz). */
-inline std::vector<double> strongestPeakBins (const Spectrum& s, double lowHz, double highHz, size_t count)
+/** The bins of the local maxima of the power spectrum between two frequencies (each above its
+    two neighbours on either side), the strongest count of them, strongest first. */
+inline std::vector<size_t> strongestPeakIndices (const Spectrum& s, double lowHz, double highHz, size_t count)
 {
     std::vector<std::pair<double, size_t>> maxima;
     const auto first = static_cast<size_t> (juce::jmax (2, static_cast<int> (s.binOf (lowHz))));
@@ -121,10 +121,22 @@ inline std::vector<double> strongestPeakBins (const Spectrum& s, double lowHz, d
             maxima.emplace_back (s.power[k], k);
 
     std::sort (maxima.begin(), maxima.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<double> frequencies;
+    std::vector<size_t> bins;
 
     for (size_t i = 0; i < juce::jmin (count, maxima.size()); ++i)
-        frequencies.push_back (static_cast<double> (maxima[i].second) * s.sampleRate / s.size);
+        bins.push_back (maxima[i].second);
+
+    return bins;
+}
+
+/** The local maxima of the power spectrum between two frequencies, the strongest count of them,
+    each at its bin's frequency, in ascending frequency (Hz). */
+inline std::vector<double> strongestPeakBins (const Spectrum& s, double lowHz, double highHz, size_t count)
+{
+    std::vector<double> frequencies;
+
+    for (const auto k : strongestPeakIndices (s, lowHz, highHz, count))
+        frequencies.push_back (static_cast<double> (k) * s.sampleRate / s.size);
 
     std::sort (frequencies.begin(), frequencies.end());
     return frequencies;

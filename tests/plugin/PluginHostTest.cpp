@@ -366,24 +366,14 @@ int hostIndexOf (const juce::String& parameterId)
     return -1;
 }
 
-/** The local maxima of a power spectrum between two frequencies, strongest first. */
+/** The local maxima of a power spectrum between two frequencies, each at its parabola-fitted
+    frequency, in ascending frequency. */
 std::vector<double> strongestPeaks (const orvelle::osctest::Spectrum& s, double lowHz, double highHz, size_t count)
 {
-    std::vector<std::pair<double, size_t>> maxima;
-    const auto first = (size_t) juce::jmax (2, (int) s.binOf (lowHz));
-    const auto last = (size_t) juce::jmin ((int) s.power.size() - 3, (int) s.binOf (highHz));
-
-    for (size_t k = first; k <= last; ++k)
-        if (s.power[k] > s.power[k - 1] && s.power[k] >= s.power[k + 1] && s.power[k] > s.power[k - 2] && s.power[k] >= s.power[k + 2])
-            maxima.emplace_back (s.power[k], k);
-
-    std::sort (maxima.begin(), maxima.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
-
     std::vector<double> frequencies;
 
-    for (size_t i = 0; i < juce::jmin (count, maxima.size()); ++i)
+    for (const auto k : orvelle::osctest::strongestPeakIndices (s, lowHz, highHz, count))
     {
-        const auto k = maxima[i].second;
         const double a = std::log (s.power[k - 1] + 1e-30), b = std::log (s.power[k] + 1e-30), c = std::log (s.power[k + 1] + 1e-30);
         frequencies.push_back (((double) k + 0.5 * (a - c) / (a - 2.0 * b + c)) * s.sampleRate / s.size);
     }

@@ -36,23 +36,19 @@ int eventsInXlibsQueue (::Display* display)
     return juce::X11Symbols::getInstance()->xEventsQueued (display, QueuedAlready);
 }
 
-// A close request that one of JUCE's own round trips read off the socket lies in Xlib's queue,
-// and the socket is empty: the message loop alone never sees it. The waker hands it on.
-TEST (XEventQueueWaker, ACloseRequestLeftInXlibsQueueReachesTheWindow)
+/** Shows an idle window and sends it a close request that lands in Xlib's queue: JUCE's paint
+    check does what the sync does here, reading every event that has arrived into the queue. No
+    message runs meanwhile, so JUCE's reader cannot take it first. (The queue may hold events
+    already: JUCE's own calls leave some there in every process.) */
+void leaveACloseRequestInXlibsQueue (ClosableWindow& window, ::Display*& display)
 {
-    ASSERT_TRUE (XTestDisplay::get().isAvailable()) << "needs an X display: run the tests under xvfb-run";
-
-    ClosableWindow window;
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
     orvelle::test::flushMessages();
 
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
+    display = juce::XWindowSystem::getInstance()->getDisplay();
     ASSERT_NE (display, nullptr);
     const auto handle = (unsigned long) window.getPeer()->getNativeHandle();
 
-    // JUCE's paint check does what the sync does here: it reads every event that has arrived
-    // into the queue. No message runs meanwhile, so JUCE's reader cannot take it first. (The
-    // queue may hold events already: JUCE's own calls leave some there in every process.)
     const auto before = eventsInXlibsQueue (display);
     XTestDisplay::get().sendCloseRequest (handle);
     ASSERT_TRUE (orvelle::test::pollWithoutMessages ([&]
@@ -64,6 +60,19 @@ TEST (XEventQueueWaker, ACloseRequestLeftInXlibsQueueReachesTheWindow)
         return eventsInXlibsQueue (display) > before;
     }, 10000)) << "the request arrives on JUCE's connection";
     EXPECT_FALSE (window.closeAsked);
+}
+
+// A close request that one of JUCE's own round trips read off the socket lies in Xlib's queue,
+// and the socket is empty: the message loop alone never sees it. The waker hands it on.
+TEST (XEventQueueWaker, ACloseRequestLeftInXlibsQueueReachesTheWindow)
+{
+    ASSERT_TRUE (XTestDisplay::get().isAvailable()) << "needs an X display: run the tests under xvfb-run";
+
+    ClosableWindow window;
+    ::Display* display = nullptr;
+    leaveACloseRequestInXlibsQueue (window, display);
+    if (HasFatalFailure())
+        return;
 
     XEventQueueWaker waker;
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return window.closeAsked; })) << "the request waits in Xlib's queue";
@@ -89,24 +98,10 @@ TEST (XEventQueueWaker, WhileAPlugInEditorIsOpenARequestLeftInXlibsQueueReachesI
     firstEditor = nullptr;
 
     ClosableWindow window;
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window.getPeer() != nullptr && window.isShowing(); }));
-    orvelle::test::flushMessages();
-
-    auto* display = juce::XWindowSystem::getInstance()->getDisplay();
-    ASSERT_NE (display, nullptr);
-    const auto handle = (unsigned long) window.getPeer()->getNativeHandle();
-
-    const auto before = eventsInXlibsQueue (display);
-    XTestDisplay::get().sendCloseRequest (handle);
-    ASSERT_TRUE (orvelle::test::pollWithoutMessages ([&]
-    {
-        {
-            juce::XWindowSystemUtilities::ScopedXLock lock;
-            juce::X11Symbols::getInstance()->xSync (display, False);
-        }
-        return eventsInXlibsQueue (display) > before;
-    }, 10000)) << "the request arrives on JUCE's connection";
-    EXPECT_FALSE (window.closeAsked);
+    ::Display* display = nullptr;
+    leaveACloseRequestInXlibsQueue (window, display);
+    if (HasFatalFailure())
+        return;
 
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return window.closeAsked; })) << "the request waits in Xlib's queue";
 
