@@ -239,7 +239,7 @@ void describe (juce::Component& component, int depth, float parentAlpha, bool pa
 class RepaintCounter : public juce::CachedComponentImage
 {
 public:
-    explicit RepaintCounter (juce::Component& c) : owner (c) {}
+    explicit RepaintCounter (juce::Component& c) : serial (++installed), owner (c) {}
 
     void paint (juce::Graphics& g) override { owner.paintEntireComponent (g, false); }
     bool invalidateAll() override { ++repaints; return true; }
@@ -247,6 +247,10 @@ public:
     void releaseResources() override {}
 
     juce::int64 repaints = 0;
+    const int serial;
+
+    /** How many counters this process has installed: one while the first editor stays. */
+    static inline int installed = 0;
 
 private:
     juce::Component& owner;
@@ -397,8 +401,12 @@ juce::String StandaloneTestHooks::describeCounters()
             frames = manager->getNumFramesRendered();
         }
 
+    // The counter's serial names the editor the counts belong to: a reader can tell a count of
+    // the same editor from one of an editor that replaced it.
     return "editor 1\nopenGL " + juce::String (openGL ? 1 : 0) + "\nglFrames " + juce::String (frames) + "\nrepaints "
-         + juce::String (counter != nullptr ? counter->repaints : -1) + "\n";
+         + juce::String (counter != nullptr ? counter->repaints : -1) + "\ncounter "
+         + juce::String (counter != nullptr ? counter->serial : 0) + "\ninstalled " + juce::String (RepaintCounter::installed)
+         + "\n";
 }
 
 void StandaloneTestHooks::timerCallback()

@@ -29,7 +29,9 @@
       "counters.request" writes "counters.txt" with the editor's rest counters: "openGL" (1
       when its OpenGL context is on), "glFrames" (frames its context rendered so far) and
       "repaints" (repaints that reached the editor since the first such request; with OpenGL
-      on, those inside its main window become frames instead), one "name value" pair a line.
+      on, those inside its main window become frames instead), "counter" (the serial of the
+      repaint counter on the editor found now: a new serial means a new editor) and "installed"
+      (counters installed so far), one "name value" pair a line.
 
     Thread: message thread (the sink's device runs its own thread).
 */

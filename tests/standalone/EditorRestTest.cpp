@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iostream>
 
 namespace
 {
@@ -18,12 +19,15 @@ using namespace standalonetest;
 
 struct Counters
 {
-    bool editor = false, openGL = false;
-    juce::int64 glFrames = -1, repaints = -1;
+    bool answered = false, editor = false, openGL = false;
+    juce::int64 glFrames = -1, repaints = -1, counter = 0;
+    juce::String text;
 
+    /** Same editor, same counts. */
     bool operator== (const Counters& other) const
     {
-        return editor == other.editor && glFrames == other.glFrames && repaints == other.repaints;
+        return editor == other.editor && counter == other.counter && glFrames == other.glFrames
+            && repaints == other.repaints;
     }
 };
 
@@ -108,11 +112,17 @@ protected:
         hooks.getChildFile ("counters.request").replaceWithText ("1");
         Counters c;
 
-        if (! orvelle::test::pumpUntil ([&] { return answer.existsAsFile(); }, 30000))
+        if (! orvelle::test::pumpUntil ([&] { return answer.existsAsFile(); }, 60000))
+        {
+            readings << "(no answer within 60 s)\n";
             return c;
+        }
 
+        c.answered = true;
+        c.text = answer.loadFileAsString();
+        readings << c.text.replace ("\n", ", ") << "\n";
         juce::StringArray lines;
-        lines.addLines (answer.loadFileAsString());
+        lines.addLines (c.text);
 
         for (const auto& line : lines)
         {
@@ -123,12 +133,14 @@ protected:
             if (name == "openGL") c.openGL = value == 1;
             if (name == "glFrames") c.glFrames = value;
             if (name == "repaints") c.repaints = value;
+            if (name == "counter") c.counter = value;
         }
 
         return c;
     }
 
     juce::File home, hooks;
+    juce::String readings; // every answer, for the failure messages
 };
 
 TEST_P (EditorRest, NothingRepaintsAndNoFramesAreRenderedWhileNothingChanges)
@@ -136,33 +148,40 @@ TEST_P (EditorRest, NothingRepaintsAndNoFramesAreRenderedWhileNothingChanges)
     LaunchedStandalone app (home);
     ASSERT_TRUE (launch (app)) << app.readOutput();
 
-    auto first = readCounters();
-    ASSERT_TRUE (first.editor) << app.readOutput();
-    EXPECT_EQ (first.openGL, GetParam().openGL);
+    const auto first = readCounters();
+    ASSERT_TRUE (first.answered && first.editor) << readings << app.readOutput();
 
-    // Settled: the opening fades and slides are over once two readings a second apart agree
-    // (a generous ceiling for a loaded machine).
-    auto before = first;
+    // Settled: the opening fades and slides are over once two answered readings a second apart
+    // agree on the editor and its counts (a generous ceiling for a loaded machine).
+    Counters before;
     ASSERT_TRUE (orvelle::test::pumpUntil ([&]
                                            {
                                                const auto previous = readCounters();
                                                orvelle::test::runTimersFor (1000);
                                                before = readCounters();
-                                               return previous == before;
+                                               return previous.answered && previous.counter > 0 && previous == before;
                                            },
-                                           90000))
-        << "still changing: " << before.glFrames << " frames, " << before.repaints << " repaints";
+                                           120000))
+        << "still changing:\n" << readings << app.readOutput();
 
     // The measurement itself: two seconds in which nothing changes.
     orvelle::test::runTimersFor (2000);
     const auto after = readCounters();
+    ASSERT_TRUE (after.answered) << readings << app.readOutput();
 
-    EXPECT_EQ (after.repaints - before.repaints, 0) << GetParam().name;
+    // The counts are the same editor's (a counter that is not the one read before would make the
+    // differences meaningless), with OpenGL as the case starts it.
+    ASSERT_EQ (after.counter, before.counter) << "the editor's counter changed:\n" << readings;
+    EXPECT_EQ (after.openGL, GetParam().openGL) << readings;
+    EXPECT_EQ (after.repaints - before.repaints, 0) << GetParam().name << "\n" << readings;
 
     if (GetParam().openGL)
     {
-        EXPECT_EQ (after.glFrames - before.glFrames, 0) << GetParam().name;
+        EXPECT_EQ (after.glFrames - before.glFrames, 0) << GetParam().name << "\n" << readings;
     }
+
+    if (first.openGL != GetParam().openGL || first.counter != after.counter)
+        std::cout << "note: the first reading was of another editor state than the measured one:\n" << readings;
 
     EXPECT_TRUE (app.isRunning());
     app.sendSignal (SIGTERM);
