@@ -431,14 +431,46 @@ __attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::read (f
     return p1 + 0.5f * f * (p2 - p0 + f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + f * (3.0f * (p1 - p2) + p3 - p0)));
 }
 
-float ReverbEngine::PitchShifter::process (float x) noexcept { return step (x); }
+float ReverbEngine::PitchShifter::process (float x) noexcept { return advance (x, read (posA), read (posB)); }
 
-// Inlined into the engine's sample loop: four shifters a sample.
-__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::step (float x) noexcept
+// The two shifters' four taps in the lanes of one vector, each lane read's operations in its order.
+__attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept
 {
-    const float tapA = read (posA);
-    const float tapB = read (posB);
+#if BRCDSP_REVERB_SSE2
+    const __m128 limit = _mm_setr_ps (a.maxDelay, a.maxDelay, b.maxDelay, b.maxDelay);
+    // std::max (0, std::min (limit, x)) lane by lane, a NaN position included.
+    const __m128 position = _mm_max_ps (_mm_min_ps (_mm_setr_ps (a.posA, a.posB, b.posA, b.posB), limit), _mm_setzero_ps());
+    const __m128i whole = _mm_cvttps_epi32 (position);
+    const __m128 f = _mm_sub_ps (position, _mm_cvtepi32_ps (whole));
+    alignas (16) int n[4];
+    _mm_store_si128 ((__m128i*) n, whole);
 
+    alignas (16) float p[4][4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& s = k < 2 ? a : b;
+        const float* r = s.ring.data();
+        for (int j = 0; j < 4; ++j)
+            p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+    }
+
+    const __m128 p0 = _mm_load_ps (p[0]), p1 = _mm_load_ps (p[1]), p2 = _mm_load_ps (p[2]), p3 = _mm_load_ps (p[3]);
+    const auto k = [] (float v) { return _mm_set1_ps (v); };
+    const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
+    const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), p0), _mm_mul_ps (k (5.0f), p1)), _mm_mul_ps (k (4.0f), p2)), p3);
+    const __m128 outer = _mm_add_ps (_mm_sub_ps (p2, p0), _mm_mul_ps (f, _mm_add_ps (middle, _mm_mul_ps (f, inner))));
+    _mm_storeu_ps (taps, _mm_add_ps (p1, _mm_mul_ps (_mm_mul_ps (k (0.5f), f), outer)));
+#else
+    taps[0] = a.read (a.posA);
+    taps[1] = a.read (a.posB);
+    taps[2] = b.read (b.posA);
+    taps[3] = b.read (b.posB);
+#endif
+}
+
+// Inlined into the engine's sample loop: four shifters a sample, their taps read before.
+__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance (float x, float tapA, float tapB) noexcept
+{
     write = (write + 1) & mask;
     ring[(size_t) write] = preFilter.process (x);
 
@@ -869,8 +901,10 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             push (d1, s);
             s = read (d1, fading, fade);
 
-            const float a = shifters[0].step (lane (s, 4));
-            const float b = shifters[1].step (lane (s, 5));
+            float taps[4];
+            readTaps (shifters[0], shifters[1], taps);
+            const float a = shifters[0].advance (lane (s, 4), taps[0], taps[1]);
+            const float b = shifters[1].advance (lane (s, 5), taps[2], taps[3]);
             s = s * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
 
             const V8 h = hadamard (s);
@@ -916,8 +950,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             l = highShelves.process (lowShelves.process (l));
 
             V8 u = rotateUp3 (l * g + h);
-            const float la = shifters[2].step (lane (u, 3));
-            const float lb = shifters[3].step (lane (u, 4));
+            readTaps (shifters[2], shifters[3], taps);
+            const float la = shifters[2].advance (lane (u, 3), taps[0], taps[1]);
+            const float lb = shifters[3].advance (lane (u, 4), taps[2], taps[3]);
             u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
             push (loop, u);
 

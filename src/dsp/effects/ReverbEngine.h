@@ -134,7 +134,7 @@ public:
     private:
         friend class ReverbEngine;
         float read (float position) const noexcept;
-        float step (float x) noexcept; // process, inlined into the engine's loop
+        float advance (float x, float tapA, float tapB) noexcept; // process after its two reads
 
         std::vector<float> ring = std::vector<float> (8, 0.0f);
         int mask = 7, write = 0;
@@ -194,6 +194,7 @@ private:
 
     enum class Source { value, from, to };
     Latched sanitised (Source source) const noexcept;
+    static void readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept;
     void drawAll (double roomSamples) noexcept;
     void clearMemories() noexcept;
 
