@@ -6,7 +6,7 @@
 #include <random>
 #include <type_traits>
 
-#if defined(__SSE2__) || defined(_M_X64)
+#if (defined(__SSE2__) || defined(_M_X64)) && ! defined(BRCDSP_REVERB_SCALAR)
  #include <emmintrin.h>
  #define BRCDSP_REVERB_SSE2 1
 #endif
@@ -85,7 +85,7 @@ double clampTo (double v, const Limits& l) noexcept
 // Eight channels side by side. Every operation is the scalar one lane by lane, in the same order,
 // so the vector loop gives the scalar loop's samples to the bit. Adding -0 leaves every value
 // (a zero's sign included) as it is, so a lane that receives nothing gets -0 added.
-#if BRCDSP_REVERB_SSE2
+#ifdef BRCDSP_REVERB_SSE2
 struct V8
 {
     __m128 lo, hi;
@@ -350,7 +350,7 @@ template <typename Delay>
 __attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, int ca, double da, int cb, double db,
                                                                 float& ra, float& rb) noexcept
 {
-#if BRCDSP_REVERB_SSE2
+#ifdef BRCDSP_REVERB_SSE2
     const auto firstOf = [&m] (double delay) { return std::max (0, std::min (m.stride - 8, (int) std::floor (delay) - 3)); };
     const int fa = firstOf (da), fb = firstOf (db);
     const __m128d x = _mm_setr_pd (da - (double) fa, db - (double) fb);
@@ -436,7 +436,7 @@ float ReverbEngine::PitchShifter::process (float x) noexcept { return advance (x
 // The two shifters' four taps in the lanes of one vector, each lane read's operations in its order.
 __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept
 {
-#if BRCDSP_REVERB_SSE2
+#ifdef BRCDSP_REVERB_SSE2
     const __m128 limit = _mm_setr_ps (a.maxDelay, a.maxDelay, b.maxDelay, b.maxDelay);
     // std::max (0, std::min (limit, x)) lane by lane, a NaN position included.
     const __m128 position = _mm_max_ps (_mm_min_ps (_mm_setr_ps (a.posA, a.posB, b.posA, b.posB), limit), _mm_setzero_ps());
