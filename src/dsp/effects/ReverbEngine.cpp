@@ -6,6 +6,11 @@
 #include <random>
 #include <type_traits>
 
+#if (defined(__SSE2__) || defined(_M_X64)) && ! defined(BRCDSP_REVERB_SCALAR)
+ #include <emmintrin.h>
+ #define BRCDSP_REVERB_SSE2 1
+#endif
+
 namespace brcdsp
 {
 namespace
@@ -75,6 +80,144 @@ double clampTo (double v, const Limits& l) noexcept
 {
     return std::isfinite (v) ? std::max (l.low, std::min (l.high, v)) : l.fallback;
 }
+
+//==============================================================================
+// Eight channels side by side. Every operation is the scalar one lane by lane, in the same order,
+// so the vector loop gives the scalar loop's samples to the bit. Adding -0 leaves every value
+// (a zero's sign included) as it is, so a lane that receives nothing gets -0 added.
+#ifdef BRCDSP_REVERB_SSE2
+struct V8
+{
+    __m128 lo, hi;
+};
+
+inline V8 load8 (const float* p) noexcept { return { _mm_loadu_ps (p), _mm_loadu_ps (p + 4) }; }
+inline void store8 (float* p, V8 v) noexcept
+{
+    _mm_storeu_ps (p, v.lo);
+    _mm_storeu_ps (p + 4, v.hi);
+}
+inline V8 operator+ (V8 a, V8 b) noexcept { return { _mm_add_ps (a.lo, b.lo), _mm_add_ps (a.hi, b.hi) }; }
+inline V8 operator- (V8 a, V8 b) noexcept { return { _mm_sub_ps (a.lo, b.lo), _mm_sub_ps (a.hi, b.hi) }; }
+inline V8 operator* (V8 a, float k) noexcept
+{
+    const __m128 kk = _mm_set1_ps (k);
+    return { _mm_mul_ps (a.lo, kk), _mm_mul_ps (a.hi, kk) };
+}
+inline V8 operator* (V8 a, V8 b) noexcept { return { _mm_mul_ps (a.lo, b.lo), _mm_mul_ps (a.hi, b.hi) }; }
+
+/** The butterflies of one four-lane half: a - b formed as a + (-b), which is the same number. */
+inline __m128 hadamard4 (__m128 x) noexcept
+{
+    const __m128 odd = _mm_castsi128_ps (_mm_setr_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+    const __m128 high = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, (int) 0x80000000, (int) 0x80000000));
+    x = _mm_add_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 0, 0)), _mm_xor_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1)), odd));
+    return _mm_add_ps (_mm_movelh_ps (x, x), _mm_xor_ps (_mm_movehl_ps (x, x), high));
+}
+
+inline V8 hadamard (V8 v) noexcept
+{
+    const __m128 lo = hadamard4 (v.lo), hi = hadamard4 (v.hi);
+    return { _mm_add_ps (lo, hi), _mm_sub_ps (lo, hi) };
+}
+
+/** out[(j + 3) & 7] = v[j]. */
+inline V8 rotateUp3 (V8 v) noexcept
+{
+    const __m128 a = _mm_shuffle_ps (v.hi, v.lo, _MM_SHUFFLE (0, 0, 3, 3));
+    const __m128 b = _mm_shuffle_ps (v.lo, v.hi, _MM_SHUFFLE (0, 0, 3, 3));
+    return { _mm_shuffle_ps (v.hi, a, _MM_SHUFFLE (2, 0, 2, 1)), _mm_shuffle_ps (v.lo, b, _MM_SHUFFLE (2, 0, 2, 1)) };
+}
+
+inline float lane (V8 v, int c) noexcept
+{
+    alignas (16) float t[8];
+    _mm_store_ps (t, v.lo);
+    _mm_store_ps (t + 4, v.hi);
+    return t[c];
+}
+
+inline V8 make8 (float a, float b, float c, float d, float e, float f, float g, float h) noexcept
+{
+    return { _mm_setr_ps (a, b, c, d), _mm_setr_ps (e, f, g, h) };
+}
+#else
+struct V8
+{
+    float v[8];
+};
+
+inline V8 load8 (const float* p) noexcept
+{
+    V8 r;
+    std::memcpy (r.v, p, sizeof (r.v));
+    return r;
+}
+inline void store8 (float* p, V8 v) noexcept { std::memcpy (p, v.v, sizeof (v.v)); }
+template <typename Op>
+inline V8 each (V8 a, V8 b, Op op) noexcept
+{
+    for (int c = 0; c < 8; ++c)
+        a.v[c] = op (a.v[c], b.v[c]);
+    return a;
+}
+inline V8 operator+ (V8 a, V8 b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
+inline V8 operator- (V8 a, V8 b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
+inline V8 operator* (V8 a, V8 b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
+inline V8 operator* (V8 a, float k) noexcept
+{
+    for (auto& x : a.v)
+        x *= k;
+    return a;
+}
+inline V8 hadamard (V8 v) noexcept
+{
+    ReverbEngine::hadamard8 (v.v);
+    return v;
+}
+inline V8 rotateUp3 (V8 v) noexcept
+{
+    V8 r;
+    for (int j = 0; j < 8; ++j)
+        r.v[(j + 3) & 7] = v.v[j];
+    return r;
+}
+inline float lane (V8 v, int c) noexcept { return v.v[c]; }
+inline V8 make8 (float a, float b, float c, float d, float e, float f, float g, float h) noexcept { return { { a, b, c, d, e, f, g, h } }; }
+#endif
+
+inline V8 splat8 (float x) noexcept { return make8 (x, x, x, x, x, x, x, x); }
+
+/** One biquad on every channel (shared coefficients; state [x1, x2, y1, y2]), the scalar
+    Biquad::process's operations in its order. */
+struct ShelfRow
+{
+    V8 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+    ShelfRow (const ReverbEngine::Biquad& q, const float (&state)[4][8]) noexcept
+        : b0 (splat8 (q.b0)), b1 (splat8 (q.b1)), b2 (splat8 (q.b2)), a1 (splat8 (q.a1)), a2 (splat8 (q.a2)),
+          x1 (load8 (state[0])), x2 (load8 (state[1])), y1 (load8 (state[2])), y2 (load8 (state[3]))
+    {
+    }
+
+    V8 process (V8 x) noexcept
+    {
+        const V8 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void save (float (&state)[4][8]) const noexcept
+    {
+        store8 (state[0], x1);
+        store8 (state[1], x2);
+        store8 (state[2], y1);
+        store8 (state[3], y2);
+    }
+};
 } // namespace
 
 //==============================================================================
@@ -164,9 +307,9 @@ std::array<int, 8> ReverbEngine::drawDelays (std::uint32_t seed, double span) no
 void ReverbEngine::MultiDelay::size (int newStride)
 {
     stride = std::max (1, newStride);
-    const int ringSize = nextPowerOfTwo (8 * stride);
-    ring.assign ((size_t) ringSize, 0.0f);
-    mask = ringSize - 1;
+    const int positions = nextPowerOfTwo (stride);
+    ring.assign ((size_t) positions * 8, 0.0f);
+    mask = positions - 1;
     write = 0;
 }
 
@@ -176,7 +319,8 @@ void ReverbEngine::MultiDelay::clear() noexcept
     write = 0;
 }
 
-float ReverbEngine::MultiDelay::readFractional (int c, double delay) const noexcept
+// Inlined into process: three reads a sample (six through a crossfade).
+__attribute__ ((always_inline)) inline float ReverbEngine::MultiDelay::readFractional (int c, double delay) const noexcept
 {
     // Eight points centred on the delay (points 3 and 4 around it) wherever the ring allows, so
     // that the read has exactly the asked delay.
@@ -197,6 +341,41 @@ float ReverbEngine::MultiDelay::readFractional (int c, double delay) const noexc
         sum += lagrange.w[i] * left[i] * right[i] * (double) at (c, first + i);
 
     return (float) sum;
+}
+
+
+/** Two of a multi-delay's 8-point Lagrange reads at once (lane a: channel ca at delay da, lane b:
+    channel cb at db), each lane with MultiDelay::readFractional's operations in its order. */
+template <typename Delay>
+__attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, int ca, double da, int cb, double db,
+                                                                float& ra, float& rb) noexcept
+{
+#ifdef BRCDSP_REVERB_SSE2
+    const auto firstOf = [&m] (double delay) { return std::max (0, std::min (m.stride - 8, (int) std::floor (delay) - 3)); };
+    const int fa = firstOf (da), fb = firstOf (db);
+    const __m128d x = _mm_setr_pd (da - (double) fa, db - (double) fb);
+
+    __m128d left[8], right[8];
+    left[0] = _mm_set1_pd (1.0);
+    for (int i = 1; i < 8; ++i)
+        left[i] = _mm_mul_pd (left[i - 1], _mm_sub_pd (x, _mm_set1_pd ((double) (i - 1))));
+    right[7] = _mm_set1_pd (1.0);
+    for (int i = 6; i >= 0; --i)
+        right[i] = _mm_mul_pd (right[i + 1], _mm_sub_pd (x, _mm_set1_pd ((double) (i + 1))));
+
+    __m128d sum = _mm_setzero_pd();
+    for (int i = 0; i < 8; ++i)
+    {
+        const __m128d points = _mm_setr_pd ((double) m.at (ca, fa + i), (double) m.at (cb, fb + i));
+        sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (lagrange.w[i]), left[i]), right[i]), points));
+    }
+
+    ra = (float) _mm_cvtsd_f64 (sum);
+    rb = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+#else
+    ra = m.readFractional (ca, da);
+    rb = m.readFractional (cb, db);
+#endif
 }
 
 //==============================================================================
@@ -252,11 +431,46 @@ __attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::read (f
     return p1 + 0.5f * f * (p2 - p0 + f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + f * (3.0f * (p1 - p2) + p3 - p0)));
 }
 
-float ReverbEngine::PitchShifter::process (float x) noexcept
-{
-    const float tapA = read (posA);
-    const float tapB = read (posB);
+float ReverbEngine::PitchShifter::process (float x) noexcept { return advance (x, read (posA), read (posB)); }
 
+// The two shifters' four taps in the lanes of one vector, each lane read's operations in its order.
+__attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept
+{
+#ifdef BRCDSP_REVERB_SSE2
+    const __m128 limit = _mm_setr_ps (a.maxDelay, a.maxDelay, b.maxDelay, b.maxDelay);
+    // std::max (0, std::min (limit, x)) lane by lane, a NaN position included.
+    const __m128 position = _mm_max_ps (_mm_min_ps (_mm_setr_ps (a.posA, a.posB, b.posA, b.posB), limit), _mm_setzero_ps());
+    const __m128i whole = _mm_cvttps_epi32 (position);
+    const __m128 f = _mm_sub_ps (position, _mm_cvtepi32_ps (whole));
+    alignas (16) int n[4];
+    _mm_store_si128 ((__m128i*) n, whole);
+
+    alignas (16) float p[4][4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& s = k < 2 ? a : b;
+        const float* r = s.ring.data();
+        for (int j = 0; j < 4; ++j)
+            p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+    }
+
+    const __m128 p0 = _mm_load_ps (p[0]), p1 = _mm_load_ps (p[1]), p2 = _mm_load_ps (p[2]), p3 = _mm_load_ps (p[3]);
+    const auto k = [] (float v) { return _mm_set1_ps (v); };
+    const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
+    const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), p0), _mm_mul_ps (k (5.0f), p1)), _mm_mul_ps (k (4.0f), p2)), p3);
+    const __m128 outer = _mm_add_ps (_mm_sub_ps (p2, p0), _mm_mul_ps (f, _mm_add_ps (middle, _mm_mul_ps (f, inner))));
+    _mm_storeu_ps (taps, _mm_add_ps (p1, _mm_mul_ps (_mm_mul_ps (k (0.5f), f), outer)));
+#else
+    taps[0] = a.read (a.posA);
+    taps[1] = a.read (a.posB);
+    taps[2] = b.read (b.posA);
+    taps[3] = b.read (b.posB);
+#endif
+}
+
+// Inlined into the engine's sample loop: four shifters a sample, their taps read before.
+__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance (float x, float tapA, float tapB) noexcept
+{
     write = (write + 1) & mask;
     ring[(size_t) write] = preFilter.process (x);
 
@@ -362,7 +576,7 @@ void ReverbEngine::release()
     {
         std::vector<float> (8, 0.0f).swap (d.ring);
         d.stride = 1;
-        d.mask = 7;
+        d.mask = 0;
         d.write = 0;
     }
 
@@ -379,8 +593,7 @@ void ReverbEngine::clearMemories() noexcept
         d.clear();
     for (auto& f : outputFilters)
         f.clear();
-    for (auto& f : shelves)
-        f.clear();
+    std::memset (shelfState, 0, sizeof (shelfState));
 
     const float phases[4] { 0.0f, 0.5f, 0.25f, 0.75f };
     for (size_t i = 0; i < shifters.size(); ++i)
@@ -607,12 +820,6 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         designBiquad (shelves[1], FilterType::highShelf, fHigh, shelfQ (fHigh, std::sqrt (q * q + 1.0) - q),
                       std::sqrt (std::max (0.001f, highGain)));
 
-        for (size_t j = 1; j < 8; ++j)
-        {
-            shelves[2 * j].copyCoefficients (shelves[0]);
-            shelves[2 * j + 1].copyCoefficients (shelves[1]);
-        }
-
         const float r = std::pow (2.0f, (float) now.semitones / 12.0f);
         const double grain = now.v[iGrain] * 0.001 * sampleRate;
 
@@ -638,6 +845,37 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     auto& earlyDelay = delays[5];
     const float c1 = cosines[0], c2 = cosines[1], c3 = cosines[2];
     const float s1 = sines[0], s2 = sines[1], s3 = sines[2];
+    const float negativeZero = -0.0f;
+
+    // A multi-delay's row written at its next position, and its eight channels read at their
+    // delays (blended with the old delays through a crossfade).
+    const auto push = [] (MultiDelay& m, V8 v) noexcept
+    {
+        m.write = (m.write + 1) & m.mask;
+        store8 (m.ring.data() + (size_t) m.write * 8, v);
+    };
+
+    const auto gather = [] (const MultiDelay& m, const std::array<int, 8>& delay) noexcept
+    {
+        const float* r = m.ring.data();
+        const int w = m.write, mask = m.mask;
+        const auto at = [&] (int c) { return r[(size_t) (((w - delay[(size_t) c]) & mask) * 8 + c)]; };
+        return make8 (at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7));
+    };
+
+    const auto read = [&gather] (const MultiDelay& m, bool fading, float fade) noexcept
+    {
+        const V8 current = gather (m, m.to);
+
+        if (! fading)
+            return current;
+
+        const V8 from = gather (m, m.from);
+        return from + (current - from) * fade;
+    };
+
+
+    ShelfRow lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
 
     // 5. The sample loop, made once for each combination of a crossfade and a moving detune so
     // that neither is tested per sample and channel.
@@ -655,71 +893,81 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             const float inL = left[i], inR = right[i];
             const float xL = inL * k, xR = inR * k;
 
-            float s[8] { xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
-                         xL * c3 + xR * s3, xR * c3 - xL * s3 };
+            V8 s = make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
+                          xL * c3 + xR * s3, xR * c3 - xL * s3);
 
-            d0.push (s);
-            d0.read (s, fading, fade);
-            hadamard8 (s);
-            d1.push (s);
-            d1.read (s, fading, fade);
+            push (d0, s);
+            s = hadamard (read (d0, fading, fade));
+            push (d1, s);
+            s = read (d1, fading, fade);
 
-            const float a = shifters[0].process (s[4]);
-            const float b = shifters[1].process (s[5]);
-            for (auto& v : s)
-                v *= in1;
-            s[3] += in2 * a;
-            s[2] += in2 * b;
+            float taps[4];
+            readTaps (shifters[0], shifters[1], taps);
+            const float a = shifters[0].advance (lane (s, 4), taps[0], taps[1]);
+            const float b = shifters[1].advance (lane (s, 5), taps[2], taps[3]);
+            s = s * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
 
-            float h[8];
-            std::copy (s, s + 8, h);
-            hadamard8 (h);
-
-            float l[8];
-            loop.read (l, fading, fade);
+            const V8 h = hadamard (s);
+            V8 l = read (loop, fading, fade);
 
             if constexpr (lfoRuns)
             {
+                double o[3];
                 for (int c = 0; c < 3; ++c)
+                    o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+
+                const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
+                float f[3];
+
+                if constexpr (fading)
                 {
-                    const double o = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
-                    const float current = loop.readFractional (c, (double) loop.to[(size_t) c] + o);
-                    l[c] = fading ? loop.readFractional (c, (double) loop.from[(size_t) c] + o) * (1.0f - fade) + current * fade : current;
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        float current = 0, before = 0;
+                        readFractionalPair (loop, c, to (c), c, (double) loop.from[(size_t) c] + o[c], current, before);
+                        f[c] = before * (1.0f - fade) + current * fade;
+                    }
                 }
+                else
+                {
+                    readFractionalPair (loop, 0, to (0), 1, to (1), f[0], f[1]);
+                    f[2] = loop.readFractional (2, to (2));
+                }
+
+                l = make8 (f[0], f[1], f[2], lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7));
             }
 
-            householder8 (l);
-
-            float u[8];
-            for (int j = 0; j < 8; ++j)
             {
-                l[j] = shelves[(size_t) (2 * j + 1)].process (shelves[(size_t) (2 * j)].process (l[j]));
-                u[(j + 3) & 7] = l[j] * g + h[j];
+                // The Householder mix with the scalar sum's order.
+                alignas (16) float v[8];
+                store8 (v, l);
+                float sum = v[0];
+                for (int j = 1; j < 8; ++j)
+                    sum += v[j];
+                l = l - splat8 (sum * 0.25f);
             }
 
-            const float la = shifters[2].process (u[3]);
-            const float lb = shifters[3].process (u[4]);
-            for (auto& v : u)
-                v *= loop1;
-            u[5] += loop2 * la;
-            u[6] += loop2 * lb;
-            loop.push (u);
+            l = highShelves.process (lowShelves.process (l));
 
-            float e[8];
-            earlyDelay.push (h);
-            earlyDelay.read (e, fading, fade);
-            hadamard8 (e);
-            for (int j = 0; j < 8; ++j)
-                s[j] = e[j] * earlyGain + l[j];
+            V8 u = rotateUp3 (l * g + h);
+            readTaps (shifters[2], shifters[3], taps);
+            const float la = shifters[2].advance (lane (u, 3), taps[0], taps[1]);
+            const float lb = shifters[3].advance (lane (u, 4), taps[2], taps[3]);
+            u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
+            push (loop, u);
 
-            d2.push (s);
-            d2.read (s, fading, fade);
-            hadamard8 (s);
-            d3.push (s);
-            d3.read (s, fading, fade);
+            push (earlyDelay, h);
+            s = hadamard (read (earlyDelay, fading, fade)) * earlyGain + l;
 
-            float yL = s[0] + (s[2] * c1 - s[3] * s1) + (s[4] * c2 - s[5] * s2) + (s[6] * c3 - s[7] * s3);
-            float yR = s[1] + (s[2] * s1 + s[3] * c1) + (s[4] * s2 + s[5] * c2) + (s[6] * s3 + s[7] * c3);
+            push (d2, s);
+            s = hadamard (read (d2, fading, fade));
+            push (d3, s);
+            s = read (d3, fading, fade);
+
+            alignas (16) float o[8];
+            store8 (o, s);
+            float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
+            float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
             yL = outputFilters[2].process (outputFilters[0].process (yL));
             yR = outputFilters[3].process (outputFilters[1].process (yR));
 
@@ -780,6 +1028,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
         else
             lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
+
+        lowShelves.save (shelfState[0]);
+        highShelves.save (shelfState[1]);
     }
 
     fadePosition = end >= 1.0 - endTolerance ? 0.0 : end;

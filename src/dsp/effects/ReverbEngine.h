@@ -132,7 +132,9 @@ public:
         size_t getRingSize() const noexcept { return ring.size(); }
 
     private:
+        friend class ReverbEngine;
         float read (float position) const noexcept;
+        float advance (float x, float tapA, float tapB) noexcept; // process after its two reads
 
         std::vector<float> ring = std::vector<float> (8, 0.0f);
         int mask = 7, write = 0;
@@ -161,9 +163,13 @@ public:
     const PitchShifter& getShifter (int index) const noexcept { return shifters[(size_t) index]; }
 
 private:
+    /** Eight delay lines of one multi-delay in one ring, interleaved: position p holds the
+        eight channels' samples side by side (ring[8 p + c]), so that a sample's write is one
+        contiguous row and the channels' reads and writes can be vector loads and stores. Each
+        channel holds at least `stride` samples, delays 0 .. stride - 1. */
     struct MultiDelay
     {
-        int stride = 1, write = 0, mask = 7;
+        int stride = 1, write = 0, mask = 0; // mask: positions - 1
         std::vector<float> ring = std::vector<float> (8, 0.0f);
         double capacityFactor = 1, lengthFactor = 1;
         std::uint32_t seed = 0;
@@ -172,22 +178,8 @@ private:
 
         void size (int newStride);
         void clear() noexcept;
-        void push (const float* v) noexcept
-        {
-            write = (write + 1) & mask;
-            for (int c = 0; c < 8; ++c)
-                ring[(size_t) ((write + c * stride) & mask)] = v[c];
-        }
-        float at (int c, int delay) const noexcept { return ring[(size_t) ((write + c * stride - delay) & mask)]; }
+        float at (int c, int delay) const noexcept { return ring[(size_t) (((write - delay) & mask) * 8 + c)]; }
         float readFractional (int c, double delay) const noexcept;
-        void read (float* out, bool fading, float fade) const noexcept
-        {
-            for (int c = 0; c < 8; ++c)
-            {
-                const float now = at (c, to[(size_t) c]);
-                out[c] = fading ? at (c, from[(size_t) c]) + (now - at (c, from[(size_t) c])) * fade : now;
-            }
-        }
     };
 
     enum Index { iDry, iWet, iRoom, iDecay, iEarly, iDetune, iLowCut, iLowDamp, iHighCut, iHighDamp, iShimmerInput,
@@ -202,6 +194,7 @@ private:
 
     enum class Source { value, from, to };
     Latched sanitised (Source source) const noexcept;
+    static void readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept;
     void drawAll (double roomSamples) noexcept;
     void clearMemories() noexcept;
 
@@ -217,7 +210,9 @@ private:
     std::array<MultiDelay, 6> delays; // D0, D1, D2, D3, loop, early
     std::array<PitchShifter, 4> shifters; // input 1, input 2, loop 1, loop 2
     std::array<Biquad, 4> outputFilters; // high-pass L, R, low-pass L, R
-    std::array<Biquad, 16> shelves;       // low shelf j, high shelf j at 2j, 2j + 1
+    std::array<Biquad, 2> shelves;        // the coefficients of every channel's low and high shelf
+    // The shelves' memories, channel by channel: [low, high][x1, x2, y1, y2][channel].
+    alignas (16) float shelfState[2][4][8] {};
     std::array<float, 3> cosines {}, sines {};
 };
 } // namespace brcdsp
