@@ -47,6 +47,7 @@ void PresetManager::refreshPacks()
         for (const auto& file : files->getPresetFiles (folder))
         {
             auto preset = readPresetFile (file);
+            preset->keepOnlySummary (file);
             preset->setPack (pack->getTitle());
             preset->preview = new PresetPreview (preset->getPreviewFile(), preset->getUuidString());
             preset->preview->loadAverageValues();
@@ -341,7 +342,9 @@ bool PresetManager::savePreset (Preset::Ptr preset)
     juce::Logger::writeToLog ("=== SAVING PRESET TO FILE ===");
     juce::Logger::writeToLog ("Preset name: " + preset->getName());
 
-    const auto chordManager = preset->getTree().getChildWithName (chordManagerType);
+    // A catalogue entry holds only its root: the parts come from its file again.
+    const auto tree = preset->getFullTree();
+    const auto chordManager = tree.getChildWithName (chordManagerType);
 
     if (chordManager.isValid())
     {
@@ -356,7 +359,7 @@ bool PresetManager::savePreset (Preset::Ptr preset)
 
     const auto file = getPresetFile (*preset);
 
-    if (file == juce::File() || ! content::writeValueTreeToFile (preset->getTree(), file))
+    if (file == juce::File() || ! content::writeValueTreeToFile (tree, file))
     {
         juce::Logger::writeToLog ("PresetManager: could not save the preset \"" + preset->getName() + "\" of pack \""
                                   + preset->getPack() + "\" to " + (file == juce::File() ? juce::String ("[no valid path]") : file.getFullPathName()));

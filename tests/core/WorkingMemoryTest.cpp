@@ -64,7 +64,7 @@ TEST_P (WorkingMemoryOfEffects, IsHeldOnlyWhileTheEffectIsInASlot)
 
 INSTANTIATE_TEST_SUITE_P (Effects, WorkingMemoryOfEffects,
                           testing::Values (SlotCase { "MasterFx-MasterFx0", "Reverb" }, SlotCase { "MasterFx-MasterFx0", "Shimmer" },
-                                           SlotCase { "MasterFx-MasterFx0", "Delay" }, SlotCase { "InsertFx-InsertFx0", "Vintage" },
+                                           SlotCase { "MasterFx-MasterFx0", "Delay" }, SlotCase { "MasterFx-MasterFx0", "Grains" }, SlotCase { "InsertFx-InsertFx0", "Vintage" },
                                            SlotCase { "InsertFx-InsertFx1", "Noise" }),
                           [] (const auto& testCase) { return std::string (testCase.param.effect); });
 

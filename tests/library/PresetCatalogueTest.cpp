@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 using namespace orvelle::librarytest;
@@ -112,6 +114,64 @@ TEST_F (Catalogue, FavouriteAndTagChangesAreSavedAndFollowedByTheLoadedPreset)
     const auto onDisk = brc::readPresetTree (data.presets().getChildFile ("Pack 9/Warm.preset"));
     EXPECT_TRUE ((bool) onDisk.getProperty (brc::ids::favorite));
     EXPECT_EQ (onDisk.getProperty (brc::ids::tag).toString(), "Soft");
+}
+
+// The catalogue keeps each preset's root attributes only (every instance lists every preset):
+// a favourite flag or a new name written through a listed entry keeps the parts in the file.
+TEST_F (Catalogue, ListedEntriesHoldNoPartsAndSavingThemKeepsTheFileWhole)
+{
+    auto withParts = presetTree ("Layered", "Keys");
+    juce::ValueTree part ("SYNTH");
+    part.setProperty ("cutoff", 0.25, nullptr);
+    part.appendChild (juce::ValueTree ("LFO"), nullptr);
+    withParts.appendChild (part, nullptr);
+    withParts.appendChild (juce::ValueTree ("CHORD_MANAGER"), nullptr);
+    withParts.setProperty ("primaryTag", "Bright", nullptr);
+    writePreset (data.presets().getChildFile ("Pack 10"), withParts);
+    presets->refreshPacks();
+
+    brc::Preset::Ptr listed;
+
+    for (const auto& p : presets->getAllPresets())
+        if (p->getName() == "Layered")
+            listed = p;
+
+    ASSERT_NE (listed, nullptr);
+    EXPECT_TRUE (listed->isSummary());
+    EXPECT_EQ (listed->getTree().getNumChildren(), 0);
+    EXPECT_EQ (listed->getTree().getProperty ("primaryTag").toString(), "Bright");
+    EXPECT_TRUE (listed->getFullTree().isEquivalentTo (withParts));
+
+    presets->setPresetFavorite (listed, true);
+    auto onDisk = brc::readPresetTree (data.presets().getChildFile ("Pack 10/Layered.preset"));
+    EXPECT_TRUE ((bool) onDisk.getProperty (brc::ids::favorite));
+    onDisk.removeProperty (brc::ids::favorite, nullptr);
+    EXPECT_TRUE (onDisk.isEquivalentTo (withParts));
+
+    ASSERT_TRUE (presets->editPresetName (listed, "Layered 2"));
+    EXPECT_FALSE (data.presets().getChildFile ("Pack 10/Layered.preset").exists());
+    const auto renamed = brc::readPresetTree (data.presets().getChildFile ("Pack 10/Layered 2.preset"));
+    EXPECT_EQ (renamed.getProperty (brc::ids::name).toString(), "Layered 2");
+    EXPECT_TRUE (renamed.getChildWithName ("SYNTH").isEquivalentTo (part));
+    EXPECT_TRUE (renamed.getChildWithName ("CHORD_MANAGER").isValid());
+
+    // The whole preset loads from the entry's file.
+    presets->refreshPacks();
+    const auto& filtered = presets->getFilteredPresets();
+    const auto at = std::find_if (filtered.begin(), filtered.end(), [] (const auto& p) { return p->getName() == "Layered 2"; });
+    ASSERT_NE (at, filtered.end());
+    presets->loadPresetFromFilteredList ((int) (at - filtered.begin()), false);
+    ASSERT_EQ (presets->getCurrentPreset()->getName(), "Layered 2");
+    EXPECT_FALSE (presets->getCurrentPreset()->isSummary());
+    EXPECT_TRUE (presets->getCurrentPreset()->getTree().getChildWithName ("SYNTH").isEquivalentTo (part));
+
+    // An entry whose file went damaged is not written over with its root alone.
+    auto entry = *std::find_if (presets->getAllPresets().begin(), presets->getAllPresets().end(),
+                                [] (const auto& p) { return p->getName() == "Layered 2"; });
+    const auto file = data.presets().getChildFile ("Pack 10/Layered 2.preset");
+    ASSERT_TRUE (file.replaceWithText ("not xml"));
+    presets->setPresetFavorite (entry, false);
+    EXPECT_EQ (file.loadFileAsString(), "not xml");
 }
 
 TEST_F (Catalogue, DeletingTheLoadedPresetLoadsTheFirstOrKeepsItWhenNothingShows)

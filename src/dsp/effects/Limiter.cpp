@@ -66,7 +66,8 @@ void Limiter::prepare (double newSampleRate, int newBlockSize)
         processor.setThresholdImmediately (threshold.get());
     }
 
-    widener.prepare ({ newSampleRate, 44100, 1 });
+    // The widener takes at most its own block length at a time: its band delays need no more.
+    widener.prepare ({ newSampleRate, (juce::uint32) brcdsp::Widener::maxBlockSize, 1 });
     widener.reset();
 
     limitingMix.reset ((int) std::floor (newSampleRate * (double) 0.0015625f));

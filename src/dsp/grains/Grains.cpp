@@ -1,6 +1,7 @@
 #include "dsp/grains/Grains.h"
 
 #include "dsp/effects/EffectMixCurve.h"
+#include "dsp/effects/EffectModuleParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,7 @@ Grains::Grains (const ModuleInfo& record, const ModuleContext& context)
     outGain.resolve (info, context, "outGain");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    setMemoryOnDemand (context.engine != nullptr);
 
     initialise();
 }
@@ -49,6 +51,28 @@ Grains::~Grains() = default;
 void Grains::initialise()
 {
     createPorts();
+
+    if (! isMemoryOnDemand())
+        setWorkingMemory (true);
+    else
+        reset();
+}
+
+void Grains::setWorkingMemory (bool allocated)
+{
+    if (! allocated)
+    {
+        for (auto& engine : engines)
+            engine.reset();
+
+        for (auto& block : blocks)
+            block.reset();
+
+        return;
+    }
+
+    if (engines[0] != nullptr)
+        return;
 
     const int sizes[4] { brcdsp::GrainEngine::largeBlockBytes, brcdsp::GrainEngine::smallBlockBytes,
                          brcdsp::GrainEngine::largeBlockBytes, brcdsp::GrainEngine::smallBlockBytes };
@@ -153,8 +177,14 @@ void Grains::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
     const int n = clampBlockLength (numSamples);
     sumInputs (n);
 
-    if (n <= 0 || engines[0] == nullptr)
+    if (n <= 0)
         return;
+
+    if (engines[0] == nullptr)
+    {
+        ReverbStreams::passThrough (ins, outs, n);
+        return;
+    }
 
     // Mix and gain targets.
     mixA.setTargetValue (juce::jlimit (0.0f, 1.0f, drywetA.get() + firstSample (*drywetAModIn)));

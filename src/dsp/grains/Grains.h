@@ -27,7 +27,8 @@ namespace brc
     (over both engines and channels); at blocks of at most 64 samples the four frames of a hop
     need four of its sixteen blocks.
 
-    Threads: constructed on the message thread (allocates the four engine blocks, 378 KiB);
+    Threads: constructed on the message thread (without an engine, allocates the four engine
+    blocks, 378 KiB; with one, they come while the module is in use);
     prepare and reset while no block runs; processing on the audio thread, allocation-free.
 */
 class Grains final : public AudioModule
@@ -38,8 +39,18 @@ public:
     Grains (const ModuleInfo& record, const ModuleContext& context);
     ~Grains() override;
 
-    /** Allocates (once) the engines' memory, zero-filled, gives it to the engines, then resets. */
+    /** Creates the ports; made without an engine, also allocates the engines' memory (see
+        setWorkingMemory). Then resets. */
     void initialise() override;
+
+    /** The engines and their four memory blocks (378 KiB) come on demand: without them the
+        module passes its streams through. */
+    bool hasOnDemandMemory() const noexcept override { return true; }
+    bool hasWorkingMemory() const noexcept override { return engines[0] != nullptr; }
+
+    /** Allocates (zero-filled) the engines' memory and the engines over it, then resets; or
+        frees both. */
+    void setWorkingMemory (bool allocated) override;
 
     /** Inputs "in0".."in3", the ten modulation inputs; outputs "out0".."out3". */
     void createPorts() override;
@@ -62,8 +73,8 @@ public:
     /** The bytes of the engines' four memory blocks. */
     static constexpr int engineMemoryBytes = 2 * (brcdsp::GrainEngine::largeBlockBytes + brcdsp::GrainEngine::smallBlockBytes);
 
-    /** The bytes the module holds for its engines: the four blocks and the two engine objects
-        (work areas, tail stores, spectral scratch). Any thread. */
+    /** The bytes the module holds for its engines while it has them: the four blocks and the
+        two engine objects (work areas, tail stores, spectral scratch). Any thread. */
     size_t getMemoryInBytes() const noexcept
     {
         return (size_t) engineMemoryBytes + 2 * sizeof (brcdsp::GrainEngine);

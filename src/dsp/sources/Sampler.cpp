@@ -79,15 +79,24 @@ bool Sampler::isActive()
     return on.get() == 1.0f && AudioModule::isActive();
 }
 
-void Sampler::sizeBuffers (int newBlockSize)
+int Sampler::renderLength (int newBlockSize, bool forWarp) noexcept
 {
     const int block = juce::jmax (newBlockSize, Node::maxBlockSize);
-    const int warpInput = (int) std::ceil (maxWarpSpeed * (float) block) + 1;
+
+    if (! forWarp)
+        return 4 * block;
 
     // Warp mode reads up to maxWarpSpeed samples per output sample, and half a stretcher block
     // when it primes a note.
-    renderBuffer.setSize (2, juce::jmax (4 * block, warpInput, stretchBlockLength / 2));
-    latencyBuffer.setSize (2, block);
+    const int warpInput = (int) std::ceil (maxWarpSpeed * (float) block) + 1;
+    return juce::jmax (4 * block, warpInput, stretchBlockLength / 2);
+}
+
+void Sampler::sizeBuffers (int newBlockSize)
+{
+    // The warp mode's length only while the stretcher is there (on demand: while warp plays).
+    renderBuffer.setSize (2, renderLength (newBlockSize, stretcher != nullptr));
+    latencyBuffer.setSize (2, juce::jmax (newBlockSize, Node::maxBlockSize));
     renderBuffer.clear();
     latencyBuffer.clear();
 }
@@ -101,6 +110,8 @@ void Sampler::makeStretcher()
     stretcher->reset();
     primingBuffer.setSize (2, stretchBlockLength + stretchInterval);
     primingBuffer.clear();
+    renderBuffer.setSize (2, renderLength (blockSize, true));
+    renderBuffer.clear();
     latencyDone = false;
     latencyCountdown = 0;
 }
@@ -129,6 +140,8 @@ void Sampler::setWorkingMemory (bool allocated)
 
     stretcher.reset();
     primingBuffer.setSize (0, 0);
+    renderBuffer.setSize (2, renderLength (blockSize, false));
+    renderBuffer.clear();
 }
 
 void Sampler::prepare (double newSampleRate, int newBlockSize)

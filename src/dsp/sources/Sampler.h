@@ -143,6 +143,9 @@ private:
                     float g1) noexcept;
     void sizeBuffers (int newBlockSize);
 
+    /** Samples of the render buffer: four blocks, or what warp mode reads per block. */
+    static int renderLength (int newBlockSize, bool forWarp) noexcept;
+
     ModuleParam<FloatParam> tune, vol;
     ModuleParam<BoolParam> keyfollow, useDetectedPitch, sustainMode, snapOn, loopFwdRev, bypass, warp;
     ModuleParam<ChoiceParam> warpSpeed;

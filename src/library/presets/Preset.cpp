@@ -29,7 +29,7 @@ Preset::~Preset() = default;
 
 Preset::Ptr Preset::duplicate() const
 {
-    Ptr copy = new Preset (tree.createCopy());
+    Ptr copy = new Preset (getFullTree().createCopy());
     copy->name = name;
     copy->pack = pack;
     copy->tag = tag;
@@ -68,6 +68,34 @@ void Preset::setUserPreset (bool isUserPreset)
 {
     userPreset = isUserPreset;
     tree.setProperty (ids::userPreset, isUserPreset, nullptr);
+}
+
+void Preset::keepOnlySummary (const juce::File& sourceFile)
+{
+    if (! tree.isValid() || sourceFile == juce::File())
+        return;
+
+    juce::ValueTree summary (tree.getType());
+    summary.copyPropertiesFrom (tree, nullptr);
+    tree = summary;
+    sourceOfSummary = sourceFile;
+}
+
+juce::ValueTree Preset::getFullTree() const
+{
+    if (! isSummary())
+        return tree;
+
+    auto full = readPresetTree (sourceOfSummary);
+
+    if (full.isValid())
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto property = tree.getPropertyName (i);
+            full.setProperty (property, tree.getProperty (property), nullptr);
+        }
+
+    return full;
 }
 
 juce::File Preset::getPreviewFile() const

@@ -30,7 +30,8 @@ public:
     explicit Preset (const juce::ValueTree& presetTree);
     ~Preset() override;
 
-    /** A new record over a deep copy of this one's tree with the same fields (no preview). */
+    /** A new record over a deep copy of this one's whole tree (getFullTree) with the same fields
+        (no preview). */
     Ptr duplicate() const;
 
     /** Set the field and the tree's attribute, without undo. */
@@ -55,6 +56,22 @@ public:
     bool isFavorite() const noexcept { return favorite; }
     bool isUserPreset() const noexcept { return userPreset; }
 
+    /** Makes this record a catalogue entry: the tree keeps the root's attributes (the fields
+        above and whatever else the root holds) and lets its children go; the file it was read
+        from is kept, so that the whole tree can be read again when it is needed (getFullTree).
+        A catalogue lists every preset of every pack in every instance, and the children (the
+        parts' states) are nearly all of a preset's memory. */
+    void keepOnlySummary (const juce::File& sourceFile);
+
+    /** Whether keepOnlySummary made this a catalogue entry. */
+    bool isSummary() const noexcept { return sourceOfSummary != juce::File(); }
+
+    /** The whole tree: this record's own for a full record; for a catalogue entry, the tree
+        read again from its file with the entry's root attributes (a changed name, tag or
+        favourite flag) written over the file's. Invalid when the file no longer reads as a
+        preset. Reads the file; any thread that owns the record. */
+    juce::ValueTree getFullTree() const;
+
     /** The preview audio file: the pack folder's "Previews" / name + ".mp3"; when that does not
         exist, the first of name + ".ogg", ".flac", ".wav" that does (else the ".mp3" name). */
     juce::File getPreviewFile() const;
@@ -71,6 +88,7 @@ private:
     juce::String pack { defaultPackTitle };
     juce::String tag { "Default" };
     juce::File packFolder;
+    juce::File sourceOfSummary;
     juce::Uuid uuid;
     bool favorite = false;
     bool userPreset = false;
