@@ -14,42 +14,7 @@ namespace
 using brc::FileManager;
 using brc::InstallFolder;
 
-/** Sets or clears environment variables for one test and puts the old values back. */
-class ScopedEnvironment
-{
-public:
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-        {
-            if (it->second.has_value())
-                setenv (it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv (it->first.c_str());
-        }
-    }
-
-    void set (const std::string& name, const juce::String& value)
-    {
-        remember (name);
-        setenv (name.c_str(), value.toRawUTF8(), 1);
-    }
-
-    void clear (const std::string& name)
-    {
-        remember (name);
-        unsetenv (name.c_str());
-    }
-
-private:
-    void remember (const std::string& name)
-    {
-        const char* old = std::getenv (name.c_str());
-        saved.emplace_back (name, old != nullptr ? std::optional<std::string> (old) : std::nullopt);
-    }
-
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-};
+using orvelle::test::ScopedEnvironment;
 
 /** Points the data folder at a fresh empty folder for the test. */
 class FileManagerTest : public testing::Test

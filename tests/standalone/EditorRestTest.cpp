@@ -51,9 +51,13 @@ const juce::File& factoryContent()
         const auto folder = orvelle::test::makeFreshFolder ("factory-content");
         folder.getChildFile ("work").createDirectory();
         juce::ChildProcess generator;
-        ::setenv ("ORVELLE_DATA_DIR", folder.getChildFile ("work").getFullPathName().toRawUTF8(), 1);
-        const bool started = generator.start (juce::StringArray { ORVELLE_FACTORY_CONTENT_PATH, folder.getFullPathName() });
-        ::unsetenv ("ORVELLE_DATA_DIR");
+        bool started = false;
+        {
+            // For the generator only: the test's own folders stay under this process's data folder.
+            orvelle::test::ScopedEnvironment environment;
+            environment.set ("ORVELLE_DATA_DIR", folder.getChildFile ("work").getFullPathName());
+            started = generator.start (juce::StringArray { ORVELLE_FACTORY_CONTENT_PATH, folder.getFullPathName() });
+        }
         const bool done = started && generator.waitForProcessToFinish (120000) && generator.getExitCode() == 0;
         return done ? folder : juce::File();
     }();
@@ -93,14 +97,18 @@ protected:
 
     bool launch (LaunchedStandalone& app)
     {
-        ::setenv ("ORVELLE_TEST_HOOKS", hooks.getFullPathName().toRawUTF8(), 1);
+        bool started = false;
+        {
+            orvelle::test::ScopedEnvironment environment;
+            environment.set ("ORVELLE_TEST_HOOKS", hooks.getFullPathName());
 
-        if (! GetParam().openGL)
-            ::setenv ("ORVELLE_DISABLE_OPENGL", "1", 1);
+            if (GetParam().openGL)
+                environment.clear ("ORVELLE_DISABLE_OPENGL");
+            else
+                environment.set ("ORVELLE_DISABLE_OPENGL", "1");
 
-        const bool started = app.start();
-        ::unsetenv ("ORVELLE_TEST_HOOKS");
-        ::unsetenv ("ORVELLE_DISABLE_OPENGL");
+            started = app.start();
+        }
         return started && app.waitForWindow ("Orvelle", 60000) != 0;
     }
 

@@ -516,9 +516,12 @@ bool installFactoryContent (const juce::File& dataFolder, const juce::File& scra
     scratch.getChildFile ("staging").createDirectory();
     juce::ChildProcess generator;
 
-    ::setenv ("ORVELLE_DATA_DIR", scratch.getChildFile ("staging").getFullPathName().toRawUTF8(), 1);
-    const auto started = generator.start (juce::StringArray { ORVELLE_FACTORY_CONTENT_PATH, "--install", dataFolder.getFullPathName() });
-    ::unsetenv ("ORVELLE_DATA_DIR");
+    bool started = false;
+    {
+        orvelle::test::ScopedEnvironment environment;
+        environment.set ("ORVELLE_DATA_DIR", scratch.getChildFile ("staging").getFullPathName());
+        started = generator.start (juce::StringArray { ORVELLE_FACTORY_CONTENT_PATH, "--install", dataFolder.getFullPathName() });
+    }
 
     return started && generator.waitForProcessToFinish (60000) && generator.getExitCode() == 0
         && dataFolder.getChildFile ("Presets/Orvelle Starter/Glass Keys.preset").existsAsFile();

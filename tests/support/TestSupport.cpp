@@ -90,8 +90,19 @@ bool isOptedOut (const char* variable)
 
 juce::File testDataFolder()
 {
-    const char* dir = std::getenv ("ORVELLE_DATA_DIR");
-    return dir != nullptr ? juce::File (juce::String::fromUTF8 (dir)) : juce::File();
+    if (const char* dir = std::getenv ("ORVELLE_DATA_DIR"); dir != nullptr && juce::File::isAbsolutePath (juce::String::fromUTF8 (dir)))
+        return juce::File (juce::String::fromUTF8 (dir));
+
+    // Without the variable an empty File would put the folders at the file system's root, where
+    // every test process would make (and share) the same names.
+    static const juce::File own = []
+    {
+        const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getChildFile ("orvelle-test-" + juce::Uuid().toString());
+        folder.createDirectory();
+        return folder;
+    }();
+    return own;
 }
 
 juce::File makeFreshFolder (const juce::String& prefix)
@@ -100,6 +111,35 @@ juce::File makeFreshFolder (const juce::String& prefix)
     folder.createDirectory();
     return folder;
 }
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+    {
+        if (it->second.has_value())
+            setenv (it->first.c_str(), it->second->c_str(), 1);
+        else
+            unsetenv (it->first.c_str());
+    }
+}
+
+void ScopedEnvironment::set (const std::string& name, const juce::String& value)
+{
+    remember (name);
+    setenv (name.c_str(), value.toRawUTF8(), 1);
+}
+
+void ScopedEnvironment::clear (const std::string& name)
+{
+    remember (name);
+    unsetenv (name.c_str());
+}
+
+void ScopedEnvironment::remember (const std::string& name)
+{
+    const char* old = std::getenv (name.c_str());
+    saved.emplace_back (name, old != nullptr ? std::optional<std::string> (old) : std::nullopt);
+}
+
 CapturedLog::CapturedLog() : previous (juce::Logger::getCurrentLogger())
 {
     juce::Logger::setCurrentLogger (this);

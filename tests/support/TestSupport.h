@@ -3,6 +3,10 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 /** A test that needs something from outside the project (a library, a program, a capability of
     the machine) states it with this: when it is missing, the test fails and says what is missing
@@ -48,11 +52,33 @@ bool pollWithoutMessages (const std::function<bool()>& predicate, int timeoutMil
     what a timer does with pumpUntil, or step it. */
 void flushMessages (int rounds = 2);
 
-/** The data folder the test process was given: a fresh temporary folder, never the user's. */
+/** The data folder the test process was given: a fresh temporary folder, never the user's.
+    When ORVELLE_DATA_DIR is not set (a test cleared it), a fresh temporary folder of this
+    process's own, never a folder that other processes could share. */
 juce::File testDataFolder();
 
 /** A fresh, empty sub-folder of the test data folder. */
 juce::File makeFreshFolder (const juce::String& prefix);
+
+/** Sets or clears environment variables (for a child process to inherit, or for the code under
+    test to read) and puts each one back as it was when the object goes. */
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment();
+
+    ScopedEnvironment (const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator= (const ScopedEnvironment&) = delete;
+
+    void set (const std::string& name, const juce::String& value);
+    void clear (const std::string& name);
+
+private:
+    void remember (const std::string& name);
+
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+};
 
 /** Collects the lines written through juce::Logger while it exists, from any thread, and puts
     the previous logger back when it goes. */
