@@ -99,17 +99,19 @@ juce::String gainToText (float v)
     return oneDecimal (v) + " dB";
 }
 
-juce::String decibelToText (float v, float zeroWithin, bool zeroInclusive)
+/** silentAt: the level at and below which the parameter is silent (-60 dB, or the bottom of a
+    range reaching further down), the only values that read "-inf dB". */
+juce::String decibelToText (float v, float zeroWithin, bool zeroInclusive, float silentAt)
 {
     const auto magnitude = std::abs (v);
 
     if (zeroInclusive ? magnitude <= zeroWithin : magnitude < zeroWithin)
         return "0 dB";
 
-    if (v <= -60.0f)
+    if (v <= silentAt)
         return minusInfinityDecibelText();
 
-    if (v > 9.9999f || (v > -60.0f && v < -9.9999f))
+    if (v > 9.9999f || v < -9.9999f)
         return juce::String (juce::roundToInt (v)) + " dB";
 
     return oneDecimal (v) + " dB";
@@ -197,11 +199,15 @@ FloatPair makeFloatPair (FloatText kind, float lo, float hi)
         case FloatText::gain:
             return { [] (float v, int) { return gainToText (v); }, numberOf };
 
+        // A level whose range reaches below -60 dB sounds there (the oscillator's stack "Mix"
+        // down to -99.99 dB) and is silent only at its bottom.
         case FloatText::decibel:
-            return { [] (float v, int) { return decibelToText (v, 0.05f, false); }, decibelFromText (lo, hi) };
+            return { [silentAt = juce::jmin (-60.0f, lo)] (float v, int) { return decibelToText (v, 0.05f, false, silentAt); },
+                     decibelFromText (lo, hi) };
 
         case FloatText::exactDecibel:
-            return { [] (float v, int) { return decibelToText (v, 0.0001f, true); }, decibelFromText (lo, hi) };
+            return { [silentAt = juce::jmin (-60.0f, lo)] (float v, int) { return decibelToText (v, 0.0001f, true, silentAt); },
+                     decibelFromText (lo, hi) };
 
         case FloatText::degrees:
             return { [] (float v, int) { return oneDecimal (v * 360.0f) + " " + juce::String::charToString ((juce::juce_wchar) 0xb0); },

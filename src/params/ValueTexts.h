@@ -53,7 +53,8 @@ enum class FloatText
     hertz,         ///< "440 Hz", "1.5 kHz"
     fineHertz,     ///< "2.5 Hz", "1.5 kHz"
     gain,          ///< "-3.5 dB", "12 dB"
-    decibel,       ///< as gain, with the infinity text at -60 dB and below
+    decibel,       ///< as gain, with the infinity text at -60 dB and below (paired with a range
+                   ///< reaching below -60 dB: at its bottom only)
     exactDecibel,  ///< as decibel, "0 dB" only within 0.0001 dB of zero
     degrees,       ///< "90.0 °" for 0.25 of a turn
     cents,         ///< "12 ct"
@@ -94,7 +95,8 @@ FloatPair makeNumberPair();
     functions. */
 IntPair makeIntegerPair();
 
-/** The text written for a decibel value at or below -60 dB: a tab, a hyphen-minus, the infinity
+/** The text written for a silent decibel value (at or below -60 dB, or the bottom of a range
+    reaching further down): a tab, a hyphen-minus, the infinity
     sign and " dB". */
 juce::String minusInfinityDecibelText();
 } // namespace brc::ValueTexts

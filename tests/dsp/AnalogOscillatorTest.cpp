@@ -209,6 +209,37 @@ TEST (AnalogOscillatorSuper, IdenticalStackCoresAddAtHalfGainEachWhenCentred)
     }
 }
 
+TEST (AnalogOscillatorSuper, TheStackMixSoundsAtEveryLevelAboveItsBottom)
+{
+    // One centred stack core playing core 0's wave: each side is c0 (1 + w / 2) 10^(-1 / 20),
+    // so the part the stack adds, measured against core 0, is w / 2 with w = 10^(mix / 20),
+    // down to -99 dB (the band that reads like silence on a knob ending at -60), and exactly
+    // nothing at the -100 dB bottom.
+    for (const float mixDb : { -40.0f, -60.0f, -80.0f, -99.0f, -100.0f })
+    {
+        SuperFixture f;
+        f.params.set ("num_osc", 1.0f);
+        f.params.set ("detune", 0.0f);
+        f.params.set ("stack", 0.0f);
+        f.params.set ("width", 0.0f);
+        f.params.set ("mix", mixDb);
+        const auto out = renderModule (*f.module, 2048, "out0", "out1", "scopeTriggerOut");
+        const double compensation = std::pow (10.0, -1.0 / 20.0);
+        double added = 0.0, core = 0.0;
+
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            const double c0 = (double) out.third[i] * compensation;
+            added += ((double) out.left[i] - c0) * ((double) out.left[i] - c0);
+            core += c0 * c0;
+        }
+
+        ASSERT_GT (core, 0.0);
+        const double expected = mixDb <= -100.0f ? 0.0 : 0.5 * std::pow (10.0, mixDb / 20.0);
+        EXPECT_NEAR (std::sqrt (added / core), expected, 0.03 * expected + 1.0e-7) << mixDb << " dB";
+    }
+}
+
 TEST (AnalogOscillatorSuper, FullWidthPutsOddCoresRightAndEvenCoresLeft)
 {
     // One stack core at width 1: it plays only on the right; the left carries core 0 alone.

@@ -125,7 +125,7 @@ TEST_F (SamplerFixture, TheRegionFadesShapeTheNote)
     EXPECT_EQ (peakAbs (r.left, 1030), 0.0);
 }
 
-TEST_F (SamplerFixture, VolumeAppliesInNormalModeOnly)
+TEST_F (SamplerFixture, VolumeAppliesInNormalMode)
 {
     module->setSample (constantSample (1.0f, 200000, { { ids::bpm, 120.0f } }));
 
@@ -147,16 +147,46 @@ TEST_F (SamplerFixture, VolumeAppliesInNormalModeOnly)
             EXPECT_NEAR (r.left[700], expected, 1.0e-4 * expected) << db;
         }
     }
+}
 
+TEST_F (SamplerFixture, VolumeAppliesInWarpModeAsInNormalMode)
+{
+    // One held note per volume, each on a fresh sampler with the same stretcher seed, so the
+    // stretched signal is the same and only the volume differs: every sample of the note is the
+    // 0 dB render times 10^(dB / 20), silence at the knob's "-inf dB" bottom.
     params.set ("Synth-Sampler1-Warp", 1.0f);
-    params.set ("Synth-Sampler1-Vol", 0.0f);
-    auto warped = makeSampler ("Synth-Voice1-Sampler1");
-    warped->setSample (a440());
-    const auto loud = play (69, 80, warped.get());
-    params.set ("Synth-Sampler1-Vol", -60.0f);
-    const auto quiet = play (69, 80, warped.get());
-    EXPECT_GT (rms (loud.left, 3000), 0.3);
-    EXPECT_NEAR (gainToDb (rms (quiet.left, 3000) / rms (loud.left, 3000)), 0.0, 0.5);
+
+    const auto render = [this] (float db)
+    {
+        params.set ("Synth-Sampler1-Vol", db);
+        auto m = makeSampler ("Synth-Voice1-Sampler1");
+        m->setSample (a440());
+        return play (69, 80, m.get());
+    };
+
+    const auto reference = render (0.0f);
+    ASSERT_GT (rms (reference.left, 3000), 0.3);
+
+    for (const float db : { -6.0f, -20.0f, 6.0f, -59.99f, -60.0f })
+    {
+        const auto r = render (db);
+        const double gain = db <= -60.0f ? 0.0 : std::pow (10.0, db / 20.0);
+
+        if (gain == 0.0)
+        {
+            EXPECT_EQ (rms (r.left), 0.0) << db;
+            EXPECT_EQ (rms (r.right), 0.0) << db;
+            continue;
+        }
+
+        EXPECT_NEAR (gainToDb (rms (r.left, 3000) / rms (reference.left, 3000)), db, 0.01) << db;
+        double worst = 0.0;
+
+        for (size_t i = 0; i < reference.left.size(); ++i)
+            worst = std::max ({ worst, std::abs (r.left[i] - reference.left[i] * gain), std::abs (r.right[i] - reference.right[i] * gain) });
+
+        EXPECT_LT (worst, 1.0e-6 * std::max (1.0, gain)) << db;
+    }
 }
 
 //==============================================================================

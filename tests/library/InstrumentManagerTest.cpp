@@ -4,6 +4,7 @@
 // load in flight, presets selecting instruments, sample paths kept inside the folder, adding
 // files to a group, creating, saving (checked, and under a new name) and the tag groups.
 
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 #include "LibraryFixtures.h"
 
@@ -466,14 +467,30 @@ TEST_F (Instruments, FilesAddedToAGroupAreCopiedWithoutReplacingAndPlay)
     const auto kick = writeSine (drop.getFile().getChildFile ("kick.wav"), 110.0);
     auto group = m.getCurrentInstrument()->getGroupArray()[1];
 
+    // A missing file and a named pipe (refused, never waited on) fail; they are returned with
+    // their reasons, and the files around them are added all the same.
+    const auto gone = drop.getFile().getChildFile ("gone.wav");
+    const auto pipe = drop.getFile().getChildFile ("pipe.wav");
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (pipe));
+
     LogCapture log;
-    m.addSamplesToGroup (group.get(), { kick, kick, drop.getFile().getChildFile ("gone.wav") });
+    const auto failed = m.addSamplesToGroup (group.get(), { kick, gone, pipe, kick });
     idle();
 
     const auto samples = m.getCurrentInstrument()->getFolder().getChildFile ("Samples");
     EXPECT_TRUE (samples.getChildFile ("kick.wav").existsAsFile());
     EXPECT_TRUE (samples.getChildFile ("kick (2).wav").existsAsFile());
-    EXPECT_TRUE (log.contains ("File does not exist: " + drop.getFile().getChildFile ("gone.wav").getFullPathName()));
+    EXPECT_FALSE (samples.getChildFile ("pipe.wav").exists());
+    EXPECT_TRUE (log.contains ("File does not exist: " + gone.getFullPathName()));
+    ASSERT_EQ (failed.size(), 2u);
+    EXPECT_EQ (failed[0].file, gone);
+    EXPECT_EQ (failed[0].reason, "the file does not exist");
+    EXPECT_EQ (failed[1].file, pipe);
+    EXPECT_TRUE (failed[1].reason.isNotEmpty());
+    EXPECT_TRUE (log.contains ("Failed to copy file to Samples directory: " + pipe.getFullPathName()));
+    const auto lines = brc::InstrumentManager::describeFailures (failed);
+    EXPECT_EQ (lines[0], "gone.wav: the file does not exist");
+    EXPECT_TRUE (lines[1].startsWith ("pipe.wav: ")) << lines[1];
     ASSERT_EQ (group->getSampleArray().size(), 2);
     EXPECT_EQ (group->getSampleArray()[1]->state.getProperty ("path").toString(), "Samples/kick (2).wav");
     ASSERT_NE (module->getMapping(), nullptr);
@@ -483,6 +500,12 @@ TEST_F (Instruments, FilesAddedToAGroupAreCopiedWithoutReplacingAndPlay)
     undo.undo();
     EXPECT_EQ (group->getSampleArray().size(), 0);
     EXPECT_TRUE (samples.getChildFile ("kick (2).wav").existsAsFile());
+
+    // Without a group nothing is added and every file is named.
+    const auto none = m.addSamplesToGroup (nullptr, { kick, gone });
+    ASSERT_EQ (none.size(), 2u);
+    EXPECT_EQ (none[1].file, gone);
+    EXPECT_EQ (none[1].reason, "no group to add it to");
 }
 
 TEST_F (Instruments, SavesAreCheckedAndSaveAsCopiesTheSamples)

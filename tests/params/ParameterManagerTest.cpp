@@ -9,6 +9,7 @@
 #include "library/PresetManager.h"
 #include "params/ModuleParameterTables.h"
 #include "params/ParameterIds.h"
+#include "params/ValueTexts.h"
 #include "ParamsTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -432,6 +433,21 @@ TEST_F (ParameterManagerTest, TopsOfWideRangesReadAsTheirWholePercent)
 
     EXPECT_EQ (feedback.getText (1.0f, 0), "200 %");
     EXPECT_EQ (q.getText (1.0f, 0), "800 %");
+}
+
+TEST_F (ParameterManagerTest, TheStackMixReadsMinusInfinityOnlyAtItsSilentBottom)
+{
+    // The stack level sounds down to -99.99 dB and is silent at -100, its bottom; the levels
+    // whose knob stops at -60 dB are silent, and read "-inf dB", there.
+    const auto infinity = brc::ValueTexts::minusInfinityDecibelText();
+    auto& mix = param ("Synth-AnalogOscillator1-Mix");
+    auto& vol = param ("Synth-AnalogOscillator1-Vol");
+
+    EXPECT_EQ (mix.getText (mix.convertTo0to1 (-100.0f), 0), infinity);
+    EXPECT_EQ (mix.getText (mix.convertTo0to1 (-80.0f), 0), juce::String ("-80 dB"));
+    EXPECT_EQ (mix.getText (mix.convertTo0to1 (-60.0f), 0), juce::String ("-60 dB"));
+    EXPECT_EQ (mix.getText (mix.convertTo0to1 (-3.0f), 0), juce::String ("-3.0 dB"));
+    EXPECT_EQ (vol.getText (vol.convertTo0to1 (-60.0f), 0), infinity);
 }
 
 //==============================================================================

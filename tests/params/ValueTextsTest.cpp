@@ -95,6 +95,35 @@ TEST_P (ValueToTextTest, ShowsTheValue)
 
 INSTANTIATE_TEST_SUITE_P (Pairs, ValueToTextTest, testing::ValuesIn (toTextCases));
 
+// Paired with its parameter's range, a decibel text reads "-inf dB" only where the level is
+// silent: at -60 dB and below for the levels whose knob stops at -60, at the bottom of a range
+// that reaches further down (the oscillator's stack "Mix", -100 .. 0 dB, sounds down to -99.99).
+TEST (RangedDecibelTexts, ShowInfinityOnlyAtTheSilentBottom)
+{
+    struct Case
+    {
+        float lo, hi, value;
+        juce::String expected;
+    };
+
+    const Case cases[] = {
+        { -100.0f, 0.0f, -100.0f, infinityText }, { -100.0f, 0.0f, -99.99f, "-100 dB" },
+        { -100.0f, 0.0f, -80.0f, "-80 dB" },      { -100.0f, 0.0f, -60.0f, "-60 dB" },
+        { -100.0f, 0.0f, -59.9f, "-60 dB" },      { -100.0f, 0.0f, -3.0f, "-3.0 dB" },
+        { -100.0f, 0.0f, 0.0f, "0 dB" },          { -60.0f, 6.0f, -60.0f, infinityText },
+        { -60.0f, 6.0f, -59.99f, "-60 dB" },      { -60.0f, 3.0f, -70.0f, infinityText },
+        { -24.0f, 15.0f, -24.0f, "-24 dB" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (brc::ValueTexts::makeFloatPair (FloatText::decibel, c.lo, c.hi).toText (c.value, 0), c.expected)
+            << c.lo << " .. " << c.hi << " at " << c.value;
+
+    const auto exact = brc::ValueTexts::makeFloatPair (FloatText::exactDecibel, -100.0f, 0.0f);
+    EXPECT_EQ (exact.toText (-80.0f, 0), "-80 dB");
+    EXPECT_EQ (exact.toText (-100.0f, 0), infinityText);
+}
+
 //==============================================================================
 struct FromTextCase
 {

@@ -373,17 +373,14 @@ void Sampler::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, int 
     else
     {
         if (! warpOn)
-        {
             renderNormal (s, v, count, restart, wasPlayingAtNote, ratio, previousRatio, attackFraction, decayFraction);
-
-            const auto gain = decibelsToGain (volumeDb, levelSilenceDb);
-            out0->buffer.applyGain (0, 0, n, gain);
-            out1->buffer.applyGain (0, 0, n, gain);
-        }
         else
-        {
             renderWarp (s, n, v, count, warpRestart, ratio, speed, attackFraction, decayFraction);
-        }
+
+        // Both modes follow "vol" the same way: the whole block, silent at the knob's bottom.
+        const auto gain = decibelsToGain (volumeDb, levelSilenceDb);
+        out0->buffer.applyGain (0, 0, n, gain);
+        out1->buffer.applyGain (0, 0, n, gain);
 
         const auto* envelope = ampEnvelope.load();
         envelopeLevel = envelope != nullptr ? envelope->getEnvelopeValue() : 1.0f;

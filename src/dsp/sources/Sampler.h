@@ -19,13 +19,14 @@ class ADSR;
 
     Two modes, chosen every block by "warp":
     - normal: the sample is resampled through the brc::SamplePlayer at the pitch ratio of the
-      played key, shaped by the region fades ("attack", "decay") and scaled by "vol" (dB; -100
-      dB or lower is silence);
+      played key and shaped by the region fades ("attack", "decay");
     - warp: the sample is read at its own speed and the brcdsp::TimeStretcher follows the host
       tempo (speed = tempo / the sample's "bpm" x the "warp_speed" factor) and, independently,
       the key's pitch. Every note start primes the stretcher, with the note's first half block
       of input already in its history, and then stays silent for the stretcher's output latency
-      (2048 samples, 32 blocks of 64), after which the note starts. "vol" is not applied.
+      (2048 samples, 32 blocks of 64), after which the note starts.
+    Both modes then scale the whole block by "vol" (dB; -60 dB, the knob's "-inf dB" bottom, or
+    lower is silence).
 
     Pitch: with "keyfollow" on, F = 261.62 Hz * 1.0594631^(48 "keyfollow_in" + "tune" / 100 +
     "tuneModIn" + 24 "pitch_mod_in") (first sample of each input); with it off, the sample plays

@@ -529,10 +529,22 @@ void InstrumentManager::addGroup()
     groupsTree.appendChild (group, &presetUndo);
 }
 
-void InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File> files)
+std::vector<InstrumentManager::FailedSample> InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File> files)
 {
-    if (group == nullptr || currentInstrument == nullptr)
-        return;
+    std::vector<FailedSample> failed;
+    const auto failAll = [&failed, &files] (const juce::String& reason)
+    {
+        for (const auto& file : files)
+            failed.push_back ({ file, reason });
+
+        return failed;
+    };
+
+    if (group == nullptr)
+        return failAll ("no group to add it to");
+
+    if (currentInstrument == nullptr)
+        return failAll ("no instrument is loaded");
 
     const auto folder = currentInstrument->getFolder();
     const auto samplesFolder = folder.getChildFile ("Samples");
@@ -544,7 +556,7 @@ void InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File>
         if (result.failed())
         {
             log ("Failed to create Samples directory: " + result.getErrorMessage());
-            return;
+            return failAll (result.getErrorMessage());
         }
     }
 
@@ -553,6 +565,7 @@ void InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File>
         if (! file.existsAsFile())
         {
             log ("File does not exist: " + file.getFullPathName());
+            failed.push_back ({ file, "the file does not exist" });
             continue;
         }
 
@@ -562,6 +575,7 @@ void InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File>
         if (juce::String problem; ! FileAccess::copyFile (file, destination, &problem))
         {
             log ("Failed to copy file to Samples directory: " + file.getFullPathName() + " (" + problem + ")");
+            failed.push_back ({ file, problem.isNotEmpty() ? problem : juce::String ("it could not be copied") });
             continue;
         }
 
@@ -579,19 +593,39 @@ void InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File>
     }
 
     loadInstrumentMapping (currentInstrument);
+    return failed;
+}
+
+juce::StringArray InstrumentManager::describeFailures (const std::vector<FailedSample>& failed)
+{
+    juce::StringArray lines;
+
+    for (const auto& f : failed)
+        lines.add (f.file.getFileName() + ": " + f.reason);
+
+    return lines;
 }
 
 //==============================================================================
-void InstrumentManager::createNewInstrument (const juce::String& name, const juce::String& primaryTag, const juce::String& secondaryTag,
-                                             const juce::StringArray& files)
+std::vector<InstrumentManager::FailedSample> InstrumentManager::createNewInstrument (const juce::String& name, const juce::String& primaryTag,
+                                                                                    const juce::String& secondaryTag, const juce::StringArray& files)
 {
+    std::vector<FailedSample> failed;
+    const auto failAll = [&failed, &files] (const juce::String& reason)
+    {
+        for (const auto& path : files)
+            failed.push_back ({ juce::File (path), reason });
+
+        return failed;
+    };
+
     if (currentInstrument == nullptr)
-        return;
+        return failAll ("no instrument is loaded");
 
     if (! FileManager::isPlainFolderName (name) || ! FileManager::isPlainFolderName (primaryTag))
     {
         log ("Refused an instrument name or tag that is not a plain folder name: " + name + " / " + primaryTag);
-        return;
+        return failAll ("the instrument's name or tag is not a plain folder name");
     }
 
     const auto tagFolder = FileManager::getInstance()->getInstrumentsFolder().getChildFile (primaryTag);
@@ -600,7 +634,7 @@ void InstrumentManager::createNewInstrument (const juce::String& name, const juc
     if (! tagFolder.isDirectory() && tagFolder.createDirectory().failed())
     {
         log ("Failed to create primary tag folder: " + tagFolder.getFullPathName());
-        return;
+        return failAll ("its tag folder could not be made");
     }
 
     if (folder.isDirectory())
@@ -608,7 +642,7 @@ void InstrumentManager::createNewInstrument (const juce::String& name, const juc
     else if (folder.createDirectory().failed())
     {
         log ("Failed to create instrument folder: " + folder.getFullPathName());
-        return;
+        return failAll ("the instrument's folder could not be made");
     }
 
     const auto samples = folder.getChildFile ("Samples");
@@ -616,7 +650,7 @@ void InstrumentManager::createNewInstrument (const juce::String& name, const juc
     if (! samples.exists() && samples.createDirectory().failed())
     {
         log ("Failed to create Samples folder: " + samples.getFullPathName());
-        return;
+        return failAll ("the instrument's Samples folder could not be made");
     }
 
     auto instrument = currentInstrument;
@@ -634,7 +668,8 @@ void InstrumentManager::createNewInstrument (const juce::String& name, const juc
         auto groups = instrument->getGroupArray();
 
         if (! groups.isEmpty())
-            addSamplesToGroup (groups.getLast().get(), { juce::File (path) });
+            for (auto& f : addSamplesToGroup (groups.getLast().get(), { juce::File (path) }))
+                failed.push_back (std::move (f));
     }
 
     if (! Instrument::writeValueTreeToFile (instrument->getMappingFile(), tree, true))
@@ -642,6 +677,7 @@ void InstrumentManager::createNewInstrument (const juce::String& name, const juc
 
     refreshInstruments();
     loadInstrumentMapping (currentInstrument);
+    return failed;
 }
 
 bool InstrumentManager::saveCurrentInstrument()

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 namespace brc
 {
@@ -124,13 +125,28 @@ public:
     /** Appends an empty round-robin group to the current instrument (preset undo manager). */
     void addGroup();
 
+    /** A file that did not join a group, and why ("the file does not exist", the copy's
+        problem, or why nothing could be added at all). */
+    struct FailedSample
+    {
+        juce::File file;
+        juce::String reason;
+    };
+
     /** Copies the files into the instrument's "Samples" (never replacing one: "name (2).ext"),
-        appends one "SAMPLE" per copy to the group (undoable) and reloads the mapping. */
-    virtual void addSamplesToGroup (Group* group, juce::Array<juce::File> files);
+        appends one "SAMPLE" per copy to the group (undoable) and reloads the mapping. A file
+        that cannot be copied is logged, skipped and returned with its reason, the others are
+        still added; without a group, an instrument or its "Samples" folder every file is
+        returned. */
+    virtual std::vector<FailedSample> addSamplesToGroup (Group* group, juce::Array<juce::File> files);
+
+    /** One line per failed file for a message: "name: reason". */
+    static juce::StringArray describeFailures (const std::vector<FailedSample>& failed);
 
     //==============================================================================
-    /** Gives the current instrument a folder <primary tag>/<name> with one group per file. */
-    void createNewInstrument (const juce::String& name, const juce::String& primaryTag, const juce::String& secondaryTag,
+    /** Gives the current instrument a folder <primary tag>/<name> with one group per file;
+        returns the files that could not be added (see addSamplesToGroup). */
+    std::vector<FailedSample> createNewInstrument (const juce::String& name, const juce::String& primaryTag, const juce::String& secondaryTag,
                               const juce::StringArray& files);
 
     /** Writes mapping.xml (checked) and rescans; false, with a log line, when nothing was saved. */

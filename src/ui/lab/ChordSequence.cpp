@@ -7,6 +7,7 @@
 #include "ui/lab/ChordDisplayName.h"
 #include "ui/lab/ChordSymbolParsing.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -14,6 +15,50 @@ namespace brc::chordtext
 {
 namespace
 {
+/** A chord type text with its quality letters spelt out, for matching typed names: "M" becomes
+    "maj" and "m" "min" ("m" is minor, "M" major), "ma"/"maj" and "mi"/"min" become "maj" and
+    "min" in any case, and the rest is folded to lower case. So "Am9" never matches the major
+    "M9b5", while "AM9", "Amaj9" and "AMaj9" all match "maj9". An "m" before "add" is a minor
+    "m" ("madd9"), and every text is spelt out the same way, so "dim" stays comparable. */
+juce::String qualityKey (const juce::String& type)
+{
+    juce::String key;
+    const int length = type.length();
+
+    for (int i = 0; i < length; ++i)
+    {
+        const auto c = type[i];
+
+        if (c == 'm' || c == 'M')
+        {
+            const auto next = juce::CharacterFunctions::toLowerCase (i + 1 < length ? type[i + 1] : 0);
+            const auto after = juce::CharacterFunctions::toLowerCase (i + 2 < length ? type[i + 2] : 0);
+            const bool add = type.substring (i + 1, i + 4).equalsIgnoreCase ("add");
+
+            if (next == 'a' && ! add)
+            {
+                key << "maj";
+                i += after == 'j' ? 2 : 1;
+                continue;
+            }
+
+            if (next == 'i')
+            {
+                key << "min";
+                i += after == 'n' ? 2 : 1;
+                continue;
+            }
+
+            key << (c == 'm' ? "min" : "maj");
+            continue;
+        }
+
+        key << juce::String::charToString (juce::CharacterFunctions::toLowerCase (c));
+    }
+
+    return key;
+}
+
 struct TemplateStep
 {
     const char* degree;
@@ -435,16 +480,27 @@ juce::StringArray suggestChordNames (const ChordStyleLoader& styles, const juce:
                 return result;
             }
 
-            const auto type = juce::String::fromUTF8 (tokens.type.c_str());
+            // The dictionary's symbols whose spelt-out quality starts with the typed one, the
+            // closest (shortest) first, then in the dictionary's order; a typed bass stays on
+            // every suggestion ("Dm/F", "Dm7/F").
+            const auto typed = qualityKey (juce::String::fromUTF8 (tokens.type.c_str()));
+            const auto bass = tokens.bass.empty() ? juce::String() : "/" + juce::String::fromUTF8 (tokens.bass.c_str());
+            std::vector<std::pair<int, juce::String>> matches;
 
             for (const auto& symbol : styles.getChordSymbols())
             {
-                if (result.size() >= maxCount)
-                    break;
+                if (bass.isNotEmpty() && symbol.containsChar ('/'))
+                    continue;
 
-                if (symbol.startsWithIgnoreCase (type))
-                    result.add (name + symbol);
+                if (const auto key = qualityKey (symbol); key.startsWith (typed))
+                    matches.emplace_back (key.length(), symbol);
             }
+
+            std::stable_sort (matches.begin(), matches.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+
+            for (const auto& match : matches)
+                if (result.size() < maxCount)
+                    result.add (name + match.second + bass);
 
             return result;
         }

@@ -76,8 +76,9 @@ juce::String getStyleDescription (const juce::String& styleName);
 juce::String statusText (const juce::Array<Chord>& seeds, const juce::String& selectedStyle);
 
 /** Chord names that start with the prefix: eight common chords for an empty prefix, the
-    note's common qualities or the dictionary's symbols after a note, else note names that
-    start with the prefix, each plain, minor and seventh. */
+    note's common qualities or the dictionary's symbols after a note (of the typed quality:
+    "m" minor, "M" major, "maj"/"min" in any case; the shortest first; a typed "/bass" kept),
+    else note names that start with the prefix, each plain, minor and seventh. */
 juce::StringArray suggestChordNames (const ChordStyleLoader& styles, const juce::String& prefix, int maxCount);
 
 /** The suggestion line for the editor text: the chord after the last separator ("," or any

@@ -24,6 +24,19 @@ void showMessageDialog (Engine& engine, int iconType, const juce::String& title,
         editor->showMessageDialog (iconType, title, text, std::move (onClose));
 }
 
+juce::String notAddedFilesText (const juce::String& summary, const juce::StringArray& lines)
+{
+    auto text = summary + "\n\nCould not add:\n";
+
+    for (int i = 0; i < juce::jmin (5, lines.size()); ++i)
+        text << lines[i] << "\n";
+
+    if (lines.size() > 5)
+        text << "... and " << juce::String (lines.size() - 5) << " more";
+
+    return text;
+}
+
 void styleTextEditor (juce::TextEditor& field)
 {
     field.setMultiLine (false, false);

@@ -19,6 +19,10 @@ EditorInterface* getActiveEditorInterface (Engine& engine);
 void showMessageDialog (Engine& engine, int iconType, const juce::String& title, const juce::String& text,
                         std::function<void()> onClose = {});
 
+/** The text of the message that names files that were not added: the summary, then "Could not
+    add:" and one line per file ("name: reason"), the first five and the count of the rest. */
+juce::String notAddedFilesText (const juce::String& summary, const juce::StringArray& lines);
+
 /** The dialogs' one-line text field: no word wrap, no indents, a border of 12 left and right,
     centred-left, text style 25 for existing and later text. Message thread. */
 void styleTextEditor (juce::TextEditor& field);

@@ -382,9 +382,12 @@ void GroupsPanel::addSamplesAsGroups (const juce::StringArray& files)
             return;
     }
 
+    // Files that could not be copied are still named to the user, with the reason.
+    std::vector<InstrumentManager::FailedSample> failed;
     const auto folder = instrument->getMappingFile().getParentDirectory();
     if (instrument->getMappingFile() != juce::File() && folder.isDirectory())
     {
+        int attempted = 0;
         for (auto& f : files)
         {
             if (! addNewGroup())
@@ -392,8 +395,12 @@ void GroupsPanel::addSamplesAsGroups (const juce::StringArray& files)
             auto groups = instrument->getGroupArray();
             if (groups.isEmpty())
                 break;
-            manager.addSamplesToGroup (groups.getLast().get(), { juce::File (f) });
+            ++attempted;
+            for (auto& failure : manager.addSamplesToGroup (groups.getLast().get(), { juce::File (f) }))
+                failed.push_back (std::move (failure));
         }
+        for (int i = attempted; i < files.size(); ++i)
+            failed.push_back ({ juce::File (files[i]), "no new group could be made for it" });
         manager.loadInstrumentMapping (instrument);
     }
     else
@@ -411,7 +418,19 @@ void GroupsPanel::addSamplesAsGroups (const juce::StringArray& files)
         const auto target = FileManager::getInstance()->getInstrumentsFolder().getChildFile (primaries[0]).getChildFile (name);
         if (target.exists())
             name = target.getNonexistentSibling().getFileName();
-        manager.createNewInstrument (name, primaries[0], secondaries[0], files);
+        failed = manager.createNewInstrument (name, primaries[0], secondaries[0], files);
+    }
+
+    if (! failed.empty())
+    {
+        const int added = files.size() - (int) failed.size();
+        table.updateContent();
+        table.repaint();
+        if (notify)
+            notify (2, added > 0 ? "Some Samples Not Added" : "Samples Not Added",
+                    notAddedFilesText ("Added " + juce::String (added) + " of " + juce::String (files.size()) + " sample(s) as new groups.",
+                                       InstrumentManager::describeFailures (failed)));
+        return;
     }
 
     juce::String text = "Successfully added " + juce::String (files.size()) + " sample(s) as new groups:\n\n";

@@ -86,13 +86,29 @@ void MappingGrid::openFileChooserForSamples()
             return; // cancelled
 
         juce::Array<juce::File> files;
+        juce::StringArray gone;
         for (auto& f : chosen)
+        {
             if (f.existsAsFile())
                 files.add (f);
+            else
+                gone.add (f.getFileName() + ": the file does not exist");
+        }
 
         if (target != nullptr && into != nullptr && ! files.isEmpty())
         {
-            into->addSamplesToGroup (target.get(), files);
+            // The files that could not be added are named, with the reason; the others stay.
+            auto notAdded = gone;
+            notAdded.addArray (InstrumentManager::describeFailures (into->addSamplesToGroup (target.get(), files)));
+
+            if (! notAdded.isEmpty() && engine != nullptr)
+            {
+                const int added = chosen.size() - notAdded.size();
+                showMessageDialog (*engine, 2, added > 0 ? "Some Samples Not Added" : "Samples Not Added",
+                                   notAddedFilesText ("Added " + juce::String (added) + " of " + juce::String (chosen.size())
+                                                          + " sample(s) to the group.",
+                                                      notAdded));
+            }
 
             if (group != target)
                 return;

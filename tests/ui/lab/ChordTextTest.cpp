@@ -8,6 +8,7 @@
 #include "ui/lab/ChordDisplayName.h"
 #include "ui/lab/ChordSequence.h"
 #include "ui/lab/ChordSymbolParsing.h"
+#include "theory/TheoryChordSymbol.h"
 
 #include <gtest/gtest.h>
 
@@ -372,11 +373,69 @@ TEST_F (ChordSequence, SuggestionsFollowTheChordBeingTyped)
          })
         EXPECT_EQ (chordtext::suggestionsText (*styles, c.text), juce::String (c.line)) << c.text;
 
-    // After a note, the dictionary's symbols that start with the typed type (any case).
+    // After a note, the dictionary's symbols of the typed type: "maj" in any case, or "M".
     for (const auto& s : chordtext::suggestChordNames (*styles, "Dmaj", 8))
-        EXPECT_TRUE (s.startsWith ("D") && s.substring (1).startsWithIgnoreCase ("maj")) << s;
+        EXPECT_TRUE (s.startsWith ("D") && (s.substring (1).startsWithIgnoreCase ("maj") || s.substring (1).startsWith ("M"))) << s;
 
     EXPECT_EQ (chordtext::suggestChordNames (*styles, {}, 8).joinIntoString (" "), "C Cm F G Am C7 G7 Cmaj7");
+}
+
+TEST_F (ChordSequence, SuggestionsKeepTheTypedQuality)
+{
+    // "m" is minor and "M" major; "maj", "ma", "min" and "mi" spell the same in any case. Every
+    // suggestion for a typed name is checked against its chord type's intervals: the ones it
+    // must hold and the ones it must not (a minor ninth is never offered as a major one).
+    struct Case
+    {
+        const char* typed;
+        const char* first;
+        std::vector<std::string> holds, lacks;
+        const char* bass = "";
+    };
+
+    const Case cases[] = {
+        { "Am9", "Am9", { "3m", "7m" }, { "3M", "7M" } },
+        { "AM9", "Amaj9", { "7M" }, { "3m", "7m" } },
+        { "Amaj9", "Amaj9", { "7M" }, { "3m", "7m" } },
+        { "AMaj9", "Amaj9", { "7M" }, { "3m", "7m" } },
+        { "Ama", "AM", { "3M" }, { "3m" } },
+        { "Am7b5", "Am7b5", { "3m", "5d", "7m" }, { "3M", "5P" } },
+        { "Cm", "Cm", { "3m" }, { "3M" } },
+        { "Cmi7", "Cm7", { "3m", "7m" }, { "3M" } },
+        { "Cmadd", "Cmadd4", { "3m" }, { "3M" } },
+        { "CM", "CM", {}, { "3m" } },
+        { "CM7", "Cmaj7", { "7M" }, { "3m", "7m" } },
+        { "Cmaj7", "Cmaj7", { "7M" }, { "3m", "7m" } },
+        { "C7", "C7", { "7m" }, { "7M" } },
+        { "Csus4", "Csus4", { "4P" }, { "3m", "3M" } },
+        { "CmM7", "CmMaj7b6", { "3m", "7M" }, { "3M" } },
+        { "Dm/F", "Dm/F", { "3m" }, { "3M" }, "F" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto suggestions = chordtext::suggestChordNames (*styles, c.typed, 8);
+        ASSERT_FALSE (suggestions.isEmpty()) << c.typed;
+        EXPECT_EQ (suggestions[0], juce::String (c.first)) << c.typed << ": " << suggestions.joinIntoString (", ");
+
+        for (const auto& s : suggestions)
+        {
+            const auto tokens = theory::tokenizeChordSymbol (s.toStdString());
+            const auto type = theory::findChordType (tokens.type);
+            const auto& intervals = type.set.intervals;
+            const auto has = [&intervals] (const std::string& i) { return std::find (intervals.begin(), intervals.end(), i) != intervals.end(); };
+            ASSERT_FALSE (type.set.empty) << c.typed << " -> " << s;
+            EXPECT_EQ (tokens.tonic, std::string (c.typed, 1)) << c.typed << " -> " << s;
+            EXPECT_EQ (tokens.bass, std::string (c.bass)) << c.typed << " -> " << s;
+            EXPECT_FALSE (theory::parseChordSymbol (s.toStdString()).set.empty) << c.typed << " -> " << s;
+
+            for (const auto& i : c.holds)
+                EXPECT_TRUE (has (i)) << c.typed << " -> " << s << " lacks " << i;
+
+            for (const auto& i : c.lacks)
+                EXPECT_FALSE (has (i)) << c.typed << " -> " << s << " holds " << i;
+        }
+    }
 }
 
 TEST (ChordSequenceHelpers, StyleDescriptionsAreLookedUpExactly)

@@ -3,6 +3,7 @@
 
 #include "MappingEditorFixture.h"
 #include "SamplerUiFixtures.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 #include "UiTestSupport.h"
 #include "ui/editor/MainWindow.h"
@@ -301,6 +302,28 @@ TEST_F (GroupsPanelSuite, DroppedFilesBecomeOneGroupEachAndAreReported)
         ASSERT_EQ (g.getNumChildren(), 1);
         EXPECT_TRUE (g.getChild (0)["path"].toString().endsWith (juce::String::charToString ((juce::juce_wchar) ('a' + i)) + ".wav")) << g.getChild (0)["path"].toString();
     }
+
+    // A file that cannot be copied (gone by the time it is added, or a named pipe) is named
+    // with its reason in a warning instead of the success message; the others become groups.
+    const auto pipe = sources.getChildFile ("pipe.wav");
+    ASSERT_TRUE (orvelle::test::makeNamedPipe (pipe));
+    const int before = groups().getNumChildren();
+    messages.clear();
+    panel->filesDropped ({ orvelle::samplerui::writeTone (sources.getChildFile ("d.wav")).getFullPathName(),
+                           sources.getChildFile ("gone.wav").getFullPathName(), pipe.getFullPathName(),
+                           orvelle::samplerui::writeTone (sources.getChildFile ("e.wav")).getFullPathName() },
+                         0, 0);
+    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    settle();
+    ASSERT_EQ (messages.size(), 1);
+    EXPECT_TRUE (messages[0].startsWith ("2 Some Samples Not Added: Added 2 of 4 sample(s) as new groups.\n\nCould not add:\n"
+                                         "gone.wav: the file does not exist\npipe.wav: "))
+        << messages[0];
+    juce::StringArray added;
+    for (int i = before; i < groups().getNumChildren(); ++i)
+        for (const auto& sample : groups().getChild (i))
+            added.add (juce::File::createFileWithoutCheckingPath (sample["path"].toString()).getFileName());
+    EXPECT_EQ (added, juce::StringArray ({ "d.wav", "e.wav" }));
 
     // More than five: the first five names and the count of the rest.
     files.clear();

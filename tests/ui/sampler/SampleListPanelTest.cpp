@@ -262,11 +262,15 @@ TEST_F (SampleListPanelSuite, TheGridAddsChosenFilesToItsGroupAndNeedsOne)
     EXPECT_EQ (sampleFiles().size(), 3);
     window().hideTopDialog();
 
+    // One file gone among them: the others join, and the message names the one that did not.
     answer = { orvelle::samplerui::writeTone (sources.getChildFile ("crash.wav"), 4410), sources.getChildFile ("gone.wav") };
     list->addSamples();
     EXPECT_EQ (sampleFiles(), juce::StringArray ({ "low.wav", "mid.wav", "high.wav", "crash.wav" }));
     ASSERT_NE (list->grid.getBox (3), nullptr) << "the new zone is on the grid";
     EXPECT_EQ (list->samples.size(), 4);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return shownMessage().isNotEmpty(); }, 20000));
+    EXPECT_EQ (shownMessage(), "Some Samples Not Added: Added 1 of 2 sample(s) to the group.\n\nCould not add:\ngone.wav: the file does not exist\n");
+    window().hideTopDialog();
 
     // A grid with no group asks, then says so and adds nothing.
     answer = { orvelle::samplerui::writeTone (sources.getChildFile ("tom.wav"), 4410) };
