@@ -54,6 +54,8 @@ struct Script
     std::atomic<bool> started { false };
     std::atomic<bool> deleted { false };
     int lingerMilliseconds = 0;
+    juce::WaitableEvent* holdAfterExit = nullptr; // when set, the worker keeps running until it is signalled
+    std::atomic<bool> finished { false };
     bool waitForExit = true;
     bool triggerOnExit = false;
     std::optional<juce::Array<Chord>> chords;
@@ -83,6 +85,9 @@ protected:
                 juce::Thread::sleep (2);
             if (script.lingerMilliseconds > 0)
                 juce::Thread::sleep (script.lingerMilliseconds);
+            if (script.holdAfterExit != nullptr)
+                script.holdAfterExit->wait (120000);
+            script.finished = true;
             if (script.triggerOnExit)
                 this->triggerAsyncUpdate();
             return;
@@ -320,22 +325,29 @@ TEST (ChordExtractionFront, CancelDropsPendingRefusals)
 
 TEST (ChordExtractionFront, AWorkerThatDoesNotStopNeverFreezesTheMessageThread)
 {
+    // The worker goes on past its exit request until the test lets it end: the cancel must
+    // come back while it still runs (a cancel that waited for it would never return before the
+    // release below, and the worker's ceiling would end the wait with the worker finished).
     Front f;
-    f.midi.lingerMilliseconds = 1500;
+    struct Release // lets the worker end on every way out of the test, before the front goes
+    {
+        juce::WaitableEvent event;
+        ~Release() { event.signal(); }
+    } release;
+    f.midi.holdAfterExit = &release.event;
     RecordingListener listener;
     f.front.startMidiChordExtraction (fixture ("m.mid"), &listener);
     ASSERT_TRUE (pumpUntil ([&] { return f.midi.started.load(); }));
 
-    const auto before = juce::Time::getMillisecondCounterHiRes();
     bool cancelled = false;
     f.front.cancelChordExtraction ([&] { cancelled = true; });
-    const auto waited = juce::Time::getMillisecondCounterHiRes() - before;
     EXPECT_TRUE (cancelled);
-    EXPECT_LT (waited, 1400.0);
+    EXPECT_FALSE (f.midi.finished); // came back while the worker still runs
     EXPECT_FALSE (f.front.hasWorkers());
     EXPECT_FALSE (f.midi.deleted); // still finishing, handed to the reaper
 
     // A new run can start at once; the old worker goes once its thread is over.
+    release.event.signal();
     EXPECT_TRUE (pumpUntil ([&] { return f.midi.deleted.load(); }));
 }
 
