@@ -118,8 +118,11 @@ TEST_F (EngineSounds, AnInstrumentLayerGetsAnotherInstrumentOfItsTagAndPlaysPoly
     const auto eqB = valuesContaining ("Synth-Eq2");
     const auto layerA = valuesContaining ("Synth-AnalogOscillator1");
 
+    // The picks are random (the process's shared generator, which other threads draw from too, so
+    // the sequence is not fixed): rolled until what the claim needs has come, within a ceiling
+    // that a working pick misses with a chance below 1e-20.
     std::set<juce::String> picked;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 80 && picked.size() < 2; ++i)
     {
         picked.insert (roll (0.3f, -1));
         EXPECT_EQ (rig->engine().getEngineSoundInfo (0).category, "Keys");
@@ -135,7 +138,7 @@ TEST_F (EngineSounds, AnInstrumentLayerGetsAnotherInstrumentOfItsTagAndPlaysPoly
     // "Imported" is no category: any instrument of the list.
     load (uuids[3]);
     picked.clear();
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < 200 && (picked.size() < 3 || picked.count (uuids[2]) == 0); ++i)
     {
         load (uuids[3]);
         picked.insert (roll (0.3f, 0));
