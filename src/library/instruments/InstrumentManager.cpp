@@ -22,6 +22,18 @@ juce::String nameAndId (const Instrument::Ptr& instrument)
 {
     return instrument != nullptr ? instrument->getName() + " " + instrument->getInstanceId().toString() : juce::String ("NULL");
 }
+
+/** Every one of the files, failed for the one reason (files or their paths). */
+template <typename Files>
+std::vector<InstrumentManager::FailedSample> everyFileFailed (const Files& files, const juce::String& reason)
+{
+    std::vector<InstrumentManager::FailedSample> failed;
+
+    for (const auto& file : files)
+        failed.push_back ({ juce::File (file), reason });
+
+    return failed;
+}
 } // namespace
 
 const juce::String InstrumentManager::defaultInstrumentUuid ("6901a62dd7c240838d92cdab1a4375ef");
@@ -532,13 +544,7 @@ void InstrumentManager::addGroup()
 std::vector<InstrumentManager::FailedSample> InstrumentManager::addSamplesToGroup (Group* group, juce::Array<juce::File> files)
 {
     std::vector<FailedSample> failed;
-    const auto failAll = [&failed, &files] (const juce::String& reason)
-    {
-        for (const auto& file : files)
-            failed.push_back ({ file, reason });
-
-        return failed;
-    };
+    const auto failAll = [&files] (const juce::String& reason) { return everyFileFailed (files, reason); };
 
     if (group == nullptr)
         return failAll ("no group to add it to");
@@ -611,13 +617,7 @@ std::vector<InstrumentManager::FailedSample> InstrumentManager::createNewInstrum
                                                                                     const juce::String& secondaryTag, const juce::StringArray& files)
 {
     std::vector<FailedSample> failed;
-    const auto failAll = [&failed, &files] (const juce::String& reason)
-    {
-        for (const auto& path : files)
-            failed.push_back ({ juce::File (path), reason });
-
-        return failed;
-    };
+    const auto failAll = [&files] (const juce::String& reason) { return everyFileFailed (files, reason); };
 
     if (currentInstrument == nullptr)
         return failAll ("no instrument is loaded");
