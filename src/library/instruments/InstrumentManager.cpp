@@ -68,7 +68,14 @@ InstrumentManager::~InstrumentManager()
     if (currentInstrument != nullptr)
         currentInstrument->getGroups().removeActionListener (this);
 
-    pool.removeAllJobs (true, 5000);
+    // Every loader is waited for, however long its current file takes to decode: the pool gives up
+    // waiting after a time limit and would then stop its threads by force, and a loader's
+    // destructor (its private pool, its samples) runs on a worker after the pool let go of it.
+    pool.removeAllJobs (true, -1);
+
+    while (liveLoaders->load() > 0)
+        juce::Thread::sleep (1);
+
     primaryGroups.clear();
     secondaryGroups.clear();
     instruments.clear();
@@ -269,6 +276,7 @@ void InstrumentManager::loadInstrumentMapping (Instrument::Ptr instrument)
         [this, generation] (const juce::String& reason) { loadEnded (generation, reason); });
 
     loader->setTimeoutMs (loadTimeoutMs);
+    loader->countWhileAlive (liveLoaders);
     pool.addJob (loader, true);
 }
 
@@ -408,7 +416,7 @@ bool InstrumentManager::waitUntilIdle (int timeoutMs)
             return false;
 
         mm->runDispatchLoopUntil (5);
-        const bool busy = pool.getNumJobs() > 0 || pendingCalls.load() > 0 || mappingIsLoading.load();
+        const bool busy = pool.getNumJobs() > 0 || liveLoaders->load() > 0 || pendingCalls.load() > 0 || mappingIsLoading.load();
         quietRounds = busy ? 0 : quietRounds + 1;
     }
 

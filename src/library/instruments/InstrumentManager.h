@@ -262,6 +262,8 @@ private:
     std::atomic<bool> mappingIsLoading { false };
     std::atomic<int> loadGeneration { 0 };
     std::atomic<int> pendingCalls { 0 };
+    // Mapping loaders not yet destroyed, on the pool or being deleted by one of its workers.
+    std::shared_ptr<std::atomic<int>> liveLoaders = std::make_shared<std::atomic<int>> (0);
     int loadTimeoutMs = 60000;
     juce::UndoManager undoManager { 30000, 30 };
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);

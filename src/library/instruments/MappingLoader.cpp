@@ -86,6 +86,16 @@ void MappingLoader::log (const juce::String& text) const
     juce::Logger::writeToLog ("MappingLoader::loadSamples [" + (instrument != nullptr ? instanceId : juce::String ("NULL")) + text);
 }
 
+void MappingLoader::countWhileAlive (std::shared_ptr<std::atomic<int>> counter)
+{
+    jassert (aliveToken.counter == nullptr);
+
+    if (counter != nullptr)
+        ++*counter;
+
+    aliveToken.counter = std::move (counter);
+}
+
 void MappingLoader::cancelJobs()
 {
     juce::Logger::writeToLog ("MappingLoader::cancelJobs - Attempting to cancel jobs");
@@ -96,18 +106,10 @@ void MappingLoader::cancelJobs()
         return;
     }
 
-    try
-    {
-        pool->removeAllJobs (true, 10000);
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog ("MappingLoader::cancelJobs - Exception caught: " + juce::String (e.what()));
-    }
-    catch (...)
-    {
-        juce::Logger::writeToLog ("MappingLoader::cancelJobs - Unknown exception caught");
-    }
+    // Without a time limit: a sample job ends within one file's decode, and a pool that gave up
+    // waiting would stop its threads by force when it is destroyed (a thread cancelled inside a
+    // decode or a lock takes the process down with it).
+    pool->removeAllJobs (true, -1);
 }
 
 juce::ThreadPoolJob* MappingLoader::makeSampleJob (const Entry& entry, SampleLoadJob::Completion done)

@@ -4,8 +4,10 @@
 #include "library/instruments/Instrument.h"
 #include "library/samples/SampleLoadJob.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace brc
@@ -63,6 +65,11 @@ public:
     /** Time-out of the wait for the samples (ms). Before the job runs. */
     void setTimeoutMs (int ms) noexcept { timeoutMs = ms; }
 
+    /** Counts this loader in `counter` until the last of its members is gone (the pool deletes a
+        finished job on its worker after it left the pool's list, so the owner cannot tell from
+        the pool when the loader, its private pool and its samples have been released). */
+    void countWhileAlive (std::shared_ptr<std::atomic<int>> counter);
+
     juce::File getPathToInstrument() const { return instrumentFolder; }
     const std::vector<std::vector<Entry>>& getEntries() const noexcept { return entries; }
 
@@ -75,6 +82,17 @@ private:
     static bool isAlreadyLoaded (const Entry& e);
     void cancelJobs();
     void log (const juce::String& text) const;
+
+    // First member: released after every other one.
+    struct AliveToken
+    {
+        std::shared_ptr<std::atomic<int>> counter;
+        ~AliveToken()
+        {
+            if (counter != nullptr)
+                --*counter;
+        }
+    } aliveToken;
 
     std::shared_ptr<LoadContext> context;
     Instrument::Ptr instrument;
