@@ -332,6 +332,16 @@ void PaletteSlotRow::beginNameEdit (int slot)
     repaint();
 }
 
+void PaletteSlotRow::reopenNameEdit (int slot, const juce::String& text)
+{
+    if (slot < 0 || slot > juce::jmin (count(), 6))
+        return;
+
+    beginNameEdit (slot);
+    nameEditor.setText (text, juce::dontSendNotification);
+    nameEditor.selectAll();
+}
+
 void PaletteSlotRow::finishNameEdit (bool commit)
 {
     const int e = editingSlot;
