@@ -170,7 +170,9 @@ juce::Rectangle<int> LabPreviewKeys::labelArea (int slot) const
 juce::String LabPreviewKeys::getKeyLabel (int slot) const
 {
     const auto* item = slot >= 0 && slot < numKeys ? keys[(size_t) slot]->getChord() : nullptr;
-    return item != nullptr ? normalizeChordDisplayName (chordKeyLabel (engine, *item)) : juce::String();
+    // chordKeyLabel gives the display form already; a second pass would turn "C#min7(b5)" into
+    // "C#min7()(b5)".
+    return item != nullptr ? chordKeyLabel (engine, *item) : juce::String();
 }
 
 void LabPreviewKeys::paintOverChildren (juce::Graphics& g)

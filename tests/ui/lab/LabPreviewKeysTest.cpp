@@ -11,6 +11,7 @@
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
+#include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
 #include "support/TestSupport.h"
@@ -295,7 +296,16 @@ TEST_F (PreviewKeysFixture, LongChordNamesBreakIntoLinesInsideTheirKeys)
     }
 
     keys->refreshKeys();
-    const auto image = keys->createComponentSnapshot (keys->getLocalBounds(), true, 1.0f);
+    // On the page's dark background, as the Lab draws it.
+    juce::Image image (juce::Image::ARGB, keys->getWidth(), keys->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (Palette::background);
+        keys->paintEntireComponent (g, true);
+    }
+
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ (keys->getKeyLabel (slot).contains ("()"), false) << keys->getKeyLabel (slot);
 
     // The gaps beside the three named keys hold no ink of the names.
     for (int slot = 0; slot < 3; ++slot)
