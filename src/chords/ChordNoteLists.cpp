@@ -163,8 +163,9 @@ void writeNotesToNoteList (juce::ValueTree noteList, const std::vector<ChordNote
                         undoManager);
     }
 
+    // Part of the same edit: a redo must mark the root again.
     if (!rootWritten && noteList.getNumChildren() > 0)
-        noteList.getChild (0).setProperty (ids::is_root, true, nullptr);
+        noteList.getChild (0).setProperty (ids::is_root, true, undoManager);
 }
 
 std::vector<ChordNoteEvent> readNoteEvents (const juce::ValueTree& noteList)

@@ -92,6 +92,14 @@ void ChordPalette::setMode (int mode)
     rebuildChordsCache();
 }
 
+void ChordPalette::setUndoManager (juce::UndoManager* undoManagerToUse)
+{
+    undoManager = undoManagerToUse;
+
+    for (auto* item : getObjects())
+        item->undoManager = undoManagerToUse;
+}
+
 int ChordPalette::getPaletteKeyPitchClass() const
 {
     return juce::jmax (0, SharpNoteNames.indexOf (paletteKey.get()));

@@ -111,6 +111,10 @@ public:
 
     juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
 
+    /** The undo manager the palette's own edits and those of its chords go through from now on,
+        for the chords it holds and those it makes later (null: none). Message thread. */
+    void setUndoManager (juce::UndoManager* undoManagerToUse);
+
     using MessageBroadcaster::addListener;
     using MessageBroadcaster::removeListener;
 

@@ -221,6 +221,32 @@ TEST_F (PaletteFilesFixture, AFailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_FALSE (posted.joinIntoString (",").contains ("PaletteSaved"));
 }
 
+// A "Save As" whose file cannot be written leaves the palette linked to the file it came from
+// (and marks it unsaved), rather than to the new path, where no file is: a link to nothing would
+// be saved with the preset and fail to load, and the palette's own file stays where it was.
+TEST_F (PaletteFilesFixture, AFailedSaveAsKeepsTheOldLink)
+{
+    fillPalette ({ 60 });
+    ASSERT_TRUE (manager.saveCurrentPaletteWithName ("Song", ""));
+    ASSERT_EQ (manager.getCurrentPalettePath(), "My Chords/song.palette");
+    const auto oldText = chords.getChildFile ("My Chords/song.palette").loadFileAsString();
+    ASSERT_TRUE (pumpUntil ([this] { return posted.contains ("PaletteSaved=My Chords/song.palette"); }));
+    posted.clear();
+
+    // The folder of the new name is a file: nothing can be written there.
+    const auto blocked = chords.getChildFile ("Blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("not a folder"));
+    EXPECT_FALSE (manager.saveCurrentPaletteWithName ("Other", "Blocked"));
+
+    EXPECT_EQ (manager.getCurrentPalettePath(), "My Chords/song.palette");
+    EXPECT_EQ (chords.getChildFile ("My Chords/song.palette").loadFileAsString(), oldText);
+    EXPECT_TRUE (manager.getDirtTracker().hasUnsavedChanges()) << "renamed, not written";
+    EXPECT_EQ (blocked.loadFileAsString(), "not a folder");
+    flushMessages();
+    EXPECT_FALSE (posted.joinIntoString (",").contains ("PaletteSaved"));
+    blocked.deleteFile();
+}
+
 TEST_F (PaletteFilesFixture, RefusedPathsAndDamagedFilesChangeNothing)
 {
     fillPalette ({ 60, 64 });

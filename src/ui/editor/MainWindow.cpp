@@ -211,6 +211,35 @@ juce::Component* MainWindow::getPanelComponent (int panel)
     }
 }
 
+bool MainWindow::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (topBar == nullptr || ! mods.isShiftDown() || mods.isCommandDown() || mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    dropInvisibleDialogs();
+
+    if (! dialogStack.empty())
+        return false;
+
+    const int code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+
+    if (code == 'S')
+    {
+        actionListenerCallback ("show saveas dialog");
+        return true;
+    }
+
+    if (code == 'N')
+    {
+        engine.getPresetManager().loadDefaultPreset();
+        return true;
+    }
+
+    return false;
+}
+
 void MainWindow::actionListenerCallback (const juce::String& message)
 {
     if (topBar == nullptr)

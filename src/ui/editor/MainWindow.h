@@ -69,6 +69,12 @@ public:
     juce::Component* getPanelComponent (int panel) override;
 
     void actionListenerCallback (const juce::String& message) override;
+
+    /** The keys the preset menu shows beside its items: Shift+S "Save Preset" (the save-as
+        dialog), Shift+N "New Preset" (the default preset). Taken only while no dialog is open,
+        so a key typed or meant for a dialog never saves or replaces the preset. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
     void showMessageDialog (int iconType, const juce::String& title, const juce::String& message, std::function<void()> onClose);
     void showEditSampleDialog (juce::String sampleId);
 

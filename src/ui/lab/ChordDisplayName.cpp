@@ -115,4 +115,79 @@ juce::String normalizeChordDisplayName (const juce::String& symbol)
 
     return result;
 }
+
+juce::StringArray splitChordDisplayName (const juce::String& displayName, int maxLines)
+{
+    const auto name = displayName.trim();
+    juce::StringArray parts;
+
+    // The places to break, best first: the bass, the parentheses, the spaced words.
+    const int slash = name.indexOf (" / ");
+    const auto head = slash > 0 ? name.substring (0, slash) : name;
+    const auto bass = slash > 0 ? name.substring (slash + 1).trim() : juce::String();
+    const int paren = head.indexOfChar ('(');
+    const auto core = paren > 0 ? head.substring (0, paren).trim() : head;
+    const auto alterations = paren > 0 ? head.substring (paren) : juce::String();
+
+    juce::StringArray words;
+    words.addTokens (core, " ", {});
+    words.removeEmptyStrings();
+    const int limit = juce::jmax (1, maxLines);
+
+    // Too many lines: the core's words go on one line first, then the alterations join it,
+    // then the bass joins the line before it.
+    auto line = [] (const juce::StringArray& w) { return w.joinIntoString (" "); };
+    const int extra = (alterations.isNotEmpty() ? 1 : 0) + (bass.isNotEmpty() ? 1 : 0);
+
+    if (words.size() + extra > limit)
+        words = juce::StringArray (line (words));
+
+    for (const auto& w : words)
+        parts.add (w);
+
+    if (alterations.isNotEmpty())
+    {
+        if (parts.size() + 1 + (bass.isNotEmpty() ? 1 : 0) > limit && ! parts.isEmpty())
+            parts.set (parts.size() - 1, parts[parts.size() - 1] + alterations);
+        else
+            parts.add (alterations);
+    }
+
+    if (bass.isNotEmpty())
+    {
+        if (parts.size() + 1 > limit && ! parts.isEmpty())
+            parts.set (parts.size() - 1, parts[parts.size() - 1] + " " + bass);
+        else
+            parts.add (bass);
+    }
+
+    if (parts.isEmpty())
+        parts.add (name);
+
+    return parts;
+}
+
+void drawChordDisplayName (juce::Graphics& g, const juce::String& displayName, juce::Rectangle<float> area,
+                           const juce::Font& font, int maxLines)
+{
+    if (displayName.isEmpty() || area.isEmpty())
+        return;
+
+    g.setFont (font);
+
+    if (font.getStringWidthFloat (displayName) * 0.85f <= area.getWidth() || maxLines <= 1)
+    {
+        g.drawFittedText (displayName, area.toNearestInt(), juce::Justification::centred, 1, 0.6f);
+        return;
+    }
+
+    const auto lines = splitChordDisplayName (displayName, maxLines);
+    const float height = juce::jmin (font.getHeight(), area.getHeight() / (float) lines.size());
+    g.setFont (font.withHeight (height));
+    const float top = area.getCentreY() - height * (float) lines.size() / 2.0f;
+
+    for (int i = 0; i < lines.size(); ++i)
+        g.drawFittedText (lines[i], juce::Rectangle<float> (area.getX(), top + height * (float) i, area.getWidth(), height).toNearestInt(),
+                          juce::Justification::centred, 1, 0.6f);
+}
 } // namespace brc

@@ -432,10 +432,18 @@ juce::String getStyleDescription (const juce::String& styleName)
     return {};
 }
 
-juce::String statusText (const juce::Array<Chord>& seeds, const juce::String& selectedStyle)
+juce::String statusText (const juce::Array<Chord>& seeds, const juce::String& selectedStyle, const juce::StringArray& refused)
 {
+    const auto cross = juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x97"));
+    juce::StringArray quoted;
+
+    for (const auto& piece : refused)
+        quoted.add ("\"" + piece + "\"");
+
+    const auto notAChord = cross + " Not a chord: " + quoted.joinIntoString (", ");
+
     if (seeds.isEmpty())
-        return juce::String (juce::CharPointer_UTF8 ("\xe2\x9c\x97")) + " No valid chords parsed";
+        return refused.isEmpty() ? cross + " No valid chords parsed" : notAChord;
 
     juce::StringArray names;
 
@@ -447,6 +455,9 @@ juce::String statusText (const juce::Array<Chord>& seeds, const juce::String& se
 
     if (selectedStyle.isNotEmpty())
         text += " [" + selectedStyle + " style applied]";
+
+    if (! refused.isEmpty())
+        text += "  " + notAChord;
 
     return text;
 }

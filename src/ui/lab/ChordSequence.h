@@ -72,8 +72,10 @@ juce::Array<Chord> buildStyleProgression (ChordStyleLoader& styles, const juce::
 juce::String getStyleDescription (const juce::String& styleName);
 
 /** "✓ Parsed n chord(s): names [style style applied]" with the names normalised for display,
-    or "✗ No valid chords parsed". */
-juce::String statusText (const juce::Array<Chord>& seeds, const juce::String& selectedStyle);
+    or "✗ No valid chords parsed"; the typed pieces that are no chord follow, named
+    ("  ✗ Not a chord: "Xyz"", alone when nothing parsed). */
+juce::String statusText (const juce::Array<Chord>& seeds, const juce::String& selectedStyle,
+                         const juce::StringArray& refused = {});
 
 /** Chord names that start with the prefix: eight common chords for an empty prefix, the
     note's common qualities or the dictionary's symbols after a note (of the typed quality:

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brc
 {
@@ -51,6 +52,74 @@ bool hasMinorM (const juce::String& quality)
     }
 
     return false;
+}
+
+/** Whether a quality text is made only of the words and signs the quality parser reads
+    ("maj", "m", "sus4", "add9", "#11", "ø", ...): anything else ("lah" of "blah") is no chord. */
+bool isQualityText (const juce::String& quality)
+{
+    static const char* const words[] = { "omit", "maj", "min", "dim", "aug", "alt", "sus", "add", "ma", "mi", "no" };
+    const juce::String signs = juce::String ("mM-+#b^, 0123456789") + degreeSign() + halfDiminishedSign() + deltaSign();
+
+    for (int i = 0; i < quality.length();)
+    {
+        bool matched = false;
+
+        for (const auto* word : words)
+        {
+            const int n = (int) std::strlen (word);
+
+            if (quality.substring (i, i + n).equalsIgnoreCase (word))
+            {
+                i += n;
+                matched = true;
+                break;
+            }
+        }
+
+        if (matched)
+            continue;
+
+        if (! signs.containsChar (quality[i]))
+            return false;
+
+        ++i;
+    }
+
+    return true;
+}
+
+/** The root of a symbol as typed: its letter (upper case) and the "#" and "b" right after it;
+    empty when it does not start with a note letter. */
+juce::String typedRoot (const juce::String& symbol)
+{
+    const auto text = symbol.trim();
+
+    if (text.isEmpty() || juce::String ("ABCDEFG").indexOfChar (juce::CharacterFunctions::toUpperCase (text[0])) < 0)
+        return {};
+
+    int end = 1;
+
+    while (end < text.length() && (text[end] == '#' || text[end] == 'b') && end < 3)
+        ++end;
+
+    return juce::String::charToString (juce::CharacterFunctions::toUpperCase (text[0])) + text.substring (1, end);
+}
+
+std::optional<int> pitchClassOf (const juce::String& noteText);
+
+/** The detected name with the typed root's spelling when both name one pitch class ("D#maj7"
+    for "Ebmaj7" reads "Ebmaj7"); else the detected name. */
+juce::String withTypedRootSpelling (const juce::String& detected, const juce::String& typed)
+{
+    const auto root = typedRoot (typed);
+    const auto detectedRoot = typedRoot (detected);
+
+    if (root.isEmpty() || detectedRoot.isEmpty() || root == detectedRoot)
+        return detected;
+
+    const auto a = pitchClassOf (root), b = pitchClassOf (detectedRoot);
+    return a.has_value() && a == b ? root + detected.substring (detectedRoot.length()) : detected;
 }
 
 Chord failedChord()
@@ -104,6 +173,10 @@ juce::Array<int> parseChordSymbolFallback (ChordStyleLoader&, const juce::String
     }
 
     const auto q = text.substring (qualityStart);
+
+    if (! isQualityText (q))
+        return {};
+
     const auto has = [&q] (const char* marker) { return q.contains (marker); };
 
     const bool minor = has ("min") || has ("-") || hasMinorM (q);
@@ -265,6 +338,8 @@ Chord parseChordSymbolToChord (ChordStyleLoader& styles, const juce::String& sym
 
         if (chord.name.isEmpty())
             chord.name = symbol;
+        else
+            chord.name = withTypedRootSpelling (chord.name, chordPart);
     }
 
     return chord;
@@ -295,5 +370,17 @@ juce::Array<Chord> parseChordList (ChordStyleLoader& styles, const juce::String&
     }
 
     return chords;
+}
+juce::StringArray unparsedChordPieces (ChordStyleLoader& styles, const juce::String& text)
+{
+    juce::StringArray refused;
+    juce::StringArray pieces;
+    pieces.addTokens (text.trim(), ",", {});
+
+    for (int i = 0; i < juce::jmin (7, pieces.size()); ++i)
+        if (const auto piece = pieces[i].trim(); piece.isNotEmpty() && ! parseChordSymbolToChord (styles, piece, 0.0).hasNotes())
+            refused.add (piece);
+
+    return refused;
 }
 } // namespace brc

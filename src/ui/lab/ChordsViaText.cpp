@@ -193,7 +193,9 @@ void ChordsViaText::parseChordSequence()
     }
 
     chordtext::trace ("Input: " + text);
-    seedChords = parseChordList (styles, chordtext::splitSpacedChords (styles, chordtext::unifySeparators (text)));
+    const auto pieces = chordtext::splitSpacedChords (styles, chordtext::unifySeparators (text));
+    seedChords = parseChordList (styles, pieces);
+    const auto refused = unparsedChordPieces (styles, pieces);
     chordtext::trace ("Parsed " + juce::String (seedChords.size()) + " original chords");
 
     for (int i = 0; i < seedChords.size(); ++i)
@@ -220,7 +222,7 @@ void ChordsViaText::parseChordSequence()
         expandedChords = seedChords;
     }
 
-    statusLabel.setText (chordtext::statusText (seedChords, style), juce::dontSendNotification);
+    statusLabel.setText (chordtext::statusText (seedChords, style, refused), juce::dontSendNotification);
     addButton.setEnabled (! seedChords.isEmpty());
     editButton.setEnabled (! seedChords.isEmpty());
 

@@ -33,6 +33,7 @@ LabPreviewKeys::LabPreviewKeys (Engine& e, int previewMode) :
     {
         auto& key = keys[(size_t) slot];
         key = std::make_unique<PreviewPaletteKey> (engine, slot, keyboardState);
+        key->setNumberPlace (static_cast<float> (labelHeight + 6), 26.0f);
         addAndMakeVisible (*key);
     }
 
@@ -161,16 +162,21 @@ void LabPreviewKeys::refreshKeys()
     }
 }
 
+juce::Rectangle<int> LabPreviewKeys::labelArea (int slot) const
+{
+    return getKeyBounds (slot).reduced (2, 0).withTrimmedTop (6).withHeight (labelHeight);
+}
+
 juce::String LabPreviewKeys::getKeyLabel (int slot) const
 {
     const auto* item = slot >= 0 && slot < numKeys ? keys[(size_t) slot]->getChord() : nullptr;
-    return item != nullptr ? normalizeChordDisplayName (chordKeyLabel (engine, *item)) : juce::String();
+    // chordKeyLabel gives the display form already; a second pass would turn "C#min7(b5)" into
+    // "C#min7()(b5)".
+    return item != nullptr ? chordKeyLabel (engine, *item) : juce::String();
 }
 
 void LabPreviewKeys::paintOverChildren (juce::Graphics& g)
 {
-    g.setFont (getFont (28).withHeight (11.0f));
-
     for (int slot = 0; slot < numKeys; ++slot)
     {
         const auto label = getKeyLabel (slot);
@@ -178,9 +184,11 @@ void LabPreviewKeys::paintOverChildren (juce::Graphics& g)
         if (label.isEmpty())
             continue;
 
+        // The name takes the top of the key, on up to three lines where it breaks best ("C#min7"
+        // over "(b5)"), at a size still read at the smallest zoom; the number stands below it.
         const auto& key = *keys[(size_t) slot];
         g.setColour (key.isActive() ? Palette::background : Palette::text.withAlpha (0.9f));
-        g.drawFittedText (label, key.getBounds().reduced (4, 0).withTrimmedTop (9).withHeight (13), juce::Justification::centred, 1, 0.5f);
+        drawChordDisplayName (g, label, labelArea (slot).toFloat(), getFont (28, true).withHeight (labelFontHeight), 3);
     }
 }
 

@@ -74,6 +74,11 @@ public:
     /** The key bounds in this component (the row centred in the width, keys at the top). */
     juce::Rectangle<int> getKeyBounds (int slot) const;
 
+    /** Where a key's chord name is drawn: the top of the key (the number stands under it). */
+    juce::Rectangle<int> labelArea (int slot) const;
+    static constexpr int labelHeight = 34;
+    static constexpr float labelFontHeight = 15.0f;
+
     /** The slot of the key under a point of this component, searched from slot 6 down; -1 when
         none. */
     int keyAt (juce::Point<int> position) const;

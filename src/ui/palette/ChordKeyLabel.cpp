@@ -29,11 +29,17 @@ juce::String transposeNoteName (const juce::String& name, int semitones)
     int pitchClass = letterPitch[name[0] - 'A'];
     int end = 1;
 
-    for (; end < name.length() && (name[end] == '#' || name[end] == 'b'); ++end)
-        pitchClass += name[end] == '#' ? 1 : -1;
+    int accidentals = 0;
 
-    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return juce::String (names[(((pitchClass + semitones) % 12) + 12) % 12]) + name.substring (end);
+    for (; end < name.length() && (name[end] == '#' || name[end] == 'b'); ++end)
+        accidentals += name[end] == '#' ? 1 : -1;
+
+    // A name spelt with flats keeps flats ("Ebmaj7" by 2 is "Fmaj7", "Ab" by 2 "Bb"), so a name
+    // typed with a flat in the shown key comes back with it.
+    static const char* const sharps[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    static const char* const flats[] = { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
+    const int moved = (((pitchClass + accidentals + semitones) % 12) + 12) % 12;
+    return juce::String ((accidentals < 0 ? flats : sharps)[moved]) + name.substring (end);
 }
 
 juce::String transposeChordName (const juce::String& name, int semitones)

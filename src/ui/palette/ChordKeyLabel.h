@@ -24,9 +24,10 @@ juce::String transposeChordName (const juce::String& name, int semitones);
 
 /**
     A name that starts with an upper-case letter A-G, moved by semitones: the letter and every
-    "#" (+1) and "b" (-1) right after it become the sharp name of the moved pitch class ("C",
-    "C#" .. "B"), the rest of the name is kept ("Bbm7" by 2 is "Cm7"). Any other name comes back
-    unchanged. Any thread.
+    "#" (+1) and "b" (-1) right after it become the name of the moved pitch class, with flats
+    ("Db" .. "Bb") when the accidentals lowered the letter, else with sharps ("C#" .. "A#"); the
+    rest of the name is kept ("Bbm7" by 2 is "Cm7", "Ebmaj7" by -2 "Dbmaj7", "F#" by 1 "G").
+    Any other name comes back unchanged. Any thread.
 */
 juce::String transposeNoteName (const juce::String& name, int semitones);
 

@@ -371,7 +371,80 @@ void ChordPaletteEditDialog::visibilityChanged()
     {
         releaseAuditionNotes();
         stopPreviewNote();
+        rememberHistory();
     }
+}
+
+bool ChordPaletteEditDialog::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    const int code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
+
+    if (mods.isCommandDown() && ! mods.isAltDown())
+    {
+        const bool undo = code == 'Z' && ! mods.isShiftDown();
+        const bool redo = (code == 'Z' && mods.isShiftDown()) || (code == 'Y' && ! mods.isShiftDown());
+
+        if (undo || redo)
+        {
+            // As the button would, at once; a disabled button does nothing.
+            auto& button = undo ? undoButton : redoButton;
+
+            if (button.isEnabled() && button.onClick)
+                button.onClick();
+
+            return true;
+        }
+    }
+
+    return DialogBase::keyPressed (key);
+}
+
+void ChordPaletteEditDialog::rememberHistory()
+{
+    auto* palette = getPalette();
+
+    if (palette == nullptr)
+    {
+        closedHistory.reset();
+        return;
+    }
+
+    auto& undo = engine.getUndoManager();
+    juce::Array<juce::ValueTree> chords;
+
+    for (const auto& chord : palette->parent)
+        chords.add (chord);
+
+    closedHistory = ClosedHistory { palette, palette->parent.createCopy(), savedSnapshot, chords, undo.getUndoDescriptions(),
+                                    undo.getRedoDescriptions(), rollEditor.getUndoCount(), rollEditor.getRedoCount() };
+}
+
+bool ChordPaletteEditDialog::resumeHistory()
+{
+    // Only an opening (the dialog is hidden) resumes; a refresh while it shows reads anew.
+    if (isVisible() || ! closedHistory.has_value())
+        return false;
+
+    const auto history = *closedHistory;
+    closedHistory.reset();
+    auto* palette = getPalette();
+    auto& undo = engine.getUndoManager();
+
+    if (palette != history.palette || ! palette->parent.isEquivalentTo (history.content)
+        || undo.getUndoDescriptions() != history.undos || undo.getRedoDescriptions() != history.redos
+        || palette->parent.getNumChildren() != history.chords.size())
+        return false;
+
+    // The steps on the undo manager name the chords' nodes: chords made anew, even alike, are
+    // out of their reach.
+    for (int i = 0; i < history.chords.size(); ++i)
+        if (palette->parent.getChild (i) != history.chords[i])
+            return false;
+
+    savedSnapshot = history.snapshot;
+    rollEditor.restoreUndoCounters (history.undoCount, history.redoCount);
+    return true;
 }
 
 void ChordPaletteEditDialog::triggerSelectedChord (bool hold)
@@ -662,7 +735,10 @@ void ChordPaletteEditDialog::refresh (bool reloadStyles)
     }
 
     auto* palette = getPalette();
-    savedSnapshot = palette != nullptr ? palette->parent.createCopy() : juce::ValueTree();
+    const bool resumed = resumeHistory();
+
+    if (! resumed)
+        savedSnapshot = palette != nullptr ? palette->parent.createCopy() : juce::ValueTree();
 
     saveButton.setVisible (showSaveButton);
     timingButton.setVisible (showTimingSwitch);
@@ -678,7 +754,10 @@ void ChordPaletteEditDialog::refresh (bool reloadStyles)
     }
 
     rollEditor.setShowTiming (! showTimingSwitch || timingButton.getToggleState());
-    rollEditor.resetUndoCounters();
+
+    if (! resumed)
+        rollEditor.resetUndoCounters();
+
     rollEditor.rebuildRoll();
     rollEditor.selectPaletteChord (-1);
     slotRow.setSelectedSlot (-1);
@@ -775,7 +854,10 @@ void ChordPaletteEditDialog::enterChordName (int slot, const juce::String& text)
     const auto chord = parseChordSymbolToChord (engine.getChordManager().getChordStyles(), stored, 0.0);
 
     if (chord.notes.isEmpty())
+    {
+        refuseChordName (slot, text);
         return;
+    }
 
     int index = rollEditor.paletteChordOf (slot);
 
@@ -797,6 +879,23 @@ void ChordPaletteEditDialog::enterChordName (int slot, const juce::String& text)
     slotRow.setSelectedSlot (rollEditor.getSelectedChord());
     updateButtonStates();
     triggerSelectedChord (false);
+}
+
+void ChordPaletteEditDialog::refuseChordName (int slot, const juce::String& text)
+{
+    lastRefusedName = text;
+    const auto message = "\"" + text + "\" is not a chord name. Type a chord symbol such as C, Am7, Ebmaj7 or F#m7b5.";
+    juce::Component::SafePointer<ChordPaletteEditDialog> safe (this);
+    const auto reopen = [safe, slot, text]
+    {
+        if (safe != nullptr && safe->isVisible())
+            safe->slotRow.reopenNameEdit (slot, text);
+    };
+
+    if (auto* editor = findParentComponentOfClass<EditorInterface>())
+        editor->showMessageDialog (2, "Unknown Chord", message, reopen);
+    else
+        reopen();
 }
 
 void ChordPaletteEditDialog::beginChordDrag (int slot)

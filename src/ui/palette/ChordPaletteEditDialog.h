@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace brc
 {
@@ -171,6 +172,13 @@ public:
         Message thread; no allocation. */
     void updatePlayhead();
 
+    /** Ctrl+Z (Cmd+Z) undoes the dialog's last edit, Ctrl+Shift+Z and Ctrl+Y redo it, as its
+        undo and redo buttons do; Escape closes it. A name being typed takes its own keys. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The last typed name the dialog refused (not a chord), empty before any. */
+    const juce::String& getLastRefusedName() const noexcept { return lastRefusedName; }
+
     float getDialogWidth() override { return 1440.0f; }
     float getDialogHeight() override { return showPaletteBrowser ? 816.0f : 740.0f; }
     void resized() override;
@@ -178,7 +186,9 @@ public:
 
     /** A chord name typed into a slot (shown key): replaces that slot's chord ("Enter chord
         name"), or on the first empty slot adds one while the palette has fewer than seven
-        ("Add chord"); then selects and plays it. A name that does not parse changes nothing. */
+        ("Add chord"); then selects and plays it. The root and bass keep the typed spelling
+        ("Ebmaj7" stays "Ebmaj7" in the shown key). A text that is no chord changes nothing: a
+        message names it ("Unknown Chord") and the slot's field opens again on it. */
     void enterChordName (int slot, const juce::String& text);
 
     /** A drag on a slot's name (the slot row's drag callbacks): beginChordDrag selects the slot's
@@ -240,6 +250,22 @@ private:
     void updateButtonStates();
     void updateControlStates();
     void syncStyleSelection();
+    void refuseChordName (int slot, const juce::String& text);
+
+    // The undo history the dialog had when it was last hidden: reopened on the same palette,
+    // unchanged, with the shared undo manager as it was left, the history and the revert
+    // snapshot carry on; anything else starts a new history.
+    struct ClosedHistory
+    {
+        ChordPalette* palette = nullptr;
+        juce::ValueTree content, snapshot;
+        juce::Array<juce::ValueTree> chords; // the chords' own nodes: a refill makes new ones
+        juce::StringArray undos, redos;
+        int undoCount = 0, redoCount = 0;
+    };
+
+    void rememberHistory();
+    bool resumeHistory();
 
     Engine& engine;
     juce::Label titleLabel;
@@ -267,6 +293,8 @@ private:
     int sequenceChord = -1; // palette chord of the last sequence preview
     bool sequenceFlat = false;
     juce::MidiFile lastSequence;
+    juce::String lastRefusedName;
+    std::optional<ClosedHistory> closedHistory;
 
     // The chord drag.
     bool rootDragActive = false, lastAlt = false;

@@ -37,10 +37,21 @@ ChordPaletteKeyboard::ChordPaletteKeyboard (Engine& e, Keyboard* keyboardArea) :
     {
         auto& key = whiteKeys[i];
         key = std::make_unique<PaletteWhiteKey> (engine, keyboard, base + whiteSemitones[i]);
-        key->onEdit = [this] (int index)
+        key->onEdit = [this, k = key.get()] (int index)
         {
             if (onEditChord && index >= 0 && index < engine.getChordManager().getPalette().size())
+            {
+                // The chords editor covers the keys: the pointer's exit from the key never
+                // comes (or came while its menu kept the chord shown), so what the key lit on
+                // the keyboards goes out here, not after the editor has closed.
+                if (keyboard != nullptr)
+                {
+                    keyboard->getChromaticKeyboard().showChord (nullptr, true);
+                    keyboard->setLegendKeyHighlight (k->getNote(), false, true);
+                }
+
                 onEditChord (index);
+            }
         };
         addAndMakeVisible (*key);
     }

@@ -33,6 +33,30 @@ double earliestStart (const Chord& c)
     return juce::jmax (0.0, s);
 }
 
+/** A palette of a Lab page has no undo manager of its own (its refills must not enter the
+    editor's history); while the chords editor edits it, it takes the engine's, so each of the
+    editor's edits, chord-wide ones included, is one step of the editor's undo. */
+class LentUndoManager
+{
+public:
+    LentUndoManager (ChordPalette* p, juce::UndoManager& undo) :
+        palette (p != nullptr && p->getUndoManager() == nullptr ? p : nullptr)
+    {
+        if (palette != nullptr)
+            palette->setUndoManager (&undo);
+    }
+
+    ~LentUndoManager()
+    {
+        if (palette != nullptr)
+            palette->setUndoManager (nullptr);
+    }
+
+private:
+    ChordPalette* palette;
+    JUCE_DECLARE_NON_COPYABLE (LentUndoManager)
+};
+
 int foldKeyOffset (int g)
 {
     if (g > 6)
@@ -148,7 +172,11 @@ void PaletteRollEditor::runEdit (const char* name, Edit&& edit)
 {
     auto& undo = engine.getUndoManager();
     undo.beginNewTransaction (name);
-    edit (&undo);
+
+    {
+        const LentUndoManager lent (getPalette(), undo);
+        edit (&undo);
+    }
 
     // Only a transaction that recorded something is the editor's to undo; an empty one would
     // make Undo reach an edit made before the editor opened.
@@ -175,7 +203,11 @@ void PaletteRollEditor::beginEditStep (const char* transactionName)
 void PaletteRollEditor::editInStep (const std::function<void (juce::UndoManager*)>& edit)
 {
     auto& undo = engine.getUndoManager();
-    edit (&undo);
+
+    {
+        const LentUndoManager lent (getPalette(), undo);
+        edit (&undo);
+    }
 
     if (! stepCounted && undo.getNumActionsInCurrentTransaction() > 0)
     {
@@ -317,7 +349,10 @@ void PaletteRollEditor::rebuildRoll()
         return;
     }
 
-    keyOffset = foldKeyOffset (engine.getPresetManager().getSessionKeyRoot() - engine.getChordManager().getPaletteKeyRoot());
+    // The key of the palette edited, not the current one's: a Lab page's palette stands in the
+    // session key, and the chord manager moves a preview palette by its own key, so what the roll
+    // shows is what its preview plays and what "Add Chords" adds.
+    keyOffset = foldKeyOffset (engine.getPresetManager().getSessionKeyRoot() - palette->getPaletteKeyPitchClass());
 
     // The slot length.
     double t = 4.0;

@@ -21,7 +21,8 @@ class Engine;
     Slots: with timing shown, every slot is as long as the longest chord (its notes' latest end
     from its earliest start; 4 beats when that is 0.1 or less), notes keep their onsets and
     lengths; without timing every note fills a 4-beat slot. The roll shows pitches moved by the
-    key offset (session key minus palette key, folded into -5..+6); edits subtract it again.
+    key offset (session key minus the edited palette's key, folded into -5..+6, as the chord
+    manager moves that palette when it plays it); edits subtract it again.
 
     Without timing a move changes only the note's pitch (the slot-long block it is drawn as is
     not its timing); a resize there writes the chosen start and length.
@@ -108,6 +109,11 @@ public:
 
     /** Forgets the editor's own undo history (a new editing session). */
     void resetUndoCounters() noexcept { undoCount = redoCount = 0; }
+
+    /** The editor's own undo history: the steps it can undo and redo on the shared manager. */
+    int getUndoCount() const noexcept { return undoCount; }
+    int getRedoCount() const noexcept { return redoCount; }
+    void restoreUndoCounters (int undos, int redos) noexcept { undoCount = undos; redoCount = redos; }
 
     PianoRoll& getRoll() noexcept { return roll; }
     juce::Viewport& getViewport() noexcept { return viewport; }

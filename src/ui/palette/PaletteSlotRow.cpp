@@ -332,6 +332,16 @@ void PaletteSlotRow::beginNameEdit (int slot)
     repaint();
 }
 
+void PaletteSlotRow::reopenNameEdit (int slot, const juce::String& text)
+{
+    if (slot < 0 || slot > juce::jmin (count(), 6))
+        return;
+
+    beginNameEdit (slot);
+    nameEditor.setText (text, juce::dontSendNotification);
+    nameEditor.selectAll();
+}
+
 void PaletteSlotRow::finishNameEdit (bool commit)
 {
     const int e = editingSlot;
@@ -419,7 +429,9 @@ void PaletteSlotRow::paint (juce::Graphics& g)
         {
             g.setFont (small);
             g.setColour (selected ? Palette::text : Palette::textDim);
-            g.drawFittedText (normalizeChordDisplayName (names[i]), nameArea, juce::Justification::centred, 1, 0.7f);
+            // A long name takes two lines ("C#min7" over "(b5)") rather than running out of its
+            // slot or losing its end to an ellipsis.
+            drawChordDisplayName (g, normalizeChordDisplayName (names[i]), nameArea.toFloat().reduced (0.0f, 4.0f), small, 2);
         }
         else if (i == addSlot && ! editing && plusIcon != nullptr)
         {

@@ -61,6 +61,8 @@ public:
     bool isOverAddSlot (juce::Point<int> p) const;
 
     void beginNameEdit (int slot);
+    /** Opens the slot's name editor again on a text it refused, all of it selected. */
+    void reopenNameEdit (int slot, const juce::String& text);
     void finishNameEdit (bool commit);
 
     /** Reads the sounding palette key now (the timer calls it 30 times a second). */

@@ -256,6 +256,13 @@ juce::MouseCursor::StandardCursorType PaletteWhiteKey::getCursorAt (juce::Point<
     return juce::MouseCursor::NormalCursor;
 }
 
+void PaletteWhiteKey::setNumberPlace (float topInset, float fontHeight)
+{
+    numberTopInset = topInset;
+    numberFont = numberFont.withHeight (fontHeight);
+    repaint();
+}
+
 void PaletteWhiteKey::showEditDrawer()
 {
     // The drawer opens 150 ms later when the key (still) has a chord or is the empty slot.
@@ -376,7 +383,7 @@ void PaletteWhiteKey::paint (juce::Graphics& g)
                                        : text.withAlpha (0.8f).interpolatedWith (Palette::background, h);
         g.setColour (ink.withMultipliedAlpha (f));
         g.setFont (numberFont);
-        g.drawText (juce::String (chordIndex + 1), body, juce::Justification::centred, true);
+        g.drawText (juce::String (chordIndex + 1), body.withTrimmedTop (numberTopInset), juce::Justification::centred, true);
     }
 
     // The drawer: a tab 40 pixels wide with round ends sliding out under the body; its hover

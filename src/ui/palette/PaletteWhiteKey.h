@@ -96,6 +96,10 @@ public:
     void setEmptySlot (bool isEmptySlot);
     bool isEmptySlot() const noexcept { return emptySlot; }
 
+    /** Where the slot number stands: from that far down the body, at that type height (a key
+        that shows its chord's name over its top gives the number the rest). */
+    void setNumberPlace (float topInset, float fontHeight);
+
     /** The menu's items for the key as it is now (ids of MenuItem). */
     juce::Array<int> getMenuItems() const;
 
@@ -150,6 +154,7 @@ private:
     juce::ReferenceCountedObjectPtr<ChordItem> ownChord;
     bool emptySlot = false;
     juce::Font numberFont;
+    float numberTopInset = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PaletteWhiteKey)
 };

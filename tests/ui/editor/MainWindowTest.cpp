@@ -10,6 +10,8 @@
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
 #include "core/Engine.h"
+#include "library/PresetManager.h"
+#include "support/TestSupport.h"
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/lab/LabTab.h"
 
@@ -424,4 +426,34 @@ TEST_F (MainWindowTest, ADialogTakesTheKeyboardFocusAndGivesItBackToTheMainWindo
     auto* focused = juce::Component::getCurrentlyFocusedComponent();
     EXPECT_EQ (focused, &window()) << (focused != nullptr ? typeid (*focused).name() : "nothing");
     EXPECT_EQ (dynamic_cast<juce::TextEditor*> (focused), nullptr);
+}
+
+// The preset menu shows Shift+S beside "Save Preset" and Shift+N beside "New Preset": the keys do
+// what the items do, and only while no dialog is open (a key for a dialog never saves or
+// replaces the preset); other modifiers, or none, leave them alone.
+TEST_F (MainWindowTest, ThePresetMenusShiftKeysSaveAndStartAPreset)
+{
+    auto& w = window();
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    for (const auto& key : { juce::KeyPress ('s', 0, 0), juce::KeyPress ('s', juce::ModifierKeys::commandModifier | shift, 0),
+                             juce::KeyPress ('s', juce::ModifierKeys::altModifier | shift, 0), juce::KeyPress ('x', shift, 0) })
+    {
+        EXPECT_FALSE (w.keyPressed (key)) << key.getTextDescription();
+        EXPECT_TRUE (stack().isEmpty());
+    }
+
+    EXPECT_TRUE (w.keyPressed (juce::KeyPress ('S', shift, 0)));
+    EXPECT_EQ (stack(), juce::StringArray ({ "SaveAsDialog" }));
+
+    // With a dialog open neither key acts.
+    EXPECT_FALSE (w.keyPressed (juce::KeyPress ('S', shift, 0)));
+    EXPECT_FALSE (w.keyPressed (juce::KeyPress ('N', shift, 0)));
+    EXPECT_EQ (stack(), juce::StringArray ({ "SaveAsDialog" }));
+    send ("hide saveas dialog");
+    ASSERT_TRUE (stack().isEmpty());
+
+    // Shift+N is taken (it loads the default preset, as "New Preset" does) and opens no dialog.
+    EXPECT_TRUE (w.keyPressed (juce::KeyPress ('N', shift, 0)));
+    EXPECT_TRUE (stack().isEmpty());
 }

@@ -131,7 +131,8 @@ TEST_F (ChordSymbols, DictionaryChordsAreNamedFromTheirNotesAndCarryBarDefaults)
 
 TEST_F (ChordSymbols, TextsThatNameNoChordGiveTheEmptyChord)
 {
-    for (const char* text : { "maj7", "H7", "", "   ", "/E", "xyz" })
+    // Words that start with a note letter are no chords either ("blah" was read as B major).
+    for (const char* text : { "maj7", "H7", "", "   ", "/E", "xyz", "blah", "Bad", "Dog", "apple", "Emaj7x", "C over E" })
     {
         const auto chord = parseChordSymbolToChord (*styles, text, 4.0);
         EXPECT_TRUE (chord.notes.isEmpty()) << text;
@@ -139,6 +140,29 @@ TEST_F (ChordSymbols, TextsThatNameNoChordGiveTheEmptyChord)
         EXPECT_DOUBLE_EQ (chord.startBeat, 0.0) << text;
         EXPECT_DOUBLE_EQ (chord.endBeat, 0.0) << text;
         EXPECT_TRUE (chord.noteStarts.isEmpty()) << text;
+    }
+}
+
+// A chord's name keeps the root as it was typed ("Ebmaj7", never "D#maj7"), whichever path
+// parsed it; the quality is the detected one.
+TEST_F (ChordSymbols, TheNameKeepsTheTypedRootSpelling)
+{
+    struct Case { const char* typed; const char* root; const char* notes; };
+
+    for (const auto& c : { Case { "Ebmaj7", "Eb", "63 67 70 74" },
+                           Case { "D#maj7", "D#", "63 67 70 74" },
+                           Case { "Bbm7", "Bb", "70 73 77 80" },
+                           Case { "bb7", "Bb", "70 74 77 80" },
+                           Case { "Gb", "Gb", "66 70 73" },
+                           Case { "F#m", "F#", "66 69 73" } })
+    {
+        const auto chord = parseChordSymbolToChord (*styles, c.typed, 0.0);
+        EXPECT_EQ (notesText (chord.notes), c.notes) << c.typed;
+        ASSERT_TRUE (chord.name.startsWith (c.root)) << c.typed << " named " << chord.name;
+        const auto rest = chord.name.substring (juce::String (c.root).length());
+        EXPECT_FALSE (rest.startsWithChar ('#') || rest.startsWithChar ('b')) << chord.name;
+        // The same quality as the detected name.
+        EXPECT_TRUE (detectChordSymbol (chord.notes).endsWith (rest)) << chord.name;
     }
 }
 
@@ -216,7 +240,7 @@ TEST_F (ChordSequence, SeparatorsSplitChordsButAMinusInsideASymbolStays)
              Case { "C -F", 2 },
              Case { "C- F", 2 },
              Case { "C-7", 1 },
-             Case { "C   F", 1 },                    // spaces alone separate nothing
+             Case { "C   F", 0 },                    // spaces alone separate nothing, and "C F" is no chord
          })
     {
         const auto chords = parseChordList (*styles, chordtext::unifySeparators (utf8 (c.text)));
@@ -244,6 +268,16 @@ TEST_F (ChordSequence, TheStatusLineCountsAndNamesTheChords)
     const auto one = parseChordList (*styles, "Am7/G");
     EXPECT_EQ (chordtext::statusText (one, "LoFi"), utf8 ("\xe2\x9c\x93 Parsed 1 chord: Amin7 / G [LoFi style applied]"));
     EXPECT_EQ (chordtext::statusText ({}, "LoFi"), utf8 ("\xe2\x9c\x97 No valid chords parsed"));
+
+    // The pieces that are no chord are named, after the chords or alone.
+    const juce::String typed ("C, Xyz, Am, blah");
+    const auto refused = unparsedChordPieces (*styles, typed);
+    EXPECT_EQ (refused, juce::StringArray ({ "Xyz", "blah" }));
+    EXPECT_EQ (chordtext::statusText (parseChordList (*styles, typed), {}, refused),
+               utf8 ("\xe2\x9c\x93 Parsed 2 chords: Cmaj, Amin  \xe2\x9c\x97 Not a chord: \"Xyz\", \"blah\""));
+    EXPECT_EQ (chordtext::statusText ({}, {}, { "Xyz" }), utf8 ("\xe2\x9c\x97 Not a chord: \"Xyz\""));
+    EXPECT_TRUE (unparsedChordPieces (*styles, "C, , Dm, ").isEmpty()) << "empty pieces are no text";
+    EXPECT_EQ (unparsedChordPieces (*styles, "C,D,E,F,G,A,B,Xyz"), juce::StringArray()) << "past the seventh piece nothing is read";
 }
 
 TEST (ChordSequenceHelpers, RomanNumeralsAndNoteNames)

@@ -85,10 +85,14 @@ TEST_F (TextPageFixture, TypedChordsGiveTheStatedChordsNamesKeysAndCache)
     ASSERT_EQ (page->getStyleNames().size(), 3u);
     orvelle::test::CapturedLog log;
 
+    // What is no chord is named, never dropped without a word.
     type (*page, "Hm, Xb");
-    EXPECT_EQ (page->statusLabel.getText(), utf8 ("\xe2\x9c\x97 No valid chords parsed"));
+    EXPECT_EQ (page->statusLabel.getText(), utf8 ("\xe2\x9c\x97 Not a chord: \"Hm\", \"Xb\""));
     EXPECT_FALSE (page->addButton.isEnabled());
     EXPECT_FALSE (manager.hasTextChordsCache());
+    type (*page, "Am, Xyz");
+    EXPECT_EQ (page->getSeedChords().size(), 1);
+    EXPECT_EQ (page->statusLabel.getText(), utf8 ("\xe2\x9c\x93 Parsed 1 chord: Amin  \xe2\x9c\x97 Not a chord: \"Xyz\""));
 
     for (const char* text : { "Cmaj7, Am7, Dm7, G7", "Cmaj7 Am7 Dm7 G7" }) // spaces between whole chords separate too
     {

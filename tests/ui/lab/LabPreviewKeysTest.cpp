@@ -10,9 +10,12 @@
 
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/PropertyStorage.h"
 #include "support/TestSupport.h"
+#include "ui/lab/ChordDisplayName.h"
 #include "ui/lab/LabPreviewKeys.h"
 
 #include <gtest/gtest.h>
@@ -262,4 +265,73 @@ TEST_F (PreviewKeysFixture, GoingAwayTakesThePaletteOffTheChordManager)
 
     for (int i = 0; i < 4; ++i)
         rig.processBlock (256);
+}
+
+// Long chord names break where they read best and stay inside their keys at a size read at the
+// smallest zoom: nothing is drawn in the gaps between the keys, and the name's lines are as tall
+// as the label type allows (they were squeezed to about 6 pixels on one line).
+TEST_F (PreviewKeysFixture, LongChordNamesBreakIntoLinesInsideTheirKeys)
+{
+    struct Split { const char* name; int maxLines; juce::StringArray lines; };
+
+    for (const auto& c : { Split { "C#min7(b5)", 3, { "C#min7", "(b5)" } },
+                           Split { "Amin7 / G", 3, { "Amin7", "/ G" } },
+                           Split { "A#maj9(#11,13) / E", 3, { "A#maj9", "(#11,13)", "/ E" } },
+                           Split { "A#maj9(#11,13) / E", 2, { "A#maj9(#11,13)", "/ E" } },
+                           Split { "G7 sus4", 2, { "G7", "sus4" } },
+                           Split { "C7 sus4(b9) / E", 3, { "C7 sus4", "(b9)", "/ E" } },
+                           Split { "Cmaj", 3, { "Cmaj" } },
+                           Split { "C#min7(b5)", 1, { "C#min7(b5)" } } })
+        EXPECT_EQ (splitChordDisplayName (c.name, c.maxLines), c.lines) << c.name << " in " << c.maxLines;
+
+    auto& palette = keys->getPalette();
+    palette.clear();
+
+    for (const char* name : { "C#m7b5", "A#maj9#11", "Am7/G" })
+    {
+        Chord chord;
+        chord.notes = { 61, 64, 67, 71 };
+        chord.name = name;
+        ChordItem::createFromChord (palette, chord, 120.0f);
+    }
+
+    keys->refreshKeys();
+    // On the page's dark background, as the Lab draws it.
+    juce::Image image (juce::Image::ARGB, keys->getWidth(), keys->getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.fillAll (Palette::background);
+        keys->paintEntireComponent (g, true);
+    }
+
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ (keys->getKeyLabel (slot).contains ("()"), false) << keys->getKeyLabel (slot);
+
+    // The gaps beside the three named keys hold no ink of the names.
+    for (int slot = 0; slot < 3; ++slot)
+    {
+        const auto key = keys->getKeyBounds (slot);
+        const auto background = image.getPixelAt (key.getRight() + LabPreviewKeys::keyGap / 2, 40);
+
+        for (int y = 0; y < LabPreviewKeys::labelHeight + 6; ++y)
+            for (int x = key.getRight() + 1; x < key.getRight() + LabPreviewKeys::keyGap - 1; ++x)
+                ASSERT_EQ (image.getPixelAt (x, y), background) << "slot " << slot << " at " << x << "," << y;
+
+        // The rows holding the name's ink: its lines, each taller than 9 pixels.
+        const auto area = keys->labelArea (slot);
+        const auto body = image.getPixelAt (key.getCentreX(), area.getBottom() + 30);
+        int inkRows = 0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+        {
+            bool ink = false;
+
+            for (int x = area.getX(); x < area.getRight() && ! ink; ++x)
+                ink = std::abs (image.getPixelAt (x, y).getBrightness() - body.getBrightness()) > 0.3f;
+
+            inkRows += ink ? 1 : 0;
+        }
+
+        EXPECT_GE (inkRows, 18) << "slot " << slot << ": two lines of readable type";
+    }
 }

@@ -659,6 +659,71 @@ TEST_F (ChordsEditorPreview, TypedChordNamesReplaceOrAddChordsInThePalettesKey)
     takeQueued();
 }
 
+// A text that is no chord changes nothing and says so, naming it ("Unknown Chord"), and the
+// slot's field opens again on it to be mended; a chord's root keeps its typed spelling in the
+// shown key, whatever key the palette stores it in.
+TEST_F (ChordsEditorPreview, TextThatIsNoChordIsRefusedByNameAndTypedSpellingsStay)
+{
+    auto& row = dialog().getSlotRow();
+    const auto enter = [&] (int slot, const juce::String& text)
+    {
+        row.beginNameEdit (slot);
+        row.getNameEditor().setText (text, false);
+        row.finishNameEdit (true);
+    };
+
+    const auto before = chordsOf (palette());
+
+    for (const char* text : { "xyz", "blah", "Bad", "C over E" })
+    {
+        SCOPED_TRACE (text);
+        enter (1, text);
+        EXPECT_EQ (chordsOf (palette()), before);
+        EXPECT_EQ (dialog().getLastRefusedName(), text);
+        ASSERT_TRUE (stackNames (window()).contains ("MessageDialog"));
+        auto* message = window().getMessageDialog();
+        EXPECT_EQ (message->titleLabel.getText(), "Unknown Chord");
+        EXPECT_TRUE (message->messageLabel.getText().startsWith ("\"" + juce::String (text) + "\" is not a chord name."))
+            << message->messageLabel.getText();
+        EXPECT_EQ (row.getEditingSlot(), -1) << "closed while the message shows";
+
+        message->onConfirm();
+        EXPECT_EQ (row.getEditingSlot(), 1) << "the field opens again on the text";
+        EXPECT_EQ (row.getNameEditor().getText(), text);
+        row.finishNameEdit (false);
+    }
+
+    EXPECT_FALSE (dialog().getUndoButton().isEnabled()) << "a refusal is no edit";
+
+    // Spellings, typed in the shown key: the palette is in C, the session key varies.
+    struct Case { int sessionKey; const char* typed; const char* shownRoot; juce::Array<int> storedClasses; };
+
+    for (const auto& c : { Case { 0, "Ebmaj7", "Eb", { 2, 3, 7, 10 } },
+                           Case { 2, "Ebmaj7", "Eb", { 0, 1, 5, 8 } },  // Db major 7 in the palette's C
+                           Case { 2, "D#m", "D#", { 1, 4, 8 } },
+                           Case { 2, "Bb7", "Bb", { 0, 3, 6, 8 } },
+                           Case { 0, "F#", "F#", { 1, 6, 10 } } })
+    {
+        SCOPED_TRACE (juce::String (c.typed) + " in key " + juce::String (c.sessionKey));
+        engine().getPresetManager().setSessionKey (c.sessionKey);
+        dialog().refresh();
+        enter (0, c.typed);
+        EXPECT_EQ (pitchClassesOf (*palette().getObject (0)), c.storedClasses);
+        EXPECT_TRUE (row.getSlotNames()[0].startsWith (c.shownRoot)) << row.getSlotNames()[0];
+        const auto rest = row.getSlotNames()[0].substring (juce::String (c.shownRoot).length());
+        EXPECT_FALSE (rest.startsWithChar ('#') || rest.startsWithChar ('b')) << row.getSlotNames()[0];
+        dialog().stopPreviewNote();
+    }
+
+    engine().getPresetManager().setSessionKey (2);
+    dialog().refresh();
+    enter (0, "Ebmaj7");
+    EXPECT_EQ (row.getSlotNames()[0], "Ebmaj7") << "the typed text, not D#maj7";
+    engine().getPresetManager().setSessionKey (0);
+    dialog().stopPreviewNote();
+    takeQueued();
+}
+
 namespace
 {
 std::vector<std::vector<int>> midiOf (ChordPalette& palette)
@@ -1327,4 +1392,118 @@ TEST_F (ChordsEditor, WhileOpenHelpGoesToTheDialogsOwnBarAndARollNoteShowsItsNam
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
     editor().showHelpText ("main bar", false);
     EXPECT_EQ (w.getHelpBar()->getLabel().getText(), "main bar");
+}
+
+// A Lab page's palette has no undo manager of its own; its chords editor still makes every edit,
+// chord-wide ones too, one step of its history. Ctrl+Z and Ctrl+Shift+Z (or Ctrl+Y) take them
+// back and forth like the buttons, and closing and reopening the editor on the unchanged palette
+// keeps the history; a palette changed while the editor was closed starts a new one.
+TEST_F (ChordsEditor, ALabPalettesEditsAreUndoneByKeyAndTheHistoryOutlivesAReopening)
+{
+    juce::ValueTree node (ids::CHORD_PALETTE_LIST);
+    ChordPalette own (nullptr, manager().getChordStyles(), node);
+
+    const auto fill = [&]
+    {
+        own.clear();
+
+        for (const auto& notes : { juce::Array<int> { 60, 64, 67 }, juce::Array<int> { 57, 60, 64 } })
+        {
+            Chord chord;
+            chord.notes = notes;
+            chord.root = notes[0];
+            chord.noteStarts = { 0.0, 0.5, 1.0 };
+            chord.noteLengths = { 1.0, 1.0, 1.0 };
+            ChordItem::createFromChord (own, chord, 120.0f);
+        }
+    };
+
+    fill();
+    ChordPaletteEditDialog dialog (engine());
+    dialog.paletteProvider = [&own] { return &own; };
+    dialog.showPaletteBrowser = false;
+    dialog.showSaveButton = false;
+    dialog.setBounds (0, 0, 1520, 1024);
+    dialog.refresh();
+    dialog.setVisible (true);
+
+    const auto undoKey = juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0);
+    const auto redoKeys = { juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0),
+                            juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0) };
+    const auto opening = midiOf (own);
+    ASSERT_FALSE (dialog.getStyleNames().empty());
+
+    struct Step { const char* name; std::function<void()> edit; };
+    const Step steps[] = {
+        { "style", [&] { dialog.selectStyle (0); } },
+        { "dice", [&] { dialog.rollRandomVoicings(); } },
+        { "typed name", [&] { dialog.enterChordName (1, "Dm7"); } },
+        { "added chord", [&] { dialog.enterChordName (2, "G7"); } },
+    };
+    std::vector<std::vector<std::vector<int>>> states { opening };
+    std::vector<juce::ValueTree> trees { own.parent.createCopy() };
+
+    for (const auto& step : steps)
+    {
+        step.edit();
+        dialog.stopPreviewNote();
+        states.push_back (midiOf (own));
+        trees.push_back (own.parent.createCopy());
+        EXPECT_TRUE (dialog.getUndoButton().isEnabled()) << step.name;
+    }
+
+    EXPECT_EQ (own.getUndoManager(), nullptr) << "lent only while an edit runs";
+    EXPECT_EQ (own.size(), 3);
+
+    for (size_t i = std::size (steps); i-- > 0;)
+    {
+        EXPECT_TRUE (dialog.keyPressed (undoKey));
+        EXPECT_TRUE (own.parent.isEquivalentTo (trees[i])) << "after undoing " << steps[i].name;
+    }
+
+    EXPECT_EQ (midiOf (own), opening);
+    EXPECT_FALSE (dialog.getUndoButton().isEnabled());
+    EXPECT_TRUE (dialog.keyPressed (undoKey)) << "taken, though nothing is left to undo";
+    EXPECT_EQ (midiOf (own), opening);
+
+    int i = 0;
+
+    for (const auto& key : redoKeys)
+    {
+        EXPECT_TRUE (dialog.keyPressed (key));
+        EXPECT_TRUE (own.parent.isEquivalentTo (trees[(size_t) ++i]));
+    }
+
+    EXPECT_FALSE (dialog.keyPressed (juce::KeyPress ('z', 0, 0))) << "a plain z is no shortcut";
+
+    // Closed and opened again on the palette as it was left: the history goes on.
+    dialog.setVisible (false);
+    dialog.refresh();
+    dialog.setVisible (true);
+    ASSERT_TRUE (dialog.getUndoButton().isEnabled());
+    ASSERT_TRUE (dialog.getRedoButton().isEnabled());
+    dialog.getUndoButton().onClick();
+    EXPECT_TRUE (own.parent.isEquivalentTo (trees[1]));
+
+    // Revert still goes back to the palette as the first opening found it.
+    dialog.revert();
+    EXPECT_EQ (midiOf (own), opening);
+
+    // The page refills its palette while the editor is closed, even with chords alike: a new
+    // history (the steps before would act on chords that are gone).
+    dialog.setVisible (false);
+    fill();
+    dialog.refresh();
+    dialog.setVisible (true);
+    EXPECT_FALSE (dialog.getUndoButton().isEnabled());
+    EXPECT_FALSE (dialog.getRedoButton().isEnabled());
+
+    // So does another edit of the shared undo history while it was closed.
+    dialog.selectStyle (0);
+    dialog.setVisible (false);
+    engine().getUndoManager().beginNewTransaction ("Elsewhere");
+    palette().getObject (0)->state.setProperty (ids::chord_name, "Elsewhere", &engine().getUndoManager());
+    dialog.refresh();
+    dialog.setVisible (true);
+    EXPECT_FALSE (dialog.getUndoButton().isEnabled());
 }

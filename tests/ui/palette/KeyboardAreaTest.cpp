@@ -462,6 +462,58 @@ TEST_F (KeyboardAreaFixture, PointingAtAPaletteKeyShowsItsChordOnTheChromaticKey
     EXPECT_FALSE (legend->findKey (63)->isHighlighted());
 }
 
+// The chords editor opens over the keys: what a key lit while pointed at goes out as the editor
+// opens, whether from the key's menu (whose opening kept the chord shown past the pointer's exit)
+// or with Ctrl and a press, so nothing stays lit on the keyboards once the editor closes.
+TEST_F (KeyboardAreaFixture, OpeningTheChordsEditorFromAKeyLeavesNothingLit)
+{
+    orvelle::uitest::ignoreXErrors(); // the key's menu is a real popup
+    auto& palette = manager.getPalette();
+    palette.clear();
+    Chord chord;
+    chord.notes = { 62, 65, 69 };
+    chord.root = 62;
+    auto* item = ChordItem::createFromChord (palette, chord, 120.0f);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return area->getPaletteKeyboard().getWhiteKey (0).getChord() == item; }));
+
+    auto& paletteKeyboard = area->getPaletteKeyboard();
+    auto& key = paletteKeyboard.getWhiteKey (0);
+    auto& chromatic = area->getChromaticKeyboard();
+    int edited = -1;
+    paletteKeyboard.onEditChord = [&] (int index) { edited = index; };
+
+    for (const bool fromMenu : { true, false })
+    {
+        SCOPED_TRACE (fromMenu ? "Edit in the key's menu" : "Ctrl and a press");
+        edited = -1;
+        key.mouseEnter (dragEvent (key, 20.0f, 20.0f));
+        ASSERT_EQ (chromatic.getShownChord(), item);
+        ASSERT_TRUE (legend->findKey (60)->isHighlighted());
+
+        if (fromMenu)
+        {
+            key.showAndHandlePopupMenu();
+            key.mouseExit (dragEvent (key, 20.0f, 20.0f));
+            EXPECT_EQ (chromatic.getShownChord(), item) << "the open menu keeps the chord shown";
+            juce::PopupMenu::dismissAllActiveMenus();
+            key.handleMenuResult (PaletteWhiteKey::editItem);
+        }
+        else
+        {
+            const auto now = juce::Time::getCurrentTime();
+            const juce::Point<float> at (20.0f, 20.0f);
+            key.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), at,
+                                             juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier),
+                                             1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &key, &key, now, at, now, 1, false));
+        }
+
+        EXPECT_EQ (edited, 0);
+        EXPECT_EQ (chromatic.getShownChord(), nullptr);
+        EXPECT_FALSE (legend->findKey (60)->isHighlighted());
+        orvelle::test::flushMessages();
+    }
+}
+
 TEST_F (KeyboardAreaFixture, BlackKeysShowTheKeyboardStateOfTheirNote)
 {
     auto& paletteKeyboard = area->getPaletteKeyboard();

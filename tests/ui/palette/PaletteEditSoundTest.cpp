@@ -7,6 +7,8 @@
 
 #include "chords/ChordItem.h"
 #include "chords/ChordManager.h"
+#include "chords/ChordPalette.h"
+#include "core/Identifiers.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
 #include "support/TestSupport.h"
@@ -159,4 +161,61 @@ TEST_F (EditorSound, ADraggedPitchSoundsTheChangedChordUntilTheMouseLetsGo)
     EXPECT_EQ (manager.getPalette().getObject (0)->getNotes().chord.notes, (juce::Array<int> { 60, 63, 67 }));
     render (rate);
     EXPECT_LT (rms (render (rate / 4)), 1.0e-3) << "the audition ends with the drag";
+}
+
+// The roll shows a palette moved by the session key against that palette's own key, the key the
+// chord manager moves it by when it plays: the keyboard header's palette in C under a session
+// in D shows and sounds D major; a Lab page's palette, kept in the session key, shows and sounds
+// its chords as stored, whatever key the current palette is in.
+TEST_F (EditorSound, TheRollShowsTheChordItsPreviewSounds)
+{
+    struct Case
+    {
+        const char* what;
+        bool ownPalette;
+        juce::Array<int> shown;
+        const char* slotName;
+    };
+
+    ChordPalette own (nullptr, manager.getChordStyles(), juce::ValueTree (ids::CHORD_PALETTE_LIST));
+    Chord chord;
+    chord.notes = { 60, 64, 67 };
+    chord.root = 60;
+    chord.name = "C";
+    chord.noteLengths = { 1.0, 1.0, 1.0 };
+    ChordItem::createFromChord (own, chord, 120.0f);
+    manager.getPalette().getObject (0)->chordName = "C";
+
+    rig.engine().getPresetManager().setSessionKey (2); // D; the current palette stays in C
+    own.setPaletteKey (2);                              // a Lab page's palette follows the session key
+    own.rebuildChordsCache();
+    orvelle::test::runTimersFor (50); // the chord manager reads the new session key
+    render (rate / 10);
+
+    for (const auto& c : { Case { "the current palette", false, { 62, 66, 69 }, "D" },
+                           Case { "a palette of its own", true, { 60, 64, 67 }, "C" } })
+    {
+        SCOPED_TRACE (c.what);
+        dialog->paletteProvider = c.ownPalette ? std::function<ChordPalette*()> ([&own] { return &own; }) : nullptr;
+        dialog->refresh();
+
+        juce::Array<int> shown;
+
+        for (const auto& n : dialog->getRollEditor().getRoll().getNotes())
+            shown.add (n.pitch);
+
+        shown.sort();
+        EXPECT_EQ (shown, c.shown);
+        EXPECT_EQ (dialog->getRollEditor().getSlotNames(), juce::StringArray (c.slotName));
+
+        dialog->getRollEditor().selectPaletteChord (0);
+        dialog->triggerSelectedChord (true);
+        ASSERT_EQ (dialog->getPreviewNote(), 60);
+        expectNotes (heldPeaks(), { c.shown[0], c.shown[1], c.shown[2] });
+
+        dialog->stopPreviewNote();
+        render (rate);
+    }
+
+    dialog.reset(); // lets go of the palette of its own before it goes
 }

@@ -10,6 +10,7 @@
 #include "chords/ChordPalette.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/PropertyStorage.h"
 #include "support/TestSupport.h"
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/PaletteWhiteKey.h"
@@ -275,6 +276,46 @@ TEST_F (PaletteKeyFixture, ClickingAKeyboardKeyPlaysItsChordThroughTheEngine)
     key.mouseUp (keyEvent (key, false));
     keyboard.mouseUp (keyEvent (key, false));
     EXPECT_TRUE (startedNotes().empty());
+}
+
+// A new palette octave renumbers the keys: each key then carries its white note of the new
+// octave, (octave + 2) x 12 + its semitone, and a click still plays its chord as stored (the
+// chord manager plays a key of the palette octave at the chord's own pitches; a key numbered an
+// octave off would play it an octave away).
+TEST_F (PaletteKeyFixture, AfterAnOctaveChangeTheKeysCarryTheNewOctaveAndPlayTheChordAsStored)
+{
+    ChordPaletteKeyboard keyboard (rig.engine(), area.get());
+    keyboard.setBounds (0, 0, 400, 120);
+    const int whites[] = { 0, 2, 4, 5, 7, 9, 11 };
+    const int blacks[] = { 1, 3, 6, 8, 10 };
+
+    auto& settings = rig.engine().getPropertyStorage();
+    const juce::ScopeGuard restore { [&settings] { settings.setValue (PropertyStorage::chordPaletteOctave, 3); } };
+
+    for (const int octave : { 4, 1, 3 })
+    {
+        SCOPED_TRACE ("octave " + std::to_string (octave));
+        settings.setValue (PropertyStorage::chordPaletteOctave, octave);
+        const int base = (octave + 2) * 12;
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return manager.getPaletteOctave() == octave; }));
+        orvelle::test::flushMessages(); // the keyboard hears "OctaveChanged"
+        settle();
+
+        for (int i = 0; i < ChordPaletteKeyboard::numWhiteKeys; ++i)
+            EXPECT_EQ (keyboard.getWhiteKey (i).getNote(), base + whites[i]) << "white key " << i;
+
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ (keyboard.getBlackKey (i).getNote(), base + blacks[i]) << "black key " << i;
+
+        auto& key = keyboard.getWhiteKey (1);
+        key.mouseDown (keyEvent (key, true));
+        keyboard.mouseDown (keyEvent (key, true));
+        EXPECT_EQ (startedNotes(), (std::multiset<int> { 62, 65, 69, 72 }));
+        key.mouseUp (keyEvent (key, false));
+        keyboard.mouseUp (keyEvent (key, false));
+        EXPECT_TRUE (startedNotes().empty());
+        settle();
+    }
 }
 
 TEST_F (PaletteKeyFixture, GlissandoPairsEveryNoteItStarts)
