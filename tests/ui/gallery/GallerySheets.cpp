@@ -468,7 +468,7 @@ GalleryContent::GalleryContent() : parts (std::make_unique<Parts>())
         params->add ("ADSRParamControl (one voice in decay)", adsr, 424, 200);
 
         auto& toggleOff = p.make<brc::ToggleButtonSwitch> (engine, "Synth-Engines1-On", "Layer 1", 0);
-        params->add ("ToggleButtonSwitch", toggleOff, 140, 24);
+        params->add ("ToggleButtonSwitch", toggleOff, 140, 40); // its caption row over the track
 
         // As the grains panel's freeze switch: an icon, no text.
         auto& iconToggle = p.make<brc::ParamIconToggle> (engine, "Synth-Engines1-On");
