@@ -1,6 +1,7 @@
 // The factory presets through the offline renderer, as a producer measures them: a sampled
-// preset is heard (the render waits for its instruments and samples), and one whose sounds are
-// not installed says which, in the render and in the instrument.
+// preset is heard (the render waits for its instruments and samples), one whose sounds are not
+// installed says which, every preset's chords peak at or below -1 dBFS and their loudness lies
+// within 10 dB across the presets.
 
 #include "FactoryFixtures.h"
 #include "OfflineRenderer.h"
@@ -158,4 +159,64 @@ TEST (MissingSounds, APresetSaysOnceWhichOfItsSoundsAreMissing)
     engine.setMissingSoundsNotifier ({});
 }
 
+// The factory levels, as a producer measures them through the renderer. Loudness: chord 1 from
+// its palette key at velocity 100, its RMS over the 2 s it is held; across every preset it lies
+// within 10 dB. The table printed is what the presets' trims were set from.
+TEST (FactoryLevels, TheLoudnessOfChordOneLiesWithinTenDecibelsAcrossThePresets)
+{
+    ASSERT_TRUE (installedContent().error.isEmpty()) << installedContent().error;
+    double quietest = 1.0e9, loudest = -1.0e9;
+    juce::String quietestName, loudestName;
+
+    for (const auto& recipe : brc::factory::presetRecipes())
+    {
+        SCOPED_TRACE (recipe.name);
+        const auto result = orvelle::render::render (presetRender (presetFile (recipe)), chords (1, 100));
+        ASSERT_TRUE (result.ok()) << result.error;
+        ASSERT_TRUE (result.warnings.isEmpty()) << result.warnings.joinIntoString ("\n");
+
+        const auto loudness = dB (rmsOf (result.audio, 0.0, held, rate));
+        std::cout << "loudness " << recipe.name.paddedRight (' ', 22) << juce::String (loudness, 1) << " dB RMS (peak "
+                  << juce::String (dB (peakOf (result.audio)), 1) << " dBFS)\n";
+
+        if (loudness < quietest)
+            quietest = loudness, quietestName = recipe.name;
+
+        if (loudness > loudest)
+            loudest = loudness, loudestName = recipe.name;
+    }
+
+    EXPECT_LE (loudest - quietest, 10.0) << loudestName << " at " << loudest << " dB, " << quietestName << " at " << quietest << " dB";
+}
+
+class FactoryLevelPeaks : public ::testing::TestWithParam<const char*>
+{
+};
+
+// Peaks: each of the palette's seven chords from its key at full velocity (the loudest a
+// keyboard plays), held for 2 s; none reaches the limiter's ceiling: every peak at or below
+// -1 dBFS. One pack per test, so that the packs render side by side.
+TEST_P (FactoryLevelPeaks, EveryChordAtFullVelocityPeaksAtOrBelowMinusOneDecibel)
+{
+    ASSERT_TRUE (installedContent().error.isEmpty()) << installedContent().error;
+
+    for (const auto& recipe : brc::factory::presetRecipes())
+    {
+        if (recipe.pack != GetParam())
+            continue;
+
+        SCOPED_TRACE (recipe.name);
+        const auto result = orvelle::render::render (presetRender (presetFile (recipe)), chords (7, 127));
+        ASSERT_TRUE (result.ok()) << result.error;
+        ASSERT_TRUE (result.warnings.isEmpty()) << result.warnings.joinIntoString ("\n");
+        ASSERT_TRUE (allFinite (result.audio));
+
+        const auto peak = dB (peakOf (result.audio));
+        std::cout << "peak " << recipe.name.paddedRight (' ', 22) << juce::String (peak, 1) << " dBFS\n";
+        EXPECT_LE (peak, -1.0) << "a chord reaches the limiter's ceiling";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Packs, FactoryLevelPeaks, ::testing::Values ("Orvelle Starter", "Studio Instruments", "Textures After Dark"),
+                          [] (const auto& suite) { return juce::String (suite.param).removeCharacters (" ").toStdString(); });
 } // namespace
