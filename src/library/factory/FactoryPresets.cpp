@@ -368,7 +368,7 @@ std::vector<PresetRecipe> studioPack()
     const auto& p = studioPackTitle;
     return {
         patch ("Felt Grand", "Keys", p)
-            .trim (0.0f)
+            .trim (-1.0f)
             .plays (1, "Grand Piano")
             .with (instrument (1) + filter (1, lowpass, svf, 4500.0f, 0.1f) + amp (1, 0.001f, 10.0f, 1.0f, 0.5f))
             .with (oscillator (2, sine, 0, 1, 0.25f, -18.0f) + open (2) + amp (2, 0.003f, 2.0f, 0.0f, 0.5f))
@@ -576,7 +576,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Tape Rain"),
 
         patch ("Tape Rain Keys", "Keys", p)
-            .trim (-14.0f)
+            .trim (-15.0f)
             .plays (1, "Electric Piano")
             .with (instrument (1) + filter (1, lowpass, svf, 2800.0f, 0.15f) + amp (1, 0.001f, 10.0f, 1.0f, 0.5f))
             .with (sampler (2, -24.0f) + open (2) + amp (2, 0.001f, 1.0f, 0.0f, 0.5f))
@@ -699,7 +699,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Cloudy Study"),
 
         patch ("Strings in Fog", "Strings", p)
-            .trim (2.5f)
+            .trim (1.5f)
             .plays (1, "String Ensemble")
             .with (instrument (1) + filter (1, lowpass, svf, 2200.0f, 0.15f) + amp (1, 0.6f, 10.0f, 1.0f, 2.0f))
             .with (sampler (2, -20.0f) + open (2) + amp (2, 1.0f, 10.0f, 1.0f, 2.0f))
