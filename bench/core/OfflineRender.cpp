@@ -122,6 +122,11 @@ int main (int argc, char** argv)
         {
             const auto result = orvelle::render::render (options, sequence);
 
+            // What could not load is said, and the render still written: the rest of the sound
+            // is there, and a measurement can tell from this line that it is not the whole.
+            for (const auto& warning : result.warnings)
+                std::cerr << "orvelle_render: warning: " << warning << "\n";
+
             if (! result.ok())
             {
                 std::cerr << "orvelle_render: " << result.error << "\n";

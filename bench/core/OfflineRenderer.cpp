@@ -86,6 +86,36 @@ juce::String applyStateAndPreset (const RenderOptions& options, juce::AudioProce
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     return {};
 }
+
+/** Waits until the instruments and the single samples of what was applied are in place: they
+    load in the background and reach the voices through the message loop, so a render that
+    started at once would play the sampled layers silent. */
+juce::String waitForSounds (const RenderOptions& options, juce::AudioProcessor& processor, juce::StringArray& warnings)
+{
+    auto* ours = dynamic_cast<PluginProcessor*> (&processor);
+
+    if (ours == nullptr)
+        return {};
+
+    auto& engine = ours->getEngine();
+
+    // Idle only counts once it has held for a while: a load that ends may post work that
+    // starts another (a group change rebuilding the mapping).
+    int quietRounds = 0;
+    const auto done = [&engine, &quietRounds]
+    {
+        quietRounds = engine.areSoundsLoading() ? 0 : quietRounds + 1;
+        return quietRounds >= 10;
+    };
+
+    if (! runMessageLoopUntil (done, (int) (options.loadTimeoutSeconds * 1000.0)))
+        return "the instruments and samples did not load within " + juce::String (options.loadTimeoutSeconds) + " s";
+
+    for (const auto& line : engine.findMissingSounds())
+        warnings.add ("could not load " + line);
+
+    return {};
+}
 } // namespace
 
 juce::MidiMessageSequence readMidiFile (const juce::File& file, juce::String& error)
@@ -128,6 +158,9 @@ juce::String checkOptions (const RenderOptions& options, double midiSeconds)
     if (! within (options.tailSeconds, 0.0, 3600.0))
         return "--tail must be a number of seconds from 0 to 3600";
 
+    if (! within (options.loadTimeoutSeconds, 0.0, 3600.0))
+        return "the load time-out must be from 0 to 3600 s";
+
     if (! within (midiSeconds + options.tailSeconds, 0.0, 3600.0))
         return "the MIDI and the tail together must be at most an hour long";
 
@@ -159,6 +192,9 @@ RenderResult render (const RenderOptions& options, const juce::MidiMessageSequen
     }
 
     if (result.error = applyStateAndPreset (options, *processor); ! result.ok())
+        return result;
+
+    if (result.error = waitForSounds (options, *processor, result.warnings); ! result.ok())
         return result;
 
     RenderPlayHead playHead (options.bpm, options.sampleRate);

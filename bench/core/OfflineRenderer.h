@@ -37,6 +37,10 @@ struct RenderOptions
 
     /** Runs on the prepared processor before the first block (tests use it). */
     std::function<void (juce::AudioProcessor&)> configure;
+
+    /** How long the render waits for the instruments and samples of the state and the preset
+        to load before it gives up (seconds). */
+    double loadTimeoutSeconds = 120.0;
 };
 
 struct RenderResult
@@ -45,6 +49,10 @@ struct RenderResult
     juce::MidiBuffer midiOut; // what the processor sent to the host, positions in the whole render
     int numBlocks = 0;
     juce::String error;
+
+    /** What the state or the preset plays and could not be loaded, one line each ("layer A:
+        instrument "Grand Piano""): the render still ran without it. */
+    juce::StringArray warnings;
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -59,8 +67,10 @@ juce::String checkOptions (const RenderOptions& options, double midiSeconds = 0.
 juce::MidiMessageSequence readMidiFile (const juce::File& file, juce::String& error);
 
 /** Renders the sequence (time stamps in seconds) and the tail; options that checkOptions
-    refuses give its error and no sound. Message thread: it runs the
-    message loop while a state or preset is applied. */
+    refuses give its error and no sound. Once the state and the preset are applied it waits,
+    serving the message loop, until their instruments and samples have loaded: what cannot be
+    found becomes a warning, a load that does not end within loadTimeoutSeconds an error.
+    Message thread. */
 RenderResult render (const RenderOptions& options, const juce::MidiMessageSequence& sequence);
 
 /** Writes the audio as a 24-bit WAV file. */

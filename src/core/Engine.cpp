@@ -65,6 +65,7 @@ Engine::~Engine()
 {
     // Nothing may reach the engine while its members go: the preset tree, the voice settings
     // and the parameters hold plain pointers to it.
+    missingSoundsTimer.stopTimer();
     stopListeningToAllParams();
 
     if (presetManager != nullptr)
@@ -587,6 +588,12 @@ void Engine::presetStateReplaced (juce::ValueTree& newState)
 
     if (lfo1RetriggParam != nullptr && lfo2RetriggParam != nullptr)
         lfo1RetriggParam->setValueAndStore (lfo2RetriggParam->get(), ParamChangeSource::effectPreset);
+
+    // The instruments and samples load in the background: what they lack is known once the
+    // loads have ended.
+    quietChecks = 0;
+    missingSoundsTimer.callback = [this] { checkMissingSounds(); };
+    missingSoundsTimer.startTimer (50);
 }
 
 void Engine::resetModulesAndVoices()

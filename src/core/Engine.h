@@ -10,6 +10,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_events/juce_events.h>
 
 #include <array>
 #include <atomic>
@@ -163,6 +164,26 @@ public:
     SimplerManager* getSimplerManager (const juce::String& name) const;
     InstrumentManager* getInstrumentManager (const juce::String& name) const;
 
+    /** Whether a sound of the current preset is still on its way: a mapping load of either
+        instrument layer, or a single sample that the sample manager decodes or hands over.
+        Message thread. */
+    bool areSoundsLoading() const;
+
+    /** What the current preset plays and cannot, one line each, naming it: the instrument or the
+        samples of each layer that is on and plays that source. Ask once areSoundsLoading is
+        false. Empty when nothing is missing. Message thread; reads the file system. */
+    juce::StringArray findMissingSounds() const;
+
+    /** Where a preset's missing sounds are told (title, text): once per preset, when its loads
+        have ended and findMissingSounds named something. The log gets one line either way;
+        empty: the log only (no editor). Message thread. */
+    using MissingSoundsNotifier = std::function<void (const juce::String& title, const juce::String& text)>;
+    void setMissingSoundsNotifier (MissingSoundsNotifier notifier) { missingSoundsNotifier = std::move (notifier); }
+
+    /** What the last preset's check found (empty until a check found something, and after a
+        preset whose sounds all loaded). Message thread. */
+    const juce::StringArray& getLastMissingSounds() const noexcept { return lastMissingSounds; }
+
     /** The parameter of that id, or null. Message thread. */
     AudioParam* getParam (const juce::String& parameterId) const;
 
@@ -282,6 +303,7 @@ private:
     void followQuiet (int numSamples, bool anyVoiceSounded) noexcept;
     juce::int64 quietSamplesBeforeRest() const noexcept;
     void onEngineSelected (int layer, AudioParam& selector, int source);
+    void checkMissingSounds();
     void onMonopolyChanged (int layer, int source);
 
     // The settings store is made first and destroyed last: the chord manager listens to it.
@@ -333,6 +355,18 @@ private:
     std::array<AudioParam*, 2> monopolyParams {};
     std::array<std::array<AudioParam*, 4>, 2> layerEngineOnParams {};
     const EngineOptions options;
+
+    // Waits for a new preset's loads to end, then says once what it lacks. Last member: it
+    // stops before anything it asks goes.
+    struct CallbackTimer : juce::Timer
+    {
+        std::function<void()> callback;
+        void timerCallback() override { callback(); }
+    };
+    MissingSoundsNotifier missingSoundsNotifier;
+    juce::StringArray lastMissingSounds;
+    int quietChecks = 0;
+    CallbackTimer missingSoundsTimer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Engine)
 };

@@ -2,6 +2,9 @@
 
 #include "core/Engine.h"
 
+#include "core/Identifiers.h"
+#include "library/PresetManager.h"
+
 #include "library/SampleManager.h"
 #include "library/SimplerManager.h"
 #include "library/instruments/InstrumentManager.h"
@@ -28,6 +31,71 @@ bool usableCategory (const juce::String& category)
     return category.isNotEmpty() && category != "Imported" && category != "Default";
 }
 } // namespace
+
+bool Engine::areSoundsLoading() const
+{
+    for (const auto* manager : { instrumentManagerA.get(), instrumentManagerB.get() })
+        if (manager != nullptr && manager->isBusy())
+            return true;
+
+    return sampleManager != nullptr && sampleManager->isLoading();
+}
+
+juce::StringArray Engine::findMissingSounds() const
+{
+    juce::StringArray missing;
+
+    for (int layer = 0; layer < 2; ++layer)
+    {
+        const auto* on = getParam (layerPrefix (layer) + "-On");
+        const auto* selected = getParam (layerPrefix (layer) + "-Selected");
+
+        if (on == nullptr || selected == nullptr || on->get() != 1.0f)
+            continue;
+
+        // The layer's source: 0 the multi-sample instrument, 1 the single sample, 2 the oscillator.
+        const int source = juce::roundToInt (selected->get());
+        juce::StringArray found;
+
+        if (source == 0)
+        {
+            if (auto* instruments = layer == 0 ? instrumentManagerA.get() : instrumentManagerB.get())
+                found = instruments->findMissingSounds();
+        }
+        else if (source == 1)
+        {
+            if (auto* simpler = layer == 0 ? simplerManagerA.get() : simplerManagerB.get())
+                found = simpler->findMissingSounds();
+        }
+
+        for (const auto& line : found)
+            missing.add ("layer " + juce::String (layer == 0 ? "A" : "B") + ": " + line);
+    }
+
+    return missing;
+}
+
+void Engine::checkMissingSounds()
+{
+    // Idle must hold for a few checks: an ending load may post work that starts another.
+    quietChecks = areSoundsLoading() ? 0 : quietChecks + 1;
+
+    if (quietChecks < 3)
+        return;
+
+    missingSoundsTimer.stopTimer();
+    lastMissingSounds = findMissingSounds();
+
+    if (lastMissingSounds.isEmpty())
+        return;
+
+    const auto name = presetManager->getPresetState().getProperty (ids::name).toString();
+    juce::Logger::writeToLog ("Engine: the preset \"" + name + "\" plays what could not be loaded: " + lastMissingSounds.joinIntoString ("; "));
+
+    if (missingSoundsNotifier != nullptr)
+        missingSoundsNotifier ("Missing Sounds", "The preset \"" + name + "\" plays sounds that could not be found, and sounds without them:\n\n"
+                                                     + lastMissingSounds.joinIntoString ("\n"));
+}
 
 void Engine::randomizeSounds (float amount, int engineSelector)
 {

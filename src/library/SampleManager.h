@@ -102,6 +102,9 @@ public:
     /** Waits up to the time-out (ms) for the queued loads to end (tests and shutdown). */
     bool waitForLoads (int timeoutMs);
 
+    /** Whether a load is queued, decoding or waiting for its hand-over. Any thread. */
+    bool isLoading() const noexcept { return pool.getNumJobs() > 0; }
+
     /** Loads that have posted their hand-over to the message thread and wait for it (tests). */
     int getNumHandOversWaiting() const noexcept { return handOversWaiting.load(); }
 

@@ -163,6 +163,12 @@ void SimplerManager::setSample (const juce::String& libraryUuid)
 
     juce::ValueTree sample (ids::SAMPLE);
     sample.setProperty ("sampleUuid", libraryUuid, nullptr);
+
+    // The name goes with the uuid, so that a preset whose sample is not installed can say which
+    // one it wanted.
+    if (const auto* known = sampleManager.findSampleDescriptor (libraryUuid))
+        sample.setProperty (ids::name, known->name, nullptr);
+
     sample.setProperty (ids::start, 0.0, nullptr);
     sample.setProperty (ids::end, 1.0, nullptr);
     sample.setProperty (ids::loopStart, 0.0, nullptr);
@@ -191,6 +197,42 @@ int SimplerManager::getSampleStatus()
             return statusMissing;
 
     return statusReady;
+}
+
+juce::StringArray SimplerManager::findMissingSounds()
+{
+    juce::StringArray missing;
+    const auto element = list->parent;
+
+    for (const auto& child : element)
+    {
+        if (! child.hasType (ids::SAMPLE))
+            continue;
+
+        const auto uuid = child.getProperty ("sampleUuid").toString();
+        const auto recorded = child.getProperty (ids::name).toString();
+        Sample* held = nullptr;
+
+        for (auto* s : list->getObjects())
+            if (s->state == child)
+                held = s;
+
+        if (held == nullptr)
+        {
+            // Not in the library (the list takes only samples the store holds).
+            missing.add ("sample \"" + (recorded.isNotEmpty() ? recorded : uuid) + "\"");
+            continue;
+        }
+
+        const auto name = held->descriptor.name.isNotEmpty() ? held->descriptor.name : (recorded.isNotEmpty() ? recorded : uuid);
+
+        if (! held->file.existsAsFile())
+            missing.add ("sample \"" + name + "\" (" + held->file.getFullPathName() + ")");
+        else if (! held->isLoaded())
+            missing.add ("sample \"" + name + "\" (" + held->file.getFullPathName() + " gave no audio)");
+    }
+
+    return missing;
 }
 
 SampleDescriptor SimplerManager::getMissingSampleDescriptor()

@@ -63,6 +63,12 @@ public:
 
     const juce::ValueTree& getElement() const noexcept { return list->parent; }
 
+    /** What the layer's preset asks for that cannot be played, one line per sample: a sample the
+        library does not hold (by the name the preset recorded, else its uuid), one whose file is
+        not there, or one that was read and gave no audio. Call once the sample manager's loads
+        have ended. Empty when nothing is missing. Message thread; reads the file system. */
+    juce::StringArray findMissingSounds();
+
 private:
     class SampleList : public ObjectList<Sample>
     {

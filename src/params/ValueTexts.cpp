@@ -29,20 +29,31 @@ juce::String percentToText (float v)
 
 juce::String crossfadeToText (float v)
 {
+    // The position is A's share: 0 plays layer B alone, 1 layer A alone (the crossfader's
+    // equal-power law), so the text names the layer that is heard more and by how much.
     const auto n = juce::jlimit (-100, 100, juce::roundToInt (v * 200.0f - 100.0f));
 
-    if (n < 0)
+    if (n > 0)
         return juce::String (n) + "% A";
 
-    if (n > 0)
-        return juce::String (n) + "% B";
+    if (n < 0)
+        return juce::String (-n) + "% B";
 
     return "Equal Mix";
 }
 
 float crossfadeFromText (const juce::String& t)
 {
-    const auto n = juce::jlimit (-100, 100, juce::roundToInt (numberOf (t)));
+    // A bare number counts towards A when positive, towards B when negative; a named layer
+    // takes the number's size to its side.
+    auto n = juce::jlimit (-100, 100, juce::roundToInt (numberOf (t)));
+    const auto lower = t.trim().toLowerCase();
+
+    if (lower.endsWithChar ('a'))
+        n = std::abs (n);
+    else if (lower.endsWithChar ('b'))
+        n = -std::abs (n);
+
     return juce::jlimit (0.0f, 1.0f, (float) ((n + 100) / 2) * 0.01f);
 }
 

@@ -48,7 +48,7 @@ enum class FloatText
     percent,       ///< "37 %"; typed text rounded to a whole percent
     wholePercent,  ///< "80 %" (truncated)
     finePercent,   ///< "37.5 %"
-    crossfade,     ///< "-50% A", "Equal Mix", "50% B"
+    crossfade,     ///< "50% B", "Equal Mix", "50% A" (0 is all B, 1 all A)
     time,          ///< "2.0 s", "500 ms", "5.0 ms"; seconds
     hertz,         ///< "440 Hz", "1.5 kHz"
     fineHertz,     ///< "2.5 Hz", "1.5 kHz"

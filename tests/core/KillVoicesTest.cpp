@@ -6,6 +6,9 @@
 #include "PerformancePatches.h"
 
 #include "core/Voice.h"
+#include "dsp/effects/FXList.h"
+#include "dsp/effects/FXManager.h"
+#include "graph/AudioModule.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +115,70 @@ TEST (KillVoices, HeldNotesStopAtOnceWhereReleasingThemLeavesATail)
         {
             EXPECT_GT (peakFrom (next, lookAhead), 0.001f) << "the release should still sound";
             EXPECT_EQ (synth.getNumHeldNotes(), 0);
+        }
+    }
+}
+
+// A kill resets the voices, not the effects after them: with a reverb in the master chain and
+// a four-second release, what the master chain receives from the voices (the crossfader's four
+// outputs) is silent from the first block after the kill, while the reverb's own tail rings on
+// and dies away. Letting the keys go instead leaves the release in the crossfader.
+TEST (KillVoices, WhatRingsAfterAKillIsTheEffectsTailNotAVoice)
+{
+    for (const bool kill : { true, false })
+    {
+        SCOPED_TRACE (kill ? "kill" : "release");
+        Instance instance;
+        ASSERT_TRUE (instance.patched);
+        auto& engine = instance.rig.engine();
+        instance.rig.param ("Synth-ADSR1-Release").setValueAndStore (4.0f, 1);
+        auto* master = engine.getFXManager().getFXList (juce::String ("MasterFx-MasterFx0"));
+        ASSERT_NE (master, nullptr);
+        ASSERT_NE (master->insertFx ("Reverb", -1), nullptr);
+        master->flushPendingResync();
+        auto* crossfader = engine.getGraph().findModule ("MasterFx-MasterFx0-Crossfader1");
+        ASSERT_NE (crossfader, nullptr);
+
+        const auto fromTheVoices = [crossfader]
+        {
+            float peak = 0.0f;
+
+            for (const auto* port : { "out0", "out1", "out2", "out3" })
+                peak = juce::jmax (peak, crossfader->getOutput (port)->buffer.getMagnitude (0, 0, crossfader->getOutput (port)->buffer.getNumSamples()));
+
+            return peak;
+        };
+
+        instance.block ({ { 60, 100 }, { 64, 100 }, { 67, 100 } });
+
+        for (int b = 0; b < 40; ++b)
+            instance.block();
+
+        ASSERT_GT (fromTheVoices(), 0.01f);
+
+        if (kill)
+            engine.killAllVoices();
+        else
+            instance.block ({ { 60, 0 }, { 64, 0 }, { 67, 0 } });
+
+        float voicesAfter = 0.0f, firstTail = 0.0f, lastTail = 0.0f;
+
+        for (int b = 0; b < 40; ++b)
+        {
+            const auto& out = instance.block();
+            voicesAfter = juce::jmax (voicesAfter, fromTheVoices());
+            (b < 4 ? firstTail : lastTail) = juce::jmax (b < 4 ? firstTail : lastTail, peakFrom (out, 0));
+        }
+
+        if (kill)
+        {
+            EXPECT_EQ (voicesAfter, 0.0f) << "a voice's release survived the kill";
+            EXPECT_GT (firstTail, 1.0e-4f) << "the reverb keeps its tail";
+            EXPECT_LT (lastTail, firstTail) << "and it dies away";
+        }
+        else
+        {
+            EXPECT_GT (voicesAfter, 0.01f) << "the release sounds";
         }
     }
 }

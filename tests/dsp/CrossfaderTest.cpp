@@ -92,6 +92,43 @@ TEST_F (CrossfaderFixture, EqualPowerLawOverThePositions)
     }
 }
 
+// The parameter's text is what a producer reads: it must name the layer that is heard. Both
+// layers get the same signal; the text's side is the louder one, "100%" leaves the other side
+// silent, "Equal Mix" plays both alike, and the text typed back gives the position again.
+TEST_F (CrossfaderFixture, TheValueTextNamesTheLayerThatIsHeard)
+{
+    auto& level = params.get ("MasterFx-MasterFx0-Crossfader1-Level");
+
+    for (float p : { 0.0f, 0.2f, 0.5f, 0.75f, 1.0f })
+    {
+        set ("Level", p);
+        renderBlocks (40); // past the 50 ms weight ramp
+        const auto text = level.getText (level.getValue(), 64);
+        const double a = outSample (0), b = outSample (2);
+        SCOPED_TRACE (text + " at " + juce::String (p));
+
+        if (text == "Equal Mix")
+        {
+            EXPECT_NEAR (a, b, 1.0e-6);
+        }
+        else
+        {
+            ASSERT_TRUE (text.endsWith ("% A") || text.endsWith ("% B"));
+            const bool saysA = text.endsWith ("% A");
+            const auto heard = saysA ? a : b, other = saysA ? b : a;
+            EXPECT_GT (heard, other);
+
+            if (text.getIntValue() == 100)
+            {
+                EXPECT_NEAR (heard, 1.0, 1.0e-6);
+                EXPECT_NEAR (other, 0.0, 1.0e-6);
+            }
+        }
+
+        EXPECT_NEAR (level.getValueForText (text), level.getValue(), 0.011f) << "the text reads back";
+    }
+}
+
 TEST_F (CrossfaderFixture, PositionChangesRampOverFiftyMilliseconds)
 {
     renderBlocks (1);

@@ -202,6 +202,34 @@ TEST_F (MultiSamplerFixture, PanSidesAlternateAcrossTheVoicesOfAMapping)
     EXPECT_NEAR (a.right[10] + b.right[10], std::sqrt (2.0), 1.0e-5);
 }
 
+// The side is the mapping's, taken once per note-on that found a sample: two notes in one block
+// take two sides (the newest sounds on the second), so the next note goes to the other side
+// again, as if the two had come in blocks of their own.
+TEST_F (MultiSamplerFixture, EveryNoteOnThatFindsASampleTakesTheNextSide)
+{
+    params.set ("Synth-MultiSampler1-PanSpread", 1.0f);
+    module->setMapping (mappingOf ({ constantSample (1.0f, 20000) }));
+    playKey (60);
+
+    Rendered first, pair, next;
+    block (first, { noteOn (60, 127, 0) });
+    const bool firstSide = module->getPanSide();
+    block (pair, { noteOn (60, 127, 3), noteOn (62, 127, 40) });
+    EXPECT_EQ (module->getPanSide(), firstSide) << "two note-ons flip the side twice";
+    block (next, { noteOn (64, 127, 0) });
+    EXPECT_NE (module->getPanSide(), firstSide);
+
+    // The sound follows the side: the pair's note is silent where the first was, the next one
+    // on the other side.
+    const auto silentLeft = [] (const Rendered& r) { return std::abs (r.left[60]) < 1.0e-4f && std::abs (r.right[60]) > 0.5f; };
+    const auto silentRight = [] (const Rendered& r) { return std::abs (r.right[60]) < 1.0e-4f && std::abs (r.left[60]) > 0.5f; };
+    ASSERT_TRUE (silentLeft (first) || silentRight (first));
+    EXPECT_EQ (silentLeft (pair), silentLeft (first));
+    EXPECT_EQ (silentRight (pair), silentRight (first));
+    EXPECT_EQ (silentLeft (next), silentRight (first));
+    EXPECT_EQ (silentRight (next), silentLeft (first));
+}
+
 TEST_F (MultiSamplerFixture, ACutOffNoteFadesFromTheEnvelopeLevel)
 {
     // An envelope held at 1: a note that cuts off a sounding one carries the old note's tail,

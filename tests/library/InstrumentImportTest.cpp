@@ -191,24 +191,45 @@ TEST_F (SfzImport, OpcodesBecomeSampleAttributesInTheirUnits)
         { "sample=A.WAV", { { "path", "Samples/a.wav" } } }, // found by name, case ignored
     };
 
+    // What a <group> header may set for its regions: a case whose opcodes are all of these runs
+    // again with them on the group and only the sample on the region, and must give the same.
+    const juce::StringArray groupOpcodes { "lokey", "hikey", "key", "lovel", "hivel", "pitch_keycenter", "offset", "end", "volume", "tune", "trigger" };
+
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.region);
-        const auto file = writeText (source.getChildFile ("case.sfz"), juce::String ("<region> ") + c.region + "\n");
-        juce::String error;
-        auto instrument = brc::parseSfzFile (file, nullptr, &error);
-        ASSERT_NE (instrument, nullptr) << error;
-        const auto samples = samplesOf (instrument->getTree());
-        ASSERT_EQ (samples.size(), 1u);
-        EXPECT_TRUE (juce::File (samples[0]["pathFromJson"].toString()).existsAsFile());
+        const auto opcodes = juce::StringArray::fromTokens (c.region, " ", "\"");
+        std::vector<juce::String> texts { juce::String ("<region> ") + c.region + "\n" };
+        bool onAGroup = opcodes.size() > 1 && opcodes[0].startsWith ("sample=");
 
-        for (const auto& [key, value] : c.expected)
+        for (int i = 1; i < opcodes.size(); ++i)
+            onAGroup = onAGroup && groupOpcodes.contains (opcodes[i].upToFirstOccurrenceOf ("=", false, false));
+
+        if (onAGroup)
         {
-            const auto got = samples[0][key];
-            if (value.isDouble())
-                EXPECT_NEAR ((double) got, (double) value, 1e-9) << key;
-            else
-                EXPECT_EQ (got.toString(), value.toString()) << key;
+            auto rest = opcodes;
+            rest.remove (0);
+            texts.push_back ("<group> " + rest.joinIntoString (" ") + "\n<region> " + opcodes[0] + "\n");
+        }
+
+        for (const auto& text : texts)
+        {
+            SCOPED_TRACE (text);
+            const auto file = writeText (source.getChildFile ("case.sfz"), text);
+            juce::String error;
+            auto instrument = brc::parseSfzFile (file, nullptr, &error);
+            ASSERT_NE (instrument, nullptr) << error;
+            const auto samples = samplesOf (instrument->getTree());
+            ASSERT_EQ (samples.size(), 1u);
+            EXPECT_TRUE (juce::File (samples[0]["pathFromJson"].toString()).existsAsFile());
+
+            for (const auto& [key, value] : c.expected)
+            {
+                const auto got = samples[0][key];
+                if (value.isDouble())
+                    EXPECT_NEAR ((double) got, (double) value, 1e-9) << key;
+                else
+                    EXPECT_EQ (got.toString(), value.toString()) << key;
+            }
         }
     }
 }

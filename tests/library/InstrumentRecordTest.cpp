@@ -7,6 +7,7 @@
 #include "LibraryFixtures.h"
 
 #include "library/InstrumentMapping.h"
+#include "library/instruments/Groups.h"
 #include "library/instruments/Instrument.h"
 
 #include <gtest/gtest.h>
@@ -325,5 +326,72 @@ TEST (PlaybackMapping, RangeEditsTakeEffectOnceAttached)
     brc::Sample::Ptr silent (new brc::Sample());
     auto withSilent = brc::InstrumentMapping::fromGroups ("Keys", "id", groupsOf ({ { silent } }));
     EXPECT_EQ (withSilent->getNumSamplesInGroup (0), 0);
+}
+} // namespace
+
+namespace
+{
+/** The ids of the messages a list posted, in the order they came. */
+struct MessageLog : brc::MessageListener
+{
+    void messageReceived (const brc::Message& message) override { ids.add (message.getMessageID()); }
+    juce::StringArray ids;
+};
+
+struct ActionLog : juce::ActionListener
+{
+    void actionListenerCallback (const juce::String& message) override { actions.add (message); }
+    juce::StringArray actions;
+};
+
+juce::ValueTree groupsOf (int numGroups, int samplesEach)
+{
+    juce::ValueTree groups ("GROUPS");
+
+    for (int g = 0; g < numGroups; ++g)
+    {
+        juce::ValueTree group ("GROUP");
+
+        for (int s = 0; s < samplesEach; ++s)
+            group.appendChild (juce::ValueTree ("SAMPLE").setProperty ("path", "Samples/" + juce::String (g * 10 + s) + ".wav", nullptr), nullptr);
+
+        groups.appendChild (group, nullptr);
+    }
+
+    return groups;
+}
+
+// A list re-bound to another tree rebuilds its objects and says so: the editor's group and
+// sample views listen for the rebuild, and without it they would keep showing the old tree.
+TEST (InstrumentGroups, ReBindingAListRebuildsItAndAnnouncesTheRebuild)
+{
+    juce::ValueTree instrument ("INSTRUMENT");
+    instrument.appendChild (groupsOf (2, 1), nullptr);
+    brc::Groups groups (instrument, nullptr);
+    auto& list = groups.getGroupList();
+    ASSERT_EQ (list.size(), 2);
+
+    MessageLog groupMessages, sampleMessages;
+    ActionLog actions;
+    list.addListener (&groupMessages, true);
+    groups.addActionListener (&actions);
+
+    list.parent = groupsOf (3, 2);
+    EXPECT_EQ (list.size(), 3);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! groupMessages.ids.isEmpty() && ! actions.actions.isEmpty(); }));
+    EXPECT_EQ (groupMessages.ids, juce::StringArray ("GroupsRebuilt"));
+    EXPECT_EQ (actions.actions, juce::StringArray ("Groups Updated"));
+
+    auto& samples = list.getObject (0)->getSampleList();
+    ASSERT_EQ (samples.size(), 2);
+    samples.addListener (&sampleMessages, true);
+    samples.parent = groupsOf (1, 4).getChild (0);
+    EXPECT_EQ (samples.size(), 4);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! sampleMessages.ids.isEmpty(); }));
+    EXPECT_EQ (sampleMessages.ids, juce::StringArray ("SamplesRebuilt"));
+
+    samples.removeListener (&sampleMessages);
+    groups.removeActionListener (&actions);
+    list.removeListener (&groupMessages);
 }
 } // namespace

@@ -17,7 +17,11 @@ orvelle_add_test(library_factory
     SOURCES
         ${CMAKE_CURRENT_LIST_DIR}/FactoryContentTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FactorySoundTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/FactoryRenderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/FactoryFixtures.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryFixtures.cpp
+        # The offline renderer's library form: the presets are measured through it.
+        ${CMAKE_SOURCE_DIR}/bench/core/OfflineRenderer.cpp
     DEPENDS orvelle_content
     DEFINITIONS ORVELLE_BUILD_CONTENT_DIR="${ORVELLE_CONTENT_DIR}")
+target_include_directories(test_library_factory PRIVATE ${CMAKE_SOURCE_DIR}/bench/core)

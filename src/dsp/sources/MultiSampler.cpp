@@ -245,6 +245,11 @@ void MultiSampler::processBlock (EventBuffer& events, juce::AudioBuffer<float>&,
                     crossfadeWanted = playing;
                     playing = true;
                     noteStarted = true;
+
+                    // Every note that found a sample takes the next side, also one replaced
+                    // within this block, so that the voices of the mapping alternate note by
+                    // note however the notes fall into blocks.
+                    panSide.store (mapping->flipPanSide());
                 }
             }
 
@@ -282,9 +287,6 @@ void MultiSampler::processBlock (EventBuffer& events, juce::AudioBuffer<float>&,
                     previousRatio = previousFrequency / SamplePlayer::sampleBaseFrequency (*previousEntry->sample, sampleRate);
                 }
             }
-
-            if (noteStarted)
-                panSide.store (mapping->flipPanSide());
 
             const auto angle = (((panSide.load() ? 1.0f : 0.0f) - 0.5f) * spread + 0.5f) * quarterTurn;
             const auto leftGain = std::cos (angle) * sqrtTwo;

@@ -159,8 +159,11 @@ void setLayerSources (juce::ValueTree& tree, const PresetRecipe& recipe)
     for (int layer = 0; layer < 2; ++layer)
     {
         if (const auto& name = recipe.instrument[(size_t) layer]; name.isNotEmpty())
-            tree.getOrCreateChildWithName (layer == 0 ? ids::INSTRUMENTA : ids::INSTRUMENTB, nullptr)
-                .setProperty ("uuid", factoryInstrumentUuid (name), nullptr);
+        {
+            auto element = tree.getOrCreateChildWithName (layer == 0 ? ids::INSTRUMENTA : ids::INSTRUMENTB, nullptr);
+            element.setProperty ("uuid", factoryInstrumentUuid (name), nullptr);
+            element.setProperty (ids::name, name, nullptr);
+        }
 
         if (const auto& name = recipe.sample[(size_t) layer]; name.isNotEmpty())
         {
@@ -168,6 +171,7 @@ void setLayerSources (juce::ValueTree& tree, const PresetRecipe& recipe)
             simpler.removeAllChildren (nullptr);
             juce::ValueTree sample (ids::SAMPLE);
             sample.setProperty ("sampleUuid", factorySampleUuid (name), nullptr);
+            sample.setProperty (ids::name, name, nullptr);
             sample.setProperty (ids::start, 0.0, nullptr);
             sample.setProperty (ids::end, 1.0, nullptr);
             sample.setProperty (ids::loopStart, 0.0, nullptr);

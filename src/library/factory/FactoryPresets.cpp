@@ -192,7 +192,7 @@ std::vector<PresetRecipe> starterPack()
     const auto& p = starterPackTitle;
     return {
         patch ("Airy Octaves", "Pads", p)
-            .trim (0.5f)
+            .trim (-2.5f)
             .with (oscillator (1, saw) + oscillator (2, sine, -1))
             .with ({ { synth (1, "AnalogFilter", "Type"), (float) highpass }, { synth (1, "AnalogFilter", "Cutoff"), 400.0f } })
             .with (open (2))
@@ -203,7 +203,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Horizon"),
 
         patch ("Glass Keys", "Keys", p)
-            .trim (-2.0f)
+            .trim (2.0f)
             .with (oscillator (1, sine) + open (1))
             .with ({ { synth (1, "AnalogOscillator", "Stack"), 1.0f } })
             .with (amp (1, 0.002f, 1.2f, 0.2f, 0.8f))
@@ -214,6 +214,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Pop Anthem"),
 
         patch ("Hollow Pluck", "Plucks", p)
+            .trim (-1.5f)
             .with (oscillator (1, pulse) + oscillator (2, sine, -1, 1, 0.25f, -8.0f))
             .with ({ { synth (1, "AnalogOscillator", "Width"), 0.25f } })
             .with (filter (1, lowpass, svf, 2500.0f, 0.3f) + open (2))
@@ -225,7 +226,7 @@ std::vector<PresetRecipe> starterPack()
             .transformers (arpeggiated (1, 0.25, 2, 0.6)),
 
         patch ("Round Bass", "Bass", p)
-            .trim (-8.5f)
+            .trim (-11.0f)
             .with (oscillator (1, pulse, -1) + oscillator (2, sine, -2, 1, 0.25f, -4.0f))
             .with ({ { synth (1, "AnalogOscillator", "Subon"), 1.0f } })
             .with (filter (1, lowpass, moog, 700.0f, 0.35f, 0.25f) + open (2))
@@ -236,7 +237,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Festival Lift"),
 
         patch ("Super Lead", "Leads", p)
-            .trim (-4.5f)
+            .trim (-7.0f)
             .with (oscillator (1, super, 0, 5, 0.35f) + oscillator (2, saw, 1, 1, 0.1f, -10.0f))
             .with (filter (1, lowpass, ladder, 5000.0f, 0.2f) + filter (2, lowpass, svf, 6000.0f, 0.1f))
             .with (amp (1, 0.01f, 0.5f, 0.9f, 0.3f) + amp (2, 0.01f, 0.5f, 0.9f, 0.3f))
@@ -247,7 +248,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Euphoria"),
 
         patch ("Warm Saw Pad", "Pads", p)
-            .trim (-8.0f)
+            .trim (-11.5f)
             .with (oscillator (1, saw, 0, 2) + oscillator (2, triangle, 1))
             .with (filter (1, lowpass, svf, 1800.0f, 0.25f, 0.1f) + filter (2, lowpass, svf, 6000.0f, 0.1f))
             .with (amp (1, 0.6f, 0.5f, 0.8f, 1.5f) + amp (2, 0.8f, 0.5f, 0.7f, 1.8f) + pans (-0.3f, 0.3f))
@@ -258,7 +259,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Heartland"),
 
         patch ("Juno Strings", "Strings", p)
-            .trim (-4.5f)
+            .trim (-6.5f)
             .with (oscillator (1, saw, 0, 3, 0.3f) + oscillator (2, pulse, -1, 1, 0.25f, -9.0f))
             .with ({ { synth (2, "AnalogOscillator", "Width"), 0.35f } })
             .with (filter (1, lowpass, svf, 4200.0f, 0.15f, 0.05f) + filter (2, lowpass, svf, 2000.0f, 0.1f))
@@ -270,7 +271,10 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Sunday Drive"),
 
         patch ("Neon Pluck", "Plucks", p)
-            .trim (3.5f)
+            .trim (-1.5f)
+            // Its delay feeds the bus compressor, which lifts the quiet echoes to the
+            // limiter whatever comes in: the level after the limiter keeps its peaks down.
+            .with ({ { "MasterFx-MasterFx0-OutModule1-Level", -1.5f } })
             .with (oscillator (1, saw, 0, 2, 0.2f) + oscillator (2, pulse, 1, 1, 0.25f, -12.0f))
             .with (filter (1, lowpass, ladder, 800.0f, 0.45f, 0.55f) + filter (2, highpass, svf, 1200.0f, 0.2f))
             .with (filterEnv (1, 0.001f, 0.22f, 0.0f, 0.2f))
@@ -283,7 +287,7 @@ std::vector<PresetRecipe> starterPack()
             .transformers (arpeggiated (1, 0.25, 1, 0.5)),
 
         patch ("Sub Foundation", "Bass", p)
-            .trim (-2.0f)
+            .trim (-6.5f)
             .with (oscillator (1, sine, -1) + oscillator (2, saw, -1, 2, 0.15f, -10.0f))
             .with (open (1) + filter (2, lowpass, moog, 450.0f, 0.4f, 0.3f))
             .with (amp (1, 0.002f, 0.3f, 1.0f, 0.12f) + amp (2, 0.002f, 0.3f, 0.6f, 0.12f) + filterEnv (2, 0.001f, 0.2f, 0.1f, 0.1f))
@@ -293,7 +297,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Midnight Pop"),
 
         patch ("Mellow Square Lead", "Leads", p)
-            .trim (-9.0f)
+            .trim (-12.0f)
             .with (oscillator (1, pulse) + oscillator (2, triangle, -1, 1, 0.25f, -6.0f))
             .with ({ { synth (1, "AnalogOscillator", "Width"), 0.4f }, { "Synth-KeyFollow1-Glide_ms", 0.06f } })
             .with (filter (1, lowpass, moog, 2200.0f, 0.3f, 0.15f) + open (2))
@@ -307,7 +311,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Midnight Pop"),
 
         patch ("Polar Pad", "Pads", p)
-            .trim (-4.0f)
+            .trim (-8.0f)
             .with (oscillator (1, super, 0, 4, 0.3f) + oscillator (2, sine, 1, 1, 0.25f, -8.0f))
             .with (filter (1, lowpass, svf, 3000.0f, 0.2f) + open (2))
             .with (amp (1, 1.5f, 1.0f, 0.9f, 2.5f) + amp (2, 2.0f, 1.0f, 0.8f, 2.5f))
@@ -319,7 +323,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Wide Open"),
 
         patch ("Velvet Stabs", "Keys", p)
-            .trim (4.0f)
+            .trim (3.5f)
             .with (oscillator (1, saw, 0, 2, 0.2f) + oscillator (2, pulse, 0, 1, 0.25f, -6.0f))
             .with (filter (1, lowpass, svf, 1500.0f, 0.2f, 0.4f) + filter (2, lowpass, svf, 3000.0f, 0.1f))
             .with (filterEnv (1, 0.001f, 0.35f, 0.1f, 0.3f))
@@ -331,7 +335,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Pop Anthem"),
 
         patch ("Crystal Bells", "Bells", p)
-            .trim (0.5f)
+            .trim (3.0f)
             .with (oscillator (1, sine, 1) + oscillator (2, triangle, 2, 1, 0.25f, -10.0f))
             .with ({ { synth (1, "AnalogOscillator", "Stack"), 3.0f } })
             .with (open (1) + filter (2, lowpass, svf, 7000.0f, 0.1f))
@@ -343,7 +347,7 @@ std::vector<PresetRecipe> starterPack()
             .chords ("Euphoria"),
 
         patch ("Wide Brass", "Leads", p)
-            .trim (-11.5f)
+            .trim (-20.5f)
             .with (oscillator (1, saw, 0, 3, 0.18f) + oscillator (2, saw, -1, 1, 0.25f, -8.0f))
             .with (filter (1, lowpass, moog, 900.0f, 0.2f, 0.35f) + filter (2, lowpass, moog, 700.0f, 0.2f, 0.3f))
             .with (filterEnv (1, 0.08f, 0.5f, 0.5f, 0.3f) + filterEnv (2, 0.1f, 0.5f, 0.5f, 0.3f))
@@ -364,7 +368,7 @@ std::vector<PresetRecipe> studioPack()
     const auto& p = studioPackTitle;
     return {
         patch ("Felt Grand", "Keys", p)
-            .trim (7.5f)
+            .trim (-1.0f)
             .plays (1, "Grand Piano")
             .with (instrument (1) + filter (1, lowpass, svf, 4500.0f, 0.1f) + amp (1, 0.001f, 10.0f, 1.0f, 0.5f))
             .with (oscillator (2, sine, 0, 1, 0.25f, -18.0f) + open (2) + amp (2, 0.003f, 2.0f, 0.0f, 0.5f))
@@ -375,7 +379,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Late Set"),
 
         patch ("Concert Grand", "Keys", p)
-            .trim (18.0f)
+            .trim (19.0f)
             .plays (1, "Grand Piano")
             .with (instrument (1, -7.0f) + open (1) + amp (1, 0.001f, 10.0f, 1.0f, 0.8f))
             .with (oscillator (2, triangle, 1, 1, 0.25f, -60.0f) + open (2) + amp (2, 0.002f, 1.5f, 0.0f, 0.8f))
@@ -386,7 +390,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Sunday Choir"),
 
         patch ("Suitcase Keys", "Keys", p)
-            .trim (7.5f)
+            .trim (4.0f)
             .plays (1, "Electric Piano")
             .with (instrument (1) + filter (1, lowpass, svf, 9000.0f, 0.1f) + amp (1, 0.001f, 10.0f, 1.0f, 0.4f))
             .with (oscillator (2, sine, 0, 1, 0.25f, -16.0f) + open (2) + amp (2, 0.002f, 1.0f, 0.2f, 0.4f))
@@ -399,7 +403,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Neo-Soul Drift"),
 
         patch ("Dusty Tines", "Keys", p)
-            .trim (7.5f)
+            .trim (2.5f)
             .plays (1, "Electric Piano")
             .with (instrument (1) + filter (1, lowpass, svf, 3500.0f, 0.15f) + amp (1, 0.001f, 10.0f, 1.0f, 0.5f))
             .with (oscillator (2, triangle, -1, 1, 0.25f, -20.0f) + open (2) + amp (2, 0.003f, 1.0f, 0.3f, 0.5f))
@@ -411,7 +415,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Cloudy Study"),
 
         patch ("Nylon Strum", "Plucks", p)
-            .trim (16.5f)
+            .trim (19.5f)
             .plays (1, "Nylon Guitar")
             .with (instrument (1) + open (1) + amp (1, 0.001f, 10.0f, 1.0f, 0.4f))
             .with (sampler (2, -20.0f) + open (2) + amp (2, 0.001f, 1.0f, 0.0f, 0.5f))
@@ -424,7 +428,7 @@ std::vector<PresetRecipe> studioPack()
             .transformers (strummed (0.12, 0.2)),
 
         patch ("Campfire Picking", "Plucks", p)
-            .trim (13.5f)
+            .trim (11.0f)
             .plays (1, "Nylon Guitar")
             .with (instrument (1) + filter (1, lowpass, svf, 6000.0f, 0.1f) + amp (1, 0.001f, 10.0f, 1.0f, 0.3f))
             .with (sampler (2, -2.0f) + open (2) + amp (2, 0.001f, 1.5f, 0.0f, 0.4f))
@@ -438,7 +442,7 @@ std::vector<PresetRecipe> studioPack()
             .transformers (arpeggiated (2, 0.5, 1, 0.9)),
 
         patch ("Chamber Strings", "Strings", p)
-            .trim (10.5f)
+            .trim (8.5f)
             .plays (1, "String Ensemble")
             .with (instrument (1) + filter (1, lowpass, svf, 8000.0f, 0.1f) + amp (1, 0.15f, 10.0f, 1.0f, 0.9f))
             .with (oscillator (2, saw, 0, 3, 0.2f, -22.0f) + filter (2, lowpass, svf, 2500.0f, 0.1f) + amp (2, 0.4f, 1.0f, 0.8f, 1.0f))
@@ -448,7 +452,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Horizon"),
 
         patch ("Strings and Voices", "Strings", p)
-            .trim (19.0f)
+            .trim (16.0f)
             .plays (1, "String Ensemble")
             .plays (2, "Choir Aahs")
             .with (instrument (1) + open (1) + amp (1, 0.3f, 10.0f, 1.0f, 1.2f))
@@ -459,7 +463,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Dark Matter"),
 
         patch ("Sacred Choir", "Pads", p)
-            .trim (10.5f)
+            .trim (7.0f)
             .plays (1, "Choir Aahs")
             .with (instrument (1) + filter (1, lowpass, svf, 7000.0f, 0.1f) + amp (1, 0.4f, 10.0f, 1.0f, 1.5f))
             .with (oscillator (2, sine, 1, 2, 0.1f, -24.0f) + open (2) + amp (2, 1.0f, 1.0f, 0.8f, 1.5f))
@@ -469,7 +473,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Amen Walk"),
 
         patch ("Gospel Organ", "Keys", p)
-            .trim (16.5f)
+            .trim (13.0f)
             .plays (1, "Drawbar Organ")
             .with (instrument (1) + open (1) + amp (1, 0.005f, 10.0f, 1.0f, 0.08f))
             .with (oscillator (2, sine, -1, 1, 0.25f, -26.0f) + open (2) + amp (2, 0.005f, 0.5f, 1.0f, 0.08f))
@@ -483,7 +487,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Praise Break"),
 
         patch ("Vibes at Night", "Bells", p)
-            .trim (19.5f)
+            .trim (16.0f)
             .plays (1, "Vibraphone")
             .with (instrument (1) + open (1) + amp (1, 0.001f, 10.0f, 1.0f, 1.0f))
             .with (oscillator (2, sine, 1, 1, 0.25f, -22.0f) + open (2) + amp (2, 0.001f, 1.5f, 0.0f, 1.0f))
@@ -507,7 +511,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Velvet Hour"),
 
         patch ("Nylon Sub Bass", "Bass", p)
-            .trim (7.5f)
+            .trim (3.5f)
             .plays (1, "Nylon Guitar")
             .with (instrument (1, -8.0f, -12) + filter (1, lowpass, svf, 1800.0f, 0.2f) + amp (1, 0.001f, 10.0f, 1.0f, 0.2f))
             .with (oscillator (2, sine, -2, 1, 0.25f, -10.0f) + open (2) + amp (2, 0.003f, 0.8f, 0.5f, 0.2f))
@@ -517,7 +521,7 @@ std::vector<PresetRecipe> studioPack()
             .chords ("Slow Jam"),
 
         patch ("Kalimba Garden", "Plucks", p)
-            .trim (10.0f)
+            .trim (13.5f)
             .sample (1, "Kalimba C4")
             .sample (2, "Marimba C4")
             .with (sampler (1, 0.0f) + open (1) + amp (1, 0.001f, 10.0f, 1.0f, 0.8f))
@@ -539,7 +543,7 @@ std::vector<PresetRecipe> texturesPack()
     const auto& p = texturesPackTitle;
     return {
         patch ("Bowed Glass Drift", "Textures", p)
-            .trim (9.0f)
+            .trim (6.0f)
             .sample (1, "Bowed Glass C4")
             .with (sampler (1, -8.0f) + filter (1, lowpass, svf, 6000.0f, 0.2f) + amp (1, 0.8f, 10.0f, 1.0f, 2.5f))
             .with (oscillator (2, sine, 1, 2, 0.2f, -20.0f) + open (2) + amp (2, 1.5f, 1.0f, 0.8f, 2.5f))
@@ -550,7 +554,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Horizon"),
 
         patch ("Halo Field", "Pads", p)
-            .trim (1.5f)
+            .trim (0.0f)
             .sample (1, "Halo Pad C4")
             .with (sampler (1, -8.0f) + filter (1, lowpass, svf, 5000.0f, 0.15f) + amp (1, 1.0f, 10.0f, 1.0f, 3.0f))
             .with (oscillator (2, triangle, -1, 2, 0.15f, -18.0f) + filter (2, lowpass, svf, 1200.0f, 0.1f) + amp (2, 1.5f, 1.0f, 0.9f, 3.0f))
@@ -560,7 +564,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Dark Matter"),
 
         patch ("Warm Pad Haze", "Pads", p)
-            .trim (3.5f)
+            .trim (-0.5f)
             .sample (1, "Warm Pad C3")
             .with (sampler (1, -8.0f) + filter (1, lowpass, svf, 3500.0f, 0.2f) + amp (1, 0.6f, 10.0f, 1.0f, 2.0f))
             .with (oscillator (2, saw, 0, 3, 0.3f, -20.0f) + filter (2, lowpass, svf, 1500.0f, 0.15f) + amp (2, 0.8f, 1.0f, 0.8f, 2.0f))
@@ -572,7 +576,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Tape Rain"),
 
         patch ("Tape Rain Keys", "Keys", p)
-            .trim (-6.5f)
+            .trim (-15.0f)
             .plays (1, "Electric Piano")
             .with (instrument (1) + filter (1, lowpass, svf, 2800.0f, 0.15f) + amp (1, 0.001f, 10.0f, 1.0f, 0.5f))
             .with (sampler (2, -24.0f) + open (2) + amp (2, 0.001f, 1.0f, 0.0f, 0.5f))
@@ -585,7 +589,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Tape Rain"),
 
         patch ("Vinyl Piano", "Keys", p)
-            .trim (16.5f)
+            .trim (12.5f)
             .plays (1, "Grand Piano")
             .with (instrument (1) + filter (1, lowpass, svf, 3000.0f, 0.1f) + amp (1, 0.001f, 10.0f, 1.0f, 0.6f))
             .with (oscillator (2, sine, -1, 1, 0.25f, -60.0f) + open (2) + amp (2, 0.003f, 1.0f, 0.4f, 0.6f))
@@ -597,7 +601,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Bedroom Tapes"),
 
         patch ("Frozen Choir", "Textures", p)
-            .trim (12.5f)
+            .trim (9.5f)
             .plays (1, "Choir Aahs")
             .with (instrument (1) + filter (1, lowpass, svf, 4500.0f, 0.2f) + amp (1, 0.8f, 10.0f, 1.0f, 3.0f))
             .with (sampler (2, -20.0f) + open (2) + amp (2, 1.5f, 10.0f, 1.0f, 3.0f))
@@ -609,7 +613,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Horizon"),
 
         patch ("Dark Matter Drone", "Textures", p)
-            .trim (-5.0f)
+            .trim (-7.5f)
             .with (oscillator (1, super, -1, 5, 0.4f) + oscillator (2, pulse, -2, 1, 0.25f, -10.0f))
             .with (filter (1, lowpass, ladder, 900.0f, 0.5f) + filter (2, bandpass, svf, 400.0f, 0.4f))
             .with (amp (1, 1.5f, 1.0f, 1.0f, 3.0f) + amp (2, 2.0f, 1.0f, 1.0f, 3.0f))
@@ -622,7 +626,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Dark Matter"),
 
         patch ("Ostinato Low", "Bass", p)
-            .trim (1.0f)
+            .trim (2.0f)
             .with (oscillator (1, pulse, -1) + oscillator (2, saw, -1, 2, 0.1f, -8.0f))
             .with ({ { synth (1, "AnalogOscillator", "Width"), 0.3f } })
             .with (filter (1, lowpass, moog, 600.0f, 0.45f, 0.45f) + filter (2, lowpass, svf, 900.0f, 0.2f, 0.2f))
@@ -648,7 +652,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Wide Open"),
 
         patch ("Voice of Space", "Textures", p)
-            .trim (5.5f)
+            .trim (1.5f)
             .sample (1, "Synth Voice C4")
             .with (sampler (1, -8.0f) + filter (1, lowpass, svf, 2500.0f, 0.3f) + amp (1, 0.5f, 10.0f, 1.0f, 2.0f))
             .with (oscillator (2, triangle, 0, 3, 0.3f, -18.0f) + filter (2, lowpass, svf, 2000.0f, 0.1f) + amp (2, 0.8f, 1.0f, 0.8f, 2.0f))
@@ -659,7 +663,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Velvet Hour"),
 
         patch ("Tubular Dusk", "Bells", p)
-            .trim (14.0f)
+            .trim (12.5f)
             .sample (1, "Tubular Bell C5")
             .with (sampler (1, -8.0f) + filter (1, lowpass, svf, 7000.0f, 0.1f) + amp (1, 0.001f, 10.0f, 1.0f, 2.5f))
             .with (oscillator (2, sine, -1, 1, 0.25f, -22.0f) + open (2) + amp (2, 0.01f, 3.0f, 0.0f, 2.0f))
@@ -669,7 +673,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Autumn Minor"),
 
         patch ("Steel Drum Lagoon", "Plucks", p)
-            .trim (11.5f)
+            .trim (15.5f)
             .sample (1, "Steel Drum C4")
             .with (sampler (1, -8.0f) + open (1) + amp (1, 0.001f, 10.0f, 1.0f, 0.6f))
             .with (sampler (2, -24.0f) + filter (2, lowpass, svf, 3000.0f, 0.1f) + amp (2, 0.001f, 10.0f, 1.0f, 0.6f))
@@ -682,7 +686,7 @@ std::vector<PresetRecipe> texturesPack()
             .transformers (arpeggiated (1, 0.5, 1, 0.8)),
 
         patch ("Pan Flute Mist", "Leads", p)
-            .trim (3.5f)
+            .trim (-1.0f)
             .sample (1, "Pan Flute C5")
             .with (sampler (1, -8.0f) + filter (1, lowpass, svf, 8000.0f, 0.1f) + amp (1, 0.08f, 10.0f, 1.0f, 0.6f))
             .with (oscillator (2, sine, 0, 1, 0.25f, -20.0f) + open (2) + amp (2, 0.1f, 1.0f, 0.7f, 0.6f))
@@ -695,7 +699,7 @@ std::vector<PresetRecipe> texturesPack()
             .chords ("Cloudy Study"),
 
         patch ("Strings in Fog", "Strings", p)
-            .trim (4.5f)
+            .trim (1.5f)
             .plays (1, "String Ensemble")
             .with (instrument (1) + filter (1, lowpass, svf, 2200.0f, 0.15f) + amp (1, 0.6f, 10.0f, 1.0f, 2.0f))
             .with (sampler (2, -20.0f) + open (2) + amp (2, 1.0f, 10.0f, 1.0f, 2.0f))

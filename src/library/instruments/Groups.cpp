@@ -40,6 +40,12 @@ void Group::SampleList::newObjectAdded (Sample* object) { post (*this, "SampleAd
 void Group::SampleList::objectRemoved (Sample* object) { post (*this, "SampleRemoved", object->getUuidString()); }
 void Group::SampleList::listRebuilt() { post (*this, "SamplesRebuilt"); }
 
+void Group::SampleList::valueTreeRedirected (juce::ValueTree&)
+{
+    rebuildObjects();
+    listRebuilt();
+}
+
 Group::Group (juce::ValueTree groupTree, juce::UndoManager* undoManager)
     : state (groupTree),
       samples (std::make_unique<SampleList> (groupTree, undoManager)),
@@ -82,6 +88,12 @@ Group* Groups::GroupList::createNewObject (const juce::ValueTree& child)
 void Groups::GroupList::newObjectAdded (Group* object) { post (*this, "GroupAdded", object->getUuidString()); }
 void Groups::GroupList::objectRemoved (Group* object) { post (*this, "GroupRemoved", object->getUuidString()); }
 void Groups::GroupList::listRebuilt() { post (*this, "GroupsRebuilt"); }
+
+void Groups::GroupList::valueTreeRedirected (juce::ValueTree&)
+{
+    rebuildObjects();
+    listRebuilt();
+}
 
 Groups::Groups (juce::ValueTree tree, juce::UndoManager* undoManager)
     : instrumentTree (tree)

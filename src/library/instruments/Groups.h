@@ -39,6 +39,9 @@ public:
         void objectOrderChanged() override {}
         void listRebuilt() override;
 
+        /** Re-bound to another tree: rebuilt, and the rebuild announced (nobody else announces it). */
+        void valueTreeRedirected (juce::ValueTree&) override;
+
     private:
         juce::UndoManager* undoManager;
     };
@@ -96,6 +99,9 @@ public:
         void objectRemoved (Group* object) override;
         void objectOrderChanged() override {}
         void listRebuilt() override;
+
+        /** Re-bound to another tree: rebuilt, and the rebuild announced (nobody else announces it). */
+        void valueTreeRedirected (juce::ValueTree&) override;
 
     private:
         juce::UndoManager* undoManager;

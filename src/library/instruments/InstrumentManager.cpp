@@ -124,6 +124,7 @@ void InstrumentManager::refreshInstruments()
 void InstrumentManager::presetStateReplaced (juce::ValueTree&)
 {
     stateTree = childOfLiveTree();
+    missingInstrument.clear();
     const auto text = stateTree.getProperty ("uuid").toString();
 
     if (text.isEmpty())
@@ -147,7 +148,11 @@ void InstrumentManager::presetStateReplaced (juce::ValueTree&)
     if (fallback != nullptr)
         log ("presetStateRedirected(default)::updateInstrumentState - About to load: " + nameAndId (fallback));
 
+    // The fallback writes its own uuid into the layer's state: what the preset wanted is kept
+    // here, so that it can still be named as missing.
+    const auto wantedName = stateTree.getProperty ("name").toString();
     updateInstrumentState (fallback);
+    missingInstrument = wantedName.isNotEmpty() ? wantedName : text;
 
     // With a default instrument the load ends when its mapping is installed; without one
     // nothing is loading.
@@ -157,6 +162,8 @@ void InstrumentManager::presetStateReplaced (juce::ValueTree&)
 
 void InstrumentManager::updateInstrumentState (Instrument::Ptr instrument)
 {
+    missingInstrument.clear();
+
     // The same record again is a reload only once its mapping is in place or on its way: the
     // default instrument becomes current when the manager is made, before anything loaded it,
     // and a preset that chooses it must still get its samples.
@@ -180,6 +187,10 @@ void InstrumentManager::updateInstrumentState (Instrument::Ptr instrument)
     log ("InstrumentManager::updateInstrumentState loaded: " + nameAndId (instrument) + " " + stateId.toString());
     instrument->getGroups().addActionListener (this);
     stateTree.setProperty ("uuid", instrument->getTree().getProperty ("uuid"), nullptr);
+
+    // The name goes with the uuid, so that a preset whose instrument is not installed can say
+    // which one it wanted.
+    stateTree.setProperty ("name", instrument->getName(), nullptr);
     loadInstrumentMapping (instrument);
 }
 
@@ -416,11 +427,62 @@ bool InstrumentManager::waitUntilIdle (int timeoutMs)
             return false;
 
         mm->runDispatchLoopUntil (5);
-        const bool busy = pool.getNumJobs() > 0 || liveLoaders->load() > 0 || pendingCalls.load() > 0 || mappingIsLoading.load();
-        quietRounds = busy ? 0 : quietRounds + 1;
+        quietRounds = isBusy() ? 0 : quietRounds + 1;
     }
 
     return true;
+}
+
+bool InstrumentManager::isBusy() const noexcept
+{
+    return pool.getNumJobs() > 0 || liveLoaders->load() > 0 || pendingCalls.load() > 0 || mappingIsLoading.load();
+}
+
+juce::StringArray InstrumentManager::findMissingSounds() const
+{
+    juce::StringArray missing;
+
+    if (missingInstrument.isNotEmpty())
+    {
+        missing.add ("instrument \"" + missingInstrument + "\"");
+        return missing;
+    }
+
+    if (currentInstrument == nullptr)
+    {
+        if (instruments.empty())
+            missing.add ("an instrument (the instrument library is empty)");
+
+        return missing;
+    }
+
+    // A new instrument not yet saved has no folder and nothing to find.
+    if (! currentInstrument->getMappingFile().existsAsFile())
+        return missing;
+
+    const auto folder = currentInstrument->getMappingFile().getParentDirectory();
+    juce::StringArray files;
+
+    for (auto* group : currentInstrument->getGroupArray())
+        if (group != nullptr)
+            for (auto* sample : group->getSampleArray())
+                if (sample != nullptr)
+                {
+                    const auto path = sample->state.getProperty ("path").toString();
+                    const auto file = Instrument::resolveSamplePath (folder, path);
+
+                    if (path.isNotEmpty() && ! file.existsAsFile())
+                        files.addIfNotAlreadyThere (path.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false));
+                }
+
+    if (! files.isEmpty())
+    {
+        const auto shown = files.size() > 3 ? files.joinIntoString (", ", 0, 3) + " and " + juce::String (files.size() - 3) + " more"
+                                            : files.joinIntoString (", ");
+        missing.add ("the samples of instrument \"" + currentInstrument->getName() + "\" (" + shown + ")");
+    }
+
+    return missing;
 }
 
 void InstrumentManager::actionListenerCallback (const juce::String& message)

@@ -105,6 +105,16 @@ public:
     /** Waits (serving the message loop) until no mapping load runs and none is pending. Tests. */
     bool waitUntilIdle (int timeoutMs);
 
+    /** Whether a mapping load runs, is queued or has posted its ending. Message thread. */
+    bool isBusy() const noexcept;
+
+    /** What the layer's preset asks for that cannot be played, one line: the instrument it
+        named when the library has no instrument of that uuid (by the name the preset recorded,
+        else its uuid; the layer then falls back to the default instrument), or else the sample
+        files of the current instrument that are not there. Empty when nothing is missing.
+        Message thread; reads the file system. */
+    juce::StringArray findMissingSounds() const;
+
     //==============================================================================
     Instrument::Ptr getInstrumentWithUuid (const juce::Uuid& uuid) const;
     Instrument::Ptr getDefaultInstrument() const;
@@ -258,6 +268,7 @@ private:
     juce::UndoManager& presetUndo;
     juce::ValueTree stateTree;
     const juce::Identifier stateId;
+    juce::String missingInstrument; // what the last preset wanted and the library lacks
     std::atomic<bool> instrumentLoading { false };
     std::atomic<bool> mappingIsLoading { false };
     std::atomic<int> loadGeneration { 0 };

@@ -92,6 +92,9 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     mainWindow->allocateAndInitChildComponents();
     addAndMakeVisible (*mainWindow);
 
+    // A preset that plays an instrument or sample that is not installed says so in the editor.
+    engine.setMissingSoundsNotifier ([this] (const juce::String& title, const juce::String& text) { showMessageDialog (2, title, text, {}); });
+
     if (settings.containsKey (PropertyStorage::openPanel))
     {
         const int stored = EditorSettings::readOpenPanel (settings, PanelID::blob);
@@ -140,6 +143,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
 
 PluginEditor::~PluginEditor()
 {
+    engine.setMissingSoundsNotifier ({});
+
     // Only this editor's menus go: they close with the components they belong to.
     setLookAndFeel (nullptr);
 

@@ -5,6 +5,8 @@
 #include "ui/sampler/DialogHelpers.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
+#include <cmath>
+
 namespace brc
 {
 namespace
@@ -141,6 +143,14 @@ juce::Label& MappingGrid::getValueLabel (MappingValues::Field f)
     return *values[0];
 }
 
+juce::Label& MappingGrid::getCaption (MappingValues::Field f)
+{
+    for (int i = 0; i < 4; ++i)
+        if (headerFields[i] == f)
+            return *captions[i];
+    return *captions[0];
+}
+
 void MappingGrid::setSamples (const juce::Array<Sample::Ptr>& samplesToShow)
 {
     boxes.clear();
@@ -223,11 +233,15 @@ void MappingGrid::resized()
     auto b = getLocalBounds();
     auto header = b.removeFromTop (juce::jmin (40, b.getHeight()));
     int x = header.getX() + 10;
-    const int captionWidths[] = { 80, 80, 100, 100 };
     for (int i = 0; i < 4; ++i)
     {
-        captions[i]->setBounds (x, header.getY() + 10, captionWidths[i], 24);
-        x += captionWidths[i] + 5;
+        // Each caption as wide as its text on one line: a label too narrow for its text breaks
+        // it over two lines, letter by letter when a word does not fit.
+        auto* caption = captions[i];
+        const auto border = caption->getBorderSize();
+        const int width = (int) std::ceil (caption->getFont().getStringWidthFloat (caption->getText())) + border.getLeftAndRight() + 2;
+        caption->setBounds (x, header.getY() + 10, width, 24);
+        x += width + 5;
         values[i]->setBounds (x, header.getY() + 10, 80, 24);
         x += 80 + 10;
     }

@@ -63,6 +63,9 @@ public:
     GridWithMidiKeyboard& getKeyboardArea() noexcept { return keyboardArea; }
     SampleBox* getBox (int index) { return boxes[index]; }
     juce::Label& getValueLabel (MappingValues::Field f);
+
+    /** The header caption before that field's value ("Low Note:" ...). */
+    juce::Label& getCaption (MappingValues::Field f);
     juce::Viewport& getViewport() noexcept { return viewport; }
     juce::ScrollBar& getScrollBar() noexcept { return scrollBar; }
 

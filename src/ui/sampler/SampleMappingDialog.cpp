@@ -5,6 +5,7 @@
 #include "library/previews/AudioPreviewManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/sampler/DialogHelpers.h"
+#include "ui/toolkit/looks/Icons.h"
 
 namespace brc
 {
@@ -17,15 +18,34 @@ SampleMappingPanel::SampleMappingPanel (Engine& engineToUse, EditorInterface& ed
       sampleListPanel (engineToUse, managerToUse, groupsPanel),
       topBar (engineToUse, managerToUse),
       sampleEditPanel (engineToUse, managerToUse, sampleListPanel, groupsPanel),
-      saveDialog (engineToUse, managerToUse)
+      saveDialog (engineToUse, managerToUse),
+      closeButton (engineToUse, {})
 {
+    closeIcon = Icons::createLineIcon ([] (juce::Path& p)
+                                       {
+                                           p.startNewSubPath (6.0f, 6.0f);
+                                           p.lineTo (18.0f, 18.0f);
+                                           p.startNewSubPath (18.0f, 6.0f);
+                                           p.lineTo (6.0f, 18.0f);
+                                       },
+                                       24.0f, 1.8f);
+    closeButton.buttonStyle = 12;
+    closeButton.onContentColour = Palette::text;
+    closeButton.offContentColour = Palette::text;
+    closeButton.fadedColour = Palette::text.withAlpha (0.2f);
+    closeButton.pillShape = true;
+    closeButton.setIcon (closeIcon.get(), 4);
+    closeButton.helpText = "Close the mapping editor";
+    closeButton.setName ("CloseButton");
+    closeButton.setTitle ("Close");
+
     groupsPanel.setName ("GroupsPanel");
     sampleListPanel.setName ("SampleListPanel");
     topBar.setName ("SampleMappingTopBar");
     sampleEditPanel.setName ("SampleEditPanel");
 
     for (auto* c : std::initializer_list<juce::Component*> { &topBar, &topSeparator, &groupsPanel, &sideSeparator, &sampleListPanel,
-                                                            &sampleEditPanel })
+                                                            &sampleEditPanel, &closeButton })
         addAndMakeVisible (c);
 
     saveDialog.addActionListener (this);
@@ -45,7 +65,9 @@ void SampleMappingPanel::resized()
 {
     auto r = getLocalBounds();
     saveDialog.setBounds (r);
-    topBar.setBounds (r.removeFromTop (60));
+    auto top = r.removeFromTop (60);
+    closeButton.setBounds (top.removeFromRight (44).withSizeKeepingCentre (36, 36));
+    topBar.setBounds (top);
     topSeparator.setBounds (r.removeFromTop (24));
     sampleEditPanel.setBounds (r.removeFromBottom (340));
 
@@ -84,6 +106,38 @@ SampleMappingDialog::SampleMappingDialog (Engine& engineToUse, EditorInterface& 
 {
     panel = std::make_unique<SampleMappingPanel> (engine, editor, manager, juce::String());
     addAndMakeVisible (*panel);
+    panel->closeButton.onClick = [this] { close(); };
+    setWantsKeyboardFocus (true);
+}
+
+void SampleMappingDialog::close()
+{
+    engine.getAudioPreviewManager().stopPreview();
+    editor.hideDialog (this);
+}
+
+bool SampleMappingDialog::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    if (panel->saveDialog.isShowing())
+        editor.hideDialog (&panel->saveDialog);
+    else
+        close();
+
+    return true;
+}
+
+void SampleMappingDialog::visibilityChanged()
+{
+    if (! isShowing())
+        return;
+
+    panel->groupsPanel.selectFirstGroupIfNone();
+
+    // Escape reaches the dialog only while it or one of its parts has the focus.
+    grabKeyboardFocus();
 }
 
 void SampleMappingDialog::resized()
@@ -107,7 +161,6 @@ void SampleMappingDialog::mouseDown (const juce::MouseEvent& e)
     if (box.contains (e.position))
         return;
 
-    engine.getAudioPreviewManager().stopPreview();
-    editor.hideDialog (this);
+    close();
 }
 } // namespace brc

@@ -5,6 +5,7 @@
 #include "ui/sampler/SampleListPanel.h"
 #include "ui/sampler/SampleMappingTopBar.h"
 #include "ui/sampler/SaveInstrumentDialog.h"
+#include "ui/toolkit/controls/RoundedButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -50,11 +51,17 @@ public:
     SampleEditPanel sampleEditPanel;
     SaveInstrumentDialog saveDialog;
     Separator topSeparator { false }, sideSeparator { true };
+
+    /** The cross at the right end of the top row; the dialog closes on it. */
+    RoundedButton closeButton;
+    std::unique_ptr<juce::Drawable> closeIcon;
 };
 
 /**
     The full-window overlay of the mapping editor: a 1200 x 900 box (30 px above the centre)
-    holding the panel; a press outside the box stops any preview and hides the dialog.
+    holding the panel; a press outside the box, the panel's close button or Escape stops any
+    preview and hides the dialog (Escape closes the save dialog first when it is open). The
+    dialog takes the keyboard focus when it is shown.
 
     Message thread only.
 */
@@ -66,6 +73,11 @@ public:
     void resized() override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void visibilityChanged() override;
+
+    /** Stops any preview and hides the dialog. */
+    void close();
 
     Engine& engine;
     EditorInterface& editor;

@@ -207,6 +207,10 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
     auto& ed = openOnScreen();
     ASSERT_TRUE (ed.isOpenGLEnabled());
 
+    // The packs' presets come without the factory instruments here: the message naming what is
+    // missing would cover the pages these shots are of.
+    engine().setMissingSoundsNotifier ({});
+
     auto& page = dynamic_cast<brc::MacroPanel&> (*window().getMacroPage());
     auto& keys = window().getKeyboardPanel()->getKeyboard();
     auto& transformers = engine().getChordManager().getTransformerPlayer();

@@ -183,6 +183,32 @@ TEST_F (InstrumentEditorPanel, ThePencilAndTheRightClickBelongToSoundDesigners)
     orvelle::uitest::click (*mapping, { 20.0f, 20.0f });
     EXPECT_EQ (onStack<brc::SampleMappingDialog>(), nullptr);
 
+    // Its cross closes it, and so does Escape: the dialog takes the keyboard focus once shown
+    // (in a window on the screen, where focus exists).
+    window().addToDesktop (0);
+    window().setVisible (true);
+    window().toFront (true);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return window().getPeer() != nullptr && window().getPeer()->isFocused(); }));
+    orvelle::uitest::click (panel->mappingButton, { 10.0f, 10.0f });
+    mapping = onStack<brc::SampleMappingDialog>();
+    ASSERT_NE (mapping, nullptr);
+    auto& cross = mapping->panel->closeButton;
+    EXPECT_TRUE (cross.isShowing());
+    EXPECT_EQ (mapping->getLocalArea (&cross, cross.getLocalBounds()), juce::Rectangle<int> (184 + 1152 - 40, 56 + 12, 36, 36));
+    EXPECT_LE (mapping->panel->topBar.getRight(), cross.getX()) << "the top bar ends before the cross";
+    orvelle::uitest::click (cross, { 18.0f, 18.0f });
+    EXPECT_EQ (onStack<brc::SampleMappingDialog>(), nullptr);
+
+    orvelle::uitest::click (panel->mappingButton, { 10.0f, 10.0f });
+    mapping = onStack<brc::SampleMappingDialog>();
+    ASSERT_NE (mapping, nullptr);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return mapping->hasKeyboardFocus (true); }));
+    EXPECT_FALSE (mapping->keyPressed (juce::KeyPress ('a')));
+    EXPECT_NE (onStack<brc::SampleMappingDialog>(), nullptr);
+    EXPECT_TRUE (mapping->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (onStack<brc::SampleMappingDialog>(), nullptr);
+    window().removeFromDesktop();
+
     rightClick();
     auto* dialog = onStack<brc::EditInstrumentDialog>();
     ASSERT_NE (dialog, nullptr);

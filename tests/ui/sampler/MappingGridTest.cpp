@@ -70,6 +70,28 @@ TEST (MappingGrid, ZonesSitOnThePlaneAndAClickSelectsOne)
     EXPECT_EQ (f.grid.getValueLabel (Field::hiVel).getText(), "127");
 }
 
+// Each caption holds its text on one line (a label too narrow for it wraps it letter by
+// letter), left of its value field, and the header's fields follow one another without overlap.
+TEST (MappingGrid, HeaderCaptionsFitTheirTextOnOneLine)
+{
+    GridFixture f;
+    int right = 0;
+
+    for (const auto field : { Field::loNote, Field::hiNote, Field::loVel, Field::hiVel })
+    {
+        auto& caption = f.grid.getCaption (field);
+        auto& value = f.grid.getValueLabel (field);
+        SCOPED_TRACE (caption.getText());
+        const auto textArea = caption.getBorderSize().subtractedFrom (caption.getLocalBounds());
+        EXPECT_LE (caption.getFont().getStringWidthFloat (caption.getText()), (float) textArea.getWidth());
+        EXPECT_GE (caption.getX(), right);
+        EXPECT_LE (caption.getRight(), value.getX());
+        right = value.getRight();
+    }
+
+    EXPECT_LE (right, f.grid.getWidth());
+}
+
 TEST (MappingGrid, HeaderEditsAreCheckedAndMoveTheZone)
 {
     GridFixture f;
