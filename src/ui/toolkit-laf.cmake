@@ -30,6 +30,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/controls/Viewports.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/MacroDot.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/ParamPopMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/CustomPopItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/TextWithLinkPopItem.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/PopupComponent.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/popups/PopupComponentBetter.cpp

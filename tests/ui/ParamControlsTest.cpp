@@ -10,6 +10,7 @@
 #include "params/ParameterManager.h"
 #include "ui/toolkit/controls/ParamButtons.h"
 #include "ui/toolkit/controls/ParamSliders.h"
+#include "ui/toolkit/controls/PlainSliders.h"
 #include "ui/toolkit/controls/ValueLabels.h"
 #include "ui/toolkit/popups/MacroDot.h"
 #include "ui/toolkit/popups/ParamPopMenu.h"
@@ -148,6 +149,46 @@ TEST_F (ParamControls, DoubleClickAndAltClickReturnToTheDefault)
     knob.setBounds (0, 0, 60, 90);
     knob.mouseDoubleClick ({ source, at, juce::ModifierKeys::leftButtonModifier, 1.0f, 0, 0, 0, 0, &knob, &knob, t, at, t, 2, false });
     EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), 0.005f, 1.0e-5f);
+
+    // A single click with Alt does the same; a plain click leaves the value.
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys altLeft (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    struct Case { const char* press; juce::ModifierKeys mods; float after; };
+    for (const auto& c : { Case { "plain click", left, 1.5f }, Case { "Alt-click", altLeft, 0.005f } })
+    {
+        SCOPED_TRACE (c.press);
+        knob.setValue (1.5, juce::sendNotificationSync);
+        knob.mouseDown ({ source, at, c.mods, 1.0f, 0, 0, 0, 0, &knob, &knob, t, at, t, 1, false });
+        knob.mouseUp ({ source, at, c.mods.withoutMouseButtons(), 1.0f, 0, 0, 0, 0, &knob, &knob, t, at, t, 1, false });
+        EXPECT_NEAR (attack().convertFrom0to1 (attack().getValue()), c.after, 1.0e-4f);
+        EXPECT_NEAR ((float) knob.getValue(), c.after, 1.0e-4f);
+    }
+}
+
+TEST_F (ParamControls, EveryKindShowsItsCursorAndTheArrowWhileDisabled)
+{
+    using Cursor = juce::MouseCursor;
+    const Cursor hand (Cursor::PointingHandCursor), upDown (Cursor::UpDownResizeCursor), arrow (Cursor::NormalCursor);
+    const auto sustainId = "Synth-ADSR1-Sustain";
+
+    struct Case { const char* kind; std::unique_ptr<brc::ParamControlBase> control; const Cursor& enabled; };
+    Case cases[] = {
+        { "knob", std::make_unique<brc::ParamKnob> (engine(), editor, attackId, Palette::accent, 2), hand },
+        { "slider", std::make_unique<brc::ParamSlider> (engine(), editor, attackId, Palette::accent), hand },
+        { "number field", std::make_unique<brc::ParamNumberSlider> (engine(), editor, attackId, Palette::accent, 0), upDown },
+        { "stereo width", std::make_unique<brc::StereoParamControl> (engine(), editor, sustainId), upDown },
+        { "compressor band", std::make_unique<brc::OTTCompParamSlider> (engine(), editor, sustainId, Palette::accent), hand },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        EXPECT_TRUE (c.control->getMouseCursor() == c.enabled);
+        c.control->setEnabled (false);
+        EXPECT_TRUE (c.control->getMouseCursor() == arrow);
+        c.control->setEnabled (true);
+        EXPECT_TRUE (c.control->getMouseCursor() == c.enabled);
+    }
 }
 
 TEST_F (ParamControls, TypedValuesGoThroughTheParametersOwnTextAndRange)
@@ -266,6 +307,16 @@ TEST_F (ParamControls, AControlForAnUnknownIdDoesNothingAnywhere)
     EXPECT_FALSE (engine().getMacroManager().hasMapping ("No-Such-Param", "macroA"));
     EXPECT_FALSE (engine().getUndoManager().canUndo());
     (void) renderComponent (knob, 60, 90);
+
+    // An unbound number field has no value text to show (the slider's own would read
+    // "0.0000000") and no name for a caption: it paints nothing, whatever its style.
+    for (int style = 0; style <= 3; ++style)
+    {
+        SCOPED_TRACE ("style " + juce::String (style));
+        brc::ParamNumberSlider field (engine(), editor, "No-Such-Param", Palette::accent, style);
+        EXPECT_EQ (orvelle::uitest::inkBounds (renderComponent (field, 140, 60, Palette::background), Palette::background, 2),
+                   juce::Rectangle<int>());
+    }
 
     brc::ToggleButtonSwitch notBool (engine(), attackId, "x", 0); // not a boolean parameter
     EXPECT_FALSE (notBool.isBound());
@@ -581,8 +632,9 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
     EXPECT_EQ (on->getValue(), 1.0f);
     EXPECT_EQ (undo.getUndoDescription(), "Button Clicked");
 
-    brc::ParamIconToggle icon (engine(), "Synth-Engines1-On", {});
+    brc::ParamIconToggle icon (engine(), "Synth-Engines1-On");
     EXPECT_TRUE (icon.getToggleState());
+    EXPECT_EQ (icon.getButtonText(), juce::String()); // an icon button: no text to draw beside the icon
     undo.beginNewTransaction ("Before");
     icon.triggerClick();
     orvelle::test::runTimersFor (5);
@@ -606,7 +658,7 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
 
     // An id that names no on/off parameter toggles visually and writes nothing.
     const auto attackBefore = attack().getValue();
-    brc::ParamIconToggle stray (engine(), attackId, {});
+    brc::ParamIconToggle stray (engine(), attackId);
     EXPECT_FALSE (stray.isBound());
     stray.triggerClick();
     orvelle::test::runTimersFor (5);
@@ -622,16 +674,30 @@ TEST_F (ParamControls, OnOffButtonsAndTheirUndoSteps)
     mode->setValueAndStore (mode->convertFrom0to1 (0.0f), brc::ParamChangeSource::storedValueChange);
 }
 
-TEST_F (ParamControls, SwitchCountsOnlyExactlyOneAsOnAndSnapsWhenShown)
+TEST_F (ParamControls, SwitchShowsItsParametersNearerStateAndSnapsWhenShown)
 {
     auto* on = engine().getParam ("Synth-Engines1-On");
     on->setValueAndStore (0.0f, brc::ParamChangeSource::storedValueChange);
 
     brc::ToggleButtonSwitch toggle (engine(), "Synth-Engines1-On", "Layer", 0);
     toggle.setBounds (0, 0, 60, 40);
+
+    // A macro or the host may send a value between the two: the parameter keeps the nearer of
+    // them, and the switch shows what the parameter (and so the sound) is, its knob at that end.
+    auto& onOff = dynamic_cast<brc::BoolParam&> (*on);
+    struct Case { float sent; bool on; };
+    for (const auto& c : { Case { 1.0f, true }, Case { 0.99f, true }, Case { 0.49f, false }, Case { 0.5f, true },
+                           Case { 0.01f, false }, Case { 0.0f, false } })
+    {
+        SCOPED_TRACE (c.sent);
+        on->setValueWithSource (c.sent, brc::ParamChangeSource::macro);
+        EXPECT_EQ (on->getValue(), c.on ? 1.0f : 0.0f);
+        EXPECT_EQ (onOff.isOn(), c.on);
+        EXPECT_EQ (toggle.getToggleState(), c.on);
+        EXPECT_EQ (toggle.toggle.position, c.on ? 1.0f : 0.0f);
+    }
+
     on->setValueWithSource (1.0f, brc::ParamChangeSource::macro);
-    EXPECT_TRUE (toggle.getToggleState());
-    EXPECT_EQ (toggle.toggle.position, 1.0f); // the knob snaps
 
     // Caption row above a 17-pixel track, 40 wide.
     const auto f = toggle.font.getHeight();

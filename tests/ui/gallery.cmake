@@ -1,6 +1,7 @@
 # The toolkit gallery: a small program (not part of the product) that renders every look,
 # control and dialog of the toolkit into PNG sheets at zoom 1 and 2, written to
-# <build>/gallery. One test runs it; nothing else depends on it.
+# <build>/gallery. One test runs it (ui_toolkit.Gallery), and the toolkit's test executable
+# depends on it so that building that executable alone leaves the test something to run.
 add_executable(orvelle_toolkit_gallery
     ${CMAKE_CURRENT_LIST_DIR}/gallery/ToolkitGallery.cpp
     ${CMAKE_CURRENT_LIST_DIR}/gallery/GallerySheet.cpp

@@ -14,6 +14,9 @@ orvelle_add_test(ui_toolkit
         ${CMAKE_CURRENT_LIST_DIR}/ParamControlsTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/EnvelopeControlTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PlainSlidersTest.cpp
-        ${CMAKE_CURRENT_LIST_DIR}/PopupsAndButtonsTest.cpp)
+        ${CMAKE_CURRENT_LIST_DIR}/PopupsAndButtonsTest.cpp
+    # ui_toolkit.Gallery runs the gallery program (gallery.cmake), so building the toolkit's
+    # tests builds it too.
+    DEPENDS orvelle_toolkit_gallery)
 find_package(X11 REQUIRED)
 target_link_libraries(test_ui_toolkit PRIVATE X11::X11)

@@ -409,8 +409,7 @@ GrainsCtrls::GrainsCtrls (Engine& e, EditorInterface& ed, ModuleInfo m, const ju
     const auto freezeId = paramId ("Freeze");
     if (! moduleInfo.id.isEmpty() && engine.getParam (freezeId) != nullptr)
     {
-        auto toggle = std::make_unique<ParamIconToggle> (engine, freezeId, "Freeze");
-        toggle->setButtonText ({});
+        auto toggle = std::make_unique<ParamIconToggle> (engine, freezeId);
         toggle->buttonStyle = 3;
         toggle->mainColour = colour;
         toggle->secondColour = Palette::textDim;

@@ -13,6 +13,8 @@
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
+#include <cmath>
+
 namespace brc
 {
 namespace
@@ -286,8 +288,14 @@ void KeyboardLegend::linkKeyboard (Keyboard* keyboardArea)
 
 void KeyboardLegend::syncFromSettings()
 {
-    const double v = static_cast<double> (uiSettings.getProperty (ids::keyboardViewportFirstOctave, 2));
-    position.setPosition (v);
+    // A stored position between two pages (the editor closed while the window was still sliding
+    // to one) comes back on the nearest page, and is stored so, for the viewport to follow.
+    const double stored = static_cast<double> (uiSettings.getProperty (ids::keyboardViewportFirstOctave, 2));
+    position.setPosition (std::round (juce::jlimit (0.0, static_cast<double> (numPages), stored)));
+
+    if (stored != position.getPosition())
+        uiSettings.setPropertyExcludingListener (this, ids::keyboardViewportFirstOctave, position.getPosition(), nullptr);
+
     setScrollProportion (static_cast<float> (position.getPosition() / numPages));
 }
 

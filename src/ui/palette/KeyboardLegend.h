@@ -96,7 +96,9 @@ public:
         highlights through it. */
     void linkKeyboard (Keyboard* keyboardArea);
 
-    /** Moves the window to the stored page at once (after a layout). */
+    /** Moves the window to the stored page at once (after a layout): a stored position between
+        pages is clipped to 0..4 and snapped to the nearest whole page, and the snapped page is
+        stored. */
     void syncFromSettings();
 
     /** Places the window at that share (0..1) of its travel and names its range ("C2 to C4"). */

@@ -350,7 +350,9 @@ TEST_F (ContentBrowser, ADoubleClickClosesTheBrowser)
 //==============================================================================
 struct Waveform : public BrowserFixture
 {
-    PresetPreview::Ptr previewOf (std::initializer_list<double> values)
+    PresetPreview::Ptr previewOf (std::initializer_list<double> values) { return previewOf (std::vector<double> (values)); }
+
+    PresetPreview::Ptr previewOf (const std::vector<double>& values)
     {
         PresetPreview::Ptr p (new PresetPreview (juce::File(), "id"));
 
@@ -396,6 +398,65 @@ TEST_F (Waveform, BarsScaleByThreeAndAThirdFillsTheHeight)
     EXPECT_NEAR (inkRight.getHeight(), 10, 2);
     EXPECT_GT (orvelle::uitest::countNear (image, image.getBounds(), Palette::textDim, 24), 0);
     EXPECT_EQ (orvelle::uitest::countNear (image, image.getBounds(), Palette::text, 6), 0); // nothing played
+}
+
+TEST_F (Waveform, PlayedBarsAreBrightUntilThePreviewEndsOrAnotherStarts)
+{
+    auto& manager = engine.getAudioPreviewManager();
+    const auto rate = manager.getDeviceSampleRate(); // no resampling: the length stays 1000
+    juce::AudioBuffer<float> audio (1, 1000);
+    audio.clear();
+    const AudioPreview::Ptr own (new AudioPreview ("id", audio, 0, 1000, rate, 1.0f));
+    const AudioPreview::Ptr other (new AudioPreview ("other", audio, 0, 1000, rate, 1.0f));
+
+    AudioPreviewComponent wave (engine);
+    wave.setPreview (previewOf (std::vector<double> (60, 0.5)), true); // 60 full-height bars
+    // Bar i is drawn 2 px wide at x = 4 i + 1 (step (242 - 2) / 60): its colour at mid-height.
+    const auto brightBars = [&]
+    {
+        const auto image = orvelle::uitest::renderComponent (wave, 242, 40);
+        int bright = 0, dim = 0;
+
+        for (int i = 0; i < AudioPreviewComponent::numBars; ++i)
+        {
+            const auto c = image.getPixelAt (4 * i + 1, 20);
+            bright += orvelle::uitest::isNear (c, Palette::text, 12) ? 1 : 0;
+            dim += orvelle::uitest::isNear (c, Palette::textDim, 12) ? 1 : 0;
+        }
+
+        EXPECT_EQ (bright + dim, AudioPreviewComponent::numBars);
+        return bright;
+    };
+
+    manager.startPreview (own);
+    wave.start();
+    own->position = 500;
+    wave.poll();
+    EXPECT_FLOAT_EQ (wave.getProgress(), 0.5f);
+    EXPECT_EQ (brightBars(), 31); // bars 0..30: the summary's values up to 60 x 0.5
+
+    own->position = 999;
+    wave.poll();
+    EXPECT_EQ (brightBars(), 0); // the last value reached: finished, nothing stands out
+
+    own->position = 1000; // the end: the waveform resets itself
+    wave.poll();
+    EXPECT_FALSE (wave.isPlaying());
+    EXPECT_EQ (wave.getProgress(), 0.0f);
+    EXPECT_EQ (brightBars(), 0);
+
+    // No preview current: the tick waits; another preset's preview: the tick resets.
+    manager.stopPreview();
+    wave.start();
+    own->position = 250;
+    wave.poll();
+    EXPECT_TRUE (wave.isPlaying());
+    manager.startPreview (other);
+    other->position = 500;
+    wave.poll();
+    EXPECT_FALSE (wave.isPlaying());
+    EXPECT_EQ (brightBars(), 0);
+    manager.stopPreview();
 }
 
 //==============================================================================

@@ -128,7 +128,7 @@ TEST_F (SettingsPages, TheInterfacePageFollowsItsSettingsWrittenElsewhere)
     auto& page = graphics();
     ASSERT_FALSE (page.generateButton->isVisible());
 
-    // The legend's own lock button writes setting 18; another editor writes setting 10.
+    // Another editor on the same settings writes settings 18 and 10.
     settings().setValue (PropertyStorage::keyboardLegendLockedVisible, true);
     settings().setValue (PropertyStorage::soundDesignEnabled, true);
     EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return page.legendSwitch.getToggleState() && page.designerSwitch.getToggleState(); }));

@@ -468,13 +468,17 @@ GalleryContent::GalleryContent() : parts (std::make_unique<Parts>())
         params->add ("ADSRParamControl (one voice in decay)", adsr, 424, 200);
 
         auto& toggleOff = p.make<brc::ToggleButtonSwitch> (engine, "Synth-Engines1-On", "Layer 1", 0);
-        params->add ("ToggleButtonSwitch", toggleOff, 140, 24);
+        params->add ("ToggleButtonSwitch", toggleOff, 140, 40); // its caption row over the track
 
-        auto& iconToggle = p.make<brc::ParamIconToggle> (engine, "Synth-Engines1-On", "Mono");
-        iconToggle.buttonStyle = 7;
+        // As the grains panel's freeze switch: an icon, no text.
+        auto& iconToggle = p.make<brc::ParamIconToggle> (engine, "Synth-Engines1-On");
+        iconToggle.buttonStyle = 3;
         iconToggle.mainColour = Palette::accent;
         iconToggle.secondColour = Palette::textDim;
-        params->add ("ParamIconToggle (style 7)", iconToggle, 100, 32);
+        iconToggle.pillShape = true;
+        iconToggle.setPadding (0.0f, 0.0f);
+        iconToggle.setIcon (p.tickIcon.get(), 6);
+        params->add ("ParamIconToggle (style 3, icon)", iconToggle, 60, 42);
 
         auto& combo = p.make<brc::ParamComboBox> (engine, "Synth-Engines1-Selected");
         params->add ("ParamComboBox", combo, 200, 36);

@@ -163,6 +163,46 @@ TEST_F (TextPageFixture, StylesAndFlipsReachTheKeys)
     EXPECT_EQ (page->previewKeys.getPalette().getObject (0)->getAppliedTransformationType(), 0);
 }
 
+TEST_F (TextPageFixture, ShowingThePageReloadsTheStylesAndKeepsTheSelectedOneOnlyWhileItIsThere)
+{
+    auto page = makePage();
+    type (*page, "Dm7, G7");
+    page->selectStyle (2); // RnB
+    page->onFlipButtonClicked();
+    ASSERT_EQ (page->getVariation(), 1);
+    const auto folder = manager.getChordStyles().getStylesFolder();
+    const auto reshow = [&]
+    {
+        page->setVisible (false);
+        page->setVisible (true);
+    };
+
+    // A new style sorts in before it: the selection follows the name to its new place.
+    ASSERT_TRUE (folder.getChildFile ("Ambient.json").replaceWithText (R"({"name": "Ambient"})"));
+    reshow();
+    EXPECT_EQ (page->getStyleNames(), (std::vector<juce::String> { "Ambient", "LoFi", "Pelanti", "RnB" }));
+    EXPECT_EQ (page->getSelectedStyle(), 3);
+    EXPECT_EQ (page->styleButtons.getSelectedIndex(), 3);
+    EXPECT_EQ (page->getVariation(), 1);
+    EXPECT_TRUE (page->flipButton.isEnabled());
+    EXPECT_EQ (page->descriptionLabel.getText(), "Smooth, wide voicings with lush 9ths and warm major 7th chords");
+
+    // Its file is gone: nothing is selected, the variation starts again and there is nothing to flip.
+    ASSERT_TRUE (folder.getChildFile ("RnB.json").deleteFile());
+    reshow();
+    EXPECT_EQ (page->getStyleNames(), (std::vector<juce::String> { "Ambient", "LoFi", "Pelanti" }));
+    EXPECT_EQ (page->getSelectedStyle(), -1);
+    EXPECT_EQ (page->styleButtons.getSelectedIndex(), -1);
+    EXPECT_EQ (page->getVariation(), 0);
+    EXPECT_FALSE (page->flipButton.isEnabled());
+    EXPECT_EQ (page->descriptionLabel.getText(), "Hover over a style to see its description");
+
+    // A selection is not brought back by its file's return.
+    ASSERT_TRUE (folder.getChildFile ("RnB.json").replaceWithText (R"({"name": "RnB"})"));
+    reshow();
+    EXPECT_EQ (page->getSelectedStyle(), -1);
+}
+
 TEST_F (TextPageFixture, AddChordsWritesTheCurrentPaletteWhichPlays)
 {
     auto page = makePage();

@@ -886,6 +886,24 @@ TEST_F (ChordsEditorPreview, StyleButtonsApplyStepAndClearAStyleOnEveryChord)
     dialog().rollRandomVoicings();
     EXPECT_EQ (dialog().getSelectedStyle(), -1);
     EXPECT_EQ (buttons.getSelectedIndex(), -1);
+
+    // Styles read again from disk: the chords' shared style is shown by its name at its new
+    // place, and not at all once its file is gone (the chords keep their voicing).
+    dialog().selectStyle (lift);
+    ASSERT_TRUE (applied (1, "Lift", 0));
+    ASSERT_TRUE (folder.getChildFile ("air.json").replaceWithText (R"({"name": "Air"})"));
+    dialog().refresh (true);
+    ASSERT_EQ (names.size(), 3u);
+    const int liftNow = (int) (std::find (names.begin(), names.end(), juce::String ("Lift")) - names.begin());
+    EXPECT_NE (liftNow, lift);
+    EXPECT_EQ (dialog().getSelectedStyle(), liftNow);
+    EXPECT_EQ (buttons.getSelectedIndex(), liftNow);
+    ASSERT_TRUE (folder.getChildFile ("lift.json").deleteFile());
+    dialog().refresh (true);
+    EXPECT_EQ (names.size(), 2u);
+    EXPECT_EQ (dialog().getSelectedStyle(), -1);
+    EXPECT_EQ (buttons.getSelectedIndex(), -1);
+    EXPECT_TRUE (applied (1, "Lift", 0));
     folder.deleteRecursively();
 }
 

@@ -171,6 +171,40 @@ TEST_F (KeyboardAreaFixture, BothViewsStartOnPageTwoAndFollowEveryWriterOfThePos
     EXPECT_EQ (second.getViewport().getViewPositionX(), (1960 - 840) / 4);
 }
 
+TEST_F (KeyboardAreaFixture, ARestoredPositionComesBackOnAWholePageAndIsStoredSo)
+{
+    // A position left between pages (the editor closed while the window still slid) is followed
+    // as written, until the next layout restores it: clipped, then snapped to the nearest page,
+    // which both views then show.
+    struct Case
+    {
+        double written, page;
+        const char* range;
+    };
+
+    for (const auto& c : { Case { 2.4, 2.0, "C2 to C4" }, Case { 2.6, 3.0, "C3 to C5" }, Case { 0.49, 0.0, "C0 to C2" },
+                           Case { 3.5, 4.0, "C4 to C6" }, Case { 9.0, 4.0, "C4 to C6" }, Case { -3.0, 0.0, "C0 to C2" } })
+    {
+        SCOPED_TRACE (c.written);
+        ui.setProperty (ids::keyboardViewportFirstOctave, c.written, nullptr);
+        legend->syncFromSettings();
+        EXPECT_DOUBLE_EQ (legend->getPagePosition(), c.page);
+        EXPECT_DOUBLE_EQ (stored(), c.page);
+        EXPECT_DOUBLE_EQ (area->getViewport().getPagePosition(), c.page);
+        EXPECT_NEAR (viewportProportion(), c.page / 4.0, 0.002);
+        EXPECT_EQ (legend->getViewportWindowBounds().getX(), 56 + juce::roundToInt (84.0 * c.page));
+        EXPECT_EQ (legend->getRangeText(), c.range);
+    }
+
+    // A legend made later (the editor reopened) starts on the nearest page too.
+    ui.setProperty (ids::keyboardViewportFirstOctave, 1.3, nullptr);
+    KeyboardLegend reopened (engine);
+    reopened.setBounds (0, 0, 700, 58);
+    reopened.syncFromSettings();
+    EXPECT_DOUBLE_EQ (reopened.getPagePosition(), 1.0);
+    EXPECT_DOUBLE_EQ (stored(), 1.0);
+}
+
 TEST_F (KeyboardAreaFixture, HorizontalWheelGesturesSnapToAPageAndVerticalOnesDoNotScroll)
 {
     auto& viewport = area->getViewport();

@@ -107,6 +107,19 @@ TEST_F (SamplerPieces, TheLinkItemCarriesItsIdTextAndIcon)
     ASSERT_TRUE (it.next());
     EXPECT_EQ (it.getItem().itemID, 3);
     EXPECT_NE (it.getItem().image, nullptr) << "the copy in the menu keeps the icon";
+
+    // Through the toolkit's item base, the id and text are set again before the item is added.
+    brc::CustomPopItem& base = item;
+    base.setItemId (4);
+    base.setText ("Report a bug");
+    EXPECT_EQ (base.getExtraText(), "");
+    juce::PopupMenu second;
+    second.addItem (item);
+    juce::PopupMenu::MenuItemIterator again (second);
+    ASSERT_TRUE (again.next());
+    EXPECT_EQ (again.getItem().itemID, 4);
+    EXPECT_EQ (again.getItem().text, "Report a bug");
+    EXPECT_NE (again.getItem().image, nullptr);
 }
 
 TEST_F (SamplerPieces, TheWaveFilePillDragsItsFileOncePerGesture)

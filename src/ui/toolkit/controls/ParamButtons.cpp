@@ -279,8 +279,8 @@ void ParamRoundedButton::clicked()
 }
 
 //==============================================================================
-ParamIconToggle::ParamIconToggle (Engine& e, const juce::String& paramId, const juce::String& name)
-    : RoundedButton (e, name), param (isBoolParam (e.getParam (paramId)) ? e.getParam (paramId) : nullptr)
+ParamIconToggle::ParamIconToggle (Engine& e, const juce::String& paramId)
+    : RoundedButton (e, {}), param (isBoolParam (e.getParam (paramId)) ? e.getParam (paramId) : nullptr)
 {
     setClickingTogglesState (true);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);

@@ -93,11 +93,12 @@ private:
 };
 
 /** An icon button bound to an on/off parameter; right-click opens the parameter menu. Clicks
-    write the parameter without opening an undo step of their own. */
+    write the parameter without opening an undo step of their own. It shows its icon only: its
+    button text stays empty (owners give it an icon with setIcon). */
 class ParamIconToggle : public RoundedButton
 {
 public:
-    ParamIconToggle (Engine& engine, const juce::String& paramId, const juce::String& name);
+    ParamIconToggle (Engine& engine, const juce::String& paramId);
     ~ParamIconToggle() override;
 
     bool isBound() const noexcept { return param != nullptr; }

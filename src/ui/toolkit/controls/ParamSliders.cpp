@@ -690,7 +690,8 @@ void ParamNumberSlider::paint (juce::Graphics& g)
                               juce::Justification::centredLeft, 1, 0.8f);
     }
 
-    if (! showText)
+    // Unbound, the slider's own text would be juce's "0.0000000" for a value no parameter has.
+    if (! showText || ! isBound())
         return;
 
     const auto valueFont = getValueFont (style, compactFonts);

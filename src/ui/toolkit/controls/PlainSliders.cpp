@@ -601,6 +601,7 @@ OTTCompParamSlider::OTTCompParamSlider (Engine& e, EditorInterface& ed, const ju
     setSliderStyle (juce::Slider::LinearBar);
     setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     setSliderSnapsToMousePosition (false);
+    setMouseCursor (enabledCursor);
     startAnimationTimer (50);
 }
 

@@ -4,7 +4,7 @@
 
 namespace brc
 {
-TextWithLinkPopItem::TextWithLinkPopItem (int id, const juce::String& itemText) : juce::PopupMenu::Item (itemText)
+TextWithLinkPopItem::TextWithLinkPopItem (int id, const juce::String& itemText) : CustomPopItem (itemText)
 {
     itemID = id;
     image = SamplerIcons::create (SamplerIcons::Icon::linkArrow, 32.0f);
