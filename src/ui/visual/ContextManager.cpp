@@ -112,11 +112,14 @@ void ContextManager::requestFrame()
 {
     // Never more frames than the display shows: an ask within a refresh period of the last
     // frame's start is answered once that period is over (one frame for all the asks meanwhile).
+    // The last ask answered counts as a frame's start too: the frame it caused may not have
+    // started yet.
     const double now = juce::Time::getMillisecondCounterHiRes();
-    const double wait = lastFrameStart.load() + framePeriodMs.load() - now;
+    const double wait = juce::jmax (lastFrameStart.load(), lastFrameAsked.load()) + framePeriodMs.load() - now;
 
     if (wait <= 0.0 || ! juce::MessageManager::existsAndIsCurrentThread())
     {
+        lastFrameAsked.store (now);
         context.triggerRepaint();
         return;
     }
@@ -127,7 +130,18 @@ void ContextManager::requestFrame()
 
 void ContextManager::DeferredFrame::timerCallback()
 {
+    // The timer counts whole milliseconds and may come a little early: wait out the rest.
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double wait = juce::jmax (owner.lastFrameStart.load(), owner.lastFrameAsked.load()) + owner.framePeriodMs.load() - now;
+
+    if (wait > 0.0)
+    {
+        startTimer (juce::jmax (1, (int) std::ceil (wait)));
+        return;
+    }
+
     stopTimer();
+    owner.lastFrameAsked.store (now);
     owner.context.triggerRepaint();
 }
 

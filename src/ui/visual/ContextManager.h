@@ -116,7 +116,7 @@ private:
 
     juce::OpenGLContext context;
     DeferredFrame deferredFrame { *this };
-    std::atomic<double> lastFrameStart { -1.0e9 }, framePeriodMs { 1000.0 / 60.0 };
+    std::atomic<double> lastFrameStart { -1.0e9 }, lastFrameAsked { -1.0e9 }, framePeriodMs { 1000.0 / 60.0 };
     std::atomic<int> windowPicturesPrepared { 0 };
     std::atomic<bool> contextAlive { false };
     std::atomic<double> lastRenderScale { 1.0 };

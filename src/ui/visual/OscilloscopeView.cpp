@@ -9,7 +9,8 @@ namespace brc
 OscilloscopeView::OscilloscopeView (juce::Colour colour)
     : panelColour (colour)
 {
-    // Drawn only when its trace moved; frames that repaints elsewhere cause put back its copy.
+    // Drawn only when its trace moved; once it rests, frames that repaints elsewhere cause put
+    // back its copy.
     setKeepsPicture (true);
 
     ticking.onShowingChanged = [this] (bool showing)
@@ -66,10 +67,18 @@ bool OscilloscopeView::checkForMovement()
     const bool moved = program->isClearPending() || program->takePictureChanged() || sounding != lastSoundingPushes;
     lastSoundingPushes = sounding;
 
+    still.store (! moved);
+
     if (moved)
         requestFrameForNewPicture();
 
     return moved;
+}
+
+bool OscilloscopeView::shouldKeepPicture() const
+{
+    // A moving trace is drawn anew in each of its frames: a copy would never be used.
+    return still.load();
 }
 
 void OscilloscopeView::setProgram (OscilloscopeRenderProgram* newProgram)

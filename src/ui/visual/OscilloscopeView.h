@@ -61,11 +61,13 @@ private:
     void presetStateChanged (juce::ValueTree&) override {}
     void presetStateReplaced (juce::ValueTree&) override;
     void viewResized() override;
+    bool shouldKeepPicture() const override;
 
     juce::Colour panelColour;
     OscilloscopeRenderProgram* program = nullptr;
     PresetManager* presetManager = nullptr;
     juce::uint32 lastSoundingPushes = 0;
+    std::atomic<bool> still { true };
     TimerWhileShowing ticking { *this, *this, TimerWhileShowing::sharedPulse };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeView)
