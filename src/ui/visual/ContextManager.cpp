@@ -110,31 +110,43 @@ void ContextManager::addRenderView (RenderView* view)
 
 void ContextManager::requestFrame()
 {
-    // Never more frames than the display shows: an ask within a refresh period of the last
-    // frame's start is answered once that period is over (one frame for all the asks meanwhile).
-    // The last ask answered counts as a frame's start too: the frame it caused may not have
-    // started yet.
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    const double wait = juce::jmax (lastFrameStart.load(), lastFrameAsked.load()) + framePeriodMs.load() - now;
-
-    if (wait <= 0.0 || ! juce::MessageManager::existsAndIsCurrentThread())
+    if (! juce::MessageManager::existsAndIsCurrentThread())
     {
-        lastFrameAsked.store (now);
+        lastFrameAsked.store (juce::Time::getMillisecondCounterHiRes());
         context.triggerRepaint();
         return;
     }
 
-    if (! deferredFrame.isTimerRunning())
-        deferredFrame.startTimer (juce::jmax (1, (int) std::ceil (wait)));
+    // Answered a little later, from the message loop: a component that repaints in the same
+    // message (the meters on the views' pulse) has by then made JUCE start a frame, which draws
+    // every picture marked before it; a second trigger meanwhile would make JUCE render one more
+    // frame, with nothing new in it, right after. And never more frames than the display shows:
+    // not within a refresh period of the last frame's start or the last answered ask.
+    if (deferredFrame.isTimerRunning())
+        return;
+
+    deferredFrame.askedAt = juce::Time::getMillisecondCounterHiRes();
+    deferredFrame.startTimer (juce::jmax (answerDelayMs, (int) std::ceil (nextFrameAllowedIn (deferredFrame.askedAt))));
+}
+
+double ContextManager::nextFrameAllowedIn (double now) const noexcept
+{
+    return juce::jmax (lastFrameStart.load(), lastFrameAsked.load()) + framePeriodMs.load() - now;
 }
 
 void ContextManager::DeferredFrame::timerCallback()
 {
-    // The timer counts whole milliseconds and may come a little early: wait out the rest.
     const double now = juce::Time::getMillisecondCounterHiRes();
-    const double wait = juce::jmax (owner.lastFrameStart.load(), owner.lastFrameAsked.load()) + owner.framePeriodMs.load() - now;
 
-    if (wait > 0.0)
+    // A frame that started after the ask drew what was asked for.
+    if (owner.lastFrameStart.load() >= askedAt)
+    {
+        stopTimer();
+        return;
+    }
+
+    // The timer counts whole milliseconds and may come a little early: wait out the rest.
+    if (const double wait = owner.nextFrameAllowedIn (now); wait > 0.0)
     {
         startTimer (juce::jmax (1, (int) std::ceil (wait)));
         return;

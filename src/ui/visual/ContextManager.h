@@ -58,10 +58,13 @@ public:
     void addRenderView (RenderView* view);
 
     /** Asks for one GL frame without repainting any component (views whose picture moves ask
-        for their frames this way). Asks on the message thread within one refresh period of the
+        for their frames this way). On the message thread the ask is answered a few milliseconds
+        later, and not at all when a frame started meanwhile (a repaint in the same message
+        caused one: it draws what was marked before it); asks within one refresh period of the
         display after the last frame's start are answered together when the period is over, so
         frames asked for this way never come faster than the display refreshes (60 Hz when it
-        names no rate). Any thread but the GL thread inside a frame. */
+        names no rate). Other threads trigger a frame at once. Any thread but the GL thread
+        inside a frame. */
     void requestFrame();
 
     /** The time between frames that requestFrame keeps, in milliseconds. */
@@ -110,9 +113,14 @@ private:
         explicit DeferredFrame (ContextManager& m) : owner (m) {}
         void timerCallback() override;
         ContextManager& owner;
+        double askedAt = 0.0;
     };
 
+    /** How long an ask on the message thread waits at least before it triggers a frame. */
+    static constexpr int answerDelayMs = 4;
+
     void updateFramePeriod();
+    double nextFrameAllowedIn (double now) const noexcept;
 
     juce::OpenGLContext context;
     DeferredFrame deferredFrame { *this };
