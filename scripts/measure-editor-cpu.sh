@@ -48,7 +48,9 @@ thread_ticks()
 
     for t in /proc/"$pid"/task/*; do
         comm="$(cat "$t/comm" 2>/dev/null || true)"
-        used="$(awk '{ print $14 + $15 }' "$t/stat" 2>/dev/null || echo 0)"
+        # utime and stime, counted after the name: a name may hold spaces ("test sink audio").
+        used="$(sed 's/^.*) //' "$t/stat" 2>/dev/null | awk '{ print $12 + $13 }' || echo 0)"
+        [ -n "$used" ] || used=0
 
         if [ "$(basename "$t")" = "$pid" ] || [ "$comm" = "JUCE Timer" ] || [ "$comm" = "OpenGL Renderer" ] || [[ "$comm" == llvmpipe* ]]; then
             editor=$((editor + used))

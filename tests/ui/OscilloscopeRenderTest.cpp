@@ -4,11 +4,14 @@
 #include "GLHarness.h"
 #include "UiTestSupport.h"
 #include "core/Colours.h"
+#include "core/Engine.h"
+#include "library/PresetManager.h"
 #include "ui/visual/OscilloscopeView.h"
 #include "ui/visual/VisualizerPrograms.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -177,7 +180,100 @@ TEST (OscilloscopeRender, WithoutOpenGLThePanelsCoverPaintsTheBackground)
 
 class OscilloscopePrograms : public orvelle::uitest::EngineSuite
 {
+protected:
+    static void SetUpTestSuite()
+    {
+        EngineSuite::SetUpTestSuite();
+        auto& presets = engine().getPresetManager();
+        ASSERT_TRUE (presets.createNewPack ("Scope Presets"));
+        ASSERT_TRUE (presets.savePresetAs ("Scope Preset", "Scope Presets", ""));
+    }
 };
+
+/** The trace's values are all 0 (the flat middle line). */
+bool isFlat (brc::OscilloscopeRenderProgram& scope)
+{
+    const std::lock_guard<std::mutex> lock (scope.getProgramLock());
+    const auto& w = scope.getTrace().getWindow();
+    return std::all_of (w.begin(), w.end(), [] (float v) { return v == 0.0f; });
+}
+
+TEST_F (OscilloscopePrograms, AScopeDrawsOnlyWhenItsTraceMovesAndAPresetLoadClearsIt)
+{
+    brc::OscilloscopeRenderProgram scope (20480, 44100.0, juce::Colours::blue);
+    {
+        const std::lock_guard<std::mutex> lock (scope.getProgramLock());
+        scope.prepare();
+    }
+    scope.setBackgroundColour (background);
+    scope.setLineColour (line);
+
+    brc::OscilloscopeView view (line);
+    view.setProgram (&scope);
+    view.followPresetLoads (engine().getPresetManager());
+    GLWindow gl (480, 200);
+    gl.addView (view, { 40, 30, viewWidth, viewHeight });
+
+    ORVELLE_START_GL_WINDOW (gl);
+    const double period = 9.0 * 64.0;
+
+    // Sound: each look that finds new blocks asks for a frame, and that frame draws the trace.
+    for (int look = 0; look < 3; ++look)
+    {
+        pushSine (scope, 2205, period, 0.5f);
+        const int drawn = scope.getNumFramesDrawn();
+        EXPECT_TRUE (view.checkForMovement()) << look;
+        ASSERT_TRUE (gl.runFrame());
+        EXPECT_GE (scope.getNumFramesDrawn(), drawn + 1) << look; // a moving trace draws in every frame
+    }
+
+    ASSERT_FALSE (isFlat (scope));
+
+    // Nothing new: once a look has found the last frame's picture unchanged, frames (which
+    // repaints elsewhere in the window would cause) put back the kept copy and draw nothing.
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+                                           {
+                                               const bool moved = view.checkForMovement();
+                                               gl.runFrame();
+                                               return ! moved;
+                                           },
+                                           10000));
+    ASSERT_TRUE (gl.runFrame());
+    const int still = scope.getNumFramesDrawn();
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FALSE (view.checkForMovement());
+        ASSERT_TRUE (gl.runFrame());
+    }
+
+    EXPECT_EQ (scope.getNumFramesDrawn(), still);
+    const auto kept = orvelle::gltest::grabScreen (view.getScreenBounds());
+    EXPECT_GT (orvelle::uitest::countNear (kept, kept.getBounds(), line, 40), viewWidth) << "the trace is still shown";
+
+    // A preset load: the samples waiting and the trace are the sound before; the next frame
+    // draws the flat line, without any new sound.
+    pushSine (scope, 2205, period, 0.5f);
+    auto& presets = engine().getPresetManager();
+    ASSERT_TRUE (presets.loadPresetSync (getPresetFile (*presets.getCurrentPreset())));
+    EXPECT_TRUE (scope.isClearPending());
+    EXPECT_TRUE (view.checkForMovement());
+    ASSERT_TRUE (gl.runFrame());
+    EXPECT_FALSE (scope.isClearPending());
+    EXPECT_TRUE (isFlat (scope));
+    EXPECT_EQ (scope.getNumReady(), 0) << "the waiting samples of the sound before were dropped";
+
+    // On screen: the line lies on the middle row only.
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+                                           {
+                                               const auto flat = orvelle::gltest::grabScreen (view.getScreenBounds());
+                                               const int middle = viewHeight / 2;
+                                               return orvelle::uitest::countNotNear (flat, { 0, 0, viewWidth, middle - 8 }, background, 40) == 0
+                                                   && orvelle::uitest::countNotNear (flat, { 0, middle + 8, viewWidth, viewHeight - middle - 8 }, background, 40) == 0
+                                                   && orvelle::uitest::countNear (flat, { 0, middle - 3, viewWidth, 6 }, line, 40) > viewWidth;
+                                           },
+                                           10000));
+}
 
 TEST_F (OscilloscopePrograms, TheFirstSoundEngineGetsOscilloscopeA)
 {

@@ -277,6 +277,154 @@ TEST (RenderFrames, ViewsDrawTheirProgramsInsideTheirOwnRectangle)
     EXPECT_TRUE (info.vendor.isNotEmpty());
 }
 
+/** Paints a checkerboard of single pixels, and asks the manager to prepare the window's picture
+    from inside the painting, as the editor's main window does. */
+struct PaintedCorner : juce::Component
+{
+    explicit PaintedCorner (brc::OpenGLUtil::ContextManager& m) : manager (m) { setOpaque (true); }
+
+    void paint (juce::Graphics& g) override
+    {
+        for (int y = 0; y < getHeight(); ++y)
+            for (int x = 0; x < getWidth(); ++x)
+                g.setColour ((x + y) % 2 == 0 ? juce::Colour (0xffff00ff) : juce::Colour (0xff00ffff)), g.fillRect (x, y, 1, 1);
+
+        manager.prepareWindowPicture();
+    }
+
+    brc::OpenGLUtil::ContextManager& manager;
+};
+
+TEST (RenderFrames, AViewThatKeepsItsPictureIsDrawnOnlyAfterItChanged)
+{
+    FlatProgram red (juce::Colour (0xffff0000)), green (juce::Colour (0xff00ff00)), broken (juce::Colours::white, true);
+    ReadbackView keeping, drawing, nothing;
+    keeping.addProgram (&red);
+    keeping.setKeepsPicture (true);
+    drawing.addProgram (&green);
+    nothing.addProgram (&broken);
+    GLWindow gl (320, 200);
+    PaintedCorner corner (gl.getManager());
+    gl.getWindow().addAndMakeVisible (corner);
+    corner.setBounds (250, 150, 40, 30);
+    gl.addView (keeping, { 10, 10, 100, 80 });
+    gl.addView (drawing, { 150, 10, 100, 80 });
+    gl.addView (nothing, { 10, 120, 60, 40 });
+
+    ORVELLE_START_GL_WINDOW (gl);
+    ASSERT_TRUE (gl.renderFrames (keeping, 1));
+    ASSERT_TRUE (gl.runFrame());
+
+    const auto screenOf = [] (juce::Component& c) { return orvelle::gltest::grabScreen (c.getScreenBounds()); };
+    const auto allNear = [] (const juce::Image& image, juce::Colour colour)
+    { return image.isValid() && orvelle::uitest::countNotNear (image, image.getBounds(), colour, 2) == 0; };
+
+    // Frames with nothing new for it (asked for here, as repaints elsewhere would): no drawing,
+    // the copy is put back in its place; a view that does not keep its picture draws every time.
+    const int drawn = keeping.getNumPicturesDrawn(), redDraws = red.draws.load(), greenDraws = green.draws.load();
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (gl.runFrame());
+
+    EXPECT_EQ (keeping.getNumPicturesDrawn(), drawn);
+    EXPECT_EQ (red.draws.load(), redDraws);
+    EXPECT_GE (green.draws.load(), greenDraws + 3);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return allNear (screenOf (keeping), juce::Colour (0xffff0000)); })) << "the copy shows";
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return allNear (screenOf (drawing), juce::Colour (0xff00ff00)); }));
+
+    // What the program would draw now is not shown until the picture is marked changed; then one
+    // frame draws it, and the frames after it put that one back.
+    red.colour = juce::Colour (0xff0000ff);
+    ASSERT_TRUE (gl.runFrame());
+    EXPECT_EQ (red.draws.load(), redDraws);
+    EXPECT_TRUE (allNear (screenOf (keeping), juce::Colour (0xffff0000)));
+
+    keeping.markPictureChanged();
+    ASSERT_TRUE (gl.runFrame());
+    ASSERT_TRUE (gl.runFrame());
+    EXPECT_EQ (red.draws.load(), redDraws + 1);
+    EXPECT_EQ (keeping.getNumPicturesDrawn(), drawn + 1);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return allNear (screenOf (keeping), juce::Colour (0xff0000ff)); }));
+
+    // A new size is a new picture, drawn without being asked for.
+    keeping.setBounds (10, 10, 90, 70);
+    ASSERT_TRUE (gl.renderFrames (keeping, 1));
+    EXPECT_EQ (red.draws.load(), redDraws + 2);
+    ASSERT_TRUE (gl.runFrame());
+    EXPECT_EQ (red.draws.load(), redDraws + 2);
+
+    // A view whose programs draw nothing shows the context's black (the window is not cleared
+    // as a whole any more); the window's own picture is laid over it pixel for pixel.
+    EXPECT_TRUE (allNear (screenOf (nothing), juce::Colours::black));
+    EXPECT_GT (gl.getManager().getNumWindowPicturesPrepared(), 0);
+    const auto checkers = screenOf (corner);
+    ASSERT_TRUE (checkers.isValid());
+
+    for (int y = 0; y < checkers.getHeight(); ++y)
+        for (int x = 0; x < checkers.getWidth(); ++x)
+            ASSERT_TRUE (orvelle::uitest::isNear (checkers.getPixelAt (x, y), (x + y) % 2 == 0 ? juce::Colour (0xffff00ff) : juce::Colour (0xff00ffff), 2))
+                << x << ", " << y;
+
+    // Outside the window's painting through the context it does nothing.
+    const int prepared = gl.getManager().getNumWindowPicturesPrepared();
+    gl.getManager().prepareWindowPicture();
+    EXPECT_EQ (gl.getManager().getNumWindowPicturesPrepared(), prepared);
+    gl.getWindow().removeChildComponent (&corner);
+}
+
+TEST (RenderFrames, FramesAskedForComeNoFasterThanTheDisplayRefreshes)
+{
+    FlatProgram red (juce::Colour (0xffff0000));
+    ReadbackView view;
+    view.addProgram (&red);
+    GLWindow gl (200, 120);
+    gl.addView (view, { 10, 10, 80, 60 });
+
+    ORVELLE_START_GL_WINDOW (gl);
+    ASSERT_TRUE (gl.renderFrames (view, 1));
+
+    const double period = gl.getManager().getFramePeriodMs();
+    EXPECT_GT (period, 1.0);
+    EXPECT_LE (period, 100.0);
+
+    // Quiet first: the frames the start-up asked for directly (not through the manager) are over
+    // once no frame came for a few periods.
+    auto lastCount = gl.getManager().getNumFramesRendered();
+    auto lastChange = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+                                           {
+                                               const auto now = juce::Time::getMillisecondCounterHiRes();
+
+                                               if (gl.getManager().getNumFramesRendered() != lastCount)
+                                               {
+                                                   lastCount = gl.getManager().getNumFramesRendered();
+                                                   lastChange = now;
+                                               }
+
+                                               return now - lastChange > 4.0 * period;
+                                           },
+                                           10000));
+
+    // Many asks in one go make one frame at most per period: count the frames over the asks of
+    // a stretch of message-loop turns against the time they took.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto before = gl.getManager().getNumFramesRendered();
+    int asks = 0;
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&]
+                                           {
+                                               for (int i = 0; i < 10; ++i, ++asks)
+                                                   gl.getManager().requestFrame();
+
+                                               return asks >= 2000 || juce::Time::getMillisecondCounterHiRes() - start > 500.0;
+                                           },
+                                           10000));
+    const double elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+    const auto frames = gl.getManager().getNumFramesRendered() - before;
+    EXPECT_GT (frames, 0);
+    // One at the first ask, then at most one per period.
+    EXPECT_LE ((double) frames, elapsed / period + 1.0) << frames << " frames in " << elapsed << " ms";
+}
+
 TEST (RenderFrames, ClosingTheContextReleasesAndANewOneLinksAgain)
 {
     FlatProgram red (juce::Colour (0xffff0000));

@@ -10,6 +10,7 @@
 #include "ui/editor/sound/CrossfaderPanel.h"
 #include "ui/editor/sound/VolumePanel.h"
 #include "ui/fx/MasterFXsTab.h"
+#include "ui/visual/ContextManager.h"
 
 namespace brc
 {
@@ -362,6 +363,9 @@ void MainWindow::paint (juce::Graphics& g)
     // Opaque: the pack's secondary colour over the editor background.
     g.fillAll (Palette::background);
     g.fillAll (engine.getCurrentPackSecondaryColour());
+
+    if (auto* gl = editor.getOpenGLContextManager())
+        gl->prepareWindowPicture();
 }
 
 void MainWindow::resized()

@@ -138,7 +138,7 @@ void BlobRenderProgram::valueTreePropertyChanged (juce::ValueTree& tree, const j
 {
     // A new look shows at once, moving or not.
     if (auto* shownIn = getView())
-        shownIn->requestFrame();
+        shownIn->requestFrameForNewPicture();
 
     if (property == juce::Identifier ("segments"))
     {
@@ -167,7 +167,7 @@ void BlobRenderProgram::handleAsyncUpdate()
     meshChanged = true;
 
     if (auto* shownIn = getView())
-        shownIn->requestFrame();
+        shownIn->requestFrameForNewPicture();
 }
 
 void BlobRenderProgram::setRotation (const OpenGLUtil::Matrix4& newRotation)

@@ -33,8 +33,12 @@ BlobView::BlobView (Engine& ownerEngine, EditorInterface& ownerEditor)
         lastMotionTime = -1.0;
 
         if (showing)
-            requestFrame();
+            requestFrameForNewPicture();
     };
+
+    // A still blob keeps its picture for the frames that repaints elsewhere cause; a moving
+    // one is drawn anew in each of its frames anyway (see shouldKeepPicture).
+    setKeepsPicture (true);
 }
 
 BlobView::~BlobView()
@@ -94,7 +98,7 @@ void BlobView::updateCameraRotation()
     if (blobProgram != nullptr)
         blobProgram->setRotation (getCameraRotation());
 
-    requestFrame();
+    requestFrameForNewPicture();
 }
 
 void BlobView::presetStateReplaced (juce::ValueTree&)
@@ -123,13 +127,22 @@ bool BlobView::advanceMotion (double now)
     else
         motion = juce::jmax (0.0, motion - elapsed / slowDownSeconds);
 
+    still.store (motion <= 0.0);
+
     if (motion <= 0.0)
         return false;
 
     animationClock += elapsed * motion;
     blobProgram->setAnimationTime (animationClock);
-    requestFrameUnlessOneWasRendered();
+    requestFrameForNewPicture();
     return true;
+}
+
+bool BlobView::shouldKeepPicture() const
+{
+    // Copying the picture costs about as much as a tenth of drawing the blob on a software
+    // renderer: worth it only when the next frame will not draw it anew.
+    return still.load();
 }
 
 void BlobView::viewResized()

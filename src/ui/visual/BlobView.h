@@ -6,6 +6,7 @@
 #include "ui/visual/Matrix4.h"
 #include "ui/visual/RenderView.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -89,6 +90,7 @@ public:
 
 private:
     void viewResized() override;
+    bool shouldKeepPicture() const override;
     void timerCallback() override;
     void presetStateChanged (juce::ValueTree&) override {}
     void presetStateReplaced (juce::ValueTree&) override;
@@ -106,6 +108,7 @@ private:
     BlobRenderProgram* blobProgram = nullptr;
     juce::Rectangle<int> dragArea;
     double motion = 0.0, animationClock = 0.0, lastMotionTime = -1.0;
+    std::atomic<bool> still { true };
     TimerWhileShowing ticking { *this, *this, TimerWhileShowing::sharedPulse };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BlobView)

@@ -41,6 +41,7 @@ ContextManager::ContextManager()
 
 ContextManager::~ContextManager()
 {
+    deferredFrame.stopTimer();
     context.detach();
     context.setRenderer (nullptr);
 }
@@ -68,11 +69,13 @@ void ContextManager::attachTo (juce::Component& component)
     attachedComponent.exchange (&component);
     context.attachTo (component);
     context.setContinuousRepainting (false);
+    updateFramePeriod();
 }
 
 void ContextManager::startThreadedRendering()
 {
     context.setContinuousRepainting (false);
+    updateFramePeriod();
 
     queueJob ([this] (juce::OpenGLContext&)
               {
@@ -107,7 +110,63 @@ void ContextManager::addRenderView (RenderView* view)
 
 void ContextManager::requestFrame()
 {
-    context.triggerRepaint();
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        lastFrameAsked.store (juce::Time::getMillisecondCounterHiRes());
+        context.triggerRepaint();
+        return;
+    }
+
+    // Answered a little later, from the message loop: a component that repaints in the same
+    // message (the meters on the views' pulse) has by then made JUCE start a frame, which draws
+    // every picture marked before it; a second trigger meanwhile would make JUCE render one more
+    // frame, with nothing new in it, right after. And never more frames than the display shows:
+    // not within a refresh period of the last frame's start or the last answered ask.
+    if (deferredFrame.isTimerRunning())
+        return;
+
+    deferredFrame.askedAt = juce::Time::getMillisecondCounterHiRes();
+    deferredFrame.startTimer (juce::jmax (answerDelayMs, (int) std::ceil (nextFrameAllowedIn (deferredFrame.askedAt))));
+}
+
+double ContextManager::nextFrameAllowedIn (double now) const noexcept
+{
+    return juce::jmax (lastFrameStart.load(), lastFrameAsked.load()) + framePeriodMs.load() - now;
+}
+
+void ContextManager::DeferredFrame::timerCallback()
+{
+    const double now = juce::Time::getMillisecondCounterHiRes();
+
+    // A frame that started after the ask drew what was asked for.
+    if (owner.lastFrameStart.load() >= askedAt)
+    {
+        stopTimer();
+        return;
+    }
+
+    // The timer counts whole milliseconds and may come a little early: wait out the rest.
+    if (const double wait = owner.nextFrameAllowedIn (now); wait > 0.0)
+    {
+        startTimer (juce::jmax (1, (int) std::ceil (wait)));
+        return;
+    }
+
+    stopTimer();
+    owner.lastFrameAsked.store (now);
+    owner.context.triggerRepaint();
+}
+
+void ContextManager::updateFramePeriod()
+{
+    double hz = 0.0;
+
+    if (auto* component = attachedComponent.load())
+        if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (component->getScreenBounds()))
+            hz = display->verticalFrequencyHz.value_or (0.0);
+
+    // A display that names no rate (a virtual one may not) is taken as 60 Hz.
+    framePeriodMs.store (1000.0 / (hz >= 10.0 ? hz : 60.0));
 }
 
 void ContextManager::queueJob (std::function<void (juce::OpenGLContext&)> job)
@@ -166,6 +225,7 @@ void ContextManager::renderOpenGL()
     using namespace juce::gl;
     const std::lock_guard<std::mutex> lock (viewsLock);
     framesRendered.fetch_add (1, std::memory_order_relaxed);
+    lastFrameStart.store (juce::Time::getMillisecondCounterHiRes());
 
     const double scale = context.getRenderingScale();
     const bool scaleChanged = ! (scale == lastRenderScale.load());
@@ -179,9 +239,11 @@ void ContextManager::renderOpenGL()
     for (auto& job : pending)
         job (context);
 
-    if (juce::OpenGLHelpers::isContextActive())
-        juce::OpenGLHelpers::clear (juce::Colour (0xff000000));
-
+    // No clear of the whole window: the window's own picture, laid over all of it after this
+    // callback, is opaque everywhere but in the views' areas (the main window paints its
+    // background and the views are opaque components that paint nothing), and every view
+    // below fills its area. On a software renderer the clear of every pixel cost as much as a
+    // third of the copy of the window's picture, in every frame.
     for (auto* view : views)
     {
         if (view == nullptr)
@@ -206,9 +268,56 @@ void ContextManager::renderOpenGL()
         glViewport (x0, y0, (GLsizei) width, (GLsizei) height);
         glEnable (GL_SCISSOR_TEST);
         glScissor (x0, y0, (GLsizei) width, (GLsizei) height);
-        view->renderOpenGL();
+        const juce::Rectangle<int> pixels { x0, y0, (int) width, (int) height };
+
+        if (! view->drawKeptPicture (pixels))
+        {
+            // A view with nothing to draw shows the context's black.
+            if (! view->hasLinkedProgram())
+                juce::OpenGLHelpers::clear (juce::Colour (0xff000000));
+
+            view->renderOpenGL();
+            view->keepDrawnPicture (pixels);
+        }
+
         glDisable (GL_SCISSOR_TEST);
     }
+}
+
+void ContextManager::prepareWindowPicture()
+{
+    using namespace juce::gl;
+
+    // Only inside the window's painting through this context (its GL thread, the context's
+    // frame buffer for the window's picture bound).
+    if (juce::OpenGLContext::getCurrentContext() != &context)
+        return;
+
+    GLint frameBuffer = 0, type = 0, texture = 0, previous = 0;
+    glGetIntegerv (GL_FRAMEBUFFER_BINDING, &frameBuffer);
+
+    if (frameBuffer == 0)
+        return;
+
+    glGetFramebufferAttachmentParameteriv (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+
+    if (type != GL_TEXTURE)
+        return;
+
+    glGetFramebufferAttachmentParameteriv (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &texture);
+
+    if (texture == 0)
+        return;
+
+    // The picture is laid over the window pixel for pixel: each pixel is read at its centre,
+    // where nearest and linear sampling give the same colour, and nearest reads one texel
+    // instead of four (on a software renderer the copy took 40 % less time).
+    glGetIntegerv (GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture (GL_TEXTURE_2D, (GLuint) texture);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glBindTexture (GL_TEXTURE_2D, (GLuint) previous);
+    windowPicturesPrepared.fetch_add (1, std::memory_order_relaxed);
 }
 
 void ContextManager::openGLContextClosing()

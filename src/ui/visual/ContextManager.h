@@ -15,8 +15,9 @@ class RenderView;
 /**
     The editor's one OpenGL context and its only renderer. The context is attached to the
     editor's main window, which it composites; every registered RenderView gets its rectangle of
-    the window drawn in each frame, with viewport and scissor set to it. Frames are made only when
-    something in the window repaints (no continuous repainting). One-off jobs queued here run at
+    the window drawn in each frame, with viewport and scissor set to it (a view that keeps its
+    picture puts back a copy when nothing in it changed). Frames are made only when something in
+    the window repaints (no continuous repainting). One-off jobs queued here run at
     the start of the next frame, on the GL thread.
 
     Ownership: the editor owns the manager and destroys it before its main window; views are not
@@ -57,8 +58,26 @@ public:
     void addRenderView (RenderView* view);
 
     /** Asks for one GL frame without repainting any component (views whose picture moves ask
-        for their frames this way). Any thread but the GL thread inside a frame. */
+        for their frames this way). On the message thread the ask is answered a few milliseconds
+        later, and not at all when a frame started meanwhile (a repaint in the same message
+        caused one: it draws what was marked before it); asks within one refresh period of the
+        display after the last frame's start are answered together when the period is over, so
+        frames asked for this way never come faster than the display refreshes (60 Hz when it
+        names no rate). Other threads trigger a frame at once. Any thread but the GL thread
+        inside a frame. */
     void requestFrame();
+
+    /** The time between frames that requestFrame keeps, in milliseconds. */
+    double getFramePeriodMs() const noexcept { return framePeriodMs.load(); }
+
+    /** Called by the attached component's paint: when it paints through this context (on the GL
+        thread, into the frame buffer of the window's picture), the picture is set to be read
+        with nearest sampling when it is laid over the window, which it is pixel for pixel.
+        Elsewhere (another thread, a software paint) nothing. */
+    void prepareWindowPicture();
+
+    /** How often prepareWindowPicture found the window's picture. Any thread. */
+    int getNumWindowPicturesPrepared() const noexcept { return windowPicturesPrepared.load(); }
 
     /** GL frames rendered since the context was created. Any thread. */
     juce::int64 getNumFramesRendered() const noexcept { return framesRendered.load(); }
@@ -89,7 +108,24 @@ public:
     void openGLContextClosing() override;
 
 private:
+    struct DeferredFrame : juce::Timer
+    {
+        explicit DeferredFrame (ContextManager& m) : owner (m) {}
+        void timerCallback() override;
+        ContextManager& owner;
+        double askedAt = 0.0;
+    };
+
+    /** How long an ask on the message thread waits at least before it triggers a frame. */
+    static constexpr int answerDelayMs = 4;
+
+    void updateFramePeriod();
+    double nextFrameAllowedIn (double now) const noexcept;
+
     juce::OpenGLContext context;
+    DeferredFrame deferredFrame { *this };
+    std::atomic<double> lastFrameStart { -1.0e9 }, lastFrameAsked { -1.0e9 }, framePeriodMs { 1000.0 / 60.0 };
+    std::atomic<int> windowPicturesPrepared { 0 };
     std::atomic<bool> contextAlive { false };
     std::atomic<double> lastRenderScale { 1.0 };
     std::atomic<juce::Component*> attachedComponent { nullptr };

@@ -116,7 +116,19 @@ void OscilloscopeRenderProgram::draw()
         }
     }
 
-    if (! held.load() && updateFromAudio())
+    if (clearPending.exchange (false))
+    {
+        while (getNumReady() > 0)
+            readAudio (scratch0.data(), scratch1.data(), (int) scratch0.size());
+
+        trace.clear();
+        sentWindow.fill (0.0f);
+        pictureChanged.store (true);
+
+        if (auto* u = audioVisualData.get())
+            u->set (sentWindow.data(), OscilloscopeTrace::windowSize);
+    }
+    else if (! held.load() && updateFromAudio())
     {
         // Only a visible change counts: a value moving by less than a quarter of a pixel of
         // the tallest view (the noise of a decayed voice, a crossing found in it) does not.

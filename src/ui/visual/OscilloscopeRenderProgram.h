@@ -67,6 +67,12 @@ public:
         while this or the sounding count moves. Any thread. */
     bool takePictureChanged() noexcept { return pictureChanged.exchange (false); }
 
+    /** Asks the next frame to forget the trace and the samples waiting in the FIFO and to draw
+        the flat line (a new preset: what was drawn and what waits belong to the sound before).
+        Done even while held. Any thread. */
+    void clearPicture() noexcept { clearPending.store (true); }
+    bool isClearPending() const noexcept { return clearPending.load(); }
+
     /** The smallest change of a window value that counts as a new picture. */
     static constexpr float visibleChange = 2.5e-4f;
 
@@ -89,7 +95,7 @@ private:
     std::atomic<float> logicalWidth { 0.0f };
     juce::Point<float> originOffset;
     std::array<float, OscilloscopeTrace::windowSize> sentWindow {};
-    std::atomic<bool> held { false }, pictureChanged { true };
+    std::atomic<bool> held { false }, pictureChanged { true }, clearPending { false };
     std::atomic<int> framesDrawn { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeRenderProgram)

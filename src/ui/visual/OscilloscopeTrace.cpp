@@ -20,6 +20,16 @@ void OscilloscopeTrace::prepare (double sampleRate) noexcept
     samplesPerPoint = countdown = 9 * std::max (0, n);
 }
 
+void OscilloscopeTrace::clear() noexcept
+{
+    displayRing = {};
+    triggerRing = {};
+    queueRead = queueWrite = 0;
+    triggerIndex = 0;
+    countdown = samplesPerPoint;
+    window.fill (0.0f);
+}
+
 bool OscilloscopeTrace::isTooRecent (int point, int predictedEnd) const noexcept
 {
     int earliest = predictedEnd - windowSize;

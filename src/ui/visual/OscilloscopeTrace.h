@@ -41,6 +41,10 @@ public:
         batch are used (and waiting crossings are then dropped). Nothing happens before prepare. */
     void process (const float* displayChannel, const float* triggerChannel, int count) noexcept;
 
+    /** Forgets everything folded so far: flat rings and window, no point being built, no
+        queued crossing, the window at the ring's start. The points keep their size. */
+    void clear() noexcept;
+
     /** The drawn values: 256 display points from the trigger index, clamped to -1..1. */
     const std::array<float, windowSize>& getWindow() const noexcept { return window; }
 

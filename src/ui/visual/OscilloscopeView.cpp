@@ -1,6 +1,7 @@
 #include "ui/visual/OscilloscopeView.h"
 
 #include "core/Colours.h"
+#include "library/PresetManager.h"
 #include "ui/visual/VisualizerPrograms.h"
 
 namespace brc
@@ -8,14 +9,42 @@ namespace brc
 OscilloscopeView::OscilloscopeView (juce::Colour colour)
     : panelColour (colour)
 {
+    // Drawn only when its trace moved; once it rests, frames that repaints elsewhere cause put
+    // back its copy.
+    setKeepsPicture (true);
+
     ticking.onShowingChanged = [this] (bool showing)
     {
         if (showing)
-            requestFrame();
+            requestFrameForNewPicture();
     };
 }
 
-OscilloscopeView::~OscilloscopeView() = default;
+OscilloscopeView::~OscilloscopeView()
+{
+    if (presetManager != nullptr)
+        presetManager->removePresetStateListener (this);
+}
+
+void OscilloscopeView::followPresetLoads (PresetManager& presets)
+{
+    if (presetManager != nullptr)
+        presetManager->removePresetStateListener (this);
+
+    presetManager = &presets;
+    presets.addPresetStateListener (this);
+}
+
+void OscilloscopeView::presetStateReplaced (juce::ValueTree&)
+{
+    if (program == nullptr)
+        return;
+
+    program->clearPicture();
+
+    if (isShowing() && ! isCovered())
+        requestFrameForNewPicture();
+}
 
 void OscilloscopeView::viewResized()
 {
@@ -35,13 +64,21 @@ bool OscilloscopeView::checkForMovement()
         return false;
 
     const auto sounding = program->getNumSoundingPushes();
-    const bool moved = program->takePictureChanged() || sounding != lastSoundingPushes;
+    const bool moved = program->isClearPending() || program->takePictureChanged() || sounding != lastSoundingPushes;
     lastSoundingPushes = sounding;
 
+    still.store (! moved);
+
     if (moved)
-        requestFrameUnlessOneWasRendered();
+        requestFrameForNewPicture();
 
     return moved;
+}
+
+bool OscilloscopeView::shouldKeepPicture() const
+{
+    // A moving trace is drawn anew in each of its frames: a copy would never be used.
+    return still.load();
 }
 
 void OscilloscopeView::setProgram (OscilloscopeRenderProgram* newProgram)
@@ -65,7 +102,7 @@ void OscilloscopeView::onAlphaChanged()
     if (program != nullptr)
         program->setLineColour (panelColour.interpolatedWith (Palette::control, alpha));
 
-    requestFrame();
+    requestFrameForNewPicture();
 }
 
 OscilloscopeCover::OscilloscopeCover()

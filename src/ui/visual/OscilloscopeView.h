@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/StateListeners.h"
 #include "ui/toolkit/controls/FadingComp.h"
 #include "ui/toolkit/controls/TimerWhileShowing.h"
 #include "ui/visual/OscilloscopeRenderProgram.h"
@@ -7,6 +8,7 @@
 
 namespace brc
 {
+class PresetManager;
 class VisualizerPrograms;
 
 /**
@@ -26,11 +28,17 @@ class VisualizerPrograms;
 */
 class OscilloscopeView : public OpenGLUtil::RenderView,
                          public FadingComp,
-                         private juce::Timer
+                         private juce::Timer,
+                         private PresetStateListener
 {
 public:
     explicit OscilloscopeView (juce::Colour panelColour);
     ~OscilloscopeView() override;
+
+    /** From now on every preset load clears the trace (the flat line until the new preset's
+        sound arrives), instead of leaving the previous preset's last picture up. The manager
+        outlives the view. Message thread. */
+    void followPresetLoads (PresetManager& presets);
 
     /** Replaces the shown program (the previous one is removed from the view). Before the view
         is registered. Message thread. */
@@ -50,11 +58,16 @@ public:
 
 private:
     void timerCallback() override { checkForMovement(); }
+    void presetStateChanged (juce::ValueTree&) override {}
+    void presetStateReplaced (juce::ValueTree&) override;
     void viewResized() override;
+    bool shouldKeepPicture() const override;
 
     juce::Colour panelColour;
     OscilloscopeRenderProgram* program = nullptr;
+    PresetManager* presetManager = nullptr;
     juce::uint32 lastSoundingPushes = 0;
+    std::atomic<bool> still { true };
     TimerWhileShowing ticking { *this, *this, TimerWhileShowing::sharedPulse };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OscilloscopeView)

@@ -163,6 +163,126 @@ void RenderView::requestFrameUnlessOneWasRendered()
     framesAtLastRequest = frames;
 }
 
+void RenderView::requestFrameForNewPicture()
+{
+    markPictureChanged();
+    requestFrame();
+}
+
+bool RenderView::hasLinkedProgram() const noexcept
+{
+    return std::any_of (programs.begin(), programs.end(), [] (auto* p) { return p->getShader() != nullptr; });
+}
+
+bool RenderView::KeptPicture::ensureSize (int w, int h)
+{
+    using namespace juce::gl;
+
+    if (frameBuffer != 0 && width == w && height == h)
+        return true;
+
+    release();
+
+    GLint previousTexture = 0, previousFrameBuffer = 0;
+    glGetIntegerv (GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv (GL_FRAMEBUFFER_BINDING, &previousFrameBuffer);
+
+    glGenTextures (1, &texture);
+    glBindTexture (GL_TEXTURE_2D, texture);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture (GL_TEXTURE_2D, (GLuint) previousTexture);
+
+    glGenFramebuffers (1, &frameBuffer);
+    glBindFramebuffer (GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool complete = glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) previousFrameBuffer);
+
+    if (! complete)
+    {
+        release();
+        return false;
+    }
+
+    width = w;
+    height = h;
+    return true;
+}
+
+void RenderView::KeptPicture::release()
+{
+    using namespace juce::gl;
+
+    if (frameBuffer != 0)
+        glDeleteFramebuffers (1, &frameBuffer);
+
+    if (texture != 0)
+        glDeleteTextures (1, &texture);
+
+    frameBuffer = texture = 0;
+    width = height = 0;
+    valid = false;
+}
+
+namespace
+{
+/** Copies a rectangle between two frame buffers, pixel for pixel; the scissor test is off
+    meanwhile (it would clip the copy's target), the bindings are put back afterwards. */
+void copyPixels (GLuint from, juce::Rectangle<int> source, GLuint to, juce::Rectangle<int> target)
+{
+    using namespace juce::gl;
+    GLint previousRead = 0, previousDraw = 0;
+    glGetIntegerv (GL_READ_FRAMEBUFFER_BINDING, &previousRead);
+    glGetIntegerv (GL_DRAW_FRAMEBUFFER_BINDING, &previousDraw);
+    const bool scissor = glIsEnabled (GL_SCISSOR_TEST) == GL_TRUE;
+    glDisable (GL_SCISSOR_TEST);
+
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, from);
+    glBindFramebuffer (GL_DRAW_FRAMEBUFFER, to);
+    glBlitFramebuffer (source.getX(), source.getY(), source.getRight(), source.getBottom(), target.getX(), target.getY(),
+                       target.getRight(), target.getBottom(), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, (GLuint) previousRead);
+    glBindFramebuffer (GL_DRAW_FRAMEBUFFER, (GLuint) previousDraw);
+
+    if (scissor)
+        glEnable (GL_SCISSOR_TEST);
+}
+
+GLuint currentDrawFrameBuffer()
+{
+    GLint current = 0;
+    juce::gl::glGetIntegerv (juce::gl::GL_DRAW_FRAMEBUFFER_BINDING, &current);
+    return (GLuint) current;
+}
+} // namespace
+
+bool RenderView::drawKeptPicture (juce::Rectangle<int> area)
+{
+    // Taken before the drawing: a change marked while the programs draw is drawn next time.
+    const bool changed = pictureChanged.exchange (false);
+
+    if (changed || viewportChanged.load() || ! kept.valid || kept.width != area.getWidth() || kept.height != area.getHeight())
+        return false;
+
+    copyPixels (kept.frameBuffer, { 0, 0, kept.width, kept.height }, currentDrawFrameBuffer(), area);
+    return true;
+}
+
+void RenderView::keepDrawnPicture (juce::Rectangle<int> area)
+{
+    if (! shouldKeepPicture() || ! kept.ensureSize (area.getWidth(), area.getHeight()))
+    {
+        kept.valid = false;
+        return;
+    }
+
+    copyPixels (currentDrawFrameBuffer(), area, kept.frameBuffer, { 0, 0, kept.width, kept.height });
+    kept.valid = true;
+}
+
 void RenderView::updateGLViewport()
 {
     const auto area = getComponentViewport();
@@ -185,6 +305,9 @@ void RenderView::visibilityChanged()
 
 void RenderView::newOpenGLContextCreated()
 {
+    // The objects of a closed context are gone with it.
+    kept = {};
+
     for (auto* program : programs)
         program->newOpenGLContextCreated();
 
@@ -197,6 +320,7 @@ void RenderView::renderOpenGL()
     bool expected = true;
     const bool changed = viewportChanged.compare_exchange_strong (expected, false);
 
+    ++picturesDrawn;
     preRender();
 
     for (auto* program : programs)
@@ -219,6 +343,8 @@ void RenderView::renderOpenGL()
 
 void RenderView::openGLContextClosing()
 {
+    kept.release();
+
     for (auto* program : programs)
         program->openGLContextClosing();
 }

@@ -63,6 +63,38 @@ public:
         elsewhere already showed it (the picture is at most one tick older). Message thread. */
     void requestFrameUnlessOneWasRendered();
 
+    /** A view that keeps its picture is drawn by its programs only in a frame after its picture
+        changed (markPictureChanged, a new viewport or context, a size the kept copy lacks): the
+        frame copies that picture into an image of the view's own size, and later frames, which
+        repaints elsewhere in the window cause, put the copy back instead of running the programs.
+        Views that do not keep their picture are drawn by their programs in every frame. Set by
+        the view; any thread. */
+    void setKeepsPicture (bool shouldKeep) noexcept { keepsPicture.store (shouldKeep); }
+
+    /** What the view shows changed: the next frame draws it anew. Any thread. */
+    void markPictureChanged() noexcept { pictureChanged.store (true); }
+
+    /** Marks the picture changed and asks for a frame. Any thread but the GL thread inside a
+        frame. */
+    void requestFrameForNewPicture();
+
+    /** Frames in which the view's programs drew (a kept picture put back is no drawing).
+        Any thread. */
+    int getNumPicturesDrawn() const noexcept { return picturesDrawn.load(); }
+
+    /** Whether a program of the view is linked (draws something). GL thread. */
+    bool hasLinkedProgram() const noexcept;
+
+    /** The manager's part of a frame, with viewport and scissor set to the view's area of the
+        window (in the window's pixels, y from the bottom): puts the kept picture back when it is
+        still current and returns true, or returns false when the programs must draw. GL
+        thread. */
+    bool drawKeptPicture (juce::Rectangle<int> area);
+
+    /** After the programs drew in the area: keeps a copy when the view keeps its picture. GL
+        thread. */
+    void keepDrawnPicture (juce::Rectangle<int> area);
+
     /** Whether something in front hides the view although it is showing (a dialog over the
         whole window): set by the owner, false when unset. A covered view keeps its picture and
         asks for no frames. Message thread. */
@@ -102,6 +134,11 @@ protected:
     virtual void preRender() {}
     virtual void postRender() {}
 
+    /** Whether the picture drawn in this frame is worth keeping (GL thread): by default what
+        setKeepsPicture says. A view whose picture moves in every frame may keep only a still
+        one, so that it makes no copy it would never use. */
+    virtual bool shouldKeepPicture() const { return keepsPicture.load(); }
+
 private:
     bool measureComponentViewport();
     void watchParents();
@@ -122,6 +159,22 @@ private:
 
     std::atomic<bool> visible { false };
     juce::int64 framesAtLastRequest = -1;
+
+    /** The copy of the last picture: a texture of the view's size in a frame buffer. GL
+        thread. */
+    struct KeptPicture
+    {
+        unsigned int frameBuffer = 0, texture = 0;
+        int width = 0, height = 0;
+        bool valid = false;
+
+        bool ensureSize (int w, int h);
+        void release();
+    };
+
+    KeptPicture kept;
+    std::atomic<bool> keepsPicture { false }, pictureChanged { true };
+    std::atomic<int> picturesDrawn { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RenderView)
 };

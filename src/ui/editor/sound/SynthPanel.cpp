@@ -2,6 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "library/PresetManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/PanelManager.h"
 #include "ui/toolkit/controls/SafeAsyncCall.h"
@@ -41,6 +42,7 @@ SynthPanel::SynthPanel (Engine& e, EditorInterface& ed, juce::Colour c, const ju
         program.setBackgroundColour (Palette::background);
         program.setLineColour (colour);
         oscilloscope->setProgram (&program);
+        oscilloscope->followPresetLoads (engine.getPresetManager());
         if (auto* context = editor.getOpenGLContextManager())
             context->addRenderView (oscilloscope.get());
         addChildComponent (*oscilloscope);
