@@ -8,6 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <functional>
 
 namespace juce
 {
@@ -61,16 +62,22 @@ public:
     /** Installs decoded audio: at most two channels of `source` (all of its samples) at
         `fileSampleRate` Hz (44100 when 0 or less), stored with four silent extra samples. When
         "reversed" is set the new audio is played backwards (the markers keep their values).
-        Call before the sample is handed to a sampler. Message or loading thread; allocates. */
-    void setAudio (const juce::AudioBuffer<float>& source, double fileSampleRate);
+        NaN and infinite samples become 0 (as in every installed audio), so one bad value can
+        never reach the voices' filters and effects. Call before the sample is handed to a sampler.
+        Message or loading thread; allocates (false, with a log line, when the memory cannot be
+        had; the sample keeps what it had). */
+    bool setAudio (const juce::AudioBuffer<float>& source, double fileSampleRate);
 
-    /** Decodes the file through the reader: at most maxSeconds at the file's own rate, at most
-        two channels, plus the four samples after the end; the descriptor's name becomes `name`
-        (the file's name when empty) and its localPath the file's full path. A sample marked
-        "reversed" ends with its audio reversed and its markers as stored. The waveform view is
-        reset to the whole sample. False, with a log line, when the reader has no audio. Call
-        before the sample is handed to a sampler. Message or loading thread; allocates. */
-    bool loadAudioData (const juce::String& name, juce::AudioFormatReader& reader, double maxSeconds, const juce::File& sourceFile);
+    /** Decodes the file through the reader (made by OutsideAudio::open): at most maxSeconds at
+        the file's own rate, at most two channels, plus the four samples after the end, read a
+        block at a time; the descriptor's name becomes `name` (the file's name when empty) and
+        its localPath the file's full path. A sample marked "reversed" ends with its audio
+        reversed and its markers as stored. The waveform view is reset to the whole sample.
+        False, with a log line, when the reader has no audio, the memory cannot be had, a read
+        fails, or shouldExit (asked between blocks; may be empty) says so. Call before the sample
+        is handed to a sampler. Message or loading thread; allocates. */
+    bool loadAudioData (const juce::String& name, juce::AudioFormatReader& reader, double maxSeconds, const juce::File& sourceFile,
+                        const std::function<bool()>& shouldExit = {});
 
     /** The decoded audio: getNumSamples() frames plus four extra; no channels until loaded. */
     const juce::AudioBuffer<float>& getAudio() const noexcept { return audio; }
@@ -196,7 +203,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void reverseAudioInPlace() noexcept;
-    void installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate);
+    void installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate, float loudest);
 
     juce::AudioBuffer<float> audio;
     std::atomic<int> numSamples { 0 };

@@ -1,7 +1,6 @@
 #include "library/samples/SampleLoadJob.h"
 
-#include "detect/audio/Mp3AudioFormat.h"
-#include "core/FileAccess.h"
+#include "detect/audio/OutsideAudio.h"
 #include "library/samples/AudioAnalyzer.h"
 #include "library/samples/PitchDetector.h"
 
@@ -17,7 +16,6 @@ SampleLoadJob::SampleLoadJob (Sample::Ptr sampleToLoad, SamplerInterface* sample
       ownerId (std::move (owner)),
       completion (std::move (done))
 {
-    registerBasicAudioFormats (formats);
 }
 
 SampleLoadJob::~SampleLoadJob() = default;
@@ -41,20 +39,22 @@ juce::ThreadPoolJob::JobStatus SampleLoadJob::runJob()
     if (shouldExit() || sample == nullptr)
         return jobHasFinished;
 
-    // Only a regular file is opened, without waiting: a pipe in an instrument folder never holds
-    // a pool thread.
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    // Only a regular file is opened, without waiting (a pipe in an instrument folder never holds
+    // a pool thread), and only once its header passed the screen; the decode asks the exit flag
+    // between blocks, so a load that is cancelled ends within one block.
+    auto opened = OutsideAudio::open (sample->file, maxSeconds);
 
-    if (auto stream = FileAccess::openForReading (sample->file, FileAccess::maxAudioFileBytes))
-        reader.reset (formats.createReaderFor (std::move (stream)));
-
-    if (reader != nullptr)
+    if (opened.reader != nullptr)
     {
         juce::Logger::writeToLog ("About to loadAudioData with ownerID: " + ownerId);
-        sample->loadAudioData (sample->descriptor.name, *reader, maxSeconds, sample->file);
+        sample->loadAudioData (sample->descriptor.name, *opened.reader, maxSeconds, sample->file, [this] { return shouldExit(); });
 
         if (findZeroCrossings)
             AudioAnalyzer::findZeroCrossings (*sample);
+    }
+    else if (sample->file != juce::File())
+    {
+        juce::Logger::writeToLog ("SampleLoadJob: " + sample->file.getFullPathName() + " is not read: " + opened.problem);
     }
 
     if (detectPitch && sample->isLoaded())

@@ -15,7 +15,7 @@ class SamplerInterface;
     asked, its zero-crossing markers and its pitch (into the descriptor's detectedPitch; the root
     note is left to the completion, which runs where the tree may be written). The completion
     gets (sample, sampler, whether the pitch was detected) on the pool thread, unless the job was
-    asked to exit. A job owns its format manager, so jobs decode in parallel.
+    asked to exit. Jobs share nothing, so they decode in parallel.
 */
 class SampleLoadJob : public juce::ThreadPoolJob
 {
@@ -40,7 +40,6 @@ private:
     const bool detectPitch, findZeroCrossings;
     const juce::String ownerId;
     Completion completion;
-    juce::AudioFormatManager formats;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SampleLoadJob)
 };

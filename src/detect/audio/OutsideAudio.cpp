@@ -1,0 +1,788 @@
+#include "detect/audio/OutsideAudio.h"
+
+#include "core/FileAccess.h"
+#include "detect/audio/Mp3AudioFormat.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <vector>
+
+namespace brc
+{
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+/** Up to n bytes from pos (fewer at the end of the stream). */
+Bytes readAt (juce::InputStream& in, juce::int64 pos, int n)
+{
+    Bytes b ((std::size_t) juce::jmax (0, n));
+    if (n <= 0 || ! in.setPosition (pos))
+        return {};
+    const int got = in.read (b.data(), n);
+    b.resize ((std::size_t) juce::jmax (0, got));
+    return b;
+}
+
+std::uint32_t le32 (const std::uint8_t* p) { return std::uint32_t (p[0]) | (std::uint32_t (p[1]) << 8) | (std::uint32_t (p[2]) << 16) | (std::uint32_t (p[3]) << 24); }
+std::uint16_t le16 (const std::uint8_t* p) { return (std::uint16_t) (p[0] | (p[1] << 8)); }
+std::uint64_t le64 (const std::uint8_t* p) { return std::uint64_t (le32 (p)) | (std::uint64_t (le32 (p + 4)) << 32); }
+std::uint32_t be32 (const std::uint8_t* p) { return (std::uint32_t (p[0]) << 24) | (std::uint32_t (p[1]) << 16) | (std::uint32_t (p[2]) << 8) | std::uint32_t (p[3]); }
+std::uint16_t be16 (const std::uint8_t* p) { return (std::uint16_t) ((p[0] << 8) | p[1]); }
+bool is (const std::uint8_t* p, const char* tag) { return std::memcmp (p, tag, 4) == 0; }
+
+void putLe32 (juce::MemoryOutputStream& out, juce::int64 v) { out.writeInt ((int) (std::uint32_t) v); }
+void putBe32 (juce::MemoryOutputStream& out, juce::int64 v) { out.writeIntBigEndian ((int) (std::uint32_t) v); }
+
+juce::String checkShape (int channels, double rate, int bits, bool floatingPoint)
+{
+    if (channels < 1 || channels > OutsideAudio::maxChannels)
+        return "it has " + juce::String (channels) + " channels; 1 to " + juce::String (OutsideAudio::maxChannels) + " are read";
+    if (! (rate >= OutsideAudio::lowestRate && rate <= OutsideAudio::highestRate))
+        return "its sample rate of " + juce::String (rate, 0) + " Hz lies outside " + juce::String ((int) OutsideAudio::lowestRate)
+               + " to " + juce::String ((int) OutsideAudio::highestRate) + " Hz";
+    if (floatingPoint ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        return juce::String ("its ") + (floatingPoint ? "floating-point " : "") + "samples of " + juce::String (bits)
+               + " bits are not read";
+    return {};
+}
+
+//==============================================================================
+/** The stream JUCE's WAV and AIFF readers are given: a header written from checked values,
+    then the file's audio bytes. Any position may be set; past the end nothing is read. */
+class CanonicalStream final : public juce::InputStream
+{
+public:
+    CanonicalStream (std::unique_ptr<juce::InputStream> sourceStream, juce::MemoryBlock headerBytes, juce::int64 audioStart,
+                     juce::int64 audioBytes) :
+        source (std::move (sourceStream)), header (std::move (headerBytes)), start (audioStart),
+        total ((juce::int64) header.getSize() + audioBytes)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return total; }
+    bool isExhausted() override { return position >= total; }
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jmax ((juce::int64) 0, newPosition);
+        return true;
+    }
+
+    int read (void* destination, int numBytes) override
+    {
+        auto* out = static_cast<char*> (destination);
+        int done = 0;
+        const auto headerSize = (juce::int64) header.getSize();
+
+        while (done < numBytes && position < total)
+        {
+            const auto want = (int) juce::jmin ((juce::int64) (numBytes - done), total - position);
+            int got = 0;
+
+            if (position < headerSize)
+            {
+                got = (int) juce::jmin ((juce::int64) want, headerSize - position);
+                std::memcpy (out + done, static_cast<const char*> (header.getData()) + position, (size_t) got);
+            }
+            else
+            {
+                if (! source->setPosition (start + position - headerSize))
+                    break;
+                got = source->read (out + done, want);
+                if (got <= 0)
+                    break;
+            }
+
+            done += got;
+            position += got;
+        }
+
+        return done;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    juce::MemoryBlock header;
+    juce::int64 start, total, position = 0;
+};
+
+/** Where a screened file's audio lies, for the canonical header. */
+struct Layout
+{
+    juce::int64 audioStart = 0;
+    bool littleEndian = true;
+};
+
+//==============================================================================
+juce::String screenWav (juce::InputStream& in, OutsideAudio::Header& h, Layout& layout)
+{
+    const auto size = h.fileBytes;
+    const auto top = readAt (in, 0, 12);
+    if (top.size() < 12 || ! is (top.data() + 8, "WAVE"))
+        return "it is a RIFF file without WAVE audio";
+
+    const bool sixtyFour = ! is (top.data(), "RIFF");
+    std::uint64_t bigDataLength = 0;
+    juce::int64 pos = 12;
+
+    if (sixtyFour)
+    {
+        const auto ds64 = readAt (in, 12, 8 + 28);
+        if (ds64.size() < 36 || ! is (ds64.data(), "ds64") || le32 (ds64.data() + 4) < 28)
+            return "its RF64 header has no ds64 chunk";
+        bigDataLength = le64 (ds64.data() + 16);
+        pos = 12 + 8 + (juce::int64) le32 (ds64.data() + 4);
+        pos += pos & 1;
+    }
+
+    bool haveFormat = false, haveData = false;
+    juce::int64 dataStart = 0, dataLength = 0;
+
+    for (int chunks = 0; pos + 8 <= size; ++chunks)
+    {
+        if (chunks >= OutsideAudio::maxChunks)
+            return "it holds more than " + juce::String (OutsideAudio::maxChunks) + " chunks before its audio";
+
+        const auto head = readAt (in, pos, 8);
+        if (head.size() < 8)
+            break;
+        const auto length = (juce::int64) le32 (head.data() + 4);
+        const auto body = pos + 8;
+
+        if (is (head.data(), "fmt "))
+        {
+            if (haveFormat)
+                return "it has two format chunks";
+            if (length < 16 || body + length > size)
+                return "its format chunk is cut short";
+            const auto fmt = readAt (in, body, (int) juce::jmin (length, (juce::int64) 40));
+            auto tag = le16 (fmt.data());
+            const int channels = le16 (fmt.data() + 2);
+            const auto rate = (double) le32 (fmt.data() + 4);
+            const int bits = le16 (fmt.data() + 14);
+
+            if (tag == 0xfffe)
+            {
+                // The sub-format GUID: PCM (1) or IEEE float (3) with the standard or the
+                // ambisonic B-format tail.
+                static const std::uint8_t standard[12] = { 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71 };
+                static const std::uint8_t ambisonic[12] = { 0x21, 0x07, 0xd3, 0x11, 0x86, 0x44, 0xc8, 0xc1, 0xca, 0x00, 0x00, 0x00 };
+                if (fmt.size() < 40)
+                    return "its extensible format chunk is cut short";
+                const auto sub = le32 (fmt.data() + 24);
+                if ((sub != 1 && sub != 3) || (std::memcmp (fmt.data() + 28, standard, 12) != 0 && std::memcmp (fmt.data() + 28, ambisonic, 12) != 0))
+                    return "it holds a compressed or unknown WAV sub-format";
+                tag = (std::uint16_t) sub;
+            }
+
+            if (tag != 1 && tag != 3)
+                return "it holds compressed or unknown WAV audio (format " + juce::String (tag) + ")";
+            h.channels = channels;
+            h.sampleRate = rate;
+            h.bitsPerSample = bits;
+            h.floatingPoint = tag == 3;
+            if (auto why = checkShape (channels, rate, bits, h.floatingPoint); why.isNotEmpty())
+                return why;
+            haveFormat = true;
+        }
+        else if (is (head.data(), "data"))
+        {
+            if (! haveData)
+            {
+                haveData = true;
+                dataStart = body;
+                dataLength = sixtyFour && length == 0xffffffff ? (juce::int64) juce::jmin (bigDataLength, (std::uint64_t) std::numeric_limits<juce::int64>::max() / 2)
+                                                                : length;
+            }
+            if (haveFormat)
+                break;
+            if (body + dataLength > size)
+                break; // the audio runs to the end of the file: nothing after it
+            pos = body + dataLength + (dataLength & 1);
+            continue;
+        }
+
+        if (body + length > size)
+            break; // a chunk cut short at the end of the file; nothing after it is read
+        pos = body + length + (length & 1);
+    }
+
+    if (! haveFormat)
+        return "it has no format chunk";
+    if (! haveData)
+        return "it holds no audio data";
+
+    const int frameBytes = h.channels * h.bitsPerSample / 8;
+    h.claimedFrames = dataLength / frameBytes;
+    h.heldFrames = juce::jmax ((juce::int64) 0, juce::jmin (dataLength, size - dataStart)) / frameBytes;
+    layout.audioStart = dataStart;
+    layout.littleEndian = true;
+    return {};
+}
+
+/** An 80-bit IEEE extended number (AIFF's sample rate). */
+double extended80 (const std::uint8_t* p)
+{
+    const int exponent = ((p[0] & 0x7f) << 8) | p[1];
+    std::uint64_t mantissa = 0;
+    for (int i = 2; i < 10; ++i)
+        mantissa = (mantissa << 8) | p[i];
+    if (exponent == 0x7fff || mantissa == 0)
+        return exponent == 0x7fff ? std::numeric_limits<double>::infinity() : 0.0;
+    const double value = std::ldexp ((double) mantissa, exponent - 16383 - 63);
+    return (p[0] & 0x80) != 0 ? -value : value;
+}
+
+juce::String screenAiff (juce::InputStream& in, OutsideAudio::Header& h, Layout& layout)
+{
+    const auto size = h.fileBytes;
+    const auto top = readAt (in, 0, 12);
+    if (top.size() < 12 || ! (is (top.data() + 8, "AIFF") || is (top.data() + 8, "AIFC")))
+        return "it is an IFF file without AIFF audio";
+    const bool compressedForm = is (top.data() + 8, "AIFC");
+
+    bool haveCommon = false, haveData = false;
+    juce::int64 dataStart = 0, dataLength = 0, frames = 0;
+
+    for (juce::int64 pos = 12, chunks = 0; pos + 8 <= size; ++chunks)
+    {
+        if (chunks >= OutsideAudio::maxChunks)
+            return "it holds more than " + juce::String (OutsideAudio::maxChunks) + " chunks before its audio";
+
+        const auto head = readAt (in, pos, 8);
+        if (head.size() < 8)
+            break;
+        const auto length = (juce::int64) be32 (head.data() + 4);
+        const auto body = pos + 8;
+
+        if (is (head.data(), "COMM"))
+        {
+            if (haveCommon)
+                return "it has two common chunks";
+            if (length < 18 || body + length > size)
+                return "its common chunk is cut short";
+            const auto comm = readAt (in, body, (int) juce::jmin (length, (juce::int64) 22));
+            h.channels = be16 (comm.data());
+            frames = (juce::int64) be32 (comm.data() + 2);
+            h.bitsPerSample = (std::int16_t) be16 (comm.data() + 6);
+            h.sampleRate = extended80 (comm.data() + 8);
+            layout.littleEndian = false;
+
+            if (compressedForm && comm.size() >= 22)
+            {
+                const auto* kind = comm.data() + 18;
+                if (is (kind, "sowt"))
+                    layout.littleEndian = true;
+                else if (is (kind, "fl32") || is (kind, "FL32"))
+                    h.floatingPoint = true;
+                else if (! is (kind, "NONE") && ! is (kind, "twos"))
+                    return "it holds compressed AIFF audio (" + juce::String::fromUTF8 (FileAccess::validUtf8 ((const char*) kind, 4).c_str()) + ")";
+            }
+
+            if (auto why = checkShape (h.channels, h.sampleRate, h.bitsPerSample, h.floatingPoint); why.isNotEmpty())
+                return why;
+            if (frames > std::numeric_limits<int>::max())
+                return "its header claims " + juce::String (frames) + " frames";
+            haveCommon = true;
+        }
+        else if (is (head.data(), "SSND"))
+        {
+            if (! haveCommon)
+                return "its sound data comes before its common chunk";
+            if (length < 8)
+                return "its sound data chunk is cut short";
+            const auto ssnd = readAt (in, body, 8);
+            if (ssnd.size() < 8)
+                return "its sound data chunk is cut short";
+            const auto offset = (juce::int64) be32 (ssnd.data());
+            if (offset > length - 8)
+                return "its sound data offset lies past its chunk";
+            dataStart = body + 8 + offset;
+            dataLength = length - 8 - offset;
+            haveData = true;
+            break;
+        }
+
+        if (body + length > size)
+            break;
+        pos = body + length + (length & 1);
+    }
+
+    if (! haveCommon)
+        return "it has no common chunk";
+    if (! haveData)
+        return "it holds no sound data";
+
+    // A file whose sound chunk holds more than its common chunk claims plays what it claims.
+    const int frameBytes = h.channels * h.bitsPerSample / 8;
+    h.claimedFrames = frames;
+    h.heldFrames = juce::jmin (frames, juce::jmax ((juce::int64) 0, juce::jmin (dataLength, size - dataStart)) / frameBytes);
+    layout.audioStart = dataStart;
+    return {};
+}
+
+/** The bytes of a leading ID3v2 tag (footer included), 0 when there is none. */
+juce::int64 id3Length (const Bytes& b)
+{
+    if (b.size() < 10 || std::memcmp (b.data(), "ID3", 3) != 0)
+        return 0;
+    juce::int64 body = 0;
+    for (int i = 6; i < 10; ++i)
+    {
+        if (b[(size_t) i] >= 0x80)
+            return 0;
+        body = (body << 7) | b[(size_t) i];
+    }
+    return 10 + body + ((b[5] & 0x10) != 0 ? 10 : 0);
+}
+
+juce::String screenFlac (juce::InputStream& in, OutsideAudio::Header& h, juce::int64 start)
+{
+    const auto size = h.fileBytes;
+    juce::int64 pos = start + 4;
+    bool last = false;
+
+    for (int blocks = 0; ! last; ++blocks)
+    {
+        if (blocks >= OutsideAudio::maxChunks)
+            return "it holds more than " + juce::String (OutsideAudio::maxChunks) + " metadata blocks";
+        const auto head = readAt (in, pos, 4);
+        if (head.size() < 4)
+            return "its metadata is cut short";
+        last = (head[0] & 0x80) != 0;
+        const int type = head[0] & 0x7f;
+        const auto length = (juce::int64) ((head[1] << 16) | (head[2] << 8) | head[3]);
+
+        if (blocks == 0)
+        {
+            if (type != 0 || length != 34)
+                return "its first metadata block is no stream information";
+            const auto info = readAt (in, pos + 4, 34);
+            if (info.size() < 34)
+                return "its stream information is cut short";
+            const auto* p = info.data();
+            const auto rate = (double) ((p[10] << 12) | (p[11] << 4) | (p[12] >> 4));
+            h.channels = ((p[12] >> 1) & 7) + 1;
+            h.bitsPerSample = (((p[12] & 1) << 4) | (p[13] >> 4)) + 1;
+            h.sampleRate = rate;
+            const auto total = ((juce::int64) (p[13] & 0x0f) << 32) | (juce::int64) be32 (p + 14);
+            h.claimedFrames = total > 0 ? total : -1;
+            if (auto why = checkShape (h.channels, rate, 16, false); why.isNotEmpty())
+                return why;
+            if (h.bitsPerSample < 4)
+                return "its samples of " + juce::String (h.bitsPerSample) + " bits are not read";
+        }
+        else if (type == 0)
+        {
+            return "it has two stream information blocks";
+        }
+        else if (type == 127)
+        {
+            return "it has an invalid metadata block";
+        }
+
+        pos += 4 + length;
+        if (pos > size)
+            return "its metadata runs past the end of the file";
+    }
+
+    const auto audioBytes = size - pos;
+    if (audioBytes <= 0)
+        return "it holds no audio frames";
+    h.heldFrames = audioBytes * OutsideAudio::flacFramesPerByte;
+    return {};
+}
+
+//==============================================================================
+std::uint32_t oggCrc (const std::uint8_t* data, std::size_t n, std::uint32_t crc = 0)
+{
+    static const auto table = []
+    {
+        std::array<std::uint32_t, 256> t {};
+        for (std::uint32_t i = 0; i < 256; ++i)
+        {
+            auto r = i << 24;
+            for (int k = 0; k < 8; ++k)
+                r = (r & 0x80000000u) != 0 ? (r << 1) ^ 0x04c11db7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    for (std::size_t i = 0; i < n; ++i)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xff];
+    return crc;
+}
+
+/** One whole Ogg page at pos: its header, segment table and body, with a matching CRC. */
+struct OggPage
+{
+    Bytes bytes;
+    int headerBytes = 0;
+    bool complete = false, crcMatches = false;
+
+    const std::uint8_t* body() const { return bytes.data() + headerBytes; }
+    std::size_t bodySize() const { return bytes.size() - (std::size_t) headerBytes; }
+    int flags() const { return bytes[5]; }
+    std::int64_t granule() const { return (std::int64_t) le64 (bytes.data() + 6); }
+    std::uint32_t serial() const { return le32 (bytes.data() + 14); }
+};
+
+OggPage readOggPage (juce::InputStream& in, juce::int64 pos, juce::int64 size)
+{
+    OggPage page;
+    if (size - pos < 27)
+        return page;
+    page.bytes = readAt (in, pos, 27);
+    if (page.bytes.size() < 27 || ! is (page.bytes.data(), "OggS"))
+        return page;
+    const int segments = page.bytes[26];
+    const auto table = readAt (in, pos + 27, segments);
+    if ((int) table.size() < segments)
+        return page;
+    int bodyBytes = 0;
+    for (auto lace : table)
+        bodyBytes += lace;
+    page.headerBytes = 27 + segments;
+    if (pos + page.headerBytes + bodyBytes > size)
+        return page;
+    const auto body = readAt (in, pos + page.headerBytes, bodyBytes);
+    if ((int) body.size() < bodyBytes)
+        return page;
+    page.bytes.insert (page.bytes.end(), table.begin(), table.end());
+    page.bytes.insert (page.bytes.end(), body.begin(), body.end());
+    page.complete = true;
+
+    auto check = page.bytes;
+    std::fill (check.begin() + 22, check.begin() + 26, std::uint8_t (0));
+    page.crcMatches = oggCrc (check.data(), check.size()) == le32 (page.bytes.data() + 22);
+    return page;
+}
+
+juce::String screenOgg (juce::InputStream& in, OutsideAudio::Header& h)
+{
+    const auto size = h.fileBytes;
+    std::uint32_t serial = 0;
+    bool ended = false;
+    std::int64_t lastGranule = -1;
+    juce::int64 pos = 0;
+
+    for (juce::int64 index = 0; pos < size; ++index)
+    {
+        const auto page = readOggPage (in, pos, size);
+        if (! page.complete)
+        {
+            if (index == 0)
+                return "its first Ogg page is cut short";
+            if (page.bytes.size() >= 4 && ! is (page.bytes.data(), "OggS"))
+                return "it holds stray bytes between its Ogg pages";
+            break; // a page cut short at the end of the file
+        }
+        if (page.bytes[4] != 0 || (page.flags() & ~7) != 0)
+            return "it holds an Ogg page of an unknown version";
+        if (! page.crcMatches)
+            return "it holds a damaged Ogg page";
+        if (ended)
+            return "it goes on after the end of its Ogg stream";
+
+        const bool first = (page.flags() & 2) != 0;
+        if (index == 0)
+        {
+            if (! first)
+                return "its first Ogg page does not begin a stream";
+            serial = page.serial();
+            const auto* id = page.body();
+            if (page.bodySize() < 30 || id[0] != 1 || std::memcmp (id + 1, "vorbis", 6) != 0)
+                return "its Ogg stream holds no Vorbis audio";
+            if (le32 (id + 7) != 0)
+                return "its Vorbis stream is of an unknown version";
+            h.channels = id[11];
+            h.sampleRate = (double) le32 (id + 12);
+            h.bitsPerSample = 16;
+            if (auto why = checkShape (h.channels, h.sampleRate, 16, false); why.isNotEmpty())
+                return why;
+        }
+        else if (first || page.serial() != serial)
+        {
+            return "it holds more than one Ogg stream";
+        }
+
+        // A page hidden inside another's body would be found by the Vorbis reader's backward
+        // search for the last page, and read as a stream of its own.
+        const auto* body = page.body();
+        for (std::size_t k = 0; k + 4 <= page.bodySize(); ++k)
+            if (body[k] == 'O' && std::memcmp (body + k, "OggS", 4) == 0)
+                if (const auto inner = readOggPage (in, pos + page.headerBytes + (juce::int64) k, size); inner.complete && inner.crcMatches)
+                    return "it holds an Ogg page inside another";
+
+        if (page.granule() != -1)
+            lastGranule = page.granule();
+        ended = (page.flags() & 4) != 0;
+        pos += (juce::int64) page.bytes.size();
+    }
+
+    h.claimedFrames = lastGranule >= 0 ? (juce::int64) juce::jmin<std::int64_t> (lastGranule, std::numeric_limits<juce::int64>::max() / 2) : -1;
+    h.heldFrames = size * OutsideAudio::vorbisFramesPerByte;
+    return {};
+}
+
+juce::MemoryBlock canonicalWavHeader (const OutsideAudio::Header& h, juce::int64 audioBytes)
+{
+    juce::MemoryOutputStream out;
+    const int frameBytes = h.channels * h.bitsPerSample / 8;
+    out.write ("RIFF", 4);
+    putLe32 (out, 4 + 24 + 8 + audioBytes + (audioBytes & 1));
+    out.write ("WAVEfmt ", 8);
+    putLe32 (out, 16);
+    out.writeShort ((short) (h.floatingPoint ? 3 : 1));
+    out.writeShort ((short) h.channels);
+    putLe32 (out, (juce::int64) h.sampleRate);
+    putLe32 (out, (juce::int64) h.sampleRate * frameBytes);
+    out.writeShort ((short) frameBytes);
+    out.writeShort ((short) h.bitsPerSample);
+    out.write ("data", 4);
+    putLe32 (out, audioBytes);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock canonicalAiffHeader (const OutsideAudio::Header& h, bool littleEndian, juce::int64 audioBytes)
+{
+    juce::MemoryOutputStream out;
+    const int frameBytes = h.channels * h.bitsPerSample / 8;
+    out.write ("FORM", 4);
+    putBe32 (out, 4 + 30 + 16 + audioBytes);
+    out.write ("AIFCCOMM", 8);
+    putBe32 (out, 22);
+    out.writeShortBigEndian ((short) h.channels);
+    putBe32 (out, audioBytes / frameBytes);
+    out.writeShortBigEndian ((short) h.bitsPerSample);
+
+    // The integer rate as an 80-bit extended number: 2^e with the mantissa's top bit set.
+    const auto rate = (std::uint32_t) h.sampleRate;
+    int e = 31;
+    while ((rate >> e) == 0)
+        --e;
+    out.writeShortBigEndian ((short) (16383 + e));
+    putBe32 (out, (juce::int64) rate << (31 - e));
+    putBe32 (out, 0);
+    out.write (h.floatingPoint ? "fl32" : (littleEndian ? "sowt" : "NONE"), 4);
+    out.write ("SSND", 4);
+    putBe32 (out, 8 + audioBytes);
+    putBe32 (out, 0);
+    putBe32 (out, 0);
+    return out.getMemoryBlock();
+}
+juce::String screenFile (juce::InputStream& in, OutsideAudio::Header& h, Layout& layout)
+{
+    using Format = OutsideAudio::Format;
+    h = {};
+    h.fileBytes = in.getTotalLength();
+    const auto top = readAt (in, 0, 12);
+
+    if (top.size() >= 4 && (is (top.data(), "RIFF") || is (top.data(), "RF64") || is (top.data(), "BW64")))
+    {
+        h.format = Format::wav;
+        return screenWav (in, h, layout);
+    }
+    if (top.size() >= 4 && is (top.data(), "FORM"))
+    {
+        h.format = Format::aiff;
+        return screenAiff (in, h, layout);
+    }
+    if (top.size() >= 4 && is (top.data(), "OggS"))
+    {
+        h.format = Format::ogg;
+        return screenOgg (in, h);
+    }
+
+    const auto tag = id3Length (top.size() >= 10 ? readAt (in, 0, 10) : Bytes());
+    const auto marker = readAt (in, tag, 4);
+    if (marker.size() == 4 && is (marker.data(), "fLaC"))
+    {
+        h.format = Format::flac;
+        return screenFlac (in, h, tag);
+    }
+
+    h.format = Format::mp3;
+    return {};
+}
+} // namespace
+
+//==============================================================================
+juce::String OutsideAudio::screen (juce::InputStream& in, Header& h)
+{
+    Layout layout;
+    return screenFile (in, h, layout);
+}
+
+OutsideAudio::Opened OutsideAudio::open (const juce::File& file, double maxSeconds)
+{
+    juce::String problem;
+    auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes, &problem);
+
+    if (stream == nullptr)
+    {
+        Opened refused;
+        refused.problem = "it " + problem;
+        return refused;
+    }
+
+    return open (std::move (stream), maxSeconds);
+}
+
+OutsideAudio::Opened OutsideAudio::open (std::unique_ptr<juce::InputStream> stream, double maxSeconds)
+{
+    Opened result;
+    auto refuse = [&result] (const juce::String& why)
+    {
+        result.reader.reset();
+        result.problem = why;
+        return std::move (result);
+    };
+
+    if (stream == nullptr)
+        return refuse ("it cannot be read");
+
+    try
+    {
+        Layout layout;
+        {
+            juce::BufferedInputStream buffered (stream.get(), 1 << 16, false);
+            if (auto why = screenFile (buffered, result.header, layout); why.isNotEmpty())
+                return refuse (why);
+        }
+
+        auto& h = result.header;
+
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        const int frameBytes = juce::jmax (1, h.channels * h.bitsPerSample / 8);
+        const auto audioBytes = h.heldFrames * frameBytes;
+
+        switch (h.format)
+        {
+            case Format::wav:
+            {
+                auto canonical = std::make_unique<CanonicalStream> (std::move (stream), canonicalWavHeader (h, audioBytes), layout.audioStart, audioBytes);
+                reader.reset (juce::WavAudioFormat().createReaderFor (canonical.release(), true));
+                break;
+            }
+            case Format::aiff:
+            {
+                auto canonical = std::make_unique<CanonicalStream> (std::move (stream), canonicalAiffHeader (h, layout.littleEndian, audioBytes),
+                                                                    layout.audioStart, audioBytes);
+                reader.reset (juce::AiffAudioFormat().createReaderFor (canonical.release(), true));
+                break;
+            }
+            case Format::flac:
+                stream->setPosition (0);
+                reader.reset (juce::FlacAudioFormat().createReaderFor (stream.release(), true));
+                break;
+            case Format::ogg:
+                stream->setPosition (0);
+                reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream.release(), true));
+                break;
+            case Format::mp3:
+                stream->setPosition (0);
+                reader.reset (Mp3AudioFormat (maxSeconds).createReaderFor (stream.release(), true));
+                break;
+        }
+
+        if (reader == nullptr)
+            return refuse (h.format == Format::mp3 ? "it holds no audio any reader knows" : "its audio cannot be decoded");
+
+        // What the reader says must be what the screen checked (a FLAC or Vorbis decoder reads
+        // its own headers again).
+        if (auto why = checkShape ((int) reader->numChannels, reader->sampleRate, 16, false); why.isNotEmpty())
+            return refuse (why);
+        if (h.format != Format::mp3 && ((int) reader->numChannels != h.channels || reader->sampleRate != std::floor (h.sampleRate)))
+            return refuse ("its decoder reads another layout than its header states");
+
+        if (h.format == Format::mp3)
+        {
+            h.channels = (int) reader->numChannels;
+            h.sampleRate = reader->sampleRate;
+            h.bitsPerSample = 16;
+            h.heldFrames = reader->lengthInSamples;
+        }
+
+        reader->lengthInSamples = juce::jmax ((juce::int64) 0, juce::jmin (reader->lengthInSamples, h.heldFrames));
+        if (reader->lengthInSamples <= 0)
+            return refuse ("it holds no audio");
+
+        result.reader = std::move (reader);
+        return result;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return refuse ("there is not enough memory to read it");
+    }
+}
+
+int OutsideAudio::framesWithin (const juce::AudioFormatReader& reader, double maxSeconds) noexcept
+{
+    const double wanted = reader.sampleRate * juce::jmax (0.0, maxSeconds);
+    const auto limit = wanted < (double) std::numeric_limits<int>::max() ? (juce::int64) wanted : (juce::int64) std::numeric_limits<int>::max();
+    return (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max() - 4, juce::jmin (limit, reader.lengthInSamples));
+}
+
+bool OutsideAudio::readInBlocks (juce::AudioFormatReader& reader, juce::AudioBuffer<float>& buffer, int startInBuffer,
+                                 juce::int64 startInFile, int count, bool useRight, const std::function<bool()>& shouldExit)
+{
+    for (int done = 0; done < count;)
+    {
+        if (shouldExit != nullptr && shouldExit())
+            return false;
+        const int n = juce::jmin (blockFrames, count - done);
+        if (! reader.read (&buffer, startInBuffer + done, n, startInFile + done, true, useRight))
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+bool OutsideAudio::allocate (juce::AudioBuffer<float>& buffer, int channels, int frames, juce::String* problem)
+{
+    try
+    {
+        buffer.setSize (channels, frames, false, true, false);
+        buffer.clear();
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        buffer.setSize (0, 0);
+        if (problem != nullptr)
+            *problem = "there is not enough memory for " + juce::String (frames) + " frames of " + juce::String (channels) + " channels";
+        return false;
+    }
+}
+
+int OutsideAudio::cleanDecodedAudio (juce::AudioBuffer<float>& buffer, int frames, float loudest) noexcept
+{
+    int changed = 0;
+    frames = juce::jmin (frames, buffer.getNumSamples());
+
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        auto* data = buffer.getWritePointer (c);
+
+        for (int i = 0; i < frames; ++i)
+        {
+            const float x = data[i];
+            // NaN fails both comparisons; infinities and absurd values fail one.
+            if (! (x >= -loudest && x <= loudest))
+            {
+                data[i] = std::isfinite (x) ? (x > 0.0f ? loudest : -loudest) : 0.0f;
+                ++changed;
+            }
+        }
+    }
+
+    return changed;
+}
+} // namespace brc
