@@ -43,7 +43,8 @@ juce::String checkShape (int channels, double rate, int bits, bool floatingPoint
     if (channels < 1 || channels > OutsideAudio::maxChannels)
         return "it has " + juce::String (channels) + " channels; 1 to " + juce::String (OutsideAudio::maxChannels) + " are read";
     if (! (rate >= OutsideAudio::lowestRate && rate <= OutsideAudio::highestRate))
-        return "its sample rate of " + juce::String (rate, 0) + " Hz lies outside " + juce::String ((int) OutsideAudio::lowestRate)
+        return "its sample rate of " + (std::isfinite (rate) && std::abs (rate) < 1.0e15 ? juce::String ((juce::int64) rate) : juce::String ("(no number)"))
+               + " Hz lies outside " + juce::String ((int) OutsideAudio::lowestRate)
                + " to " + juce::String ((int) OutsideAudio::highestRate) + " Hz";
     if (floatingPoint ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return juce::String ("its ") + (floatingPoint ? "floating-point " : "") + "samples of " + juce::String (bits)
@@ -117,6 +118,41 @@ struct Layout
 {
     juce::int64 audioStart = 0;
     bool littleEndian = true;
+    juce::int64 flacCountAt = -1;   ///< where a FLAC's claimed count lies, when it is not believed
+    std::uint8_t flacCountByte = 0; ///< the first byte of it with the count's bits cleared
+};
+
+/** A stream with a few bytes of its source replaced (a FLAC count JUCE must not believe). */
+class PatchedStream final : public juce::InputStream
+{
+public:
+    PatchedStream (std::unique_ptr<juce::InputStream> sourceStream, juce::int64 at, Bytes replacement) :
+        source (std::move (sourceStream)), patchAt (at), patch (std::move (replacement))
+    {
+    }
+
+    juce::int64 getTotalLength() override { return source->getTotalLength(); }
+    bool isExhausted() override { return source->isExhausted(); }
+    juce::int64 getPosition() override { return source->getPosition(); }
+    bool setPosition (juce::int64 newPosition) override { return source->setPosition (newPosition); }
+
+    int read (void* destination, int numBytes) override
+    {
+        const auto from = source->getPosition();
+        const int got = source->read (destination, numBytes);
+        auto* out = static_cast<std::uint8_t*> (destination);
+
+        for (int i = 0; i < (int) patch.size(); ++i)
+            if (const auto at = patchAt + i - from; at >= 0 && at < got)
+                out[at] = patch[(size_t) i];
+
+        return got;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> source;
+    juce::int64 patchAt;
+    Bytes patch;
 };
 
 //==============================================================================
@@ -342,7 +378,7 @@ juce::int64 id3Length (const Bytes& b)
     return 10 + body + ((b[5] & 0x10) != 0 ? 10 : 0);
 }
 
-juce::String screenFlac (juce::InputStream& in, OutsideAudio::Header& h, juce::int64 start)
+juce::String screenFlac (juce::InputStream& in, OutsideAudio::Header& h, juce::int64 start, Layout& layout)
 {
     const auto size = h.fileBytes;
     juce::int64 pos = start + 4;
@@ -373,6 +409,8 @@ juce::String screenFlac (juce::InputStream& in, OutsideAudio::Header& h, juce::i
             h.sampleRate = rate;
             const auto total = ((juce::int64) (p[13] & 0x0f) << 32) | (juce::int64) be32 (p + 14);
             h.claimedFrames = total > 0 ? total : -1;
+            layout.flacCountAt = pos + 4 + 13;
+            layout.flacCountByte = (std::uint8_t) (p[13] & 0xf0);
             if (auto why = checkShape (h.channels, rate, 16, false); why.isNotEmpty())
                 return why;
             if (h.bitsPerSample < 4)
@@ -396,6 +434,11 @@ juce::String screenFlac (juce::InputStream& in, OutsideAudio::Header& h, juce::i
     if (audioBytes <= 0)
         return "it holds no audio frames";
     h.heldFrames = audioBytes * OutsideAudio::flacFramesPerByte;
+
+    // A count its bytes make plausible is believed; a larger one is not, and JUCE's reader then
+    // counts the frames by decoding the file, as it does for a file that states no count.
+    if (h.claimedFrames >= 0 && h.claimedFrames <= audioBytes * OutsideAudio::flacBelievedFramesPerByte)
+        layout.flacCountAt = -1;
     return {};
 }
 
@@ -470,7 +513,7 @@ juce::String screenOgg (juce::InputStream& in, OutsideAudio::Header& h)
     std::uint32_t serial = 0;
     bool ended = false;
     std::int64_t lastGranule = -1;
-    juce::int64 pos = 0;
+    juce::int64 pos = 0, packets = 0, framesPerPacket = 0;
 
     for (juce::int64 index = 0; pos < size; ++index)
     {
@@ -504,6 +547,11 @@ juce::String screenOgg (juce::InputStream& in, OutsideAudio::Header& h)
             h.channels = id[11];
             h.sampleRate = (double) le32 (id + 12);
             h.bitsPerSample = 16;
+            // A packet decodes to at most half of the long block (2^6 to 2^13 frames).
+            const int longBlock = id[28] >> 4;
+            if (longBlock > 13 || (id[28] & 0x0f) < 6 || (id[28] & 0x0f) > longBlock)
+                return "its Vorbis block sizes are invalid";
+            framesPerPacket = (juce::int64) 1 << (longBlock - 1);
             if (auto why = checkShape (h.channels, h.sampleRate, 16, false); why.isNotEmpty())
                 return why;
         }
@@ -520,6 +568,8 @@ juce::String screenOgg (juce::InputStream& in, OutsideAudio::Header& h)
                 if (const auto inner = readOggPage (in, pos + page.headerBytes + (juce::int64) k, size); inner.complete && inner.crcMatches)
                     return "it holds an Ogg page inside another";
 
+        for (int i = 0; i < page.headerBytes - 27; ++i)
+            packets += page.bytes[27 + (size_t) i] < 255 ? 1 : 0;
         if (page.granule() != -1)
             lastGranule = page.granule();
         ended = (page.flags() & 4) != 0;
@@ -527,7 +577,7 @@ juce::String screenOgg (juce::InputStream& in, OutsideAudio::Header& h)
     }
 
     h.claimedFrames = lastGranule >= 0 ? (juce::int64) juce::jmin<std::int64_t> (lastGranule, std::numeric_limits<juce::int64>::max() / 2) : -1;
-    h.heldFrames = size * OutsideAudio::vorbisFramesPerByte;
+    h.heldFrames = packets * framesPerPacket;
     return {};
 }
 
@@ -605,7 +655,7 @@ juce::String screenFile (juce::InputStream& in, OutsideAudio::Header& h, Layout&
     if (marker.size() == 4 && is (marker.data(), "fLaC"))
     {
         h.format = Format::flac;
-        return screenFlac (in, h, tag);
+        return screenFlac (in, h, tag, layout);
     }
 
     h.format = Format::mp3;
@@ -679,9 +729,17 @@ OutsideAudio::Opened OutsideAudio::open (std::unique_ptr<juce::InputStream> stre
                 break;
             }
             case Format::flac:
+            {
                 stream->setPosition (0);
-                reader.reset (juce::FlacAudioFormat().createReaderFor (stream.release(), true));
+                std::unique_ptr<juce::InputStream> source = std::move (stream);
+                if (layout.flacCountAt >= 0)
+                    source = std::make_unique<PatchedStream> (std::move (source), layout.flacCountAt,
+                                                              Bytes { layout.flacCountByte, 0, 0, 0, 0 });
+                reader.reset (juce::FlacAudioFormat().createReaderFor (source.release(), true));
+                if (reader != nullptr && layout.flacCountAt >= 0)
+                    h.heldFrames = reader->lengthInSamples; // counted by decoding
                 break;
+            }
             case Format::ogg:
                 stream->setPosition (0);
                 reader.reset (juce::OggVorbisAudioFormat().createReaderFor (stream.release(), true));

@@ -31,11 +31,13 @@ namespace brc
       audio bytes the file really holds, so none of its metadata parsers ever runs on outside
       bytes and its length is what the file holds.
     - FLAC: every metadata block must lie inside the file and STREAMINFO come first with 1 to 8
-      channels, 4 to 32 bits and a rate within bounds. Ogg: every page is walked and its CRC
-      checked; the file must hold one Vorbis stream (no second stream, nothing after its end, no
-      page hidden inside another page's body) whose identification header names 1 to
-      maxChannels channels and a rate within bounds. The length their headers claim is cut to
-      what the file's bytes can decode to (flacFramesPerByte, vorbisFramesPerByte).
+      channels, 4 to 32 bits and a rate within bounds; a count of frames above
+      flacBelievedFramesPerByte is hidden from JUCE's reader, which then counts the frames by
+      decoding the file. Ogg: every page is walked and its CRC checked; the file must hold one
+      Vorbis stream (no second stream, nothing after its end, no page hidden inside another
+      page's body) whose identification header names 1 to maxChannels channels, a rate within
+      bounds and valid block sizes; its length is at most what its packets can decode to (each
+      at most half the long block).
     - MP3: our decoder treats every byte as hostile (see Mp3File) and decodes at most maxSeconds.
 
     A refusal is a short text in words ("it has 3000 channels, more than the 64 read"); nothing
@@ -53,8 +55,9 @@ public:
     static constexpr double longestSeconds = 30.0 * 60.0;
     /** A FLAC frame of at least 10 bytes decodes to at most 65,536 frames. */
     static constexpr juce::int64 flacFramesPerByte = 6554;
-    /** A Vorbis packet of at least one byte and its lacing byte decodes to at most 4,096 frames. */
-    static constexpr juce::int64 vorbisFramesPerByte = 2048;
+    /** A FLAC file that claims more frames than this per byte of audio has them counted by
+        decoding it (JUCE's reader does so for a file that states no count). */
+    static constexpr juce::int64 flacBelievedFramesPerByte = 64;
     /** The most WAV or AIFF chunks or FLAC metadata blocks walked before the audio. */
     static constexpr int maxChunks = 4096;
     /** Decoded samples are kept within this magnitude (+24 dB over full scale). */
