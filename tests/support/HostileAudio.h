@@ -286,6 +286,15 @@ inline bool resetPeakResident()
     return clear.good();
 }
 
+/** The threads of the process now. */
+inline int countThreads()
+{
+    int n = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+        n += entry.getFile().getFileName().containsOnly ("0123456789") ? 1 : 0;
+    return n;
+}
+
 struct Bounded
 {
     bool finished = false;
