@@ -103,6 +103,10 @@ std::vector<Fixture> hostileFiles()
     // What its packets can decode to: at most half a long block each (here 14,336 frames).
     files.push_back ({ "lying.ogg", oggClaiming (encodeWith (vorbis, tone, 44100.0), 1ull << 40), false, false, 16000 });
 
+    // A Vorbis codebook whose codes do not fill their tree: the library stopped building its
+    // codebooks and divided by zero at the first decode (the process died of SIGFPE).
+    files.push_back ({ "codebook.ogg", oggWithBrokenCodebook (encodeWith (vorbis, sineAudio (2, 3000, 44100.0), 44100.0)), true, false, 0 });
+
     // Two Vorbis streams of different channel counts end to end: JUCE read the second with the
     // first one's channels.
     files.push_back ({ "chained.ogg", encodeWith (vorbis, tone, 44100.0) + encodeWith (vorbis, sineAudio (2, 8000, 44100.0), 44100.0), true,
@@ -259,6 +263,8 @@ TEST (HostileAudio, TheScreenSaysWhyItRefuses)
           "compressed or unknown WAV audio (format 2)" },
         { "damaged.ogg", damaged, "damaged Ogg page" },
         { "chained.ogg", tone + tone, "after the end of its Ogg stream" },
+        { "codebook.ogg", oggWithBrokenCodebook (encodeWith (vorbis, sineAudio (2, 3000, 44100.0), 44100.0)),
+          "codebook whose codes do not fill their tree" },
         { "notes.wav", "not audio at all", "no audio any reader knows" },
     };
 

@@ -256,6 +256,94 @@ inline std::string oggClaiming (std::string ogg, std::uint64_t granule)
     return ogg;
 }
 
+/** An Ogg Vorbis file whose second codebook has its first code made a bit longer, so that its
+    codes no longer fill their tree (its page's CRC made right). The Vorbis library then stops
+    building its codebooks after the first, keeps the half-built table, and the next decode
+    after a seek divides by the zero dimension of a book it never built. */
+inline std::string oggWithBrokenCodebook (std::string ogg)
+{
+    // The byte where the third packet (the setup header) starts, and its page.
+    std::size_t setup = 0, setupPage = 0;
+    int packet = 0;
+    for (const auto page : oggPages (ogg))
+    {
+        const auto segments = (unsigned char) ogg[page + 26];
+        std::size_t at = page + 27 + segments;
+        for (std::size_t i = 0; i < segments && packet < 3; ++i)
+        {
+            if (packet == 2 && setup == 0)
+            {
+                setup = at;
+                setupPage = page;
+            }
+            const auto lace = (unsigned char) ogg[page + 27 + i];
+            at += lace;
+            packet += lace < 255 ? 1 : 0;
+        }
+    }
+
+    std::size_t bit = 64; // after the packet type, "vorbis" and the count of codebooks
+    auto read = [&] (int n)
+    {
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i, ++bit)
+            v |= (std::uint64_t) (((unsigned char) ogg[setup + bit / 8] >> (bit % 8)) & 1) << i;
+        return v;
+    };
+    auto bitsToHold = [] (std::uint64_t v)
+    {
+        int n = 0;
+        for (; v != 0; v >>= 1)
+            ++n;
+        return n;
+    };
+
+    // Past the first codebook (as the Vorbis setup header lays it out) to the second one's
+    // first code length.
+    read (24);
+    const auto dim = read (16), entries = read (24);
+    if (read (1) == 0)
+    {
+        const bool sparse = read (1) != 0;
+        for (std::uint64_t e = 0; e < entries; ++e)
+            if (! sparse || read (1) != 0)
+                read (5);
+    }
+    else
+    {
+        read (5);
+        for (std::uint64_t current = 0; current < entries;)
+            current += read (bitsToHold (entries - current));
+    }
+    if (const auto lookup = read (4); lookup == 1 || lookup == 2)
+    {
+        read (32);
+        read (32);
+        const auto valueBits = read (4) + 1;
+        read (1);
+        std::uint64_t values = entries * dim;
+        if (lookup == 1)
+            for (values = 0; std::pow ((double) (values + 1), (double) dim) <= (double) entries;)
+                ++values;
+        bit += (std::size_t) (values * valueBits);
+    }
+
+    read (24 + 16 + 24);
+    const bool ordered = read (1) != 0, sparse = ! ordered && read (1) != 0;
+    const std::size_t lengthAt = bit + (sparse ? 1 : 0);
+    bit = lengthAt;
+    auto length = (int) read (5);
+    length = length < 31 ? length + 1 : length - 1;
+    for (int i = 0; i < 5; ++i)
+    {
+        auto& byte = ogg[setup + (lengthAt + (std::size_t) i) / 8];
+        const int mask = 1 << ((lengthAt + (std::size_t) i) % 8);
+        byte = (char) (((length >> i) & 1) != 0 ? (byte | mask) : (byte & ~mask));
+    }
+    fixOggCrc (ogg, setupPage);
+    return ogg;
+}
+
 inline juce::File writeBytes (const juce::File& file, const std::string& bytes)
 {
     file.getParentDirectory().createDirectory();

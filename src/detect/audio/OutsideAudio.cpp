@@ -507,6 +507,135 @@ OggPage readOggPage (juce::InputStream& in, juce::int64 pos, juce::int64 size)
     return page;
 }
 
+/** Bits of a Vorbis packet, least significant first. */
+struct PacketBits
+{
+    const Bytes& bytes;
+    std::uint64_t at = 0;
+    bool ok = true;
+
+    std::uint32_t read (int count)
+    {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i, ++at)
+        {
+            if (at >= bytes.size() * 8)
+            {
+                ok = false;
+                return 0;
+            }
+            value |= (std::uint32_t) ((bytes[(size_t) (at >> 3)] >> (at & 7)) & 1) << i;
+        }
+        return value;
+    }
+
+    void skip (std::uint64_t count)
+    {
+        if (count > bytes.size() * 8 - juce::jmin (at, (std::uint64_t) bytes.size() * 8))
+            ok = false;
+        else
+            at += count;
+    }
+};
+
+int bitsToHold (std::uint32_t value)
+{
+    int n = 0;
+    for (; value != 0; value >>= 1)
+        ++n;
+    return n;
+}
+
+/** The largest r with r^dim <= entries (the Vorbis codebook's lookup1_values). */
+std::uint64_t lookupOneValues (std::uint64_t entries, std::uint64_t dim)
+{
+    auto fits = [&] (std::uint64_t r)
+    {
+        std::uint64_t product = 1;
+        for (std::uint64_t d = 0; d < dim; ++d)
+            if ((product *= r) > entries)
+                return false;
+        return true;
+    };
+    auto r = (std::uint64_t) std::floor (std::exp (std::log ((double) juce::jmax<std::uint64_t> (1, entries)) / (double) dim));
+    while (r > 0 && ! fits (r))
+        --r;
+    while (fits (r + 1))
+        ++r;
+    return r;
+}
+
+/** Every codebook of a Vorbis setup header must be one the decoder can build: at least one
+    dimension (the decoder divides by a residue's codebook dimension and loops over it) and code
+    lengths that fill the code tree exactly (or a single code of one bit). The Vorbis library
+    gives up building the codebooks at the first it cannot build but keeps the half-built table,
+    and the next decode divides by the zero dimension of a book it never built. */
+juce::String checkVorbisCodebooks (const Bytes& setup)
+{
+    if (setup.size() < 8 || setup[0] != 5 || std::memcmp (setup.data() + 1, "vorbis", 6) != 0)
+        return "its Vorbis setup header is missing";
+    PacketBits bits { setup, 7 * 8 };
+    const int books = (int) bits.read (8) + 1;
+    constexpr std::uint64_t wholeTree = (std::uint64_t) 1 << 32;
+
+    for (int b = 0; b < books && bits.ok; ++b)
+    {
+        if (bits.read (24) != 0x564342)
+            return "its Vorbis codebooks are damaged";
+        const auto dim = bits.read (16);
+        const auto entries = bits.read (24);
+        if (dim == 0)
+            return "it holds a Vorbis codebook of no dimension";
+
+        // The share of the code tree each used code takes: 2^(32 - length).
+        std::uint64_t tree = 0, used = 0;
+        std::uint32_t onlyLength = 0;
+        if (bits.read (1) == 0)
+        {
+            const bool sparse = bits.read (1) != 0;
+            for (std::uint32_t e = 0; e < entries && bits.ok; ++e)
+                if (! sparse || bits.read (1) != 0)
+                {
+                    onlyLength = bits.read (5) + 1;
+                    tree += (std::uint64_t) 1 << (32 - onlyLength);
+                    ++used;
+                }
+        }
+        else
+        {
+            auto length = bits.read (5) + 1;
+            for (std::uint32_t current = 0; current < entries && bits.ok; ++length)
+            {
+                const auto number = bits.read (bitsToHold (entries - current));
+                current += number;
+                if (current > entries || length > 32)
+                    return "its Vorbis codebooks are damaged";
+                tree += (std::uint64_t) number << (32 - length);
+                used += number;
+                onlyLength = length;
+            }
+        }
+        if (used > 0 && tree != wholeTree && ! (used == 1 && onlyLength == 1))
+            return "it holds a Vorbis codebook whose codes do not fill their tree";
+
+        const auto lookup = bits.read (4);
+        if (lookup == 1 || lookup == 2)
+        {
+            bits.skip (64);
+            const auto valueBits = bits.read (4) + 1;
+            bits.read (1);
+            const auto values = lookup == 1 ? lookupOneValues (entries, dim) : (std::uint64_t) entries * dim;
+            bits.skip (values * valueBits);
+        }
+        else if (lookup != 0)
+        {
+            return "its Vorbis codebooks are damaged";
+        }
+    }
+
+    return bits.ok ? juce::String() : juce::String ("its Vorbis setup header is cut short");
+}
+
 juce::String screenOgg (juce::InputStream& in, OutsideAudio::Header& h)
 {
     const auto size = h.fileBytes;
@@ -514,6 +643,7 @@ juce::String screenOgg (juce::InputStream& in, OutsideAudio::Header& h)
     bool ended = false;
     std::int64_t lastGranule = -1;
     juce::int64 pos = 0, packets = 0, framesPerPacket = 0;
+    std::vector<Bytes> headers (1); // the identification, comment and setup packets
 
     for (juce::int64 index = 0; pos < size; ++index)
     {
@@ -568,13 +698,29 @@ juce::String screenOgg (juce::InputStream& in, OutsideAudio::Header& h)
                 if (const auto inner = readOggPage (in, pos + page.headerBytes + (juce::int64) k, size); inner.complete && inner.crcMatches)
                     return "it holds an Ogg page inside another";
 
+        const auto* data = page.body();
         for (int i = 0; i < page.headerBytes - 27; ++i)
-            packets += page.bytes[27 + (size_t) i] < 255 ? 1 : 0;
+        {
+            const int lace = page.bytes[27 + (size_t) i];
+            if (headers.size() <= 3 && headers.back().size() < (size_t) FileAccess::defaultMaxBytes)
+            {
+                headers.back().insert (headers.back().end(), data, data + lace);
+                if (lace < 255)
+                    headers.emplace_back();
+            }
+            data += lace;
+            packets += lace < 255 ? 1 : 0;
+        }
         if (page.granule() != -1)
             lastGranule = page.granule();
         ended = (page.flags() & 4) != 0;
         pos += (juce::int64) page.bytes.size();
     }
+
+    if (headers.size() < 4)
+        return "its Vorbis headers are cut short";
+    if (auto why = checkVorbisCodebooks (headers[2]); why.isNotEmpty())
+        return why;
 
     h.claimedFrames = lastGranule >= 0 ? (juce::int64) juce::jmin<std::int64_t> (lastGranule, std::numeric_limits<juce::int64>::max() / 2) : -1;
     h.heldFrames = packets * framesPerPacket;
