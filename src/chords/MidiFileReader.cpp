@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 namespace brc
 {
@@ -155,12 +156,20 @@ bool MidiFileReader::read (const juce::File& file, Contents& contents, juce::Str
     if (stream == nullptr)
         return fail ("The MIDI file cannot be read: it " + problem + ".");
 
-    juce::MidiFile midi;
-    if (! midi.readFrom (*stream, false))
-        return fail ("Failed to read or parse the MIDI file.");
+    try
+    {
+        juce::MidiFile midi;
+        if (! midi.readFrom (*stream, false))
+            return fail ("Failed to read or parse the MIDI file.");
 
-    if (! read (midi, contents, shouldExit))
-        return fail ("The MIDI file was not read to its end.");
-    return true;
+        if (! read (midi, contents, shouldExit))
+            return fail ("The MIDI file was not read to its end.");
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        contents = {};
+        return fail ("There is not enough memory to read the MIDI file.");
+    }
 }
 } // namespace brc

@@ -59,8 +59,8 @@ struct MidiFileReader
     };
 
     /** Reads the file (a regular file of at most FileAccess::maxMidiFileBytes). False, with the
-        reason in words, when it cannot be opened, is no standard MIDI file, or shouldExit (asked
-        between tracks; may be empty) says so. */
+        reason in words, when it cannot be opened, is no standard MIDI file, its events cannot be
+        held in memory, or shouldExit (asked between tracks; may be empty) says so. */
     static bool read (const juce::File& file, Contents& contents, juce::String* error = nullptr,
                       const std::function<bool()>& shouldExit = {});
 

@@ -57,11 +57,14 @@ std::vector<Fixture> hostileFiles()
     adtl.after = riffChunk ("LIST", std::string ("adtl") + riffChunk ("labl", std::string ("\1\0\0\0cue", 7)), 5000);
     files.push_back ({ "adtl.wav", wavFile (adtl), false, true, 8000 });
 
-    // Metadata chunks that claim 2 GB: JUCE allocated them and walked their claimed cue points.
+    // Metadata chunks that claim 2 GB: JUCE allocated them and walked the cue points and loops
+    // they claim (2^31 - 1 here) as far as the claimed length reaches.
     for (const char* id : { "cue ", "smpl", "bext", "iXML" })
     {
         auto claim = plain;
-        std::string body (64, '\xff');
+        std::string body (64, '\0');
+        const std::size_t count = id[0] == 's' ? 28 : 0; // the loop count of "smpl", the cue count of "cue "
+        body.replace (count, 4, "\xff\xff\xff\x7f", 4);
         claim.after = riffChunk (id, body, 2000000000);
         files.push_back ({ id[0] == 'c' ? "cue.wav" : id[0] == 's' ? "smpl.wav" : id[0] == 'b' ? "bext.wav" : "ixml.wav", wavFile (claim),
                            false, true, 8000 });
@@ -76,12 +79,21 @@ std::vector<Fixture> hostileFiles()
     lyingAiff.statedAudioBytes = 805000000;
     files.push_back ({ "lying.aiff", aiffFile (lyingAiff), false, false, 8000 });
     files.push_back ({ "lying.rf64.wav", rf64File (plain, 4294967296ull), false, false, 8000 });
+    // A data chunk of 0xFFFFFFFF bytes (4 GB; detection asked for 17 GB).
+    auto huge = plain;
+    huge.statedAudioBytes = 0xffffffffLL;
+    files.push_back ({ "huge.wav", wavFile (huge), false, false, 8000 });
 
     // Rates of 1.07 GHz (sample loading sized its buffer as 60 s of them).
     auto fast = plain;
     fast.rate = 1073741000.0;
     files.push_back ({ "fast.wav", wavFile (fast), true, false, 0 });
     files.push_back ({ "fast.aiff", aiffFile (fast), true, false, 0 });
+    // Both: sample loading sized its buffer as 60 s at 1.07 GHz, cut to the claimed 2^31 frames
+    // (8.6 GB).
+    auto fastAndHuge = fast;
+    fastAndHuge.statedAudioBytes = 0xffffffffLL;
+    files.push_back ({ "fasthuge.wav", wavFile (fastAndHuge), true, false, 0 });
     auto slow = plain;
     slow.rate = 3.0;
     files.push_back ({ "slow.wav", wavFile (slow), true, false, 0 });

@@ -122,16 +122,15 @@ inline std::string wavFile (const PcmShape& p)
 inline std::string rf64File (const PcmShape& p, std::uint64_t statedDataBytes)
 {
     const auto audio = pcmSamples (p, false);
+    const auto rest = riffChunk ("fmt ", wavFormat (1, p.channels, (std::uint32_t) p.rate, p.bits)) + riffChunk ("data", audio, 0xffffffffLL);
     std::string ds64;
-    putLe (ds64, 0, 8);
+    putLe (ds64, 4 + 8 + 28 + rest.size(), 8); // the RIFF size the 32-bit field cannot hold
     putLe (ds64, statedDataBytes, 8);
     putLe (ds64, statedDataBytes / (std::uint64_t) (p.channels * p.bits / 8), 8);
     putLe (ds64, 0, 4);
-    const auto body = std::string ("WAVE") + riffChunk ("ds64", ds64)
-                      + riffChunk ("fmt ", wavFormat (1, p.channels, (std::uint32_t) p.rate, p.bits)) + riffChunk ("data", audio, 0xffffffffLL);
     std::string s ("RF64");
     putLe (s, 0xffffffffu, 4);
-    return s + body;
+    return s + "WAVE" + riffChunk ("ds64", ds64) + rest;
 }
 
 /** A rate as AIFF's 80-bit extended number. */

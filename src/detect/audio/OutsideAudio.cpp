@@ -93,7 +93,8 @@ public:
             }
             else
             {
-                if (! source->setPosition (start + position - headerSize))
+                const auto at = start + position - headerSize;
+                if (source->getPosition() != at && ! source->setPosition (at))
                     break;
                 got = source->read (out + done, want);
                 if (got <= 0)
