@@ -111,15 +111,18 @@ bool Sample::setAudio (const juce::AudioBuffer<float>& source, double fileSample
     for (int c = 0; c < channels; ++c)
         copy.copyFrom (c, 0, source, c, 0, frames);
 
-    installAudio (std::move (copy), frames, fileSampleRate, std::numeric_limits<float>::max());
+    // Audio the program made itself is installed as it is (the player's reports of samples
+    // that are not a number stay reachable); only decoded files are cleaned.
+    installAudio (std::move (copy), frames, fileSampleRate, std::numeric_limits<float>::infinity());
     return true;
 }
 
 void Sample::installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate, float loudest)
 {
-    if (const int cleaned = OutsideAudio::cleanDecodedAudio (frames, frames.getNumSamples(), loudest); cleaned > 0)
-        juce::Logger::writeToLog ("Sample: " + juce::String (cleaned) + " samples that were not a number, infinite or louder than "
-                                  + juce::String (loudest) + " were made safe");
+    if (std::isfinite (loudest))
+        if (const int cleaned = OutsideAudio::cleanDecodedAudio (frames, frames.getNumSamples(), loudest); cleaned > 0)
+            juce::Logger::writeToLog ("Sample: " + juce::String (cleaned) + " samples that were not a number, infinite or louder than "
+                                      + juce::String (loudest) + " were made safe");
 
     audio = std::move (frames);
     numSamples.store (decodedLength);

@@ -62,10 +62,9 @@ public:
     /** Installs decoded audio: at most two channels of `source` (all of its samples) at
         `fileSampleRate` Hz (44100 when 0 or less), stored with four silent extra samples. When
         "reversed" is set the new audio is played backwards (the markers keep their values).
-        NaN and infinite samples become 0 (as in every installed audio), so one bad value can
-        never reach the voices' filters and effects. Call before the sample is handed to a sampler.
-        Message or loading thread; allocates (false, with a log line, when the memory cannot be
-        had; the sample keeps what it had). */
+        The audio is installed as it is (only decoded files are cleaned, in loadAudioData). Call
+        before the sample is handed to a sampler. Message or loading thread; allocates (false,
+        with a log line, when the memory cannot be had; the sample keeps what it had). */
     bool setAudio (const juce::AudioBuffer<float>& source, double fileSampleRate);
 
     /** Decodes the file through the reader (made by OutsideAudio::open): at most maxSeconds at
@@ -203,6 +202,8 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void reverseAudioInPlace() noexcept;
+    /** loudest: decoded samples are cleaned to within it (NaN and infinities to 0); infinity
+        installs them as they are. */
     void installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate, float loudest);
 
     juce::AudioBuffer<float> audio;

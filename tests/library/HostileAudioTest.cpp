@@ -401,20 +401,6 @@ TEST (HostileAudio, SamplesThatAreNoNumberOrAbsurdAreMadeSafeWhereverAudioIsInst
         ASSERT_NE (preview, nullptr);
         checkSafe (*preview->getBuffer(), preview->length);
     }
-    {
-        SCOPED_TRACE ("audio set by code");
-        juce::AudioBuffer<float> audio (1, 8);
-        for (int i = 0; i < 8; ++i)
-            audio.setSample (0, i, shape.values[(size_t) i]);
-        brc::Sample sample;
-        ASSERT_TRUE (sample.setAudio (audio, 44100.0));
-        // Code may set any finite value (tests set ramps of thousands); only non-numbers go.
-        EXPECT_EQ (sample.getAudio().getSample (0, 0), 0.0f);
-        EXPECT_EQ (sample.getAudio().getSample (0, 1), 0.0f);
-        EXPECT_EQ (sample.getAudio().getSample (0, 2), 0.0f);
-        EXPECT_EQ (sample.getAudio().getSample (0, 3), 3.0e38f);
-        EXPECT_EQ (sample.getAudio().getSample (0, 5), 0.5f);
-    }
 }
 
 TEST (HostileAudio, ALoadAskedToExitStopsBetweenBlocks)
