@@ -244,6 +244,69 @@ TEST_F (Instruments, LoadersShareOnePoolOfDecodeThreads)
     EXPECT_EQ (orvelle::test::countThreads(), before);
 }
 
+TEST_F (Instruments, ACancelledLoadStopsOnlyItsOwnJobsOnTheSharedPool)
+{
+    // Two loads decode on the one shared pool; cancelling one while its jobs run (some asked to
+    // exit inside their decode, some still queued, some ending by themselves as they are asked)
+    // must end exactly its own jobs and let the other load finish every sample.
+    std::vector<Zone> many;
+    for (int i = 0; i < 256; ++i)
+        many.push_back ({ "", 220.0, 0.3f, 60, i % 128, i % 128, 0, 127 });
+    const auto samples = brc::FileManager::getInstance()->getInstrumentsFolder().getChildFile ("Keys");
+    juce::AudioBuffer<float> shortTone (1, 2205);
+    shortTone.clear();
+    auto& m = make();
+
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE (round);
+        // Fresh instruments each round, so that their samples are decoded again.
+        std::vector<std::string> names;
+        names.reserve (2 * many.size()); // the zones keep pointers to these names
+        for (const char* who : { "Cancelled", "Kept" })
+        {
+            auto zones = many;
+            const auto folder = juce::String (who) + juce::String (round);
+            for (size_t i = 0; i < zones.size(); ++i)
+            {
+                names.push_back (std::string (who) + std::to_string (round) + "_" + std::to_string (i) + ".wav");
+                zones[i].file = names.back().c_str();
+                // Short files, so that many jobs end while the cancel goes through them.
+                orvelle::librarytest::writeAudio (samples.getChildFile (folder).getChildFile ("Samples").getChildFile (zones[i].file), shortTone, 44100.0);
+            }
+            writeInstrument ("Keys", juce::String (who) + juce::String (round), juce::Uuid().toString(), { zones });
+        }
+        m.refreshInstruments();
+        brc::Instrument::Ptr cancelled, kept;
+        for (const auto& instrument : m.getInstrumentList())
+        {
+            if (instrument->getName() == "Cancelled" + juce::String (round))
+                cancelled = instrument;
+            if (instrument->getName() == "Kept" + juce::String (round))
+                kept = instrument;
+        }
+        ASSERT_NE (cancelled, nullptr);
+        ASSERT_NE (kept, nullptr);
+
+        std::atomic<int> keptDelivered { 0 }, cancelledDelivered { 0 }, cancelledProgress { 0 };
+        juce::ThreadPool pool (2);
+        auto* first = new brc::MappingLoader (cancelled, nullptr, [&] (brc::InstrumentMapping::Ptr) { ++cancelledDelivered; },
+                                              [&] (int loaded, int) { cancelledProgress = loaded; });
+        auto* second = new brc::MappingLoader (kept, nullptr, [&] (brc::InstrumentMapping::Ptr) { ++keptDelivered; }, {});
+        pool.addJob (first, true);
+        pool.addJob (second, true);
+
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return cancelledProgress.load() >= 1 + 20 * (round % 3); }));
+        EXPECT_TRUE (pool.removeJob (first, true, orvelle::test::waitCeilingMilliseconds));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return pool.getNumJobs() == 0; }));
+
+        EXPECT_EQ (cancelledDelivered.load(), 0);
+        EXPECT_EQ (keptDelivered.load(), 1);
+        for (auto* sample : kept->getGroupArray()[0]->getSampleArray())
+            EXPECT_TRUE (sample->isLoaded());
+    }
+}
+
 TEST_F (Instruments, RangeAndGroupEditsTakeEffectLive)
 {
     writeInstrument ("Keys", "Piano", pianoUuid, pianoZones);

@@ -20,7 +20,15 @@ public:
 
     ~DecodeJob() override
     {
-        inner.reset(); // the sample job's own members (its sample) go first
+        // The sample job (and its sample) goes first, outside the lock (its destructor logs);
+        // it is taken under the lock, so a stop() meanwhile finds no job to ask.
+        std::unique_ptr<juce::ThreadPoolJob> gone;
+        {
+            const std::lock_guard<std::mutex> lock (context->jobsMutex);
+            gone = std::move (inner);
+        }
+        gone.reset();
+
         const std::lock_guard<std::mutex> lock (context->jobsMutex);
         context->jobs.erase (this);
         context->jobsGone.notify_all();
@@ -34,11 +42,12 @@ public:
         return jobHasFinished;
     }
 
-    /** Asks both this job and the sample job inside it to exit. */
+    /** Asks both this job and the sample job inside it to exit. Under the context's jobsMutex. */
     void stop()
     {
         signalJobShouldExit();
-        inner->signalJobShouldExit();
+        if (inner != nullptr)
+            inner->signalJobShouldExit();
     }
 
 private:
