@@ -230,18 +230,20 @@ juce::String screenWav (juce::InputStream& in, OutsideAudio::Header& h, Layout& 
         }
         else if (is (head.data(), "data"))
         {
+            const auto thisLength = sixtyFour && length == 0xffffffff
+                                        ? (juce::int64) juce::jmin (bigDataLength, (std::uint64_t) std::numeric_limits<juce::int64>::max() / 2)
+                                        : length;
             if (! haveData)
             {
                 haveData = true;
                 dataStart = body;
-                dataLength = sixtyFour && length == 0xffffffff ? (juce::int64) juce::jmin (bigDataLength, (std::uint64_t) std::numeric_limits<juce::int64>::max() / 2)
-                                                                : length;
+                dataLength = thisLength;
             }
             if (haveFormat)
                 break;
-            if (body + dataLength > size)
+            if (body + thisLength > size)
                 break; // the audio runs to the end of the file: nothing after it
-            pos = body + dataLength + (dataLength & 1);
+            pos = body + thisLength + (thisLength & 1);
             continue;
         }
 
@@ -858,6 +860,8 @@ OutsideAudio::Opened OutsideAudio::open (std::unique_ptr<juce::InputStream> stre
 
         std::unique_ptr<juce::AudioFormatReader> reader;
         const int frameBytes = juce::jmax (1, h.channels * h.bitsPerSample / 8);
+        if (h.format == Format::wav || h.format == Format::aiff)
+            h.heldFrames = juce::jmin (h.heldFrames, (0xffffffffLL - 64) / frameBytes); // the canonical sizes fit 32 bits
         const auto audioBytes = h.heldFrames * frameBytes;
 
         switch (h.format)
