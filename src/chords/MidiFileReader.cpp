@@ -16,8 +16,10 @@ constexpr int drumChannel = 10;
 void readTrack (const juce::MidiMessageSequence& track, int trackIndex, double scale, MidiFileReader::Contents& contents)
 {
     std::array<MidiFileReader::Channel, 16> channels;
-    // The note-on of each channel and note that is still open (its index in that channel's notes).
-    std::array<std::array<int, 128>, 16> open;
+    // The note-on of each channel and note that is still open (its index in that channel's
+    // notes). A damaged file's data bytes may have their top bit set; JUCE reads them as they are,
+    // so note numbers run to 255.
+    std::array<std::array<int, 256>, 16> open;
     for (auto& c : open)
         c.fill (-1);
 
@@ -47,7 +49,7 @@ void readTrack (const juce::MidiMessageSequence& track, int trackIndex, double s
         if (! on && ! off)
             continue;
 
-        const int number = m.getNoteNumber();
+        const int number = m.getNoteNumber() & 0xff;
         const double time = m.getTimeStamp() * scale;
         auto& notes = channels[c].notes;
         auto& slot = open[c][(size_t) number];

@@ -214,17 +214,22 @@ inline std::uint32_t oggCrc (const unsigned char* data, std::size_t n)
     return crc;
 }
 
-/** The offsets of the Ogg pages of a file (walked by their segment tables). */
+/** The offsets of the whole Ogg pages of a file (walked by their segment tables; a page cut
+    short by the end of the file is left out). */
 inline std::vector<std::size_t> oggPages (const std::string& ogg)
 {
     std::vector<std::size_t> pages;
     for (std::size_t at = 0; at + 27 <= ogg.size() && ogg.compare (at, 4, "OggS") == 0;)
     {
-        pages.push_back (at);
         const auto segments = (unsigned char) ogg[at + 26];
+        if (at + 27 + segments > ogg.size())
+            break;
         std::size_t body = 0;
         for (std::size_t i = 0; i < segments; ++i)
             body += (unsigned char) ogg[at + 27 + i];
+        if (at + 27 + segments + body > ogg.size())
+            break;
+        pages.push_back (at);
         at += 27 + segments + body;
     }
     return pages;
