@@ -90,6 +90,17 @@ public:
     /** True once audio with at least one frame has been set. Any thread. */
     bool isLoaded() const noexcept { return loaded.load(); }
 
+    /** Claims the sample for one decode at a time: the job of a load that is being replaced may
+        still be decoding it when the newer load's job for it starts. True when claimed; the
+        claimer calls releaseDecoding when done. Any thread. */
+    bool claimForDecoding() noexcept
+    {
+        bool expected = false;
+        return decoding.compare_exchange_strong (expected, true);
+    }
+
+    void releaseDecoding() noexcept { decoding.store (false); }
+
     /** Makes the direction of the audio follow the flag: when it differs from the direction the
         audio is in, every channel's frames are reversed in place, "start"/"end" and
         "loopStart"/"loopEnd" are mirrored (new start = min (1 - start, 1 - end), new end the
@@ -210,6 +221,7 @@ private:
     std::atomic<int> numSamples { 0 };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<bool> loaded { false };
+    std::atomic<bool> decoding { false };
     bool audioReversed = false;
 
     std::atomic<bool> loopChanged { false };

@@ -177,7 +177,7 @@ void MappingLoader::cancelJobs()
 
 juce::ThreadPoolJob* MappingLoader::makeSampleJob (const Entry& entry, SampleLoadJob::Completion done)
 {
-    return new SampleLoadJob (entry.sample, sampler, false, false, instrumentUuid, std::move (done));
+    return new SampleLoadJob (entry.sample, sampler, false, false, instrumentUuid, std::move (done), entry.file);
 }
 
 juce::ThreadPoolJob::JobStatus MappingLoader::runJob()
@@ -307,7 +307,6 @@ void MappingLoader::loadSamples()
                 return;
             }
 
-            e.sample->file = e.file;
             auto* job = makeSampleJob (e, [ctx, count, id] (Sample::Ptr, SamplerInterface*, int)
                                          {
                                              if (! ctx->cancelled.load())

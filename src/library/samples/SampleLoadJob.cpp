@@ -7,14 +7,15 @@
 namespace brc
 {
 SampleLoadJob::SampleLoadJob (Sample::Ptr sampleToLoad, SamplerInterface* samplerToTell, bool shouldDetectPitch,
-                              bool shouldFindZeroCrossings, juce::String owner, Completion done)
+                              bool shouldFindZeroCrossings, juce::String owner, Completion done, juce::File file)
     : juce::ThreadPoolJob ("Sample Loader"),
       sample (std::move (sampleToLoad)),
       sampler (samplerToTell),
       detectPitch (shouldDetectPitch),
       findZeroCrossings (shouldFindZeroCrossings),
       ownerId (std::move (owner)),
-      completion (std::move (done))
+      completion (std::move (done)),
+      fileToRead (std::move (file))
 {
 }
 
@@ -38,6 +39,32 @@ juce::ThreadPoolJob::JobStatus SampleLoadJob::runJob()
 {
     if (shouldExit() || sample == nullptr)
         return jobHasFinished;
+
+    // One decode of a sample at a time: a replaced load's job, asked to exit, ends within a block.
+    while (! sample->claimForDecoding())
+    {
+        if (shouldExit())
+            return jobHasFinished;
+        juce::Thread::sleep (1);
+    }
+
+    struct Release
+    {
+        Sample& held;
+        ~Release() { held.releaseDecoding(); }
+    } release { *sample };
+
+    if (fileToRead != juce::File())
+    {
+        sample->file = fileToRead;
+
+        if (sample->isLoaded())
+        {
+            if (! shouldExit() && completion)
+                completion (sample, sampler, 0);
+            return jobHasFinished;
+        }
+    }
 
     // Only a regular file is opened, without waiting (a pipe in an instrument folder never holds
     // a pool thread), and only once its header passed the screen; the decode asks the exit flag
