@@ -1,5 +1,5 @@
 // MP3 as a JUCE audio format, so that every reader of audio files (previews, sample imports,
-// sample loading) reads ".mp3" through our own decoder.
+// sample loading) reads ".mp3" through our own decoder (OutsideAudio makes its readers).
 
 #pragma once
 
@@ -47,6 +47,7 @@ private:
 };
 
 /** JUCE's basic formats (WAV, AIFF, FLAC, Ogg Vorbis here) and MP3 through Mp3AudioFormat,
-    WAV the default. Every audio file reader of the program registers its formats with this. */
+    WAV the default: the formats the file choosers offer. Outside files are read through
+    OutsideAudio::open, never through a manager made with this. */
 void registerBasicAudioFormats (juce::AudioFormatManager& formats);
 } // namespace brc
