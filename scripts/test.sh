@@ -109,9 +109,11 @@ fi
 
 # The readers of hostile files under both sanitizers, in the same tree: the MP3 decoder's tests
 # with the fuzz run at 100,000 mutated inputs (all three layers decoded to samples), and the
-# bounded mutation runs of the SFZ reader and of pack import (10,000 inputs each).
+# bounded mutation runs of the SFZ reader, of pack import, of the audio readers (WAV, RF64,
+# AIFF, FLAC, Ogg Vorbis and MP3 through the screen to samples) and of the MIDI reader with
+# every chord grouping (10,000 inputs each, every input within a time and a memory bound).
 if [ -z "${ORVELLE_SANITIZE:-}" ] && [ "${ORVELLE_SKIP_ASAN:-0}" != 1 ] && [ $# -eq 0 ]; then
-    echo "== MP3 decoder, SFZ reader and pack import under AddressSanitizer and UndefinedBehaviorSanitizer =="
+    echo "== MP3 decoder, SFZ reader, pack import, audio and MIDI readers under AddressSanitizer and UndefinedBehaviorSanitizer =="
     ORVELLE_SANITIZE=address BUILD_DIR=build-address ./scripts/build.sh test_detect_mp3 test_library_fuzz
     ORVELLE_MP3_FUZZ_ITERATIONS=100000 run_asan_ctest build-address -R '^detect_mp3\.'
     ORVELLE_FUZZ_ITERATIONS=10000 run_asan_ctest build-address -R '^library_fuzz\.'

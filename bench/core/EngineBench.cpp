@@ -8,10 +8,13 @@
 // through the open filter, layer 2 off), 2 both layers switched off (the voices still start
 // and end, and every sound module takes its inactive step: close to the engine's own cost).
 // Scenarios: 0 idle, 1 eight held voices, 2 thirty-two held
-// voices, 3 thirty-two voices and a new note in every sub-block.
+// voices, 3 thirty-two voices and a new note in every sub-block. BM_OutputGuard is the last step
+// of every block, the test for samples that are not a number, on a stereo block of finite audio
+// (the case of every block) at the host block sizes.
 
 #include "OfflineRenderer.h"
 
+#include "core/OutputGuard.h"
 #include "core/PluginProcessor.h"
 #include "library/PresetManager.h"
 
@@ -141,6 +144,21 @@ void renderArguments (benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK (BM_Render)->Apply (renderArguments)->Unit (benchmark::kMicrosecond);
+
+void BM_OutputGuard (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    juce::AudioBuffer<float> block (2, n);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < n; ++i)
+            block.setSample (ch, i, 0.5f * std::sin (0.01f * (float) (i + ch)));
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (brc::silenceNonFiniteSamples (block, n));
+
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) n * 2.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (BM_OutputGuard)->Arg (64)->Arg (512)->Arg (4096)->Unit (benchmark::kNanosecond);
 
 void BM_EngineInit (benchmark::State& state)
 {

@@ -1,5 +1,7 @@
 #include "chords/MidiList.h"
 
+#include "chords/MidiFileReader.h"
+
 #include "core/FileAccess.h"
 #include "core/Identifiers.h"
 
@@ -135,99 +137,42 @@ bool readMidiFile (const juce::File& file, juce::OwnedArray<MidiList>& lists, ju
         return false;
     };
 
-    // A dropped file is outside content: only a regular file is opened, without waiting.
-    juce::String problem;
-    auto stream = FileAccess::openForReading (file, FileAccess::maxMidiFileBytes, &problem);
+    // A dropped file is outside content, read by the one reader detection shares (regular files
+    // only, without waiting; in time linear in its events).
+    MidiFileReader::Contents contents;
 
-    if (stream == nullptr)
-        return fail ("The MIDI file cannot be read: it " + problem + ".");
-
-    juce::MidiFile midiFile;
-
-    if (!midiFile.readFrom (*stream, true))
-        return fail ("Failed to read or parse the MIDI file.");
+    if (! MidiFileReader::read (file, contents, error))
+        return false;
 
     // The palette import runs on the message thread: a file of a whole concert's notes is
     // refused before any list is built from it.
-    int notes = 0;
-
-    for (int t = 0; t < midiFile.getNumTracks(); ++t)
-        for (const auto* event : *midiFile.getTrack (t))
-            notes += event->message.isNoteOn() ? 1 : 0;
-
-    if (notes > MidiList::maxNotesRead)
-        return fail ("The MIDI file holds " + juce::String (notes) + " notes, more than the " + juce::String (MidiList::maxNotesRead)
-                     + " chords are read from.");
-
-    juce::MidiMessageSequence changes;
-    midiFile.findAllTempoEvents (changes);
-    midiFile.findAllTimeSigEvents (changes);
-    changes.sort();
-
-    const int format = midiFile.getTimeFormat();
-    int ticksPerQuarter = format > 0 ? format : ((((format >> 8) & 0x7f) * (format & 0xff)) & 0x7fff);
-
-    if (ticksPerQuarter <= 0)
-        ticksPerQuarter = 960; // a malformed SMPTE format: keep the times finite
-
-    const double scale = 1.0 / ticksPerQuarter;
+    if (contents.noteOns > MidiList::maxNotesRead)
+        return fail ("The MIDI file holds " + juce::String (contents.noteOns) + " notes, more than the "
+                     + juce::String (MidiList::maxNotesRead) + " chords are read from.");
 
     positions.clearQuick();
     tempi.clearQuick();
     numerators.clearQuick();
     denominators.clearQuick();
 
-    double secondsPerQuarter = 0.5;
-    int numerator = 4, denominator = 4;
-
-    for (int i = 0; i < changes.getNumEvents();)
+    for (const auto& c : contents.changes)
     {
-        const double time = changes.getEventTime (i);
-
-        for (; i < changes.getNumEvents() && changes.getEventTime (i) == time; ++i)
-        {
-            const auto& message = changes.getEventPointer (i)->message;
-
-            if (message.isTempoMetaEvent())
-                secondsPerQuarter = message.getTempoSecondsPerQuarterNote();
-            else if (message.isTimeSignatureMetaEvent())
-                message.getTimeSignatureInfo (numerator, denominator);
-        }
-
-        positions.add (time * scale);
-        tempi.add (secondsPerQuarter > 0.0 && denominator > 0 ? 240.0 / (denominator * secondsPerQuarter) : 120.0);
-        numerators.add (numerator);
-        denominators.add (denominator);
+        positions.add (c.position);
+        tempi.add (c.secondsPerQuarter > 0.0 && c.denominator > 0 ? 240.0 / (c.denominator * c.secondsPerQuarter) : 120.0);
+        numerators.add (c.numerator);
+        denominators.add (c.denominator);
     }
 
-    for (int t = 0; t < midiFile.getNumTracks(); ++t)
+    for (const auto& channel : contents.channels)
     {
-        juce::MidiMessageSequence track (*midiFile.getTrack (t));
+        auto list = std::make_unique<MidiList>();
+        list->channel = channel.channel;
+        list->name = channel.name;
 
-        for (int i = 0; i < track.getNumEvents(); ++i)
-        {
-            auto& message = track.getEventPointer (i)->message;
-            message.setTimeStamp (message.getTimeStamp() * scale);
-        }
+        for (const auto& n : channel.notes)
+            list->addNote (n.noteNumber, n.startBeat, n.lengthBeats, n.velocity);
 
-        for (int c = 1; c <= 16; ++c)
-        {
-            juce::MidiMessageSequence events;
-            track.extractMidiChannelMessages (c, events, true);
-
-            if (events.getNumEvents() == 0)
-                continue;
-
-            events.sort();
-            events.updateMatchedPairs();
-
-            auto list = std::make_unique<MidiList>();
-            list->channel = c;
-            list->readTrack (events);
-
-            if (list->size() > 0)
-                lists.add (list.release());
-        }
+        lists.add (list.release());
     }
 
     return true;

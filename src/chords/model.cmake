@@ -10,6 +10,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/ChordStyle.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordStyleLoader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChordTrees.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MidiFileReader.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiList.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiFileName.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MidiListChords.cpp

@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "core/Identifiers.h"
+#include "core/OutputGuard.h"
 #include "core/PropertyStorage.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
@@ -147,6 +148,10 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (previews.isPreviewPlaying())
         previews.renderNextBlock (buffer, n);
+
+    // Last: whatever went wrong upstream, the host never gets a sample that is not a number.
+    if (brc::silenceNonFiniteSamples (buffer, n) > 0)
+        silencedBlocks.fetch_add (1, std::memory_order_relaxed);
 
     writeTransformerMidi (midi, *outputEvents);
 }

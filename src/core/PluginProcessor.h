@@ -22,7 +22,8 @@
     quantisation; the keyboard state; the chord manager; sub-blocks of at most 64 samples, each
     handing its note events, pitch-wheel moves and "all notes off" to the voice allocator and then
     rendered by the engine; the fades of
-    a preset switch; audio previews; and the transformer's notes as the host's MIDI output.
+    a preset switch; audio previews; every NaN or infinite sample replaced by 0
+    (silenceNonFiniteSamples); and the transformer's notes as the host's MIDI output.
 
     Threads: processBlock runs on the audio thread and never allocates, logs or waits on a lock
     other than the keyboard state's; the transformer switches and the tempo are atomics set from
@@ -95,6 +96,9 @@ public:
         the blocks (tools and tests read it between blocks). */
     const EventBuffer& getBlockEvents() const noexcept { return blockEvents; }
 
+    /** Blocks in which a sample that was not a number had to be silenced. Any thread. */
+    int getSilencedBlocks() const noexcept { return silencedBlocks.load (std::memory_order_relaxed); }
+
     /** Follows "standaloneBpm" of the instance settings. Message thread. */
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
@@ -122,6 +126,7 @@ private:
     std::atomic<bool> disableTransformerOnPlayback { true };
     std::atomic<bool> outputTransformerMidi { false };
     std::atomic<double> currentBpm { 120.0 };
+    std::atomic<int> silencedBlocks { 0 };
     int currentSampleRate = 44100;
     bool editorCreated = false;
 

@@ -53,8 +53,10 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
         return failure ("Error: Could not open MIDI file for reading.");
 
     progress (0.1f, "Reading MIDI file");
+    // Parsed without JUCE's matching of note-offs (its time grows with the square of the
+    // notes): MidiFileNotes pairs them in one pass.
     juce::MidiFile midi;
-    if (! midi.readFrom (*in, true))
+    if (! midi.readFrom (*in, false))
         return failure ("Error: Could not parse MIDI file data.");
 
     if (shouldExit())
@@ -71,9 +73,7 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
     progress (0.2f, "Parsing tracks");
     std::vector<MidiTrackNotes> tracks;
     MidiFileChanges changes;
-    MidiFileNotes::read (midi, tracks, changes);
-
-    if (shouldExit())
+    if (! MidiFileNotes::read (midi, tracks, changes, shouldExit) || shouldExit())
         return {};
 
     if (tracks.empty())
@@ -107,7 +107,9 @@ MidiChordExtractor::Outcome extractUnguarded (const juce::File& file, const Midi
         return {};
 
     progress (0.4f, "Detecting chords");
-    auto detected = OnsetRegionChords::extractChordsHybrid (notes, bpm);
+    auto detected = OnsetRegionChords::extractChordsHybrid (notes, bpm, shouldExit);
+    if (shouldExit())
+        return {};
     if (detected.isEmpty())
     {
         log ("Hybrid extraction found no chords, trying fuzzy...");

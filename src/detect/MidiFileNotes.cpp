@@ -1,114 +1,61 @@
 #include "detect/MidiFileNotes.h"
 
-#include "core/FileAccess.h"
+#include "chords/MidiFileReader.h"
 
 namespace brc
 {
 namespace
 {
-void readTrack (const juce::MidiMessageSequence& events, MidiTrackNotes& list)
+void convert (MidiFileReader::Contents& contents, std::vector<MidiTrackNotes>& tracks, MidiFileChanges& changes)
 {
-    for (int i = 0; i < events.getNumEvents(); ++i)
-    {
-        const auto* holder = events.getEventPointer (i);
-        const auto& m = holder->message;
-        if (m.isTrackNameEvent())
-        {
-            list.name = FileAccess::validText (m.getTextFromTextMetaEvent());
-            continue;
-        }
-        if (m.getChannel() != list.channel)
-            continue;
-        if (list.channel == 10)
-            list.name = "Drums";
-        if (m.isNoteOn())
-        {
-            DetectionNote n;
-            n.noteNumber = m.getNoteNumber();
-            n.startBeat = m.getTimeStamp();
-            const double end = holder->noteOffObject != nullptr ? holder->noteOffObject->message.getTimeStamp() : n.startBeat;
-            n.lengthInBeats = std::max (0.0, end - n.startBeat);
-            n.velocity = m.getVelocity();
-            list.notes.push_back (n);
-        }
-    }
-    if (list.name.isEmpty())
-        list.name = "channel " + juce::String (list.channel);
-}
-} // namespace
-
-void MidiFileNotes::read (const juce::MidiFile& midiIn, std::vector<MidiTrackNotes>& tracks, MidiFileChanges& changes)
-{
-    auto midi = midiIn;
-
-    juce::MidiMessageSequence changeEvents;
-    midi.findAllTempoEvents (changeEvents);
-    midi.findAllTimeSigEvents (changeEvents);
-    changeEvents.sort();
-
     changes = {};
-    const int format = midi.getTimeFormat();
-    int ticksPerQuarter = format > 0 ? format : ((((format >> 8) & 0x7f) * (format & 0xff)) & 0x7fff);
-    if (ticksPerQuarter <= 0)
-        ticksPerQuarter = 960;
-    const double scale = 1.0 / ticksPerQuarter;
-
-    double secondsPerQuarter = 0.5;
-    int numerator = 4, denominator = 4;
-    for (int i = 0; i < changeEvents.getNumEvents();)
+    for (const auto& c : contents.changes)
     {
-        const double stamp = changeEvents.getEventTime (i);
-        for (; i < changeEvents.getNumEvents() && changeEvents.getEventTime (i) == stamp; ++i)
-        {
-            const auto& m = changeEvents.getEventPointer (i)->message;
-            if (m.isTempoMetaEvent())
-                secondsPerQuarter = m.getTempoSecondsPerQuarterNote();
-            else if (m.isTimeSignatureMetaEvent())
-                m.getTimeSignatureInfo (numerator, denominator);
-        }
-        changes.positions.add (stamp * scale);
-        changes.tempi.add (denominator > 0 && secondsPerQuarter > 0.0 ? 240.0 / (denominator * secondsPerQuarter) : 0.0);
-        changes.numerators.add (numerator);
-        changes.denominators.add (denominator);
+        changes.positions.add (c.position);
+        changes.tempi.add (c.denominator > 0 && c.secondsPerQuarter > 0.0 ? 240.0 / (c.denominator * c.secondsPerQuarter) : 0.0);
+        changes.numerators.add (c.numerator);
+        changes.denominators.add (c.denominator);
     }
 
     tracks.clear();
-    for (int t = 0; t < midi.getNumTracks(); ++t)
+    tracks.reserve (contents.channels.size());
+    for (auto& channel : contents.channels)
     {
-        juce::MidiMessageSequence track (*midi.getTrack (t));
-        for (int i = 0; i < track.getNumEvents(); ++i)
+        MidiTrackNotes list;
+        list.name = channel.name;
+        list.channel = channel.channel;
+        list.notes.reserve (channel.notes.size());
+        for (const auto& n : channel.notes)
         {
-            auto& m = track.getEventPointer (i)->message;
-            m.setTimeStamp (m.getTimeStamp() * scale);
+            DetectionNote d;
+            d.noteNumber = n.noteNumber;
+            d.startBeat = n.startBeat;
+            d.lengthInBeats = n.lengthBeats;
+            d.velocity = n.velocity;
+            list.notes.push_back (d);
         }
-
-        for (int channel = 1; channel <= 16; ++channel)
-        {
-            juce::MidiMessageSequence events;
-            track.extractMidiChannelMessages (channel, events, true);
-            if (events.getNumEvents() == 0)
-                continue;
-            events.sort();
-            events.updateMatchedPairs();
-
-            MidiTrackNotes list;
-            list.channel = channel;
-            readTrack (events, list);
-            if (! list.notes.empty())
-                tracks.push_back (std::move (list));
-        }
+        channel.notes = {};
+        tracks.push_back (std::move (list));
     }
+}
+} // namespace
+
+bool MidiFileNotes::read (const juce::MidiFile& midi, std::vector<MidiTrackNotes>& tracks, MidiFileChanges& changes,
+                          const std::function<bool()>& shouldExit)
+{
+    MidiFileReader::Contents contents;
+    if (! MidiFileReader::read (midi, contents, shouldExit))
+        return false;
+    convert (contents, tracks, changes);
+    return true;
 }
 
 bool MidiFileNotes::read (const juce::File& file, std::vector<MidiTrackNotes>& tracks, MidiFileChanges& changes)
 {
-    auto in = FileAccess::openForReading (file, FileAccess::maxMidiFileBytes);
-    if (in == nullptr)
+    MidiFileReader::Contents contents;
+    if (! MidiFileReader::read (file, contents))
         return false;
-    juce::MidiFile midi;
-    if (! midi.readFrom (*in, true))
-        return false;
-    read (midi, tracks, changes);
+    convert (contents, tracks, changes);
     return true;
 }
 } // namespace brc

@@ -6,6 +6,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
+
 namespace brc
 {
 /** The notes of one track and MIDI channel, times in quarter notes from the file start. */
@@ -26,9 +28,10 @@ struct MidiFileChanges
 };
 
 /**
-    Reads a standard MIDI file: every track and channel that holds notes gives one note list
-    (note-ons matched with their note-offs; a note-on left open ends at the end of its track),
-    and the tempo and time-signature changes are collected.
+    Reads a standard MIDI file through the shared MidiFileReader (in time linear in its events):
+    every track and channel that holds notes gives one note list (note-ons matched with their
+    note-offs as JUCE pairs them; a note-on never closed has length 0), and the tempo and
+    time-signature changes are collected.
 
     Thread: any. Allocates; blocks on disk.
 */
@@ -37,7 +40,9 @@ struct MidiFileNotes
     /** False when the file cannot be opened or is no valid MIDI file (outputs untouched). */
     static bool read (const juce::File& file, std::vector<MidiTrackNotes>& tracks, MidiFileChanges& changes);
 
-    /** The same from a parsed file. */
-    static void read (const juce::MidiFile& midi, std::vector<MidiTrackNotes>& tracks, MidiFileChanges& changes);
+    /** The same from a parsed file (its note-offs need not be matched); false, outputs
+        untouched, when shouldExit (asked between tracks; may be empty) says so. */
+    static bool read (const juce::MidiFile& midi, std::vector<MidiTrackNotes>& tracks, MidiFileChanges& changes,
+                      const std::function<bool()>& shouldExit = {});
 };
 } // namespace brc

@@ -36,6 +36,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Layer3.cpp
     ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Synthesis.cpp
     ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Tables.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/audio/OutsideAudio.cpp
     ${CMAKE_CURRENT_LIST_DIR}/audio/StreamResampler.cpp)
 # The IMDCT and the synthesis filterbank are the decoder's hot loops.
 set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Layer3.cpp ${CMAKE_CURRENT_LIST_DIR}/audio/Mp3Synthesis.cpp

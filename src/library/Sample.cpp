@@ -1,6 +1,7 @@
 #include "library/Sample.h"
 
 #include "core/Identifiers.h"
+#include "detect/audio/OutsideAudio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -95,21 +96,34 @@ bool Sample::isSuitableType (const juce::ValueTree& tree) const
     return tree.hasType (ids::SAMPLE);
 }
 
-void Sample::setAudio (const juce::AudioBuffer<float>& source, double fileSampleRate)
+bool Sample::setAudio (const juce::AudioBuffer<float>& source, double fileSampleRate)
 {
     const int channels = juce::jmin (source.getNumChannels(), 2);
-    const int frames = channels > 0 ? source.getNumSamples() : 0;
-    juce::AudioBuffer<float> copy (channels, frames + 4);
-    copy.clear();
+    const int frames = channels > 0 ? juce::jmin (source.getNumSamples(), std::numeric_limits<int>::max() - 4) : 0;
+    juce::AudioBuffer<float> copy;
+
+    if (juce::String problem; ! OutsideAudio::allocate (copy, channels, frames + 4, &problem))
+    {
+        juce::Logger::writeToLog ("Sample::setAudio failed: " + problem);
+        return false;
+    }
 
     for (int c = 0; c < channels; ++c)
         copy.copyFrom (c, 0, source, c, 0, frames);
 
-    installAudio (std::move (copy), frames, fileSampleRate);
+    // Audio the program made itself is installed as it is (the player's reports of samples
+    // that are not a number stay reachable); only decoded files are cleaned.
+    installAudio (std::move (copy), frames, fileSampleRate, std::numeric_limits<float>::infinity());
+    return true;
 }
 
-void Sample::installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate)
+void Sample::installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate, float loudest)
 {
+    if (std::isfinite (loudest))
+        if (const int cleaned = OutsideAudio::cleanDecodedAudio (frames, frames.getNumSamples(), loudest); cleaned > 0)
+            juce::Logger::writeToLog ("Sample: " + juce::String (cleaned) + " samples that were not a number, infinite or louder than "
+                                      + juce::String (loudest) + " were made safe");
+
     audio = std::move (frames);
     numSamples.store (decodedLength);
     sampleRate.store (fileSampleRate > 0.0 ? fileSampleRate : 44100.0);
@@ -127,34 +141,35 @@ void Sample::installAudio (juce::AudioBuffer<float>&& frames, int decodedLength,
     loaded.store (decodedLength > 0);
 }
 
-bool Sample::loadAudioData (const juce::String& name, juce::AudioFormatReader& reader, double maxSeconds, const juce::File& sourceFile)
+bool Sample::loadAudioData (const juce::String& name, juce::AudioFormatReader& reader, double maxSeconds, const juce::File& sourceFile,
+                            const std::function<bool()>& shouldExit)
 {
     descriptor.name = name.isNotEmpty() ? name : sourceFile.getFileName();
     descriptor.localPath = sourceFile.getFullPathName();
     juce::Logger::writeToLog ("Sample::loadAudioData: " + sourceFile.getFullPathName());
 
     bool ok = false;
+    juce::String problem;
 
     if (reader.sampleRate > 0.0 && reader.lengthInSamples > 0 && reader.numChannels > 0)
     {
-        const auto limit = (juce::int64) (reader.sampleRate * juce::jmax (0.0, maxSeconds));
-        const int frames = (int) juce::jmin (juce::jmin (limit, reader.lengthInSamples), (juce::int64) std::numeric_limits<int>::max() - 4);
+        const int frames = OutsideAudio::framesWithin (reader, maxSeconds);
         const int channels = (int) juce::jmin (2u, reader.numChannels);
-        juce::AudioBuffer<float> buffer (channels, frames + 4);
-        buffer.clear();
+        juce::AudioBuffer<float> buffer;
 
         // The reader fills frames past the file's end with silence, so the four extra samples are
         // the file's own when it is longer, zeros otherwise.
-        if (frames > 0 && reader.read (&buffer, 0, frames + 4, 0, true, channels > 1))
+        if (frames > 0 && OutsideAudio::allocate (buffer, channels, frames + 4, &problem)
+            && OutsideAudio::readInBlocks (reader, buffer, 0, 0, frames + 4, channels > 1, shouldExit))
         {
-            installAudio (std::move (buffer), frames, reader.sampleRate);
+            installAudio (std::move (buffer), frames, reader.sampleRate, OutsideAudio::loudestSample);
             ok = true;
         }
     }
 
     if (! ok)
     {
-        juce::Logger::writeToLog ("Sample::loadAudioData failed: " + sourceFile.getFullPathName());
+        juce::Logger::writeToLog ("Sample::loadAudioData failed: " + sourceFile.getFullPathName() + (problem.isNotEmpty() ? " (" + problem + ")" : juce::String()));
         loaded.store (false);
     }
 

@@ -8,6 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <functional>
 
 namespace juce
 {
@@ -61,16 +62,21 @@ public:
     /** Installs decoded audio: at most two channels of `source` (all of its samples) at
         `fileSampleRate` Hz (44100 when 0 or less), stored with four silent extra samples. When
         "reversed" is set the new audio is played backwards (the markers keep their values).
-        Call before the sample is handed to a sampler. Message or loading thread; allocates. */
-    void setAudio (const juce::AudioBuffer<float>& source, double fileSampleRate);
+        The audio is installed as it is (only decoded files are cleaned, in loadAudioData). Call
+        before the sample is handed to a sampler. Message or loading thread; allocates (false,
+        with a log line, when the memory cannot be had; the sample keeps what it had). */
+    bool setAudio (const juce::AudioBuffer<float>& source, double fileSampleRate);
 
-    /** Decodes the file through the reader: at most maxSeconds at the file's own rate, at most
-        two channels, plus the four samples after the end; the descriptor's name becomes `name`
-        (the file's name when empty) and its localPath the file's full path. A sample marked
-        "reversed" ends with its audio reversed and its markers as stored. The waveform view is
-        reset to the whole sample. False, with a log line, when the reader has no audio. Call
-        before the sample is handed to a sampler. Message or loading thread; allocates. */
-    bool loadAudioData (const juce::String& name, juce::AudioFormatReader& reader, double maxSeconds, const juce::File& sourceFile);
+    /** Decodes the file through the reader (made by OutsideAudio::open): at most maxSeconds at
+        the file's own rate, at most two channels, plus the four samples after the end, read a
+        block at a time; the descriptor's name becomes `name` (the file's name when empty) and
+        its localPath the file's full path. A sample marked "reversed" ends with its audio
+        reversed and its markers as stored. The waveform view is reset to the whole sample.
+        False, with a log line, when the reader has no audio, the memory cannot be had, a read
+        fails, or shouldExit (asked between blocks; may be empty) says so. Call before the sample
+        is handed to a sampler. Message or loading thread; allocates. */
+    bool loadAudioData (const juce::String& name, juce::AudioFormatReader& reader, double maxSeconds, const juce::File& sourceFile,
+                        const std::function<bool()>& shouldExit = {});
 
     /** The decoded audio: getNumSamples() frames plus four extra; no channels until loaded. */
     const juce::AudioBuffer<float>& getAudio() const noexcept { return audio; }
@@ -83,6 +89,17 @@ public:
 
     /** True once audio with at least one frame has been set. Any thread. */
     bool isLoaded() const noexcept { return loaded.load(); }
+
+    /** Claims the sample for one decode at a time: the job of a load that is being replaced may
+        still be decoding it when the newer load's job for it starts. True when claimed; the
+        claimer calls releaseDecoding when done. Any thread. */
+    bool claimForDecoding() noexcept
+    {
+        bool expected = false;
+        return decoding.compare_exchange_strong (expected, true);
+    }
+
+    void releaseDecoding() noexcept { decoding.store (false); }
 
     /** Makes the direction of the audio follow the flag: when it differs from the direction the
         audio is in, every channel's frames are reversed in place, "start"/"end" and
@@ -196,12 +213,15 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void reverseAudioInPlace() noexcept;
-    void installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate);
+    /** loudest: decoded samples are cleaned to within it (NaN and infinities to 0); infinity
+        installs them as they are. */
+    void installAudio (juce::AudioBuffer<float>&& frames, int decodedLength, double fileSampleRate, float loudest);
 
     juce::AudioBuffer<float> audio;
     std::atomic<int> numSamples { 0 };
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<bool> loaded { false };
+    std::atomic<bool> decoding { false };
     bool audioReversed = false;
 
     std::atomic<bool> loopChanged { false };

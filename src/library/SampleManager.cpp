@@ -1,7 +1,7 @@
 #include "library/SampleManager.h"
 
 #include "core/ApplicationSettings.h"
-#include "detect/audio/Mp3AudioFormat.h"
+#include "detect/audio/OutsideAudio.h"
 #include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/samples/PersistentStore.h"
@@ -25,17 +25,11 @@ PersistentStore* store()
 {
     return PersistentStore::getInstance();
 }
-
-uint32_t readLittle32 (const uint8_t* p)
-{
-    return uint32_t (p[0]) | (uint32_t (p[1]) << 8) | (uint32_t (p[2]) << 16) | (uint32_t (p[3]) << 24);
-}
 } // namespace
 
 SampleManager::SampleManager()
     : pool (juce::SystemStats::getNumCpus())
 {
-    registerBasicAudioFormats (formatManager);
     refreshAvailableSamples();
 }
 
@@ -234,41 +228,6 @@ juce::File SampleManager::getSampleFile (const SampleDescriptor& descriptor) con
     return juce::File (descriptor.originalPath);
 }
 
-bool SampleManager::isCompleteWavFile (const juce::File& file)
-{
-    auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes);
-
-    if (stream == nullptr)
-        return false;
-
-    auto& in = *stream;
-
-    uint8_t header[12];
-
-    if (in.read (header, 12) != 12 || std::memcmp (header, "RIFF", 4) != 0 || std::memcmp (header + 8, "WAVE", 4) != 0)
-        return true; // not a RIFF WAVE file: the other formats' readers judge it
-
-    const auto fileSize = in.getTotalLength();
-
-    while (! in.isExhausted())
-    {
-        uint8_t chunk[8];
-
-        if (in.read (chunk, 8) != 8)
-            return false;
-
-        const auto size = (juce::int64) readLittle32 (chunk + 4);
-
-        if (std::memcmp (chunk, "data", 4) == 0)
-            return in.getPosition() + size <= fileSize;
-
-        if (! in.setPosition (in.getPosition() + size + (size & 1)))
-            return false;
-    }
-
-    return false; // no data chunk
-}
-
 juce::ReferenceCountedArray<Sample> SampleManager::importFiles (const juce::Array<juce::File>& files, const juce::String& primaryTag)
 {
     log ("Starting sample import. Number of files: " + juce::String (files.size()));
@@ -311,20 +270,22 @@ Sample::Ptr SampleManager::importSampleFromFile (const juce::File& file, const j
         return nullptr;
     }
 
-    if (! isCompleteWavFile (file))
+    // The screen refuses what no reader may see and tells a file cut short from a whole one
+    // (JUCE's readers would pad the missing frames with silence).
+    auto opened = OutsideAudio::open (file, maxSecondsPerFile);
+    auto& reader = opened.reader;
+
+    if (reader == nullptr)
     {
-        log ("Failed to create sample from file (truncated or damaged WAV data): " + file.getFullPathName());
+        log ("Failed to create sample from file: " + file.getFullPathName() + " (" + opened.problem + ")");
         return nullptr;
     }
 
-    std::unique_ptr<juce::AudioFormatReader> reader;
-
-    if (auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes))
-        reader.reset (formatManager.createReaderFor (std::move (stream)));
-
-    if (reader == nullptr || reader->lengthInSamples <= 0 || reader->numChannels == 0)
+    if (! opened.header.isComplete())
     {
-        log ("Failed to create sample from file: " + file.getFullPathName());
+        log ("Failed to create sample from file (truncated or damaged audio data: its header claims "
+             + juce::String (opened.header.claimedFrames) + " frames, the file holds " + juce::String (opened.header.heldFrames)
+             + "): " + file.getFullPathName());
         return nullptr;
     }
 

@@ -108,9 +108,6 @@ public:
     /** Loads that have posted their hand-over to the message thread and wait for it (tests). */
     int getNumHandOversWaiting() const noexcept { return handOversWaiting.load(); }
 
-    /** Whether a WAV file holds at least the data its header states (other files: true). */
-    static bool isCompleteWavFile (const juce::File& file);
-
     /** Longest audio decoded from one file, in seconds. */
     static constexpr double maxSecondsPerFile = 60.0;
 
@@ -123,7 +120,6 @@ private:
     std::atomic<int> handOversWaiting { 0 };
     juce::ThreadPool pool;
     juce::CriticalSection loadLock;
-    juce::AudioFormatManager formatManager;
     juce::Array<SampleDescriptor> availableSamples;
     juce::ReferenceCountedArray<TagWithSamples> tags;
     SampleDescriptor lastImported;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -364,6 +366,33 @@ TEST_F (BlockRoad, AnAudioPreviewIsMixedInAfterTheFades)
     EXPECT_FLOAT_EQ (out.getSample (0, 35), 0.3f);
     EXPECT_FLOAT_EQ (out.getSample (0, 36), 0.0f); // the preview has ended
     EXPECT_FALSE (previews.isPreviewPlaying());
+}
+
+TEST_F (BlockRoad, NoSampleThatIsNotANumberReachesTheHostAndEveryOtherPassesUntouched)
+{
+    // The master drone stands for anything upstream (a voice, an effect) going wrong.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float cases[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf, 0.75f, -2.5f, 3.0e38f, 1.0e-30f };
+
+    for (const float drone : cases)
+    {
+        SCOPED_TRACE (drone);
+        const int before = rig.processor.getSilencedBlocks();
+        orvelle::enginetest::masterDrone() = drone;
+
+        for (int b = 0; b < 2; ++b)
+        {
+            const auto out = block (64);
+
+            for (int ch = 0; ch < out.getNumChannels(); ++ch)
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ (out.getSample (ch, i), std::isfinite (drone) ? drone : 0.0f) << ch << " " << i;
+        }
+
+        EXPECT_EQ (rig.processor.getSilencedBlocks() - before, std::isfinite (drone) ? 0 : 2);
+    }
+
+    orvelle::enginetest::masterDrone() = 0.0f;
 }
 
 TEST_F (BlockRoad, ANoteOffLostDuringALoadLeavesNoVoiceSounding)

@@ -4,6 +4,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "DetectTestSupport.h"
+#include "support/HostileAudio.h"
+#include "support/HostileMidi.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,5 +222,53 @@ TEST (MidiChordRun, AnExitRequestEndsTheRunWithoutAResult)
         EXPECT_FALSE (r.outcome.finished);
         EXPECT_FALSE (r.outcome.chords.has_value());
         EXPECT_FALSE (log.contains ("=== MidiChordExtractor::run END ==="));
+    }
+}
+
+TEST (MidiChordRun, HostileFilesEndWithinBoundsAndACancelStopsTheWork)
+{
+    // A chord held for 268 million beats in about sixty bytes kept a run busy for a quarter of
+    // an hour; a million repeated note-ons in 3 MB took minutes to read. Both now end at once,
+    // and a run asked to stop stops, whatever stage it is in.
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool chords;
+    };
+    const Case cases[] = {
+        { "held.mid", orvelle::test::chordHeldForEver(), true },
+        { "repeated.mid", orvelle::test::repeatedNoteOns (1000000), false },
+    };
+
+    const auto folder = orvelle::test::makeFreshFolder ("midi-hostile-runs");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+
+        for (const bool cancel : { false, true })
+        {
+            SCOPED_TRACE (cancel ? "cancelled in the chord stage" : "to its end");
+            auto outcome = std::make_shared<MidiChordExtractor::Outcome>();
+            auto detecting = std::make_shared<std::atomic<bool>> (false);
+            const auto run = orvelle::test::runBounded (
+                [outcome, detecting, file, cancel]
+                {
+                    CapturingLogger quiet;
+                    *outcome = MidiChordExtractor::extract (
+                        file, [detecting] (float, const juce::String& stage) { detecting->store (stage == "Detecting chords"); },
+                        [detecting, cancel] { return cancel && detecting->load(); });
+                },
+                60.0);
+            ASSERT_TRUE (run.finished);
+            EXPECT_LT (run.peakGrowth, 1536ll * 1024 * 1024);
+            EXPECT_EQ (outcome->finished, ! cancel);
+            if (! cancel)
+            {
+                EXPECT_EQ (outcome->chords.has_value() && ! outcome->chords->isEmpty(), c.chords) << outcome->errorText;
+            }
+        }
     }
 }

@@ -1,9 +1,14 @@
+#include "detect/DetectedChord.h"
+#include "detect/chords/NoteCleanup.h"
 #include "detect/chords/NoteListChords.h"
 #include "detect/chords/OnsetRegionChords.h"
 
 #include "DetectTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <random>
 
 using namespace brc;
 using orvelle::test::detect::CapturingLogger;
@@ -262,4 +267,124 @@ TEST (NoteListChords, OverlapRuns)
     const auto unnamed = NoteListChords::extractChordsByOverlap ({ note (61, 0, 1), note (60, 0, 1) });
     ASSERT_EQ (unnamed.size(), 1);
     EXPECT_EQ (unnamed[0].rootPitch, std::optional<int> (60));
+}
+
+namespace
+{
+/** The regions' votes as the definition states them: every sample point visited, e + k / 8
+    while it lies before f, each asking every note whether it sounds. Only for small lists. */
+juce::Array<ChordInfo> votesByVisitingEveryPoint (DetectionNotes notes)
+{
+    sortByStartBeat (notes);
+    juce::Array<ChordInfo> chords;
+    if (notes.empty())
+        return chords;
+    const auto onsets = OnsetRegionChords::detectOnsets (notes, 0.15);
+    for (size_t i = 0; i < onsets.size(); ++i)
+    {
+        const double e = onsets[i], f = i + 1 < onsets.size() ? onsets[i + 1] : notes.back().endBeat();
+        if (f - e < 0.25)
+            continue;
+        std::map<juce::String, int> tally;
+        int qualifying = 0;
+        for (int k = 0;; ++k)
+        {
+            const double t = e + k * 0.125;
+            if (! (t < f))
+                break;
+            juce::Array<int> sounding;
+            for (const auto& n : notes)
+                if (n.noteNumber >= 48 && n.noteNumber <= 84 && n.startBeat <= t && t < n.endBeat())
+                    sounding.add (n.noteNumber);
+            const auto reduced = OnsetRegionChords::lowestPitchPerPitchClass (sounding);
+            if (reduced.size() >= 3)
+            {
+                ++tally[pitchSetKey (reduced)];
+                ++qualifying;
+            }
+        }
+        if (qualifying == 0)
+            continue;
+        auto winner = tally.begin();
+        for (auto it = tally.begin(); it != tally.end(); ++it)
+            if (it->second > winner->second)
+                winner = it;
+        if ((double) winner->second / qualifying < 0.25)
+            continue;
+        ChordInfo info;
+        info.pitchList = winner->first;
+        info.startBeat = e;
+        info.endBeat = f;
+        chords.add (info);
+    }
+    OnsetRegionChords::mergeDuplicateMidiChords (chords, 0.1);
+    return chords;
+}
+} // namespace
+
+TEST (OnsetRegionChords, OneSweepVotesAsVisitingEverySamplePointDoes)
+{
+    // The sweep counts the points between two note edges at once; it must find the chords,
+    // regions and merges of the definition for lists of every shape: overlapping and nested
+    // notes, notes held across regions, notes of no length, starts on and off the grid.
+    std::mt19937 random (20261231u);
+    auto uniform = [&random] (double a, double b) { return a + (b - a) * (double) (random() % 100000) / 100000.0; };
+
+    for (int seed = 0; seed < 400; ++seed)
+    {
+        SCOPED_TRACE (seed);
+        DetectionNotes notes;
+        const int count = 3 + (int) (random() % 40);
+        for (int i = 0; i < count; ++i)
+        {
+            const double start = random() % 3 == 0 ? (double) (random() % 64) / 8.0 : uniform (0.0, 8.0);
+            const double length = random() % 10 == 0 ? 0.0 : (random() % 3 == 0 ? (double) (random() % 32) / 8.0 : uniform (0.0, 4.0));
+            notes.push_back (note (45 + (int) (random() % 44), start, length, 1 + (int) (random() % 127)));
+        }
+
+        const auto expected = votesByVisitingEveryPoint (notes);
+        CapturingLogger quiet;
+        auto sweptNotes = notes;
+        const auto swept = OnsetRegionChords::extractChordsHybrid (sweptNotes, 120.0);
+        ASSERT_EQ (describe (swept), describe (expected));
+        for (int c = 0; c < swept.size(); ++c)
+        {
+            EXPECT_EQ (swept[c].startBeat, expected[c].startBeat);
+            EXPECT_EQ (swept[c].endBeat, expected[c].endBeat);
+        }
+    }
+}
+
+TEST (OnsetRegionChords, AChordHeldForHundredsOfMillionsOfBeatsCostsNoMoreThanAShortOne)
+{
+    // 2^31 sample points in one region: the sampling took a quarter of an hour.
+    CapturingLogger log;
+    auto notes = triad (0.0, 268435455.0);
+    const auto chords = OnsetRegionChords::extractChordsHybrid (notes, 120.0);
+    ASSERT_EQ (chords.size(), 1);
+    EXPECT_EQ (chords[0].pitchList, "48, 52, 55");
+    EXPECT_TRUE (log.contains ("  Best chord: 48, 52, 55 (confidence: 100.0%)"));
+}
+
+TEST (OnsetRegionChords, AnExitRequestEndsTheSweepWithoutChords)
+{
+    DetectionNotes notes;
+    for (int i = 0; i < 5000; ++i)
+    {
+        const auto chord = triad (i * 2.0, 2.0, 48 + i % 5);
+        notes.insert (notes.end(), chord.begin(), chord.end());
+    }
+    CapturingLogger log;
+    int asked = 0;
+    auto copy = notes;
+    EXPECT_TRUE (OnsetRegionChords::extractChordsHybrid (copy, 120.0, [&asked] { return ++asked == 3; }).isEmpty());
+    EXPECT_EQ (asked, 3);
+    EXPECT_FALSE (log.contains ("=== extractChordsHybrid (MIDI) END ==="));
+
+    // Without the request all 5,000 regions are voted on; the first thousand are logged.
+    copy = notes;
+    EXPECT_FALSE (OnsetRegionChords::extractChordsHybrid (copy, 120.0, [] { return false; }).isEmpty());
+    EXPECT_TRUE (log.contains ("Region 999: [1998.00 - 2000.00]"));
+    EXPECT_FALSE (log.contains ("Region 1000: ["));
+    EXPECT_TRUE (log.contains ("... and 4000 more regions, not listed"));
 }

@@ -4,6 +4,7 @@
 // load in flight, presets selecting instruments, sample paths kept inside the folder, adding
 // files to a group, creating, saving (checked, and under a new name) and the tag groups.
 
+#include "support/HostileAudio.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 #include "LibraryFixtures.h"
@@ -15,6 +16,7 @@
 #include "library/instruments/MappingLoader.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -178,6 +180,130 @@ TEST_F (Instruments, AFixtureInstrumentPlaysTheRightSampleForEachKeyAndVelocity)
         const double v = c.velocity;
         const double expected = c.amplitude * (v * v * 123.0 / 16129.0 + 4.0) / 127.0 / std::sqrt (2.0);
         EXPECT_NEAR (rms (r.left, 256, 2304), expected, expected * 0.1);
+    }
+}
+
+TEST_F (Instruments, AnInstrumentHoldingHostileSamplesLoadsTheRestPlaysNoNaNAndCloses)
+{
+    // A WAV of 3,000 channels made JUCE's reader read nothing for ever, so the loader, and then
+    // the plug-in's close, waited for ever; a LIST chunk running past the end hung the reader's
+    // constructor; a NaN in a float WAV made the voice NaN.
+    const auto samples = brc::FileManager::getInstance()->getInstrumentsFolder().getChildFile ("Keys/Hostile/Samples");
+    orvelle::test::PcmShape wide;
+    wide.channels = 3000;
+    wide.frames = 10;
+    orvelle::test::writeBytes (samples.getChildFile ("wide.wav"), orvelle::test::wavFile (wide));
+
+    orvelle::test::PcmShape stuck;
+    stuck.frames = 44100;
+    stuck.after = orvelle::test::riffChunk ("LIST", std::string ("adtl") + orvelle::test::riffChunk ("note", std::string (8, 'x')), 100000);
+    orvelle::test::writeBytes (samples.getChildFile ("stuck.wav"), orvelle::test::wavFile (stuck));
+
+    orvelle::test::PcmShape nan;
+    nan.floatingPoint = true;
+    nan.bits = 32;
+    nan.frames = 44100;
+    for (int i = 0; i < nan.frames; ++i)
+        nan.values.push_back (i % 1000 == 7 ? std::numeric_limits<float>::quiet_NaN() : 0.5f * (float) std::sin (2.0 * pi * 440.0 * i / 44100.0));
+    orvelle::test::writeBytes (samples.getChildFile ("nan.wav"), orvelle::test::wavFile (nan));
+
+    writeInstrument ("Keys", "Hostile", pianoUuid,
+                     { { { "low.wav", 220.0, 0.5f, 57, 0, 59, 0, 127 }, { "wide.wav", 0.0, 0.0f, 60, 60, 64, 0, 127 },
+                         { "stuck.wav", 0.0, 0.0f, 65, 65, 69, 0, 127 }, { "nan.wav", 0.0, 0.0f, 69, 70, 74, 0, 127 } } });
+    auto& m = make();
+    m.loadInstrumentWithUuid (pianoUuid);
+    idle();
+    ASSERT_NE (module->getMapping(), nullptr);
+
+    EXPECT_NEAR (dominantFrequency (play (57, 127).left, 44100.0, 150.0, 300.0, 256, 2304), 220.0, 2.2);
+
+    const auto nanKey = play (69 + 1, 127);
+    for (std::size_t i = 0; i < nanKey.left.size(); ++i)
+        ASSERT_TRUE (std::isfinite (nanKey.left[i]) && std::isfinite (nanKey.right[i])) << i;
+    EXPECT_GT (rms (nanKey.left, 256, 2304), 0.01);
+
+    // The close waits for every loader and returns.
+    manager.reset();
+}
+
+TEST_F (Instruments, LoadersShareOnePoolOfDecodeThreads)
+{
+    // Each loader made a pool of one thread per core (some 3 GB of reserved address space for
+    // two loads); the loaders now share one pool of at most eight, made with the first.
+    writeInstrument ("Keys", "Piano", pianoUuid, pianoZones);
+    auto& m = make();
+    auto instrument = m.getInstrumentList()[0];
+    juce::SharedResourcePointer<brc::SampleDecodePool> shared;
+    EXPECT_LE (shared->pool.getNumThreads(), 8);
+
+    const auto before = orvelle::test::countThreads();
+    {
+        brc::MappingLoader first (instrument, nullptr, {}, {}), second (instrument, nullptr, {}, {});
+        EXPECT_EQ (orvelle::test::countThreads(), before);
+    }
+    EXPECT_EQ (orvelle::test::countThreads(), before);
+}
+
+TEST_F (Instruments, ACancelledLoadStopsOnlyItsOwnJobsOnTheSharedPool)
+{
+    // Two loads decode on the one shared pool; cancelling one while its jobs run (some asked to
+    // exit inside their decode, some still queued, some ending by themselves as they are asked)
+    // must end exactly its own jobs and let the other load finish every sample.
+    std::vector<Zone> many;
+    for (int i = 0; i < 256; ++i)
+        many.push_back ({ "", 220.0, 0.3f, 60, i % 128, i % 128, 0, 127 });
+    const auto samples = brc::FileManager::getInstance()->getInstrumentsFolder().getChildFile ("Keys");
+    juce::AudioBuffer<float> shortTone (1, 2205);
+    shortTone.clear();
+    auto& m = make();
+
+    for (int round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE (round);
+        // Fresh instruments each round, so that their samples are decoded again.
+        std::vector<std::string> names;
+        names.reserve (2 * many.size()); // the zones keep pointers to these names
+        for (const char* who : { "Cancelled", "Kept" })
+        {
+            auto zones = many;
+            const auto folder = juce::String (who) + juce::String (round);
+            for (size_t i = 0; i < zones.size(); ++i)
+            {
+                names.push_back (std::string (who) + std::to_string (round) + "_" + std::to_string (i) + ".wav");
+                zones[i].file = names.back().c_str();
+                // Short files, so that many jobs end while the cancel goes through them.
+                orvelle::librarytest::writeAudio (samples.getChildFile (folder).getChildFile ("Samples").getChildFile (zones[i].file), shortTone, 44100.0);
+            }
+            writeInstrument ("Keys", juce::String (who) + juce::String (round), juce::Uuid().toString(), { zones });
+        }
+        m.refreshInstruments();
+        brc::Instrument::Ptr cancelled, kept;
+        for (const auto& instrument : m.getInstrumentList())
+        {
+            if (instrument->getName() == "Cancelled" + juce::String (round))
+                cancelled = instrument;
+            if (instrument->getName() == "Kept" + juce::String (round))
+                kept = instrument;
+        }
+        ASSERT_NE (cancelled, nullptr);
+        ASSERT_NE (kept, nullptr);
+
+        std::atomic<int> keptDelivered { 0 }, cancelledDelivered { 0 }, cancelledProgress { 0 };
+        juce::ThreadPool pool (2);
+        auto* first = new brc::MappingLoader (cancelled, nullptr, [&] (brc::InstrumentMapping::Ptr) { ++cancelledDelivered; },
+                                              [&] (int loaded, int) { cancelledProgress = loaded; });
+        auto* second = new brc::MappingLoader (kept, nullptr, [&] (brc::InstrumentMapping::Ptr) { ++keptDelivered; }, {});
+        pool.addJob (first, true);
+        pool.addJob (second, true);
+
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return cancelledProgress.load() >= 1 + 20 * (round % 3); }));
+        EXPECT_TRUE (pool.removeJob (first, true, orvelle::test::waitCeilingMilliseconds));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return pool.getNumJobs() == 0; }));
+
+        EXPECT_EQ (cancelledDelivered.load(), 0);
+        EXPECT_EQ (keptDelivered.load(), 1);
+        for (auto* sample : kept->getGroupArray()[0]->getSampleArray())
+            EXPECT_TRUE (sample->isLoaded());
     }
 }
 

@@ -6,4 +6,5 @@ orvelle_add_test(library_samples
         ${CMAKE_CURRENT_LIST_DIR}/AudioPreviewTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/SampleLoadingTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PreviewFilesTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/HostileAudioTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryFixtures.cpp)

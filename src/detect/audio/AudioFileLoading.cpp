@@ -1,7 +1,7 @@
 #include "detect/audio/AudioFileLoading.h"
 
-#include "core/FileAccess.h"
 #include "detect/audio/Mp3File.h"
+#include "detect/audio/OutsideAudio.h"
 #include "detect/audio/StreamResampler.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -24,22 +24,29 @@ std::unique_ptr<Mp3Decoder> freshMp3Decoder()
     return decoder;
 }
 
+void log (const juce::String& line)
+{
+    juce::Logger::writeToLog ("AudioFileLoading: " + line);
+}
+
+/** The frames of a song that detection takes: at most OutsideAudio::longestSeconds. */
+juce::int64 framesToTake (juce::int64 frames, double rate, const juce::File& file)
+{
+    const auto most = (juce::int64) (OutsideAudio::longestSeconds * rate);
+    if (frames > most)
+        log (file.getFileName() + " is longer than " + juce::String ((int) (OutsideAudio::longestSeconds / 60.0))
+             + " minutes: only its beginning is read");
+    return juce::jmin (frames, most);
+}
+
+/** The file's reader, when its header passes the screen (which also opens only regular files,
+    without waiting for a pipe's writer). */
 std::unique_ptr<juce::AudioFormatReader> openJuceReader (const juce::File& file)
 {
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
-
-    // Only a regular file is opened, without waiting for a pipe's writer.
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes))
-        reader.reset (formats.createReaderFor (std::move (stream)));
-    if (reader != nullptr
-        && (reader->numChannels <= 0 || reader->lengthInSamples <= 0 || reader->lengthInSamples > std::numeric_limits<int>::max()))
-        reader.reset();
-    return reader;
+    auto opened = OutsideAudio::open (file);
+    if (opened.reader == nullptr)
+        log (file.getFullPathName() + " is not read: " + opened.problem);
+    return std::move (opened.reader);
 }
 
 /**
@@ -65,8 +72,7 @@ public:
         if (! resampling)
         {
             outLength = length;
-            stereo->setSize (2, outLength, false, false, false);
-            return true;
+            return allocate (outLength);
         }
 
         for (auto& r : resamplers)
@@ -75,8 +81,7 @@ public:
         if (! (whole >= 1.0 && whole < static_cast<double> (std::numeric_limits<int>::max())))
             return false;
         outLength = static_cast<int> (whole);
-        stereo->setSize (2, outLength + 1, false, false, false);
-        return true;
+        return allocate (outLength + 1);
     }
 
     /** The next count samples (at most a block; none past the source's length) in the first
@@ -126,6 +131,15 @@ public:
     }
 
 private:
+    bool allocate (int frames)
+    {
+        juce::String problem;
+        if (OutsideAudio::allocate (*stereo, 2, frames, &problem))
+            return true;
+        log ("the song cannot be held: " + problem);
+        return false;
+    }
+
     juce::AudioBuffer<float>* stereo = nullptr;
     StreamResampler resamplers[2];
     int length = 0, used = 0, outLength = 0, taken = 0, written = 0;
@@ -152,27 +166,31 @@ bool loadMp3StereoAtRate (const std::string& path, double targetRate, juce::Audi
     if (Mp3File::decodeFrames (*freshMp3Decoder(), mapped.data, mapped.size, channels, sampleRate, count) != 0 || channels <= 0
         || values == 0)
         return false;
-    const auto frames = values / static_cast<std::size_t> (channels);
-    if (frames == 0 || frames > static_cast<std::size_t> (std::numeric_limits<int>::max()))
+    const auto frames = framesToTake (static_cast<juce::int64> (values / static_cast<std::size_t> (channels)), sampleRate,
+                                      juce::File (juce::String (path)));
+    if (frames == 0 || frames > std::numeric_limits<int>::max())
         return false;
     if (shouldExit != nullptr && shouldExit())
         return false;
 
     source.sampleRate = sampleRate;
     source.channels = channels;
-    source.length = static_cast<juce::int64> (frames);
+    source.length = frames;
     StereoConversion conversion;
     if (! conversion.prepare (source, targetRate, stereo))
         return false;
 
-    constexpr int stopped = 1;
+    constexpr int stopped = 1, enough = 2;
     const auto width = static_cast<std::size_t> (channels);
     juce::AudioBuffer<float> block (channels, StereoConversion::block);
     int filled = 0;
+    juce::int64 handed = 0;
     auto hand = [&] (const std::int16_t* in, std::size_t n)
     {
-        for (std::size_t at = 0; at < n; at += width)
+        for (std::size_t at = 0; at + width <= n; at += width)
         {
+            if (handed++ == source.length)
+                return enough;
             for (int c = 0; c < channels; ++c)
                 block.setSample (c, filled, static_cast<float> (in[at + static_cast<std::size_t> (c)]) * mp3Scale);
             if (++filled == StereoConversion::block)
@@ -186,7 +204,8 @@ bool loadMp3StereoAtRate (const std::string& path, double targetRate, juce::Audi
         return 0;
     };
     int checkChannels = 0, checkRate = 0;
-    if (Mp3File::decodeFrames (*freshMp3Decoder(), mapped.data, mapped.size, checkChannels, checkRate, hand) != 0)
+    if (const int code = Mp3File::decodeFrames (*freshMp3Decoder(), mapped.data, mapped.size, checkChannels, checkRate, hand);
+        code != 0 && code != enough)
         return false;
     conversion.push (block, filled);
     return conversion.finish();
@@ -195,27 +214,44 @@ bool loadMp3StereoAtRate (const std::string& path, double targetRate, juce::Audi
 
 bool AudioFileLoading::decodeMp3File (const std::string& path, juce::AudioBuffer<float>& buffer, double& sampleRate)
 {
-    DecodedMp3 decoded;
+    MappedFile mapped;
+    if (Mp3File::mapFileReadOnly (path, mapped) != 0)
+        return false;
+
+    // One decoding counts the samples, a second writes them into the buffer: the 16-bit samples
+    // are never held whole beside their floats.
+    int channels = 0, rate = 0;
+    std::size_t values = 0;
+    auto count = [&values] (const std::int16_t*, std::size_t n)
     {
-        MappedFile mapped;
-        if (Mp3File::mapFileReadOnly (path, mapped) != 0)
-            return false;
-        if (Mp3File::decodeMemory (*freshMp3Decoder(), mapped.data, mapped.size, decoded) != 0)
-            return false;
+        values += n;
+        return 0;
+    };
+    if (Mp3File::decodeFrames (*freshMp3Decoder(), mapped.data, mapped.size, channels, rate, count) != 0 || channels <= 0)
+        return false;
+    const auto frames = framesToTake (static_cast<juce::int64> (values / static_cast<std::size_t> (channels)), rate, juce::File (juce::String (path)));
+    if (frames == 0 || frames > std::numeric_limits<int>::max())
+        return false;
+    if (juce::String problem; ! OutsideAudio::allocate (buffer, channels, static_cast<int> (frames), &problem))
+    {
+        log ("the song cannot be held: " + problem);
+        return false;
     }
-    if (decoded.channels <= 0 || decoded.sampleCount == 0 || decoded.samples == nullptr)
-        return false;
 
-    const auto channels = static_cast<size_t> (decoded.channels);
-    const auto frames = decoded.sampleCount / channels;
-    if (frames == 0 || frames > static_cast<size_t> (std::numeric_limits<int>::max()))
+    constexpr int enough = 1;
+    juce::int64 written = 0;
+    auto write = [&] (const std::int16_t* in, std::size_t n)
+    {
+        for (std::size_t at = 0; at + static_cast<std::size_t> (channels) <= n && written < frames; at += static_cast<std::size_t> (channels), ++written)
+            for (int c = 0; c < channels; ++c)
+                buffer.setSample (c, static_cast<int> (written), static_cast<float> (in[at + static_cast<std::size_t> (c)]) * mp3Scale);
+        return written == frames ? enough : 0;
+    };
+    int checkChannels = 0, checkRate = 0;
+    if (const int code = Mp3File::decodeFrames (*freshMp3Decoder(), mapped.data, mapped.size, checkChannels, checkRate, write);
+        (code != 0 && code != enough) || written != frames)
         return false;
-
-    buffer.setSize (decoded.channels, static_cast<int> (frames));
-    for (size_t i = 0; i < frames * channels; ++i)
-        buffer.setSample (static_cast<int> (i % channels), static_cast<int> (i / channels),
-                          static_cast<float> (decoded.samples[i]) * mp3Scale);
-    sampleRate = decoded.sampleRate;
+    sampleRate = rate;
     return true;
 }
 
@@ -230,7 +266,7 @@ bool AudioFileLoading::loadStereoAtRate (const juce::File& file, double targetRa
         return false;
     source.sampleRate = reader->sampleRate;
     source.channels = static_cast<int> (reader->numChannels);
-    source.length = reader->lengthInSamples;
+    source.length = framesToTake (reader->lengthInSamples, reader->sampleRate, file);
     StereoConversion conversion;
     if (! conversion.prepare (source, targetRate, stereo))
         return false;
@@ -255,9 +291,13 @@ bool AudioFileLoading::loadAudioForExtraction (const juce::File& file, juce::Aud
     if (reader == nullptr)
         return false;
 
-    const auto length = static_cast<int> (reader->lengthInSamples);
+    const auto length = static_cast<int> (framesToTake (reader->lengthInSamples, reader->sampleRate, file));
     sampleRate = reader->sampleRate;
-    buffer.setSize (static_cast<int> (reader->numChannels), length);
-    return reader->read (&buffer, 0, length, 0, true, true);
+    if (juce::String problem; ! OutsideAudio::allocate (buffer, static_cast<int> (reader->numChannels), length, &problem))
+    {
+        log ("the song cannot be held: " + problem);
+        return false;
+    }
+    return OutsideAudio::readInBlocks (*reader, buffer, 0, 0, length, true);
 }
 } // namespace brc

@@ -12,7 +12,9 @@ namespace brc
 /**
     Decodes a whole audio file into floating-point samples (full scale +-1): files ending in
     ".mp3" (in any case: "SONG.MP3" too) through our own MP3 decoder, everything else through
-    JUCE's WAV, AIFF, FLAC and Ogg Vorbis readers.
+    the reader OutsideAudio::open makes once the file passed its screen. At most the first
+    OutsideAudio::longestSeconds are read (logged when a file is longer), and a buffer that
+    cannot be had fails the load with a log line rather than ending the process.
 
     Thread: the audio run's worker thread (any). Allocates; blocks on disk.
 */

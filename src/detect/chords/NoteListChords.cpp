@@ -122,12 +122,16 @@ RootNoteExtractionResult NoteListChords::extractChordsByRootNotes (const Detecti
         }
     }
 
+    // The notes are sorted by start, so a root's members are one run of them, found by search:
+    // looking through every note for every root took minutes for a file of 100,000 notes.
     for (const auto* root : roots)
     {
         std::vector<Member> members;
-        for (const auto& n : sorted)
-            if (n.noteNumber > 24 && root->startBeat <= n.startBeat && n.startBeat < root->endBeat())
-                members.push_back ({ n.noteNumber, n.velocity, n.startBeat - root->startBeat, n.endBeat() - root->startBeat });
+        auto first = std::lower_bound (sorted.begin(), sorted.end(), root->startBeat,
+                                       [] (const DetectionNote& n, double beat) { return n.startBeat < beat; });
+        for (auto it = first; it != sorted.end() && it->startBeat < root->endBeat(); ++it)
+            if (it->noteNumber > 24)
+                members.push_back ({ it->noteNumber, it->velocity, it->startBeat - root->startBeat, it->endBeat() - root->startBeat });
         if (members.empty())
             continue;
         auto info = makeRecord (std::move (members), root->startBeat, root->endBeat());

@@ -4,7 +4,9 @@
 #include "detect/chords/NoteCleanup.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 
 namespace brc
@@ -101,7 +103,47 @@ void OnsetRegionChords::mergeDuplicateMidiChords (juce::Array<ChordInfo>& chords
     chords = std::move (result);
 }
 
-juce::Array<ChordInfo> OnsetRegionChords::extractChordsHybrid (DetectionNotes& notes, double bpm)
+namespace
+{
+/** The first k with e + k * sampleStep >= x: the sample points are computed so, and the old
+    loop stepped through them one by one. Points that double precision cannot tell apart (a
+    region at 10^16 beats) are counted from the estimate. */
+std::int64_t firstPointAtOrAfter (double e, double x)
+{
+    if (! (x > e))
+        return 0; // also for NaN
+    const double estimate = std::ceil ((x - e) / sampleStep);
+    if (! (estimate < 1.0e15))
+        return (std::int64_t) 1.0e15;
+    auto k = (std::int64_t) estimate;
+    for (int i = 0; i < 4 && k > 0 && e + (double) (k - 1) * sampleStep >= x; ++i)
+        --k;
+    for (int i = 0; i < 4 && ! (e + (double) k * sampleStep >= x); ++i)
+        ++k;
+    return k;
+}
+
+/** The voters sounding at a sample point: one count per note number lowestPitch..highestPitch. */
+using Sounding = std::array<int, highestPitch - lowestPitch + 1>;
+
+/** lowestPitchPerPitchClass of the sounding notes, from their counts. */
+juce::Array<int> reducedSet (const Sounding& sounding)
+{
+    juce::Array<int> out;
+    bool seen[12] {};
+    for (int p = lowestPitch; p <= highestPitch; ++p)
+        if (sounding[(size_t) (p - lowestPitch)] > 0 && ! seen[p % 12])
+        {
+            seen[p % 12] = true;
+            out.add (p);
+        }
+    return out;
+}
+
+constexpr int maxRegionsLogged = 1000;
+} // namespace
+
+juce::Array<ChordInfo> OnsetRegionChords::extractChordsHybrid (DetectionNotes& notes, double bpm, const std::function<bool()>& shouldExit)
 {
     juce::Logger::writeToLog ("=== extractChordsHybrid (MIDI) START ===");
     juce::Logger::writeToLog ("BPM: " + juce::String (bpm));
@@ -117,56 +159,79 @@ juce::Array<ChordInfo> OnsetRegionChords::extractChordsHybrid (DetectionNotes& n
     const auto onsets = detectOnsets (notes, onsetTolerance);
     juce::Logger::writeToLog ("Detected onsets: " + juce::String (static_cast<int> (onsets.size())));
 
-    // Only the notes in the sampled range can vote; keep them apart once, in note order.
-    std::vector<const DetectionNote*> voters;
+    // The notes in the sampled range sound at t when start <= t < end, so the sounding set only
+    // changes where one of them starts or ends. One sweep over those edges gives every sample
+    // point's vote; a run of points between two edges votes at once. The work grows with the
+    // notes, never with the length of a region (a chord held for 268 million beats has 2^31
+    // sample points).
+    struct Edge
+    {
+        double time;
+        int pitch, delta;
+    };
+    std::vector<Edge> edges;
     for (const auto& n : notes)
-        if (n.noteNumber >= lowestPitch && n.noteNumber <= highestPitch)
-            voters.push_back (&n);
+    {
+        const double end = n.endBeat();
+        if (n.noteNumber >= lowestPitch && n.noteNumber <= highestPitch && n.startBeat < end)
+        {
+            edges.push_back ({ n.startBeat, n.noteNumber - lowestPitch, 1 });
+            edges.push_back ({ end, n.noteNumber - lowestPitch, -1 });
+        }
+    }
+    std::sort (edges.begin(), edges.end(), [] (const Edge& a, const Edge& b) { return a.time < b.time; });
 
-    // Notes sorted by start sound at t only when start <= t; the scan start moves forward with
-    // the regions, past notes that have ended before the region (they cannot sound again).
-    const double longestVoter = [&voters] {
-        double m = 0.0;
-        for (const auto* n : voters)
-            m = std::max (m, n->lengthInBeats);
-        return m;
-    }();
+    Sounding sounding {};
+    size_t nextEdge = 0;
+    auto soundUpTo = [&] (double t)
+    {
+        for (; nextEdge < edges.size() && edges[nextEdge].time <= t; ++nextEdge)
+            sounding[(size_t) edges[nextEdge].pitch] += edges[nextEdge].delta;
+    };
 
     juce::Array<ChordInfo> chords;
     const double lastEnd = notes.back().endBeat();
-    size_t firstVoter = 0;
-    juce::Array<int> sounding;
+    int logged = 0, unlisted = 0;
 
     for (size_t i = 0; i < onsets.size(); ++i)
     {
+        if ((i & 255) == 0 && shouldExit != nullptr && shouldExit())
+            return {};
+
         const double e = onsets[i];
         const double f = i + 1 < onsets.size() ? onsets[i + 1] : lastEnd;
         if (f - e < shortestRegion)
             continue;
 
-        juce::Logger::writeToLog ("Region " + juce::String (static_cast<int> (i)) + ": [" + juce::String (e, 2) + " - "
-                                  + juce::String (f, 2) + "]");
-
-        while (firstVoter < voters.size() && voters[firstVoter]->startBeat + longestVoter < e)
-            ++firstVoter;
-
-        std::map<juce::String, int, TextOrder> tally;
-        int qualifying = 0;
-        for (int step = 0;; ++step)
+        const bool listed = logged < maxRegionsLogged;
+        if (listed)
         {
-            const double t = e + step * sampleStep;
-            if (! (t < f))
-                break;
-            sounding.clearQuick();
-            for (size_t v = firstVoter; v < voters.size() && voters[v]->startBeat <= t; ++v)
-                if (t < voters[v]->endBeat())
-                    sounding.add (voters[v]->noteNumber);
-            const auto reduced = lowestPitchPerPitchClass (sounding);
+            ++logged;
+            juce::Logger::writeToLog ("Region " + juce::String (static_cast<int> (i)) + ": [" + juce::String (e, 2) + " - "
+                                      + juce::String (f, 2) + "]");
+        }
+        else
+        {
+            ++unlisted;
+        }
+
+        std::map<juce::String, std::int64_t, TextOrder> tally;
+        std::int64_t qualifying = 0;
+        const auto points = firstPointAtOrAfter (e, f);
+
+        for (std::int64_t k = 0; k < points;)
+        {
+            soundUpTo (e + (double) k * sampleStep);
+            auto next = nextEdge < edges.size() ? juce::jmin (points, firstPointAtOrAfter (e, edges[nextEdge].time)) : points;
+            next = juce::jmax (next, k + 1);
+
+            const auto reduced = reducedSet (sounding);
             if (reduced.size() >= smallestChord)
             {
-                ++tally[pitchSetKey (reduced)];
-                ++qualifying;
+                tally[pitchSetKey (reduced)] += next - k;
+                qualifying += next - k;
             }
+            k = next;
         }
         if (qualifying == 0)
             continue;
@@ -175,11 +240,13 @@ juce::Array<ChordInfo> OnsetRegionChords::extractChordsHybrid (DetectionNotes& n
         for (auto it = tally.begin(); it != tally.end(); ++it)
             if (it->second > winner->second)
                 winner = it;
-        const double confidence = static_cast<double> (winner->second) / qualifying;
-        juce::Logger::writeToLog ("  Best chord: " + winner->first + " (confidence: " + juce::String (confidence * 100.0, 1) + "%)");
+        const double confidence = static_cast<double> (winner->second) / static_cast<double> (qualifying);
+        if (listed)
+            juce::Logger::writeToLog ("  Best chord: " + winner->first + " (confidence: " + juce::String (confidence * 100.0, 1) + "%)");
         if (confidence < confidenceThreshold)
         {
-            juce::Logger::writeToLog ("  Skipped - low confidence");
+            if (listed)
+                juce::Logger::writeToLog ("  Skipped - low confidence");
             continue;
         }
 
@@ -213,12 +280,15 @@ juce::Array<ChordInfo> OnsetRegionChords::extractChordsHybrid (DetectionNotes& n
         chords.add (std::move (info));
     }
 
+    if (unlisted > 0)
+        juce::Logger::writeToLog ("... and " + juce::String (unlisted) + " more regions, not listed");
     juce::Logger::writeToLog ("Extracted " + juce::String (chords.size()) + " chords before merging");
     mergeDuplicateMidiChords (chords, mergeGap);
     juce::Logger::writeToLog ("Final chord count: " + juce::String (chords.size()));
     juce::Logger::writeToLog ("=== extractChordsHybrid (MIDI) END ===");
     return chords;
 }
+
 juce::Array<ChordInfo> OnsetRegionChords::extractChordsByBars (const DetectionNotes& notes, double beatsPerBar)
 {
     juce::Array<ChordInfo> chords;

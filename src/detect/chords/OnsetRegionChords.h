@@ -6,6 +6,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 namespace brc
@@ -19,8 +20,12 @@ namespace brc
 */
 struct OnsetRegionChords
 {
-    /** Sorts notes by start beat in place. bpm only reaches the log. */
-    static juce::Array<ChordInfo> extractChordsHybrid (DetectionNotes& notes, double bpm);
+    /** Sorts notes by start beat in place. bpm only reaches the log. The sample points of a
+        region are those of the definition (every eighth of a beat from its start), counted in
+        one sweep over the notes' starts and ends, so the work grows with the notes and not with
+        the regions' lengths; the first 1,000 regions are logged. Empty when shouldExit (asked
+        every 256 regions; may be empty) says so. */
+    static juce::Array<ChordInfo> extractChordsHybrid (DetectionNotes& notes, double bpm, const std::function<bool()>& shouldExit = {});
 
     /** Means of the onset clusters: a start joins a cluster when it lies at most tolerance
         beats after the cluster's first start. Ascending. */

@@ -1,7 +1,7 @@
 #include "library/instruments/DecentSamplerImport.h"
 
 #include "core/CheckedXml.h"
-#include "detect/audio/Mp3AudioFormat.h"
+#include "detect/audio/OutsideAudio.h"
 #include "core/FileAccess.h"
 #include "library/instruments/SfzImport.h"
 
@@ -72,8 +72,6 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
     }
 
     auto groups = sourceGroups.createCopy();
-    juce::AudioFormatManager formats;
-    registerBasicAudioFormats (formats);
     SampleCopyNames copyNames;
     SfzSampleFinder finder (presetFile);
 
@@ -98,12 +96,8 @@ Instrument::Ptr convertDecentSamplerPreset (const juce::File& presetFile, juce::
             const auto text = sample.getProperty ("path").toString();
             const auto shownName = text.replaceCharacter ('\\', '/').fromLastOccurrenceOf ("/", false, false).trim();
             const auto candidate = finder.resolve ({}, text);
-            std::unique_ptr<juce::AudioFormatReader> reader;
-
-            if (auto stream = FileAccess::openForReading (candidate, FileAccess::maxAudioFileBytes))
-                reader.reset (formats.createReaderFor (std::move (stream)));
-
-            const auto length = reader != nullptr ? reader->lengthInSamples : 0;
+            const auto opened = OutsideAudio::open (candidate);
+            const auto length = opened.reader != nullptr ? opened.reader->lengthInSamples : 0;
             const auto source = length > 0 ? candidate : juce::File();
 
             const auto fileName = copyNames.nameFor (source, shownName);

@@ -2,7 +2,7 @@
 // preview files.
 
 #include "core/CheckedXml.h"
-#include "detect/audio/Mp3AudioFormat.h"
+#include "detect/audio/OutsideAudio.h"
 #include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
@@ -230,16 +230,12 @@ Sample* InstrumentManager::findSampleForNote (const Instrument::Ptr& instrument,
 
 bool InstrumentManager::writePreviewFile (const juce::File& source, const juce::File& destination)
 {
-    juce::AudioFormatManager formats;
-    registerBasicAudioFormats (formats);
-    std::unique_ptr<juce::AudioFormatReader> reader;
-
-    if (auto stream = FileAccess::openForReading (source, FileAccess::maxAudioFileBytes))
-        reader.reset (formats.createReaderFor (std::move (stream)));
+    auto opened = OutsideAudio::open (source);
+    auto& reader = opened.reader;
 
     if (reader == nullptr)
     {
-        log ("  Failed to create reader for: " + source.getFullPathName());
+        log ("  Failed to create reader for: " + source.getFullPathName() + " (" + opened.problem + ")");
         return false;
     }
 
@@ -255,7 +251,7 @@ bool InstrumentManager::writePreviewFile (const juce::File& source, const juce::
 
         juce::AiffAudioFormat aiff;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            aiff.createWriterFor (stream.get(), reader->sampleRate, reader->numChannels, 16, reader->metadataValues, 0));
+            aiff.createWriterFor (stream.get(), reader->sampleRate, reader->numChannels, 16, {}, 0));
 
         if (writer == nullptr)
         {
@@ -276,6 +272,8 @@ bool InstrumentManager::writePreviewFile (const juce::File& source, const juce::
                 log ("  Failed to read audio data");
                 return false;
             }
+
+            OutsideAudio::cleanDecodedAudio (buffer, count);
 
             if (! writer->writeFromAudioSampleBuffer (buffer, 0, count))
             {

@@ -2,7 +2,7 @@
 
 #include "core/FileAccess.h"
 #include "library/FileManager.h"
-#include "detect/audio/Mp3AudioFormat.h"
+#include "detect/audio/OutsideAudio.h"
 #include "library/instruments/InstrumentManager.h"
 #include "library/instruments/DecentSamplerImport.h"
 #include "library/instruments/SfzImport.h"
@@ -276,8 +276,6 @@ bool InstrumentManager::importDSPresetFromBundle (const juce::File& bundleFolder
     }
 
     // Sources the preset's own path misses are looked for by name in the bundle.
-    juce::AudioFormatManager formats;
-    registerBasicAudioFormats (formats);
     SfzSampleFinder finder (bundleFolder.getChildFile ("bundle"));
     forEachSample (instrument->getTree(), [&] (juce::ValueTree sample)
                    {
@@ -285,12 +283,7 @@ bool InstrumentManager::importDSPresetFromBundle (const juce::File& bundleFolder
                            return;
 
                        const auto found = finder.resolve ({}, sample.getProperty ("sourceSample").toString());
-                       std::unique_ptr<juce::AudioFormatReader> reader;
-
-                       if (auto stream = FileAccess::openForReading (found, FileAccess::maxAudioFileBytes))
-                           reader.reset (formats.createReaderFor (std::move (stream)));
-
-                       if (reader != nullptr && reader->lengthInSamples > 0)
+                       if (const auto opened = OutsideAudio::open (found); opened.reader != nullptr)
                            sample.setProperty ("pathFromJson", found.getFullPathName(), nullptr);
                    });
 

@@ -4,6 +4,7 @@
 #include "library/InstrumentMapping.h"
 #include "library/SamplerInterface.h"
 #include "library/instruments/Instrument.h"
+#include "library/instruments/MappingLoader.h"
 
 #include <atomic>
 #include <functional>
@@ -278,6 +279,8 @@ private:
     int loadTimeoutMs = 60000;
     juce::UndoManager undoManager { 30000, 30 };
     std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
+    // Kept while the manager lives, so that each load finds the shared decode threads made.
+    juce::SharedResourcePointer<SampleDecodePool> decodePool;
     juce::ThreadPool pool;
     Instrument::Ptr currentInstrument;
     InstrumentMapping::Ptr currentMapping;

@@ -4,6 +4,58 @@
 
 namespace brc
 {
+namespace
+{
+/** One of a loader's sample jobs on the shared pool, listed in the load context for as long as
+    it exists, so that the loader can ask exactly its own jobs to exit and wait for them. */
+class DecodeJob final : public juce::ThreadPoolJob
+{
+public:
+    DecodeJob (std::shared_ptr<MappingLoader::LoadContext> loadContext, std::unique_ptr<juce::ThreadPoolJob> job)
+        : juce::ThreadPoolJob ("Sample Decode"), context (std::move (loadContext)), inner (std::move (job))
+    {
+        const std::lock_guard<std::mutex> lock (context->jobsMutex);
+        context->jobs.insert (this);
+    }
+
+    ~DecodeJob() override
+    {
+        // The sample job (and its sample) goes first, outside the lock (its destructor logs);
+        // it is taken under the lock, so a stop() meanwhile finds no job to ask.
+        std::unique_ptr<juce::ThreadPoolJob> gone;
+        {
+            const std::lock_guard<std::mutex> lock (context->jobsMutex);
+            gone = std::move (inner);
+        }
+        gone.reset();
+
+        const std::lock_guard<std::mutex> lock (context->jobsMutex);
+        context->jobs.erase (this);
+        context->jobsGone.notify_all();
+    }
+
+    JobStatus runJob() override
+    {
+        while (! context->cancelled.load() && ! shouldExit())
+            if (inner->runJob() != jobNeedsRunningAgain)
+                break;
+        return jobHasFinished;
+    }
+
+    /** Asks both this job and the sample job inside it to exit. Under the context's jobsMutex. */
+    void stop()
+    {
+        signalJobShouldExit();
+        if (inner != nullptr)
+            inner->signalJobShouldExit();
+    }
+
+private:
+    std::shared_ptr<MappingLoader::LoadContext> context;
+    std::unique_ptr<juce::ThreadPoolJob> inner;
+};
+} // namespace
+
 void MappingLoader::LoadContext::wake()
 {
     const std::lock_guard<std::mutex> lock (mutex);
@@ -21,9 +73,6 @@ MappingLoader::MappingLoader (Instrument::Ptr instrumentToLoad, SamplerInterface
       abandoned (std::move (onAbandoned))
 {
     context->progress = progress;
-    const int threads = juce::SystemStats::getNumCpus();
-    juce::Logger::writeToLog ("MappingLoader::Constructor - Creating thread pool with " + juce::String (threads) + " threads");
-    pool = std::make_unique<juce::ThreadPool> (threads);
 
     if (instrument == nullptr)
         return;
@@ -78,7 +127,6 @@ MappingLoader::~MappingLoader()
     cancelJobs();
     context->wake();
     juce::Logger::writeToLog ("MappingLoader::Destructor - Cleanup complete");
-    pool.reset();
 }
 
 void MappingLoader::log (const juce::String& text) const
@@ -100,21 +148,36 @@ void MappingLoader::cancelJobs()
 {
     juce::Logger::writeToLog ("MappingLoader::cancelJobs - Attempting to cancel jobs");
 
-    if (pool == nullptr)
     {
-        juce::Logger::writeToLog ("MappingLoader::cancelJobs - ThreadPool is null, nothing to cancel");
-        return;
+        const std::lock_guard<std::mutex> lock (context->jobsMutex);
+        for (auto* job : context->jobs)
+            static_cast<DecodeJob*> (job)->stop();
     }
 
-    // Without a time limit: a sample job ends within one file's decode, and a pool that gave up
-    // waiting would stop its threads by force when it is destroyed (a thread cancelled inside a
-    // decode or a lock takes the process down with it).
-    pool->removeAllJobs (true, -1);
+    // This loader's jobs that have not started leave the shared pool at once (a listed job is
+    // alive, so its address names no other loader's job).
+    struct Ours : public juce::ThreadPool::JobSelector
+    {
+        explicit Ours (LoadContext& c) : ctx (c) {}
+        bool isJobSuitable (juce::ThreadPoolJob* job) override
+        {
+            const std::lock_guard<std::mutex> lock (ctx.jobsMutex);
+            return ctx.jobs.count (job) > 0;
+        }
+        LoadContext& ctx;
+    } ours (*context);
+    decodePool->pool.removeAllJobs (true, -1, &ours);
+
+    // Without a time limit: a sample job ends within one block of its decode once asked, and a
+    // pool that gave up waiting would stop its threads by force when it is destroyed (a thread
+    // cancelled inside a decode or a lock takes the process down with it).
+    std::unique_lock<std::mutex> lock (context->jobsMutex);
+    context->jobsGone.wait (lock, [this] { return context->jobs.empty(); });
 }
 
 juce::ThreadPoolJob* MappingLoader::makeSampleJob (const Entry& entry, SampleLoadJob::Completion done)
 {
-    return new SampleLoadJob (entry.sample, sampler, false, false, instrumentUuid, std::move (done));
+    return new SampleLoadJob (entry.sample, sampler, false, false, instrumentUuid, std::move (done), entry.file);
 }
 
 juce::ThreadPoolJob::JobStatus MappingLoader::runJob()
@@ -244,8 +307,7 @@ void MappingLoader::loadSamples()
                 return;
             }
 
-            e.sample->file = e.file;
-            pool->addJob (makeSampleJob (e, [ctx, count, id] (Sample::Ptr, SamplerInterface*, int)
+            auto* job = makeSampleJob (e, [ctx, count, id] (Sample::Ptr, SamplerInterface*, int)
                                          {
                                              if (! ctx->cancelled.load())
                                              {
@@ -266,8 +328,8 @@ void MappingLoader::loadSamples()
 
                                              if (--ctx->remaining == 0)
                                                  ctx->wake();
-                                         }),
-                          true);
+                                         });
+            decodePool->pool.addJob (new DecodeJob (ctx, std::unique_ptr<juce::ThreadPoolJob> (job)), true);
             ++submitted;
         }
     }

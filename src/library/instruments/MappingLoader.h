@@ -9,10 +9,19 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace brc
 {
 class SamplerInterface;
+
+/** The one pool every mapping loader decodes its samples on (at most eight threads), made when
+    the first loader or instrument manager needs it and gone with the last: a pool made for each
+    load (a thread per core) reserved some 3 GB of address space per load. */
+struct SampleDecodePool
+{
+    juce::ThreadPool pool { juce::jlimit (1, 8, juce::SystemStats::getNumCpus()) };
+};
 
 /**
     Loads every sample of an instrument in the background and builds its playback mapping.
@@ -20,11 +29,18 @@ class SamplerInterface;
     The constructor (message thread) takes a snapshot of the instrument's groups and samples and
     resolves each sample's "path" inside the instrument's folder (a path leading elsewhere is
     refused and logged, like a missing file). runJob, on the instrument manager's pool, starts
-    one sample load job per file on a private pool, waits until all have reported (at most the
-    time-out, 60 s; samples that already hold audio are not decoded again, since the installed
-    mapping may be playing them), builds the mapping and hands it to the completion; a load that is cancelled
-    (the job asked to exit), times out or is incomplete calls onAbandoned instead. Exactly one of
-    the two is called unless the job is removed before it runs.
+    one sample load job per file on the shared SampleDecodePool, waits until all have reported
+    (at most the time-out, 60 s; samples that already hold audio are not decoded again, since
+    the installed mapping may be playing them), builds the mapping and hands it to the
+    completion; a load that is cancelled (the job asked to exit), times out or is incomplete
+    calls onAbandoned instead. Exactly one of the two is called unless the job is removed before
+    it runs.
+
+    The loader's own sample jobs are told apart from other loaders' on the shared pool: each is
+    wrapped in a job of the loader's that is listed in the load context from its creation to its
+    destruction. Its clean-up asks them to exit, takes those not started off the pool, and waits
+    until every one is destroyed, without a time limit: a sample job ends within one block of
+    its decode once asked (see SampleLoadJob), so no job is ever stopped by force.
 
     The load context is shared with the per-sample callbacks, so a sample job reporting after
     the loader is gone still finds it.
@@ -44,6 +60,11 @@ public:
         std::condition_variable condition;
         std::mutex mutex;
         Progress progress;
+
+        // The loader's jobs on the shared pool, from their creation to their destruction.
+        std::mutex jobsMutex;
+        std::condition_variable jobsGone;
+        std::set<juce::ThreadPoolJob*> jobs;
 
         void wake();
     };
@@ -100,7 +121,7 @@ private:
     Completion completion;
     Progress progress;
     Abandoned abandoned;
-    std::unique_ptr<juce::ThreadPool> pool;
+    juce::SharedResourcePointer<SampleDecodePool> decodePool;
     juce::File instrumentFolder;
     juce::String instrumentUuid, instanceId, instrumentName;
     std::vector<std::vector<Entry>> entries;

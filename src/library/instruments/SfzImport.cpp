@@ -1,7 +1,7 @@
 #include "library/instruments/SfzImport.h"
 
 #include "chords/SfzOpcodes.h"
-#include "detect/audio/Mp3AudioFormat.h"
+#include "detect/audio/OutsideAudio.h"
 #include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "theory/TheoryNote.h"
@@ -279,13 +279,11 @@ enum class Section
 /** The audio files the regions name, each opened once however many regions share it. */
 struct Reader
 {
-    juce::AudioFormatManager formats;
     std::map<juce::String, juce::int64> lengths;
     std::map<juce::String, Instrument::WavLoopInfo> loops;
 
-    Reader() { registerBasicAudioFormats (formats); }
-
-    /** Length in frames of a readable audio file, else 0. Only a regular file is opened. */
+    /** Length in frames of a readable audio file (at most what the file holds), else 0. Only a
+        regular file whose header passes the screen is read. */
     juce::int64 lengthOf (const juce::File& file)
     {
         if (file == juce::File())
@@ -294,9 +292,8 @@ struct Reader
         const auto [known, isNew] = lengths.emplace (file.getFullPathName(), 0);
 
         if (isNew)
-            if (auto stream = FileAccess::openForReading (file, FileAccess::maxAudioFileBytes))
-                if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (std::move (stream)) })
-                    known->second = reader->lengthInSamples;
+            if (const auto opened = OutsideAudio::open (file); opened.reader != nullptr)
+                known->second = opened.reader->lengthInSamples;
 
         return known->second;
     }

@@ -1,22 +1,31 @@
 #include "library/previews/AudioPreview.h"
 
+#include "detect/audio/OutsideAudio.h"
+
 #include <cmath>
+#include <limits>
 
 namespace brc
 {
 AudioPreview::AudioPreview (const juce::String& previewId, juce::AudioFormatReader& reader, double maxSeconds,
-                            juce::File sourceFile, float previewGain)
+                            juce::File sourceFile, float previewGain, const std::function<bool()>& shouldExit)
     : file (std::move (sourceFile)), id (previewId), gain (previewGain)
 {
     if (reader.sampleRate <= 0.0 || reader.lengthInSamples <= 0 || reader.numChannels == 0)
         return;
 
-    sampleRate = reader.sampleRate;
-    length = (int) juce::jmin ((juce::int64) (sampleRate * maxSeconds), reader.lengthInSamples);
+    const int frames = OutsideAudio::framesWithin (reader, maxSeconds);
     const int channels = (int) juce::jmin (2u, reader.numChannels);
-    buffer = std::make_unique<juce::AudioBuffer<float>> (channels, length + 4);
-    buffer->clear();
-    reader.read (buffer.get(), 0, length + 4, 0, true, channels > 1);
+    auto decoded = std::make_unique<juce::AudioBuffer<float>>();
+
+    if (frames <= 0 || ! OutsideAudio::allocate (*decoded, channels, frames + 4)
+        || ! OutsideAudio::readInBlocks (reader, *decoded, 0, 0, frames + 4, channels > 1, shouldExit))
+        return;
+
+    OutsideAudio::cleanDecodedAudio (*decoded, decoded->getNumSamples());
+    sampleRate = reader.sampleRate;
+    length = frames;
+    buffer = std::move (decoded);
 }
 
 AudioPreview::AudioPreview (const juce::String& previewId, const juce::AudioBuffer<float>& source, int startSample,
@@ -42,8 +51,11 @@ void AudioPreview::prepareForRate (double deviceRate)
         return;
 
     const double ratio = sampleRate / deviceRate; // source samples per output sample
-    const int newLength = juce::jmax (1, (int) std::floor ((double) length / ratio));
-    auto resampled = std::make_unique<juce::AudioBuffer<float>> (buffer->getNumChannels(), newLength);
+    const int newLength = juce::jmax (1, (int) juce::jmin (std::floor ((double) length / ratio), (double) std::numeric_limits<int>::max()));
+    auto resampled = std::make_unique<juce::AudioBuffer<float>>();
+
+    if (! OutsideAudio::allocate (*resampled, buffer->getNumChannels(), newLength))
+        return;
     const int available = buffer->getNumSamples();
 
     for (int c = 0; c < buffer->getNumChannels(); ++c)

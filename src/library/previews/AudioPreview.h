@@ -3,6 +3,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace brc
@@ -20,8 +21,12 @@ class AudioPreview : public juce::ReferenceCountedObject
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<AudioPreview>;
 
-    /** A file preview: at most maxSeconds of the reader's audio at its own rate (Hz). */
-    AudioPreview (const juce::String& id, juce::AudioFormatReader& reader, double maxSeconds, juce::File file, float gain);
+    /** A file preview: at most maxSeconds of the reader's audio at its own rate (Hz), read a
+        block at a time and cleaned like a sample's (NaN and infinite samples become 0, the rest
+        stay within +-OutsideAudio::loudestSample). No audio when the memory cannot be had, a read
+        fails or shouldExit (asked between blocks; may be empty) says so. */
+    AudioPreview (const juce::String& id, juce::AudioFormatReader& reader, double maxSeconds, juce::File file, float gain,
+                  const std::function<bool()>& shouldExit = {});
 
     /** A region preview: samples [startSample, endSample) of the source at sampleRate (Hz). No
         audio when the region is empty or lies beyond the source. */
@@ -31,7 +36,8 @@ public:
     ~AudioPreview() override = default;
 
     /** Rewrites the audio at deviceRate (Hz) when it differs from the preview's rate, so the
-        preview keeps its pitch and duration. Message thread, before the preview sounds; allocates. */
+        preview keeps its pitch and duration (left as it is when the memory cannot be had).
+        Message thread, before the preview sounds; allocates. */
     void prepareForRate (double deviceRate);
 
     /** Adds the next samples into channels 0 and 1 of the output (a mono preview on both);

@@ -1,7 +1,6 @@
 #include "library/previews/AudioPreviewLoadJob.h"
 
-#include "detect/audio/Mp3AudioFormat.h"
-#include "core/FileAccess.h"
+#include "detect/audio/OutsideAudio.h"
 #include "library/previews/AudioPreviewManager.h"
 
 namespace brc
@@ -15,23 +14,22 @@ AudioPreviewLoadJob::AudioPreviewLoadJob (AudioPreviewManager& owner, const juce
       completion (std::move (done)),
       gain (previewGain)
 {
-    registerBasicAudioFormats (formats);
 }
 
 AudioPreviewLoadJob::~AudioPreviewLoadJob() = default;
 
 AudioPreview::Ptr AudioPreviewLoadJob::createPreviewFromFile (const juce::File& fileToRead)
 {
-    // Preview files come with packs: only a regular file is opened, without waiting.
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    // Preview files come with packs: only a regular file is opened, without waiting, and only
+    // once its header passed the screen.
+    auto opened = OutsideAudio::open (fileToRead, AudioPreviewManager::maxPreviewSeconds);
 
-    if (auto stream = FileAccess::openForReading (fileToRead, FileAccess::maxAudioFileBytes))
-        reader.reset (formats.createReaderFor (std::move (stream)));
+    if (opened.reader != nullptr)
+        return new AudioPreview (id, *opened.reader, AudioPreviewManager::maxPreviewSeconds, fileToRead, gain,
+                                 [this] { return shouldExit(); });
 
-    if (reader != nullptr)
-        return new AudioPreview (id, *reader, AudioPreviewManager::maxPreviewSeconds, fileToRead, gain);
-
-    juce::Logger::writeToLog ("AudioPreviewLoadJob::createPreviewFromFile FAILED: sampleFileFullPath=" + fileToRead.getFullPathName());
+    juce::Logger::writeToLog ("AudioPreviewLoadJob::createPreviewFromFile FAILED: sampleFileFullPath=" + fileToRead.getFullPathName()
+                              + " (" + opened.problem + ")");
     return nullptr;
 }
 

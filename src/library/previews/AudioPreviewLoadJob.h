@@ -12,7 +12,7 @@ class AudioPreviewManager;
     Decodes one preview file on the preview manager's pool: at most 20 seconds of the file's
     first two channels at its own rate. The completion gets the preview (null when no reader
     accepts the file, with a log line) and the id on the pool thread, unless the job was asked to
-    exit before it could deliver. The job owns its format manager, so jobs decode in parallel.
+    exit before it could deliver. Jobs share nothing, so they decode in parallel.
 */
 class AudioPreviewLoadJob : public juce::ThreadPoolJob
 {
@@ -34,7 +34,6 @@ private:
     const juce::File file;
     Completion completion;
     const float gain;
-    juce::AudioFormatManager formats;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioPreviewLoadJob)
 };
