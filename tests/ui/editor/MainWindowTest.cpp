@@ -286,6 +286,39 @@ TEST_F (FirstStart, TheIntroShowsOnTheFirstOpeningOnly)
     EXPECT_EQ (stackNames (window()), juce::StringArray ({ "IntroSlideshow" }));
 }
 
+/** The intro of the first start is shown before the window is on screen, where nothing can take
+    the keyboard focus; the window then takes it for itself as it comes on screen (as the
+    standalone's does), which left the intro deaf to its keys until it was clicked. */
+TEST_F (FirstStart, TheIntroTakesTheKeysOnceItsWindowComesOnScreen)
+{
+    settings().removeValue (PropertyStorage::firstStart);
+    openEditor();
+    auto& intro = *window().getIntroSlideshow();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return stackNames (window()) == juce::StringArray ({ "IntroSlideshow" }); }));
+    ASSERT_EQ (intro.getIndex(), 0);
+
+    struct Window : juce::Component
+    {
+        Window() { setWantsKeyboardFocus (true); }
+    } host;
+    host.setSize (editor().getWidth(), editor().getHeight());
+    host.addAndMakeVisible (editor());
+    host.addToDesktop (0);
+    host.setVisible (true);
+    host.toFront (true);
+
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return orvelle::uitest::holdWindowFocus (host) && intro.hasKeyboardFocus (true); }));
+    host.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return intro.getIndex() == 1; })) << "the arrow turns the page";
+
+    // The window's focus comes back from another window to the intro, not to the window.
+    host.grabKeyboardFocus();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return orvelle::uitest::holdWindowFocus (host) && intro.hasKeyboardFocus (true); }));
+
+    host.removeChildComponent (&editor());
+    host.removeFromDesktop();
+}
+
 TEST_F (MainWindowTest, TheTransformerCardStandsAboveTheBlackKeyItEdits)
 {
     auto& w = window();
