@@ -21,3 +21,5 @@ orvelle_add_test(library_factory
         ${CMAKE_CURRENT_LIST_DIR}/LibraryFixtures.cpp
     DEPENDS orvelle_content
     DEFINITIONS ORVELLE_BUILD_CONTENT_DIR="${ORVELLE_CONTENT_DIR}")
+# The guide's facts of the starter pack, checked against the factory content.
+target_include_directories(test_library_factory PRIVATE ${CMAKE_SOURCE_DIR}/resources/generator)
