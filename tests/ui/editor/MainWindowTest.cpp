@@ -13,6 +13,8 @@
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/lab/LabTab.h"
 
+#include <functional>
+
 using namespace orvelle::edtest;
 using brc::PanelID;
 using brc::PropertyStorage;
@@ -344,6 +346,57 @@ TEST_F (MainWindowTest, TheTransformerCardStandsAboveTheBlackKeyItEdits)
 
         send ("hide midi transformer dialog");
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    }
+}
+
+/** However the card closes, the edited key's drawer goes back in, also when the pointer was
+    over that key through the card (the card hovers keys for the pointer it covers). */
+TEST_F (MainWindowTest, ClosingATransformerCardAnyWayPutsTheKeysDrawerBack)
+{
+    auto& w = window();
+    w.setPanel (PanelID::soundDesign);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return w.getCurrentPanel() == PanelID::soundDesign; }));
+    auto& keyboard = w.getKeyboardPanel()->getKeyboard();
+    auto* dialog = w.getTransformerDialog();
+    auto& key = keyboard.getBlackKey (2); // the arpeggiator
+    ASSERT_TRUE (key.isDrawerEnabled());
+
+    const auto settleDrawer = [&] { for (int i = 0; i < 4; ++i) key.getDrawerSlide().step (0.1); };
+    const auto at = [&] (juce::Point<int> inKey)
+    {
+        const auto p = dialog->getLocalPoint (&key, inKey).toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 dialog, dialog, now, p, now, 0, false);
+    };
+
+    struct Way { const char* what; std::function<void()> close; };
+    const Way ways[] = {
+        { "Escape", [&] { dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "its hide string", [&] { send ("hide midi transformer dialog"); } },
+        { "a page change", [&] { w.setPanel (PanelID::blob); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        w.setPanel (PanelID::soundDesign);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return w.getCurrentPanel() == PanelID::soundDesign; }));
+        keyboard.showTransformerDialog (key.getNote());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog->isVisible() && dialog->getPanel().isVisible(); }));
+        ASSERT_TRUE (deliverPosted());
+
+        // The pointer over the key's drawer, through the card.
+        dialog->mouseMove (at ({ key.getWidth() / 2, 8 }));
+        settleDrawer();
+        ASSERT_GT (key.getDrawerSlide().getAmount(), 0.99f);
+
+        way.close();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+        ASSERT_TRUE (deliverPosted());
+        settleDrawer();
+        EXPECT_EQ (key.getDrawerSlide().getAmount(), 0.0f);
+        EXPECT_FALSE (key.isSelected());
     }
 }
 

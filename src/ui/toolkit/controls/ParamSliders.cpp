@@ -348,11 +348,17 @@ ParamSlider::~ParamSlider()
 
 void ParamSlider::showValueBubbleOnHover (int placement)
 {
-    if (! isBound() || editor.getMainWindow() == nullptr)
+    bubblePlacement = placement;
+}
+
+void ParamSlider::makeValueBubble()
+{
+    // Made at the first hover: the panels are built before the editor hands out its main window.
+    if (valueBubble != nullptr || bubblePlacement == 0 || ! isBound() || editor.getMainWindow() == nullptr)
         return;
 
     valueBubble = std::make_unique<PopupValueLabel> (engine, paramID, editor.getMainWindow());
-    valueBubble->placement = placement;
+    valueBubble->placement = bubblePlacement;
     valueBubble->label.setColour (juce::TextEditor::focusedOutlineColourId, accent);
     valueBubble->label.setColour (juce::CaretComponent::caretColourId, accent);
     valueBubble->label.setColour (juce::Label::outlineWhenEditingColourId, accent);
@@ -372,6 +378,7 @@ bool ParamSlider::isHoveredOrEditing() const
 void ParamSlider::mouseEnter (const juce::MouseEvent& e)
 {
     ParamControlBase::mouseEnter (e);
+    makeValueBubble();
 
     if (valueBubble != nullptr && ! valueBubble->isShown())
     {

@@ -106,8 +106,8 @@ public:
 
     /** For a slider whose owner shows its value nowhere (hideLabel leaves the value label no
         room): while hovered or dragged, a value bubble beside it shows the value, editable as
-        the stereo width's is, on the given sides (PopupComponent's placement flags). Needs the
-        editor's main window; without one it does nothing. */
+        the stereo width's is, on the given sides (PopupComponent's placement flags). The bubble
+        is made at the first hover, in the editor's main window; without one there is none. */
     void showValueBubbleOnHover (int placement);
 
     /** True while a mouse button is down on the slider, or the pointer is over its bubble or
@@ -116,6 +116,12 @@ public:
 
     bool fillFromCentre = false;
     std::unique_ptr<PopupValueLabel> valueBubble;
+
+private:
+    void makeValueBubble();
+    int bubblePlacement = 0;
+
+public:
     ControlHandle handle;
     juce::Rectangle<float> trackArea;
     juce::Image shadowImage;
