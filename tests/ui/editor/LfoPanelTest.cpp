@@ -239,6 +239,14 @@ TEST_F (LfoPanel, HoveringTheAmountShowsItsValueInABubble)
     slider.mouseEnter (orvelle::uitest::mouseEventAt (slider, centre, false));
     ASSERT_NE (slider.valueBubble, nullptr);
     EXPECT_TRUE (slider.valueBubble->isShown());
+    // Beside the slider, on its left, in the main window.
+    const auto bubble = slider.valueBubble->getBounds();
+    const auto sliderInWindow = window().getLocalArea (&slider, slider.getLocalBounds());
+    EXPECT_EQ (slider.valueBubble->getParentComponent(), &window());
+    EXPECT_FALSE (bubble.isEmpty()) << bubble.toString();
+    EXPECT_LE (bubble.getRight(), sliderInWindow.getX()) << bubble.toString() << " " << sliderInWindow.toString();
+    orvelle::test::runTimersFor (200); // its fade-in keeps it there
+    EXPECT_EQ (slider.valueBubble->getBounds(), bubble);
     const auto first = slider.valueBubble->label.getText();
     EXPECT_TRUE (first.containsAnyOf ("0123456789")) << first;
 

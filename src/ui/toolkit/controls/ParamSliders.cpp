@@ -382,8 +382,12 @@ void ParamSlider::mouseEnter (const juce::MouseEvent& e)
 
     if (valueBubble != nullptr && ! valueBubble->isShown())
     {
-        valueBubble->show();
+        // Placed first: the fade-in keeps the bounds the bubble has when it starts.
+        if (valueBubble->getParentComponent() == nullptr && valueBubble->hostParent != nullptr)
+            valueBubble->hostParent->addChildComponent (*valueBubble);
+
         valueBubble->positionNextTo (*this, 6);
+        valueBubble->show();
     }
 }
 
