@@ -1099,6 +1099,9 @@ TEST_F (FxPanels, ChorusModeDimsItsControlsAndTheAmountSlider)
             const juce::String help (control->helpText.data(), control->helpText.size());
             EXPECT_EQ (help.contains ("pick Clean or Juno III"), step.modeIndex == 1.0f) << key << ": " << help;
         }
+
+        const juce::String amountHelp (slot.amountSlider->helpText.data(), slot.amountSlider->helpText.size());
+        EXPECT_EQ (amountHelp.contains ("pick Clean or Juno III"), step.modeIndex == 1.0f) << amountHelp;
     }
 
     // A mode change from the host's thread is followed on the message thread, not on the host's.
