@@ -245,7 +245,7 @@ juce::PopupMenu PresetButton::buildMenu()
     menu.addSeparator();
 
     auto folder = createBrowserDrawable (BrowserIcon::folderOpen);
-    juce::PopupMenu::Item openFolder ("bla");
+    juce::PopupMenu::Item openFolder ("Open Pack Folder"); // also its name to screen readers
     openFolder.itemID = 5;
     openFolder.customComponent = new AdjustableIconItem (folder.get(), "Open Pack Folder", 18.0f, 21, 0, 0, 0);
     menu.addItem (openFolder);

@@ -160,7 +160,8 @@ TEST_F (Button, TheMenuSavesStartsANewPresetOpensTheFolderAndRescans)
         if (! it.getItem().isSeparator)
             texts.add (it.getItem().text);
 
-    EXPECT_EQ (texts, juce::StringArray ({ "Save Preset", "New Preset", "bla", "Re-Scan Pack Folder", "Get New Lowmere Pack" }));
+    // Every item names itself (the folder item's text was a placeholder, "bla", read out by screen readers).
+    EXPECT_EQ (texts, juce::StringArray ({ "Save Preset", "New Preset", "Open Pack Folder", "Re-Scan Pack Folder", "Get New Lowmere Pack" }));
 
     button->handleMenuResult (3);
     settle();
