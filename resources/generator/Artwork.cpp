@@ -1,8 +1,10 @@
 #include "Artwork.h"
 
 #include "Canvas.h"
+#include "GuideFacts.h"
 
 #include <cmath>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -375,12 +377,10 @@ void drawPresetIllustration (Canvas& c, const Face& heavy, const Face& book)
     // The browser with the starter pack.
     const double bx = 1760, by = 700, bw = 1100, bh = 1100;
     card (c, bx, by, bw, bh, 44, colour (0x232427));
-    c.drawText (heavy, "Orvelle Starter", bx + 70, by + 130, 64, accent);
-    c.drawText (book, "6 presets", bx + 70, by + 196, 42, dim);
-    const char* presets[] = { "Warm Saw Pad", "Glass Keys", "Round Bass", "Super Lead", "Hollow Pluck", "Airy Octaves" };
-    const char* kinds[] = { "Pads", "Keys", "Bass", "Leads", "Plucks", "Pads" };
+    c.drawText (heavy, guide::starterPack, bx + 70, by + 130, 64, accent);
+    c.drawText (book, std::to_string (guide::starterPackPresets) + " presets", bx + 70, by + 196, 42, dim);
 
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < (int) std::size (guide::shownPresets); ++i)
     {
         const double ry = by + 270 + i * 134;
 
@@ -391,8 +391,9 @@ void drawPresetIllustration (Canvas& c, const Face& heavy, const Face& book)
         }
 
         c.fillRoundedRect (bx + 80, ry + 22, 68, 68, 14, i == 1 ? accent : control);
-        c.drawText (book, presets[i], bx + 180, ry + 72, 48, i == 1 ? light : withAlpha (light, 0.8));
-        c.drawText (book, kinds[i], bx + bw - 80 - book.measure (kinds[i], 40), ry + 70, 40, dim);
+        const auto& shown = guide::shownPresets[i];
+        c.drawText (book, shown.name, bx + 180, ry + 72, 48, i == 1 ? light : withAlpha (light, 0.8));
+        c.drawText (book, shown.tag, bx + bw - 80 - book.measure (shown.tag, 40), ry + 70, 40, dim);
     }
 }
 } // namespace

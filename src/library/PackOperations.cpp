@@ -10,6 +10,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 
 namespace brc
@@ -52,6 +54,39 @@ bool isPlainName (const juce::String& name)
 bool isUsablePackTitle (const juce::String& title)
 {
     return isPlainName (title) && ! title.equalsIgnoreCase ("Presets");
+}
+
+/** The colours a new pack gets: a dark window colour and a light main colour, none of them the
+    accent or near it (the editor draws its held keys, lit transformer keys and labels in the
+    accent and the text colour on the window colour), each pair unlike the factory packs'. */
+struct NewPackLook
+{
+    juce::uint32 background, foreground;
+};
+
+constexpr NewPackLook newPackLooks[] = {
+    { 0xff12302a, 0xff6fe0b0 }, // green and mint
+    { 0xff2a1830, 0xffe59be0 }, // plum and pink
+    { 0xff10243f, 0xff8fb8ff }, // navy and periwinkle
+    { 0xff33150f, 0xffff9a7a }, // oxblood and coral
+    { 0xff1f2a12, 0xffc4e07a }, // moss and lime
+    { 0xff2a1220, 0xffff8fb8 }, // wine and rose
+};
+
+/** The first look whose window colour no pack of the catalogue has, so that a new pack's colour
+    is its own; once every look is taken, one picked by the title. */
+const NewPackLook& pickNewPackLook (const std::vector<PresetPack::Ptr>& packs, const juce::String& title)
+{
+    for (const auto& look : newPackLooks)
+    {
+        const auto taken = std::any_of (packs.begin(), packs.end(), [&look] (const PresetPack::Ptr& pack)
+                                        { return pack != nullptr && pack->getBackgroundColour() == juce::Colour (look.background); });
+
+        if (! taken)
+            return look;
+    }
+
+    return newPackLooks[(size_t) ((juce::uint64) title.hashCode64() % std::size (newPackLooks))];
 }
 
 /** The tree of an XML file from outside, or an invalid tree. */
@@ -157,6 +192,12 @@ bool PresetManager::createNewPack (const juce::String& name)
         for (const auto& child : source)
             pack->getBlobSettings().appendChild (child.createCopy(), nullptr);
 
+        // The look comes from "My Sounds" or the default, but the colours are the pack's own:
+        // the default's window colour is the accent itself.
+        const auto& look = pickNewPackLook (packs, name);
+        auto environment = pack->getBlobSettings().getOrCreateChildWithName (ids::ENVIRONMENT, nullptr);
+        environment.setProperty (ids::backgroundColor, juce::Colour (look.background).toString(), nullptr);
+        environment.setProperty (ids::foregroundColor, juce::Colour (look.foreground).toString(), nullptr);
         pack->bindColours (pack->getBlobSettings());
     }
 

@@ -227,7 +227,7 @@ void describe (juce::Component& component, int depth, float parentAlpha, bool pa
     out << depth << '\t' << field (className (component)) << '\t' << field (component.getName()) << '\t'
         << field (component.getComponentID()) << '\t' << bounds.getX() << ' ' << bounds.getY() << ' '
         << bounds.getWidth() << ' ' << bounds.getHeight() << '\t' << field (textOf (component)) << '\t'
-        << juce::String (alpha, 3) << ' ' << (moving ? 1 : 0) << '\n';
+        << juce::String (alpha, 3) << ' ' << (moving ? 1 : 0) << (component.hasKeyboardFocus (false) ? " focused" : "") << '\n';
 
     for (auto* child : component.getChildren())
         describe (*child, depth + 1, alpha, moving, out);

@@ -9,6 +9,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/Icons.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/LookAndFeel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/MenuStyles.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/PackColours.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/SharedDefaultLook.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/SimpleToggleLNF.cpp
     ${CMAKE_CURRENT_LIST_DIR}/toolkit/looks/SliderLooks.cpp

@@ -13,6 +13,8 @@
 #include "library/factory/FactoryPalettes.h"
 #include "library/samples/PersistentStore.h"
 
+#include "GuideFacts.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -228,6 +230,26 @@ TEST (FactoryPacks, EachPackHasItsOwnPicturesAndColours)
             differing += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
 
     EXPECT_GT (differing, 64 * 64 / 2);
+}
+
+TEST (FactoryPacks, TheGuideShowsTheStarterPackAsItIs)
+{
+    // The quick-start guide's third page draws the starter pack in the browser: its preset count
+    // and its rows are the pack's own.
+    std::map<juce::String, juce::String> tags;
+
+    for (const auto& recipe : brc::factory::presetRecipes())
+        if (recipe.pack == orvelle::resources::guide::starterPack)
+            tags[recipe.name] = recipe.tag;
+
+    EXPECT_EQ ((int) tags.size(), orvelle::resources::guide::starterPackPresets);
+
+    for (const auto& shown : orvelle::resources::guide::shownPresets)
+    {
+        SCOPED_TRACE (shown.name);
+        ASSERT_EQ (tags.count (shown.name), 1u);
+        EXPECT_EQ (tags[shown.name], shown.tag);
+    }
 }
 
 //==============================================================================

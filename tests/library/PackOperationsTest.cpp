@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <map>
 #include <sys/resource.h>
@@ -135,13 +137,18 @@ TEST (PackFolders, CreateRenameAndDeleteKeepThePackChordsAndCatalogueInStep)
     EXPECT_TRUE (pack->getBlobSettings().getChildWithName (brc::ids::ENVIRONMENT).isValid());
     EXPECT_NE (pack->getBackgroundColour(), juce::Colour());
 
-    // A pack "My Sounds" with blob settings of its own lends them to new packs.
+    // A pack "My Sounds" with blob settings of its own lends them to new packs, but not its
+    // colours: a new pack's are its own.
     auto mySounds = writePack (data.presets(), "My Sounds", "My Sounds");
     mySounds.getChildFile ("pack.xml").replaceWithText (
-        "<PACK title=\"My Sounds\"><BLOB_CONFIG><ENVIRONMENT backgroundColor=\"ff123456\"/></BLOB_CONFIG></PACK>");
+        "<PACK title=\"My Sounds\"><BLOB_CONFIG><ENVIRONMENT backgroundColor=\"ff123456\"/>"
+        "<MATERIAL surfaceColor=\"ff654321\"/></BLOB_CONFIG></PACK>");
     presets.refreshPacks();
     ASSERT_TRUE (presets.createNewPack ("Second"));
-    EXPECT_EQ (presets.getPackWithName ("Second")->getBackgroundColour(), juce::Colour (0xff123456));
+    const auto second = presets.getPackWithName ("Second");
+    EXPECT_EQ (second->getBlobSettings().getChildWithName ("MATERIAL")["surfaceColor"].toString(), "ff654321");
+    EXPECT_NE (second->getBackgroundColour(), juce::Colour (0xff123456));
+    EXPECT_NE (second->getBackgroundColour(), presets.getPackWithName ("Mine")->getBackgroundColour());
 
     writePreset (folder, presetTree ("Lead"));
     data.get().getChildFile ("Chords/Mine/Lead.palette").replaceWithText ("<CHORD_PALETTE_LIST/>");
@@ -162,6 +169,72 @@ TEST (PackFolders, CreateRenameAndDeleteKeepThePackChordsAndCatalogueInStep)
     EXPECT_FALSE (data.presets().getChildFile ("Ours").exists());
     EXPECT_FALSE (data.get().getChildFile ("Chords/Ours").exists());
     EXPECT_EQ (presets.getPackWithName ("Ours"), nullptr);
+}
+
+/** The contrast ratio of two opaque colours, from their relative luminances (sRGB). */
+double contrastOf (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 v)
+        {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+TEST (PackFolders, NewPacksGetColoursOfTheirOwnThatAreNotTheAccent)
+{
+    ScopedDataFolder data;
+    Packs packs;
+    auto& presets = *packs.presets;
+    const juce::Colour accent (0xfffcc400);
+
+    // A pack the user made before, stored in the accent: kept as it is on disk.
+    auto old = writePack (data.presets(), "Old", "Old");
+    const juce::String oldXml = "<PACK title=\"Old\" user_pack=\"1\"><BLOB_CONFIG><ENVIRONMENT backgroundColor=\"fffcc400\" "
+                                "foregroundColor=\"ff00bb61\"/></BLOB_CONFIG></PACK>";
+    old.getChildFile ("pack.xml").replaceWithText (oldXml);
+    presets.refreshPacks();
+
+    std::vector<juce::Colour> windows;
+
+    for (const auto* name : { "One", "Two", "Three", "Four", "Five", "Six", "Seven", "My Sounds" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_TRUE (presets.createNewPack (name));
+        const auto pack = presets.getPackWithName (name);
+        ASSERT_NE (pack, nullptr);
+        const auto window = pack->getBackgroundColour(), main = pack->getForegroundColour();
+        EXPECT_TRUE (window.isOpaque());
+        EXPECT_TRUE (main.isOpaque());
+
+        // The held keys and lit transformer keys (the accent) and the labels (near white) keep
+        // their contrast on the window colour, and so does the pack's main colour.
+        EXPECT_GE (contrastOf (window, accent), 4.5) << window.toString();
+        EXPECT_GE (contrastOf (window, juce::Colour (0xfff1f1f1)), 4.5) << window.toString();
+        EXPECT_GE (contrastOf (window, main), 3.0) << main.toString();
+
+        // Written to its pack.xml, as read back by the scan.
+        const auto xml = juce::parseXML (data.presets().getChildFile (name).getChildFile ("pack.xml"));
+        ASSERT_NE (xml, nullptr);
+        const auto* environment = xml->getChildByName ("BLOB_CONFIG") != nullptr ? xml->getChildByName ("BLOB_CONFIG")->getChildByName ("ENVIRONMENT") : nullptr;
+        ASSERT_NE (environment, nullptr);
+        EXPECT_EQ (juce::Colour::fromString (environment->getStringAttribute ("backgroundColor")), window);
+        windows.push_back (window);
+    }
+
+    // The first packs each get a colour no other pack has.
+    for (size_t i = 0; i < 6; ++i)
+        for (size_t j = i + 1; j < 6; ++j)
+            EXPECT_NE (windows[i], windows[j]) << i << " and " << j;
+
+    EXPECT_EQ (old.getChildFile ("pack.xml").loadFileAsString(), oldXml);
+    EXPECT_EQ (presets.getPackWithName ("Old")->getBackgroundColour(), accent);
 }
 
 TEST (PackFolders, CraftedTitlesAreRefusedAndNothingOutsideChanges)

@@ -25,3 +25,5 @@ orvelle_add_test(library_factory
     DEPENDS orvelle_content
     DEFINITIONS ORVELLE_BUILD_CONTENT_DIR="${ORVELLE_CONTENT_DIR}")
 target_include_directories(test_library_factory PRIVATE ${CMAKE_SOURCE_DIR}/bench/core)
+# The guide's facts of the starter pack, checked against the factory content.
+target_include_directories(test_library_factory PRIVATE ${CMAKE_SOURCE_DIR}/resources/generator)

@@ -1089,6 +1089,19 @@ TEST_F (FxPanels, ChorusModeDimsItsControlsAndTheAmountSlider)
         settleFades();
         EXPECT_FLOAT_EQ (rate->alpha, step.rateDim);
         EXPECT_FLOAT_EQ (slot.amountSlider->alpha, step.amountDim);
+
+        // A control dimmed by the flavour says why on hover (the default flavour, Juno I, dimmed
+        // them with no word); a free one says what it does.
+        for (const auto* key : { "Rate", "Depth", "Fb" })
+        {
+            auto* control = dynamic_cast<brc::ParamControlBase*> (chorus.getControl (key));
+            ASSERT_NE (control, nullptr) << key;
+            const juce::String help (control->helpText.data(), control->helpText.size());
+            EXPECT_EQ (help.contains ("pick Clean or Juno III"), step.modeIndex == 1.0f) << key << ": " << help;
+        }
+
+        const juce::String amountHelp (slot.amountSlider->helpText.data(), slot.amountSlider->helpText.size());
+        EXPECT_EQ (amountHelp.contains ("pick Clean or Juno III"), step.modeIndex == 1.0f) << amountHelp;
     }
 
     // A mode change from the host's thread is followed on the message thread, not on the host's.

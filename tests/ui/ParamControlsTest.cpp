@@ -849,6 +849,64 @@ TEST_F (ParamControls, ANumberFieldsCaptionSitsAboveItsNumberAndLightsWhenHighli
     EXPECT_EQ (orvelle::uitest::countNear (image, { 0, 0, 50, 130 }, Palette::teal, 40), 0);
 }
 
+/** The runs of columns holding ink of the colour in the area: one per glyph (or per group of
+    touching glyphs) of a line of text. */
+static int inkRuns (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ink)
+{
+    int runs = 0;
+    bool inRun = false;
+
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        bool inked = false;
+        for (int y = area.getY(); y < area.getBottom() && ! inked; ++y)
+            inked = orvelle::uitest::isNear (image.getPixelAt (x, y), ink, 90);
+        runs += inked && ! inRun ? 1 : 0;
+        inRun = inked;
+    }
+
+    return runs;
+}
+
+TEST_F (ParamControls, ANumberFieldNarrowsItsValueSoTheUnitAlwaysShows)
+{
+    // The layers' volume fields are 72 px wide; "-8.0 dB" drawn at full width lost the "B".
+    brc::DetachedEditorInterface detached;
+    const juce::String volumeId ("Synth-AnalogOscillator1-Vol");
+    auto* volume = engine().getParam (volumeId);
+    ASSERT_NE (volume, nullptr);
+    const auto before = volume->get();
+
+    for (float dB : { -8.0f, 2.5f, -17.5f, 0.0f })
+    {
+        SCOPED_TRACE (dB);
+        volume->setValueAndStore (dB, brc::ParamChangeSource::typedValue);
+        orvelle::test::runTimersFor (20);
+
+        // Every glyph of the value and its unit, as runs of inked columns (a glyph cut away at
+        // the field's edge is a run fewer), and the ink clear of that edge (a glyph cut in two
+        // runs into it).
+        int lastInked = 0;
+        const auto glyphs = [&] (int width)
+        {
+            brc::ParamNumberSlider field (engine(), detached, volumeId, Palette::teal, 2);
+            const auto image = orvelle::uitest::renderComponent (field, width, 52, Palette::background);
+            const auto area = field.valueArea.toNearestInt();
+            lastInked = 0;
+            for (int x = 0; x < width; ++x)
+                if (orvelle::uitest::countNear (image, { x, area.getY(), 1, area.getHeight() }, Palette::teal, 90) > 0)
+                    lastInked = x;
+            return inkRuns (image, area, Palette::teal);
+        };
+        const int wide = glyphs (200), narrow = glyphs (72);
+        EXPECT_GE (wide, 3);
+        EXPECT_EQ (narrow, wide) << "every glyph of the value and its unit shows in 72 px";
+        EXPECT_LE (lastInked, 72 - 2) << "no glyph runs into the field's edge";
+    }
+
+    volume->setValueAndStore (before, brc::ParamChangeSource::typedValue);
+}
+
 /** One press (and release, without a drag) with the given buttons and keys. */
 static void press (juce::Component& c, juce::Point<float> at, juce::ModifierKeys buttonsAndKeys, bool release = true)
 {

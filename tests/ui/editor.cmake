@@ -21,6 +21,7 @@ orvelle_add_test(ui_editor
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroKnobTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroPageTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MacroDotTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/editor/PackColoursTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/MasterSliderTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/BalanceTextTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/editor/CrossfaderSliderTest.cpp

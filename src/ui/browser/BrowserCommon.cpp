@@ -151,6 +151,11 @@ int textWidth (const juce::Font& font, const juce::String& text)
 
 namespace brc
 {
+juce::String packYearText (const juce::String& year)
+{
+    return year.isEmpty() ? juce::String() : juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 ")) + year;
+}
+
 int getPaletteCountForPack (Engine& engine, const juce::String& packTitle)
 {
     const auto& library = engine.getChordManager().getPaletteLibrary();

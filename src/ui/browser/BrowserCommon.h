@@ -89,6 +89,10 @@ namespace brc
 {
 class Engine;
 
+/** The pack's year as the browser shows it: "© 2026" (a bare "2026" in every row said
+    nothing), empty for a pack without a date. */
+juce::String packYearText (const juce::String& year);
+
 /** How many palettes the chord library lists for the pack title (exact match; 0 when none).
     Message thread. */
 int getPaletteCountForPack (Engine& engine, const juce::String& packTitle);

@@ -186,7 +186,7 @@ void PackContentBrowser::updateHeader()
         bannerImage = getPackPicture (*pack, PackPicture::rectangle);
         title.setText (pack->getTitle(), juce::dontSendNotification);
         description.setText (pack->isUserPack() ? "Custom pack" : pack->getDescription(), false);
-        year.setText (presets.getPackYear (pack->getTitle()), juce::dontSendNotification);
+        year.setText (packYearText (presets.getPackYear (pack->getTitle())), juce::dontSendNotification);
         addCounts (selectedPacks);
     }
     else if (! selectedPacks.empty() && selectedPacks.size() < packs.size())

@@ -32,7 +32,7 @@ PackListComponent::PackListComponent (Engine& e, PresetPack::Ptr p) : engine (e)
         }
     };
 
-    yearLabel.setText (pack != nullptr ? presets.getPackYear (title) : juce::String(), juce::dontSendNotification);
+    yearLabel.setText (pack != nullptr ? packYearText (presets.getPackYear (title)) : juce::String(), juce::dontSendNotification);
     soundsLabel.setText ((pack != nullptr ? juce::String ((int) pack->getPresets().size()) : juce::String ("?")) + " Sounds",
                          juce::dontSendNotification);
     chordsLabel.setText ((pack != nullptr ? juce::String (getPaletteCountForPack (engine, title)) : juce::String ("?")) + " Chords",

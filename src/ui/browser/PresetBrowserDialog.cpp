@@ -1,9 +1,11 @@
 #include "ui/browser/PresetBrowserDialog.h"
 
+#include "chords/ChordManager.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
 #include "ui/browser/PresetButton.h"
+#include "ui/toolkit/looks/PackColours.h"
 
 namespace brc
 {
@@ -103,7 +105,10 @@ void PresetBrowserDialog::actionListenerCallback (const juce::String& message)
     auto& animator = juce::Desktop::getInstance().getAnimator();
 
     if (message == "show preset browser")
+    {
         listenToDesktop (true);
+        opened();
+    }
     else if (message == "hide preset browser")
         listenToDesktop (false);
     else if (message == "PackLibrary::showNewPackDialog")
@@ -114,6 +119,28 @@ void PresetBrowserDialog::actionListenerCallback (const juce::String& message)
         animator.fadeIn (&exportPackDialog, 100);
     else if (message == "PresetManager::createNewPack")
         packsPanel.packList.refresh();
+}
+
+void PresetBrowserDialog::opened()
+{
+    auto& presets = engine.getPresetManager();
+    engine.getChordManager().refreshPaletteList();
+
+    if (const auto current = presets.getCurrentPreset())
+    {
+        const auto pack = current->getPack();
+        const auto selected = presets.getSelectedPackNames();
+
+        // No selection, or "All", shows every pack, the loaded one included.
+        if (! selected.empty() && selected.count (pack) == 0 && ! packsPanel.allButton.getToggleState()
+            && packsPanel.packList.findRow (pack) != nullptr)
+            for (const auto& row : packsPanel.packList.getRows())
+                if (row->getTitle() == pack || row->isSelected())
+                    PackListComponent::setSelected (*row, row->getTitle() == pack);
+    }
+
+    packsPanel.packList.refresh();
+    contentBrowser.updateHeader();
 }
 
 void PresetBrowserDialog::mouseDown (const juce::MouseEvent& e)
@@ -188,14 +215,9 @@ void PresetBrowserDialog::paint (juce::Graphics& g)
         colour = pack->getBackgroundColour();
 
     // The box is opaque: the page beneath may not have faded out (the main window fades only
-    // its keyboard panel), and a pack without a colour would let it show between the sides.
-    if (! colour.isOpaque())
-    {
-        g.setColour (Palette::background);
-        g.fillRoundedRectangle (box.toFloat(), 16.0f);
-    }
-
-    g.setColour (colour);
+    // its keyboard panel), and a pack without a colour would let it show between the sides. It
+    // is the window's colour, toned as the window's is, so a light pack colour hides no text.
+    g.setColour (PackColours::backdrop (colour));
     g.fillRoundedRectangle (box.toFloat(), 16.0f);
     g.setColour (Palette::background.withAlpha (0.2f));
     g.fillRoundedRectangle (box.toFloat(), 16.0f);

@@ -46,6 +46,13 @@ public:
 
     juce::Rectangle<int> getBox() const noexcept { return box; }
 
+    /** What the browser does each time it opens: the pack rows count again what their packs
+        hold now (a palette saved since then showed "0 Chords"), and when the loaded preset's
+        pack is not among the selected ones (a preset reached with the top bar's arrows, or
+        just saved into another pack), that pack becomes the selection, so that the check mark
+        stands on the pack whose sound is loaded, not on another one. */
+    void opened();
+
     Engine& engine;
     SimpleTextInputDialog newPackDialog, newTagDialog, exportPackDialog;
     PacksPanel packsPanel;

@@ -245,7 +245,7 @@ juce::PopupMenu PresetButton::buildMenu()
     menu.addSeparator();
 
     auto folder = createBrowserDrawable (BrowserIcon::folderOpen);
-    juce::PopupMenu::Item openFolder ("bla");
+    juce::PopupMenu::Item openFolder ("Open Pack Folder"); // also its name to screen readers
     openFolder.itemID = 5;
     openFolder.customComponent = new AdjustableIconItem (folder.get(), "Open Pack Folder", 18.0f, 21, 0, 0, 0);
     menu.addItem (openFolder);
@@ -364,8 +364,10 @@ void PresetButton::paintButton (juce::Graphics& g, bool, bool down)
                                        : Palette::text.interpolatedWith (Palette::accent, nameHover.position);
     g.setColour (nameColour);
     g.setFont (getFont (13, true));
-    g.drawText (presetName, nameRect.withX (nameRect.getX() - 2.0f).withWidth (nameRect.getWidth() + 4.0f),
-                juce::Justification::centredBottom, true);
+    // A name a little too long for its place is narrowed before it is cut ("Music Box Dreams"
+    // showed as "Music Box D...").
+    g.drawFittedText (presetName, nameRect.withX (nameRect.getX() - 2.0f).withWidth (nameRect.getWidth() + 4.0f).toNearestInt(),
+                      juce::Justification::centredBottom, 1, 0.8f);
     g.setColour (Palette::text.withAlpha (0.6f));
     g.setFont (getFont (23));
     g.drawText (packName, packRect, juce::Justification::centredTop, true);

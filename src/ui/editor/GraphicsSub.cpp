@@ -9,7 +9,6 @@
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/PluginEditor.h"
 
-#include <cfloat>
 #include <cmath>
 
 namespace brc
@@ -31,27 +30,87 @@ std::unique_ptr<RoundedButton> makeActionButton (Engine& engine, const juce::Str
 constexpr float defaultZoom = 0.8f;
 } // namespace
 
-GraphicsSub::ZoomComboBox::ZoomComboBox (Engine& e, juce::ComboBox& b, std::function<void (float)> setter)
-    : engine (e), box (b), setZoom (std::move (setter))
+GraphicsSub::ZoomComboBox::ZoomComboBox (Engine& e, juce::ComboBox& b, std::function<void (float)> setter,
+                                        std::function<float()> largest)
+    : engine (e), box (b), setZoom (std::move (setter)), largestZoom (std::move (largest))
 {
-    for (int i = 0; i < 14; ++i)
-        box.addItem (juce::String (70 + 10 * i) + "%", i + 1);
+    for (int i = 0; i < numItems; ++i)
+        box.addItem (juce::String (itemPercent (i)) + "%", i + 1);
 
     engine.getPropertyStorage().addActionListener (this);
     updateFromSettings();
 
+    // By id: an item's text may carry a note.
     box.onChange = [this]
     {
-        const auto text = box.getText();
+        const int id = box.getSelectedId();
 
-        if (box.getSelectedId() == 0 || text.isEmpty())
+        if (id < 1 || id > numItems)
             return;
 
-        const float p = text.dropLastCharacters (1).getFloatValue() / 100.0f;
-
         if (setZoom)
-            setZoom (p - 0.2f);
+            setZoom ((float) itemPercent (id - 1) / 100.0f - 0.2f);
     };
+}
+
+void GraphicsSub::ZoomComboBox::refreshItems (float zoomInUse)
+{
+    const float largest = largestZoom ? largestZoom() : PluginEditor::maximumZoom;
+
+    for (int i = 0; i < numItems; ++i)
+    {
+        const float itemZoom = (float) itemPercent (i) / 100.0f - 0.2f;
+        const bool fits = itemZoom <= largest + 1.0e-3f;
+        box.changeItemText (i + 1, juce::String (itemPercent (i)) + "%" + (fits ? "" : " (too large for this screen)"));
+        box.setItemEnabled (i + 1, fits);
+    }
+
+    // The zoom in use, when it is no item (a larger item held to what fits, or a window sized by
+    // hand), is one of the list.
+    const auto shown = juce::String (juce::roundToInt ((zoomInUse + 0.2f) * 100.0f)) + "%"
+                       + (std::abs (zoomInUse - largest) < 2.0e-3f ? " (the largest that fits)" : "");
+    const bool isAnItem = [&]
+    {
+        for (int i = 0; i < numItems; ++i)
+            if (std::abs (zoomInUse + 0.2f - (float) itemPercent (i) / 100.0f) < 1.0e-3f)
+                return true;
+        return false;
+    }();
+
+    if (box.indexOfItemId (inUseItemId) >= 0)
+    {
+        if (isAnItem)
+        {
+            // Rebuilt without it: a combo box cannot remove one item.
+            const int selected = box.getSelectedId();
+            juce::StringArray texts;
+            juce::Array<bool> enabled;
+
+            for (int i = 0; i < numItems; ++i)
+            {
+                texts.add (box.getItemText (i));
+                enabled.add (box.isItemEnabled (i + 1));
+            }
+
+            box.clear (juce::dontSendNotification);
+
+            for (int i = 0; i < numItems; ++i)
+            {
+                box.addItem (texts[i], i + 1);
+                box.setItemEnabled (i + 1, enabled[i]);
+            }
+
+            box.setSelectedId (selected == inUseItemId ? 0 : selected, juce::dontSendNotification);
+        }
+        else
+        {
+            box.changeItemText (inUseItemId, shown);
+        }
+    }
+    else if (! isAnItem)
+    {
+        box.addItem (shown, inUseItemId);
+    }
 }
 
 GraphicsSub::ZoomComboBox::~ZoomComboBox()
@@ -73,28 +132,31 @@ void GraphicsSub::ZoomComboBox::updateFromSettings()
     if (! std::isfinite (z) || z <= 0.0f)
         z = defaultZoom;
 
-    if (std::abs (z - lastZoom) <= 2.0f * FLT_EPSILON * std::abs (z + lastZoom))
-        return;
-
+    // Which items fit can change without a new zoom (the window went to another display), so
+    // the items are looked at every time.
+    refreshItems (z);
     box.setTextWhenNothingSelected (juce::String (juce::roundToInt ((z + 0.2f) * 100.0f)) + "%");
     setSelectedFromScale (z + 0.2f);
-    lastZoom = z;
+
+    // changeItemText leaves the box's own text as it was.
+    if (box.getSelectedId() == inUseItemId)
+        box.setText (box.getItemText (box.indexOfItemId (inUseItemId)), juce::dontSendNotification);
 }
 
 void GraphicsSub::ZoomComboBox::setSelectedFromScale (float scale)
 {
     // Within a pixel's worth of zoom: a picked item sizes the editor to whole pixels, and the
     // zoom stored back from that size is a hair off the item's.
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < numItems; ++i)
     {
-        if (std::abs (scale - (0.7f + 0.1f * (float) i)) < 1.0e-3f)
+        if (std::abs (scale - (float) itemPercent (i) / 100.0f) < 1.0e-3f)
         {
             box.setSelectedId (i + 1, juce::dontSendNotification);
             return;
         }
     }
 
-    box.setSelectedId (0, juce::dontSendNotification);
+    box.setSelectedId (box.indexOfItemId (inUseItemId) >= 0 ? inUseItemId : 0, juce::dontSendNotification);
 }
 
 //==============================================================================
@@ -109,11 +171,18 @@ GraphicsSub::GraphicsSub (Engine& e, EditorInterface& ed)
 
     zoomControl.helpText = "Set interface zoom level";
     zoomControl.comboBox.setLookAndFeel (&comboLook);
-    zoomList = std::make_unique<ZoomComboBox> (engine, zoomControl.comboBox, [this] (float z)
-    {
-        if (auto* pluginEditor = dynamic_cast<PluginEditor*> (editor.getEditor()))
-            pluginEditor->setZoom (z);
-    });
+    zoomList = std::make_unique<ZoomComboBox> (
+        engine, zoomControl.comboBox,
+        [this] (float z)
+        {
+            if (auto* pluginEditor = dynamic_cast<PluginEditor*> (editor.getEditor()))
+                pluginEditor->setZoom (z);
+        },
+        [this]
+        {
+            auto* pluginEditor = dynamic_cast<PluginEditor*> (editor.getEditor());
+            return pluginEditor != nullptr ? pluginEditor->getLargestZoom() : PluginEditor::maximumZoom;
+        });
     addAndMakeVisible (zoomControl);
 
     generateButton = makeActionButton (engine, "Generate Previews");

@@ -27,19 +27,31 @@ public:
     class ZoomComboBox : private juce::ActionListener
     {
     public:
-        ZoomComboBox (Engine& engine, juce::ComboBox& box, std::function<void (float)> setZoom);
+        /** largestZoom: the largest zoom the editor's display takes now (empty: any). */
+        ZoomComboBox (Engine& engine, juce::ComboBox& box, std::function<void (float)> setZoom,
+                      std::function<float()> largestZoom = {});
         ~ZoomComboBox() override;
 
+        /** Shows the stored zoom, and which items fit the display: one that does not is offered
+            disabled with a note, and a zoom in use that is no item (the largest that fits, when
+            a larger item was asked for) is shown as an item of its own. */
         void updateFromSettings();
         void setSelectedFromScale (float scale);
 
+        static constexpr int numItems = 14;   // 70 % to 200 %
+        static constexpr int inUseItemId = 99; // the zoom in use when it is no item
+
+        /** The item's shown percentage (70 + 10 per item); its zoom is that less 20 %. */
+        static int itemPercent (int index) { return 70 + 10 * index; }
+
     private:
         void actionListenerCallback (const juce::String& message) override;
+        void refreshItems (float zoomInUse);
 
         Engine& engine;
         juce::ComboBox& box;
         std::function<void (float)> setZoom;
-        float lastZoom = -1.0f; // no zoom shown yet: the first update always applies
+        std::function<float()> largestZoom;
     };
 
     GraphicsSub (Engine& engine, EditorInterface& editor);

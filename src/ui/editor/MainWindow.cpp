@@ -11,6 +11,7 @@
 #include "ui/editor/sound/VolumePanel.h"
 #include "ui/fx/MasterFXsTab.h"
 #include "ui/visual/ContextManager.h"
+#include "ui/toolkit/looks/PackColours.h"
 
 namespace brc
 {
@@ -360,9 +361,9 @@ void MainWindow::openPaletteEditDialog (int chordIndex)
 
 void MainWindow::paint (juce::Graphics& g)
 {
-    // Opaque: the pack's secondary colour over the editor background.
-    g.fillAll (Palette::background);
-    g.fillAll (engine.getCurrentPackSecondaryColour());
+    // Opaque: the pack's secondary colour over the editor background, toned so that the held
+    // keys, the lit transformer keys and the labels drawn on it stay visible.
+    g.fillAll (PackColours::backdrop (engine));
 
     if (auto* gl = editor.getOpenGLContextManager())
         gl->prepareWindowPicture();

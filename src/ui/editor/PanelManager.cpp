@@ -27,6 +27,7 @@ int readActiveModPanel (PropertyStorage& storage)
 
 PanelManager::PanelManager (Engine& e) : engine (e)
 {
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     auto& storage = engine.getPropertyStorage();
     currentPanel = EditorSettings::readOpenPanel (storage, PanelID::soundDesign);
     panelsSettings.setProperty ("openedPanelID", EditorSettings::readOpenPanel (storage, PanelID::blob), nullptr);
@@ -35,6 +36,7 @@ PanelManager::PanelManager (Engine& e) : engine (e)
 
 PanelManager::~PanelManager()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     removeChangeListener (this);
 }
 
@@ -88,6 +90,19 @@ void PanelManager::showDialog (juce::Component* dialog)
     // the fade has made the dialog visible (its keys, Escape and the arrows, then work).
     if (dialog->isShowing() && ! dialog->hasKeyboardFocus (true))
         dialog->grabKeyboardFocus();
+}
+
+void PanelManager::globalFocusChanged (juce::Component* focused)
+{
+    // The window takes the focus for itself when it comes on screen or back into the desktop's
+    // focus without a component to give it to (a dialog that took it earlier loses it so).
+    if (focused == nullptr || dialogStack.empty())
+        return;
+
+    auto* top = dialogStack.back();
+
+    if (top->isShowing() && top->getWantsKeyboardFocus() && focused == top->getTopLevelComponent())
+        top->grabKeyboardFocus();
 }
 
 void PanelManager::hideDialog (juce::Component* dialog)

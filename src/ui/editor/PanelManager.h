@@ -50,7 +50,8 @@ int readActiveModPanel (PropertyStorage& storage);
 */
 class PanelManager : public juce::ChangeBroadcaster,
                      public juce::ChangeListener,
-                     public juce::ActionListener
+                     public juce::ActionListener,
+                     private juce::FocusChangeListener
 {
 public:
     explicit PanelManager (Engine& engine);
@@ -67,7 +68,10 @@ public:
     void updatePanels();
 
     /** Brings a child dialog to the front and pushes it (moving it to the top when it is
-        already on the stack), fading it in over 100 ms. */
+        already on the stack), fading it in over 100 ms. The dialog takes the keyboard focus,
+        and takes it back whenever the focus falls to the window itself while it is the newest
+        dialog (the window takes it when it comes on screen or gets the focus of the desktop,
+        which left the intro of the first start deaf to the keyboard until it was clicked). */
     void showDialog (juce::Component* dialog);
 
     /** Takes the dialog off the stack and fades it out; null or a dialog not on the stack
@@ -93,6 +97,9 @@ public:
 
 protected:
     void dropInvisibleDialogs();
+
+    /** A focus that fell to the window itself goes to the newest dialog that shows. */
+    void globalFocusChanged (juce::Component* focused) override;
 
     std::vector<juce::Component*> dialogStack;
     int currentPanel = 0;

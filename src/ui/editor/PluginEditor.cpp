@@ -270,6 +270,17 @@ void PluginEditor::setHelpComponentOverride (HelpComponent* helpBar)
 
 void PluginEditor::setZoom (float newZoom)
 {
+    zoom = newZoom = limitZoomToItsDisplay (newZoom);
+    setSize ((int) (newZoom * (float) designWidth), (int) (newZoom * (float) designHeight));
+}
+
+float PluginEditor::getLargestZoom() const
+{
+    return limitZoomToItsDisplay (maximumZoom);
+}
+
+float PluginEditor::limitZoomToItsDisplay (float newZoom) const
+{
     // The window around the editor (the standalone's title and menu bars, a native frame)
     // counts against the display's work area too.
     auto* window = getTopLevelComponent();
@@ -297,8 +308,7 @@ void PluginEditor::setZoom (float newZoom)
     if (display != nullptr)
         newZoom = limitZoomToArea (newZoom, display->userArea, extraWidth, extraHeight);
 
-    zoom = newZoom;
-    setSize ((int) (newZoom * (float) designWidth), (int) (newZoom * (float) designHeight));
+    return newZoom;
 }
 
 void PluginEditor::paint (juce::Graphics& g)

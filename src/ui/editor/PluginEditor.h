@@ -104,6 +104,11 @@ public:
         of the display it is on. */
     void setZoom (float zoom);
     float getZoom() const noexcept { return zoom.load(); }
+
+    /** The largest zoom setZoom gives on the editor's display now (at most maximumZoom). */
+    float getLargestZoom() const;
+
+    static constexpr float maximumZoom = 2.0f;
     bool isFirstEditorOfInstance() const noexcept { return firstEditorOfInstance; }
 
     void paint (juce::Graphics&) override;
@@ -118,6 +123,7 @@ public:
     static juce::StringArray acceptedAudioFiles (const juce::StringArray& files);
 
 private:
+    float limitZoomToItsDisplay (float zoom) const;
     PluginProcessor& processor;
     Engine& engine;
     PropertyStorage& settings;

@@ -118,6 +118,11 @@ void TopBar::bindMacroNames()
 
 void TopBar::presetStateReplaced (juce::ValueTree&)
 {
+    // Typing in a name ends with the preset it belonged to: an Escape afterwards would put the
+    // old preset's name into the new one.
+    if (macroKnobs.hasKeyboardFocus (true))
+        macroKnobs.giveAwayKeyboardFocus();
+
     bindMacroNames();
 }
 

@@ -273,6 +273,18 @@ void ChorusCtrls::applyMode (bool animate)
     const int index = modeParameter != nullptr ? modeParameter->getIndex() : 0;
     allowsControls = index == 0 || index == 3;
 
+    // Dimmed controls say why: Juno I (the default) and Juno II bring their own sweep.
+    struct Texts { const char* key; std::string_view free, fixed; };
+    static constexpr Texts texts[] = {
+        { "Rate", "Speed of the chorus motion", "Juno I and Juno II sweep at their own speed: pick Clean or Juno III to set it" },
+        { "Depth", "How wide the chorus swings", "Juno I and Juno II sweep their own width: pick Clean or Juno III to set it" },
+        { "Fb", "Amount of chorus feedback", "Juno I and Juno II have no feedback: pick Clean or Juno III to set it" },
+    };
+
+    for (const auto& t : texts)
+        if (auto* control = dynamic_cast<ParamControlBase*> (getControl (t.key)))
+            control->helpText = allowsControls ? t.free : t.fixed;
+
     if (allowsControls)
         modeFade.fadeOut (animate);
     else

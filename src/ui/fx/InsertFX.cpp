@@ -57,6 +57,9 @@ InsertFX::InsertFX (Engine& e, EditorInterface& ed, ModuleInfo module, FX::Ptr s
             if (amountSlider == nullptr || ! amountFollowsMode)
                 return;
             amountEnabled = enabled;
+            // The chorus's fixed flavours set their own depth: the dimmed Amount says so.
+            amountSlider->helpText = enabled ? std::string_view ("Effect amount")
+                                             : std::string_view ("Juno I and Juno II set their own amount: pick Clean or Juno III to set it");
             if (enabled && isEffectOn())
                 amountSlider->fadeOut (animate);
             else

@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "detect/ChordExtraction.h"
 #include "ui/lab/LabIcons.h"
+#include "ui/toolkit/looks/PackColours.h"
 
 namespace brc
 {
@@ -103,7 +104,7 @@ void ChordDetectionProcessingState::onEnter()
     }
 
     // The animation is opaque: without a pack colour under it, the page's own background is.
-    auto colour = overPackColour (Palette::background.withAlpha (0.3f), engine.getCurrentPackSecondaryColour());
+    auto colour = overPackColour (Palette::background.withAlpha (0.3f), PackColours::backdrop (engine));
 
     if (! colour.isOpaque())
         colour = overPackColour (colour, Palette::background);

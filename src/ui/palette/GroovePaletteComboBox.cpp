@@ -156,6 +156,55 @@ void GroovePaletteComboBox::rebuildMenu()
         setSelectedId (selectedId, juce::dontSendNotification);
         lastSelectedId = selectedId;
     }
+
+    showPlainName();
+}
+
+juce::Label* GroovePaletteComboBox::findTextLabel() const
+{
+    for (auto* child : getChildren())
+        if (auto* textLabel = dynamic_cast<juce::Label*> (child))
+            return textLabel;
+
+    return nullptr;
+}
+
+void GroovePaletteComboBox::showPlainName()
+{
+    // The mark tells the loaded palette apart in the menu; the box has no room for it. The box's
+    // own text stays the item's (juce matches the two to know the selection), so its label
+    // draws nothing and the box draws the name over it.
+    if (auto* textLabel = findTextLabel())
+    {
+        textLabel->setColour (juce::Label::textColourId, juce::Colours::transparentBlack);
+        repaint();
+    }
+}
+
+juce::String GroovePaletteComboBox::getShownText() const
+{
+    const juce::String mark (" (ORIGINAL)");
+    const auto text = getText();
+    return text.endsWith (mark) ? text.dropLastCharacters (mark.length()) : text;
+}
+
+void GroovePaletteComboBox::paintOverChildren (juce::Graphics& g)
+{
+    auto* textLabel = findTextLabel();
+
+    if (textLabel == nullptr || textLabel->isBeingEdited())
+        return;
+
+    const auto area = textLabel->getBounds().reduced (textLabel->getBorderSize().getLeft(), 0);
+    g.setColour (findColour (juce::ComboBox::textColourId).withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.setFont (getLookAndFeel().getLabelFont (*textLabel));
+    g.drawFittedText (getShownText(), area, textLabel->getJustificationType(), 1, 0.8f);
+}
+
+void GroovePaletteComboBox::lookAndFeelChanged()
+{
+    juce::ComboBox::lookAndFeelChanged(); // makes a new text label, with the item's text
+    showPlainName();
 }
 
 juce::StringArray GroovePaletteComboBox::getRootEntries() const
@@ -191,6 +240,7 @@ juce::StringArray GroovePaletteComboBox::getFolderItems (const juce::String& fol
 
 void GroovePaletteComboBox::comboBoxChanged (juce::ComboBox*)
 {
+    showPlainName();
     const int id = getSelectedId();
 
     if (id == 0)

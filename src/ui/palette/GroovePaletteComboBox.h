@@ -48,6 +48,12 @@ public:
     std::function<void (int)> onPaletteSelected;
 
     void onAlphaChanged() override;
+    void lookAndFeelChanged() override;
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** The text the box shows: the chosen palette's name, without the menu's " (ORIGINAL)" mark
+        (in the playlist card's box "Horizon (ORIGINAL)" was cut to "Horizon (ORIGI..."). */
+    juce::String getShownText() const;
 
 private:
     struct Look : juce::LookAndFeel_V4
@@ -57,6 +63,8 @@ private:
     };
 
     void comboBoxChanged (juce::ComboBox*) override;
+    void showPlainName();
+    juce::Label* findTextLabel() const;
     void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property) override;
 
     Engine& engine;

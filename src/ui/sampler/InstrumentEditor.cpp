@@ -14,6 +14,8 @@
 #include "ui/toolkit/controls/ParamButtons.h"
 #include "ui/toolkit/looks/TextStyles.h"
 
+#include <cmath>
+
 namespace brc
 {
 std::unique_ptr<juce::Drawable> findInstrumentImage (const Instrument& instrument)
@@ -155,6 +157,7 @@ void InstrumentEditor::showLoadedInstrument()
         browseButton.setButtonText ("Load Instrument");
     }
 
+    resized(); // the browse button's width follows its name
     updateImageTint();
 }
 
@@ -188,12 +191,19 @@ void InstrumentEditor::resized()
     using Px = juce::Grid::Px;
     grid.templateRows = { Track (Fr (1)) };
     // The tune column is as wide as its caption ("Fine Tune"), which would otherwise reach the divider.
-    grid.templateColumns = { Track (Px (298)), Track (Fr (2)), Track (Px (60)), Track (Px (104)), Track (Px (72)) };
+    // The browse button grows into the free column for a long instrument name, which it cut
+    // with room to spare beside it ("Keys: Grand Piano Acous...").
+    const auto bar = barArea.reduced (8.0f).toNearestInt();
+    const int fixedColumns = 60 + 104 + 72 + 4 * 8;
+    const auto shownName = removeAudioFileExtension (browseButton.getButtonText());
+    const int needed = (int) std::ceil (browseButton.font.getStringWidthFloat (shownName)) + 48 + 2;
+    const int browseWidth = juce::jlimit (298, juce::jmax (298, bar.getWidth() - fixedColumns - 8), needed);
+    grid.templateColumns = { Track (Px (browseWidth)), Track (Fr (2)), Track (Px (60)), Track (Px (104)), Track (Px (72)) };
     grid.columnGap = grid.rowGap = Px (8);
     grid.alignContent = juce::Grid::AlignContent::center;
     grid.items = { juce::GridItem (browseButton), juce::GridItem(), juce::GridItem (*pitchSlider), juce::GridItem (*tuneSlider),
                    juce::GridItem (*volSlider) };
-    grid.performLayout (barArea.reduced (8.0f).toNearestInt());
+    grid.performLayout (bar);
 
     browserPopup->setSize (608, 378);
     if (auto* window = editor.getMainWindow())

@@ -409,11 +409,21 @@ void SampleEditor::resized()
     // Strip: five columns spread apart.
     {
         auto r = strip.reduced (8);
-        const int widths[] = { 298, 80, 80, 68, 72 };
+        int widths[] = { 298, 80, 80, 68, 72 };
         juce::Component* items[] = { &browserButton, &rootNoteButton, tuneSlider.get(), &warpBox, volumeSlider.get() };
         int used = 0;
         for (int w : widths)
             used += w;
+
+        // On an engine column narrower than the five columns and their gaps the last one, the
+        // volume, ran past the panel's edge ("2.5 dB" showed as "2.5dl"): the browser button,
+        // the one column whose text can be shortened, gives up what is missing.
+        if (const int missing = used + 4 * 16 - r.getWidth(); missing > 0)
+        {
+            const int taken = juce::jmin (missing, widths[0] - 120);
+            widths[0] -= taken;
+            used -= taken;
+        }
 
         const float gap = std::max (16.0f, (float) (r.getWidth() - used) / 4.0f);
         float x = (float) r.getX();

@@ -58,7 +58,7 @@ TEST_F (Packs, RowsShowTheirPacksWithYearAndCounts)
     auto* pads = list().findRow ("Pads");
     ASSERT_NE (keys, nullptr);
     ASSERT_NE (pads, nullptr);
-    EXPECT_EQ (keys->yearLabel.getText(), "2019");
+    EXPECT_EQ (keys->yearLabel.getText(), juce::String (juce::CharPointer_UTF8 ("\xc2\xa9 2019"))); // a year that says it is one
     EXPECT_EQ (keys->soundsLabel.getText(), "3 Sounds");
     EXPECT_EQ (keys->chordsLabel.getText(), "0 Chords");
     EXPECT_TRUE (keys->dots[0].isVisible());
@@ -68,6 +68,45 @@ TEST_F (Packs, RowsShowTheirPacksWithYearAndCounts)
     EXPECT_FALSE (pads->dots[0].isVisible());
     EXPECT_EQ (list().getHeight(), 2 * 70 + 4);
     writeShot (*dialog, "browser-everything");
+}
+
+TEST_F (Packs, OpeningTheBrowserCountsAgainAndMarksThePackOfTheLoadedPreset)
+{
+    // A palette saved into a pack after the rows were made: the rows said "0 Chords" until the
+    // next rescan; opening the browser counts again.
+    auto chords = brc::FileManager::getInstance()->getChordsFolder().getChildFile ("Pads");
+    chords.createDirectory();
+    chords.getChildFile ("dusk.palette").replaceWithText ("<CHORD_PALETTE_LIST/>");
+    ASSERT_EQ (list().findRow ("Pads")->chordsLabel.getText(), "0 Chords");
+    presets.sendActionMessage ("show preset browser");
+    settle();
+    EXPECT_EQ (list().findRow ("Pads")->chordsLabel.getText(), "1 Chords");
+
+    // Browsing "Keys" while a preset of "Pads" is loaded (reached some other way, here straight
+    // from the filtered list of every pack): the browser opens on "Pads", its check mark on the
+    // pack whose sound is loaded.
+    clickPack ("Pads");
+    clickPack ("Pads"); // none: every pack
+    presets.loadPresetFromFilteredList (3, false); // "Delta", of "Pads"
+    settle();
+    ASSERT_NE (presets.getCurrentPreset(), nullptr);
+    ASSERT_EQ (presets.getCurrentPreset()->getPack(), "Pads");
+    clickPack ("Keys");
+    ASSERT_EQ (selected(), juce::StringArray ({ "Keys" }));
+    presets.sendActionMessage ("show preset browser");
+    settle();
+    EXPECT_EQ (selected(), juce::StringArray ({ "Pads" }));
+    EXPECT_TRUE (list().findRow ("Pads")->isSelected());
+    EXPECT_FALSE (list().findRow ("Keys")->isSelected());
+    EXPECT_EQ (dialog->contentBrowser.title.getText(), "Pads");
+
+    // With every pack shown nothing changes.
+    clickPack ("Pads");
+    ASSERT_TRUE (selected().isEmpty());
+    presets.sendActionMessage ("show preset browser");
+    settle();
+    EXPECT_TRUE (selected().isEmpty());
+    chords.deleteRecursively();
 }
 
 TEST_F (Packs, APlainClickSelectsOnlyThatPackAndAgainSelectsNone)

@@ -7,6 +7,8 @@
 
 #include "support/TestSupport.h"
 #include "ui/browser/PresetButton.h"
+#include "ui/toolkit/looks/TextStyles.h"
+#include "core/Colours.h"
 
 using namespace orvelle::browsertest;
 using namespace brc;
@@ -50,6 +52,46 @@ TEST_F (Button, ShowsTheLoadedPresetAndFollowsARename)
     settle();
     EXPECT_EQ (button->getPresetName(), "Delta Two");
     writeShot (*button, "preset-button");
+}
+
+/** The runs of columns holding ink near the colour: one per glyph, or group of touching glyphs. */
+static int inkRuns (const juce::Image& image, juce::Rectangle<int> area, juce::Colour ink)
+{
+    int runs = 0;
+    bool inRun = false;
+
+    for (int x = area.getX(); x < area.getRight(); ++x)
+    {
+        const bool inked = orvelle::uitest::countNear (image, { x, area.getY(), 1, area.getHeight() }, ink, 90) > 0;
+        runs += inked && ! inRun ? 1 : 0;
+        inRun = inked;
+    }
+
+    return runs;
+}
+
+TEST_F (Button, ANameALittleTooLongIsNarrowedNotCut)
+{
+    presets.loadPresetFromFilteredList (3, false);
+    settle();
+    presets.editPresetName (presets.getCurrentPreset(), "Music Box Dreams");
+    settle();
+    ASSERT_EQ (button->getPresetName(), "Music Box Dreams");
+
+    // The name as the button draws it, and the same name drawn with room to spare: the same
+    // glyphs ("Music Box D..." has fewer).
+    const auto drawn = orvelle::uitest::renderComponent (*button, 592, 76, brc::Palette::background);
+    const auto area = button->nameRect.toNearestInt().expanded (2, 0);
+    const auto full = orvelle::uitest::paintImage (2000, area.getHeight(), [&] (juce::Graphics& g)
+    {
+        g.setColour (brc::Palette::text);
+        g.setFont (brc::getFont (13, true));
+        g.drawText ("Music Box Dreams", 0, 0, 2000, area.getHeight(), juce::Justification::centredBottom, false);
+    }, brc::Palette::background);
+
+    const int wanted = inkRuns (full, full.getBounds(), brc::Palette::text);
+    EXPECT_GE (wanted, 8);
+    EXPECT_EQ (inkRuns (drawn, area, brc::Palette::text), wanted);
 }
 
 TEST_F (Button, PreviousAndNextWrapAroundTheFilteredList)
@@ -118,7 +160,8 @@ TEST_F (Button, TheMenuSavesStartsANewPresetOpensTheFolderAndRescans)
         if (! it.getItem().isSeparator)
             texts.add (it.getItem().text);
 
-    EXPECT_EQ (texts, juce::StringArray ({ "Save Preset", "New Preset", "bla", "Re-Scan Pack Folder", "Get New Lowmere Pack" }));
+    // Every item names itself (the folder item's text was a placeholder, "bla", read out by screen readers).
+    EXPECT_EQ (texts, juce::StringArray ({ "Save Preset", "New Preset", "Open Pack Folder", "Re-Scan Pack Folder", "Get New Lowmere Pack" }));
 
     button->handleMenuResult (3);
     settle();

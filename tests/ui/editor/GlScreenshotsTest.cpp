@@ -20,6 +20,7 @@
 #include "ui/palette/ChordPaletteKeyboard.h"
 #include "ui/palette/PaletteBlackKey.h"
 #include "ui/palette/PaletteWhiteKey.h"
+#include "ui/toolkit/looks/PackColours.h"
 #include "ui/visual/BlobView.h"
 
 #include <algorithm>
@@ -259,7 +260,7 @@ TEST_F (GlScreenshots, TheMacroPageUnderEachPackAndTheEnginesControlsPage)
                 const float b = page.getStageColour().getBrightness();
                 return countBrightness (image, editor().getLocalArea (&name, name.getLocalBounds()), b - 0.15f, b + 0.15f) > 10;
             };
-            const auto windowColour = brc::Palette::background.overlaidWith (engine().getCurrentPackSecondaryColour());
+            const auto windowColour = brc::PackColours::backdrop (engine());
             const auto numberShows = [&] (const juce::Image& image, juce::Component& number)
             {
                 return distinctColours (image, editor().getLocalArea (&number, number.getLocalBounds())) > 6;

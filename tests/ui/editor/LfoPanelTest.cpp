@@ -224,3 +224,34 @@ TEST_F (LfoPanel, PaintsTheTitleAndADarkBackdropBehindTheWave)
     EXPECT_GT (orvelle::uitest::countNear (image, { 20, 180, 100, 8 }, brc::Palette::panel, 4), 700);
     EXPECT_EQ (orvelle::uitest::countNotNear (image, { 200, 110, 500, 8 }, brc::Palette::background, 4), 0);
 }
+
+/** The amount slider has no room for its value: hovering it shows the value in a bubble beside
+    it, following the amount (it showed no readout at all). */
+TEST_F (LfoPanel, HoveringTheAmountShowsItsValueInABubble)
+{
+    auto& level = param (juce::String (lfo1) + "-Level");
+    level.setValueAndStore (0.6f, brc::ParamChangeSource::typedValue);
+    window().addAndMakeVisible (*panel);
+    auto& slider = panel->levelSlider;
+    ASSERT_EQ (slider.valueBubble, nullptr); // made at the first hover
+
+    const auto centre = slider.getLocalBounds().getCentre().toFloat();
+    slider.mouseEnter (orvelle::uitest::mouseEventAt (slider, centre, false));
+    ASSERT_NE (slider.valueBubble, nullptr);
+    EXPECT_TRUE (slider.valueBubble->isShown());
+    // Beside the slider, on its left, in the main window.
+    const auto bubble = slider.valueBubble->getBounds();
+    const auto sliderInWindow = window().getLocalArea (&slider, slider.getLocalBounds());
+    EXPECT_EQ (slider.valueBubble->getParentComponent(), &window());
+    EXPECT_FALSE (bubble.isEmpty()) << bubble.toString();
+    EXPECT_LE (bubble.getRight(), sliderInWindow.getX()) << bubble.toString() << " " << sliderInWindow.toString();
+    orvelle::test::runTimersFor (200); // its fade-in keeps it there
+    EXPECT_EQ (slider.valueBubble->getBounds(), bubble);
+    const auto first = slider.valueBubble->label.getText();
+    EXPECT_TRUE (first.containsAnyOf ("0123456789")) << first;
+
+    level.setValueAndStore (0.25f, brc::ParamChangeSource::typedValue);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return slider.valueBubble->label.getText() != first; }));
+    EXPECT_EQ (slider.helpText, std::string_view ("LFO amount"));
+    window().removeChildComponent (panel.get());
+}

@@ -1,7 +1,9 @@
 // The top bar's macro knobs: the dial's colours following the macro's mappings, the dial drag
 // as one undo step and one host gesture, host automation moving the dial without a write back,
-// the hover messages and the help text, and a knob on an unknown id.
+// the hover messages and the help text, a knob on an unknown id, and typing in the name ended by
+// Return or Escape with the keys after it reaching the window again.
 
+#include "FocusSupport.h"
 #include "UiTestSupport.h"
 
 #include "core/Colours.h"
@@ -224,5 +226,67 @@ TEST_F (MacroKnob, AKnobOnAnUnknownIdTurnsButWritesAndPostsNothing)
     orvelle::uitest::renderComponent (knob, 158, 42);
     settle();
     EXPECT_TRUE (messages.heard.isEmpty());
+}
+
+/** The window a name field lives in, as the standalone's is: it takes the keys that no component
+    holding the focus takes, and counts the note keys among them. */
+struct KeyWindow : juce::Component
+{
+    KeyWindow() { setWantsKeyboardFocus (true); }
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (key.getTextCharacter() == 's')
+            ++noteKeys;
+        return true;
+    }
+    int noteKeys = 0;
+};
+
+TEST_F (MacroKnob, ReturnKeepsATypedNameEscapePutsTheOldOneBackAndEitherHandsTheKeysBack)
+{
+    // The name is the preset's, as the top bar binds it.
+    juce::ValueTree mappings ("MACROMAPPINGS");
+    mappings.setProperty ("macro_a_label", "Air", nullptr);
+
+    struct Case { int endKey; const char* typed; const char* kept; };
+    for (const auto& c : { Case { juce::KeyPress::escapeKey, "Bells", "Air" }, Case { juce::KeyPress::returnKey, "Bells", "AirBells" },
+                           Case { juce::KeyPress::escapeKey, "", "AirBells" } })
+    {
+        SCOPED_TRACE (juce::String (c.endKey == juce::KeyPress::escapeKey ? "Escape after " : "Return after ") + c.typed);
+        KeyWindow window;
+        brc::MacroParamKnob knob (engine(), editor, "macroA");
+        knob.nameEditor.getTextValue().referTo (mappings.getPropertyAsValue ("macro_a_label", nullptr));
+        window.setBounds (0, 0, 300, 60);
+        knob.setBounds (0, 0, 158, 42);
+        window.addAndMakeVisible (knob);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        window.toFront (true);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return orvelle::uitest::holdWindowFocus (window); }));
+
+        const auto before = mappings["macro_a_label"].toString();
+        knob.nameEditor.grabKeyboardFocus();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return orvelle::uitest::holdWindowFocus (window) && knob.nameEditor.hasKeyboardFocus (false); }));
+        knob.nameEditor.moveCaretToEnd();
+        auto* peer = window.getPeer();
+
+        for (auto character : juce::String (c.typed))
+            peer->handleKeyPress (juce::KeyPress (character, 0, character));
+
+        EXPECT_EQ (knob.nameEditor.getText(), before + c.typed);
+
+        peer->handleKeyPress (juce::KeyPress (c.endKey));
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! knob.nameEditor.hasKeyboardFocus (true); }));
+        EXPECT_EQ (knob.nameEditor.getText(), c.kept);
+        EXPECT_EQ (mappings["macro_a_label"].toString(), c.kept);
+
+        // The keys after it play notes instead of typing into the name.
+        for (int i = 0; i < 4; ++i)
+            peer->handleKeyPress (juce::KeyPress ('s', 0, 's'));
+
+        EXPECT_EQ (window.noteKeys, 4);
+        EXPECT_EQ (mappings["macro_a_label"].toString(), c.kept);
+        window.removeFromDesktop();
+    }
 }
 } // namespace

@@ -15,6 +15,8 @@
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/lab/LabTab.h"
 
+#include <functional>
+
 using namespace orvelle::edtest;
 using brc::PanelID;
 using brc::PropertyStorage;
@@ -288,6 +290,39 @@ TEST_F (FirstStart, TheIntroShowsOnTheFirstOpeningOnly)
     EXPECT_EQ (stackNames (window()), juce::StringArray ({ "IntroSlideshow" }));
 }
 
+/** The intro of the first start is shown before the window is on screen, where nothing can take
+    the keyboard focus; the window then takes it for itself as it comes on screen (as the
+    standalone's does), which left the intro deaf to its keys until it was clicked. */
+TEST_F (FirstStart, TheIntroTakesTheKeysOnceItsWindowComesOnScreen)
+{
+    settings().removeValue (PropertyStorage::firstStart);
+    openEditor();
+    auto& intro = *window().getIntroSlideshow();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return stackNames (window()) == juce::StringArray ({ "IntroSlideshow" }); }));
+    ASSERT_EQ (intro.getIndex(), 0);
+
+    struct Window : juce::Component
+    {
+        Window() { setWantsKeyboardFocus (true); }
+    } host;
+    host.setSize (editor().getWidth(), editor().getHeight());
+    host.addAndMakeVisible (editor());
+    host.addToDesktop (0);
+    host.setVisible (true);
+    host.toFront (true);
+
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return orvelle::uitest::holdWindowFocus (host) && intro.hasKeyboardFocus (true); }));
+    host.getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::rightKey));
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return intro.getIndex() == 1; })) << "the arrow turns the page";
+
+    // The window's focus comes back from another window to the intro, not to the window.
+    host.grabKeyboardFocus();
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return orvelle::uitest::holdWindowFocus (host) && intro.hasKeyboardFocus (true); }));
+
+    host.removeChildComponent (&editor());
+    host.removeFromDesktop();
+}
+
 TEST_F (MainWindowTest, TheTransformerCardStandsAboveTheBlackKeyItEdits)
 {
     auto& w = window();
@@ -313,6 +348,57 @@ TEST_F (MainWindowTest, TheTransformerCardStandsAboveTheBlackKeyItEdits)
 
         send ("hide midi transformer dialog");
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+    }
+}
+
+/** However the card closes, the edited key's drawer goes back in, also when the pointer was
+    over that key through the card (the card hovers keys for the pointer it covers). */
+TEST_F (MainWindowTest, ClosingATransformerCardAnyWayPutsTheKeysDrawerBack)
+{
+    auto& w = window();
+    w.setPanel (PanelID::soundDesign);
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return w.getCurrentPanel() == PanelID::soundDesign; }));
+    auto& keyboard = w.getKeyboardPanel()->getKeyboard();
+    auto* dialog = w.getTransformerDialog();
+    auto& key = keyboard.getBlackKey (2); // the arpeggiator
+    ASSERT_TRUE (key.isDrawerEnabled());
+
+    const auto settleDrawer = [&] { for (int i = 0; i < 4; ++i) key.getDrawerSlide().step (0.1); };
+    const auto at = [&] (juce::Point<int> inKey)
+    {
+        const auto p = dialog->getLocalPoint (&key, inKey).toFloat();
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 dialog, dialog, now, p, now, 0, false);
+    };
+
+    struct Way { const char* what; std::function<void()> close; };
+    const Way ways[] = {
+        { "Escape", [&] { dialog->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); } },
+        { "its hide string", [&] { send ("hide midi transformer dialog"); } },
+        { "a page change", [&] { w.setPanel (PanelID::blob); } },
+    };
+
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE (way.what);
+        w.setPanel (PanelID::soundDesign);
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return w.getCurrentPanel() == PanelID::soundDesign; }));
+        keyboard.showTransformerDialog (key.getNote());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return dialog->isVisible() && dialog->getPanel().isVisible(); }));
+        ASSERT_TRUE (deliverPosted());
+
+        // The pointer over the key's drawer, through the card.
+        dialog->mouseMove (at ({ key.getWidth() / 2, 8 }));
+        settleDrawer();
+        ASSERT_GT (key.getDrawerSlide().getAmount(), 0.99f);
+
+        way.close();
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! dialog->isVisible(); }));
+        ASSERT_TRUE (deliverPosted());
+        settleDrawer();
+        EXPECT_EQ (key.getDrawerSlide().getAmount(), 0.0f);
+        EXPECT_FALSE (key.isSelected());
     }
 }
 

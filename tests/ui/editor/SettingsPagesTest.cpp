@@ -83,14 +83,17 @@ TEST_F (SettingsPages, TheZoomListShowsTheZoomPlusTwentyPercent)
 {
     auto& box = graphics().zoomControl.comboBox;
     struct Case { double stored; int id; const char* text; };
-    const Case cases[] = { { 0.8, 4, "100%" }, { 0.5, 1, "70%" }, { 1.8, 14, "200%" }, { 0.97, 0, "117%" } };
+    // A zoom that is no item (a window sized by hand) is shown as an item of its own.
+    const int inUse = brc::GraphicsSub::ZoomComboBox::inUseItemId;
+    const Case cases[] = { { 0.8, 4, "100%" }, { 0.5, 1, "70%" }, { 1.8, 14, "200%" }, { 0.97, inUse, "117%" }, { 0.6, 2, "80%" } };
 
     for (const auto& c : cases)
     {
         settings().setValue (PropertyStorage::zoomFactor, c.stored);
         EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return box.getSelectedId() == c.id; })) << c.stored;
         EXPECT_EQ (box.getSelectedId(), c.id) << c.stored;
-        EXPECT_EQ (c.id == 0 ? box.getTextWhenNothingSelected() : box.getText(), c.text) << c.stored;
+        EXPECT_TRUE (box.getText().startsWith (c.text)) << c.stored << ": " << box.getText(); // "200%" may say it does not fit
+        EXPECT_EQ (box.indexOfItemId (inUse) >= 0, c.id == inUse) << "the zoom in use joins the list only while it is no item";
     }
 
     // A missing "zoomFactor" shows the editor's default, not "20%".
@@ -119,8 +122,26 @@ TEST_F (SettingsPages, PickingAZoomResizesTheEditorWithinTheScreen)
     const float z = juce::jmin ((float) area.getWidth() / 1520.0f, (float) area.getHeight() / 1024.0f);
     EXPECT_EQ (editor().getWidth(), (int) (z * 1520.0f));
     EXPECT_LE (editor().getHeight(), area.getHeight());
-    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return box.getSelectedId() == 0; }));
-    EXPECT_EQ (box.getTextWhenNothingSelected(), juce::String (juce::roundToInt ((editor().getZoom() + 0.2f) * 100.0f)) + "%");
+    // The list shows the zoom in use as one of its items, and says which items cannot fit (a
+    // 1920 x 1200 screen gave 135 % for every item from 140 % and showed a value not in the list).
+    const int inUse = brc::GraphicsSub::ZoomComboBox::inUseItemId;
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return box.getSelectedId() == inUse; }));
+    const auto shown = juce::String (juce::roundToInt ((editor().getZoom() + 0.2f) * 100.0f)) + "%";
+    EXPECT_EQ (box.getText(), shown + " (the largest that fits)");
+    EXPECT_NEAR (editor().getLargestZoom(), editor().getZoom(), 2.0e-3f);
+
+    for (int i = 0; i < brc::GraphicsSub::ZoomComboBox::numItems; ++i)
+    {
+        const float itemZoom = (float) brc::GraphicsSub::ZoomComboBox::itemPercent (i) / 100.0f - 0.2f;
+        const bool fits = itemZoom <= editor().getLargestZoom() + 1.0e-3f;
+        EXPECT_EQ (box.isItemEnabled (i + 1), fits) << box.getItemText (i);
+        EXPECT_EQ (box.getItemText (i).contains ("too large for this screen"), ! fits) << box.getItemText (i);
+    }
+
+    // Back to an item: the zoom in use leaves the list.
+    box.setSelectedId (4);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return box.getSelectedId() == 4 && box.indexOfItemId (inUse) < 0; }));
+    EXPECT_EQ (box.getText(), "100%");
 }
 
 TEST_F (SettingsPages, TheInterfacePageFollowsItsSettingsWrittenElsewhere)

@@ -103,20 +103,32 @@ TEST_F (VolumePanel, TheColumnOfTitleFaderAndWidthAndTheMetersAroundTheTrack)
     ASSERT_NE (panel->widthControl->getParam(), nullptr);
     EXPECT_EQ (panel->widthControl->getParam()->getParameterID(), "MasterFx-MasterFx0-Limiter1-Width");
 
+    // Each readout under its caption ("Output", "Peak hold"), the track below them.
     auto& m = master();
-    EXPECT_EQ (m.levelReadoutArea, juce::Rectangle<float> (16, 12, 88, 20));
-    EXPECT_EQ (m.peakHoldArea, juce::Rectangle<float> (16, 44, 88, 20));
-    EXPECT_EQ (m.trackArea, juce::Rectangle<float> (16, 76, 88, 372));
+    EXPECT_EQ (m.levelCaptionArea, juce::Rectangle<float> (16, 10, 88, 12));
+    EXPECT_EQ (m.levelReadoutArea, juce::Rectangle<float> (16, 22, 88, 20));
+    EXPECT_EQ (m.peakCaptionArea, juce::Rectangle<float> (16, 48, 88, 12));
+    EXPECT_EQ (m.peakHoldArea, juce::Rectangle<float> (16, 60, 88, 20));
+    EXPECT_EQ (m.trackArea, juce::Rectangle<float> (16, 92, 88, 356));
     EXPECT_EQ (m.valueLabel.getBounds(), juce::Rectangle<int> (16, 460, 88, 20));
-    EXPECT_EQ (m.thresholdArea, juce::Rectangle<float> (4, 76, 112, 372));
+    EXPECT_EQ (m.thresholdArea, juce::Rectangle<float> (4, 92, 112, 356));
     // Two 18 px meters 28 apart centre to centre; 6 px reduction columns 7 px outside them.
-    EXPECT_EQ (m.meterAreaLeft, juce::Rectangle<float> (37, 76, 18, 372));
-    EXPECT_EQ (m.meterAreaRight, juce::Rectangle<float> (65, 76, 18, 372));
-    EXPECT_EQ (m.reductionAreaLeft, juce::Rectangle<float> (24, 76, 6, 372));
-    EXPECT_EQ (m.reductionAreaRight, juce::Rectangle<float> (90, 76, 6, 372));
-    EXPECT_EQ (m.levelSlider->getBounds(), juce::Rectangle<int> (16, 76, 88, 372));
-    EXPECT_EQ (m.levelSlider->getMouseDragSensitivity(), 372);
-    EXPECT_EQ (m.thresholdSlider->getBounds(), juce::Rectangle<int> (4, 76, 112, 372));
+    EXPECT_EQ (m.meterAreaLeft, juce::Rectangle<float> (37, 92, 18, 356));
+    EXPECT_EQ (m.meterAreaRight, juce::Rectangle<float> (65, 92, 18, 356));
+    EXPECT_EQ (m.reductionAreaLeft, juce::Rectangle<float> (24, 92, 6, 356));
+    EXPECT_EQ (m.reductionAreaRight, juce::Rectangle<float> (90, 92, 6, 356));
+    EXPECT_EQ (m.levelSlider->getBounds(), juce::Rectangle<int> (16, 92, 88, 356));
+    EXPECT_EQ (m.levelSlider->getMouseDragSensitivity(), 356);
+    EXPECT_EQ (m.thresholdSlider->getBounds(), juce::Rectangle<int> (4, 92, 112, 356));
+
+    // The captions are drawn, inside the dark column, each clear of its readout.
+    const auto image = orvelle::uitest::renderComponent (m, 120, 492, brc::Palette::panel);
+    for (auto area : { m.levelCaptionArea, m.peakCaptionArea })
+    {
+        const auto ink = orvelle::uitest::inkBounds (image.getClippedImage (area.toNearestInt()), brc::Palette::background, 40);
+        EXPECT_GT (ink.getWidth(), 20) << area.toString();
+        EXPECT_LE (ink.getRight(), 88);
+    }
 
     // The fader lies over the threshold slider, which is found only at its side strips.
     EXPECT_EQ (m.getComponentAt (60, 200), m.levelSlider.get());

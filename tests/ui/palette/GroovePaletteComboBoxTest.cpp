@@ -62,6 +62,14 @@ TEST_F (GrooveFixture, TicksTheTransformersPaletteAndMarksTheLoadedOne)
     EXPECT_EQ (ticked, juce::Array<bool> { true }) << "no path: the current palette";
     EXPECT_EQ (box.getSelectedId(), 1);
 
+    // The box itself shows the name alone, also after a new look (which makes a new label): the
+    // playlist card's box cut "Mine (ORIGINAL)" to "Mine (ORIGI...".
+    EXPECT_EQ (box.getShownText(), "Mine");
+    juce::LookAndFeel_V4 cardLook;
+    box.setLookAndFeel (&cardLook);
+    EXPECT_EQ (box.getShownText(), "Mine");
+    box.setLookAndFeel (nullptr);
+
     // Another palette's path: it is ticked, the loaded one keeps its mark only.
     playlist->state.setProperty (pathId, "Factory/fac-a.palette", nullptr);
     ticked.clear();

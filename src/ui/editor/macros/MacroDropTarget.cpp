@@ -5,6 +5,7 @@
 #include "params/MacroManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/macros/MacroConfigPopup.h"
+#include "ui/toolkit/looks/PackColours.h"
 #include "ui/toolkit/popups/MacroDot.h"
 
 namespace brc
@@ -22,14 +23,12 @@ MacroDropTarget::~MacroDropTarget()
 
 juce::Colour MacroDropTarget::packColourOrAccent (const Engine& engine)
 {
-    const auto c = engine.getCurrentPackColour();
-    return c.getAlpha() == 0 ? Palette::accent : c;
+    return PackColours::main (engine);
 }
 
 juce::Colour MacroDropTarget::packSecondaryColourOrAccent (const Engine& engine)
 {
-    const auto c = engine.getCurrentPackSecondaryColour();
-    return c.getAlpha() == 0 ? Palette::accent.withMultipliedBrightness (0.6f) : c;
+    return PackColours::secondary (engine);
 }
 
 juce::Rectangle<int> MacroDropTarget::getDropHighlightArea (juce::Component*)

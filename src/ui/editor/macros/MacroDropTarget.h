@@ -44,10 +44,13 @@ public:
     void paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area, int armLength) const;
     void paintDropHighlight (juce::Graphics& g, juce::Rectangle<int> area) const { paintDropHighlight (g, area, 10); }
 
-    /** The current pack colour, or the accent when the preset has no pack or the pack's colour
-        is fully transparent (it would hide dots, dials, brackets and the navigation's icons). Message thread; waits for the colour's
-        short mutex. */
+    /** The current pack colour as drawn (`PackColours::main`): the accent when the preset has no
+        pack or the pack's colour is fully transparent (it would hide dots, dials, brackets and the
+        navigation's icons), lifted where it would not stand out from the window. Message thread;
+        waits for the colour's short mutex. */
     static juce::Colour packColourOrAccent (const Engine& engine);
+
+    /** The secondary colour as drawn on tracks and range bars (`PackColours::secondary`). */
     static juce::Colour packSecondaryColourOrAccent (const Engine& engine);
 
     /** Ends the highlight (repaint, or clears the overlay). */

@@ -7,6 +7,7 @@
 #include "ui/editor/EditorInterface.h"
 #include "ui/editor/PanelManager.h"
 #include "ui/fx/SoundPanelCallbacks.h"
+#include "ui/toolkit/looks/PackColours.h"
 #include "ui/toolkit/looks/TextStyles.h"
 #include "ui/visual/BlobRenderProgram.h"
 #include "ui/visual/BlobView.h"
@@ -174,7 +175,7 @@ juce::Rectangle<int> MacroPanel::stageOf (juce::Rectangle<int> page)
 
 juce::Colour MacroPanel::windowColour() const
 {
-    return Palette::background.overlaidWith (engine.getCurrentPackSecondaryColour());
+    return PackColours::backdrop (engine);
 }
 
 juce::Colour MacroPanel::getStageColour() const

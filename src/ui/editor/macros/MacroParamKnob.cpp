@@ -260,7 +260,32 @@ void MacroParamKnob::messageReceived (const Message& m)
 
 void MacroParamKnob::textEditorReturnKeyPressed (juce::TextEditor& t)
 {
-    if (&t == &nameEditor)
-        nameEditor.giveAwayKeyboardFocus();
+    if (&t != &nameEditor)
+        return;
+
+    // The bound name (the preset's) takes the typed text now: juce writes it back only when
+    // something reads the field's value.
+    nameEditor.getTextValue().setValue (nameEditor.getText());
+    nameEditor.giveAwayKeyboardFocus();
+}
+
+void MacroParamKnob::textEditorEscapeKeyPressed (juce::TextEditor& t)
+{
+    // Without this the field kept the focus and every key after Escape typed into the name
+    // (and so into the preset) instead of reaching the computer keyboard's notes.
+    if (&t != &nameEditor)
+        return;
+
+    if (nameEditor.getText() != nameEditor.nameBeforeTyping)
+        nameEditor.setText (nameEditor.nameBeforeTyping, true);
+
+    nameEditor.getTextValue().setValue (nameEditor.nameBeforeTyping);
+    nameEditor.giveAwayKeyboardFocus();
+}
+
+void MacroNameEditor::focusGained (FocusChangeType cause)
+{
+    nameBeforeTyping = getText();
+    juce::TextEditor::focusGained (cause);
 }
 } // namespace brc

@@ -13,6 +13,17 @@ namespace brc
 class Engine;
 class EditorInterface;
 
+/** The macro's name field. It remembers the name it showed when it took the keyboard focus, so
+    that Escape can put that name back. */
+class MacroNameEditor : public juce::TextEditor
+{
+public:
+    void focusGained (FocusChangeType cause) override;
+
+    /** The name shown when typing began (the text at the last focus gain). */
+    juce::String nameBeforeTyping;
+};
+
 /**
     A top-bar macro knob: the macro's drag handle, a ring dial on "macroA" or "macroB" and the
     macro's editable name. The dial is drawn in the pack's colours while the macro drives at
@@ -23,7 +34,9 @@ class EditorInterface;
     A drag of the dial is one undo transaction ("MacroKnob Slider Drag") and one host gesture,
     writing with source 1; changes from elsewhere (host, preset, undo) move the dial without
     writing back. Presses and drags on the handle or the name never move the dial. An unknown
-    parameter id gives a dial that moves but writes and posts nothing. Message thread only.
+    parameter id gives a dial that moves but writes and posts nothing. Return ends typing in the
+    name and keeps it; Escape ends it and puts back the name it had when typing began. Either
+    way the keyboard focus goes, so keys play notes again. Message thread only.
 */
 class MacroParamKnob : public juce::Slider,
                        private juce::Slider::Listener,
@@ -61,7 +74,7 @@ public:
     juce::String paramID;
     juce::String letter; // "A" for "macroA", "B" for "macroB", else empty
     std::string_view helpText;
-    juce::TextEditor nameEditor;
+    MacroNameEditor nameEditor;
     DraggableMacroHandle handle;
     juce::Rectangle<float> dialArea;
 
@@ -73,6 +86,7 @@ private:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed (juce::TextEditor&) override;
 
     void refreshMappings();
     void post (const juce::String& messageId);

@@ -204,7 +204,8 @@ ModTableRow::ModTableRow (Engine& e, ConnRow r)
     targetLabel->setColour (juce::Label::textColourId, Palette::textDim);
     targetLabel->setText (targetText, juce::dontSendNotification);
     targetLabel->setBorderSize (juce::BorderSize<int> (0));
-    targetLabel->setMinimumHorizontalScale (1.0f);
+    // A long target ("FX A: TapeDrive Amount") is narrowed a little before it is cut.
+    targetLabel->setMinimumHorizontalScale (0.75f);
     addAndMakeVisible (*targetLabel);
 
     amountSlider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
@@ -214,6 +215,16 @@ ModTableRow::ModTableRow (Engine& e, ConnRow r)
     amountSlider.getValueObject().referTo (
         connection->state.getPropertyAsValue ("amount", connection->undoManager, false));
     addAndMakeVisible (amountSlider);
+
+    // The slider alone did not say how deep the modulation goes.
+    amountText.setFont (getFont (14));
+    amountText.setColour (juce::Label::textColourId, Palette::textDim);
+    amountText.setJustificationType (juce::Justification::centredRight);
+    amountText.setBorderSize (juce::BorderSize<int> (0));
+    amountText.setInterceptsMouseClicks (false, false);
+    amountText.setText (amountPercent (amountSlider.getValue()), juce::dontSendNotification);
+    amountSlider.onValueChange = [this] { amountText.setText (amountPercent (amountSlider.getValue()), juce::dontSendNotification); };
+    addAndMakeVisible (amountText);
 
     invertButton.buttonStyle = 12;
     invertButton.pillShape = true;
@@ -250,6 +261,11 @@ ModTableRow::ModTableRow (Engine& e, ConnRow r)
 
 ModTableRow::~ModTableRow() = default;
 
+juce::String ModTableRow::amountPercent (double amount)
+{
+    return juce::String (juce::roundToInt (amount * 100.0)) + " %";
+}
+
 void ModTableRow::resized()
 {
     if (targetLabel == nullptr)
@@ -260,7 +276,8 @@ void ModTableRow::resized()
     box.flexWrap = juce::FlexBox::Wrap::noWrap;
     box.alignItems = juce::FlexBox::AlignItems::stretch;
     box.items.add (juce::FlexItem (*targetLabel).withFlex (4.0f).withMargin (juce::FlexItem::Margin (0, 8, 0, 0)));
-    box.items.add (juce::FlexItem (amountSlider).withFlex (3.0f).withMargin (juce::FlexItem::Margin (0, 12, 0, 0)));
+    box.items.add (juce::FlexItem (amountSlider).withFlex (3.0f).withMargin (juce::FlexItem::Margin (0, 4, 0, 0)));
+    box.items.add (juce::FlexItem (amountText).withWidth (44.0f).withMargin (juce::FlexItem::Margin (0, 12, 0, 0)));
     box.items.add (juce::FlexItem (invertButton).withWidth (32.0f).withHeight (32.0f)
                        .withMargin (juce::FlexItem::Margin (0, 8, 0, 0)).withAlignSelf (juce::FlexItem::AlignSelf::center));
     box.items.add (juce::FlexItem (removeButton).withWidth (32.0f).withHeight (32.0f)

@@ -73,8 +73,8 @@ public:
 };
 
 /** A connection of the list: where it goes, its amount (bound to the connection's "amount"
-    through the preset's undo manager), a flip toggle for "invert" and a remove button. A row
-    whose connection is gone shows nothing. Message thread. */
+    through the preset's undo manager) with the amount's percentage beside it, a flip toggle for
+    "invert" and a remove button. A row whose connection is gone shows nothing. Message thread. */
 class ModTableRow : public juce::Component
 {
 public:
@@ -88,6 +88,10 @@ public:
     const ConnRow row;
     std::unique_ptr<juce::Label> targetLabel;
     ConnectionAmountSlider amountSlider;
+    juce::Label amountText; // the amount as a percentage, beside the slider
+
+    /** "40 %" for an amount of 0.4 (whole percents). */
+    static juce::String amountPercent (double amount);
     RoundedButton invertButton, removeButton;
     Connection::Ptr connection;
 };

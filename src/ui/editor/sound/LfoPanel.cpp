@@ -44,6 +44,8 @@ LfoPanel::LfoPanel (Engine& e, EditorInterface& ed, const juce::String& moduleId
     levelSlider.helpText = "LFO amount";
     levelSlider.setSliderStyle (juce::Slider::LinearVertical);
     levelSlider.hideName = true;
+    // The column has no room for the value: a bubble on its left shows it while hovered.
+    levelSlider.showValueBubbleOnHover (4);
     addAndMakeVisible (levelSlider);
 
     syncSwitch.trackOnColour = accent;

@@ -221,17 +221,22 @@ void MasterVolumeLimiterSlider::resized()
     const auto b = getLocalBounds().toFloat();
     juce::FlexBox flex;
     flex.flexDirection = juce::FlexBox::Direction::column;
+    // Each readout has its caption above it; they take the room from the track.
     flex.items = {
-        juce::FlexItem().withHeight (20.0f).withMargin ({ 0.0f, 0.0f, 12.0f, 0.0f }),
+        juce::FlexItem().withHeight (12.0f),
+        juce::FlexItem().withHeight (20.0f).withMargin ({ 0.0f, 0.0f, 6.0f, 0.0f }),
+        juce::FlexItem().withHeight (12.0f),
         juce::FlexItem().withHeight (20.0f).withMargin ({ 0.0f, 0.0f, 12.0f, 0.0f }),
         juce::FlexItem().withFlex (1.0f).withMargin ({ 0.0f, 0.0f, 12.0f, 0.0f }),
         juce::FlexItem (valueLabel).withHeight (20.0f),
     };
-    flex.performLayout (juce::Rectangle<float> (b.getX() + 16.0f, b.getY() + 12.0f, juce::jmax (0.0f, b.getWidth() - 32.0f),
-                                                juce::jmax (0.0f, b.getHeight() - 24.0f)));
-    levelReadoutArea = flex.items[0].currentBounds;
-    peakHoldArea = flex.items[1].currentBounds;
-    trackArea = flex.items[2].currentBounds;
+    flex.performLayout (juce::Rectangle<float> (b.getX() + 16.0f, b.getY() + 10.0f, juce::jmax (0.0f, b.getWidth() - 32.0f),
+                                                juce::jmax (0.0f, b.getHeight() - 22.0f)));
+    levelCaptionArea = flex.items[0].currentBounds;
+    levelReadoutArea = flex.items[1].currentBounds;
+    peakCaptionArea = flex.items[2].currentBounds;
+    peakHoldArea = flex.items[3].currentBounds;
+    trackArea = flex.items[4].currentBounds;
 
     thresholdArea = trackArea.expanded (12.0f, 0.0f);
     meterAreaLeft = { trackArea.getX() + (trackArea.getWidth() - 18.0f) / 2.0f - 14.0f, trackArea.getY(), 18.0f, trackArea.getHeight() };
@@ -297,6 +302,11 @@ void MasterVolumeLimiterSlider::paint (juce::Graphics& g)
         g.drawText ("dB", x0 + w1 + 2, (int) (area.getY() + (float) unitDy), w2, (int) area.getHeight(),
                     juce::Justification::bottomLeft, false);
     };
+    g.setColour (Palette::textDim);
+    g.setFont (getFont (33).withHeight (12.0f));
+    g.drawText (levelCaption, levelCaptionArea, juce::Justification::centred, false);
+    g.drawText (peakCaption, peakCaptionArea, juce::Justification::centred, false);
+
     g.setColour (Palette::accent);
     readout (levelReadoutArea, formatMeterDb ((peakLeftDb + peakRightDb) * 0.5f, true), 24.0f, 4, 1);
     g.setColour (std::round (peakHoldDb * 10.0f) / 10.0f >= 0.1f ? Palette::red : Palette::textDim);

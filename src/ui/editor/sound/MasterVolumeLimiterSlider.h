@@ -83,7 +83,11 @@ public:
     std::unique_ptr<PopupValueLabel> thresholdPopup;
 
     juce::Rectangle<float> thresholdArea, trackArea, meterAreaLeft, meterAreaRight, reductionAreaLeft,
-        reductionAreaRight, levelReadoutArea, peakHoldArea;
+        reductionAreaRight, levelReadoutArea, peakHoldArea, levelCaptionArea, peakCaptionArea;
+
+    /** The captions above the two readouts, which alone did not say what they measure. */
+    static constexpr const char* levelCaption = "Output";
+    static constexpr const char* peakCaption = "Peak hold";
     juce::ColourGradient meterGradient;
     float peakLeftDb = 0.0f, peakRightDb = 0.0f;
     float reductionLeftDb = 0.0f, reductionRightDb = 0.0f;

@@ -17,6 +17,9 @@ EditMidiTransformerDialog::EditMidiTransformerDialog (Engine& e) :
 {
     setName ("EditMidiTransformerDialog");
     setInterceptsMouseClicks (true, true);
+    // The card takes the keyboard focus when shown, so Escape reaches it (it passed to the main
+    // window and the card stayed); other keys go on to the window and play.
+    setWantsKeyboardFocus (true);
     addChildComponent (panel);
     panel.addActionListener (this);
     engine.getChordManager().addListener (this, true);
@@ -327,8 +330,21 @@ bool EditMidiTransformerDialog::keyPressed (const juce::KeyPress& key)
 
 void EditMidiTransformerDialog::visibilityChanged()
 {
-    if (! isVisible())
-        postClose();
+    if (isVisible())
+        return;
+
+    // A key the card was hovering for (its drawer, its highlight) hears that the pointer left it:
+    // a hidden card forwards nothing more, and the key would keep its drawer out.
+    if (hoveredThrough != nullptr)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::Point<float> away (-1.0f, -1.0f);
+        hoverKey (nullptr, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), away, juce::ModifierKeys(), 0.0f,
+                                              0.0f, 0.0f, 0.0f, 0.0f, this, this, now, away, now, 0, false));
+    }
+
+    pressedThrough = nullptr;
+    postClose();
 }
 
 void EditMidiTransformerDialog::postClose()

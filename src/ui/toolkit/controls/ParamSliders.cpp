@@ -342,7 +342,61 @@ ParamSlider::ParamSlider (Engine& e, EditorInterface& ed, const juce::String& pa
 
 ParamSlider::~ParamSlider()
 {
+    valueBubble = nullptr;
     setLookAndFeel (nullptr);
+}
+
+void ParamSlider::showValueBubbleOnHover (int placement)
+{
+    bubblePlacement = placement;
+}
+
+void ParamSlider::makeValueBubble()
+{
+    // Made at the first hover: the panels are built before the editor hands out its main window.
+    if (valueBubble != nullptr || bubblePlacement == 0 || ! isBound() || editor.getMainWindow() == nullptr)
+        return;
+
+    valueBubble = std::make_unique<PopupValueLabel> (engine, paramID, editor.getMainWindow());
+    valueBubble->placement = bubblePlacement;
+    valueBubble->label.setColour (juce::TextEditor::focusedOutlineColourId, accent);
+    valueBubble->label.setColour (juce::CaretComponent::caretColourId, accent);
+    valueBubble->label.setColour (juce::Label::outlineWhenEditingColourId, accent);
+
+    if (valueBubble->attachment != nullptr)
+        valueBubble->attachment->sendInitialUpdate();
+}
+
+bool ParamSlider::isHoveredOrEditing() const
+{
+    if (valueBubble == nullptr)
+        return ParamControlBase::isHoveredOrEditing();
+
+    return isMouseButtonDown (true) || valueBubble->isMouseOver (true) || valueBubble->label.isBeingEdited();
+}
+
+void ParamSlider::mouseEnter (const juce::MouseEvent& e)
+{
+    ParamControlBase::mouseEnter (e);
+    makeValueBubble();
+
+    if (valueBubble != nullptr && ! valueBubble->isShown())
+    {
+        // Placed first: the fade-in keeps the bounds the bubble has when it starts.
+        if (valueBubble->getParentComponent() == nullptr && valueBubble->hostParent != nullptr)
+            valueBubble->hostParent->addChildComponent (*valueBubble);
+
+        valueBubble->positionNextTo (*this, 6);
+        valueBubble->show();
+    }
+}
+
+void ParamSlider::mouseExit (const juce::MouseEvent& e)
+{
+    if (valueBubble != nullptr && valueBubble->isShown() && ! isMouseOverOrDragging (true))
+        valueBubble->mouseExit (e);
+
+    ParamControlBase::mouseExit (e);
 }
 
 juce::Rectangle<float> ParamSlider::getBarBounds() const
@@ -699,16 +753,32 @@ void ParamNumberSlider::paint (juce::Graphics& g)
     g.setColour (blended (accent));
     g.setFont (valueFont);
 
+    // A value wider than its field (the embedded faces are wider than the design's: "-8.0 dB"
+    // in a 72 px field lost its unit) is narrowed to fit, number and unit alike, so the unit
+    // always shows (narrowed to no less than 60 % of its width).
+    const auto fitted = [this] (const juce::Font& font, float needed)
+    {
+        const float room = valueArea.getWidth();
+        return needed > room && needed > 0.0f ? font.withHorizontalScale (font.getHorizontalScale() * juce::jmax (0.6f, room / needed)) : font;
+    };
+
     if (style == 0)
     {
-        g.drawText (unit.isEmpty() ? number : number + " " + unit, valueArea.toNearestInt(), juce::Justification::topLeft, false);
+        const auto text = unit.isEmpty() ? number : number + " " + unit;
+        g.setFont (fitted (valueFont, valueFont.getStringWidthFloat (text)));
+        g.drawText (text, valueArea.toNearestInt(), juce::Justification::topLeft, false);
     }
     else if (style == 1 || style == 2)
     {
+        const auto unitFont = getUnitFont (style, compactFonts);
+        const float needed = valueFont.getStringWidthFloat (number) + (unit.isEmpty() ? 0.0f : 2.0f + unitFont.getStringWidthFloat (unit));
+        const auto numberFont = fitted (valueFont, needed);
+        const auto smallFont = fitted (unitFont, needed);
+        g.setFont (numberFont);
         g.drawText (number, valueArea, juce::Justification::centredLeft, false);
-        const float width = valueFont.getStringWidthFloat (number);
+        const float width = numberFont.getStringWidthFloat (number);
         const float raise = style == 1 ? 1.0f : 4.0f;
-        g.setFont (getUnitFont (style, compactFonts));
+        g.setFont (smallFont);
         g.drawText (unit, juce::Rectangle<float> (valueArea.getX() + width + 2.0f, valueArea.getY() - raise,
                                                   juce::jmax (0.0f, valueArea.getWidth() - width - 2.0f), valueArea.getHeight()),
                     juce::Justification::bottomLeft, false);

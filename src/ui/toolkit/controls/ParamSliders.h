@@ -101,8 +101,27 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+
+    /** For a slider whose owner shows its value nowhere (hideLabel leaves the value label no
+        room): while hovered or dragged, a value bubble beside it shows the value, editable as
+        the stereo width's is, on the given sides (PopupComponent's placement flags). The bubble
+        is made at the first hover, in the editor's main window; without one there is none. */
+    void showValueBubbleOnHover (int placement);
+
+    /** True while a mouse button is down on the slider, or the pointer is over its bubble or
+        its bubble's value is being typed. */
+    bool isHoveredOrEditing() const override;
 
     bool fillFromCentre = false;
+    std::unique_ptr<PopupValueLabel> valueBubble;
+
+private:
+    void makeValueBubble();
+    int bubblePlacement = 0;
+
+public:
     ControlHandle handle;
     juce::Rectangle<float> trackArea;
     juce::Image shadowImage;
