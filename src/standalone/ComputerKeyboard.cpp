@@ -53,7 +53,7 @@ bool ComputerKeyboard::keyStateChanged (NoteTarget& target)
 
         if (isDown (keyPresses[i]))
         {
-            if (started >= 0)
+            if (started >= 0 || waitingForRelease[i])
             {
                 used = true;
                 continue;
@@ -73,6 +73,11 @@ bool ComputerKeyboard::keyStateChanged (NoteTarget& target)
             notesHeld.setBit (note);
             started = note;
             target.noteOn (note);
+        }
+        else if (waitingForRelease[i])
+        {
+            waitingForRelease[i] = false;
+            used = true;
         }
         else if (started >= 0)
         {
@@ -102,6 +107,9 @@ void ComputerKeyboard::releaseAllNotes (NoteTarget& target)
 
 void ComputerKeyboard::forgetAllNotes()
 {
+    for (size_t i = 0; i < (size_t) numNoteKeys; ++i)
+        waitingForRelease[i] = waitingForRelease[i] || startedNotes[i] >= 0;
+
     startedNotes.fill (-1);
     notesHeld.clear();
 }

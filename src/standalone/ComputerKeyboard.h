@@ -61,7 +61,9 @@ public:
     void releaseAllNotes (NoteTarget& target);
 
     /** Forgets every held note without sending note-offs: for when the target that played them
-        is gone. */
+        is gone. A key still down then starts nothing until it has gone up (its key repeats
+        would otherwise start it on the new target, which then never sees it end where the
+        old one did). */
     void forgetAllNotes();
 
     /** The notes sounding from the keyboard now, as a set of note numbers. */
@@ -83,6 +85,7 @@ private:
     // note) and the note it started.
     std::array<juce::KeyPress, numNoteKeys> keyPresses;
     std::array<int, numNoteKeys> startedNotes {};
+    std::array<bool, numNoteKeys> waitingForRelease {};
 
     const juce::KeyPress octaveDownKey { 'v' };
     const juce::KeyPress octaveUpKey { 'b' };

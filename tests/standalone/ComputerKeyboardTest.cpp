@@ -258,8 +258,22 @@ TEST_F (ComputerKeyboardTest, ReleaseAllEndsEveryHeldNoteAndForgetSendsNothing)
     EXPECT_TRUE (target.notes.empty());
     EXPECT_TRUE (keyboard.getNotesHeld().isZero());
 
-    keys.down.clear();
-    EXPECT_FALSE (keyboard.keyStateChanged (target)); // forgotten notes get no note-off
-    EXPECT_TRUE (target.notes.empty());
+    // The keys still down repeat (or another key changes): the new target hears nothing of the
+    // forgotten keys, and their release ends nothing.
+    keys.down.insert ('l');
+    keyboard.keyStateChanged (target);
+    const std::vector<NoteRecord> onlyTheNewKey { { true, 72 } };
+    EXPECT_EQ (target.notes, onlyTheNewKey);
+    target.notes.clear();
+
+    keys.down = { 'l' };
+    EXPECT_TRUE (keyboard.keyStateChanged (target));
+    EXPECT_TRUE (target.notes.empty()); // forgotten notes get no note-off
+
+    // Pressed again after their release, they play.
+    keys.down = { 's', 'l' };
+    keyboard.keyStateChanged (target);
+    const std::vector<NoteRecord> again { { true, 60 } };
+    EXPECT_EQ (target.notes, again);
 }
 } // namespace

@@ -171,10 +171,12 @@ TEST_F (PackColours, WhileAPacksPresetIsLoadedEveryStateStaysVisible)
         ASSERT_EQ (engine().getCurrentPackSecondaryColour(), juce::Colour (c.background)); // the stored colour is kept
 
         auto& chordKey = keys.getWhiteKey (2);
-        chordKey.setNoteOn (true);
         auto& blackKey = keys.getBlackKey (1);
         ASSERT_NE (transformers.activate (blackKey.getNote()), nullptr);
         ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return blackKey.isTransformerActive(); }));
+        // Held after the wait: the keyboard's timer puts every key back to what the engine
+        // plays (no chord here) whenever it runs.
+        chordKey.setNoteOn (true);
 
         const auto image = orvelle::uitest::renderComponent (window(), 1520, 1024);
         const auto inWindow = [&] (juce::Component& comp, juce::Rectangle<int> r) { return window().getLocalArea (&comp, r); };
