@@ -16,6 +16,7 @@
 # Needs Xvfb and xdotool; BUILD_DIR and BUILD_TYPE as for build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb-display.sh
 
 seconds="${1:-10}"
 build_dir="${BUILD_DIR:-build}"
@@ -32,7 +33,7 @@ app_pid=""
 cleanup()
 {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$work" "$shm"
 }
 trap cleanup EXIT
@@ -98,12 +99,9 @@ measure_case()
 </PROPERTIES>
 XML
 
-    local displayfile="$work/display"
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 3>"$displayfile" >/dev/null 2>&1 &
-    xvfb_pid=$!
-
-    for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-    local display=":$(cat "$displayfile")"
+    # A display of this run's own, with a cookie its clients (the program, xdotool) present.
+    start_xvfb 1920x1200x24
+    export XAUTHORITY="$xauthority"
 
     local env_gl=()
     [ "$opengl" = off ] && env_gl=(ORVELLE_DISABLE_OPENGL=1)
@@ -152,9 +150,7 @@ XML
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+    stop_xvfb
 }
 
 echo "Editor CPU, % of one core over ${seconds} s per case; $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores,"
