@@ -10,6 +10,7 @@
 # Needs Xvfb, xdotool and python3; BUILD_DIR and BUILD_TYPE as for build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb-display.sh
 
 out="$(realpath -m "${1:-${BUILD_DIR:-build}/editor-screenshots}")"
 build_dir="${BUILD_DIR:-build}"
@@ -25,7 +26,7 @@ app_pid=""
 cleanup()
 {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -83,13 +84,9 @@ shoot()
 </PROPERTIES>
 XML
 
-    local displayfile="$work/display"
-    rm -f "$displayfile"
-    Xvfb -displayfd 3 -screen 0 3200x2300x24 3>"$displayfile" >/dev/null 2>&1 &
-    xvfb_pid=$!
-
-    for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-    local display=":$(cat "$displayfile")"
+    # A display of this run's own, with a cookie its clients (the program, xdotool) present.
+    start_xvfb 3200x2300x24
+    export XAUTHORITY="$xauthority"
 
     env HOME="$home" ORVELLE_DATA_DIR="$home/data" XDG_DATA_HOME="$home/xdg" XDG_CONFIG_HOME="$home/cfg" \
         ORVELLE_TEST_HOOKS="$home/hooks" DISPLAY="$display" "$app" >"$home/output.log" 2>&1 &
@@ -119,9 +116,7 @@ XML
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+    stop_xvfb
     echo "$out/$name"
 }
 

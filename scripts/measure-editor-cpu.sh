@@ -10,12 +10,14 @@
 # memory (/dev/shm) so that writing it costs little. After the editor settled, the process's
 # CPU time over the measuring window is read from /proc, split into the editor's threads (the
 # message thread, JUCE's timer thread, the OpenGL renderer's threads), the audio device's thread
-# and the rest (background pools, the convolution loader).
+# and the rest (background pools, the convolution loader). CPU time and frames are each divided
+# by the time that really passed between their readings, not by the nominal window.
 #
 # Usage: scripts/measure-editor-cpu.sh [seconds per case, default 10]
 # Needs Xvfb and xdotool; BUILD_DIR and BUILD_TYPE as for build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/xvfb-display.sh
 
 seconds="${1:-10}"
 build_dir="${BUILD_DIR:-build}"
@@ -32,7 +34,7 @@ app_pid=""
 cleanup()
 {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$work" "$shm"
 }
 trap cleanup EXIT
@@ -41,18 +43,22 @@ trap cleanup EXIT
 mkdir -p "$work/content/work"
 ORVELLE_DATA_DIR="$work/content/work" "$build_dir/src/orvelle_factory_content" "$work/content" >/dev/null
 
-# CPU ticks of the process's threads, by group: editor, audio, other.
+# CPU ticks of the process's threads, by group: editor, audio, other. Read with the shell's own
+# builtins, without a process per thread: forking three for each of about a hundred threads
+# took seconds on a loaded machine, so the measuring window was far longer than the time it
+# was divided by.
 thread_ticks()
 {
-    local pid="$1" editor=0 audio=0 other=0 t comm used
+    local pid="$1" editor=0 audio=0 other=0 t comm stat used
+    local -a fields
 
     for t in /proc/"$pid"/task/*; do
-        comm="$(cat "$t/comm" 2>/dev/null || true)"
+        { read -r comm < "$t/comm" && read -r stat < "$t/stat"; } 2>/dev/null || continue
         # utime and stime, counted after the name: a name may hold spaces ("test sink audio").
-        used="$(sed 's/^.*) //' "$t/stat" 2>/dev/null | awk '{ print $12 + $13 }' || echo 0)"
-        [ -n "$used" ] || used=0
+        read -r -a fields <<< "${stat##*) }"
+        used=$((fields[11] + fields[12]))
 
-        if [ "$(basename "$t")" = "$pid" ] || [ "$comm" = "JUCE Timer" ] || [ "$comm" = "OpenGL Renderer" ] || [[ "$comm" == llvmpipe* ]]; then
+        if [ "${t##*/}" = "$pid" ] || [ "$comm" = "JUCE Timer" ] || [ "$comm" = "OpenGL Renderer" ] || [[ "$comm" == llvmpipe* ]]; then
             editor=$((editor + used))
         elif [ "$comm" = "test sink audio" ]; then
             audio=$((audio + used))
@@ -64,23 +70,27 @@ thread_ticks()
     echo "$editor $audio $other"
 }
 
-# The editor's GL frame counter, through the test hooks (an empty answer without OpenGL).
+# The editor's GL frame counter, through the test hooks ("-" without OpenGL), and the time the
+# answer came: "<frames> <seconds>".
 gl_frames()
 {
     local hooks="$1"
     rm -f "$hooks/counters.txt"
     touch "$hooks/counters.request"
 
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         if grep -q '^repaints' "$hooks/counters.txt" 2>/dev/null; then
-            tr -d '\r' < "$hooks/counters.txt" | awk '$1 == "glFrames" { print $2 }'
+            local frames
+            frames="$(tr -d '\r' < "$hooks/counters.txt" | awk '$1 == "glFrames" { print $2 }')"
+            echo "${frames:--} $EPOCHREALTIME"
             return
         fi
-        sleep 0.1
+        sleep 0.02
     done
 }
 
-percent() { awk -v t="$1" -v s="$seconds" -v k="$ticks" 'BEGIN { printf "%5.1f", t * 100 / k / s }'; }
+# Ticks as % of one core over the window that was really measured (elapsed seconds).
+percent() { awk -v t="$1" -v s="$elapsed" -v k="$ticks" 'BEGIN { printf "%5.1f", t * 100 / k / s }'; }
 
 measure_case()
 {
@@ -98,12 +108,9 @@ measure_case()
 </PROPERTIES>
 XML
 
-    local displayfile="$work/display"
-    Xvfb -displayfd 3 -screen 0 1920x1200x24 3>"$displayfile" >/dev/null 2>&1 &
-    xvfb_pid=$!
-
-    for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
-    local display=":$(cat "$displayfile")"
+    # A display of this run's own, with a cookie its clients (the program, xdotool) present.
+    start_xvfb 1920x1200x24
+    export XAUTHORITY="$xauthority"
 
     local env_gl=()
     [ "$opengl" = off ] && env_gl=(ORVELLE_DISABLE_OPENGL=1)
@@ -129,14 +136,18 @@ XML
         sleep 1
     fi
 
-    local f0 f1
-    f0="$(gl_frames "$hooks")"
+    # Frames and CPU time, each divided by the time that really passed between its two readings.
+    local f0 f1 t0 t1
+    read -r f0 ft0 < <(gl_frames "$hooks")
+    t0="$EPOCHREALTIME"
     read -r e0 a0 o0 < <(thread_ticks "$app_pid")
     sleep "$seconds"
     read -r e1 a1 o1 < <(thread_ticks "$app_pid")
-    f1="$(gl_frames "$hooks")"
+    t1="$EPOCHREALTIME"
+    read -r f1 ft1 < <(gl_frames "$hooks")
+    elapsed="$(awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }')"
     local fps="-"
-    [ -n "$f0" ] && [ -n "$f1" ] && fps="$(awk -v a="$f0" -v b="$f1" -v s="$seconds" 'BEGIN { printf "%.1f", (b - a) / s }')"
+    [ "${f0:--}" != - ] && [ "${f1:--}" != - ] && fps="$(awk -v a="$f0" -v b="$f1" -v s="$ft0" -v e="$ft1" 'BEGIN { printf "%.1f", (b - a) / (e - s) }')"
 
     [ "$state" = chord ] && DISPLAY="$display" xdotool keyup s || true
 
@@ -152,9 +163,7 @@ XML
     kill "$app_pid" 2>/dev/null || true
     wait "$app_pid" 2>/dev/null || true
     app_pid=""
-    kill "$xvfb_pid" 2>/dev/null || true
-    wait "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+    stop_xvfb
 }
 
 echo "Editor CPU, % of one core over ${seconds} s per case; $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores,"

@@ -168,6 +168,23 @@ TEST (BlobUniforms, TheCameraIsExpressedInModelSpace)
     EXPECT_NEAR (turned[2], 0.0f, 1e-5f);
 }
 
+TEST (SphereMesh, TheSegmentCountFollowsThePixelsTheBlobIsDrawnAt)
+{
+    // (look's segments, viewport height, the mesh is what one sees, segments): the visible quads'
+    // mean edge about 3.5 pixels, never more than the look asks for.
+    const std::tuple<float, float, bool, int> cases[] = {
+        { 260.0f, 602.0f, false, 153 },  // the macro page's stage at zoom 1
+        { 260.0f, 301.0f, false, 77 },   // zoom 0.5
+        { 260.0f, 1204.0f, false, 260 }, // zoom 2: the look's count
+        { 64.0f, 602.0f, false, 64 },    { 260.0f, 4.0f, false, 2 },   { 260.0f, 0.0f, false, 260 },
+        { 260.0f, -5.0f, false, 260 },   { 260.0f, 602.0f, true, 260 }, // wireframe or flat shading
+        { 11.5f, 602.0f, false, 12 },
+    };
+
+    for (const auto& [look, height, shows, expected] : cases)
+        EXPECT_EQ (BlobRenderProgram::segmentsFor (look, height, shows), expected) << look << " at " << height << " px, shows " << shows;
+}
+
 //==============================================================================
 class BlobBinding : public orvelle::uitest::EngineSuite
 {
@@ -291,6 +308,69 @@ TEST_F (BlobRender, TheBlobSitsInTheMiddleOfItsBackground)
     const auto lines = view.getPicture();
     EXPECT_GT (orvelle::uitest::countNear (lines, centre, background, 10), 100);
     EXPECT_GT (orvelle::uitest::countNotNear (lines, centre, background, 10), 20);
+
+    live.removeListener (&blob);
+}
+
+/** How far two pictures of one size are apart: the mean over all pixels of the largest channel
+    difference, and the share of pixels whose largest difference is beyond `far`. */
+std::pair<double, double> pictureDifference (const juce::Image& a, const juce::Image& b, int far)
+{
+    double sum = 0.0;
+    int beyond = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            const int d = juce::jmax (std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()));
+            sum += d;
+            beyond += d > far ? 1 : 0;
+        }
+
+    const double n = juce::jmax (1, a.getWidth() * a.getHeight());
+    return { sum / n, beyond / n };
+}
+
+TEST_F (BlobRender, AMeshMatchedToItsPixelsLooksLikeTheLooksFullMesh)
+{
+    // The default look, rippling and pushed out by its noise at a fixed moment, seen at the
+    // macro page's stage height at zoom 1 and at the largest zoom (2), narrower than the stage
+    // (the blob sits in the middle; the width only adds background).
+    auto live = brc::BlobConfig::createDefault();
+    BlobRenderProgram blob (engine());
+    blob.setConfigTree (live);
+    live.addListener (&blob);
+    blob.bindConfig();
+    blob.setAnimationTime (3.7);
+
+    orvelle::gltest::ReadbackView view;
+    view.addProgram (&blob);
+    orvelle::gltest::GLWindow gl (760, 1204);
+    gl.addView (view, { 0, 0, 760, 600 });
+
+    ORVELLE_START_GL_WINDOW (gl);
+
+    for (const int height : { 600, 1202 })
+    {
+        view.setBounds (0, 0, 760, height);
+        blob.setMeshFollowsViewport (false);
+        ASSERT_TRUE (gl.renderFrames (view, 2));
+        ASSERT_EQ (blob.getMesh().heightSegments, 260);
+        const auto full = view.getPicture();
+
+        blob.setMeshFollowsViewport (true);
+        ASSERT_TRUE (gl.renderFrames (view, 2));
+        const int matched = blob.getMesh().heightSegments;
+        EXPECT_EQ (matched, BlobRenderProgram::segmentsFor (260.0f, (float) height + 2.0f, false)) << height;
+        const auto lean = view.getPicture();
+
+        ASSERT_EQ (full.getBounds(), lean.getBounds());
+        ASSERT_EQ (full.getHeight(), height);
+        const auto [mean, share] = pictureDifference (full, lean, 24);
+        EXPECT_LT (mean, 0.5) << height << " px, " << matched << " segments";
+        EXPECT_LT (share, 0.002) << height << " px, " << matched << " segments";
+    }
 
     live.removeListener (&blob);
 }

@@ -6,6 +6,7 @@
 #include "ui/visual/ContextManager.h"
 #include "ui/visual/Matrix4.h"
 #include "ui/visual/RenderView.h"
+#include "ui/toolkit/controls/TimerWhileShowing.h"
 #include "ui/visual/ShaderSources.h"
 
 #include <gtest/gtest.h>
@@ -372,6 +373,54 @@ TEST (RenderFrames, AViewThatKeepsItsPictureIsDrawnOnlyAfterItChanged)
     gl.getWindow().removeChildComponent (&corner);
 }
 
+/** A view whose picture moves in every one of its own frames (a sounding scope, a moving blob):
+    it keeps its picture, but a copy of a moving picture is not worth keeping by itself. */
+struct MovingView : ReadbackView
+{
+    bool shouldKeepPicture() const override { return false; }
+};
+
+TEST (RenderFrames, AMovingViewPutsItsPictureBackInFramesBetweenItsPictures)
+{
+    FlatProgram red (juce::Colour (0xffff0000));
+    MovingView moving;
+    moving.addProgram (&red);
+    moving.setKeepsPicture (true);
+    GLWindow gl (200, 120);
+    gl.addView (moving, { 10, 10, 80, 60 });
+
+    ORVELLE_START_GL_WINDOW (gl);
+    ASSERT_TRUE (gl.renderFrames (moving, 1));
+    const auto screen = [&] { return orvelle::gltest::grabScreen (moving.getScreenBounds()); };
+    const auto allNear = [] (const juce::Image& image, juce::Colour colour)
+    { return image.isValid() && orvelle::uitest::countNotNear (image, image.getBounds(), colour, 2) == 0; };
+
+    // The first frame with nothing new for it draws it again (it kept no copy); from then on the
+    // frames that repaints elsewhere cause between its pictures put a copy back.
+    ASSERT_TRUE (gl.runFrame());
+    const int drawn = red.draws.load();
+
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE (gl.runFrame());
+
+    EXPECT_EQ (red.draws.load(), drawn);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return allNear (screen(), juce::Colour (0xffff0000)); }));
+
+    // Each new picture is drawn once, and it is that one that comes back.
+    for (auto colour : { juce::Colour (0xff0000ff), juce::Colour (0xff00ff00) })
+    {
+        red.colour = colour;
+        moving.markPictureChanged();
+        const int before = red.draws.load();
+
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (gl.runFrame());
+
+        EXPECT_EQ (red.draws.load(), before + 1);
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return allNear (screen(), colour); })) << colour.toString();
+    }
+}
+
 TEST (RenderFrames, FramesAskedForComeNoFasterThanTheDisplayRefreshes)
 {
     FlatProgram red (juce::Colour (0xffff0000));
@@ -423,6 +472,76 @@ TEST (RenderFrames, FramesAskedForComeNoFasterThanTheDisplayRefreshes)
     EXPECT_GT (frames, 0);
     // One at the first ask, then at most one per period.
     EXPECT_LE ((double) frames, elapsed / period + 1.0) << frames << " frames in " << elapsed << " ms";
+}
+
+//==============================================================================
+TEST (RenderPace, MesasSoftwareRenderersAreKnownByTheirName)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "llvmpipe (LLVM 15.0.7, 256 bits)", true },
+        { "softpipe", true },
+        { "Software Rasterizer (swrast)", true },
+        { "LLVMPIPE", true },
+        { "Mesa DRI Intel(R) HD Graphics 620 (KBL GT2)", false },
+        { "AMD Radeon RX 6800 (navi21, LLVM 15.0.7, DRM 3.49, 6.1.0)", false }, // LLVM, but a GPU
+        { "NVIDIA GeForce RTX 3070/PCIe/SSE2", false },
+        { "Apple M1", false },
+        { "", false },
+    };
+
+    for (const auto& [name, software] : cases)
+        EXPECT_EQ (ContextManager::isSoftwareRenderer (name), software) << name;
+}
+
+TEST (RenderPace, ASoftwareRendererGetsFewerFramesAndASlowerPulse)
+{
+    // (display rate, software, frame period in ms): a GPU keeps the display's refresh, a display
+    // naming no usable rate counts as 60 Hz, a software renderer waits at least 45 ms.
+    const std::tuple<double, bool, double> cases[] = {
+        { 60.0, false, 1000.0 / 60.0 }, { 144.0, false, 1000.0 / 144.0 }, { 0.0, false, 1000.0 / 60.0 },
+        { 5.0, false, 1000.0 / 60.0 },  { 60.0, true, 45.0 },             { 144.0, true, 45.0 },
+        { 0.0, true, 45.0 },            { 20.0, true, 50.0 },
+    };
+
+    for (const auto& [hz, software, period] : cases)
+        EXPECT_DOUBLE_EQ (ContextManager::framePeriodFor (hz, software), period) << hz << " Hz, software " << software;
+
+    EXPECT_EQ (ContextManager::animationPulseFor (false), 25);
+    EXPECT_EQ (ContextManager::animationPulseFor (true), 50);
+}
+
+TEST (RenderPace, TheContextsRendererSetsThePulseWhileTheContextLives)
+{
+    ASSERT_EQ (brc::TimerWhileShowing::getSharedPulseInterval(), 25);
+    {
+        FlatProgram red (juce::Colour (0xffff0000));
+        ReadbackView view;
+        view.addProgram (&red);
+        GLWindow gl (200, 120);
+        gl.addView (view, { 10, 10, 80, 60 });
+
+        ORVELLE_START_GL_WINDOW (gl);
+        ASSERT_TRUE (gl.renderFrames (view, 1));
+        ASSERT_TRUE (gl.runFrame()); // the job reading the driver's strings ran
+
+        const auto renderer = gl.getManager().getDriverInfo().renderer;
+        const bool software = ContextManager::isSoftwareRenderer (renderer);
+        EXPECT_EQ (gl.getManager().isOnSoftwareRenderer(), software) << renderer;
+        EXPECT_TRUE (orvelle::test::pumpUntil ([&]
+                                               { return brc::TimerWhileShowing::getSharedPulseInterval() == ContextManager::animationPulseFor (software); }))
+            << renderer;
+
+        EXPECT_EQ (brc::TimerWhileShowing::areFastTimersOnPulse(), software);
+
+        if (software)
+            EXPECT_GE (gl.getManager().getFramePeriodMs(), ContextManager::softwareFramePeriodMs);
+        else
+            EXPECT_LT (gl.getManager().getFramePeriodMs(), ContextManager::softwareFramePeriodMs);
+    }
+
+    // Gone with the context: the pulse is back at 40 Hz, short timers on their own.
+    EXPECT_EQ (brc::TimerWhileShowing::getSharedPulseInterval(), 25);
+    EXPECT_FALSE (brc::TimerWhileShowing::areFastTimersOnPulse());
 }
 
 TEST (RenderFrames, ClosingTheContextReleasesAndANewOneLinksAgain)

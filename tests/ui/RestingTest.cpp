@@ -114,6 +114,50 @@ TEST (TimerWhileShowing, RunsOnlyWhileItsComponentShowsInAWindow)
     window.removeFromDesktop();
 }
 
+TEST (TimerWhileShowing, OnASlowerPulseTheShorterTimersJoinIt)
+{
+    ignoreXErrors();
+    juce::Component window, playhead, legend;
+    window.setSize (200, 100);
+    window.addAndMakeVisible (playhead);
+    window.addAndMakeVisible (legend);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    TickingTimer fastTimer, slowTimer;
+    brc::TimerWhileShowing fast (playhead, fastTimer, 12), slow (legend, slowTimer, 100);
+    ASSERT_TRUE (fastTimer.isTimerRunning());
+
+    // (pulse period, short timers join): which of a 12 ms and a 100 ms timer tick on the pulse.
+    const std::tuple<int, bool, bool, bool> cases[] = {
+        { 50, true, true, false }, { 10, true, false, false }, { 150, true, true, true }, { 50, false, false, false }, { 25, false, false, false },
+    };
+
+    for (const auto& [period, join, fastOnPulse, slowOnPulse] : cases)
+    {
+        brc::TimerWhileShowing::setSharedPulseInterval (period);
+        brc::TimerWhileShowing::setFastTimersOnPulse (join);
+        EXPECT_EQ (fast.isOnSharedPulse(), fastOnPulse) << period << " " << join;
+        EXPECT_EQ (fastTimer.isTimerRunning(), ! fastOnPulse) << period << " " << join;
+        EXPECT_EQ (slow.isOnSharedPulse(), slowOnPulse) << period << " " << join;
+        EXPECT_EQ (slowTimer.isTimerRunning(), ! slowOnPulse) << period << " " << join;
+        EXPECT_TRUE (fast.isTicking() && slow.isTicking());
+    }
+
+    // A joined timer ticks with the pulse; hidden, it leaves it.
+    brc::TimerWhileShowing::setSharedPulseInterval (30);
+    brc::TimerWhileShowing::setFastTimersOnPulse (true);
+    EXPECT_TRUE (orvelle::test::pumpUntil ([&] { return fastTimer.ticks >= 3; }, 10000));
+    playhead.setVisible (false);
+    EXPECT_FALSE (fast.isTicking());
+
+    brc::TimerWhileShowing::setFastTimersOnPulse (false);
+    brc::TimerWhileShowing::setSharedPulseInterval (brc::TimerWhileShowing::defaultPulseMilliseconds);
+    playhead.setVisible (true);
+    EXPECT_EQ (fastTimer.getTimerInterval(), 12);
+    window.removeFromDesktop();
+}
+
 //==============================================================================
 class RestingDisplays : public EngineSuite
 {

@@ -140,7 +140,7 @@ void BlobRenderProgram::valueTreePropertyChanged (juce::ValueTree& tree, const j
     if (auto* shownIn = getView())
         shownIn->requestFrameForNewPicture();
 
-    if (property == juce::Identifier ("segments"))
+    if (property == juce::Identifier ("segments") || property == juce::Identifier ("wireframe") || property == juce::Identifier ("flatShading"))
     {
         triggerAsyncUpdate();
     }
@@ -157,13 +157,47 @@ void BlobRenderProgram::valueTreePropertyChanged (juce::ValueTree& tree, const j
     }
 }
 
+int BlobRenderProgram::segmentsFor (float lookSegments, float height, bool meshShows) noexcept
+{
+    const int look = (int) std::lround (juce::jlimit (0.0f, 100000.0f, lookSegments));
+
+    if (meshShows || ! (height > 0.0f))
+        return look;
+
+    // The blob covers a disc of about 0.577 h across (tan 30 degrees of the half height), a
+    // quarter of the sphere faces the camera, and n height segments make n x 4n/3 quads: the
+    // visible quads' mean edge is sqrt (pi/4 x 0.577^2 h^2 / (n^2 / 3)) = 0.886 h / n.
+    const float matched = std::ceil (0.886f * height / pixelsPerSegment);
+    return juce::jmin (look, (int) juce::jlimit (2.0f, 512.0f, matched));
+}
+
+bool BlobRenderProgram::rebuildMesh()
+{
+    const bool meshShows = wireframe.get() || flatShading.get() || ! meshFollowsViewport.load();
+    const int wanted = juce::jlimit (2, 512, segmentsFor (segments.get(), viewportHeight.load(), meshShows));
+    const std::lock_guard<std::mutex> lock (meshLock);
+
+    if (wanted == mesh.heightSegments && ! mesh.indices.empty())
+        return false;
+
+    mesh.generate (wanted, 1.0f);
+    return true;
+}
+
+void BlobRenderProgram::setMeshFollowsViewport (bool shouldFollow)
+{
+    meshFollowsViewport.store (shouldFollow);
+
+    if (rebuildMesh())
+        meshChanged = true;
+
+    if (auto* shownIn = getView())
+        shownIn->requestFrameForNewPicture();
+}
+
 void BlobRenderProgram::handleAsyncUpdate()
 {
-    {
-        const std::lock_guard<std::mutex> lock (meshLock);
-        mesh.generate ((int) std::lround (segments.get()), 1.0f);
-    }
-
+    rebuildMesh();
     meshChanged = true;
 
     if (auto* shownIn = getView())
@@ -276,6 +310,12 @@ bool BlobRenderProgram::compileShaders (juce::OpenGLShaderProgram& program)
 void BlobRenderProgram::setViewport (juce::Rectangle<float> area)
 {
     aspect = area.getHeight() > 0.0f ? area.getWidth() / area.getHeight() : 1.0f;
+
+    // The mesh follows the size the blob is drawn at: a new zoom, a new density.
+    viewportHeight.store (area.getHeight());
+
+    if (rebuildMesh())
+        meshChanged = true;
 }
 
 void BlobRenderProgram::uploadMesh()
@@ -365,10 +405,7 @@ bool BlobRenderProgram::loadGradient (int value)
 
 void BlobRenderProgram::createResources()
 {
-    {
-        const std::lock_guard<std::mutex> lock (meshLock);
-        mesh.generate ((int) segments.get(), 1.0f);
-    }
+    rebuildMesh();
 
     GLint previousArray = 0;
     glGetIntegerv (GL_VERTEX_ARRAY_BINDING, &previousArray);

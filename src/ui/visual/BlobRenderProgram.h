@@ -78,6 +78,21 @@ public:
         and note x 10.3 / 127 + 1.2 after, clamped to 0..200. Any thread. */
     static float surfaceWaves (float numberOfWaves, bool pitchControls, int currentNote) noexcept;
 
+    /** The sphere's segment count for a look's "segments" drawn in a viewport of the given
+        height in pixels: as many as give the visible quads a mean edge of about
+        pixelsPerSegment pixels (the sphere is seen from twice its radius with a 90 degree
+        view, so it covers about 0.58 of the height and a quarter of it faces the camera), never
+        more than the look asks for. An unknown height (0 or less), a wireframe or a flat-shaded
+        look, whose mesh is what one sees, keep the look's count. */
+    static int segmentsFor (float lookSegments, float viewportHeight, bool meshShows) noexcept;
+
+    static constexpr float pixelsPerSegment = 3.5f;
+
+    /** Whether the mesh follows the viewport's size (segmentsFor; the default) or always has
+        the look's segment count (the picture the look describes, for comparisons). Message
+        thread. */
+    void setMeshFollowsViewport (bool shouldFollow);
+
     /** The gradient image of a surfaceGradient value (2..17), or null with its size 0. */
     static const char* gradientImage (int surfaceGradient, int& size) noexcept;
 
@@ -102,6 +117,9 @@ private:
     void handleAsyncUpdate() override;
     void readLight (int index);
     void uploadMesh();
+    /** Builds the mesh for the look's segments and the viewport's height; returns whether
+        it changed. Takes the mesh lock; allocates. */
+    bool rebuildMesh();
     bool loadGradient (int surfaceGradient);
     void loadCubeMap (unsigned int texture, const char* data, int size);
 
@@ -153,6 +171,8 @@ private:
     } gradient;
 
     std::atomic<bool> meshChanged { false };
+    std::atomic<float> viewportHeight { 0.0f };
+    std::atomic<bool> meshFollowsViewport { true };
     unsigned int vertexArray = 0, vertexBuffer = 0, indexBuffer = 0, radianceMap = 0, irradianceMap = 0;
     mutable std::mutex meshLock;
     SphereMesh mesh;

@@ -1,5 +1,6 @@
 #include "ui/visual/ContextManager.h"
 
+#include "ui/toolkit/controls/TimerWhileShowing.h"
 #include "ui/visual/RenderView.h"
 
 #include <algorithm>
@@ -30,6 +31,7 @@ int saturate (double value) noexcept
 } // namespace
 
 std::atomic<bool> ContextManager::forcedOff { disabledByEnvironment() };
+int ContextManager::pulseSlowers = 0;
 
 ContextManager::ContextManager()
 {
@@ -41,7 +43,15 @@ ContextManager::ContextManager()
 
 ContextManager::~ContextManager()
 {
+    cancelPendingUpdate();
     deferredFrame.stopTimer();
+
+    if (slowsPulse && --pulseSlowers == 0)
+    {
+        TimerWhileShowing::setFastTimersOnPulse (false);
+        TimerWhileShowing::setSharedPulseInterval (animationPulseFor (false));
+    }
+
     context.detach();
     context.setRenderer (nullptr);
 }
@@ -83,7 +93,50 @@ void ContextManager::startThreadedRendering()
                   info.version = getGLString (juce::gl::GL_VERSION);
                   info.shadingLanguageVersion = getGLString (juce::gl::GL_SHADING_LANGUAGE_VERSION);
                   info.renderer = getGLString (juce::gl::GL_RENDERER);
-                  info.vendor = getGLString (juce::gl::GL_VENDOR); });
+                  info.vendor = getGLString (juce::gl::GL_VENDOR);
+
+                  // A software renderer draws every frame on the CPU: fewer frames, a slower pulse.
+                  if (isSoftwareRenderer (info.renderer))
+                  {
+                      softwareRenderer.store (true);
+                      framePeriodMs.store (framePeriodFor (displayRateHz.load(), true));
+                      triggerAsyncUpdate();
+                  } });
+}
+
+bool ContextManager::isSoftwareRenderer (const juce::String& rendererName)
+{
+    for (const char* name : { "llvmpipe", "softpipe", "swrast" })
+        if (rendererName.containsIgnoreCase (name))
+            return true;
+
+    return false;
+}
+
+double ContextManager::framePeriodFor (double displayHz, bool software) noexcept
+{
+    // A display that names no rate (a virtual one may not) is taken as 60 Hz.
+    const double refresh = 1000.0 / (displayHz >= 10.0 ? displayHz : 60.0);
+    return software ? juce::jmax (refresh, softwareFramePeriodMs) : refresh;
+}
+
+int ContextManager::animationPulseFor (bool software) noexcept
+{
+    return software ? softwarePulseMilliseconds : TimerWhileShowing::defaultPulseMilliseconds;
+}
+
+void ContextManager::handleAsyncUpdate()
+{
+    if (! softwareRenderer.load() || slowsPulse)
+        return;
+
+    // Every repaint of the window makes a frame here: the pictures that move (the views, the
+    // meters, the LFO's playhead, the envelopes' dots) all tick on one slower pulse, so that
+    // they make one frame per tick.
+    slowsPulse = true;
+    ++pulseSlowers;
+    TimerWhileShowing::setSharedPulseInterval (animationPulseFor (true));
+    TimerWhileShowing::setFastTimersOnPulse (true);
 }
 
 void ContextManager::addRenderView (RenderView* view)
@@ -165,8 +218,8 @@ void ContextManager::updateFramePeriod()
         if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (component->getScreenBounds()))
             hz = display->verticalFrequencyHz.value_or (0.0);
 
-    // A display that names no rate (a virtual one may not) is taken as 60 Hz.
-    framePeriodMs.store (1000.0 / (hz >= 10.0 ? hz : 60.0));
+    displayRateHz.store (hz);
+    framePeriodMs.store (framePeriodFor (hz, softwareRenderer.load()));
 }
 
 void ContextManager::queueJob (std::function<void (juce::OpenGLContext&)> job)

@@ -27,7 +27,8 @@ class RenderView;
     destructor on the message thread; the three renderer callbacks and the jobs on the GL thread,
     with the views lock held.
 */
-class ContextManager : public juce::OpenGLRenderer
+class ContextManager : public juce::OpenGLRenderer,
+                       private juce::AsyncUpdater
 {
 public:
     ContextManager();
@@ -69,6 +70,28 @@ public:
 
     /** The time between frames that requestFrame keeps, in milliseconds. */
     double getFramePeriodMs() const noexcept { return framePeriodMs.load(); }
+
+    /** Whether a renderer's name (glGetString (GL_RENDERER)) is one of Mesa's software
+        renderers ("llvmpipe", "softpipe", "swrast"), whose every pixel costs CPU time. */
+    static bool isSoftwareRenderer (const juce::String& rendererName);
+
+    /** The time requestFrame keeps between frames: one refresh period of a display of the
+        given rate (60 Hz when it names none, below 10 Hz), and on a software renderer at least
+        softwareFramePeriodMs. Milliseconds. */
+    static double framePeriodFor (double displayHz, bool softwareRenderer) noexcept;
+
+    /** The animation pulse's period (TimerWhileShowing's shared pulse, which moves the
+        oscilloscopes, the blob and the meters) for the renderer: 40 Hz on a real GPU, 20 Hz on
+        a software renderer, where the shorter timers of the moving pictures join the pulse
+        while a manager on it lives. Milliseconds. */
+    static int animationPulseFor (bool softwareRenderer) noexcept;
+
+    static constexpr int softwarePulseMilliseconds = 50;
+    static constexpr double softwareFramePeriodMs = 45.0;
+
+    /** Whether the context's renderer, read at the first frame, is a software one (false
+        before). Any thread. */
+    bool isOnSoftwareRenderer() const noexcept { return softwareRenderer.load(); }
 
     /** Called by the attached component's paint: when it paints through this context (on the GL
         thread, into the frame buffer of the window's picture), the picture is set to be read
@@ -121,12 +144,15 @@ private:
 
     void updateFramePeriod();
     double nextFrameAllowedIn (double now) const noexcept;
+    void handleAsyncUpdate() override;
 
     juce::OpenGLContext context;
     DeferredFrame deferredFrame { *this };
     std::atomic<double> lastFrameStart { -1.0e9 }, lastFrameAsked { -1.0e9 }, framePeriodMs { 1000.0 / 60.0 };
     std::atomic<int> windowPicturesPrepared { 0 };
-    std::atomic<bool> contextAlive { false };
+    std::atomic<bool> contextAlive { false }, softwareRenderer { false };
+    std::atomic<double> displayRateHz { 0.0 };
+    bool slowsPulse = false;
     std::atomic<double> lastRenderScale { 1.0 };
     std::atomic<juce::Component*> attachedComponent { nullptr };
     std::atomic<juce::int64> framesRendered { 0 };
@@ -139,6 +165,8 @@ private:
     DriverInfo info;
 
     static std::atomic<bool> forcedOff;
+    /** Managers on a software renderer that slowed the shared pulse (message thread). */
+    static int pulseSlowers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContextManager)
 };

@@ -265,7 +265,15 @@ bool RenderView::drawKeptPicture (juce::Rectangle<int> area)
     const bool changed = pictureChanged.exchange (false);
 
     if (changed || viewportChanged.load() || ! kept.valid || kept.width != area.getWidth() || kept.height != area.getHeight())
+    {
+        // Drawn again with nothing new in it (a moving view that kept no copy, in a frame that a
+        // repaint elsewhere caused): frames come between its pictures, so it keeps copies for a
+        // while, although it moves.
+        if (! changed && ! viewportChanged.load() && keepsPicture.load())
+            newPicturesSinceRedraw = 0;
+
         return false;
+    }
 
     copyPixels (kept.frameBuffer, { 0, 0, kept.width, kept.height }, currentDrawFrameBuffer(), area);
     return true;
@@ -273,7 +281,12 @@ bool RenderView::drawKeptPicture (juce::Rectangle<int> area)
 
 void RenderView::keepDrawnPicture (juce::Rectangle<int> area)
 {
-    if (! shouldKeepPicture() || ! kept.ensureSize (area.getWidth(), area.getHeight()))
+    const bool framesBetweenPictures = keepsPicture.load() && newPicturesSinceRedraw < picturesKeptAfterRedraw;
+
+    if (newPicturesSinceRedraw < picturesKeptAfterRedraw)
+        ++newPicturesSinceRedraw;
+
+    if (! (shouldKeepPicture() || framesBetweenPictures) || ! kept.ensureSize (area.getWidth(), area.getHeight()))
     {
         kept.valid = false;
         return;

@@ -67,8 +67,10 @@ public:
         changed (markPictureChanged, a new viewport or context, a size the kept copy lacks): the
         frame copies that picture into an image of the view's own size, and later frames, which
         repaints elsewhere in the window cause, put the copy back instead of running the programs.
-        Views that do not keep their picture are drawn by their programs in every frame. Set by
-        the view; any thread. */
+        A view that keeps its picture while it moves (shouldKeepPicture false) makes no copy
+        until a frame draws it again with nothing new in it; from then on it keeps copies for a
+        while, so frames that come between its pictures put them back. Views that do not keep
+        their picture are drawn by their programs in every frame. Set by the view; any thread. */
     void setKeepsPicture (bool shouldKeep) noexcept { keepsPicture.store (shouldKeep); }
 
     /** What the view shows changed: the next frame draws it anew. Any thread. */
@@ -173,6 +175,11 @@ private:
     };
 
     KeptPicture kept;
+
+    /** A view that keeps its picture but moves (shouldKeepPicture false) keeps copies anyway
+        for this many pictures after a frame that had to draw it again unchanged. GL thread. */
+    static constexpr int picturesKeptAfterRedraw = 20;
+    int newPicturesSinceRedraw = picturesKeptAfterRedraw;
     std::atomic<bool> keepsPicture { false }, pictureChanged { true };
     std::atomic<int> picturesDrawn { 0 };
 

@@ -5,8 +5,8 @@
 
 namespace brc
 {
-/** The one 40 Hz timer of the components on the shared pulse, made with the first and deleted
-    with the last. Message thread. */
+/** The one timer of the components on the shared pulse (40 Hz unless set otherwise), made with
+    the first and deleted with the last. Message thread. */
 class SharedPulse : private juce::Timer
 {
 public:
@@ -21,8 +21,18 @@ public:
             list.push_back (client);
 
         if (! instance->isTimerRunning())
-            instance->startTimer (-TimerWhileShowing::sharedPulse);
+            instance->startTimer (period);
     }
+
+    static void setPeriod (int milliseconds)
+    {
+        period = juce::jmax (1, milliseconds);
+
+        if (instance != nullptr && instance->isTimerRunning() && instance->getTimerInterval() != period)
+            instance->startTimer (period);
+    }
+
+    static int getPeriod() noexcept { return period; }
 
     static void remove (TimerWhileShowing* client)
     {
@@ -68,9 +78,22 @@ private:
     }
 
     static inline SharedPulse* instance = nullptr;
+    static inline int period = TimerWhileShowing::defaultPulseMilliseconds;
     std::vector<TimerWhileShowing*> clients;
     bool ticking = false;
 };
+
+namespace
+{
+/** Every timer that exists, for the changes that concern them all. Message thread. */
+std::vector<TimerWhileShowing*>& allTimers()
+{
+    static std::vector<TimerWhileShowing*> list;
+    return list;
+}
+
+bool fastTimersOnPulse = false;
+} // namespace
 
 TimerWhileShowing::TimerWhileShowing (juce::Component& watched, juce::Timer& timerToRun, int intervalMilliseconds)
     : juce::ComponentMovementWatcher (&watched),
@@ -78,13 +101,61 @@ TimerWhileShowing::TimerWhileShowing (juce::Component& watched, juce::Timer& tim
       timer (timerToRun),
       interval (intervalMilliseconds == sharedPulse ? sharedPulse : juce::jmax (0, intervalMilliseconds))
 {
+    allTimers().push_back (this);
     update();
 }
 
 TimerWhileShowing::~TimerWhileShowing()
 {
+    auto& list = allTimers();
+    list.erase (std::remove (list.begin(), list.end(), this), list.end());
     timer.stopTimer();
     SharedPulse::remove (this);
+}
+
+void TimerWhileShowing::setSharedPulseInterval (int milliseconds)
+{
+    SharedPulse::setPeriod (milliseconds);
+
+    // Which short timers join the pulse depends on its period.
+    if (fastTimersOnPulse)
+        rerunAll();
+}
+
+void TimerWhileShowing::setFastTimersOnPulse (bool shouldJoin)
+{
+    if (fastTimersOnPulse == shouldJoin)
+        return;
+
+    fastTimersOnPulse = shouldJoin;
+    rerunAll();
+}
+
+bool TimerWhileShowing::areFastTimersOnPulse() noexcept
+{
+    return fastTimersOnPulse;
+}
+
+void TimerWhileShowing::rerunAll()
+{
+    // A timer's run changes no other timer's registration: the list is stable meanwhile.
+    for (auto* t : allTimers())
+        t->run (t->showing);
+}
+
+bool TimerWhileShowing::ticksOnPulse() const noexcept
+{
+    return interval == sharedPulse || (fastTimersOnPulse && interval > 0 && interval < SharedPulse::getPeriod());
+}
+
+bool TimerWhileShowing::isOnSharedPulse() const noexcept
+{
+    return SharedPulse::contains (this);
+}
+
+int TimerWhileShowing::getSharedPulseInterval() noexcept
+{
+    return SharedPulse::getPeriod();
 }
 
 bool TimerWhileShowing::isTicking() const noexcept
@@ -100,7 +171,7 @@ void TimerWhileShowing::setInterval (int intervalMilliseconds)
 
 void TimerWhileShowing::run (bool shouldTick)
 {
-    if (shouldTick && interval == sharedPulse)
+    if (shouldTick && ticksOnPulse())
     {
         timer.stopTimer();
         SharedPulse::add (this);
