@@ -379,12 +379,11 @@ void SfzSampleFinder::index (const juce::File& dir, int depth, int& budget)
     // files come before its subfolders, and the first file of a name wins.
     juce::Array<juce::File> subfolders;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+    for (const auto& file : FileAccess::listFolder (dir, juce::File::findFilesAndDirectories, false))
     {
         if (--budget < 0)
             return;
 
-        const auto file = entry.getFile();
         const auto kind = FileAccess::kindOfEntry (file);
 
         if (kind == FileKind::folder)
