@@ -907,7 +907,7 @@ bool GuardedCopy::walkFolder (const juce::File& source, const juce::File* target
             {
                 const auto shown = FileAccess::validUtf8 (raw, std::strlen (raw));
                 ::closedir (dir);
-                return fail ((name + "/" + juce::String::fromUTF8 (shown.data(), (int) shown.size())).trimCharactersAtStart ("/")
+                return fail (nameOf (source.getChildFile (juce::String::fromUTF8 (shown.data(), (int) shown.size())))
                              + " has a name that is not UTF-8 text");
             }
 

@@ -904,6 +904,15 @@ bool PresetManager::exportPackTo (PresetPack::Ptr pack, const juce::String& expo
 //==============================================================================
 bool PresetManager::importPack (const juce::File& folder)
 {
+    // A folder name in another encoding ("Caf\xe9" in Latin-1) cannot be represented: JUCE's
+    // strings would step past its end. It is refused before anything else looks at it.
+    if (! FileAccess::hasRepresentableName (folder))
+    {
+        log ("Refused the pack " + FileAccess::validText (folder.getFullPathName()) + ": its name is not UTF-8 text");
+        notifyUser (true, "Import Error", "The pack folder's name is not UTF-8 text. Rename it and import it again.");
+        return false;
+    }
+
     if (! folder.isDirectory())
     {
         notifyUser (true, "Import Error", "Invalid pack directory.");
