@@ -1,5 +1,6 @@
 #include "library/PresetManager.h"
 #include "core/MessageThread.h"
+#include "core/SettingsManager.h"
 
 #include "library/presets/StateFraming.h"
 
@@ -235,22 +236,22 @@ bool PresetManager::notifyPresetLoadStart()
     return true;
 }
 
-void PresetManager::loadPresetFromFilteredList (int index, bool queue)
+bool PresetManager::loadPresetFromFilteredList (int index, bool queue)
 {
     if (presetLoadQueued.load() || queuedLoadStarted.load())
     {
         juce::Logger::writeToLog ("loadPresetFromFilteredList: preset already in queue: " + juce::String (index));
-        return;
+        return false;
     }
 
     if (filteredPresets.empty() || ! juce::isPositiveAndBelow (index, (int) filteredPresets.size()))
-        return;
+        return false;
 
     currentIndex = index;
     const auto chosen = filteredPresets[(size_t) index];
 
     if (currentPreset != nullptr && chosen->getUuidString() == currentPreset->getUuidString())
-        return;
+        return true;
 
     if (queue)
     {
@@ -258,10 +259,10 @@ void PresetManager::loadPresetFromFilteredList (int index, bool queue)
         queuedTree = {};
         presetLoadQueued.exchange (true);
         startTimer (queuedLoadPollMs);
-        return;
+        return true;
     }
 
-    loadPresetSync (getPresetFile (*chosen));
+    return loadPresetSync (getPresetFile (*chosen));
 }
 
 void PresetManager::loadPreviousPreset()
@@ -551,7 +552,11 @@ void PresetManager::applyHostState (Preset::Ptr preset, const juce::ValueTree& e
         }
 
         if (instanceSettingsTree.isValid() && instanceSettings.isValid())
-            instanceSettings.copyPropertiesAndChildrenFrom (instanceSettingsTree, nullptr);
+        {
+            auto restored = instanceSettingsTree.createCopy();
+            SettingsManager::sanitiseInstanceSettings (restored);
+            instanceSettings.copyPropertiesAndChildrenFrom (restored, nullptr);
+        }
 
         if (extrasTree.isValid())
         {
