@@ -373,9 +373,11 @@ juce::Array<juce::File> FileAccess::listFolder (const juce::File& folder, int wh
 
         for (const auto& name : names)
         {
-            const auto child = current.getChildFile (name);
+            // Not getChildFile: it takes a name beginning with "~" for the home folder.
+            const juce::File child (current.getFullPathName() + juce::File::getSeparatorString() + name);
             const auto entryKind = kindOfEntry (child);
             const bool isFolder = kindOfTarget (child) == FileKind::folder;
+
             if (skipHidden && child.isHidden())
                 continue;
 

@@ -241,6 +241,7 @@ TEST_F (FileAccessTest, FolderWalksNeverEnterFolderLinks)
     make ("Loops/a.wav", "a");
     make ("Loops/deep/b.wav", "b");
     make ("beside.wav", "c");
+    ASSERT_TRUE (makeRawFile (rawChildPath (folder, "~home.wav"), "d")); // not the home folder
     ASSERT_TRUE (makeLink (folder.getChildFile ("self"), folder));
     ASSERT_TRUE (makeLink (folder.getChildFile ("deep/one"), folder.getChildFile ("deep/two")));
     ASSERT_TRUE (makeLink (folder.getChildFile ("deep/two"), folder.getChildFile ("deep/one")));
@@ -259,7 +260,7 @@ TEST_F (FileAccessTest, FolderWalksNeverEnterFolderLinks)
     folders.sort (false);
     // A link that leads nowhere (the pair that lead to each other) is listed as an entry, never
     // walked; a link to a file is the file.
-    EXPECT_EQ (files, juce::StringArray ({ "a.wav", "deep/b.wav", "deep/one", "deep/two", "linked.wav" }));
+    EXPECT_EQ (files, juce::StringArray ({ "a.wav", "deep/b.wav", "deep/one", "deep/two", "linked.wav", "~home.wav" }));
     EXPECT_EQ (folders, juce::StringArray ({ "deep", "deep/up", "self" }));
 }
 
