@@ -157,7 +157,9 @@ TEST (PluginState, ARestoredTempoIsHeldToTheClockRange)
         EXPECT_EQ (target.settings.hasProperty (brc::ids::standaloneBpm), ! c.restored.isVoid());
 
         if (! c.restored.isVoid())
+        {
             EXPECT_EQ ((double) target.settings[brc::ids::standaloneBpm], (double) c.restored);
+        }
 
         EXPECT_EQ (brc::SettingsManager::standaloneBpmOf (target.settings), c.played);
         EXPECT_EQ ((bool) target.settings[brc::ids::chord_mode], true) << "the switches arrive as they were";

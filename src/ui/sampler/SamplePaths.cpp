@@ -45,11 +45,13 @@ juce::File findFileRecursive (const juce::File& folder, const juce::String& file
             return f;
 
     if (depth > 0)
+    {
+        // A link to a folder is not searched.
         for (const auto& sub : FileAccess::listFolder (folder, juce::File::findDirectories, false, "*"))
-            if (FileAccess::kindOfEntry (sub) != FileKind::folder)
-                continue; // a link to a folder is not searched
-            else if (auto found = findFileRecursive (sub, fileName, depth - 1); found != juce::File())
-                return found;
+            if (FileAccess::kindOfEntry (sub) == FileKind::folder)
+                if (auto found = findFileRecursive (sub, fileName, depth - 1); found != juce::File())
+                    return found;
+    }
 
     return {};
 }
