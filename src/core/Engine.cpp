@@ -217,10 +217,12 @@ void Engine::loadFirstPreset()
 
     // A first preset that cannot be read would leave the fresh instance silent: the default
     // preset plays instead, and the user is told.
+    // A preset file that cannot be read has no name in the catalogue either.
     const auto name = presetManager->getFilteredPresets().front()->getName();
-    juce::Logger::writeToLog ("Engine: the first preset \"" + name + "\" could not be read; the default preset plays instead");
+    const auto which = name.isNotEmpty() ? "preset \"" + name + "\"" : juce::String ("first preset");
+    juce::Logger::writeToLog ("Engine: the " + which + " could not be read; the default preset plays instead");
     presetManager->loadDefaultPreset();
-    pendingLoadNotice = "The preset \"" + name + "\" could not be read, so the default preset plays instead.";
+    pendingLoadNotice = "The " + which + " could not be read, so the default preset plays instead.";
 
     if (missingSoundsNotifier != nullptr)
         missingSoundsNotifier ("Preset Not Loaded", std::exchange (pendingLoadNotice, {}));

@@ -1,4 +1,5 @@
 #include "library/PresetManager.h"
+#include "core/FileAccess.h"
 #include "core/MessageThread.h"
 #include "core/SettingsManager.h"
 
@@ -304,6 +305,17 @@ void PresetManager::queuePresetLoad (const juce::ValueTree& presetStateToLoad)
 
 bool PresetManager::loadPresetSync (const juce::File& presetFile)
 {
+    // Only a file that holds something is read: reading no file or an empty one gives a fresh
+    // preset (what "New Preset" wants), which would play silence in place of the chosen one. A
+    // preset listed from a file that could not be read has no name, and so no file.
+    if (const auto why = FileAccess::findProblem (presetFile); why.isNotEmpty() || presetFile.getSize() == 0)
+    {
+        juce::Logger::writeToLog ("loadPresetSync refused "
+                                  + (presetFile == juce::File() ? juce::String ("a preset without a file") : presetFile.getFullPathName())
+                                  + ": it " + (why.isNotEmpty() ? why : juce::String ("is empty")));
+        return false;
+    }
+
     if (! notifyPresetLoadStart())
         return false;
 

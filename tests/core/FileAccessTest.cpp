@@ -243,6 +243,8 @@ TEST_F (FileAccessTest, FolderWalksNeverEnterFolderLinks)
     make ("beside.wav", "c");
     ASSERT_TRUE (makeRawFile (rawChildPath (folder, "~home.wav"), "d")); // not the home folder
     ASSERT_TRUE (makeLink (folder.getChildFile ("self"), folder));
+    make ("elsewhere/far.wav", "e");
+    ASSERT_TRUE (makeLink (folder.getChildFile ("away"), root().getChildFile ("elsewhere")));
     ASSERT_TRUE (makeLink (folder.getChildFile ("deep/one"), folder.getChildFile ("deep/two")));
     ASSERT_TRUE (makeLink (folder.getChildFile ("deep/two"), folder.getChildFile ("deep/one")));
     ASSERT_TRUE (makeLink (folder.getChildFile ("deep/up"), juce::File ("..")));
@@ -261,7 +263,7 @@ TEST_F (FileAccessTest, FolderWalksNeverEnterFolderLinks)
     // A link that leads nowhere (the pair that lead to each other) is listed as an entry, never
     // walked; a link to a file is the file.
     EXPECT_EQ (files, juce::StringArray ({ "a.wav", "deep/b.wav", "deep/one", "deep/two", "linked.wav", "~home.wav" }));
-    EXPECT_EQ (folders, juce::StringArray ({ "deep", "deep/up", "self" }));
+    EXPECT_EQ (folders, juce::StringArray ({ "away", "deep", "deep/up", "self" }));
 }
 
 TEST_F (FileAccessTest, AFolderCopyMeetingAnythingButFilesAndFoldersTakesEverythingBack)

@@ -301,7 +301,7 @@ TEST (FirstPreset, AnUnreadableFirstPresetFallsBackToTheDefaultAndSaysSo)
 {
     ScopedDataFolder data;
     const auto pack = writePack (data.presets(), "Starter", "Starter");
-    ASSERT_TRUE (pack.getChildFile ("Broken.preset").replaceWithText ("<PRESET name=\"Broken\" uuid="));
+    ASSERT_TRUE (pack.getChildFile ("Broken.preset").replaceWithText ("this is no preset"));
     const auto extras = data.get().getChildFile ("Extras");
     ASSERT_TRUE (extras.createDirectory());
     ASSERT_TRUE (extras.getChildFile ("Default.preset").replaceWithText (presetTree ("Default").toXmlString()));
@@ -313,8 +313,8 @@ TEST (FirstPreset, AnUnreadableFirstPresetFallsBackToTheDefaultAndSaysSo)
 
     juce::StringArray told;
     rig.engine().setMissingSoundsNotifier ([&told] (const juce::String& title, const juce::String& text) { told.add (title + ": " + text); });
-    EXPECT_EQ (told, juce::StringArray ({ "Preset Not Loaded: The preset \"" + rig.presets().getFilteredPresets().front()->getName()
-                                          + "\" could not be read, so the default preset plays instead." }));
+    // The catalogue has no name for a file it could not read.
+    EXPECT_EQ (told, juce::StringArray ({ "Preset Not Loaded: The first preset could not be read, so the default preset plays instead." }));
     EXPECT_TRUE (rig.engine().getPendingLoadNotice().isEmpty());
 
     rig.engine().setMissingSoundsNotifier ([&told] (const juce::String& title, const juce::String& text) { told.add (title + ": " + text); });
