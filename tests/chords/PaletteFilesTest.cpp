@@ -95,12 +95,18 @@ TEST (PalettePaths, NamesThatAreNotUtf8AreLeftOutOfTheListing)
     ASSERT_TRUE (makeRawFile (rawChildPath (chords, "Caf\xe9 Pack") + "/b.palette", palette));
 
     juce::StringArray listed;
+    int groups = 0;
 
     for (const auto& [group, entries] : listPaletteFolders (chords, nullptr))
+    {
+        ++groups;
+
         for (const auto& e : entries)
             listed.add (group + ":" + e.name + ":" + e.relativePath);
+    }
 
     EXPECT_EQ (listed, juce::StringArray ({ "My Chords:Fine:My Chords/fine.palette" }));
+    EXPECT_EQ (groups, 1) << "no group for a folder so named";
 
     removeAll (chords);
 }
