@@ -10,6 +10,7 @@
 #include "theory/TheoryNote.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace brc
 {
@@ -287,7 +288,9 @@ void ChordItem::applyStyle (const juce::String& styleName, int variationIndex, b
 void ChordItem::applyStyle (const juce::String& styleName, bool fromTriad)
 {
     const bool same = appliedTransformationType.get() == 1 && appliedStyleName.get() == styleName;
-    applyStyle (styleName, same ? appliedStyleVariationIndex.get() + 1 : 0, fromTriad);
+    // The stored index may be anything a file held: the next one after the largest is the first.
+    const int index = appliedStyleVariationIndex.get();
+    applyStyle (styleName, same && index < std::numeric_limits<int>::max() ? index + 1 : 0, fromTriad);
 }
 
 void ChordItem::applyStyleVariation (int seed, const std::vector<NotePattern>& patterns)
@@ -444,8 +447,10 @@ void ChordItem::generateAndStoreVoicings (const theory::VoicingDictionary& dicti
     }
 
     const theory::MidiNoteNameOptions sharps { false, true };
-    const std::vector<std::string> range { theory::midiToNoteName (juce::jmax (lowest - 12, 0), sharps),
-                                           theory::midiToNoteName (juce::jmin (highest + 12, 127), sharps) };
+    // The notes' numbers come from files and may lie anywhere in the int range.
+    const auto low = juce::jmax<juce::int64> ((juce::int64) lowest - 12, 0);
+    const auto high = juce::jmin<juce::int64> ((juce::int64) highest + 12, 127);
+    const std::vector<std::string> range { theory::midiToNoteName ((int) low, sharps), theory::midiToNoteName ((int) high, sharps) };
 
     const juce::String symbol = chordName.get();
 

@@ -10,6 +10,7 @@
 #include "chords/TransformerEvents.h"
 #include "core/BrcKeyboardState.h"
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
 #include "core/TransformerPlaybackControl.h"
@@ -1244,7 +1245,7 @@ bool ChordManager::writePaletteFile (const juce::File& file)
     const auto paletteNode = managerTree.getChildWithName (ids::CHORD_PALETTE_LIST);
     const auto chordsFolder = getChordsFolder();
 
-    if (! paletteNode.isValid() || ! file.isAChildOf (chordsFolder))
+    if (! paletteNode.isValid() || ! FileAccess::liesBelow (file, chordsFolder))
         return false;
 
     if (! writePaletteTree (paletteNode, file))
@@ -1480,7 +1481,7 @@ std::vector<NotePattern> ChordManager::collectNotePatterns (const juce::ValueTre
 
         if (FileManager::isPlainFolderName (group) && folder != juce::File() && folder.isDirectory())
         {
-            auto files = folder.findChildFiles (juce::File::findFiles, false, "*.palette");
+            auto files = FileAccess::listFolder (folder, juce::File::findFiles, false, "*.palette");
             files.sort();
 
             for (const auto& file : files)

@@ -208,7 +208,7 @@ void ChordStyleLoader::loadStyles()
 
     if (folder.isDirectory())
     {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, "*.json");
+        auto files = FileAccess::listFolder (folder, juce::File::findFiles, false, "*.json");
         std::sort (files.begin(), files.end(),
                    [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
 

@@ -38,7 +38,7 @@ juce::File resolvePalettePath (const juce::File& chordsFolder, const juce::Strin
     const auto file = chordsFolder.getChildFile (parts.joinIntoString ("/"));
 
     // A link (of the file or of a folder on the way) must not lead out of the folder either.
-    if (! file.isAChildOf (chordsFolder) || ! FileAccess::resolvesInside (file, chordsFolder))
+    if (! FileAccess::liesBelow (file, chordsFolder) || ! FileAccess::resolvesInside (file, chordsFolder))
         return refuse ("outside the Chords folder");
 
     return file;
@@ -46,7 +46,7 @@ juce::File resolvePalettePath (const juce::File& chordsFolder, const juce::Strin
 
 juce::String relativePalettePath (const juce::File& chordsFolder, const juce::File& file)
 {
-    if (! file.isAChildOf (chordsFolder))
+    if (! FileAccess::liesBelow (file, chordsFolder))
         return {};
 
     return file.getRelativePathFrom (chordsFolder).replaceCharacter ('\\', '/');
@@ -133,7 +133,7 @@ juce::juce_wchar changeCase (juce::juce_wchar c, bool upper)
 
 juce::Array<juce::File> filesInNaturalOrder (const juce::File& folder, const juce::String& pattern)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, pattern);
+    auto files = FileAccess::listFolder (folder, juce::File::findFiles, false, pattern);
 
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return a.getFileName().compareNatural (b.getFileName()) < 0; });
@@ -280,7 +280,7 @@ std::map<juce::String, std::vector<PaletteEntry>> listPaletteFolders (const juce
     groups[MyChordsFolderName] = scanPaletteFolder (chordsFolder.getChildFile (MyChordsFolderName), chordsFolder,
                                                     MyChordsFolderName, rhythms);
 
-    for (const auto& sub : chordsFolder.findChildFiles (juce::File::findDirectories, false, "*"))
+    for (const auto& sub : FileAccess::listFolder (chordsFolder, juce::File::findDirectories, false, "*"))
         if (sub.getFileName() != MyChordsFolderName)
             groups[sub.getFileName()] = scanPaletteFolder (sub, chordsFolder, sub.getFileName(), rhythms);
 

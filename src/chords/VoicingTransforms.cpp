@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <numeric>
 
 namespace brc
@@ -41,7 +43,10 @@ std::vector<int> extendChordByOctaves (const std::vector<int>& notes, int count)
 namespace
 {
 // Step j of an inversion on n notes (m = n - 1) moves position m - 1 - (j mod m); the first
-// upward step also raises position m.
+// upward step also raises position m. The steps are counted, not taken one by one: after
+// |amount| steps position m - 1 - k has moved |amount| / m times, once more when
+// k < |amount| mod m. A stored amount may be anything up to the int range, so it is bounded first
+// (see maxInversionSteps).
 void applyInversionSteps (juce::Array<int>& r, int amount)
 {
     const int m = r.size() - 1;
@@ -49,23 +54,30 @@ void applyInversionSteps (juce::Array<int>& r, int amount)
     if (m < 1 || amount == 0)
         return;
 
-    if (amount > 0)
-    {
-        for (int j = 0; j < amount; ++j)
-        {
-            r.getReference (m - 1 - (j % m)) += 12;
+    const auto steps = juce::jmin<juce::int64> (std::abs ((juce::int64) amount), maxInversionSteps (r.size()));
+    const int direction = amount > 0 ? 12 : -12;
+    const auto rounds = steps / m;
+    const auto rest = steps % m;
 
-            if (j == 0)
-                r.getReference (m) += 12;
-        }
-    }
-    else
+    // A note read from a file may itself lie anywhere in the int range: the sums saturate.
+    auto move = [&r] (int position, juce::int64 by)
     {
-        for (int j = 0; j < -amount; ++j)
-            r.getReference (m - 1 - (j % m)) -= 12;
-    }
+        const auto moved = (juce::int64) r[position] + by;
+        r.set (position, (int) juce::jlimit<juce::int64> (std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), moved));
+    };
+
+    for (int k = 0; k < m; ++k)
+        move (m - 1 - k, direction * (rounds + (k < rest ? 1 : 0)));
+
+    if (amount > 0)
+        move (m, 12);
 }
 } // namespace
+
+juce::int64 maxInversionSteps (int noteCount)
+{
+    return 12 * (juce::int64) juce::jmax (1, noteCount - 1);
+}
 
 juce::Array<int> applyInversion (const juce::Array<int>& notes, int amount, juce::Array<int>* sourceIndexOut)
 {

@@ -44,6 +44,12 @@ std::vector<int> extendChordByOctaves (const std::vector<int>& notes, int count)
     note's input position. {60, 64, 67} with 1 gives {67, 76, 72}; with -1 {67, 52, 60}. */
 juce::Array<int> applyInversion (const juce::Array<int>& notes, int amount, juce::Array<int>* sourceIndexOut);
 
+/** The most steps an inversion of noteCount notes takes; a larger amount (a stored one may be
+    anything) counts as this many. After 12 rounds every note but the highest has moved 12
+    octaves, off the keyboard whichever way, so more steps change nothing that sounds, while the
+    notes stay far from the int range. */
+juce::int64 maxInversionSteps (int noteCount);
+
 /** The step arithmetic of applyInversion on the notes in their given order (no sorting):
     {60, 64, 67} with 1 gives {60, 76, 79}. */
 juce::Array<int> applyStrumVoicing (const juce::Array<int>& notes, int amount);

@@ -32,6 +32,7 @@
 #include "theory/TheoryTables.h"
 
 #include <cmath>
+#include <utility>
 
 namespace brc
 {
@@ -211,8 +212,28 @@ void Engine::loadFirstPreset()
         return;
     }
 
-    if (presetManager->getNumFilteredPresets() > 0)
-        presetManager->loadPresetFromFilteredList (0, false);
+    if (presetManager->getNumFilteredPresets() == 0 || presetManager->loadPresetFromFilteredList (0, false))
+        return;
+
+    // A first preset that cannot be read would leave the fresh instance silent: the default
+    // preset plays instead, and the user is told.
+    // A preset file that cannot be read has no name in the catalogue either.
+    const auto name = presetManager->getFilteredPresets().front()->getName();
+    const auto which = name.isNotEmpty() ? "preset \"" + name + "\"" : juce::String ("first preset");
+    juce::Logger::writeToLog ("Engine: the " + which + " could not be read; the default preset plays instead");
+    presetManager->loadDefaultPreset();
+    pendingLoadNotice = "The " + which + " could not be read, so the default preset plays instead.";
+
+    if (missingSoundsNotifier != nullptr)
+        missingSoundsNotifier ("Preset Not Loaded", std::exchange (pendingLoadNotice, {}));
+}
+
+void Engine::setMissingSoundsNotifier (MissingSoundsNotifier notifier)
+{
+    missingSoundsNotifier = std::move (notifier);
+
+    if (missingSoundsNotifier != nullptr && pendingLoadNotice.isNotEmpty())
+        missingSoundsNotifier ("Preset Not Loaded", std::exchange (pendingLoadNotice, {}));
 }
 
 void Engine::createEqResponseManagers()

@@ -178,7 +178,13 @@ public:
         have ended and findMissingSounds named something. The log gets one line either way;
         empty: the log only (no editor). Message thread. */
     using MissingSoundsNotifier = std::function<void (const juce::String& title, const juce::String& text)>;
-    void setMissingSoundsNotifier (MissingSoundsNotifier notifier) { missingSoundsNotifier = std::move (notifier); }
+    void setMissingSoundsNotifier (MissingSoundsNotifier notifier);
+
+    /** When the first preset could not be read at start-up (the default preset then plays), what
+        is told about it: "Preset Not Loaded" and a text naming the preset. It waits here until a
+        notifier is set (the editor opens after the engine), which then gets it once; empty when
+        nothing is waiting. Message thread. */
+    const juce::String& getPendingLoadNotice() const noexcept { return pendingLoadNotice; }
 
     /** What the last preset's check found (empty until a check found something, and after a
         preset whose sounds all loaded). Message thread. */
@@ -365,6 +371,7 @@ private:
     };
     MissingSoundsNotifier missingSoundsNotifier;
     juce::StringArray lastMissingSounds;
+    juce::String pendingLoadNotice;
     int quietChecks = 0;
     CallbackTimer missingSoundsTimer;
 

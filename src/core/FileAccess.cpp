@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 #if ! JUCE_WINDOWS
 #include <dirent.h>
@@ -197,10 +199,20 @@ juce::File FileAccess::realLocation (const juce::File& file)
 #if JUCE_WINDOWS
     return file.exists() ? file.getLinkedTarget() : juce::File();
 #else
+    if (! hasRepresentableName (file))
+        return {};
+
     char* resolved = ::realpath (file.getFullPathName().toRawUTF8(), nullptr);
 
     if (resolved == nullptr)
         return {};
+
+    if (! isValidUtf8 (resolved))
+    {
+        // A link on the way leads to a name that cannot be represented.
+        ::free (resolved);
+        return {};
+    }
 
     const juce::File result (juce::String::fromUTF8 (resolved));
     ::free (resolved);
@@ -211,6 +223,9 @@ juce::File FileAccess::realLocation (const juce::File& file)
 juce::File FileAccess::weaklyResolvedLocation (const juce::File& file)
 {
     juce::StringArray tail;
+
+    if (! hasRepresentableName (file))
+        return {};
 
     for (auto f = file; f != juce::File();)
     {
@@ -239,13 +254,155 @@ juce::File FileAccess::weaklyResolvedLocation (const juce::File& file)
 
 bool FileAccess::resolvesInside (const juce::File& file, const juce::File& root)
 {
+    if (! hasRepresentableName (file) || ! hasRepresentableName (root))
+        return false;
+
     const auto realFile = weaklyResolvedLocation (file);
     const auto realRoot = realLocation (root);
-    return realFile != juce::File() && realRoot != juce::File() && (realFile == realRoot || realFile.isAChildOf (realRoot));
+    return realFile != juce::File() && realRoot != juce::File() && (realFile == realRoot || liesBelow (realFile, realRoot));
+}
+
+bool FileAccess::liesBelow (const juce::File& file, const juce::File& folder)
+{
+    if (file == juce::File() || folder == juce::File() || ! hasRepresentableName (file) || ! hasRepresentableName (folder))
+        return false;
+
+    const std::string path (file.getFullPathName().toRawUTF8());
+    std::string parent (folder.getFullPathName().toRawUTF8());
+    const char separator = (char) juce::File::getSeparatorChar();
+
+    if (parent.empty() || parent.back() != separator)
+        parent += separator;
+
+    if (path.size() <= parent.size())
+        return false;
+
+    const auto head = juce::String::fromUTF8 (path.data(), (int) parent.size());
+    const auto folderPath = juce::String::fromUTF8 (parent.data(), (int) parent.size());
+    return juce::File::areFileNamesCaseSensitive() ? head == folderPath : head.equalsIgnoreCase (folderPath);
+}
+
+bool FileAccess::isValidUtf8 (const char* text)
+{
+    if (text == nullptr)
+        return true;
+
+    const auto length = std::strlen (text);
+    return validUtf8 (text, length) == std::string_view (text, length);
+}
+
+bool FileAccess::hasRepresentableName (const juce::File& file)
+{
+    return isValidUtf8 (file.getFullPathName().toRawUTF8());
+}
+
+juce::Array<juce::File> FileAccess::listFolder (const juce::File& folder, int whatToLookFor, bool recursive,
+                                                const juce::String& pattern, int* unrepresentable)
+{
+    juce::Array<juce::File> found;
+    int skipped = 0;
+
+    const bool wantFiles = (whatToLookFor & juce::File::findFiles) != 0;
+    const bool wantFolders = (whatToLookFor & juce::File::findDirectories) != 0;
+    const bool skipHidden = (whatToLookFor & juce::File::ignoreHiddenFiles) != 0;
+
+    juce::StringArray wildcards;
+    wildcards.addTokens (pattern, ";,", "\"'");
+    wildcards.trim();
+    wildcards.removeEmptyStrings();
+
+    if (wildcards.isEmpty())
+        wildcards.add ("*");
+
+    auto matches = [&wildcards] (const juce::String& name)
+    {
+        for (const auto& w : wildcards)
+            if (w == "*" || w == "*.*" || name.matchesWildcard (w, ! juce::File::areFileNamesCaseSensitive()))
+                return true;
+
+        return false;
+    };
+
+    if (! hasRepresentableName (folder) || kindOfTarget (folder) != FileKind::folder)
+    {
+        if (unrepresentable != nullptr)
+            *unrepresentable = hasRepresentableName (folder) ? 0 : 1;
+
+        return found;
+    }
+
+    // Folders still to be listed, and the real places of those already listed (a folder reached a
+    // second time by another path is passed by).
+    std::vector<juce::File> pending { folder };
+    std::set<juce::String> visited;
+
+    while (! pending.empty())
+    {
+        const auto current = pending.back();
+        pending.pop_back();
+
+        if (! visited.insert (realLocation (current).getFullPathName()).second)
+            continue;
+
+        juce::StringArray names;
+
+#if JUCE_WINDOWS
+        for (const auto& entry : juce::RangedDirectoryIterator (current, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+#else
+        if (auto* dir = ::opendir (current.getFullPathName().toRawUTF8()))
+        {
+            while (auto* entry = ::readdir (dir))
+            {
+                const auto* raw = entry->d_name;
+
+                if (std::strcmp (raw, ".") == 0 || std::strcmp (raw, "..") == 0)
+                    continue;
+
+                if (! isValidUtf8 (raw))
+                    ++skipped;
+                else
+                    names.add (juce::String::fromUTF8 (raw));
+            }
+
+            ::closedir (dir);
+        }
+#endif
+
+        std::vector<juce::File> subfolders;
+
+        for (const auto& name : names)
+        {
+            // Not getChildFile: it takes a name beginning with "~" for the home folder.
+            const juce::File child (current.getFullPathName() + juce::File::getSeparatorString() + name);
+            const auto entryKind = kindOfEntry (child);
+            const bool isFolder = kindOfTarget (child) == FileKind::folder;
+
+            if (skipHidden && child.isHidden())
+                continue;
+
+            if ((isFolder ? wantFolders : wantFiles) && matches (name))
+                found.add (child);
+
+            if (recursive && isFolder && entryKind == FileKind::folder)
+                subfolders.push_back (child);
+        }
+
+        // Listed depth first, in the order the folder gave its entries.
+        pending.insert (pending.end(), subfolders.rbegin(), subfolders.rend());
+    }
+
+    if (unrepresentable != nullptr)
+        *unrepresentable = skipped;
+
+    return found;
 }
 
 juce::String FileAccess::findProblem (const juce::File& file, const juce::File& root)
 {
+    if (! hasRepresentableName (file))
+        return "has a name that is not UTF-8 text";
+
     const auto entry = kindOfEntry (file);
 
     if (entry == FileKind::missing)
@@ -439,6 +596,17 @@ bool FileAccess::copyFile (const juce::File& source, const juce::File& target, j
     return true;
 }
 
+bool FileAccess::removeRecursively (const juce::File& file)
+{
+    if (file == juce::File())
+        return false;
+
+    std::error_code error;
+    const auto path = std::filesystem::u8path (file.getFullPathName().toRawUTF8());
+    std::filesystem::remove_all (path, error);
+    return ! error && kindOfEntry (file) == FileKind::missing;
+}
+
 juce::File FileAccess::setAside (const juce::File& file, const juce::String& who, const juce::String& why)
 {
     const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
@@ -489,7 +657,7 @@ bool GuardedCopy::fail (const juce::String& why)
 
 juce::String GuardedCopy::nameOf (const juce::File& source) const
 {
-    if (root != juce::File() && source.isAChildOf (root))
+    if (root != juce::File() && FileAccess::liesBelow (source, root))
         return source.getRelativePathFrom (root).replaceCharacter ('\\', '/');
 
     return source.getFileName();
@@ -678,6 +846,9 @@ bool GuardedCopy::walkFolder (const juce::File& source, const juce::File* target
     if (failed())
         return false;
 
+    if (! FileAccess::hasRepresentableName (source))
+        return fail ("the folder's name is not UTF-8 text");
+
     const auto name = nameOf (source);
 
     if (depth > limits.maxDepth)
@@ -693,7 +864,7 @@ bool GuardedCopy::walkFolder (const juce::File& source, const juce::File* target
     if (real == juce::File())
         return fail (name + " cannot be resolved");
 
-    if (realRoot != juce::File() && real != realRoot && ! real.isAChildOf (realRoot))
+    if (realRoot != juce::File() && real != realRoot && ! FileAccess::liesBelow (real, realRoot))
         return fail (name + " is a link that leads outside " + rootName);
 
     const auto realPath = real.getFullPathName();
@@ -731,8 +902,18 @@ bool GuardedCopy::walkFolder (const juce::File& source, const juce::File* target
         {
             const auto* raw = entry->d_name;
 
-            if (std::strcmp (raw, ".") != 0 && std::strcmp (raw, "..") != 0)
-                names.add (juce::String::fromUTF8 (raw));
+            if (std::strcmp (raw, ".") == 0 || std::strcmp (raw, "..") == 0)
+                continue;
+
+            if (! FileAccess::isValidUtf8 (raw))
+            {
+                const auto shown = FileAccess::validUtf8 (raw, std::strlen (raw));
+                ::closedir (dir);
+                return fail (nameOf (source.getChildFile (juce::String::fromUTF8 (shown.data(), (int) shown.size())))
+                             + " has a name that is not UTF-8 text");
+            }
+
+            names.add (juce::String::fromUTF8 (raw));
 
             if (entriesSeen + names.size() > limits.maxEntries)
                 break;

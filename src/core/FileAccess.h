@@ -70,6 +70,31 @@ public:
         location of root or lies below it. */
     static bool resolvesInside (const juce::File& file, const juce::File& root);
 
+    /** True when file's path lies below folder's path (as written, links not resolved; equal paths
+        are not below). Unlike juce::File::isAChildOf it compares the paths once, without walking
+        up through parents, so a path whose name JUCE cannot take apart cannot make it recurse
+        without end; a path that is not valid UTF-8 lies below nothing. */
+    static bool liesBelow (const juce::File& file, const juce::File& folder);
+
+    /** True when every byte of text up to its zero byte belongs to a complete UTF-8 sequence. */
+    static bool isValidUtf8 (const char* text);
+
+    /** True when the path is valid UTF-8. JUCE's strings take UTF-8 on trust: a name from a file
+        system that holds other bytes ("Caf\xe9" in Latin-1) makes them step past the end of their
+        text and makes juce::File's parent of such a path not get shorter. Such a name cannot be
+        represented: it is refused, never handed on. */
+    static bool hasRepresentableName (const juce::File& file);
+
+    /** The entries of a folder, as juce::File::findChildFiles gives them (whatToLookFor takes the
+        same flags; pattern the same wildcards, several separated by ';'), with two differences:
+        - an entry whose name is not valid UTF-8 is left out (counted in unrepresentable);
+        - a recursive walk never enters a link to a folder (a link is listed as what it leads to,
+          not walked) and never enters the same folder twice, and it works through the folders
+          with a list of its own, never by recursion.
+        Every walk of a folder in the program goes through here. */
+    static juce::Array<juce::File> listFolder (const juce::File& folder, int whatToLookFor, bool recursive,
+                                               const juce::String& pattern = "*", int* unrepresentable = nullptr);
+
     /** Why file cannot be read as a regular file (empty when it can): it is missing, not a
         regular file, or (root given) a link whose real location lies outside root. */
     static juce::String findProblem (const juce::File& file, const juce::File& root = {});
@@ -101,6 +126,12 @@ public:
     /** A string JUCE made from outside bytes without looking at them (a MIDI file's track name),
         made valid UTF-8 as validUtf8 does; only its raw bytes are read. */
     static juce::String validText (const juce::String& text);
+
+    /** Removes a file, or a folder with everything in it, going by the names' bytes (a name that
+        is not UTF-8 text is removed too, where juce::File::deleteRecursively would pass it by or
+        step past its end) and never following a link: a link is removed, not what it leads to.
+        True when nothing is left at the path. */
+    static bool removeRecursively (const juce::File& file);
 
     /** Copies one regular file through a GuardedCopy (see there): nothing is left at the target
         when it fails, and problem says why. An existing target is replaced only when

@@ -3,6 +3,7 @@
 #include "core/Identifiers.h"
 #include "core/OutputGuard.h"
 #include "core/PropertyStorage.h"
+#include "core/SettingsManager.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "library/PresetManager.h"
@@ -60,7 +61,7 @@ PluginProcessor::PluginProcessor (bool isStandaloneInstance, brc::EngineOptions 
     outputTransformerMidi = static_cast<bool> (settings.getValue (brc::PropertyStorage::outputTransformerMidi, false));
 
     auto& instanceSettings = engine->getInstanceSettings();
-    currentBpm = static_cast<double> (instanceSettings.getProperty (brc::ids::standaloneBpm, 120.0));
+    currentBpm = brc::SettingsManager::standaloneBpmOf (instanceSettings);
     instanceSettings.addListener (this);
 }
 
@@ -412,7 +413,7 @@ void PluginProcessor::setOutputTransformerMidi (bool shouldOutput)
 void PluginProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
     if (engine != nullptr && tree == engine->getInstanceSettings() && property == brc::ids::standaloneBpm)
-        currentBpm = static_cast<double> (tree.getProperty (brc::ids::standaloneBpm, 120.0));
+        currentBpm = brc::SettingsManager::standaloneBpmOf (tree);
 }
 
 namespace

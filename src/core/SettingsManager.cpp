@@ -3,6 +3,8 @@
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
 
+#include <cmath>
+
 namespace brc
 {
 namespace
@@ -28,6 +30,49 @@ juce::ValueTree SettingsManager::createInstanceSettings()
     juce::ValueTree tree (ids::INSTANCESETTINGS);
     tree.setProperty (ids::chord_mode, true, nullptr);
     return tree;
+}
+
+namespace
+{
+bool isFiniteNumber (const juce::var& value)
+{
+    if (value.isBool() || value.isInt() || value.isInt64())
+        return true;
+
+    if (value.isDouble())
+        return std::isfinite ((double) value);
+
+    // A number read back from XML arrives as text.
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        return text.isNotEmpty() && text.containsOnly ("0123456789+-.eE") && std::isfinite (text.getDoubleValue());
+    }
+
+    return false;
+}
+} // namespace
+
+double SettingsManager::standaloneBpmOf (const juce::ValueTree& instanceSettings)
+{
+    const auto value = instanceSettings.getProperty (ids::standaloneBpm);
+
+    if (value.isVoid() || ! isFiniteNumber (value))
+        return defaultStandaloneBpm;
+
+    return juce::jlimit (minStandaloneBpm, maxStandaloneBpm, (double) value);
+}
+
+void SettingsManager::sanitiseInstanceSettings (juce::ValueTree& instanceSettings)
+{
+    if (instanceSettings.hasProperty (ids::standaloneBpm))
+    {
+        if (isFiniteNumber (instanceSettings[ids::standaloneBpm]))
+            instanceSettings.setProperty (ids::standaloneBpm, standaloneBpmOf (instanceSettings), nullptr);
+        else
+            instanceSettings.removeProperty (ids::standaloneBpm, nullptr);
+    }
+
 }
 
 void SettingsManager::presetStateChanged (juce::ValueTree&)

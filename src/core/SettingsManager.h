@@ -53,6 +53,21 @@ public:
         initialises: "chord_mode" true; "transformerMomentaryMode" absent, which reads as false. */
     static juce::ValueTree createInstanceSettings();
 
+    /** The tempo range of "standaloneBpm" (the clock slider's) and the tempo when it is absent. */
+    static constexpr double minStandaloneBpm = 20.0;
+    static constexpr double maxStandaloneBpm = 250.0;
+    static constexpr double defaultStandaloneBpm = 120.0;
+
+    /** "standaloneBpm" of an instance settings tree as the program plays it: 120 when it is
+        absent or no finite number, else held to minStandaloneBpm..maxStandaloneBpm. A state
+        from a host may hold anything (an infinite tempo would silence the instrument). */
+    static double standaloneBpmOf (const juce::ValueTree& instanceSettings);
+
+    /** Makes the instance settings restored from a host usable in place: "standaloneBpm"
+        becomes standaloneBpmOf, or is removed when it was no finite number (so it reads as the
+        default). The other settings are switches, which read any value as on or off. */
+    static void sanitiseInstanceSettings (juce::ValueTree& instanceSettings);
+
     void presetStateChanged (juce::ValueTree& changedTree) override;
     void presetStateReplaced (juce::ValueTree& newState) override;
 

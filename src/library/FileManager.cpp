@@ -1,6 +1,7 @@
 #include "library/FileManager.h"
 
 #include "core/CheckedXml.h"
+#include "core/FileAccess.h"
 #include "core/Identifiers.h"
 #include "library/ContentFolder.h"
 #include "library/InstallFolder.h"
@@ -141,8 +142,7 @@ std::vector<juce::File> FileManager::getPackFolders() const
     if (! presets.isDirectory())
         return {};
 
-    return sortedByNameNatural (presets.findChildFiles (juce::File::findDirectories, true, "*",
-                                                        juce::File::FollowSymlinks::noCycles));
+    return sortedByNameNatural (FileAccess::listFolder (presets, juce::File::findDirectories, true, "*"));
 }
 
 std::vector<juce::File> FileManager::getPresetFiles (const juce::File& folder) const
@@ -150,8 +150,7 @@ std::vector<juce::File> FileManager::getPresetFiles (const juce::File& folder) c
     if (! folder.isDirectory())
         return {};
 
-    return sortedByNameNatural (folder.findChildFiles (juce::File::findFiles, true, "*.preset",
-                                                       juce::File::FollowSymlinks::noCycles));
+    return sortedByNameNatural (FileAccess::listFolder (folder, juce::File::findFiles, true, "*.preset"));
 }
 
 std::vector<juce::File> FileManager::findMappingFiles() const
@@ -163,8 +162,7 @@ std::vector<juce::File> FileManager::findMappingFiles() const
         if (! instruments.isDirectory())
             return;
 
-        for (const auto& folder : instruments.findChildFiles (juce::File::findDirectories, true, "*",
-                                                              juce::File::FollowSymlinks::noCycles))
+        for (const auto& folder : FileAccess::listFolder (instruments, juce::File::findDirectories, true, "*"))
         {
             const auto mapping = folder.getChildFile ("mapping.xml");
 

@@ -39,8 +39,8 @@ void logFolderEntries (const juce::String& heading, const juce::File& folder)
 {
     log (heading);
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        log ("  - " + entry.getFile().getFileName() + (entry.isDirectory() ? " (DIR)" : " (FILE)"));
+    for (const auto& entry : FileAccess::listFolder (folder, juce::File::findFilesAndDirectories, false))
+        log ("  - " + entry.getFileName() + (FileAccess::kindOfTarget (entry) == FileKind::folder ? " (DIR)" : " (FILE)"));
 }
 
 /** A folder or file name that names one entry of its folder: not empty, ".", "..", and free of
@@ -107,8 +107,7 @@ juce::Array<juce::File> entriesOf (const juce::File& folder)
     if (folder == juce::File() || ! folder.isDirectory())
         return entries;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        entries.add (entry.getFile());
+    entries = FileAccess::listFolder (folder, juce::File::findFilesAndDirectories, false);
 
     return entries;
 }
@@ -117,7 +116,7 @@ juce::Array<juce::File> entriesOf (const juce::File& folder)
     on the way resolved). */
 bool liesInside (const juce::File& inner, const juce::File& outer)
 {
-    return inner.isAChildOf (outer) && FileAccess::resolvesInside (inner, outer)
+    return FileAccess::liesBelow (inner, outer) && FileAccess::resolvesInside (inner, outer)
            && FileAccess::weaklyResolvedLocation (inner) != FileAccess::realLocation (outer);
 }
 
@@ -265,18 +264,18 @@ bool PresetManager::deletePack (PresetPack::Ptr pack)
     const auto title = pack->getTitle();
     const auto folder = files->getPackFolder (title);
 
-    if (folder == juce::File() || ! isUsablePackTitle (title) || ! folder.isDirectory() || ! folder.isAChildOf (files->getPresetsFolder()))
+    if (folder == juce::File() || ! isUsablePackTitle (title) || ! folder.isDirectory() || ! FileAccess::liesBelow (folder, files->getPresetsFolder()))
     {
         log ("refused to delete the pack '" + title + "'");
         return false;
     }
 
-    if (! folder.deleteRecursively (false))
+    if (! FileAccess::removeRecursively (folder))
         return false;
 
     const auto chords = files->getChordsFolder().getChildFile (title);
 
-    if (chords.exists() && chords.isAChildOf (files->getChordsFolder()) && ! chords.deleteRecursively (false))
+    if (chords.exists() && FileAccess::liesBelow (chords, files->getChordsFolder()) && ! FileAccess::removeRecursively (chords))
         log ("Failed to delete chords folder for pack '" + title + "'");
 
     refreshPacks();
@@ -629,7 +628,7 @@ PresetManager::ExportResult PresetManager::exportPalettes (PresetPack::Ptr pack,
     const auto exportName = exportFolder.getFileName();
     const auto legalName = juce::File::createLegalFileName (exportName);
     const auto paletteFolder = exportFolder.getChildFile ("Chords");
-    const auto presetFiles = exportFolder.findChildFiles (juce::File::findFiles, true, "*.preset");
+    const auto presetFiles = FileAccess::listFolder (exportFolder, juce::File::findFiles, true, "*.preset");
 
     log ("Palette export scanning " + juce::String (presetFiles.size()) + " .preset file(s) in " + exportFolder.getFullPathName());
     int repointed = 0;
@@ -905,6 +904,15 @@ bool PresetManager::exportPackTo (PresetPack::Ptr pack, const juce::String& expo
 //==============================================================================
 bool PresetManager::importPack (const juce::File& folder)
 {
+    // A folder name in another encoding ("Caf\xe9" in Latin-1) cannot be represented: JUCE's
+    // strings would step past its end. It is refused before anything else looks at it.
+    if (! FileAccess::hasRepresentableName (folder))
+    {
+        log ("Refused the pack " + FileAccess::validText (folder.getFullPathName()) + ": its name is not UTF-8 text");
+        notifyUser (true, "Import Error", "The pack folder's name is not UTF-8 text. Rename it and import it again.");
+        return false;
+    }
+
     if (! folder.isDirectory())
     {
         notifyUser (true, "Import Error", "Invalid pack directory.");

@@ -1,5 +1,7 @@
 #include "library/PresetManager.h"
+#include "core/FileAccess.h"
 #include "core/MessageThread.h"
+#include "core/SettingsManager.h"
 
 #include "library/presets/StateFraming.h"
 
@@ -235,22 +237,22 @@ bool PresetManager::notifyPresetLoadStart()
     return true;
 }
 
-void PresetManager::loadPresetFromFilteredList (int index, bool queue)
+bool PresetManager::loadPresetFromFilteredList (int index, bool queue)
 {
     if (presetLoadQueued.load() || queuedLoadStarted.load())
     {
         juce::Logger::writeToLog ("loadPresetFromFilteredList: preset already in queue: " + juce::String (index));
-        return;
+        return false;
     }
 
     if (filteredPresets.empty() || ! juce::isPositiveAndBelow (index, (int) filteredPresets.size()))
-        return;
+        return false;
 
     currentIndex = index;
     const auto chosen = filteredPresets[(size_t) index];
 
     if (currentPreset != nullptr && chosen->getUuidString() == currentPreset->getUuidString())
-        return;
+        return true;
 
     if (queue)
     {
@@ -258,10 +260,10 @@ void PresetManager::loadPresetFromFilteredList (int index, bool queue)
         queuedTree = {};
         presetLoadQueued.exchange (true);
         startTimer (queuedLoadPollMs);
-        return;
+        return true;
     }
 
-    loadPresetSync (getPresetFile (*chosen));
+    return loadPresetSync (getPresetFile (*chosen));
 }
 
 void PresetManager::loadPreviousPreset()
@@ -303,6 +305,17 @@ void PresetManager::queuePresetLoad (const juce::ValueTree& presetStateToLoad)
 
 bool PresetManager::loadPresetSync (const juce::File& presetFile)
 {
+    // Only a file that holds something is read: reading no file or an empty one gives a fresh
+    // preset (what "New Preset" wants), which would play silence in place of the chosen one. A
+    // preset listed from a file that could not be read has no name, and so no file.
+    if (const auto why = FileAccess::findProblem (presetFile); why.isNotEmpty() || presetFile.getSize() == 0)
+    {
+        juce::Logger::writeToLog ("loadPresetSync refused "
+                                  + (presetFile == juce::File() ? juce::String ("a preset without a file") : presetFile.getFullPathName())
+                                  + ": it " + (why.isNotEmpty() ? why : juce::String ("is empty")));
+        return false;
+    }
+
     if (! notifyPresetLoadStart())
         return false;
 
@@ -551,7 +564,11 @@ void PresetManager::applyHostState (Preset::Ptr preset, const juce::ValueTree& e
         }
 
         if (instanceSettingsTree.isValid() && instanceSettings.isValid())
-            instanceSettings.copyPropertiesAndChildrenFrom (instanceSettingsTree, nullptr);
+        {
+            auto restored = instanceSettingsTree.createCopy();
+            SettingsManager::sanitiseInstanceSettings (restored);
+            instanceSettings.copyPropertiesAndChildrenFrom (restored, nullptr);
+        }
 
         if (extrasTree.isValid())
         {

@@ -196,8 +196,10 @@ public:
     //==============================================================================
     /** Chooses filtered preset index (ignored outside the list): queued for the audio thread's
         fade, or at once through loadPresetSync. Choosing the loaded preset again only moves the
-        current index. While a choice is queued, later ones are dropped (logged). */
-    void loadPresetFromFilteredList (int index, bool queue);
+        current index. While a choice is queued, later ones are dropped (logged). False when
+        nothing was chosen: the index lies outside the list, a choice is already queued, or the
+        preset's file could not be read (loaded at once). */
+    bool loadPresetFromFilteredList (int index, bool queue);
 
     /** The preset button's previous and next: queued, wrapping; nothing with an empty list. */
     void loadPreviousPreset();

@@ -422,7 +422,7 @@ bool SampleManager::addSampleToDatabase (SampleDescriptor descriptor, const juce
 
         log ("Sample exists in database but not on disk, copying file: " + descriptor.name);
 
-        if (file == juce::File() || ! existing->originalPath.isEmpty() || ! file.isAChildOf (getSamplesFolder()))
+        if (file == juce::File() || ! existing->originalPath.isEmpty() || ! FileAccess::liesBelow (file, getSamplesFolder()))
         {
             log ("Failed to copy file to existing location");
             return false;
@@ -471,7 +471,7 @@ void SampleManager::deleteSample (SampleDescriptor descriptor, bool deleteFile)
     {
         const auto file = getSampleFile (descriptor);
 
-        if (descriptor.originalPath.isEmpty() && file.isAChildOf (getSamplesFolder()))
+        if (descriptor.originalPath.isEmpty() && FileAccess::liesBelow (file, getSamplesFolder()))
             file.deleteFile();
         else
             log ("Kept the file of a sample outside the library: " + file.getFullPathName());

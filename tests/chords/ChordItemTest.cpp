@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace brc;
 using namespace orvelle::test;
 
@@ -328,6 +330,49 @@ TEST_F (ChordItemFixture, VoicingRangeFollowsTheNotesWithinMidi)
             {
                 EXPECT_GE (note->midi.get(), low) << name;
                 EXPECT_LE (note->midi.get(), high) << name;
+            }
+    }
+}
+
+TEST_F (ChordItemFixture, NumbersFromAFileAtTheEndsOfTheIntRangeStayDefined)
+{
+    constexpr int most = std::numeric_limits<int>::max();
+    constexpr int least = std::numeric_limits<int>::min();
+
+    // An inversion stored as 2,147,483,647 (or its negative end) is bounded, not stepped.
+    for (const auto& [amount, expected] : { std::pair { most, juce::Array<int> { 67 + 144, 64 + 144, 60 + 12 } },
+                                            std::pair { least, juce::Array<int> { 67 - 144, 64 - 144, 60 } } })
+    {
+        auto node = oldChordNode ("C", { 60, 64, 67 });
+        node.setProperty (ids::applied_transformation_type, 2, nullptr);
+        node.setProperty (ids::applied_inversion_amount, amount, nullptr);
+        auto item = build (node);
+        EXPECT_EQ (midiOf (noteList (node, ids::TRANSFORMED_NOTE_LIST)), expected) << amount;
+    }
+
+    // The next variation after the largest index is the first.
+    {
+        auto node = oldChordNode ("C", { 60, 64, 67 });
+        node.setProperty (ids::applied_transformation_type, 1, nullptr);
+        node.setProperty (ids::applied_style_name, "Any", nullptr);
+        node.setProperty (ids::applied_style_variation_index, most, nullptr);
+        auto item = build (node);
+        item->applyStyle ("Any", false);
+        EXPECT_EQ ((int) node[ids::applied_style_variation_index], 0);
+    }
+
+    // Notes at either end give a voicing range at the ends of the keyboard, no wrapped one.
+    for (const auto& midi : { most, least, most - 5, least + 5 })
+    {
+        auto node = oldChordNode ("C", { midi });
+        auto item = build (node);
+        item->generateAndStoreVoicings (theory::defaultVoicingDictionary());
+
+        for (auto* entry : item->voicings.getObjects())
+            for (auto* note : entry->notes.getObjects())
+            {
+                EXPECT_GE (note->midi.get(), 0) << midi;
+                EXPECT_LE (note->midi.get(), 127) << midi;
             }
     }
 }

@@ -11,6 +11,7 @@
 #include "core/Engine.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,38 @@ TEST (PalettePaths, OnlyPathsInsideTheChordsFolderResolve)
     const auto link = chords.getChildFile ("link.palette");
     ASSERT_TRUE (outside.createSymbolicLink (link, true));
     EXPECT_EQ (resolvePalettePath (chords, "link.palette"), juce::File());
+}
+
+// Anyone may put files in the Chords folder; one named in Latin-1 ("Caf\xe9.palette") or a
+// folder so named is left out of the listing the engine makes at start, the rest is listed.
+TEST (PalettePaths, NamesThatAreNotUtf8AreLeftOutOfTheListing)
+{
+    const auto chords = makeFreshFolder ("Chords");
+    const std::string palette = "<CHORD_PALETTE_LIST chord_palette_name=\"Fine\"/>";
+    ASSERT_TRUE (chords.getChildFile ("My Chords").createDirectory());
+    ASSERT_TRUE (chords.getChildFile ("My Chords/fine.palette").replaceWithText (palette));
+    ASSERT_TRUE (makeRawFile (rawChildPath (chords.getChildFile ("My Chords"), "Caf\xe9.palette"), palette));
+    ASSERT_TRUE (makeRawFile (rawChildPath (chords.getChildFile ("My Chords"), "Caf\xe9"), palette));
+    ASSERT_TRUE (makeRawFolder (rawChildPath (chords, "Caf\xe9")));
+    ASSERT_TRUE (makeRawFile (rawChildPath (chords, "Caf\xe9") + "/a.palette", palette));
+    ASSERT_TRUE (makeRawFolder (rawChildPath (chords, "Caf\xe9 Pack")));
+    ASSERT_TRUE (makeRawFile (rawChildPath (chords, "Caf\xe9 Pack") + "/b.palette", palette));
+
+    juce::StringArray listed;
+    int groups = 0;
+
+    for (const auto& [group, entries] : listPaletteFolders (chords, nullptr))
+    {
+        ++groups;
+
+        for (const auto& e : entries)
+            listed.add (group + ":" + e.name + ":" + e.relativePath);
+    }
+
+    EXPECT_EQ (listed, juce::StringArray ({ "My Chords:Fine:My Chords/fine.palette" }));
+    EXPECT_EQ (groups, 1) << "no group for a folder so named";
+
+    removeAll (chords);
 }
 
 struct PaletteFilesFixture : ::testing::Test

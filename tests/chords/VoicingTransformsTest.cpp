@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
+
 using namespace brc;
 
 TEST (VoicingTransforms, InversionsOfATriad)
@@ -38,6 +41,55 @@ TEST (VoicingTransforms, InversionsOfATriad)
     EXPECT_EQ (applyStrumVoicing ({ 60, 64, 67 }, 1), (juce::Array<int> { 60, 76, 79 }));
     EXPECT_EQ (applyStrumVoicing ({ 60, 64, 67 }, -1), (juce::Array<int> { 60, 52, 67 }));
     EXPECT_EQ (applyStrumVoicing ({ 61 }, 2), (juce::Array<int> { 61 }));
+}
+
+// The step rule taken one step at a time: what the counted steps must equal.
+juce::Array<int> invertStepByStep (juce::Array<int> r, int amount)
+{
+    const int m = r.size() - 1;
+
+    for (int j = 0; m >= 1 && j < std::abs (amount); ++j)
+    {
+        r.getReference (m - 1 - (j % m)) += amount > 0 ? 12 : -12;
+
+        if (j == 0 && amount > 0)
+            r.getReference (m) += 12;
+    }
+
+    return r;
+}
+
+TEST (VoicingTransforms, InversionsAreCountedNotSteppedAndStoredAmountsAreBounded)
+{
+    // Every chord size from one to seven notes, every amount within four rounds either way.
+    for (int size = 1; size <= 7; ++size)
+    {
+        juce::Array<int> highestFirst;
+
+        for (int i = 0; i < size; ++i)
+            highestFirst.add (72 - 3 * i);
+
+        for (int amount = -4 * size; amount <= 4 * size; ++amount)
+        {
+            EXPECT_EQ (applyStrumVoicing (highestFirst, amount), invertStepByStep (highestFirst, amount)) << size << " notes, " << amount;
+            EXPECT_EQ (applyInversion (highestFirst, amount, nullptr), invertStepByStep (highestFirst, amount)) << size << " notes, " << amount;
+        }
+    }
+
+    // An amount from a file: past twelve rounds nothing moves further, and nothing wraps.
+    const juce::Array<int> triad { 67, 64, 60 };
+    const auto bound = (int) maxInversionSteps (triad.size());
+    EXPECT_EQ (bound, 24);
+    EXPECT_EQ (applyInversion (triad, std::numeric_limits<int>::max(), nullptr), invertStepByStep (triad, bound));
+    EXPECT_EQ (applyInversion (triad, std::numeric_limits<int>::max(), nullptr), (juce::Array<int> { 67 + 144, 64 + 144, 60 + 12 }));
+    EXPECT_EQ (applyInversion (triad, std::numeric_limits<int>::min(), nullptr), invertStepByStep (triad, -bound));
+    EXPECT_EQ (applyInversion (triad, std::numeric_limits<int>::min(), nullptr), (juce::Array<int> { 67 - 144, 64 - 144, 60 }));
+
+    // Notes from a file at the ends of the int range saturate rather than wrap.
+    const juce::Array<int> extreme { std::numeric_limits<int>::max(), 0, std::numeric_limits<int>::min() };
+    EXPECT_EQ (applyStrumVoicing (extreme, 1), (juce::Array<int> { std::numeric_limits<int>::max(), 12, std::numeric_limits<int>::min() + 12 }));
+    EXPECT_EQ (applyStrumVoicing (extreme, -3), (juce::Array<int> { std::numeric_limits<int>::max() - 12, -24, std::numeric_limits<int>::min() }));
+    EXPECT_EQ (applyStrumVoicing ({ std::numeric_limits<int>::max(), 5 }, 3), (juce::Array<int> { std::numeric_limits<int>::max(), 5 + 12 }));
 }
 
 TEST (VoicingTransforms, InvertedNotesKeepTheirOwnRhythm)

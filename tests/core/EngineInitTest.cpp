@@ -17,6 +17,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
@@ -247,6 +249,20 @@ TEST (EngineInit, CompletesWhileAHostRestoreIsUnderWayAndTheRestoreWins)
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return rig.engine().getNumVoices() == 6; }));
     EXPECT_EQ (rig.engine().getVoiceMode(), 2);
     EXPECT_EQ (rig.processor.getStandaloneBpm(), 97.0);
+}
+
+// A restored state whose tempo is no number (an infinite one silenced the instrument) plays
+// at 120 bpm, one beyond the clock's range at its end.
+TEST (EngineInit, ARestoredTempoBeyondTheClockRangeIsPlayable)
+{
+    for (const auto& [stored, played] : { std::pair { std::numeric_limits<double>::infinity(), 120.0 }, std::pair { 1.0e9, 250.0 } })
+    {
+        const auto state = savedStateWith (6, stored);
+        EngineRig rig;
+        rig.processor.setStateInformation (state.getData(), (int) state.getSize());
+        ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return ! rig.presets().isRestoringHostState(); }));
+        EXPECT_EQ (rig.processor.getStandaloneBpm(), played) << stored;
+    }
 }
 
 //==============================================================================

@@ -158,6 +158,114 @@ TEST_F (FileAccessTest, LinksAreInsideOnlyWhereTheirRealLocationIs)
                FileAccess::realLocation (pack).getChildFile ("Previews/x/y"));
 }
 
+// A name in another encoding (Latin-1 "Caf\xe9") is refused or left out wherever a path from
+// outside is looked at: JUCE's strings step past its end, and juce::File's parent of such a path
+// does not get shorter, so a containment check that walks up through parents never ends.
+TEST_F (FileAccessTest, NamesThatAreNotUtf8AreRefusedOrLeftOutNeverSteppedThrough)
+{
+    const auto pack = root().getChildFile ("pack");
+    make ("pack/ok.txt", "ok");
+    make ("pack/sub/fine.txt", "fine");
+    const auto cafePath = rawChildPath (pack, "Caf\xe9");
+    ASSERT_TRUE (makeRawFolder (cafePath));
+    ASSERT_TRUE (makeRawFile (cafePath + "/inside.txt", "x"));
+    ASSERT_TRUE (makeRawFile (rawChildPath (pack, "Caf\xe9.txt"), "x"));
+    ASSERT_TRUE (makeRawFile (rawChildPath (pack.getChildFile ("sub"), "\xff\xfe.txt"), "x"));
+    const auto cafe = rawFile (cafePath);
+    const auto cafeFile = rawFile (rawChildPath (pack, "Caf\xe9.txt"));
+    const auto insideCafe = rawFile (cafePath + "/inside.txt");
+
+    // Listings leave the names out and count them.
+    int unrepresentable = -1;
+    juce::StringArray listed;
+
+    for (const auto& f : FileAccess::listFolder (pack, juce::File::findFilesAndDirectories, true, "*", &unrepresentable))
+        listed.add (f.getRelativePathFrom (pack));
+
+    listed.sort (false);
+    EXPECT_EQ (listed, juce::StringArray ({ "ok.txt", "sub", "sub/fine.txt" }));
+    EXPECT_EQ (unrepresentable, 3);
+    EXPECT_EQ (FileAccess::listFolder (pack, juce::File::findFiles, false, "*.txt"), juce::Array<juce::File> { pack.getChildFile ("ok.txt") });
+    EXPECT_TRUE (FileAccess::listFolder (cafe, juce::File::findFiles, true).isEmpty());
+
+    // Containment, resolution and reads refuse them, at once.
+    for (const auto& f : { cafe, cafeFile, insideCafe })
+    {
+        EXPECT_FALSE (FileAccess::hasRepresentableName (f));
+        EXPECT_FALSE (FileAccess::resolvesInside (f, pack));
+        EXPECT_FALSE (FileAccess::liesBelow (f, pack));
+        EXPECT_EQ (FileAccess::realLocation (f), juce::File());
+        EXPECT_EQ (FileAccess::weaklyResolvedLocation (f), juce::File());
+        EXPECT_EQ (FileAccess::findProblem (f), "has a name that is not UTF-8 text");
+    }
+
+    EXPECT_FALSE (FileAccess::resolvesInside (insideCafe, cafe));
+    EXPECT_FALSE (FileAccess::liesBelow (insideCafe, cafe));
+    EXPECT_TRUE (FileAccess::liesBelow (pack.getChildFile ("sub/fine.txt"), pack));
+    EXPECT_FALSE (FileAccess::liesBelow (pack, pack));
+    EXPECT_FALSE (FileAccess::liesBelow (root().getChildFile ("package/x"), pack)) << "a longer name is no child";
+
+    juce::MemoryBlock bytes;
+    juce::String problem;
+    EXPECT_FALSE (FileAccess::readBytes (cafeFile, 1024, bytes, &problem));
+    EXPECT_EQ (problem, "has a name that is not UTF-8 text");
+
+    // A copy of a folder holding such a name is refused whole; a folder of such a name too.
+    {
+        GuardedCopy copy (pack, "the pack");
+        EXPECT_TRUE (copy.survey (pack).problem.endsWith (" has a name that is not UTF-8 text")) << copy.getProblem();
+    }
+    {
+        GuardedCopy copy (pack, "the pack");
+        EXPECT_FALSE (copy.copyFolder (pack, root().getChildFile ("copy")));
+        EXPECT_TRUE (copy.getProblem().endsWith (" has a name that is not UTF-8 text")) << copy.getProblem();
+    }
+    EXPECT_EQ (FileAccess::kindOfEntry (root().getChildFile ("copy")), FileKind::missing);
+    {
+        GuardedCopy copy (cafe, "the pack");
+        EXPECT_FALSE (copy.copyFolder (cafe, root().getChildFile ("copy")));
+        EXPECT_EQ (copy.getProblem(), "the folder's name is not UTF-8 text");
+    }
+
+    // They are removed with everything else.
+    EXPECT_TRUE (FileAccess::removeRecursively (pack));
+    EXPECT_EQ (FileAccess::kindOfEntry (pack), FileKind::missing);
+    removeAll (root());
+}
+
+// Recursive listings do not enter folder links: a link to its own folder, two links to each
+// other and a link to ".." list nothing twice and end.
+TEST_F (FileAccessTest, FolderWalksNeverEnterFolderLinks)
+{
+    const auto folder = root().getChildFile ("Loops");
+    make ("Loops/a.wav", "a");
+    make ("Loops/deep/b.wav", "b");
+    make ("beside.wav", "c");
+    ASSERT_TRUE (makeRawFile (rawChildPath (folder, "~home.wav"), "d")); // not the home folder
+    ASSERT_TRUE (makeLink (folder.getChildFile ("self"), folder));
+    make ("elsewhere/far.wav", "e");
+    ASSERT_TRUE (makeLink (folder.getChildFile ("away"), root().getChildFile ("elsewhere")));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("deep/one"), folder.getChildFile ("deep/two")));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("deep/two"), folder.getChildFile ("deep/one")));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("deep/up"), juce::File ("..")));
+    ASSERT_TRUE (makeLink (folder.getChildFile ("linked.wav"), folder.getChildFile ("a.wav")));
+
+    juce::StringArray files, folders;
+
+    for (const auto& f : FileAccess::listFolder (folder, juce::File::findFiles, true))
+        files.add (f.getRelativePathFrom (folder));
+
+    for (const auto& f : FileAccess::listFolder (folder, juce::File::findDirectories, true))
+        folders.add (f.getRelativePathFrom (folder));
+
+    files.sort (false);
+    folders.sort (false);
+    // A link that leads nowhere (the pair that lead to each other) is listed as an entry, never
+    // walked; a link to a file is the file.
+    EXPECT_EQ (files, juce::StringArray ({ "a.wav", "deep/b.wav", "deep/one", "deep/two", "linked.wav", "~home.wav" }));
+    EXPECT_EQ (folders, juce::StringArray ({ "away", "deep", "deep/up", "self" }));
+}
+
 TEST_F (FileAccessTest, AFolderCopyMeetingAnythingButFilesAndFoldersTakesEverythingBack)
 {
     struct Case

@@ -189,6 +189,12 @@ TEST_F (SfzImport, OpcodesBecomeSampleAttributesInTheirUnits)
         { "sample=a.wav tune=-50 volume=-6 trigger=release", { { "tune", "-50" }, { "fineTune", -0.5 }, { "volume", "-6" }, { "trigger", "release" } } },
         { "sample=\"a.wav\" // a comment after the sample", { { "path", "Samples/a.wav" } } },
         { "sample=A.WAV", { { "path", "Samples/a.wav" } } }, // found by name, case ignored
+        // Numbers at and past the ends of 64 bits are held, never wrapped.
+        { "sample=a.wav offset=100 end=9223372036854775807", { { "start", 0.1 }, { "end", 1.0 } } },
+        { "sample=a.wav offset=-9223372036854775808 end=99999999999999999999999999", { { "start", 0.0 }, { "end", 1.0 } } },
+        { "sample=a.wav loop_start=9223372036854775807 loop_end=9223372036854775807", { { "loopEnabled", true }, { "loopStart", 1.0 }, { "loopEnd", 1.0 } } },
+        { "sample=a.wav loop_start=-99999999999999999999 loop_end=499", { { "loopStart", 0.0 }, { "loopEnd", 0.5 } } },
+        { "sample=a.wav lovel=-99999999999999999999 hivel=99999999999999999999", { { "loVel", 0 }, { "hiVel", 127 } } },
     };
 
     // What a <group> header may set for its regions: a case whose opcodes are all of these runs

@@ -707,6 +707,12 @@ TEST (PackExchange, HostileEntriesRefuseTheImportBeforeAnythingIsWritten)
           "Previews/control is a socket" },
         { "a folder that links back to the pack", [] (auto& p) { makeLink (p.folder.getChildFile ("Previews/again"), p.folder); },
           "Previews/again is a link that leads back to a folder that holds it" },
+        { "a preview named in Latin-1",
+          [] (auto& p) { orvelle::test::makeRawFile (orvelle::test::rawChildPath (p.folder.getChildFile ("Previews"), "Caf\xe9.wav"), "x"); },
+          "Previews/Caf\xef\xbf\xbd.wav has a name that is not UTF-8 text" },
+        { "a palette folder named in Latin-1",
+          [] (auto& p) { orvelle::test::makeRawFolder (orvelle::test::rawChildPath (p.folder.getChildFile ("Chords"), "Caf\xe9")); },
+          "Chords/Caf\xef\xbf\xbd has a name that is not UTF-8 text" },
     };
 
     for (const auto& c : cases)
@@ -728,12 +734,35 @@ TEST (PackExchange, HostileEntriesRefuseTheImportBeforeAnythingIsWritten)
         EXPECT_FALSE (imported);
         ASSERT_FALSE (packs.notices.empty());
         EXPECT_EQ (packs.lastTitle(), "Import Failed");
-        EXPECT_EQ (packs.notices.back().text, "The pack cannot be imported: " + juce::String (c.problem) + ".");
+        EXPECT_EQ (packs.notices.back().text, "The pack cannot be imported: " + juce::String::fromUTF8 (c.problem) + ".");
         EXPECT_EQ (data.listEverything(), before);
         EXPECT_TRUE (samples.rows.empty());
         EXPECT_EQ (packs.presets->getPackWithName ("Hostile"), nullptr);
         EXPECT_EQ (incoming.outside.getChildFile ("secret.txt").loadFileAsString(), "secret");
     }
+}
+
+// A pack folder whose own name is in another encoding ("Caf\xe9" in Latin-1, as a file chooser
+// hands it on) is refused with a notice before anything looks inside it.
+TEST (PackExchange, APackFolderNamedInLatin1IsRefusedWithANotice)
+{
+    ScopedDataFolder data;
+    const auto base = data.get().getParentDirectory().getChildFile ("incoming-" + juce::Uuid().toString());
+    ASSERT_TRUE (base.createDirectory());
+    const auto path = orvelle::test::rawChildPath (base, "Caf\xe9");
+    ASSERT_TRUE (orvelle::test::makeRawFolder (path));
+    ASSERT_TRUE (orvelle::test::makeRawFile (path + "/pack.xml", "<PACK title=\"Cafe\"/>"));
+    ASSERT_TRUE (orvelle::test::makeRawFile (path + "/Lead.preset", "<PRESET name=\"Lead\"/>"));
+    Packs packs;
+    const auto before = data.listEverything();
+
+    EXPECT_FALSE (packs.presets->importPack (orvelle::test::rawFile (path)));
+    EXPECT_EQ (packs.lastTitle(), "Import Error");
+    ASSERT_FALSE (packs.notices.empty());
+    EXPECT_EQ (packs.notices.back().text, "The pack folder's name is not UTF-8 text. Rename it and import it again.");
+    EXPECT_EQ (data.listEverything(), before);
+    EXPECT_EQ (packs.presets->getPackWithName ("Cafe"), nullptr);
+    orvelle::test::removeAll (base);
 }
 
 // Links that stay inside the pack are its content: they arrive as the files they lead to.

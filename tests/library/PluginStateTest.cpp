@@ -2,6 +2,7 @@
 // manager.
 
 #include "core/Identifiers.h"
+#include "core/SettingsManager.h"
 #include "LibraryFixtures.h"
 #include "library/PresetManager.h"
 #include "library/presets/StateFraming.h"
@@ -12,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
+#include <limits>
 #include <thread>
 
 namespace
@@ -117,6 +119,51 @@ TEST (PluginState, ARoundTripRestoresPresetExtrasAndSettings)
     EXPECT_EQ (target.presets.getSessionKeyRoot(), 2);
     EXPECT_EQ ((double) target.settings[brc::ids::standaloneBpm], 133.0);
     EXPECT_TRUE (target.save() == block);
+}
+
+// A state may hold any tempo: what is restored is one the instrument can play, within the clock
+// slider's range, and no number at all reads as the default.
+TEST (PluginState, ARestoredTempoIsHeldToTheClockRange)
+{
+    const auto inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        juce::var stored;
+        juce::var restored; // void: removed, so readers use 120
+        double played;
+    } cases[] = {
+        { inf, {}, 120.0 },
+        { -inf, {}, 120.0 },
+        { std::numeric_limits<double>::quiet_NaN(), {}, 120.0 },
+        { "fast", {}, 120.0 },
+        { 1.0e308, 250.0, 250.0 },
+        { 251.0, 250.0, 250.0 },
+        { 0.0, 20.0, 20.0 },
+        { -40.0, 20.0, 20.0 },
+        { 133.5, 133.5, 133.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.stored.toString());
+        Instance source;
+        source.presets.updatePresetState (makePreset ("Pads", 7));
+        source.settings.setProperty (brc::ids::standaloneBpm, c.stored, nullptr);
+
+        Instance target;
+        target.settings.setProperty (brc::ids::standaloneBpm, 90.0, nullptr);
+        target.restore (source.save());
+
+        EXPECT_EQ (target.settings.hasProperty (brc::ids::standaloneBpm), ! c.restored.isVoid());
+
+        if (! c.restored.isVoid())
+        {
+            EXPECT_EQ ((double) target.settings[brc::ids::standaloneBpm], (double) c.restored);
+        }
+
+        EXPECT_EQ (brc::SettingsManager::standaloneBpmOf (target.settings), c.played);
+        EXPECT_EQ ((bool) target.settings[brc::ids::chord_mode], true) << "the switches arrive as they were";
+    }
 }
 
 TEST (PluginState, BlocksThatHoldNoStateChangeNothing)

@@ -294,4 +294,41 @@ TEST_F (LoadingThroughTheProcessor, OnlyAQueuedSwitchFadesTheOtherRoadsKeepFullL
     EXPECT_FALSE (presets.isPresetLoading());
     expectFullBlock ("save as");
 }
+
+// A first preset that cannot be read leaves no fresh instance silent and unexplained: the default
+// preset plays, and the editor is told once it opens (the engine starts before any editor).
+TEST (FirstPreset, AnUnreadableFirstPresetFallsBackToTheDefaultAndSaysSo)
+{
+    ScopedDataFolder data;
+    const auto pack = writePack (data.presets(), "Starter", "Starter");
+    ASSERT_TRUE (pack.getChildFile ("Broken.preset").replaceWithText ("this is no preset"));
+    const auto extras = data.get().getChildFile ("Extras");
+    ASSERT_TRUE (extras.createDirectory());
+    ASSERT_TRUE (extras.getChildFile ("Default.preset").replaceWithText (presetTree ("Default").toXmlString()));
+
+    orvelle::enginetest::EngineRig rig;
+    ASSERT_EQ (rig.presets().getNumFilteredPresets(), 1);
+    EXPECT_EQ (rig.presets().getPresetState()[brc::ids::name].toString(), "Default");
+    EXPECT_FALSE (rig.presets().isPresetLoading());
+
+    juce::StringArray told;
+    rig.engine().setMissingSoundsNotifier ([&told] (const juce::String& title, const juce::String& text) { told.add (title + ": " + text); });
+    // The catalogue has no name for a file it could not read.
+    EXPECT_EQ (told, juce::StringArray ({ "Preset Not Loaded: The first preset could not be read, so the default preset plays instead." }));
+    EXPECT_TRUE (rig.engine().getPendingLoadNotice().isEmpty());
+
+    rig.engine().setMissingSoundsNotifier ([&told] (const juce::String& title, const juce::String& text) { told.add (title + ": " + text); });
+    EXPECT_EQ (told.size(), 1) << "told once";
+    rig.engine().setMissingSoundsNotifier ({});
+}
+
+// A readable first preset is simply played, with nothing to tell.
+TEST (FirstPreset, AReadableFirstPresetPlaysWithNoNotice)
+{
+    ScopedDataFolder data;
+    writePreset (writePack (data.presets(), "Starter", "Starter"), presetTree ("Lead"));
+    orvelle::enginetest::EngineRig rig;
+    EXPECT_EQ (rig.presets().getPresetState()[brc::ids::name].toString(), "Lead");
+    EXPECT_TRUE (rig.engine().getPendingLoadNotice().isEmpty());
+}
 } // namespace

@@ -222,6 +222,37 @@ TEST_F (SampleStore, AForeignDatabaseIsLeftAsItIs)
     EXPECT_EQ (brc::FileAccess::kindOfEntry (dbFile()), brc::FileKind::namedPipe);
 }
 
+// SQLite keeps files beside the database: the rollback journal, and in WAL mode the log and the
+// shared-memory index. A named pipe under any of those names is refused like a pipe named
+// Samples.db: the store stays closed, nothing waits, and the pipe is left where it is.
+TEST_F (SampleStore, APipeBesideTheDatabaseIsRefusedLikeAPipeInItsPlace)
+{
+    for (const auto& [suffix, journalMode] : { std::pair { "-journal", "DELETE" }, std::pair { "-wal", "WAL" }, std::pair { "-shm", "WAL" } })
+    {
+        SCOPED_TRACE (suffix);
+        EXPECT_TRUE (store().addSample (sample ("aaaa", "kick.wav")));
+        brc::PersistentStore::deleteInstance();
+        sqliteTool (dbFile(), juce::String ("PRAGMA journal_mode=") + journalMode + ";");
+
+        const auto companion = dbFile().getSiblingFile (dbFile().getFileName() + suffix);
+        ASSERT_TRUE (orvelle::test::makeNamedPipe (companion));
+
+        orvelle::librarytest::LogCapture log;
+        ASSERT_TRUE (orvelle::test::returnsWithoutWaiting ([&] { EXPECT_TRUE (store().getAllSamples().isEmpty()); }, { companion }));
+        EXPECT_FALSE (store().addTag ("x"));
+        EXPECT_TRUE (log.contains ("PersistentStore: open failed on " + dbFile().getFullPathName() + ": Samples.db" + suffix
+                                   + " is a named pipe; it is left as it is"));
+        brc::PersistentStore::deleteInstance();
+        EXPECT_EQ (brc::FileAccess::kindOfEntry (companion), brc::FileKind::namedPipe);
+
+        // Gone again, the database opens with what it held.
+        ASSERT_TRUE (companion.deleteFile());
+        EXPECT_TRUE (store().containsSampleWithUuid ("aaaa"));
+        brc::PersistentStore::deleteInstance();
+        dbFile().deleteFile();
+    }
+}
+
 TEST (SqlLayer, DefinitionsAndValuesAsTheStoreWritesThem)
 {
     EXPECT_EQ (brc::SqlField::key().getDefinition(), "_ID INTEGER PRIMARY KEY");

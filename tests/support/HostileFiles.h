@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -81,6 +82,38 @@ inline bool returnsWithoutWaiting (const std::function<void()>& fn, const juce::
 
     worker.join();
     return inTime;
+}
+
+/** The path, as bytes, of the entry called name in folder; name may be bytes that are not UTF-8
+    (a Latin-1 "Caf\xe9"). */
+inline std::string rawChildPath (const juce::File& folder, const std::string& name)
+{
+    return std::string (folder.getFullPathName().toRawUTF8()) + "/" + name;
+}
+
+/** A juce::File of a path given as bytes, kept byte for byte as a file chooser or a folder
+    listing of JUCE hands them on (JUCE's path parsing would step through them). */
+inline juce::File rawFile (const std::string& path)
+{
+    return juce::File::createFileWithoutCheckingPath (juce::String::fromUTF8 (path.data(), (int) path.size()));
+}
+
+/** A folder (mkdir) at a path given as bytes. */
+inline bool makeRawFolder (const std::string& path)
+{
+    return ::mkdir (path.c_str(), 0755) == 0;
+}
+
+/** A regular file with the given text at a path given as bytes. */
+inline bool makeRawFile (const std::string& path, const std::string& text)
+{
+    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+    if (fd < 0)
+        return false;
+
+    const bool written = ::write (fd, text.data(), text.size()) == (ssize_t) text.size();
+    return ::close (fd) == 0 && written;
 }
 
 /** Removes the folder with everything in it, sockets included (JUCE's deleteRecursively passes

@@ -2,6 +2,7 @@
 
 #include "core/CheckedXml.h"
 #include "core/CrossProcessLock.h"
+#include "core/FileAccess.h"
 #include "library/ContentFolder.h"
 #include "library/FileManager.h"
 #include "library/InstallFolder.h"
@@ -105,7 +106,7 @@ void addContentFolderFiles (const juce::File& contentFolder, std::vector<Candida
     {
         const auto previews = presets.getChildFile (look.title).getChildFile ("Previews");
 
-        for (const auto& file : previews.findChildFiles (juce::File::findFiles, false, "*"))
+        for (const auto& file : FileAccess::listFolder (previews, juce::File::findFiles, false, "*"))
         {
             Candidate c { "Presets/" + look.title + "/Previews/" + file.getFileName(), {} };
 

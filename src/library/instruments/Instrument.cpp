@@ -102,7 +102,7 @@ juce::File Instrument::resolveSamplePath (const juce::File& folder, const juce::
 
     const auto candidate = folder.getChildFile (normalised);
 
-    if (! candidate.isAChildOf (folder))
+    if (! FileAccess::liesBelow (candidate, folder))
         return {};
 
     // Links (of the file or of any folder on the way) must not lead out of the folder either.

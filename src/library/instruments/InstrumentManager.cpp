@@ -813,8 +813,7 @@ bool InstrumentManager::saveCurrentInstrumentWithName (const juce::String& newNa
 
     if (sourceExists)
     {
-        const auto children = source.findChildFiles (juce::File::findFilesAndDirectories, false, "*",
-                                                     juce::File::FollowSymlinks::no);
+        const auto children = FileAccess::listFolder (source, juce::File::findFilesAndDirectories, false, "*");
         log ("saveCurrentInstrumentWithName: source contains " + juce::String (children.size()) + " item(s)");
 
         for (const auto& child : children)
@@ -858,7 +857,7 @@ void InstrumentManager::copySamplesFromInstrument (const Instrument& destination
         return;
 
     for (const auto& pattern : juce::StringArray::fromTokens ("*.wav; *.aif; *.aiff; *.flac; *.mp3; *.aac; *.mp4", ";", ""))
-        for (const auto& file : from.findChildFiles (juce::File::findFiles, false, pattern.trim()))
+        for (const auto& file : FileAccess::listFolder (from, juce::File::findFiles, false, pattern.trim()))
             if (! FileAccess::copyFile (file, to.getChildFile (file.getFileName()), nullptr, true, from))
                 log ("InstrumentManager::copySamplesFromInstrument unable to open file " + file.getFullPathName());
 }

@@ -229,6 +229,8 @@ std::optional<int> noteValue (const juce::String& text)
     return theory::noteOrNumberToMidi (text.trim().toStdString());
 }
 
+/** A whole number of frames or steps, held to +-10^18: a file may write any number of digits,
+    and the callers add to what they get (the frame after the last one). */
 std::optional<juce::int64> wholeNumber (const juce::String& text)
 {
     const auto t = text.trim();
@@ -236,7 +238,21 @@ std::optional<juce::int64> wholeNumber (const juce::String& text)
     if (t.isEmpty() || ! t.containsOnly ("-+0123456789"))
         return std::nullopt;
 
-    return t.getLargeIntValue();
+    constexpr juce::int64 limit = 1000000000000000000LL;
+    const auto* p = t.toRawUTF8();
+    const bool negative = *p == '-';
+
+    if (*p == '-' || *p == '+')
+        ++p;
+
+    juce::int64 value = 0;
+
+    // Digits up to the first character that is none (a second sign ends the number, as JUCE's
+    // reading did).
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value >= limit / 10 ? limit : juce::jmin (limit, value * 10 + (*p - '0'));
+
+    return negative ? -value : value;
 }
 
 /** Splits one line into the text before its first header and one piece per header ("<region>
@@ -379,12 +395,11 @@ void SfzSampleFinder::index (const juce::File& dir, int depth, int& budget)
     // files come before its subfolders, and the first file of a name wins.
     juce::Array<juce::File> subfolders;
 
-    for (const auto& entry : juce::RangedDirectoryIterator (dir, false, "*", juce::File::findFilesAndDirectories))
+    for (const auto& file : FileAccess::listFolder (dir, juce::File::findFilesAndDirectories, false))
     {
         if (--budget < 0)
             return;
 
-        const auto file = entry.getFile();
         const auto kind = FileAccess::kindOfEntry (file);
 
         if (kind == FileKind::folder)

@@ -64,12 +64,12 @@ void PresetPack::loadPackImage (const juce::String& baseName, juce::Image& targe
 
     if (folder.isDirectory())
     {
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, baseName + ".*", juce::File::findFiles))
+        for (const auto& entry : FileAccess::listFolder (folder, juce::File::findFiles, false, baseName + ".*"))
         {
-            const auto extension = entry.getFile().getFileExtension().toLowerCase();
+            const auto extension = entry.getFileExtension().toLowerCase();
 
             if (extension == ".png" || extension == ".jpg" || extension == ".jpeg")
-                chosen = entry.getFile();
+                chosen = entry;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "library/sql/SqlDatabase.h"
 
+#include "core/FileAccess.h"
+
 #include <sqlite3.h>
 
 namespace brc
@@ -79,6 +81,21 @@ SqlDatabase::~SqlDatabase()
 bool SqlDatabase::open (const juce::File& file)
 {
     close();
+
+    // SQLite opens the database and the files it keeps beside it (the rollback journal, and in
+    // WAL mode the log and the shared-memory index) for reading and writing and then waits on a
+    // named pipe for ever: each must be a regular file or absent before SQLite is let near them.
+    for (const auto* suffix : { "", "-journal", "-wal", "-shm" })
+    {
+        const auto companion = file.getSiblingFile (file.getFileName() + suffix);
+
+        if (const auto kind = FileAccess::kindOfTarget (companion); kind != FileKind::missing && kind != FileKind::regularFile)
+        {
+            errorText = companion.getFileName() + " is " + FileAccess::describe (kind)
+                        + "; it is left as it is and the database is not opened";
+            return false;
+        }
+    }
 
     const int code = sqlite3_open (file.getFullPathName().toRawUTF8(), &handle);
 

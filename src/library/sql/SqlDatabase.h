@@ -48,7 +48,10 @@ public:
     SqlDatabase() = default;
     ~SqlDatabase();
 
-    /** Opens (creating the file when absent); false with the error text kept otherwise. */
+    /** Opens (creating the file when absent); false with the error text kept otherwise. The file
+        and its journal, WAL log and shared-memory index beside it ("-journal", "-wal", "-shm")
+        must each be a regular file or absent: anything else (a named pipe would make SQLite
+        wait for ever) is refused before SQLite opens anything. */
     bool open (const juce::File& file);
     void close();
     bool isOpen() const noexcept { return handle != nullptr; }

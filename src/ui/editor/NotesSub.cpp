@@ -6,6 +6,7 @@
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
 #include "core/PropertyStorage.h"
+#include "core/SettingsManager.h"
 
 namespace brc
 {
@@ -23,10 +24,10 @@ NotesSub::NotesSub (Engine& e)
     if (auto* processor = engine.getProcessor(); processor != nullptr && processor->isStandalone())
     {
         clockSlider = std::make_unique<NumberSlider> (engine, Palette::accent.getARGB(), 1);
-        clockSlider->setNormalisableRange (juce::NormalisableRange<double> (20.0, 250.0, 1.0, 1.0));
-        clockSlider->setDoubleClickReturnValue (true, 120.0);
+        clockSlider->setNormalisableRange (juce::NormalisableRange<double> (SettingsManager::minStandaloneBpm, SettingsManager::maxStandaloneBpm, 1.0, 1.0));
+        clockSlider->setDoubleClickReturnValue (true, SettingsManager::defaultStandaloneBpm);
         clockSlider->setTextValueSuffix (" BPM");
-        clockSlider->setValue ((double) instance.getProperty (ids::standaloneBpm, 120.0), juce::dontSendNotification);
+        clockSlider->setValue (SettingsManager::standaloneBpmOf (instance), juce::dontSendNotification);
         clockSlider->onValueChange = [this]
         {
             engine.getInstanceSettings().setProperty (ids::standaloneBpm, clockSlider->getValue(), nullptr);
@@ -120,7 +121,7 @@ void NotesSub::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Iden
     if (clockSlider == nullptr || tree != engine.getInstanceSettings() || property != ids::standaloneBpm)
         return;
 
-    clockSlider->setValue ((double) tree.getProperty (ids::standaloneBpm, 120.0), juce::dontSendNotification);
+    clockSlider->setValue (SettingsManager::standaloneBpmOf (tree), juce::dontSendNotification);
 }
 
 void NotesSub::resized()

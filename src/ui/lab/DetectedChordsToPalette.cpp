@@ -5,6 +5,7 @@
 #include "chords/PaletteFiles.h"
 #include "chords/TransformerConfigList.h"
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "core/Identifiers.h"
 #include "library/PresetManager.h"
 
@@ -36,7 +37,7 @@ juce::String relativeInsideChords (const juce::File& chordsFolder, const juce::S
     {
         const juce::File file (path);
 
-        return file.isAChildOf (chordsFolder) ? relativePalettePath (chordsFolder, file) : juce::String();
+        return FileAccess::liesBelow (file, chordsFolder) ? relativePalettePath (chordsFolder, file) : juce::String();
     }
 
     const auto normalised = path.replaceCharacter ('\\', '/');

@@ -1023,7 +1023,8 @@ void ChordPaletteEditDialog::dragChord (int slot, int steps, int inversionSteps,
         }
 
         // Inversions from the one at the start, limited like the steps.
-        const int h = juce::jlimit (-6, 6, inversionSteps + baseInversion);
+        // The stored inversion may be anything a file held: the sum is taken wide.
+        const int h = (int) juce::jlimit<juce::int64> (-6, 6, (juce::int64) inversionSteps + baseInversion);
         int t = h;
         const auto current = item->getNotes().chord.notes;
 

@@ -1,6 +1,7 @@
 #include "ui/sampler/InstrumentDropImport.h"
 
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "library/instruments/InstrumentManager.h"
 #include "ui/editor/EditorInterface.h"
 #include "ui/sampler/DialogHelpers.h"
@@ -13,7 +14,7 @@ namespace
 juce::Array<juce::File> presetsOfBundle (const juce::File& bundle)
 {
     juce::Array<juce::File> presets;
-    for (const auto& f : bundle.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
+    for (const auto& f : FileAccess::listFolder (bundle, juce::File::findFiles, false, "*"))
         if (f.getFileExtension().toLowerCase() == ".dspreset")
             presets.add (f);
     return presets;

@@ -1,6 +1,7 @@
 #include "ui/sampler/InstrumentImportActions.h"
 
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "core/PropertyStorage.h"
 #include "library/instruments/InstrumentManager.h"
 #include "ui/editor/EditorInterface.h"
@@ -36,13 +37,13 @@ void collectInstrumentFiles (const juce::File& folder, juce::StringArray& list)
     if (! folder.isDirectory())
         return;
 
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
+    for (const auto& f : FileAccess::listFolder (folder, juce::File::findFiles, false, "*"))
         if (isInstrumentFile (f.getFullPathName()))
             list.add (f.getFullPathName());
 
-    for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::yes))
+    for (const auto& sub : FileAccess::listFolder (folder, juce::File::findDirectories, false, "*"))
         if (sub.getFileExtension().toLowerCase() == ".dsbundle")
-            for (const auto& preset : sub.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
+            for (const auto& preset : FileAccess::listFolder (sub, juce::File::findFiles, false, "*"))
                 if (preset.getFileExtension().toLowerCase() == ".dspreset")
                     list.add (preset.getFullPathName());
 }
@@ -163,7 +164,7 @@ void InstrumentImportActions::handleChosenFolder (const juce::File& folder)
 
     lastFolder = folder;
     juce::Array<juce::File> sources;
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
+    for (const auto& f : FileAccess::listFolder (folder, juce::File::findFiles, false, "*"))
         if (f.getFileExtension().toLowerCase() == ".sfz")
             sources.add (f);
 
@@ -223,7 +224,7 @@ void InstrumentImportActions::showImportDialog (const juce::File& file, bool isP
 void InstrumentImportActions::showBundleImportDialog (const juce::File& bundle)
 {
     juce::Array<juce::File> presets;
-    for (const auto& f : bundle.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::yes))
+    for (const auto& f : FileAccess::listFolder (bundle, juce::File::findFiles, false, "*"))
         if (f.getFileExtension().toLowerCase() == ".dspreset")
             presets.add (f);
 

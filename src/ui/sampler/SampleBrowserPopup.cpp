@@ -2,6 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "core/PropertyStorage.h"
 #include "library/PresetManager.h"
 #include "library/SamplerInterface.h"
@@ -148,11 +149,13 @@ void SampleBrowserPopup::handleAddMenuResult (int result)
 juce::Array<juce::File> SampleBrowserPopup::audioFilesIn (const juce::File& folder)
 {
     juce::Array<juce::File> found;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+    // Folder links are not followed and no folder is listed twice: a link to ".." or a link to
+    // itself would otherwise list the same files again and again, or never end.
+    for (const auto& file : FileAccess::listFolder (folder, juce::File::findFiles, true))
     {
-        const auto ext = entry.getFile().getFileExtension().substring (1).toLowerCase();
+        const auto ext = file.getFileExtension().substring (1).toLowerCase();
         if (addableExtensions().contains (ext))
-            found.add (entry.getFile());
+            found.add (file);
     }
     found.sort();
     return found;

@@ -2,6 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/SampleManager.h"
 #include "ui/editor/EditorInterface.h"
@@ -69,7 +70,7 @@ juce::File SampleEditPopMenu::fileOfRecord (SampleManager& samples, const juce::
     const auto file = samples.getSampleFile (*record);
 
     // A record's path never leads out of the samples folder.
-    if (! file.isAChildOf (folder))
+    if (! FileAccess::liesBelow (file, folder))
         return {};
 
     return file;

@@ -41,7 +41,7 @@ juce::Result moveToTag (SampleManager& manager, const SampleDescriptor& sample, 
         return juce::Result::fail ("The sample file does not exist.");
 
     const auto folder = samplesFolder.getChildFile (newTag);
-    if (! folder.isAChildOf (samplesFolder) || ! folder.createDirectory())
+    if (! FileAccess::liesBelow (folder, samplesFolder) || ! folder.createDirectory())
         return juce::Result::fail ("The tag folder could not be created.");
 
     const auto destination = FileManager::firstFreeFile (folder, source.getFileName());
@@ -55,7 +55,7 @@ juce::Result moveToTag (SampleManager& manager, const SampleDescriptor& sample, 
         return juce::Result::fail ("The library could not be updated.");
     }
 
-    if (source.isAChildOf (samplesFolder) && ! anotherRecordNames (manager, updated, source))
+    if (FileAccess::liesBelow (source, samplesFolder) && ! anotherRecordNames (manager, updated, source))
         source.deleteFile();
     return juce::Result::ok();
 }

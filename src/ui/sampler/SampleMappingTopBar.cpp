@@ -2,6 +2,7 @@
 
 #include "core/Colours.h"
 #include "core/Engine.h"
+#include "core/FileAccess.h"
 #include "core/PropertyStorage.h"
 #include "library/FileManager.h"
 #include "ui/editor/EditorInterface.h"
@@ -271,7 +272,7 @@ void SampleMappingTopBar::applyEditedTags (const EditInstrumentDialog::Result& r
 
     // The name and the tag come from the dialog's checks; the new folder must still lie inside
     // the instruments folder, and never replace another instrument's folder.
-    const bool confined = newFolder.isAChildOf (FileManager::getInstance()->getInstrumentsFolder()) && newFolder.getParentDirectory() == tagFolder;
+    const bool confined = FileAccess::liesBelow (newFolder, FileManager::getInstance()->getInstrumentsFolder()) && newFolder.getParentDirectory() == tagFolder;
 
     if (oldFolder != newFolder || renamed)
     {
@@ -329,8 +330,8 @@ void SampleMappingTopBar::deleteInstrument()
         const auto folder = current->getMappingFile().getParentDirectory();
         const auto library = FileManager::getInstance()->getInstrumentsFolder();
         // Only an instrument folder of the library is removed, never a folder outside it.
-        if (folder.isDirectory() && folder.isAChildOf (library))
-            deleted = folder.deleteRecursively();
+        if (folder.isDirectory() && FileAccess::liesBelow (folder, library))
+            deleted = FileAccess::removeRecursively (folder);
     }
 
     if (deleted)

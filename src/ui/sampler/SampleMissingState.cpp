@@ -133,7 +133,7 @@ bool SampleMissingState::relinkTo (const juce::File& file)
     const auto folder = FileManager::getInstance()->getSamplesFolder().getChildFile (tag);
 
     // The tag names a folder inside the samples folder, never one outside it.
-    if (! folder.isAChildOf (FileManager::getInstance()->getSamplesFolder()))
+    if (! FileAccess::liesBelow (folder, FileManager::getInstance()->getSamplesFolder()))
         return false;
 
     folder.createDirectory();

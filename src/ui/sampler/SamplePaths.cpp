@@ -40,14 +40,18 @@ juce::File findFileRecursive (const juce::File& folder, const juce::String& file
     if (! folder.isDirectory() || fileName.isEmpty())
         return {};
 
-    for (const auto& f : folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no))
+    for (const auto& f : FileAccess::listFolder (folder, juce::File::findFiles, false, "*"))
         if (f.getFileName() == fileName)
             return f;
 
     if (depth > 0)
-        for (const auto& sub : folder.findChildFiles (juce::File::findDirectories, false, "*", juce::File::FollowSymlinks::no))
-            if (auto found = findFileRecursive (sub, fileName, depth - 1); found != juce::File())
-                return found;
+    {
+        // A link to a folder is not searched.
+        for (const auto& sub : FileAccess::listFolder (folder, juce::File::findDirectories, false, "*"))
+            if (FileAccess::kindOfEntry (sub) == FileKind::folder)
+                if (auto found = findFileRecursive (sub, fileName, depth - 1); found != juce::File())
+                    return found;
+    }
 
     return {};
 }

@@ -1,6 +1,7 @@
 #include "ui/sampler/SaveInstrumentDialog.h"
 
 #include "core/Colours.h"
+#include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/instruments/InstrumentManager.h"
 #include "ui/sampler/DialogHelpers.h"
@@ -88,12 +89,12 @@ bool SaveInstrumentDialog::overwriteWithName (const juce::String& name)
 
     if (manager.saveCurrentInstrumentWithName (name))
     {
-        aside.deleteRecursively();
+        FileAccess::removeRecursively (aside);
         manager.refreshInstruments();
         return true;
     }
 
-    target.deleteRecursively();
+    FileAccess::removeRecursively (target);
     aside.moveFileTo (target);
     manager.refreshInstruments();
     return false;

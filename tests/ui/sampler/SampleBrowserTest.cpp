@@ -9,6 +9,7 @@
 #include "library/FileManager.h"
 #include "library/SimplerManager.h"
 #include "library/previews/AudioPreviewManager.h"
+#include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 #include "ui/editor/MainWindow.h"
 #include "ui/sampler/EditSampleDialog.h"
@@ -125,6 +126,24 @@ TEST_F (SampleBrowser, AddFolderTakesTheAudioOfEveryLevelUnderTheFoldersName)
 
     EXPECT_TRUE (folders().contains ("Loops")) << "the folder list follows without reopening";
     EXPECT_EQ (openFolder ("Loops"), juce::StringArray ({ "a.wav", "b.WAV", "c.wav" }));
+}
+
+// "Add folder" does not follow folder links: two links to each other and a link to its own
+// folder end, and a link to ".." does not list the folder's files again and again.
+TEST (SampleBrowserFolders, AddFolderNeverFollowsFolderLinks)
+{
+    const auto base = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("orvelle-links-" + juce::Uuid().toString());
+    const auto loops = base.getChildFile ("Loops");
+    writeTone (loops.getChildFile ("a.wav"));
+    writeTone (loops.getChildFile ("deep/b.wav"));
+    ASSERT_TRUE (orvelle::test::makeLink (loops.getChildFile ("deep/up"), juce::File ("..")));
+    ASSERT_TRUE (orvelle::test::makeLink (loops.getChildFile ("self"), loops));
+    ASSERT_TRUE (orvelle::test::makeLink (loops.getChildFile ("deep/one"), loops.getChildFile ("deep/two")));
+    ASSERT_TRUE (orvelle::test::makeLink (loops.getChildFile ("deep/two"), loops.getChildFile ("deep/one")));
+
+    EXPECT_EQ (brc::SampleBrowserPopup::audioFilesIn (loops),
+               (juce::Array<juce::File> { loops.getChildFile ("a.wav"), loops.getChildFile ("deep/b.wav") }));
+    orvelle::test::removeAll (base);
 }
 
 TEST_F (SampleBrowser, AddFilesGoesUnderImportedAndSelectingPreviewsOnlyWhenAsked)
