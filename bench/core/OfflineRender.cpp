@@ -2,7 +2,7 @@
 //
 //   orvelle_render --midi in.mid --out out.wav [--rate 48000] [--block 512] [--bpm 120]
 //                  [--tail 1.0] [--mono] [--state saved.state] [--preset sound.preset]
-//                  [--data-dir folder]
+//                  [--data-dir folder] [--keys-as-played]
 //
 // The instance runs with a data folder of its own (a fresh temporary one unless --data-dir or
 // ORVELLE_DATA_DIR names one), so that the user's settings never change a render.
@@ -24,7 +24,8 @@ int usage (const juce::String& problem)
         std::cerr << "orvelle_render: " << problem << "\n";
 
     std::cerr << "usage: orvelle_render --midi in.mid --out out.wav [--rate 48000] [--block 512] [--bpm 120]\n"
-                 "                      [--tail 1.0] [--mono] [--state file] [--preset file] [--data-dir folder]\n";
+                 "                      [--tail 1.0] [--mono] [--state file] [--preset file] [--data-dir folder]\n"
+                 "                      [--keys-as-played]\n";
     return 2;
 }
 
@@ -81,6 +82,9 @@ int main (int argc, char** argv)
 
     if (args.contains ("--mono"))
         options.numOutputChannels = 1;
+
+    // Chord mode off: each key sounds its own note, as the MIDI file has it.
+    options.keysAsPlayed = args.contains ("--keys-as-played");
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 

@@ -1,6 +1,7 @@
 #include "OfflineRenderer.h"
 
 #include "core/CheckedXml.h"
+#include "chords/ChordManager.h"
 #include "core/PluginProcessor.h"
 #include "library/PresetManager.h"
 
@@ -196,6 +197,9 @@ RenderResult render (const RenderOptions& options, const juce::MidiMessageSequen
 
     if (result.error = waitForSounds (options, *processor, result.warnings); ! result.ok())
         return result;
+
+    if (auto* ours = dynamic_cast<PluginProcessor*> (processor.get()); ours != nullptr && options.keysAsPlayed)
+        ours->getEngine().getChordManager().setChordMode (false);
 
     RenderPlayHead playHead (options.bpm, options.sampleRate);
     processor->setPlayHead (&playHead);

@@ -32,6 +32,11 @@ struct RenderOptions
     /** A preset file (".preset": the XML of a "PRESET" tree), or none. Applied after the state. */
     juce::File presetFile;
 
+    /** Every key sounds its own note: chord mode is switched off once the state and the preset
+        are applied, so the palette plays no chords and the transformers nothing (renders whose
+        notes must be exactly the MIDI file's, such as training data for note detection). */
+    bool keysAsPlayed = false;
+
     /** Makes the processor; empty: the plug-in factory, as a host does. */
     std::function<std::unique_ptr<juce::AudioProcessor>()> makeProcessor;
 

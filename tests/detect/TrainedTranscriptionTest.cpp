@@ -166,17 +166,20 @@ TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
     struct Case
     {
         const char* file;
-        juce::StringArray chords;   // empty: not checked
+        juce::StringArray chords;   // all the chords, in order
+        int checked;                // how many of them are checked, from the first
         DetectedKey key;            // mode 0 major, 1 minor; tonic from C
     };
+    const juce::StringArray majorRender { libraryName ({ "C", "E", "G" }), libraryName ({ "A", "C", "E" }),
+                                          libraryName ({ "F", "A", "C" }), libraryName ({ "G", "B", "D" }) };
+    const juce::StringArray minorRender { libraryName ({ "A", "C", "E" }), libraryName ({ "D", "F", "A" }),
+                                          libraryName ({ "E", "G#", "B" }), libraryName ({ "A", "C", "E" }) };
     const Case cases[] = {
-        { "C_Am_F_G_120.wav",
-          { libraryName ({ "C", "E", "G" }), libraryName ({ "A", "C", "E" }), libraryName ({ "F", "A", "C" }), libraryName ({ "G", "B", "D" }) },
-          { 0, 0 } },
+        { "C_Am_F_G_120.wav", majorRender, 4, { 0, 0 } },
         // A minor, i-iv-V-i. The weights still hear a C in the E chord here (CM7b6/E comes out
-        // after Am and Dm), so only the key is checked; tools/training/RESULTS.md has the measured
-        // chord accuracy.
-        { "Am_Dm_E_Am_100.wav", {}, { 1, 9 } },
+        // after Am and Dm), so the chords are checked up to it; tools/training/RESULTS.md has the
+        // measured chord accuracy.
+        { "Am_Dm_E_Am_100.wav", minorRender, 2, { 1, 9 } },
     };
 
     const auto folder = orvelle::test::makeFreshFolder ("trained-road");
@@ -207,9 +210,15 @@ TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
                 EXPECT_LT (offset, chord.endBeat - chord.startBeat) << chord.name;
             }
         }
-        if (! c.chords.isEmpty())
+        juce::StringArray expected (c.chords);
+        expected.removeRange (c.checked, expected.size());
+        if (c.checked == c.chords.size())
+            EXPECT_EQ (names.joinIntoString (" "), expected.joinIntoString (" "));
+        else
         {
-            EXPECT_EQ (names.joinIntoString (" "), c.chords.joinIntoString (" "));
+            ASSERT_GT (names.size(), c.checked) << names.joinIntoString (" ");
+            names.removeRange (c.checked, names.size());
+            EXPECT_EQ (names.joinIntoString (" "), expected.joinIntoString (" "));
         }
         EXPECT_EQ (listener.key.mode, c.key.mode);
         EXPECT_EQ (listener.key.tonic, c.key.tonic);

@@ -13,10 +13,12 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <iostream>
 #include <stdexcept>
+#include <vector>
 
 namespace
 {
@@ -80,6 +82,51 @@ TEST (FactoryRender, SampledPresetsAreHeardFromTheFirstChord)
         EXPECT_TRUE (result.warnings.isEmpty()) << result.warnings.joinIntoString ("\n");
         EXPECT_GT (dB (rmsOf (result.audio, 0.0, held, rate)), -30.0) << "the chord sounds";
     }
+}
+
+/** The share of the audio's energy (left channel, from..to seconds) that lies within a
+    quarter tone of the partials of the MIDI pitch. */
+double shareAtPartialsOf (const juce::AudioBuffer<float>& audio, double from, double to, int pitch)
+{
+    const int order = 14, size = 1 << order;
+    const int start = (int) (from * rate);
+    const int length = juce::jmin (size, (int) ((to - from) * rate));
+    std::vector<float> data ((size_t) (2 * size), 0.0f);
+
+    for (int i = 0; i < length; ++i)
+        data[(size_t) i] = audio.getSample (0, start + i) * (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / (float) length));
+
+    juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (data.data());
+    const double f0 = 440.0 * std::pow (2.0, (pitch - 69) / 12.0);
+    double near = 0.0, all = 0.0;
+
+    for (int bin = 1; bin < size / 2; ++bin)
+    {
+        const double hz = bin * rate / size, energy = (double) data[(size_t) bin] * data[(size_t) bin];
+        const double partial = std::round (hz / f0);
+        all += energy;
+
+        if (partial >= 1.0 && std::abs (12.0 * std::log2 (hz / (partial * f0))) < 0.5)
+            near += energy;
+    }
+
+    return all > 0.0 ? near / all : 0.0;
+}
+
+// Keys as played (the renderer's option for training data): a palette key sounds its own note
+// alone, where the chord step plays the palette's chord from it.
+TEST (FactoryRender, KeysAsPlayedSoundEachKeysOwnNote)
+{
+    ASSERT_TRUE (installedContent().error.isEmpty()) << installedContent().error;
+    auto options = presetRender (presetFile (recipeNamed ("Glass Keys")));
+    const auto asChord = orvelle::render::render (options, chords (1));
+    options.keysAsPlayed = true;
+    const auto asPlayed = orvelle::render::render (options, chords (1));
+    ASSERT_TRUE (asChord.ok() && asPlayed.ok()) << asChord.error << asPlayed.error;
+
+    EXPECT_GT (dB (rmsOf (asPlayed.audio, 0.0, held, rate)), -40.0) << "the key sounds";
+    EXPECT_GT (shareAtPartialsOf (asPlayed.audio, 0.2, 1.5, paletteKeys[0]), 0.9);
+    EXPECT_LT (shareAtPartialsOf (asChord.audio, 0.2, 1.5, paletteKeys[0]), 0.6) << "the palette's chord plays other notes";
 }
 
 // Without the instrument or the sample it names, a preset renders what it can and the render

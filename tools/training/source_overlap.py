@@ -13,10 +13,14 @@ bank TimGM6mb holds (most: the two count as one source).
 """
 
 import glob
+import os
 import struct
 import sys
 
+import numpy as np
+
 import dataset
+import sampler
 
 
 def chunks(data, start, end):
@@ -74,6 +78,62 @@ def patch_windows(programs):
     return out
 
 
+def patch_samples(path):
+    """(root pitch, sample rate, float samples) of each wave of a GUS patch (freepats' form)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    out, at = [], 239
+    while at + 96 <= len(data):
+        length, = struct.unpack("<I", data[at + 8:at + 12])
+        rate, = struct.unpack("<H", data[at + 20:at + 22])
+        root, = struct.unpack("<I", data[at + 30:at + 34])
+        modes = data[at + 55]
+        raw = data[at + 96:at + 96 + length]
+        at += 96 + length
+        if modes & 1:
+            x = np.frombuffer(raw[:len(raw) & ~1], dtype="<u2" if modes & 2 else "<i2").astype(np.float64)
+            x -= 32768.0 if modes & 2 else 0.0
+        else:
+            x = np.frombuffer(raw, dtype=np.uint8 if modes & 2 else np.int8).astype(np.float64)
+            x -= 128.0 if modes & 2 else 0.0
+        if root and rate and len(x) > 2048:
+            out.append((12 * np.log2(root / 1000.0 / 440.0) + 69, rate, x))
+    return out
+
+
+def best_correlation(a, b):
+    """The largest normalised cross-correlation of two signals over all lags (FFT)."""
+    size = 1 << int(np.ceil(np.log2(len(a) + len(b))))
+    c = np.fft.irfft(np.fft.rfft(a, size) * np.conj(np.fft.rfft(b, size)), size)
+    return float(np.abs(c).max() / (np.linalg.norm(a) * np.linalg.norm(b) + 1e-12))
+
+
+def recording_overlap(folder, programs, rate=22050, seconds=1.0):
+    """Compares each freepats wave of the programs with every recording of the folder (decoded as
+    sampler.py plays them) within a semitone of its root: the wave is brought to the recording's
+    pitch and rate, and the best normalised cross-correlation of their first second is taken.
+    The same recording correlates above 0.99 even at 8 bits and 11 kHz; two recordings of one
+    piano (Salamander's neighbours shifted by three semitones) 0.71 to 0.79: over a second the
+    partials of two recordings drift apart. Returns (waves compared, best correlation, pairs above 0.9)."""
+    recorded = sampler.recordings(folder, rate)
+    compared, best, above = 0, 0.0, 0
+    for patch in sorted(glob.glob("/usr/share/midi/freepats/Tone_000/*.pat")):
+        if int(patch.rsplit("/", 1)[1][:3]) not in programs:
+            continue
+        for root, wave_rate, x in patch_samples(patch):
+            for pitch, y in recorded.items():
+                if abs(pitch - root) > 1.0:
+                    continue
+                step = wave_rate / rate * 2.0 ** ((pitch - root) / 12.0)
+                a = np.interp(np.arange(0, len(x) - 1, step), np.arange(len(x)), x)[:int(seconds * rate)]
+                b = y[:int(seconds * rate)].astype(np.float64)
+                score = best_correlation(a - a.mean(), b - b.mean())
+                compared += 1
+                best = max(best, score)
+                above += score > 0.9
+    return compared, best, above
+
+
 def main():
     assert dataset.SOURCES[dataset.HELD_OUT_SOURCE][0] == "timidity"
     programs = {p for family_programs, _ in dataset.FAMILIES.values() for p in family_programs}
@@ -95,6 +155,15 @@ def main():
         shared = sample_windows(*samples["csound"])
         print("csound's bank: %d of its %d samples are in TimGM6mb"
               % (sum(1 for w in shared if w in samples["timgm6mb"][0]), len(shared)))
+    # The widened sources: Orvelle's sampled instruments are rendered from MuseScore General
+    # (checked above through its lossless variant), its other layers are its own oscillators;
+    # the Salamander recordings are compressed, so they are compared by correlation.
+    folder = os.environ.get("SALAMANDER_SAMPLES", "")
+    if folder:
+        compared, best, above = recording_overlap(folder, dataset.FAMILIES["piano"][0])
+        print("salamander: %d freepats piano waves against its recordings within a semitone: best "
+              "correlation %.2f, %d above 0.9" % (compared, best, above))
+        found_any += above
     sys.exit(1 if found_any else 0)
 
 

@@ -121,6 +121,13 @@ def harmonic_notes(note_t):
     return harmonic * note_t
 
 
+def bass_notes(note_t):
+    """1 on the lowest sounding note of each frame where two or more notes sound: a chord's bass,
+    which names its inversion, and the note a chord most often loses under its own partials."""
+    lowest = note_t * (torch.cumsum(note_t, dim=-1) <= 1).float()
+    return lowest * (note_t.sum(dim=-1, keepdim=True) >= 2).float()
+
+
 def _pool_time(x):
     """Maximum over the frame before, the frame and the frame after: [batch, calls, bins]."""
     return F.max_pool1d(x.transpose(1, 2), 3, stride=1, padding=1).transpose(1, 2)
@@ -135,12 +142,13 @@ def loss_of(net, batch, args):
     sharing it. Negatives at harmonics of sounding notes weigh args.ghost_weight (note and onset);
     onset negatives inside a held note and note-activity positives weigh args.held_weight, so a
     decaying note stays one note; note and onset positives at a harmonic of another sounding note
-    weigh args.harmonic_weight times that, so a played fifth or octave is not taken for a ghost.
+    weigh args.harmonic_weight times that, so a played fifth or octave is not taken for a ghost;
+    the positives of a chord's lowest note weigh args.bass_weight times that (the two add).
     """
     stream, contour_t, note_t, onset_t = batch
     contour, note, onset = (r[:, model.CONTEXT:] for r in net.calls(stream, logits=True))
     ghosts = ghost_cells(note_t)
-    harmonic = 1 + (args.harmonic_weight - 1) * harmonic_notes(note_t)
+    harmonic = 1 + (args.harmonic_weight - 1) * harmonic_notes(note_t) + (args.bass_weight - 1) * bass_notes(note_t)
     note_weight = (1 + (args.ghost_weight - 1) * ghosts + (args.held_weight - 1) * note_t) * harmonic
     loss = (F.binary_cross_entropy_with_logits(contour, contour_t)
             + (F.binary_cross_entropy_with_logits(note, note_t, reduction="none") * note_weight).mean())
@@ -250,6 +258,8 @@ def main():
     parser.add_argument("--held-weight", type=float, default=2.0)
     parser.add_argument("--harmonic-weight", type=float, default=1.0,
                         help="note and onset positives at a harmonic of another sounding note")
+    parser.add_argument("--bass-weight", type=float, default=1.0,
+                        help="note and onset positives of the lowest of two or more sounding notes")
     parser.add_argument("--family-weight", action="append", default=[], metavar="FAMILY=FACTOR",
                         help="draw a family's pieces this much more often (repeatable)")
     parser.add_argument("--seed", type=int, default=38)
