@@ -1,4 +1,5 @@
 #include "chords/ChordManager.h"
+#include "core/CheckedSave.h"
 #include "core/MessageThread.h"
 
 #include "chords/ChordItem.h"
@@ -1153,18 +1154,14 @@ namespace
 {
 bool writeMidiFileSafely (const juce::MidiFile& midi, const juce::File& target)
 {
-    juce::TemporaryFile temporary (target);
+    CheckedSave save (target);
+    auto out = save.createStream();
 
-    if (auto out = temporary.getFile().createOutputStream())
-    {
-        if (!midi.writeTo (*out, 1))
-            return false;
+    if (!midi.writeTo (*out, 1))
+        return false;
 
-        out.reset();
-        return temporary.overwriteTargetFileWithTemporary();
-    }
-
-    return false;
+    out.reset();
+    return save.commit();
 }
 } // namespace
 

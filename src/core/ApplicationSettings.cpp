@@ -1,5 +1,6 @@
 #include "core/ApplicationSettings.h"
 
+#include "core/CheckedSave.h"
 #include "core/CheckedXml.h"
 #include "core/FileAccess.h"
 #include "library/InstallFolder.h"
@@ -244,8 +245,8 @@ bool ApplicationSettings::save()
 
     const auto doc = createDocument (merged);
 
-    if (! doc->writeTo (settingsFile, {}))
-        return fail ("the file could not be replaced");
+    if (juce::String why; ! CheckedSave::writeXml (*doc, settingsFile, {}, &why))
+        return fail ("the file could not be replaced: " + why);
 
     getAllProperties() = merged;
     lastSynced = merged;

@@ -1,5 +1,7 @@
 #include "core/FileAccess.h"
 
+#include "core/CheckedSave.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -742,75 +744,28 @@ bool GuardedCopy::copyRegularFile (const juce::File& source, const juce::File& t
     if (free - size < limits.keepFreeBytes)
         return fail ("there is not enough free space for " + name + " (" + megabytes (size) + " needed, " + megabytes (free) + " free)");
 
-    // The copy is written beside the target under a name of its own and renamed into place.
-    const auto partial = target.getSiblingFile ("." + target.getFileName() + ".part-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-
-#if JUCE_WINDOWS
-    {
-        juce::FileOutputStream out (partial);
-
-        if (out.failedToOpen() || out.writeFromInputStream (*in, -1) != size || ! out.getStatus().wasOk())
-        {
-            partial.deleteFile();
-            return fail ("writing " + target.getFileName() + " failed: " + out.getStatus().getErrorMessage());
-        }
-    }
-#else
-    const int fd = ::open (partial.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-
-    if (fd < 0)
-        return fail ("writing " + target.getFileName() + " failed: " + juce::String (std::strerror (errno)));
-
+    // The copy is written beside the target under a short name of its own and renamed into place
+    // (CheckedSave: every byte checked, synced, the size compared).
+    CheckedSave save (target);
     juce::HeapBlock<char> chunk (1 << 18);
-    juce::String writeError;
 
     for (;;)
     {
         const auto got = in->read (chunk, 1 << 18);
 
-        if (got <= 0)
-            break;
-
-        for (int done = 0; done < got && writeError.isEmpty();)
-        {
-            const auto put = ::write (fd, chunk + done, (size_t) (got - done));
-
-            if (put < 0 && errno == EINTR)
-                continue;
-
-            if (put <= 0)
-                writeError = put < 0 ? juce::String (std::strerror (errno)) : juce::String ("nothing was written");
-            else
-                done += (int) put;
-        }
-
-        if (writeError.isNotEmpty())
+        if (got <= 0 || ! save.write (chunk, (size_t) got))
             break;
 
         bytesWritten += got;
     }
 
-    if (::close (fd) != 0 && writeError.isEmpty())
-        writeError = std::strerror (errno);
-
+#if ! JUCE_WINDOWS
     if (static_cast<LimitedFileStream*> (in.get())->passedLimit())
-    {
-        ::unlink (partial.getFullPathName().toRawUTF8());
         return fail (name + " " + sizeProblem (limits.maxFileBytes));
-    }
-
-    if (writeError.isNotEmpty())
-    {
-        ::unlink (partial.getFullPathName().toRawUTF8());
-        return fail ("writing " + target.getFileName() + " failed: " + writeError);
-    }
 #endif
 
-    if (! partial.moveFileTo (target))
-    {
-        partial.deleteFile();
-        return fail ("writing " + target.getFileName() + " failed: it could not be put in place");
-    }
+    if (! save.commit())
+        return fail ("writing " + target.getFileName() + " failed: " + save.getProblem());
 
     if (existing == FileKind::missing)
         created.push_back (target);

@@ -1,6 +1,7 @@
 // The preset manager's pack operations: create, rename and delete; the manifests of the content
 // a pack's presets use; import and export.
 
+#include "core/CheckedSave.h"
 #include "core/FileAccess.h"
 #include "core/Identifiers.h"
 #include "ui/visual/BlobConfig.h"
@@ -414,7 +415,9 @@ PresetManager::ExportResult PresetManager::exportInstruments (PresetPack::Ptr pa
             secondaryTag = mapping.getProperty (ids::secondaryTag).toString();
             source = mapping.getProperty ("source", "user").toString();
             mapping.setProperty (ids::primaryTag, exportName, nullptr);
-            content::writeValueTreeToFile (mapping, target.getChildFile ("mapping.xml"));
+
+            if (! content::writeValueTreeToFile (mapping, target.getChildFile ("mapping.xml")))
+                result.failures.add ("instrument " + folderName + " (its mapping.xml could not be written)");
         }
 
         log ("Bundled instrument '" + folderName + "' (" + uuid + ") -> Instruments/" + legalName + "/" + folderName
@@ -742,7 +745,7 @@ PresetManager::ExportResult PresetManager::exportPalettes (PresetPack::Ptr pack,
 
             juce::XmlElement copy (*inlinePalette);
 
-            if (! copy.writeTo (paletteFolder.getChildFile (targetName)))
+            if (! CheckedSave::writeXml (copy, paletteFolder.getChildFile (targetName)))
             {
                 log ("Failed to write inline palette '" + targetName + "'");
                 result.failures.add ("palette " + targetName);
@@ -793,7 +796,7 @@ PresetManager::ExportResult PresetManager::exportPalettes (PresetPack::Ptr pack,
                 if (config->getStringAttribute ("tc_selected_palette_relative_path").isNotEmpty())
                     config->setAttribute ("tc_selected_palette_relative_path", newPath);
 
-        if (! xml->writeTo (file))
+        if (! CheckedSave::writeXml (*xml, file))
             result.failures.add ("preset " + name);
 
         ++repointed;

@@ -1,5 +1,6 @@
 #include "standalone/StandaloneTestHooks.h"
 
+#include "core/CheckedSave.h"
 #include "ui/browser/PresetButton.h"
 #include "ui/editor/PluginEditor.h"
 #include "ui/visual/ContextManager.h"
@@ -270,9 +271,7 @@ juce::AudioProcessorEditor* findEditor (juce::Component& c)
 
 void writeAnswer (const juce::File& file, const juce::String& text)
 {
-    const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
-    if (temporary.replaceWithText (text))
-        temporary.moveFileTo (file);
+    brc::CheckedSave::replaceWithText (file, text);
 }
 } // namespace
 
@@ -329,18 +328,11 @@ void StandaloneTestHooks::writeSnapshot (const juce::File& file)
         return;
 
     const auto image = main->createComponentSnapshot (main->getLocalBounds());
-    const auto temporary = file.getSiblingFile (file.getFileName() + ".part");
-    temporary.deleteFile();
+    brc::CheckedSave save (file);
+    juce::PNGImageFormat png;
 
-    {
-        juce::FileOutputStream stream (temporary);
-        juce::PNGImageFormat png;
-
-        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
-            return;
-    }
-
-    temporary.moveFileTo (file);
+    if (! save.failed() && png.writeImageToStream (image, *save.createStream()))
+        save.commit();
 }
 
 bool StandaloneTestHooks::dropFiles (juce::Point<int> screenPosition, const juce::StringArray& files)

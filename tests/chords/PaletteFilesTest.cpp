@@ -11,6 +11,7 @@
 #include "core/Engine.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
+#include "support/FullDisk.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
@@ -252,6 +253,30 @@ TEST_F (PaletteFilesFixture, AFailedWriteIsReportedAndKeepsTheOldFile)
     // No temporary file is left behind.
     EXPECT_TRUE (chords.getChildFile ("My Chords").findChildFiles (juce::File::findFiles, false, "*.tmp").isEmpty());
     EXPECT_FALSE (posted.joinIntoString (",").contains ("PaletteSaved"));
+}
+
+TEST_F (PaletteFilesFixture, AFullDiskFailsTheSaveAndKeepsTheSavedPaletteByteForByte)
+{
+    fillPalette ({ 60 });
+    const auto target = chords.getChildFile ("My Chords/song.palette");
+    ASSERT_TRUE (manager.writePaletteFile (target));
+    const auto before = orvelle::test::snapshotBelow (chords.getChildFile ("My Chords"));
+
+    // Forty chords: a file several times the size of the saved one.
+    fillPalette ({ 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59,
+                   60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71, 72, 73, 74, 75, 76, 77, 78, 79 });
+    const auto bytesMeant = orvelle::test::xmlSizeOf (paletteNode());
+    ASSERT_GT (bytesMeant, 4 * target.getSize());
+
+    for (const auto kind : { orvelle::test::FullDisk::shortWrite, orvelle::test::FullDisk::fileSizeLimit })
+    {
+        SCOPED_TRACE (orvelle::test::describe (kind));
+        EXPECT_FALSE (orvelle::test::saveOnFullDisk (kind, bytesMeant, [&] { return manager.writePaletteFile (target); }));
+        EXPECT_TRUE (orvelle::test::snapshotBelow (chords.getChildFile ("My Chords")) == before);
+    }
+
+    EXPECT_TRUE (manager.writePaletteFile (target));
+    EXPECT_EQ (target.getSize(), bytesMeant);
 }
 
 // A "Save As" whose file cannot be written leaves the palette linked to the file it came from

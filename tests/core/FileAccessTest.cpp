@@ -5,6 +5,8 @@
 
 #include "core/FileAccess.h"
 
+#include "core/CheckedSave.h"
+
 #include "core/ScratchFolder.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
@@ -407,6 +409,38 @@ TEST_F (FileAccessTest, AWriteThatFailsStopsTheCopyAndLeavesNothing)
     EXPECT_FALSE (copied);
     EXPECT_TRUE (problem.startsWith ("writing big.bin failed: ")) << problem;
     EXPECT_EQ (listBelow (root().getChildFile ("library")), juce::StringArray());
+}
+
+TEST_F (FileAccessTest, FilesWithTheLongestLegalNamesAreCopiedAndReplaced)
+{
+    // 255 bytes is the longest name the file system takes; the copy's temporary name beside it
+    // must not be longer.
+    const auto longName = juce::String::repeatedString ("s", 251) + ".wav";
+    const auto longUtf8 = juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa9"), 125) + "x.sfz";
+    ASSERT_EQ (longName.getNumBytesAsUTF8(), 255u);
+    ASSERT_EQ (longUtf8.getNumBytesAsUTF8(), 255u);
+
+    // (JUCE's File::replaceWithText cannot make such a file: its temporary name is longer still.)
+    const auto pack = root().getChildFile ("pack");
+    ASSERT_TRUE (pack.createDirectory());
+    ASSERT_TRUE (brc::CheckedSave::replaceWithText (pack.getChildFile (longName), "sample"));
+    ASSERT_TRUE (brc::CheckedSave::replaceWithText (pack.getChildFile (longUtf8), "<region>"));
+    const auto target = root().getChildFile ("library/Pack");
+
+    {
+        GuardedCopy copy (pack, "the pack");
+        ASSERT_TRUE (copy.copyFolder (pack, target)) << copy.getProblem();
+        copy.commit();
+    }
+
+    EXPECT_EQ (target.getChildFile (longName).loadFileAsString(), "sample");
+    EXPECT_EQ (target.getChildFile (longUtf8).loadFileAsString(), "<region>");
+
+    ASSERT_TRUE (brc::CheckedSave::replaceWithText (pack.getChildFile (longName), "a newer sample"));
+    juce::String problem;
+    ASSERT_TRUE (FileAccess::copyFile (pack.getChildFile (longName), target.getChildFile (longName), &problem, true)) << problem;
+    EXPECT_EQ (target.getChildFile (longName).loadFileAsString(), "a newer sample");
+    EXPECT_EQ (listBelow (target), juce::StringArray (longName, longUtf8));
 }
 
 // JUCE's strings take UTF-8 on trust: a lead byte without its continuation bytes makes them step

@@ -6,6 +6,7 @@
 #include "library/FileManager.h"
 
 #include "core/ScratchFolder.h"
+#include "support/FullDisk.h"
 #include "support/HostileFiles.h"
 #include "support/TestSupport.h"
 
@@ -630,6 +631,50 @@ TEST_F (SettingsTest, FailedWriteIsLoggedKeptAndRetried)
     const juce::ScopedLock sl (capture.lock);
     ASSERT_FALSE (capture.lines.isEmpty());
     EXPECT_TRUE (capture.lines[0].startsWith ("ApplicationSettings: could not write " + unwritable.getFullPathName()));
+}
+
+TEST_F (SettingsTest, AFullDiskFailsTheSaveAndKeepsTheOldFileAndEverySetting)
+{
+    using orvelle::test::FullDisk;
+
+    // The same settings in a folder with room give the size the new file must have.
+    auto saveIn = [] (const juce::File& where, bool withTheLargeValue)
+    {
+        auto settings = std::make_unique<ApplicationSettings> (where.getChildFile ("Settings.xml"), 60000);
+        settings->setValue ("zoomFactor", 1.25);
+        settings->setValue ("lastPreset", "Starter/Lead");
+        EXPECT_TRUE (settings->save());
+
+        if (withTheLargeValue)
+            settings->setValue ("recentFolders", juce::String::repeatedString ("/home/someone/Music/Samples;", 1000));
+
+        return settings;
+    };
+
+    const auto roomy = folder.getChildFile ("roomy");
+    ASSERT_TRUE (roomy.createDirectory());
+    ASSERT_TRUE (saveIn (roomy, true)->save());
+    const auto bytesMeant = roomy.getChildFile ("Settings.xml").getSize();
+    ASSERT_GT (bytesMeant, 20000);
+
+    for (const auto kind : { FullDisk::shortWrite, FullDisk::fileSizeLimit })
+    {
+        SCOPED_TRACE (orvelle::test::describe (kind));
+        const auto full = folder.getChildFile (juce::String ("full-") + juce::String ((int) kind));
+        ASSERT_TRUE (full.createDirectory());
+        auto settings = saveIn (full, true);
+        const auto before = orvelle::test::snapshotBelow (full);
+
+        EXPECT_FALSE (orvelle::test::saveOnFullDisk (kind, bytesMeant, [&] { return settings->save(); }));
+        EXPECT_TRUE (orvelle::test::snapshotBelow (full) == before) << orvelle::test::namesIn (orvelle::test::snapshotBelow (full));
+        EXPECT_EQ (readBack (full.getChildFile ("Settings.xml"))["zoomFactor"], "1.25");
+        EXPECT_TRUE (settings->needsToBeSaved());
+        EXPECT_EQ (settings->getNumFailedWrites(), 1);
+
+        // With room again the change is written.
+        EXPECT_TRUE (settings->save());
+        EXPECT_EQ (full.getChildFile ("Settings.xml").getSize(), bytesMeant);
+    }
 }
 
 TEST_F (SettingsTest, OneInstancePerProcessInTheDataFolder)

@@ -1,4 +1,5 @@
 orvelle_add_test(core_settings SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CheckedSaveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CheckedXmlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileAccessTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LoggerTest.cpp

@@ -7,6 +7,7 @@
 
 #include "LibraryFixtures.h"
 
+#include "core/CheckedSave.h"
 #include "core/FileAccess.h"
 #include "library/FileManager.h"
 #include "library/PresetManager.h"
@@ -254,7 +255,7 @@ TEST (HostileFuzz, MutatedPacksNeverWriteOutsideTheLibraryOrLeaveHalfACopy)
 
         for (const auto& entry : juce::RangedDirectoryIterator (data, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
         {
-            ASSERT_FALSE (entry.getFile().getFileName().contains (".part-")) << entry.getFile().getFullPathName();
+            ASSERT_FALSE (brc::CheckedSave::isTemporaryName (entry.getFile().getFileName())) << entry.getFile().getFullPathName();
             ASSERT_EQ (brc::FileAccess::kindOfEntry (entry.getFile()), brc::FileKind::regularFile) << entry.getFile().getFullPathName();
         }
 

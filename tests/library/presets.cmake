@@ -8,6 +8,7 @@ orvelle_add_test(library_presets
         ${CMAKE_CURRENT_LIST_DIR}/HostRestoreTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/StateFuzzTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/PackOperationsTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/DocumentSavesTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/LibraryFixtures.cpp
         ${CMAKE_SOURCE_DIR}/tests/core/EngineTestRig.cpp)
 

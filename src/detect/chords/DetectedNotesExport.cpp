@@ -1,5 +1,6 @@
 #include "detect/chords/DetectedNotesExport.h"
 
+#include "core/CheckedSave.h"
 #include "detect/MidiListNotes.h"
 #include "detect/chords/NoteCleanup.h"
 
@@ -118,22 +119,16 @@ juce::File DetectedNotesExport::exportMidiToFile (DetectionNotes& notes, const j
 
     // Never replace a file that is already there, whoever wrote it.
     const auto target = wantedFile.existsAsFile() || wantedFile.isDirectory() ? wantedFile.getNonexistentSibling (true) : wantedFile;
-    const auto temporary = target.getSiblingFile ("." + target.getFileName() + "." + juce::Uuid().toString() + ".tmp");
+    CheckedSave save (target);
+    const bool ok = ! save.failed() && midi.writeTo (*save.createStream(), 1);
 
-    bool ok = false;
-    {
-        juce::FileOutputStream out (temporary);
-        if (out.openedOk())
-            ok = midi.writeTo (out, 1) && (out.flush(), out.getStatus().wasOk());
-    }
-    if (ok && ! target.exists() && temporary.moveFileTo (target))
+    if (ok && save.commit (CheckedSave::Existing::keep))
     {
         written = target;
         juce::Logger::writeToLog ("MIDI written: " + juce::String (target.getSize()) + " bytes");
     }
     else
     {
-        temporary.deleteFile();
         juce::Logger::writeToLog ("ERROR: Could not write file");
     }
 

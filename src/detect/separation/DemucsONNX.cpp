@@ -1,5 +1,6 @@
 #include "detect/separation/DemucsONNX.h"
 
+#include "core/CheckedSave.h"
 #include "core/FileAccess.h"
 #include "library/FileManager.h"
 
@@ -127,9 +128,7 @@ bool DemucsONNX::installBundledModel (const juce::File& file)
     if (! file.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temporary (file);
-    return temporary.getFile().replaceWithData (BinaryData::mmi_220500_ort, static_cast<size_t> (BinaryData::mmi_220500_ortSize))
-           && temporary.overwriteTargetFileWithTemporary();
+    return CheckedSave::replaceWithData (file, BinaryData::mmi_220500_ort, static_cast<size_t> (BinaryData::mmi_220500_ortSize));
 }
 
 void DemucsONNX::loadModel()

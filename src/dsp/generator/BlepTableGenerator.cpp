@@ -262,5 +262,6 @@ int main (int argc, char** argv)
 
     std::ofstream file (argv[1], std::ios::binary | std::ios::trunc);
     file << text;
+    file.close(); // a short last write shows only once the stream is closed
     return file.good() ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "chords/ChordManager.h"
 #include "chords/PaletteFiles.h"
+#include "core/CheckedSave.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
 #include "core/PluginProcessor.h"
@@ -237,21 +238,7 @@ bool writeFileAtomically (const juce::File& target, const juce::MemoryBlock& dat
     if (! target.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return CheckedSave::replaceWithData (target, data);
 }
 
 juce::String factoryInstrumentUuid (const juce::String& name)

@@ -15,6 +15,7 @@
 //         a sound designer balances the recipes by.
 
 #include "chords/ChordManager.h"
+#include "core/CheckedSave.h"
 #include "core/Engine.h"
 #include "core/PluginProcessor.h"
 #include "params/AudioParam.h"
@@ -109,7 +110,7 @@ int renderPreviews (const juce::File& content)
             for (const auto& [name, print] : known)
                 lines.add (name + "\t" + print);
 
-            record.replaceWithText (lines.joinIntoString ("\n") + "\n");
+            brc::CheckedSave::replaceWithText (record, lines.joinIntoString ("\n") + "\n");
             ++rendered;
         }
     }

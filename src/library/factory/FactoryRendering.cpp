@@ -1,5 +1,6 @@
 #include "library/factory/FactoryRendering.h"
 
+#include "core/CheckedSave.h"
 #include "core/Engine.h"
 #include "core/PluginProcessor.h"
 #include "dsp/sources/Sampler.h"
@@ -155,7 +156,7 @@ bool renderPreview (PluginProcessor& processor, const juce::File& previewFile)
     if (! previewFile.getParentDirectory().createDirectory())
         return false;
 
-    juce::TemporaryFile temporary (previewFile, juce::TemporaryFile::useHiddenFile);
+    CheckedSave save (previewFile);
     {
         std::unique_ptr<juce::AudioFormat> format;
 
@@ -164,9 +165,9 @@ bool renderPreview (PluginProcessor& processor, const juce::File& previewFile)
         else
             format = std::make_unique<juce::OggVorbisAudioFormat>();
 
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+        auto stream = save.createStream();
 
-        if (! stream->openedOk())
+        if (save.failed())
             return false;
 
         std::unique_ptr<juce::AudioFormatWriter> writer (
@@ -181,7 +182,7 @@ bool renderPreview (PluginProcessor& processor, const juce::File& previewFile)
             return false;
     }
 
-    if (! temporary.overwriteTargetFileWithTemporary())
+    if (! save.commit())
         return false;
 
     return AudioPreviewManager::writeAverageValues (audio, previewFile.withFileExtension (".json"));

@@ -1,5 +1,6 @@
 #include "library/instruments/Instrument.h"
 
+#include "core/CheckedSave.h"
 #include "core/CheckedXml.h"
 #include "core/FileAccess.h"
 #include "library/presets/ContentXml.h"
@@ -166,22 +167,12 @@ bool Instrument::writeValueTreeToFile (const juce::File& file, const juce::Value
     if (! file.getParentDirectory().isDirectory())
         return false;
 
-    juce::TemporaryFile temp (file);
+    CheckedSave save (file);
 
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
+    if (auto out = save.createStream())
+        tree.writeToStream (*out);
 
-        if (! out.openedOk())
-            return false;
-
-        tree.writeToStream (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temp.getFile().existsAsFile() && temp.overwriteTargetFileWithTemporary();
+    return save.commit();
 }
 
 Instrument::WavLoopInfo Instrument::readWavLoopPoints (const juce::File& file)

@@ -1,6 +1,7 @@
 // Instruments made inside the library: from dropped sample files, the factory list and the
 // preview files.
 
+#include "core/CheckedSave.h"
 #include "core/CheckedXml.h"
 #include "detect/audio/OutsideAudio.h"
 #include "core/FileAccess.h"
@@ -239,11 +240,11 @@ bool InstrumentManager::writePreviewFile (const juce::File& source, const juce::
         return false;
     }
 
-    juce::TemporaryFile temp (destination);
+    CheckedSave save (destination);
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temp.getFile(), 32768);
+        auto stream = save.createStream();
 
-        if (! stream->openedOk())
+        if (save.failed())
         {
             log ("  Failed to create output stream for: " + destination.getFullPathName());
             return false;
@@ -287,14 +288,14 @@ bool InstrumentManager::writePreviewFile (const juce::File& source, const juce::
         writer.reset(); // completes the header and closes the file
     }
 
-    // The writer reports no failure of its stream: the file must hold every frame.
-    if (temp.getFile().getSize() < reader->lengthInSamples * (juce::int64) reader->numChannels * 2)
+    // The writer reports no failure of its stream when it completes the header: the save knows.
+    if (! save.commit())
     {
-        log ("  Failed to write audio data");
+        log ("  Failed to write audio data (" + save.getProblem() + ")");
         return false;
     }
 
-    return temp.overwriteTargetFileWithTemporary();
+    return true;
 }
 
 void InstrumentManager::generateInstrumentPreviews()

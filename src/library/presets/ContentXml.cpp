@@ -1,5 +1,6 @@
 #include "library/presets/ContentXml.h"
 
+#include "core/CheckedSave.h"
 #include "core/CheckedXml.h"
 #include "core/FileAccess.h"
 
@@ -49,31 +50,27 @@ std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file)
     return parseOutsideXml (text, file.getFullPathName());
 }
 
-bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target)
+bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target, juce::String* problem)
 {
-    if (! tree.isValid() || target == juce::File() || ! target.getParentDirectory().isDirectory())
+    auto refuse = [problem] (const juce::String& why)
+    {
+        if (problem != nullptr)
+            *problem = why;
+
         return false;
+    };
+
+    if (! tree.isValid())
+        return refuse ("the tree is not valid");
+
+    if (target == juce::File() || ! target.getParentDirectory().isDirectory())
+        return refuse ("its folder does not exist");
 
     const auto xml = tree.createXml();
 
     if (xml == nullptr)
-        return false;
+        return refuse ("the tree cannot be written as XML");
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (! out.openedOk())
-            return false;
-
-        xml->writeTo (out);
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    return CheckedSave::writeXml (*xml, target, {}, problem);
 }
 } // namespace brc::content

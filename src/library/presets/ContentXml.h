@@ -19,9 +19,10 @@ std::unique_ptr<juce::XmlElement> parseOutsideXml (const juce::String& text, con
     read, is refused or does not parse. Any thread; reads the file. */
 std::unique_ptr<juce::XmlElement> parseOutsideXmlFile (const juce::File& file);
 
-/** Writes the tree as XML in JUCE's default text format to a temporary file beside the target
-    and then moves it over the target, so that a failed write leaves the old file whole. False
-    (and nothing changed on disk) when the tree is invalid, the folder does not exist or the
-    write or the move fails. Any thread; writes files. */
-bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target);
+/** Writes the tree as XML in JUCE's default text format through brc::CheckedSave: a temporary
+    file beside the target, every byte checked, then a rename over the target, so that a failed
+    write (a full disk included) leaves the old file as it was. False (the reason in problem, and
+    nothing changed on disk) when the tree is invalid, the folder does not exist or the write or
+    the move fails. Any thread; writes files. */
+bool writeValueTreeToFile (const juce::ValueTree& tree, const juce::File& target, juce::String* problem = nullptr);
 } // namespace brc::content

@@ -1,5 +1,6 @@
 #include "library/previews/AudioPreviewManager.h"
 
+#include "core/CheckedSave.h"
 #include "core/Identifiers.h"
 #include "library/previews/AudioPreviewLoadJob.h"
 #include "library/samples/PoolWait.h"
@@ -206,9 +207,7 @@ bool AudioPreviewManager::writeAverageValues (const juce::AudioBuffer<float>& au
     object->setProperty ("averageValues", values);
     const auto text = juce::JSON::toString (juce::var (object), false, 15);
 
-    juce::TemporaryFile temp (summaryFile);
-
-    if (! temp.getFile().replaceWithText (text, false, false, "\n") || ! temp.overwriteTargetFileWithTemporary())
+    if (! CheckedSave::replaceWithText (summaryFile, text.removeCharacters ("\r")))
     {
         juce::Logger::writeToLog ("AudioPreviewManager: could not write " + summaryFile.getFullPathName());
         return false;

@@ -1,5 +1,6 @@
 #include "ui/browser/PackList.h"
 
+#include "core/CheckedSave.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/FileAccess.h"
@@ -279,21 +280,13 @@ bool PackList::updatePackImage (PresetPack::Ptr pack, const juce::File& file)
                                          std::pair<const char*, juce::Image> { "pack_square_small.png", small } })
     {
         const auto target = folder.getChildFile (name);
-        juce::TemporaryFile temp (target);
+        CheckedSave save (target);
+        juce::PNGImageFormat png;
 
-        {
-            juce::FileOutputStream out (temp.getFile(), 16384);
+        if (save.failed() || ! png.writeImageToStream (picture, *save.createStream()))
+            continue;
 
-            if (! out.openedOk())
-                continue;
-
-            juce::PNGImageFormat png;
-
-            if (! png.writeImageToStream (picture, out))
-                continue;
-        }
-
-        temp.overwriteTargetFileWithTemporary();
+        save.commit();
     }
 
     pack->squareImage = image;

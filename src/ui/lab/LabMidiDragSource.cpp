@@ -1,6 +1,7 @@
 #include "ui/lab/LabMidiDragSource.h"
 
 #include "chords/ChordPalette.h"
+#include "core/CheckedSave.h"
 #include "core/Colours.h"
 #include "ui/palette/PaletteMidiFile.h"
 #include "ui/toolkit/controls/RoundedButton.h"
@@ -74,19 +75,12 @@ juce::File LabMidiDragSource::writeDragFile() const
     juce::MidiFile midi;
     buildPaletteMidiFile (engine, midi, *palette, ! keepTiming, ! keepTiming, palette->size());
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (paletteDragFileName (*palette));
-    juce::FileOutputStream out (file, 16384);
+    CheckedSave save (file);
 
-    if (! out.openedOk())
+    if (save.failed() || ! midi.writeTo (*save.createStream(), 1) || ! save.commit())
         return {};
 
-    out.setPosition (0);
-    out.truncate();
-
-    if (! midi.writeTo (out, 1))
-        return {};
-
-    out.flush();
-    return out.getStatus().wasOk() ? file : juce::File();
+    return file;
 }
 
 int LabMidiDragSource::getPreferredWidth() const

@@ -2,6 +2,7 @@
 
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
+#include "core/CheckedSave.h"
 #include "core/Colours.h"
 #include "core/Engine.h"
 #include "core/Identifiers.h"
@@ -722,16 +723,14 @@ KeyboardHeader::ExportMessage KeyboardHeader::writeMidiExport (const juce::File&
 
     // The file is written beside the target and moved over it, so a failed write never leaves
     // half a file where the user's file was.
-    juce::TemporaryFile temporary (target);
-    auto out = temporary.getFile().createOutputStream (32768);
+    CheckedSave save (target);
 
-    if (out == nullptr || ! out->openedOk())
+    if (save.failed())
         return { 2, "Export Error", "Could not open the selected file for writing." };
 
-    const bool written = midi.writeTo (*out, 1) && (out->flush(), out->getStatus().wasOk());
-    out.reset();
+    const bool written = midi.writeTo (*save.createStream(), 1);
 
-    if (! written || ! temporary.overwriteTargetFileWithTemporary())
+    if (! written || ! save.commit())
         return { 2, "Export Error", "Could not write MIDI data to the selected file." };
 
     return { 1, "Export Successful", "Chords successfully exported to:\n" + target.getFullPathName() };

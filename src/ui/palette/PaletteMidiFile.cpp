@@ -3,6 +3,7 @@
 #include "chords/ChordManager.h"
 #include "chords/ChordPalette.h"
 #include "chords/PaletteFiles.h"
+#include "core/CheckedSave.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
 
@@ -174,15 +175,12 @@ juce::File writePaletteDragMidiFile (Engine& engine)
         stem = "exported_chords";
 
     const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (stem + ".mid");
-    file.deleteFile();
+    CheckedSave save (file);
 
-    juce::FileOutputStream stream (file, 16384);
-
-    if (!stream.openedOk() || !midi.writeTo (stream, 1))
+    if (save.failed() || !midi.writeTo (*save.createStream(), 1) || !save.commit())
         return {};
 
-    stream.flush();
-    return stream.getStatus().wasOk() ? file : juce::File();
+    return file;
 }
 
 juce::String paletteDragFileName (ChordPalette& palette)

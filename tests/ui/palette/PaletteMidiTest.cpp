@@ -8,6 +8,7 @@
 #include "chords/ChordPalette.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "support/FullDisk.h"
 #include "support/TestSupport.h"
 #include "chords/PaletteFiles.h"
 #include "ui/editor/EditorInterface.h"
@@ -809,6 +810,38 @@ TEST_F (PaletteMidiFixture, ExportToMidiWritesTheFirstSevenChordsOrSaysWhyNot)
     EXPECT_EQ (failed.title, "Export Error");
     EXPECT_EQ (failed.text, "Could not open the selected file for writing.");
     EXPECT_FALSE (nowhere.exists());
+}
+
+TEST_F (PaletteMidiFixture, AnExportOnAFullDiskSaysSoAndKeepsTheOlderFileByteForByte)
+{
+    for (int i = 0; i < 9; ++i)
+        addChord ({ { 48 + i, 0.0, 1.0 } });
+
+    ChordPaletteKeyboard keys (rig.engine());
+    KeyboardHeader header (rig.engine(), keys);
+
+    // The same export where there is room gives the size of the complete file.
+    ASSERT_EQ (header.writeMidiExport (folder.getChildFile ("roomy.mid")).iconType, 1);
+    const auto bytesMeant = folder.getChildFile ("roomy.mid").getSize();
+
+    const auto target = folder.getChildFile ("song.mid");
+    ASSERT_TRUE (target.replaceWithText ("an older file of that name"));
+    const auto before = orvelle::test::snapshotBelow (folder);
+
+    for (const auto kind : { orvelle::test::FullDisk::shortWrite, orvelle::test::FullDisk::fileSizeLimit })
+    {
+        SCOPED_TRACE (orvelle::test::describe (kind));
+        KeyboardHeader::ExportMessage message { 0, {}, {} };
+        orvelle::test::saveOnFullDisk (kind, bytesMeant, [&]
+                                       {
+                                           message = header.writeMidiExport (target);
+                                           return message.iconType == 1;
+                                       });
+        EXPECT_EQ (message.iconType, 2);
+        EXPECT_EQ (message.title, "Export Error");
+        EXPECT_EQ (message.text, "Could not write MIDI data to the selected file.");
+        EXPECT_TRUE (orvelle::test::snapshotBelow (folder) == before) << orvelle::test::namesIn (orvelle::test::snapshotBelow (folder));
+    }
 }
 
 TEST_F (PaletteMidiFixture, TheDragSourceDragsEveryChordAfterFourPixelsAndDimsWithNothingToDrag)
