@@ -328,14 +328,25 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
 
     const int k = getNumActivePolyVoices();
     bool sounding = false;
+    std::uint64_t voicesSounded = 0;
 
     for (int i = 0; i < k; ++i)
-        if (auto* voice = getActiveVoice (i))
-            sounding = voice->render (renderEvents, renderBuffer, len) || sounding;
+        if (auto* voice = getActiveVoice (i); voice != nullptr && voice->render (renderEvents, renderBuffer, len))
+        {
+            sounding = true;
+            voicesSounded += voice->restsInSilentTail() ? 0u : 1u;
+        }
 
     if (isMonoEnabled())
-        if (auto* mono = getMonoVoice())
-            sounding = mono->render (renderEvents, renderBuffer, len) || sounding;
+        if (auto* mono = getMonoVoice(); mono != nullptr && mono->render (renderEvents, renderBuffer, len))
+        {
+            sounding = true;
+            voicesSounded += mono->restsInSilentTail() ? 0u : 1u;
+        }
+
+    // Plain stores: only this thread writes the counts.
+    renderedSubBlocks.store (renderedSubBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    soundedVoiceSubBlocks.store (soundedVoiceSubBlocks.load (std::memory_order_relaxed) + voicesSounded, std::memory_order_relaxed);
 
     pushScopes (len, sounding);
     graph.renderEffectLevels (renderEvents, renderBuffer, len, sounding);

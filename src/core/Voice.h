@@ -71,6 +71,10 @@ public:
     virtual bool isSounding() = 0;
     virtual bool isPlayingButReleased() = 0;
 
+    /** True while the voice counts as sounding but adds nothing to the bus: it only counts its
+        silent tail down. Base: false. Audio thread. */
+    virtual bool restsInSilentTail() const noexcept { return false; }
+
     //==============================================================================
     const juce::MPENote& getNote() const noexcept { return note; }
     int getCurrentNoteNumber() const noexcept { return note.initialNote; }
@@ -158,6 +162,7 @@ public:
 
     /** True while the voice rests in its silent tail (see render). Any thread. */
     bool isTailFrozen() const noexcept { return tailFrozen.load (std::memory_order_relaxed); }
+    bool restsInSilentTail() const noexcept override { return isTailFrozen(); }
 
     /** True while either amplitude envelope is not idle, else while the note is valid. */
     bool isSounding() override;
