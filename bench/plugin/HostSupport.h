@@ -106,9 +106,11 @@ inline std::map<std::string, int> readParameterIndices()
 }
 
 /** The one-layer synth patch through host parameters (normalised values): layer 1's oscillator
-    (a sine), the filter open, no pitch envelope, layer 2 off. A fresh instance of ours starts with
-    the default preset (a saw on layer 1, a sine on layer 2, the master reverb on): the layers are
-    set here, the master effects stay as the preset has them. */
+    (a sine), the filter an open low-pass, no pitch envelope, layer 2 off. A fresh instance of ours
+    starts with the default preset (a saw on layer 1, a sine on layer 2, the master reverb on): the
+    layers are set here, the master effects stay as the preset has them. The filter's type is set
+    too: the preset's is not a low-pass, and opened to 20 kHz it would leave the sine all but
+    silent. */
 inline bool applyOneLayerSynth (rawvst::Instance& instance)
 {
     static const auto indices = readParameterIndices();
@@ -117,6 +119,7 @@ inline bool applyOneLayerSynth (rawvst::Instance& instance)
                                                        { "Synth-AnalogOscillator1-Wavetype", 0.0f },
                                                        { "Synth-Engines2-On", 0.0f },
                                                        { "Synth-AnalogFilter1-Cutoff", 1.0f },
+                                                       { "Synth-AnalogFilter1-Type", 0.0f },
                                                        { "Synth-ADSR2-Level", 0.0f } };
 
     for (const auto& [id, value] : settings)

@@ -188,8 +188,16 @@ int runOne (const std::string& who, const std::string& scenarioKey, int blocks)
     Subject subject { who, who == "ours", std::make_unique<rawvst::Library> (who == "ours" ? ourPluginPath() : referencePluginPath()) };
     auto instance = prepareInstance (subject, scenario);
     const auto before = subject.ours ? readVoiceCounts (*instance) : VoiceCounts {};
-    measuredBlocks (*instance, blocks);
-    std::printf ("%s %s: %d blocks rendered, last peak %.3g\n", who.c_str(), scenario.title, blocks, peakOf (*instance));
+    double loudest = 0.0;
+
+    // The blocks one at a time, so that the loudest peak shows what sounded.
+    for (int b = 0; b < blocks; ++b)
+    {
+        measuredBlocks (*instance, 1);
+        loudest = std::max (loudest, peakOf (*instance));
+    }
+
+    std::printf ("%s %s: %d blocks rendered, loudest peak %.3g\n", who.c_str(), scenario.title, blocks, loudest);
 
     if (subject.ours)
         std::printf ("voices sounding %.2f; master effects on: %s; layer 2 %s\n", voicesBetween (before, readVoiceCounts (*instance)),
