@@ -160,6 +160,17 @@ public:
         note it plays first resets those modules, so that it starts from a defined state. */
     bool render (EventBuffer& blockEvents, juce::AudioBuffer<float>& bus, int numSamples) override;
 
+    /** Rendering several voices in lockstep, in three steps. beginLockstep answers true when the
+        voice plays its whole group in this sub-block (it sounds and its tail is not frozen): its
+        event buffer is cleared and its group begun (AudioGraph::Group::beginSteps); the caller
+        then runs the group's modules with processStep, module by module over all such voices,
+        with getLockstepEvents, and ends with finishLockstep, which freezes the tail as render
+        does. Otherwise the voice is rendered here entirely as render renders it, and `rendered`
+        receives render's answer. Audio thread, voice lock held. */
+    bool beginLockstep (EventBuffer& blockEvents, juce::AudioBuffer<float>& bus, int numSamples, bool& rendered);
+    EventBuffer& getLockstepEvents() noexcept { return events; }
+    void finishLockstep (juce::AudioBuffer<float>& bus, int numSamples);
+
     /** True while the voice rests in its silent tail (see render). Any thread. */
     bool isTailFrozen() const noexcept { return tailFrozen.load (std::memory_order_relaxed); }
     bool restsInSilentTail() const noexcept override { return isTailFrozen(); }
