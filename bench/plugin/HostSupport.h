@@ -106,9 +106,11 @@ inline std::map<std::string, int> readParameterIndices()
 }
 
 /** The one-layer synth patch through host parameters (normalised values): layer 1's oscillator
-    (a sine), the filter open, no pitch envelope, layer 2 off. A fresh instance of ours starts with
-    the default preset (a saw on layer 1, a sine on layer 2, the master reverb on): the layers are
-    set here, the master effects stay as the preset has them. */
+    (a sine), the filter an open low-pass, no pitch envelope, layer 2 off. A fresh instance of ours
+    starts with the default preset (a saw on layer 1, a sine on layer 2, the master reverb on): the
+    layers are set here, the master effects stay as the preset has them. The filter's type is set
+    too: the preset's is not a low-pass, and opened to 20 kHz it would leave the sine all but
+    silent. */
 inline bool applyOneLayerSynth (rawvst::Instance& instance)
 {
     static const auto indices = readParameterIndices();
@@ -117,6 +119,7 @@ inline bool applyOneLayerSynth (rawvst::Instance& instance)
                                                        { "Synth-AnalogOscillator1-Wavetype", 0.0f },
                                                        { "Synth-Engines2-On", 0.0f },
                                                        { "Synth-AnalogFilter1-Cutoff", 1.0f },
+                                                       { "Synth-AnalogFilter1-Type", 0.0f },
                                                        { "Synth-ADSR2-Level", 0.0f } };
 
     for (const auto& [id, value] : settings)
@@ -130,6 +133,53 @@ inline bool applyOneLayerSynth (rawvst::Instance& instance)
     }
 
     return true;
+}
+
+/** Both layers as the default preset has them (a saw on layer 1, a sine on layer 2, each
+    through its filter): both layers' selectors on the analogue oscillator and both layers on,
+    everything else as the instance starts. */
+inline bool applyBothLayers (rawvst::Instance& instance)
+{
+    static const auto indices = readParameterIndices();
+    const std::pair<const char*, float> settings[] = { { "Synth-Engines1-Selected", 2.0f / 3.0f },
+                                                       { "Synth-Engines1-On", 1.0f },
+                                                       { "Synth-Engines2-Selected", 2.0f / 3.0f },
+                                                       { "Synth-Engines2-On", 1.0f } };
+
+    for (const auto& [id, value] : settings)
+    {
+        const auto found = indices.find (id);
+
+        if (found == indices.end() || found->second >= instance.getNumParameters())
+            return false;
+
+        instance.setParameter (found->second, value);
+    }
+
+    return true;
+}
+
+/** What our engine counted so far (see PluginProcessor::handleVstManufacturerSpecific): the
+    sub-blocks it rendered and the voices that sounded, summed over them. Zero from a plug-in
+    that does not answer the call. */
+struct VoiceCounts
+{
+    std::uint64_t subBlocks = 0;
+    std::uint64_t voiceSubBlocks = 0;
+};
+
+inline VoiceCounts readVoiceCounts (rawvst::Instance& instance)
+{
+    constexpr std::int32_t vendorSpecific = 50, voiceCounts = 0x4f725663; // 'OrVc'
+    return { (std::uint64_t) instance.dispatch (vendorSpecific, voiceCounts, 0),
+             (std::uint64_t) instance.dispatch (vendorSpecific, voiceCounts, 1) };
+}
+
+/** The average number of voices that sounded between two readings; -1 when nothing rendered. */
+inline double voicesBetween (const VoiceCounts& before, const VoiceCounts& after)
+{
+    const auto blocks = after.subBlocks - before.subBlocks;
+    return blocks > 0 ? (double) (after.voiceSubBlocks - before.voiceSubBlocks) / (double) blocks : -1.0;
 }
 
 /** The ids of our master chain's effect switches that stand on, separated by spaces. */

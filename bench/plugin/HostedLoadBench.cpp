@@ -1,24 +1,34 @@
 // Our VST2 beside Debian's amsynth, driven by the same raw host loop in one process run, at
 // 48 kHz in blocks of 64 frames; amsynth plays its default patch, ours the one-layer synth patch
-// (layer 1's oscillator through the open filter).
+// (layer 1's oscillator, a sine, through the open filter) or both layers of the default preset.
+//
+// The held notes lie outside the chord palette's keys (48 to 83 with the default palette octave):
+// a palette key would play a chord or switch a transformer instead of one voice, so the 32 notes
+// are 24 to 47 and 84 to 91 and the 8 notes 36 to 43. Our engine counts the voices that sound
+// (a vendor-specific call, see readVoiceCounts): each measure prints the voices that played it,
+// and the figures per voice are per sounding voice.
 //
 // Printed: the real-time factor (seconds of audio per second of the rendering thread's CPU time)
-// of each plug-in for an idle instance (no note since it was made), 8 and 32 held notes, and an
-// instance six seconds after its 32 notes were released, and 32 held notes with every effect of
-// our master chain switched off ("32 dry": the voices' own cost, as the preset an instance starts
-// with may switch an effect on; amsynth plays its default patch there too); the resident memory
-// one more instance adds; then the three ratios the goals are stated in:
-//   voices  = our real-time factor / amsynth's with 32 held notes   (goal: at least 1.2)
-//   idle    = our idle real-time factor / amsynth's                 (goal: at least 3)
-//   memory  = amsynth's resident memory of one instance / ours      (beyond the bare process;
-//                                                                    above 1 would be leaner)
+// of each plug-in for an idle instance (no note since it was made), 8 and 32 held notes with the
+// master effects as the instance starts (the default preset's reverb) and with every effect of our
+// master chain switched off ("dry": the voices' own cost; amsynth plays its default patch there
+// too), 32 held notes on both layers, and an instance six seconds after its 32 notes were
+// released; the resident memory one more instance adds; then the ratios the goals are stated in:
+//   voices 32 = our real-time factor / amsynth's, 32 held notes      (goal: at least 1.2)
+//   dry 32    = the same with our master effects off                 (goal: at least 2)
+//   voices 8  = the same with 8 held notes                            (goal: at least 1.0)
+//   layers    = our cost of 32 notes on both layers / on one layer    (goal: at most 1.6)
+//   idle      = our idle real-time factor / amsynth's                 (goal: at least 3)
+//   memory    = amsynth's resident memory of one instance / ours      (beyond the bare process;
+//                                                                     above 1 would be leaner)
 // Each figure is the median of the repetitions; the plug-ins and scenarios take turns in every
 // repetition, so the machine's load falls on both alike.
 //
 // Usage: bench_hosted_load [repetitions (default 7)]
-//        bench_hosted_load --only ours|amsynth --scenario idle|voices8|voices32|released|voices32dry --blocks N
+//        bench_hosted_load --only ours|amsynth --scenario <key> --blocks N
 //          renders N blocks of one scenario and nothing else (for valgrind --tool=callgrind
-//          --collect-atstart=no --toggle-collect=measuredBlocks).
+//          --collect-atstart=no --toggle-collect=measuredBlocks); the keys are idle, voices8,
+//          voices8dry, voices32, voices32dry, both32, both32dry and released.
 
 #include "HostSupport.h"
 
@@ -32,33 +42,58 @@ namespace
 {
 using namespace hostbench;
 
-enum class Scenario
+enum class Patch
 {
-    idle,
-    voices8,
-    voices32,
-    released,
-    voices32dry
+    none,
+    oneLayer,
+    bothLayers
 };
 
-const char* nameOf (Scenario scenario)
+struct Scenario
 {
-    switch (scenario)
-    {
-        case Scenario::idle: return "idle";
-        case Scenario::voices8: return "8 voices";
-        case Scenario::voices32: return "32 voices";
-        case Scenario::released: return "released";
-        case Scenario::voices32dry: return "32 dry";
-    }
+    const char* key;   // for --scenario
+    const char* title; // column heading
+    Patch patch;
+    int notes;
+    bool dry;      // our master effects switched off
+    bool released; // measured six seconds after the notes were released
+};
 
-    return "";
+const Scenario scenarios[] = {
+    { "idle", "idle", Patch::none, 0, false, false },
+    { "voices8", "8 voices", Patch::oneLayer, 8, false, false },
+    { "voices8dry", "8 dry", Patch::oneLayer, 8, true, false },
+    { "voices32", "32 voices", Patch::oneLayer, 32, false, false },
+    { "voices32dry", "32 dry", Patch::oneLayer, 32, true, false },
+    { "both32", "32 both", Patch::bothLayers, 32, false, false },
+    { "both32dry", "32 both dry", Patch::bothLayers, 32, true, false },
+    { "released", "released", Patch::oneLayer, 32, false, true },
+};
+
+constexpr int numScenarios = (int) (sizeof (scenarios) / sizeof (scenarios[0]));
+
+int indexOf (const char* key)
+{
+    for (int k = 0; k < numScenarios; ++k)
+        if (std::strcmp (scenarios[k].key, key) == 0)
+            return k;
+
+    return -1;
+}
+
+/** The k-th held note: outside the palette's keys, 24 to 47 then 84 to 91 for 32 notes. */
+int heldNote (const Scenario& scenario, int k)
+{
+    if (scenario.notes <= 8)
+        return 36 + k;
+
+    return k < 24 ? 24 + k : 84 + (k - 24);
 }
 
 /** Audio seconds each measurement renders: enough CPU time for the clock to resolve. */
-double measuredSeconds (Scenario scenario)
+double measuredSeconds (const Scenario& scenario)
 {
-    return scenario == Scenario::voices8 || scenario == Scenario::voices32 || scenario == Scenario::voices32dry ? 4.0 : 60.0;
+    return scenario.notes > 0 && ! scenario.released ? 4.0 : 60.0;
 }
 
 struct Subject
@@ -69,32 +104,33 @@ struct Subject
 };
 
 /** An instance in the state a scenario measures. */
-std::unique_ptr<rawvst::Instance> prepareInstance (const Subject& subject, Scenario scenario)
+std::unique_ptr<rawvst::Instance> prepareInstance (const Subject& subject, const Scenario& scenario)
 {
     auto instance = std::make_unique<rawvst::Instance> (*subject.library, sampleRate, blockSize);
 
-    if (subject.ours && scenario != Scenario::idle && ! applyOneLayerSynth (*instance))
+    if (subject.ours && scenario.patch == Patch::oneLayer && ! applyOneLayerSynth (*instance))
         throw std::runtime_error ("our one-layer synth patch could not be set");
 
-    if (subject.ours && scenario == Scenario::voices32dry && ! switchMasterEffectsOff (*instance))
+    if (subject.ours && scenario.patch == Patch::bothLayers && ! applyBothLayers (*instance))
+        throw std::runtime_error ("our two layers could not be set");
+
+    if (subject.ours && scenario.dry && ! switchMasterEffectsOff (*instance))
         throw std::runtime_error ("our master effects could not be switched off");
 
     // Start-up work (ours hands parameter changes to its message thread) settles first; an
     // idle instance of ours also reaches its rest, which begins after two seconds of silence.
-    renderFor (*instance, scenario == Scenario::idle ? 3.0 : 1.0);
+    renderFor (*instance, scenario.notes == 0 ? 3.0 : 1.0);
 
-    const int notes = scenario == Scenario::voices8 ? 8 : scenario == Scenario::idle ? 0 : 32;
-
-    for (int n = 0; n < notes; ++n)
-        instance->queueNote (36 + n, 100);
+    for (int n = 0; n < scenario.notes; ++n)
+        instance->queueNote (heldNote (scenario, n), 100);
 
     // Past the attack and decay, into the held sustain.
-    renderFor (*instance, notes > 0 ? 1.0 : 0.0);
+    renderFor (*instance, scenario.notes > 0 ? 1.0 : 0.0);
 
-    if (scenario == Scenario::released)
+    if (scenario.released)
     {
-        for (int n = 0; n < notes; ++n)
-            instance->queueNote (36 + n, 0);
+        for (int n = 0; n < scenario.notes; ++n)
+            instance->queueNote (heldNote (scenario, n), 0);
 
         renderFor (*instance, 6.0);
     }
@@ -108,14 +144,23 @@ __attribute__ ((noinline)) void measuredBlocks (rawvst::Instance& instance, int 
         instance.processBlock();
 }
 
-/** Real-time factor of one run of the scenario on an instance already in its state. */
-double measure (rawvst::Instance& instance, Scenario scenario)
+struct Measure
+{
+    double realTimeFactor;
+    double voices; // sounding voices on average (ours), -1 when not read
+};
+
+/** Real-time factor of one run of the scenario on an instance already in its state, and the
+    voices our engine counted meanwhile (read outside the timed stretch). */
+Measure measure (rawvst::Instance& instance, const Scenario& scenario, bool ours)
 {
     const int blocks = (int) (measuredSeconds (scenario) * sampleRate / blockSize);
+    const auto countsBefore = ours ? readVoiceCounts (instance) : VoiceCounts {};
     const double start = threadSeconds();
     measuredBlocks (instance, blocks);
     const double spent = threadSeconds() - start;
-    return spent > 0.0 ? blocks * blockSize / sampleRate / spent : INFINITY;
+    const double voices = ours ? voicesBetween (countsBefore, readVoiceCounts (instance)) : -1.0;
+    return { spent > 0.0 ? blocks * blockSize / sampleRate / spent : INFINITY, voices };
 }
 
 double peakOf (const rawvst::Instance& instance)
@@ -129,20 +174,34 @@ double peakOf (const rawvst::Instance& instance)
     return peak;
 }
 
-int runOne (const std::string& who, const std::string& scenarioName, int blocks)
+int runOne (const std::string& who, const std::string& scenarioKey, int blocks)
 {
-    const Scenario scenario = scenarioName == "idle" ? Scenario::idle : scenarioName == "voices8" ? Scenario::voices8
-                              : scenarioName == "released"                                      ? Scenario::released
-                              : scenarioName == "voices32dry"                                   ? Scenario::voices32dry
-                                                                                                : Scenario::voices32;
+    const int k = indexOf (scenarioKey.c_str());
+
+    if (k < 0)
+    {
+        std::fprintf (stderr, "unknown scenario %s\n", scenarioKey.c_str());
+        return 1;
+    }
+
+    const auto& scenario = scenarios[k];
     Subject subject { who, who == "ours", std::make_unique<rawvst::Library> (who == "ours" ? ourPluginPath() : referencePluginPath()) };
     auto instance = prepareInstance (subject, scenario);
-    measuredBlocks (*instance, blocks);
-    std::printf ("%s %s: %d blocks rendered, last peak %.3g\n", who.c_str(), nameOf (scenario), blocks, peakOf (*instance));
+    const auto before = subject.ours ? readVoiceCounts (*instance) : VoiceCounts {};
+    double loudest = 0.0;
+
+    // The blocks one at a time, so that the loudest peak shows what sounded.
+    for (int b = 0; b < blocks; ++b)
+    {
+        measuredBlocks (*instance, 1);
+        loudest = std::max (loudest, peakOf (*instance));
+    }
+
+    std::printf ("%s %s: %d blocks rendered, loudest peak %.3g\n", who.c_str(), scenario.title, blocks, loudest);
 
     if (subject.ours)
-        std::printf ("master effects on: %s; layer 2 %s\n", masterEffectsOn (*instance).c_str(),
-                     layerTwoOn (*instance) ? "on" : "off");
+        std::printf ("voices sounding %.2f; master effects on: %s; layer 2 %s\n", voicesBetween (before, readVoiceCounts (*instance)),
+                     masterEffectsOn (*instance).c_str(), layerTwoOn (*instance) ? "on" : "off");
     return 0;
 }
 } // namespace
@@ -153,7 +212,7 @@ int main (int argc, char** argv)
 
     const auto home = usePrivateHome();
     int repetitions = 7;
-    std::string only, scenarioName;
+    std::string only, scenarioKey;
     int blocks = 0;
 
     for (int i = 1; i < argc; ++i)
@@ -161,7 +220,7 @@ int main (int argc, char** argv)
         if (std::strcmp (argv[i], "--only") == 0 && i + 1 < argc)
             only = argv[++i];
         else if (std::strcmp (argv[i], "--scenario") == 0 && i + 1 < argc)
-            scenarioName = argv[++i];
+            scenarioKey = argv[++i];
         else if (std::strcmp (argv[i], "--blocks") == 0 && i + 1 < argc)
             blocks = std::atoi (argv[++i]);
         else
@@ -180,7 +239,7 @@ int main (int argc, char** argv)
     {
         if (! only.empty())
         {
-            result = runOne (only, scenarioName, blocks > 0 ? blocks : 1000);
+            result = runOne (only, scenarioKey, blocks > 0 ? blocks : 1000);
         }
         else
         {
@@ -194,10 +253,9 @@ int main (int argc, char** argv)
 
             Subject subjects[] = { { "ours", true, std::make_unique<rawvst::Library> (ourPluginPath()) },
                                    { "amsynth", false, std::make_unique<rawvst::Library> (referencePluginPath()) } };
-            const Scenario scenarios[] = { Scenario::idle, Scenario::voices8, Scenario::voices32, Scenario::released, Scenario::voices32dry };
-            constexpr int numScenarios = 5;
             std::unique_ptr<rawvst::Instance> instances[2][numScenarios];
             std::vector<double> rtf[2][numScenarios];
+            std::vector<double> voices[numScenarios];
 
             for (int s = 0; s < 2; ++s)
                 for (int k = 0; k < numScenarios; ++k)
@@ -208,31 +266,73 @@ int main (int argc, char** argv)
                     for (int t = 0; t < 2; ++t)
                     {
                         const int s = (r + k + t) % 2;
-                        rtf[s][k].push_back (measure (*instances[s][k], scenarios[k]));
+                        const auto m = measure (*instances[s][k], scenarios[k], subjects[s].ours);
+                        rtf[s][k].push_back (m.realTimeFactor);
+
+                        if (subjects[s].ours)
+                            voices[k].push_back (m.voices);
                     }
 
-            std::printf ("\n%-10s", "x real time");
+            const auto rtfOf = [&rtf] (int s, const char* key) { return median (rtf[s][indexOf (key)]); };
 
-            for (const auto scenario : scenarios)
-                std::printf ("%14s", nameOf (scenario));
+            std::printf ("\n%-16s", "x real time");
+
+            for (const auto& scenario : scenarios)
+                std::printf ("%13s", scenario.title);
 
             std::printf ("\n");
 
             for (int s = 0; s < 2; ++s)
             {
-                std::printf ("%-10s", subjects[s].name.c_str());
+                std::printf ("%-16s", subjects[s].name.c_str());
 
                 for (int k = 0; k < numScenarios; ++k)
-                    std::printf ("%14.1f", median (rtf[s][k]));
+                    std::printf ("%13.1f", median (rtf[s][k]));
 
                 std::printf ("\n");
             }
 
-            std::printf ("\n%-10s%14s%14s\n", "ns/voice/sample", "8 voices", "32 voices");
+            // The voices our engine counted, the fewest and the most over the measures.
+            std::printf ("%-16s", "ours: voices");
+
+            for (int k = 0; k < numScenarios; ++k)
+            {
+                const auto [low, high] = std::minmax_element (voices[k].begin(), voices[k].end());
+                char text[32];
+                std::snprintf (text, sizeof (text), *low == *high ? "%.4g" : "%.4g-%.4g", *low, *high);
+                std::printf ("%13s", text);
+            }
+
+            std::printf ("\n%-16s", "notes held");
+
+            for (const auto& scenario : scenarios)
+                std::printf ("%13d", scenario.released ? 0 : scenario.notes);
+
+            std::printf ("\n\nns/voice/sample (ours per sounding voice, amsynth per held note)\n%-16s", "");
+
+            for (const auto& scenario : scenarios)
+                if (scenario.notes > 0 && ! scenario.released)
+                    std::printf ("%13s", scenario.title);
+
+            std::printf ("\n");
 
             for (int s = 0; s < 2; ++s)
-                std::printf ("%-10s%14.1f%14.1f\n", subjects[s].name.c_str(), 1.0e9 / (median (rtf[s][1]) * sampleRate * 8.0),
-                             1.0e9 / (median (rtf[s][2]) * sampleRate * 32.0));
+            {
+                std::printf ("%-16s", subjects[s].name.c_str());
+
+                for (int k = 0; k < numScenarios; ++k)
+                {
+                    const auto& scenario = scenarios[k];
+
+                    if (scenario.notes == 0 || scenario.released)
+                        continue;
+
+                    const double n = subjects[s].ours ? median (voices[k]) : (double) scenario.notes;
+                    std::printf ("%13.1f", n > 0.0 ? 1.0e9 / (median (rtf[s][k]) * sampleRate * n) : 0.0);
+                }
+
+                std::printf ("\n");
+            }
 
             const auto mb = [] (double bytes) { return bytes / (1024.0 * 1024.0); };
             const double oursAdded = ours2.total - ours1.total;
@@ -243,17 +343,22 @@ int main (int argc, char** argv)
             std::printf ("%-10s%14.1f%14.1f%14.1f%14.1f\n", "amsynth", mb (ref1.beforeLibrary), mb (ref1.total), mb (ref1.library), mb (refAdded));
 
             std::printf ("\nratios (ours against amsynth)\n");
-            std::printf ("  voices  %.2f   (32 held notes, real-time factor; goal >= 1.2)\n", median (rtf[0][2]) / median (rtf[1][2]));
-            std::printf ("  idle    %.2f   (idle instance, real-time factor; goal >= 3)\n", median (rtf[0][0]) / median (rtf[1][0]));
-            std::printf ("  dry     %.2f   (32 held notes, our master effects off: the voices' own share)\n", median (rtf[0][4]) / median (rtf[1][4]));
+            std::printf ("  voices 32  %.2f   (32 held notes, real-time factor; goal >= 1.2)\n", rtfOf (0, "voices32") / rtfOf (1, "voices32"));
+            std::printf ("  dry 32     %.2f   (32 held notes, our master effects off; goal >= 2)\n", rtfOf (0, "voices32dry") / rtfOf (1, "voices32dry"));
+            std::printf ("  voices 8   %.2f   (8 held notes; goal >= 1.0)\n", rtfOf (0, "voices8") / rtfOf (1, "voices8"));
+            std::printf ("  dry 8      %.2f   (8 held notes, our master effects off)\n", rtfOf (0, "voices8dry") / rtfOf (1, "voices8dry"));
+            std::printf ("  idle       %.2f   (idle instance, real-time factor; goal >= 3)\n", rtfOf (0, "idle") / rtfOf (1, "idle"));
+            std::printf ("ratios (ours against ours)\n");
+            std::printf ("  layers     %.2f   (cost of 32 notes on both layers / one layer; goal <= 1.6)\n", rtfOf (0, "voices32") / rtfOf (0, "both32"));
+            std::printf ("  layers dry %.2f   (the same, master effects off)\n", rtfOf (0, "voices32dry") / rtfOf (0, "both32dry"));
 
             const double oursFirst = ours1.total - ours1.beforeLibrary;
             const double refFirst = ref1.total - ref1.beforeLibrary;
 
             if (ours1.ok && ours2.ok && ref1.ok && ref2.ok && oursFirst > 0.0)
-                std::printf ("  memory  %.2f   (amsynth's resident memory of one instance / ours)\n", refFirst / oursFirst);
+                std::printf ("  memory     %.2f   (amsynth's resident memory of one instance / ours)\n", refFirst / oursFirst);
             else
-                std::printf ("  memory  not measured (a child process failed)\n");
+                std::printf ("  memory     not measured (a child process failed)\n");
 
             std::printf ("load average at the end %s\n", loadAverage().c_str());
         }

@@ -347,16 +347,54 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
     if (auto* modulation = getModVoice())
         modulation->render (renderEvents, renderBuffer, len);
 
+    // The voices that play their whole group run in lockstep: module by module, each module
+    // over all of them, in voice order (the code and the branches of a module stay warm over
+    // the voices). The others (idle, or counting a silent tail down) render alone; they add
+    // nothing to the mix bus, and every voice adds into the bus in voice order as before.
     const int k = getNumActivePolyVoices();
     bool sounding = false;
+    std::uint64_t voicesSounded = 0;
+    std::array<SynthVoice*, maxActiveVoices> stepping {};
+    int numStepping = 0, numSteps = 0;
+
+    const auto begin = [&] (SynthVoice* voice)
+    {
+        bool rendered = false;
+
+        if (voice->beginLockstep (renderEvents, renderBuffer, len, rendered))
+        {
+            stepping[(size_t) numStepping++] = voice;
+            numSteps = juce::jmax (numSteps, voice->getGroup()->getModules().size());
+        }
+        else if (rendered)
+        {
+            sounding = true;
+            voicesSounded += voice->restsInSilentTail() ? 0u : 1u;
+        }
+    };
 
     for (int i = 0; i < k; ++i)
-        if (auto* voice = getActiveVoice (i))
-            sounding = voice->render (renderEvents, renderBuffer, len) || sounding;
+        if (auto* voice = getActiveSynthVoice (i))
+            begin (voice);
 
     if (isMonoEnabled())
         if (auto* mono = getMonoVoice())
-            sounding = mono->render (renderEvents, renderBuffer, len) || sounding;
+            begin (mono);
+
+    for (int m = 0; m < numSteps; ++m)
+        for (int v = 0; v < numStepping; ++v)
+            stepping[(size_t) v]->getGroup()->processStep (m, stepping[(size_t) v]->getLockstepEvents(), renderBuffer, len);
+
+    for (int v = 0; v < numStepping; ++v)
+    {
+        stepping[(size_t) v]->finishLockstep (renderBuffer, len);
+        sounding = true;
+        voicesSounded += stepping[(size_t) v]->restsInSilentTail() ? 0u : 1u;
+    }
+
+    // Plain stores: only this thread writes the counts.
+    renderedSubBlocks.store (renderedSubBlocks.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    soundedVoiceSubBlocks.store (soundedVoiceSubBlocks.load (std::memory_order_relaxed) + voicesSounded, std::memory_order_relaxed);
 
     pushScopes (len, sounding);
     graph.renderEffectLevels (renderEvents, renderBuffer, len, sounding);

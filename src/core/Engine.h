@@ -152,6 +152,14 @@ public:
     /** The MIDI note (0..127) of the newest voice that sounded in a render, -1 until one did.
         Written by the audio thread; any thread reads it. */
     int getCurrentVoiceNote() const noexcept { return currentVoiceNote.load (std::memory_order_relaxed); }
+
+    /** What the renders did since the engine was made: the sub-blocks that rendered (a rest, a
+        busy lock or an empty sub-block count none) and, summed over them, the voices that
+        sounded in each (polyphonic and mono; a voice resting in its silent tail does not sound).
+        Read before and after a stretch of blocks, the difference of the second over that of the
+        first is the number of voices that played it. Written by the audio thread; any thread. */
+    std::uint64_t getRenderedSubBlocks() const noexcept { return renderedSubBlocks.load (std::memory_order_relaxed); }
+    std::uint64_t getSoundedVoiceSubBlocks() const noexcept { return soundedVoiceSubBlocks.load (std::memory_order_relaxed); }
     SettingsManager& getSettingsManager() noexcept { return *settingsManager; }
     FXManager& getFXManager() noexcept { return *fxManager; }
     MacroManager& getMacroManager() noexcept { return *macroManager; }
@@ -323,6 +331,8 @@ private:
     std::unique_ptr<SampleManager> sampleManager;
     std::unique_ptr<VisualizerPrograms> visualizerPrograms;
     std::atomic<int> currentVoiceNote { -1 };
+    std::atomic<std::uint64_t> renderedSubBlocks { 0 };
+    std::atomic<std::uint64_t> soundedVoiceSubBlocks { 0 };
     std::unique_ptr<SynthHandle> synthHandle;
     std::unique_ptr<SimplerManager> simplerManagerA, simplerManagerB;
     std::unique_ptr<InstrumentManager> instrumentManagerA, instrumentManagerB;

@@ -353,6 +353,16 @@ void PluginProcessor::writeTransformerMidi (juce::MidiBuffer& midi, const EventB
 }
 
 //==============================================================================
+juce::pointer_sized_int PluginProcessor::handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value,
+                                                                        void*, float)
+{
+    if (index != voiceCountsOpcode || engine == nullptr)
+        return 0;
+
+    const auto count = value == 0 ? engine->getRenderedSubBlocks() : value == 1 ? engine->getSoundedVoiceSubBlocks() : 0u;
+    return static_cast<juce::pointer_sized_int> (count);
+}
+
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PluginProcessor::acceptsMidi() const { return ! standalone; }
 bool PluginProcessor::producesMidi() const { return ! standalone; }

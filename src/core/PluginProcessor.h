@@ -31,7 +31,8 @@
 */
 class PluginProcessor : public juce::AudioProcessor,
                         public brc::TransformerPlaybackControl,
-                        public juce::ValueTree::Listener
+                        public juce::ValueTree::Listener,
+                        public juce::VSTCallbackHandler
 {
 public:
     /** The processor as a host creates it: the wrapper type decides the deliverable. */
@@ -98,6 +99,14 @@ public:
 
     /** Blocks in which a sample that was not a number had to be silenced. Any thread. */
     int getSilencedBlocks() const noexcept { return silencedBlocks.load (std::memory_order_relaxed); }
+
+    /** The vendor-specific VST2 call voiceCountsOpcode (its index; any other is answered 0):
+        value 0 answers the engine's rendered sub-blocks, value 1 the voices summed over them
+        (brc::Engine::getRenderedSubBlocks, getSoundedVoiceSubBlocks), so that a host loop can
+        tell how many voices played a stretch of blocks. Any thread. */
+    static constexpr juce::int32 voiceCountsOpcode = 0x4f725663; // 'OrVc'
+    juce::pointer_sized_int handleVstManufacturerSpecific (juce::int32 index, juce::pointer_sized_int value, void* ptr,
+                                                           float opt) override;
 
     /** Follows "standaloneBpm" of the instance settings. Message thread. */
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;

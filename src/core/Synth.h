@@ -159,6 +159,10 @@ public:
 
     /** Entry i of the active list (null outside it). Voice lock held, or message thread. */
     Voice* getActiveVoice (int index) const noexcept;
+    SynthVoice* getActiveSynthVoice (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow (index, numActiveVoices) ? activeVoices[(size_t) index] : nullptr;
+    }
 
     bool isMonoEnabled() const noexcept { return monoEnabled.load(); }
 

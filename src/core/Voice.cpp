@@ -190,6 +190,28 @@ bool SynthVoice::render (EventBuffer& blockEvents, juce::AudioBuffer<float>& bus
     return true;
 }
 
+bool SynthVoice::beginLockstep (EventBuffer& blockEvents, juce::AudioBuffer<float>& bus, int numSamples, bool& rendered)
+{
+    if (! tailFrozen.load (std::memory_order_relaxed) && group != nullptr && isSounding())
+    {
+        events.clear();
+        group->beginSteps();
+        return true;
+    }
+
+    rendered = render (blockEvents, bus, numSamples);
+    return false;
+}
+
+void SynthVoice::finishLockstep (juce::AudioBuffer<float>& bus, int numSamples)
+{
+    if (tailIsSilent())
+    {
+        group->processInactive (numSamples, bus);
+        tailFrozen.store (true, std::memory_order_relaxed);
+    }
+}
+
 bool SynthVoice::tailIsSilent() const noexcept
 {
     for (auto* envelope : ampEnvelopes)

@@ -71,6 +71,10 @@ public:
     virtual bool isSounding() = 0;
     virtual bool isPlayingButReleased() = 0;
 
+    /** True while the voice counts as sounding but adds nothing to the bus: it only counts its
+        silent tail down. Base: false. Audio thread. */
+    virtual bool restsInSilentTail() const noexcept { return false; }
+
     //==============================================================================
     const juce::MPENote& getNote() const noexcept { return note; }
     int getCurrentNoteNumber() const noexcept { return note.initialNote; }
@@ -156,8 +160,20 @@ public:
         note it plays first resets those modules, so that it starts from a defined state. */
     bool render (EventBuffer& blockEvents, juce::AudioBuffer<float>& bus, int numSamples) override;
 
+    /** Rendering several voices in lockstep, in three steps. beginLockstep answers true when the
+        voice plays its whole group in this sub-block (it sounds and its tail is not frozen): its
+        event buffer is cleared and its group begun (AudioGraph::Group::beginSteps); the caller
+        then runs the group's modules with processStep, module by module over all such voices,
+        with getLockstepEvents, and ends with finishLockstep, which freezes the tail as render
+        does. Otherwise the voice is rendered here entirely as render renders it, and `rendered`
+        receives render's answer. Audio thread, voice lock held. */
+    bool beginLockstep (EventBuffer& blockEvents, juce::AudioBuffer<float>& bus, int numSamples, bool& rendered);
+    EventBuffer& getLockstepEvents() noexcept { return events; }
+    void finishLockstep (juce::AudioBuffer<float>& bus, int numSamples);
+
     /** True while the voice rests in its silent tail (see render). Any thread. */
     bool isTailFrozen() const noexcept { return tailFrozen.load (std::memory_order_relaxed); }
+    bool restsInSilentTail() const noexcept override { return isTailFrozen(); }
 
     /** True while either amplitude envelope is not idle, else while the note is valid. */
     bool isSounding() override;

@@ -137,6 +137,20 @@ void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& 
         run (i, events, buffer, numSamples);
 }
 
+void AudioGraph::Group::beginSteps() noexcept
+{
+    inactiveStepDone = false;
+
+    if (activityGeneration != AudioModule::getActivityGeneration())
+        refreshActivity();
+}
+
+void AudioGraph::Group::processStep (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    if (juce::isPositiveAndBelow (index, modules.size()))
+        run (index, events, buffer, numSamples);
+}
+
 void AudioGraph::Group::processOnly (const int* moduleIndices, int count, EventBuffer& events,
                                      juce::AudioBuffer<float>& buffer, int numSamples)
 {

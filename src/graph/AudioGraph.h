@@ -53,6 +53,14 @@ public:
             lock, no allocation. */
         void process (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
+        /** A sub-block rendered one module at a time (voices in lockstep): beginSteps does what
+            process does before its first module, then processStep renders the module at that
+            index as process would (an index outside the group renders nothing). Called for every
+            index in ascending order, the two render exactly what process renders. Audio thread;
+            no lock, no allocation. */
+        void beginSteps() noexcept;
+        void processStep (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
+
         /** Renders only the modules at the given indices (ascending), each as process would;
             the others are left as they are. Audio thread; no lock, no allocation. */
         void processOnly (const int* moduleIndices, int count, EventBuffer& events, juce::AudioBuffer<float>& buffer,

@@ -137,6 +137,62 @@ TEST (EngineRest, RestsInSilenceAndANoteSoundsInTheBlockThatBringsIt)
     EXPECT_LE (blocksUntilHeard, (int) (0.02 * blocksPerSecond)) << "the note came late";
 }
 
+TEST (EngineRest, TheVoiceCountsFollowTheVoicesThatSoundAndStandStillAtRest)
+{
+    // Three held notes below the palette's keys sound three voices in every sub-block; released,
+    // the voices ring out and stop counting once their tails are silent; at rest nothing renders,
+    // so nothing is counted. The VST2 vendor call answers the same counts.
+    Instance instance (true);
+    ASSERT_TRUE (instance.patched);
+    auto& engine = instance.rig.engine();
+    auto& processor = instance.rig.processor;
+    const auto counts = [&] { return std::make_pair (engine.getRenderedSubBlocks(), engine.getSoundedVoiceSubBlocks()); };
+
+    instance.block ({ { 24, 100 }, { 30, 100 }, { 36, 100 } });
+    const auto held = counts();
+
+    for (int b = 0; b < 20; ++b)
+        instance.block();
+
+    const auto heldLater = counts();
+    EXPECT_EQ (heldLater.first - held.first, 20u);
+    EXPECT_EQ (heldLater.second - held.second, 60u);
+
+    EXPECT_EQ ((std::uint64_t) processor.handleVstManufacturerSpecific (PluginProcessor::voiceCountsOpcode, 0, nullptr, 0.0f), heldLater.first);
+    EXPECT_EQ ((std::uint64_t) processor.handleVstManufacturerSpecific (PluginProcessor::voiceCountsOpcode, 1, nullptr, 0.0f), heldLater.second);
+    EXPECT_EQ (processor.handleVstManufacturerSpecific (PluginProcessor::voiceCountsOpcode + 1, 1, nullptr, 0.0f), 0);
+    EXPECT_EQ (processor.handleVstManufacturerSpecific (PluginProcessor::voiceCountsOpcode, 2, nullptr, 0.0f), 0);
+
+    // The release and the silent tails: the voices stop counting before the engine rests.
+    instance.block ({ { 24, 0 }, { 30, 0 }, { 36, 0 } });
+    const int blocks = blocksUntilRest (instance, 20 * blocksPerSecond);
+    ASSERT_GT (blocks, 0) << "never rested";
+    const auto rested = counts();
+
+    for (int b = 0; b < 4 * blocksPerSecond; ++b)
+        instance.block();
+
+    EXPECT_EQ (counts(), rested);
+
+    // A voice in its silent tail renders (to count the tail down) but adds no sound.
+    std::uint64_t lastSounded = 0;
+    bool tailCounted = false;
+    instance.block ({ { 24, 100 } });
+    instance.block ({ { 24, 0 } });
+
+    for (int b = 0; b < 10 * blocksPerSecond && ! instance.resting(); ++b)
+    {
+        const auto before = counts();
+        instance.block();
+        const auto after = counts();
+        lastSounded = after.second - before.second;
+        tailCounted = tailCounted || (lastSounded > 0 && engine.getPolyVoice (0)->isTailFrozen());
+    }
+
+    EXPECT_EQ (lastSounded, 0u);
+    EXPECT_FALSE (tailCounted);
+}
+
 /** Puts the effect into the master chain's first slot and waits until its working memory
     has come (the engine hands it out at the next message). */
 void insertMasterEffect (Instance& instance, const char* effect)

@@ -274,6 +274,46 @@ TEST_F (KeyFollowFixture, FollowCountsFortyEightSemitonesPerUnitWithTuning)
     }
 }
 
+TEST_F (KeyFollowFixture, SteadyBlocksFollowEveryChangeAndRefillWhatWasCleared)
+{
+    // Held, every output holds one value a block. A tuning change between such blocks shows in
+    // the next one, a value of 0 clears the port, and a port cleared from outside is filled
+    // again by the next steady block.
+    keyFollow->startNote (72, 1.0f, 0);
+    blocks (3);
+
+    struct Step
+    {
+        float globalTune;
+        bool clearedBefore;
+        float expected;
+    };
+
+    const Step steps[] = { { 0, false, 0.25f }, { 12, false, 0.5f }, { 12, false, 0.5f }, { -12, false, 0.0f },
+                           { 0, false, 0.25f }, { 0, true, 0.25f }, { 24, true, 0.75f }, { 24, false, 0.75f } };
+
+    for (const auto& step : steps)
+    {
+        set ("Global_tune", step.globalTune);
+
+        if (step.clearedBefore)
+            for (const char* port : { "trigger", "follow", "velocity", "midinote" })
+                keyFollow->getOutput (port)->buffer.clear();
+
+        clearRecordings();
+        block();
+
+        for (const int i : { 0, 31, 63 })
+        {
+            EXPECT_EQ (follow[(size_t) i], step.expected) << step.globalTune << " sample " << i;
+            EXPECT_EQ (trigger[(size_t) i], 2.0f);
+            EXPECT_EQ (midiNote[(size_t) i], 72.0f);
+        }
+
+        EXPECT_EQ (keyFollow->getOutput ("follow")->buffer.hasBeenCleared(), step.expected == 0.0f);
+    }
+}
+
 TEST_F (KeyFollowFixture, VelocityGainIsTwentyDecibelsOverTheVelocityRange)
 {
     const std::pair<float, float> cases[] = { { 1.0f, 1.0f }, { 0.5f, 0.31622777f }, { 0.25f, 0.17782794f },

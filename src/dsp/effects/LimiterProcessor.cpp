@@ -147,13 +147,21 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
     auto* curve = gainCurve.getWritePointer (0);
     float s = gainState;
 
+    // A sample whose magnitude stays below quietBound lies more than 0.08 dB under the lower of
+    // the two thresholds: its level cannot overshoot, so its logarithm is not needed. With a
+    // threshold near the level floor (-80 dB, where the floor itself may overshoot) every sample
+    // takes the logarithm.
+    const float lowestEffective = e - 2.0f;
+    const float quietBound = lowestEffective > -79.0f ? 0.99f * std::pow (10.0f, lowestEffective / 20.0f) : 0.0f;
+
     for (int i = 0; i < numSamples; ++i)
     {
-        const float level = 20.0f * std::log10 (juce::jmax (std::abs (x[i]), 0.0001f));
+        const bool quiet = std::abs (x[i]) < quietBound;
+        const float level = quiet ? 0.0f : 20.0f * std::log10 (juce::jmax (std::abs (x[i]), 0.0001f));
         const float effective = s < -0.5f ? e - 2.0f : e;
         const float overshoot = level - effective;
 
-        if (overshoot > 0.0f)
+        if (! quiet && overshoot > 0.0f)
         {
             const float target = -1.01f * overshoot;
             const double c = target < s ? attackCoefficient : releaseCoefficient;
@@ -205,7 +213,8 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
     for (int i = 0; i < numSamples; ++i)
     {
         const float delayed = std::abs (x[i]) < 0.00001f ? 0.0f : x[i];
-        const float g = curve[i] > -100.0f ? std::pow (10.0f, curve[i] / 20.0f) : 0.0f;
+        // No reduction (the curve at 0) is a gain of exactly 1, as the power gives it.
+        const float g = curve[i] == 0.0f ? 1.0f : curve[i] > -100.0f ? std::pow (10.0f, curve[i] / 20.0f) : 0.0f;
         y[i] = makeUp * g * delayed;
     }
 }

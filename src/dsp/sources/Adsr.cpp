@@ -170,8 +170,44 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
             adsrOut->buffer.clear();
 
         auto* out = adsrOut->buffer.getWritePointer (0);
+        int i = 0;
 
-        for (int i = 0; i < n; ++i)
+        // A gate held through the whole block (the attack or decay of a held note): the held
+        // case of the loop below, without reading the gate sample by sample.
+        if (steadyCode == 2)
+        {
+            for (; i < n && stage == attack; ++i)
+            {
+                e = e * attackMul + attackAdd;
+
+                if (e >= 1.0f)
+                {
+                    e = 1.0f;
+                    stage = decay;
+                }
+
+                out[i] = e * outputLevel;
+            }
+
+            for (; i < n && stage == decay; ++i)
+            {
+                e = (sustainLevel - 0.02f) * (1.0f - decayMul) + decayMul * e;
+
+                if (sustainLevel >= e)
+                    stage = sustain;
+
+                out[i] = e * outputLevel;
+            }
+
+            if (stage == sustain)
+                for (; i < n; ++i)
+                {
+                    e = sustainLevel;
+                    out[i] = e * outputLevel;
+                }
+        }
+
+        for (; i < n; ++i)
         {
             switch (gateCodeOf (gate[i]))
             {

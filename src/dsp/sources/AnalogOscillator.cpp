@@ -97,8 +97,19 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     {
         // The normal mode's transposition input uses 1.059, not the exact semitone ratio.
         const float* c0 = oscillators.renderSingle (pitchModSamples, triggerSamples, n, frequency * std::pow (1.059f, detuneMod), wave);
-        juce::FloatVectorOperations::copy (left, c0, n);
-        juce::FloatVectorOperations::copy (right, c0, n);
+
+        // The wave times the volume into both outputs in one pass (what copying it and then
+        // multiplying each output gives).
+        const float gain = decibelsToGain (volume, levelSilenceDb);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float v = c0[i] * gain;
+            left[i] = v;
+            right[i] = v;
+        }
+
+        return;
     }
     else
     {

@@ -182,20 +182,33 @@ void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, in
         const auto bendValue = bend.getNextValue();
         lastFollow = (glideBase + glideProgress * glideDistance) + bendValue;
 
-        const auto fillPort = [n] (Output& port, float value)
+        // A port still holding the level this branch filled it with in the last block is not
+        // written again (a cleared port has been cleared by someone since, and is filled).
+        const auto fillPort = [this, n] (Output& port, size_t index, float value)
         {
             if (value == 0.0f)
+            {
                 port.buffer.clear();
-            else
-                juce::FloatVectorOperations::fill (port.buffer.getWritePointer (0), value, n);
+                portHoldsFill[index] = false;
+                return;
+            }
+
+            if (portHoldsFill[index] && filledValues[index] == value && ! port.buffer.hasBeenCleared())
+                return;
+
+            juce::FloatVectorOperations::fill (port.buffer.getWritePointer (0), value, n);
+            filledValues[index] = value;
+            portHoldsFill[index] = true;
         };
 
-        fillPort (*triggerOut, gate.load (std::memory_order_relaxed) ? 2.0f : 0.0f);
-        fillPort (*followOut, tune + lastFollow + fine);
-        fillPort (*midiNoteOut, (float) currentNote.load (std::memory_order_relaxed));
-        fillPort (*velocityOut, velocityGain);
+        fillPort (*triggerOut, 0, gate.load (std::memory_order_relaxed) ? 2.0f : 0.0f);
+        fillPort (*followOut, 1, tune + lastFollow + fine);
+        fillPort (*midiNoteOut, 2, (float) currentNote.load (std::memory_order_relaxed));
+        fillPort (*velocityOut, 3, velocityGain);
         return;
     }
+
+    portHoldsFill.fill (false);
 
     auto* trigger = triggerOut->buffer.getWritePointer (0);
     auto* follow = followOut->buffer.getWritePointer (0);

@@ -3,6 +3,8 @@
 #include "core/VoiceModuleControl.h"
 #include "dsp/sources/ModuleConventions.h"
 
+#include <array>
+
 namespace brc
 {
 /** Turns the note a voice plays into the voice's control signals ("KeyFollow1" of every voice
@@ -125,6 +127,11 @@ private:
 
     float velocityGain = 0.0f;
     float lastFollow = 0.0f;
+
+    // What the steady branch last filled each output with (trigger, follow, note, velocity),
+    // and whether the port still holds it.
+    std::array<float, 4> filledValues {};
+    std::array<bool, 4> portHoldsFill {};
     brcdsp::LinearSmoother bend;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyFollow)

@@ -7,18 +7,35 @@ namespace
 /** The port's own buffer = its samples (read in place or its own) times the envelope over the
     whole port buffer, then added into one voice-buffer channel over the voice buffer's length
     (at most one port buffer). The product stays in the port's own buffer, where the voice's
-    oscilloscope tap reads it. */
+    oscilloscope tap reads it. One pass: each product is stored and added as it is made (the
+    same rounding as a multiplying pass followed by an adding one). */
 void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer, int channel) noexcept
 {
     const float* source = port.samples().getReadPointer (0);
+    const float* gains = envelope.samples().getReadPointer (0);
     auto* samples = port.buffer.getWritePointer (0);
-    juce::FloatVectorOperations::multiply (samples, source, envelope.samples().getReadPointer (0), port.buffer.getNumSamples());
+    const int length = port.buffer.getNumSamples();
 
     if (! juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels()))
+    {
+        juce::FloatVectorOperations::multiply (samples, source, gains, length);
         return;
+    }
 
-    const int n = juce::jmin (voiceBuffer.getNumSamples(), port.buffer.getNumSamples());
-    juce::FloatVectorOperations::add (voiceBuffer.getWritePointer (channel), samples, n);
+    const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
+    float* __restrict bus = voiceBuffer.getWritePointer (channel);
+
+    // The bus channel is never one of the ports' buffers, but the port's samples may be its own
+    // buffer (written here as it is read, sample for sample).
+    for (int i = 0; i < n; ++i)
+    {
+        const float product = source[i] * gains[i];
+        samples[i] = product;
+        bus[i] += product;
+    }
+
+    for (int i = n; i < length; ++i)
+        samples[i] = source[i] * gains[i];
 }
 } // namespace
 

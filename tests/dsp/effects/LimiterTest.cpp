@@ -146,6 +146,43 @@ TEST (Limiter, SilenceAfterLimitingReleasesToExactlyUnity)
     EXPECT_EQ (l.rig.as<brc::Limiter>().getProcessor (0).getGainState(), 0.0f);
 }
 
+TEST (Limiter, LevelsJustAboveTheThresholdAreReducedAndJustBelowPassAtUnity)
+{
+    // A steady level a fiftieth of a decibel over the threshold is reduced; one a tenth of a
+    // decibel under it passes at exactly the make-up gain. Thresholds from near the level floor
+    // (-80 dB) to 0; at -79 the floor itself lies under the threshold.
+    for (const float threshold : { -79.0f, -60.0f, -20.0f, -6.0f, -0.5f })
+        for (const float offsetDb : { 0.02f, -0.1f })
+        {
+            brcdsp::LimiterProcessor limiter;
+            limiter.prepare (48000.0f);
+            limiter.setThresholdImmediately (threshold);
+            const float level = std::pow (10.0f, (threshold + offsetDb) / 20.0f);
+            juce::AudioBuffer<float> in (1, 64), out (1, 64);
+
+            for (int block = 0; block < 40; ++block)
+            {
+                in.clear();
+                juce::FloatVectorOperations::fill (in.getWritePointer (0), level, 64);
+                limiter.process (in, out, 64, threshold);
+            }
+
+            const float unity = std::pow (10.0f, -threshold / 20.0f) * level;
+            const float last = out.getSample (0, 63);
+
+            if (offsetDb > 0.0f)
+            {
+                EXPECT_LT (limiter.getGainState(), 0.0f) << threshold;
+                EXPECT_LT (last, unity * 0.9999f) << threshold;
+            }
+            else
+            {
+                EXPECT_EQ (limiter.getGainState(), 0.0f) << threshold;
+                EXPECT_EQ (last, unity) << threshold;
+            }
+        }
+}
+
 TEST (Limiter, TinyInputsComeOutAsExactZeros)
 {
     LimiterRig l (44100.0);
