@@ -105,22 +105,11 @@ inline std::map<std::string, int> readParameterIndices()
     return indices;
 }
 
-/** The one-layer synth patch through host parameters (normalised values): layer 1's oscillator
-    (a sine), the filter an open low-pass, no pitch envelope, layer 2 off. A fresh instance of ours
-    starts with the default preset (a saw on layer 1, a sine on layer 2, the master reverb on): the
-    layers are set here, the master effects stay as the preset has them. The filter's type is set
-    too: the preset's is not a low-pass, and opened to 20 kHz it would leave the sine all but
-    silent. */
-inline bool applyOneLayerSynth (rawvst::Instance& instance)
+/** Sets host parameters by id (normalised values); false when an id is not one of the instance's. */
+template <std::size_t N>
+inline bool applyParameters (rawvst::Instance& instance, const std::pair<const char*, float> (&settings)[N])
 {
     static const auto indices = readParameterIndices();
-    const std::pair<const char*, float> settings[] = { { "Synth-Engines1-Selected", 2.0f / 3.0f },
-                                                       { "Synth-Engines1-On", 1.0f },
-                                                       { "Synth-AnalogOscillator1-Wavetype", 0.0f },
-                                                       { "Synth-Engines2-On", 0.0f },
-                                                       { "Synth-AnalogFilter1-Cutoff", 1.0f },
-                                                       { "Synth-AnalogFilter1-Type", 0.0f },
-                                                       { "Synth-ADSR2-Level", 0.0f } };
 
     for (const auto& [id, value] : settings)
     {
@@ -135,28 +124,36 @@ inline bool applyOneLayerSynth (rawvst::Instance& instance)
     return true;
 }
 
+/** The one-layer synth patch through host parameters (normalised values): layer 1's oscillator
+    (a sine), the filter an open low-pass, no pitch envelope, layer 2 off. A fresh instance of ours
+    starts with the default preset (a saw on layer 1, a sine on layer 2, the master reverb on): the
+    layers are set here, the master effects stay as the preset has them. The filter's type is set
+    too: the preset's is not a low-pass, and opened to 20 kHz it would leave the sine all but
+    silent. */
+inline bool applyOneLayerSynth (rawvst::Instance& instance)
+{
+    const std::pair<const char*, float> settings[] = { { "Synth-Engines1-Selected", 2.0f / 3.0f },
+                                                       { "Synth-Engines1-On", 1.0f },
+                                                       { "Synth-AnalogOscillator1-Wavetype", 0.0f },
+                                                       { "Synth-Engines2-On", 0.0f },
+                                                       { "Synth-AnalogFilter1-Cutoff", 1.0f },
+                                                       { "Synth-AnalogFilter1-Type", 0.0f },
+                                                       { "Synth-ADSR2-Level", 0.0f } };
+
+    return applyParameters (instance, settings);
+}
+
 /** Both layers as the default preset has them (a saw on layer 1, a sine on layer 2, each
     through its filter): both layers' selectors on the analogue oscillator and both layers on,
     everything else as the instance starts. */
 inline bool applyBothLayers (rawvst::Instance& instance)
 {
-    static const auto indices = readParameterIndices();
     const std::pair<const char*, float> settings[] = { { "Synth-Engines1-Selected", 2.0f / 3.0f },
                                                        { "Synth-Engines1-On", 1.0f },
                                                        { "Synth-Engines2-Selected", 2.0f / 3.0f },
                                                        { "Synth-Engines2-On", 1.0f } };
 
-    for (const auto& [id, value] : settings)
-    {
-        const auto found = indices.find (id);
-
-        if (found == indices.end() || found->second >= instance.getNumParameters())
-            return false;
-
-        instance.setParameter (found->second, value);
-    }
-
-    return true;
+    return applyParameters (instance, settings);
 }
 
 /** What our engine counted so far (see PluginProcessor::handleVstManufacturerSpecific): the
