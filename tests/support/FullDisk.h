@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <map>
+#include <string>
 #include <sys/resource.h>
 
 namespace orvelle::test
@@ -71,27 +72,30 @@ bool saveOnFullDisk (FullDisk kind, juce::int64 bytesMeant, Save&& save)
 
 /** Every file below root (hidden ones and temporary files included), by relative path, with its
     bytes: two snapshots are equal when nothing below root changed. */
-inline std::map<juce::String, juce::MemoryBlock> snapshotBelow (const juce::File& root)
+inline std::map<juce::String, std::string> snapshotBelow (const juce::File& root)
 {
-    std::map<juce::String, juce::MemoryBlock> files;
+    // Held as strings: JUCE's MemoryBlock copies and compares an empty block through memcpy and
+    // memcmp of a null pointer, which UndefinedBehaviorSanitizer stops at.
+    std::map<juce::String, std::string> files;
 
     for (const auto& entry : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::no))
     {
         juce::MemoryBlock bytes;
         entry.getFile().loadFileAsData (bytes);
-        files[entry.getFile().getRelativePathFrom (root)] = bytes;
+        files[entry.getFile().getRelativePathFrom (root)] = bytes.isEmpty() ? std::string()
+                                                                    : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
     }
 
     return files;
 }
 
 /** The names in a snapshot, for messages. */
-inline juce::String namesIn (const std::map<juce::String, juce::MemoryBlock>& files)
+inline juce::String namesIn (const std::map<juce::String, std::string>& files)
 {
     juce::StringArray names;
 
     for (const auto& [name, bytes] : files)
-        names.add (name + " (" + juce::String ((juce::int64) bytes.getSize()) + " bytes)");
+        names.add (name + " (" + juce::String ((juce::int64) bytes.size()) + " bytes)");
 
     return names.joinIntoString (", ");
 }
