@@ -10,6 +10,7 @@
 #include "chords/MidiCapture.h"
 #include "core/Engine.h"
 #include "library/PresetManager.h"
+#include "support/MidoReader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,52 +51,25 @@ struct MidoView
     std::vector<Event> events;
 };
 
-MidoView readWithMido (const juce::File& file)
+MidoView readFirstTrack (const juce::File& file)
 {
-    static const char* script = R"PY(
-import sys, mido
-m = mido.MidiFile(sys.argv[1])
-print("tpb", m.ticks_per_beat, len(m.tracks), m.type)
-t = 0
-for msg in m.tracks[0]:
-    t += msg.time
-    if msg.type == "time_signature":
-        print("ts", "%d/%d" % (msg.numerator, msg.denominator), t)
-    elif msg.type == "set_tempo":
-        print("tempo", msg.tempo, t)
-    elif msg.type in ("note_on", "note_off"):
-        on = msg.type == "note_on" and msg.velocity > 0
-        print("on" if on else "off", msg.note, msg.velocity, msg.channel, t)
-)PY";
-
-    juce::ChildProcess python;
+    const auto read = orvelle::test::readWithMido (file);
     MidoView view;
-
-    if (!python.start (juce::StringArray { "/usr/bin/python3", "-c", script, file.getFullPathName() }))
+    view.ticksPerBeat = read.ticksPerBeat;
+    view.tracks = static_cast<int> (read.tracks.size());
+    view.type = read.type;
+    if (read.tracks.empty())
         return view;
 
-    const auto output = python.readAllProcessOutput();
-    python.waitForProcessToFinish (20000);
-
-    for (const auto& line : juce::StringArray::fromLines (output))
-    {
-        const auto w = juce::StringArray::fromTokens (line, " ", "");
-
-        if (w[0] == "tpb")
-        {
-            view.ticksPerBeat = w[1].getIntValue();
-            view.tracks = w[2].getIntValue();
-            view.type = w[3].getIntValue();
-        }
-        else if (w[0] == "ts" && w[2] == "0")
-            view.timeSignature = w[1];
-        else if (w[0] == "tempo" && w[2] == "0")
-            view.tempo = w[1].getIntValue();
-        else if (w[0] == "on" || w[0] == "off")
-            view.events.push_back ({ w[0] == "on", w[1].getIntValue(), w[2].getIntValue(), w[3].getIntValue(),
-                                     w[4].getLargeIntValue() });
-    }
-
+    const auto& track = read.tracks[0];
+    for (const auto& [text, tick] : track.timeSignatures)
+        if (tick == 0)
+            view.timeSignature = text;
+    for (const auto& [tempo, tick] : track.tempos)
+        if (tick == 0)
+            view.tempo = tempo;
+    for (const auto& e : track.events)
+        view.events.push_back ({ e.on, e.note, e.velocity, e.channel, e.tick });
     return view;
 }
 
@@ -233,7 +207,7 @@ TEST_F (CaptureFixture, TheTransformerNotesBecomeAMidiFileThatMidoReads)
     EXPECT_DOUBLE_EQ (manager.getMidiCapture().getSamplesPerTick(), samplesPerTick);
 
     ASSERT_TRUE (manager.writeCapturedMidiFile (midiFile.getFile()));
-    const auto view = readWithMido (midiFile.getFile());
+    const auto view = readFirstTrack (midiFile.getFile());
     EXPECT_EQ (view.type, 1);
     EXPECT_EQ (view.tracks, 1);
     EXPECT_EQ (view.ticksPerBeat, 960);
@@ -343,7 +317,7 @@ TEST_F (CaptureFixture, RecordingKeepsThePlayedNotesAndPlaysNoChords)
 
     // The recording as a MIDI file: the first note at tick 0, 960 ticks per beat.
     ASSERT_TRUE (manager.writeRecordedMidiFile (midiFile.getFile()));
-    const auto view = readWithMido (midiFile.getFile());
+    const auto view = readFirstTrack (midiFile.getFile());
     EXPECT_EQ (view.ticksPerBeat, 960);
     EXPECT_EQ (view.tempo, 500000);
     ASSERT_EQ (view.events.size(), 8u);

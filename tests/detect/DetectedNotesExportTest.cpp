@@ -1,6 +1,7 @@
 #include "detect/chords/DetectedNotesExport.h"
 
 #include "DetectTestSupport.h"
+#include "support/MidoReader.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -64,94 +65,7 @@ ReadBack readBack (const juce::File& f)
                                  e->noteOffObject != nullptr ? e->noteOffObject->message.getTimeStamp() : -1.0 });
     return r;
 }
-/** The file as Debian's python3-mido reads it: an independent reader of the bytes we write. */
-struct MidoView
-{
-    int type = -1, ticksPerBeat = -1;
-    struct Track
-    {
-        std::vector<std::pair<int, long long>> tempos;   ///< microseconds per quarter, tick
-        std::vector<std::pair<juce::String, long long>> timeSignatures;
-        struct Note
-        {
-            int number, velocity, channel;
-            long long on, off;
-        };
-        std::vector<Note> notes;
-        int messages = 0;   ///< everything but the end of the track
-    };
-    std::vector<Track> tracks;
-    juce::String error;
-};
-
-MidoView readWithMido (const juce::File& file)
-{
-    static const char* script = R"PY(
-import sys, mido
-m = mido.MidiFile(sys.argv[1])
-print("file", m.type, m.ticks_per_beat)
-for track in m.tracks:
-    print("track")
-    t = 0
-    for msg in track:
-        t += msg.time
-        if msg.type == "end_of_track":
-            continue
-        print("msg")
-        if msg.type == "set_tempo":
-            print("tempo", msg.tempo, t)
-        elif msg.type == "time_signature":
-            print("ts", "%d/%d" % (msg.numerator, msg.denominator), t)
-        elif msg.type == "note_on" and msg.velocity > 0:
-            print("on", msg.note, msg.velocity, msg.channel, t)
-        elif msg.type in ("note_on", "note_off"):
-            print("off", msg.note, msg.channel, t)
-)PY";
-
-    MidoView view;
-    juce::ChildProcess python;
-    if (! python.start (juce::StringArray { "/usr/bin/python3", "-c", script, file.getFullPathName() }))
-    {
-        view.error = "python3 did not start";
-        return view;
-    }
-    const auto output = python.readAllProcessOutput();
-    if (! python.waitForProcessToFinish (60000) || python.getExitCode() != 0)
-        view.error = output;
-
-    for (const auto& line : juce::StringArray::fromLines (output))
-    {
-        const auto w = juce::StringArray::fromTokens (line, " ", "");
-        if (w[0] == "file")
-        {
-            view.type = w[1].getIntValue();
-            view.ticksPerBeat = w[2].getIntValue();
-        }
-        else if (w[0] == "track")
-            view.tracks.emplace_back();
-        else if (view.tracks.empty())
-            continue;
-        else if (w[0] == "msg")
-            ++view.tracks.back().messages;
-        else if (w[0] == "tempo")
-            view.tracks.back().tempos.emplace_back (w[1].getIntValue(), w[2].getLargeIntValue());
-        else if (w[0] == "ts")
-            view.tracks.back().timeSignatures.emplace_back (w[1], w[2].getLargeIntValue());
-        else if (w[0] == "on")
-            view.tracks.back().notes.push_back ({ w[1].getIntValue(), w[2].getIntValue(), w[3].getIntValue(), w[4].getLargeIntValue(), -1 });
-        else if (w[0] == "off")
-        {
-            // The first open note of that number and channel ends here.
-            for (auto& n : view.tracks.back().notes)
-                if (n.off < 0 && n.number == w[1].getIntValue() && n.channel == w[2].getIntValue())
-                {
-                    n.off = w[3].getLargeIntValue();
-                    break;
-                }
-        }
-    }
-    return view;
-}
+using orvelle::test::readWithMido;
 } // namespace
 
 TEST (DetectedNotesExport, FileLayoutReadsBack)

@@ -9,6 +9,7 @@
 #include "core/Engine.h"
 #include "library/PresetManager.h"
 #include "support/FullDisk.h"
+#include "support/MidoReader.h"
 #include "support/TestSupport.h"
 #include "chords/PaletteFiles.h"
 #include "ui/editor/EditorInterface.h"
@@ -64,51 +65,23 @@ struct MidoView
     std::vector<Event> events;
 };
 
-MidoView readWithMido (const juce::File& file)
+MidoView readFirstTrack (const juce::File& file)
 {
-    static const char* script = R"PY(
-import sys, mido
-m = mido.MidiFile(sys.argv[1])
-print("tpb", m.ticks_per_beat, len(m.tracks), m.type)
-t = 0
-for msg in m.tracks[0]:
-    t += msg.time
-    if msg.type == "time_signature":
-        print("ts", "%d/%d" % (msg.numerator, msg.denominator), t)
-    elif msg.type == "set_tempo":
-        print("tempo")
-    elif msg.type in ("note_on", "note_off"):
-        on = msg.type == "note_on" and msg.velocity > 0
-        print("on" if on else "off", msg.note, msg.velocity, t)
-)PY";
-
-    juce::ChildProcess python;
+    const auto read = orvelle::test::readWithMido (file);
     MidoView view;
-
-    if (!python.start (juce::StringArray { "/usr/bin/python3", "-c", script, file.getFullPathName() }))
+    view.ticksPerBeat = read.ticksPerBeat;
+    view.tracks = static_cast<int> (read.tracks.size());
+    view.type = read.type;
+    if (read.tracks.empty())
         return view;
 
-    const auto output = python.readAllProcessOutput();
-    python.waitForProcessToFinish (10000);
-
-    for (const auto& line : juce::StringArray::fromLines (output))
-    {
-        const auto w = juce::StringArray::fromTokens (line, " ", "");
-
-        if (w[0] == "tpb")
-        {
-            view.ticksPerBeat = w[1].getIntValue();
-            view.tracks = w[2].getIntValue();
-            view.type = w[3].getIntValue();
-        }
-        else if (w[0] == "ts" && w[2] == "0")
-            view.timeSignature = w[1];
-        else if (w[0] == "tempo")
-            ++view.tempoEvents;
-        else if (w[0] == "on" || w[0] == "off")
-            view.events.push_back ({ w[0] == "on", w[1].getIntValue(), w[2].getIntValue(), w[3].getLargeIntValue() });
-    }
-
+    const auto& track = read.tracks[0];
+    for (const auto& [text, tick] : track.timeSignatures)
+        if (tick == 0)
+            view.timeSignature = text;
+    view.tempoEvents = static_cast<int> (track.tempos.size());
+    for (const auto& e : track.events)
+        view.events.push_back ({ e.on, e.note, e.velocity, e.tick });
     return view;
 }
 
@@ -160,7 +133,7 @@ struct PaletteMidiFixture : ::testing::Test
             juce::FileOutputStream stream (file);
             EXPECT_TRUE (midi.writeTo (stream, 1));
         }
-        return readWithMido (file);
+        return readFirstTrack (file);
     }
 
     // A file of block chords (one per bar), each chord a list of pitches, written by JUCE.
@@ -320,7 +293,7 @@ TEST_F (PaletteMidiFixture, DragFileIsNamedAfterThePaletteAndReplacesAnOlderOne)
 
         const auto file = writePaletteDragMidiFile (rig.engine());
         EXPECT_EQ (file, target) << c.paletteName;
-        EXPECT_EQ (readWithMido (file).events.size(), 4u) << c.paletteName;
+        EXPECT_EQ (readFirstTrack (file).events.size(), 4u) << c.paletteName;
         file.deleteFile();
     }
 }
@@ -797,7 +770,7 @@ TEST_F (PaletteMidiFixture, ExportToMidiWritesTheFirstSevenChordsOrSaysWhyNot)
         EXPECT_EQ (message.title, "Export Successful");
         EXPECT_EQ (message.text, "Chords successfully exported to:\n" + target.getFullPathName());
 
-        const auto view = readWithMido (target);
+        const auto view = readFirstTrack (target);
         EXPECT_EQ (view.type, 1);
         EXPECT_EQ (view.ticksPerBeat, 960);
         EXPECT_EQ (view.events.size(), 14u) << "seven one-note chords, on and off";
@@ -896,7 +869,7 @@ TEST_F (PaletteMidiFixture, TheDragSourceDragsEveryChordAfterFourPixelsAndDimsWi
 
     // Without the timing every chord is a one-bar block; all nine are there (the header's drag
     // button takes seven).
-    const auto view = readWithMido (dragged[0]);
+    const auto view = readFirstTrack (dragged[0]);
     EXPECT_EQ (view.events.size(), 18u);
     EXPECT_EQ (dragged[0].getFileName(), paletteDragFileName (palette));
     dragged[0].deleteFile();
