@@ -104,6 +104,36 @@ void hoverOut (AnimatedValue& hover, AnimationTimer& timer)
     timer.startAnimationTimer (50);
 }
 
+/** The underline comes in when the pointer enters; once an editor was open it waits for the
+    pointer to come back before it animates again. */
+void enterHover (const juce::Label& label, AnimatedValue& hover, AnimationTimer& timer, bool& animationEnabled)
+{
+    if (animationEnabled)
+        hoverIn (hover, timer);
+
+    if (! label.isBeingEdited())
+        animationEnabled = true;
+}
+
+void exitHover (const juce::Label& label, const juce::MouseEvent& e, AnimatedValue& hover, AnimationTimer& timer,
+                bool& animationEnabled)
+{
+    if (e.eventComponent != &label)
+    {
+        // The pointer left the open editor: the underline goes with it.
+        hoverOut (hover, timer);
+        animationEnabled = true;
+    }
+    else if (label.isBeingEdited())
+    {
+        animationEnabled = false;
+    }
+    else if (animationEnabled)
+    {
+        hoverOut (hover, timer);
+    }
+}
+
 void advanceHover (AnimatedValue& hover, AnimationTimer& timer, juce::Component& label)
 {
     if (! hover.isResting())
@@ -218,31 +248,13 @@ void ParamValueLabel::paint (juce::Graphics& g)
 void ParamValueLabel::mouseEnter (const juce::MouseEvent& e)
 {
     juce::Label::mouseEnter (e);
-
-    if (hoverAnimationEnabled)
-        hoverIn (hover, *this);
-
-    if (! isBeingEdited())
-        hoverAnimationEnabled = true;
+    enterHover (*this, hover, *this, hoverAnimationEnabled);
 }
 
 void ParamValueLabel::mouseExit (const juce::MouseEvent& e)
 {
     juce::Label::mouseExit (e);
-
-    if (e.eventComponent != this)
-    {
-        hoverOut (hover, *this);
-        hoverAnimationEnabled = true;
-    }
-    else if (isBeingEdited())
-    {
-        hoverAnimationEnabled = false;
-    }
-    else if (hoverAnimationEnabled)
-    {
-        hoverOut (hover, *this);
-    }
+    exitHover (*this, e, hover, *this, hoverAnimationEnabled);
 
     if (auto* parent = getParentComponent())
         parent->repaint();
@@ -314,32 +326,13 @@ void ValueLabel::paint (juce::Graphics& g)
 void ValueLabel::mouseEnter (const juce::MouseEvent& e)
 {
     juce::Label::mouseEnter (e);
-
-    if (hoverAnimationEnabled)
-        hoverIn (hover, *this);
-
-    if (! isBeingEdited())
-        hoverAnimationEnabled = true;
+    enterHover (*this, hover, *this, hoverAnimationEnabled);
 }
 
 void ValueLabel::mouseExit (const juce::MouseEvent& e)
 {
     juce::Label::mouseExit (e);
-
-    if (e.eventComponent != this)
-    {
-        // The pointer left the open editor: the underline goes with it.
-        hoverOut (hover, *this);
-        hoverAnimationEnabled = true;
-    }
-    else if (isBeingEdited())
-    {
-        hoverAnimationEnabled = false;
-    }
-    else if (hoverAnimationEnabled)
-    {
-        hoverOut (hover, *this);
-    }
+    exitHover (*this, e, hover, *this, hoverAnimationEnabled);
 }
 
 void ValueLabel::editorShown (juce::TextEditor* field)
