@@ -11,6 +11,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ChromatSamplerPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/CreateInstrumentDialog.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/ImportInstrumentDialog.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sampler/BrowserPreviewBar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentBrowserPopup.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentDropImport.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sampler/InstrumentEditor.cpp

@@ -10,39 +10,6 @@
 
 namespace brc
 {
-InstrumentBrowserTopBar::InstrumentBrowserTopBar (Engine& engineToUse, juce::Colour colour)
-    : waveform (engineToUse, colour), previewToggle (engineToUse, {}), engine (engineToUse)
-{
-    waveform.firstChannelOnly = true;
-    previewToggle.buttonStyle = 12;
-    previewToggle.setPadding (0, 0);
-    previewToggle.pillShape = true;
-    previewToggle.setClickingTogglesState (true);
-    auto onIcon = SamplerIcons::create (SamplerIcons::Icon::speakerOn);
-    auto offIcon = SamplerIcons::create (SamplerIcons::Icon::speakerOff);
-    previewToggle.setIcons (onIcon.get(), 6, offIcon.get(), 6);
-    previewToggle.helpText = "Turn on/off preview";
-    previewToggle.setToggleStateInstantly ((bool) engine.getPropertyStorage().getValue (PropertyStorage::playInstrumentPreview, true),
-                                           juce::dontSendNotification);
-    previewToggle.onClick = [this]
-    {
-        const bool on = previewToggle.getToggleState();
-        engine.getPropertyStorage().setValue (PropertyStorage::playInstrumentPreview, on);
-        if (! on)
-            engine.getAudioPreviewManager().stopPreview();
-    };
-
-    addAndMakeVisible (waveform);
-    addAndMakeVisible (previewToggle);
-}
-
-void InstrumentBrowserTopBar::resized()
-{
-    auto r = getLocalBounds();
-    previewToggle.setBounds (r.getRight() - 32, (r.getHeight() - 32) / 2, 32, 32);
-    waveform.setBounds (r.withRight (juce::jmax (0, previewToggle.getX() - 12)));
-}
-
 //==============================================================================
 InstrumentBrowserPopup::InstrumentBrowserPopup (Engine& engineToUse, EditorInterface& editorToUse, InstrumentManager& managerToUse,
                                                 juce::Colour accent)
@@ -50,7 +17,7 @@ InstrumentBrowserPopup::InstrumentBrowserPopup (Engine& engineToUse, EditorInter
       engine (engineToUse),
       editor (editorToUse),
       manager (managerToUse),
-      topBar (engineToUse, Palette::text.withAlpha (0.3f)),
+      topBar (engineToUse, Palette::text.withAlpha (0.3f), PropertyStorage::playInstrumentPreview),
       tagTable (engineToUse, managerToUse, accent),
       listTable (engineToUse, tagTable, managerToUse, accent),
       styleButton (engineToUse, "Style"),

@@ -2,30 +2,14 @@
 
 #include "ui/sampler/InstrumentImportActions.h"
 #include "ui/sampler/InstrumentTables.h"
+#include "ui/sampler/BrowserPreviewBar.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/popups/GlobalPressListener.h"
 #include "ui/toolkit/popups/PopupComponentBetter.h"
-#include "ui/visual/PreviewWaveformView.h"
 
 namespace brc
 {
 class EditorInterface;
-
-/** The browser's header strip: the selected instrument's preview waveform and the preview
-    switch (setting "playInstrumentPreview"). Message thread only. */
-class InstrumentBrowserTopBar : public juce::Component
-{
-public:
-    InstrumentBrowserTopBar (Engine& engine, juce::Colour colour);
-
-    void resized() override;
-
-    PreviewWaveformView waveform;
-    RoundedButton previewToggle;
-
-private:
-    Engine& engine;
-};
 
 /**
     The instrument browser: the layer's instruments grouped by tag ("Instrument": primary tags,
@@ -61,7 +45,7 @@ public:
     EditorInterface& editor;
     InstrumentManager& manager;
     juce::Label title;
-    InstrumentBrowserTopBar topBar;
+    BrowserPreviewBar topBar;
     InstrumentTagTable tagTable;
     InstrumentListTable listTable;
     RoundedButton styleButton, instrumentButton, importButton;

@@ -22,44 +22,13 @@ const juce::StringArray& addableExtensions()
 }
 } // namespace
 
-SampleBrowserTopBar::SampleBrowserTopBar (Engine& engineToUse, juce::Colour colour)
-    : waveform (engineToUse, colour), previewToggle (engineToUse, {}), engine (engineToUse)
-{
-    waveform.firstChannelOnly = true;
-    previewToggle.buttonStyle = 12;
-    previewToggle.setPadding (0, 0);
-    previewToggle.pillShape = true;
-    previewToggle.setClickingTogglesState (true);
-    auto onIcon = SamplerIcons::create (SamplerIcons::Icon::speakerOn);
-    auto offIcon = SamplerIcons::create (SamplerIcons::Icon::speakerOff);
-    previewToggle.setIcons (onIcon.get(), 6, offIcon.get(), 6);
-    previewToggle.helpText = "Turn on/off preview";
-    previewOn = (bool) engine.getPropertyStorage().getValue (PropertyStorage::playSamplePreview, true);
-    previewToggle.setToggleStateInstantly (previewOn, juce::dontSendNotification);
-    previewToggle.onClick = [this] {
-        previewOn = previewToggle.getToggleState();
-        engine.getPropertyStorage().setValue (PropertyStorage::playSamplePreview, previewOn);
-        if (! previewOn)
-            engine.getAudioPreviewManager().stopPreview();
-    };
-    addAndMakeVisible (waveform);
-    addAndMakeVisible (previewToggle);
-}
-
-void SampleBrowserTopBar::resized()
-{
-    auto r = getLocalBounds();
-    previewToggle.setBounds (r.getRight() - 32, (r.getHeight() - 32) / 2, 32, 32);
-    waveform.setBounds (r.withRight (juce::jmax (0, previewToggle.getX() - 12)));
-}
-
 //==============================================================================
 SampleBrowserPopup::SampleBrowserPopup (Engine& engineToUse, EditorInterface& editorToUse, SamplerInterface& samplerToUse, juce::Colour accent)
     : PopupComponentBetter (editorToUse.getMainWindow()),
       engine (engineToUse),
       editor (editorToUse),
       sampler (samplerToUse),
-      topBar (engineToUse, Palette::text.withAlpha (0.3f)),
+      topBar (engineToUse, Palette::text.withAlpha (0.3f), PropertyStorage::playSamplePreview),
       folderTable (engineToUse, samplerToUse, accent),
       sampleTable (engineToUse, &folderTable, samplerToUse, accent),
       moreButton (engineToUse, {}),

@@ -2,33 +2,17 @@
 
 #include "core/Message.h"
 #include "ui/sampler/SampleBrowserTables.h"
+#include "ui/sampler/BrowserPreviewBar.h"
 #include "ui/toolkit/controls/RoundedButton.h"
 #include "ui/toolkit/looks/BRCPopupLNF.h"
 #include "ui/toolkit/popups/GlobalPressListener.h"
 #include "ui/toolkit/popups/PopupComponentBetter.h"
-#include "ui/visual/PreviewWaveformView.h"
 
 #include <functional>
 
 namespace brc
 {
 class EditorInterface;
-
-/** The sample browser's header strip: the selected sample's preview waveform and the preview
-    switch (setting "playSamplePreview"). Message thread only. */
-class SampleBrowserTopBar : public juce::Component
-{
-public:
-    SampleBrowserTopBar (Engine& engine, juce::Colour colour);
-    void resized() override;
-
-    PreviewWaveformView waveform;
-    RoundedButton previewToggle;
-    bool previewOn = true;
-
-private:
-    Engine& engine;
-};
 
 /**
     The sample browser: the library's tags as folders, the samples of the selected tag, the
@@ -79,7 +63,7 @@ public:
     EditorInterface& editor;
     SamplerInterface& sampler;
     juce::Label title;
-    SampleBrowserTopBar topBar;
+    BrowserPreviewBar topBar;
     SampleFolderTable folderTable;
     SampleListTable sampleTable;
     RoundedButton moreButton;
