@@ -6,6 +6,7 @@ the key is down and ended by the pipe's own release.
 
   unpack(orgue_file, folder)   the sample set's pipes as WAV files, folder/<stop>/<nnn>.wav
   render(labels, folder, seconds, rng, rate)
+  organ.py FOLDER              checks every stop: each key sounds at its pitch from its label on
 
 Decoding goes through wvunpack (Debian package wavpack): the sample set's pipes are WavPack.
 """
@@ -144,6 +145,24 @@ def registration(rng, stops):
     return [(s, rng.uniform(0.4, 1.0)) for s in chosen]
 
 
+def key_pipes(stops, chosen, key):
+    """[(pipe, sounding pitch, level)] a key sounds through the chosen [(stop, level)]: each stop's
+    pipe nearest its pitch, unless more than half an octave off (it would sound another register);
+    when no chosen stop reaches the key, the deep stop nearest it plays it."""
+    sounding = []
+    for stop, level in chosen:
+        target = key + footage_shift(stop)
+        pipe = min(stops[stop], key=lambda p: abs(p[0] - target))
+        if abs(pipe[0] - target) <= 6.5:
+            sounding.append((pipe, target, level))
+    if not sounding:
+        deep = [s for s in DEEP_STOPS if s in stops] or list(stops)
+        stop = min(deep, key=lambda s: min(abs(p[0] - key) for p in stops[s]))
+        pipe = min(stops[stop], key=lambda p: abs(p[0] - key))
+        sounding.append((pipe, key, 0.7))
+    return sounding
+
+
 def render(labels, folder, seconds_total, rng, sample_rate):
     """Mono float render of [(pitch, start s, end s, velocity)] (a pipe organ has no velocity:
     every key speaks at the stops' level); rng draws the registration and the room."""
@@ -153,22 +172,57 @@ def render(labels, folder, seconds_total, rng, sample_rate):
     release_time = None if rng.random() < 0.4 else rng.uniform(0.1, 0.6)
     out = np.zeros(int((seconds_total + 4.0) * sample_rate), np.float32)
     for pitch, start, end, _ in labels:
-        sounding = []
-        for stop, level in chosen:
-            target = pitch + footage_shift(stop)
-            pipe = min(stops[stop], key=lambda p: abs(p[0] - target))
-            # A pipe more than half an octave off its pitch would sound another register.
-            if abs(pipe[0] - target) <= 6.5:
-                sounding.append((pipe, target, level))
-        if not sounding:
-            deep = [s for s in DEEP_STOPS if s in stops] or list(stops)
-            stop = min(deep, key=lambda s: min(abs(p[0] - pitch) for p in stops[s]))
-            pipe = min(stops[stop], key=lambda p: abs(p[0] - pitch))
-            sounding.append((pipe, pitch, 0.7))
         s = int(round(start * sample_rate))
-        for pipe, target, level in sounding:
+        for pipe, target, level in key_pipes(stops, chosen, int(pitch)):
             x = _pipe(pipe, target, end - start, sample_rate, release_time)[: max(0, len(out) - s)]
             out[s:s + len(x)] += level * x
     if rng.random() < 0.7:
         out = sampler._room(out, rng, sample_rate)
     return out
+
+
+def _lowest_partial(x, sample_rate):
+    """The MIDI pitch of the lowest spectral peak within 12 dB of the strongest."""
+    spectrum = np.abs(np.fft.rfft(x * np.hanning(len(x)), 8 * len(x)))
+    hz = np.fft.rfftfreq(8 * len(x), 1.0 / sample_rate)
+    spectrum[hz < 25.0] = 0.0
+    strong = np.flatnonzero(spectrum > 0.25 * spectrum.max())
+    first = strong[0]
+    while first + 1 < len(spectrum) and spectrum[first + 1] > spectrum[first]:
+        first += 1
+    return 69 + 12 * np.log2(hz[first] / 440.0)
+
+
+# A stop's pitch above its key by its footage, as organ builders name them.
+FOOTAGE = {"16": -12, "8": 0, "4": 12, "2": 24}
+
+
+def check(folder, sample_rate=22050):
+    """Plays keys across each stop's compass as render() does and checks the pitch heard (a 2'
+    stop two octaves above the key) and that the pipe speaks within 20 ms of the label. Returns
+    the problems found."""
+    problems = []
+    stops = ranks(folder)
+    for stop in stops:
+        expected = FOOTAGE[re.search(r"(\d+)$", stop).group(1)]
+        for key in range(36, 97, 5):
+            played = key_pipes(stops, [(stop, 1.0)], key)
+            if played[0][2] != 1.0:
+                continue           # beyond the stop's compass: another stop plays the key
+            target = key + expected
+            lead = int(0.2 * sample_rate)
+            x = np.concatenate([np.zeros(lead, np.float32), _pipe(played[0][0], played[0][1], 2.0, sample_rate)])
+            heard = _lowest_partial(x[lead + sample_rate // 2:lead + sample_rate // 2 + 8192], sample_rate)
+            # Reeds and strings have weak fundamentals: an octave's partial may lead.
+            off = min(abs(heard - target - 12 * k) for k in (0, 1))
+            onset = np.flatnonzero(np.abs(x) > 0.05 * np.abs(x).max())[0] - lead
+            if off > 0.1 or not 0 <= onset < 0.02 * sample_rate:
+                problems.append("%s key %d: heard %.2f for %d, speaks at %.0f ms" % (stop, key, heard, target, 1000.0 * onset / sample_rate))
+    return problems
+
+
+if __name__ == "__main__":
+    import sys
+    found = check(sys.argv[1])
+    print("\n".join(found) or "every stop sounds its keys at their pitch from their labels on")
+    sys.exit(1 if found else 0)
