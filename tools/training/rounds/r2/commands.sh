@@ -39,9 +39,9 @@ mv "$DATA"/round2-aside/train/*.npz "$DATA/train/"; mv "$DATA"/round2-aside/vali
 
 # Phase B, started as soon as the pieces were there (phase A still training while it read them):
 # all 1380 training pieces and 84 validation pieces, the weak families drawn less often than in
-# phase A now that they have more pieces. It resumed from phase A's last checkpoint (the same
-# file, saved through a rename) and phase A was stopped then; the output biases were calibrated
-# on the 84 validation pieces at its end.
+# phase A now that they have more pieces. It resumed from the checkpoint phase A had saved last
+# (the same file, saved through a rename), then phase A was stopped; the output biases were
+# calibrated on the 84 validation pieces at its end.
 LOSS_B="--lr 7e-4 --ghost-weight 4 --held-weight 4 --harmonic-weight 2 --bass-weight 3
         --family-weight organ=1.5 --family-weight strings=1.3 --family-weight epiano=1.3
         --seed 42 --checkpoint $DATA/r2/training.pt"
@@ -68,3 +68,9 @@ cp rounds/r2/cnn_*_model.json ../../resources/models/
 (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r2/measure.txt
 wait "$evaluation"
+
+# Shipped (80 of the held-out chords against round 1's 70): the documents stay in
+# resources/models, the transcription test's expectations regenerated, the detection tests run.
+./expected_notes.py ../../resources/models ../../tests/detect/renders
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh test_detect)
+(cd "$BUILD" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest -R '^detect' -j3 --output-on-failure)
