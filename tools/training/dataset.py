@@ -29,6 +29,7 @@ end s, velocity]), "chords" ([start s, end s, root pitch class, quality index]),
 import argparse
 import os
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -39,6 +40,7 @@ import mido
 import numpy as np
 
 import chordtable
+import organ
 import sampler
 
 SAMPLE_RATE = 22050
@@ -85,6 +87,17 @@ ORVELLE_PRESETS = {
     "strings": ["Chamber Strings", "Strings and Voices"],
     "pad": ["Warm Saw Pad", "Polar Pad", "Sacred Choir", "Frozen Choir", "Voice of Space"],
 }
+# Round 2's widened pieces (training and validation seeds from ROUND2_SEED_OFFSET within their
+# split): only the four families the first rounds transcribed worst, in turn. Organs are played
+# mostly by GrandOrgue's demo pipes ($GRANDORGUE_PIPES: the folder organ.unpack writes) and else
+# by Orvelle's organ; the other three alternate between Orvelle's presets (their effects on and
+# off in turn) and the training soundfonts with more of the families' General MIDI programs.
+ROUND2_SEED_OFFSET = 30000
+ROUND2_FAMILIES = ["organ", "strings", "epiano", "pad"]
+ROUND2_PRESETS = dict(ORVELLE_PRESETS, epiano=ORVELLE_PRESETS["epiano"] + ["Dusty Tines"],
+                      pad=ORVELLE_PRESETS["pad"] + ["Bowed Glass Drift"])
+ROUND2_PROGRAMS = {"strings": [48, 49, 50, 51, 40, 41, 42, 44], "epiano": [4, 5],
+                   "pad": [88, 89, 90, 91, 92, 93, 94, 95]}
 # The programs the freepats set has (it lacks many of General MIDI's).
 FREEPATS_PROGRAMS = {0, 1, 2, 4, 5, 6, 7, 16, 19, 21, 23, 24, 25, 26, 27, 32, 33, 34, 35, 40, 42, 44,
                      46, 48, 53, 88, 94, 95}
@@ -265,12 +278,27 @@ def is_wide(seed):
     return seed < TEST_SEED_BASE and seed % VALIDATION_SEED_BASE >= WIDE_SEED_OFFSET
 
 
+def is_round2(seed):
+    return seed < TEST_SEED_BASE and seed % VALIDATION_SEED_BASE >= ROUND2_SEED_OFFSET
+
+
+def family_of(seed):
+    if is_round2(seed):
+        return ROUND2_FAMILIES[seed % len(ROUND2_FAMILIES)]
+    return FAMILY_NAMES[seed % len(FAMILY_NAMES)]
+
+
 def source_of(seed):
     """The held-out source for the held-out split; the widened sources for the wide seeds
-    (piano alternating between Orvelle and the Salamander recordings); otherwise every family
-    meets every training source equally often."""
+    (piano alternating between Orvelle and the Salamander recordings; round 2's families as
+    ROUND2_SEED_OFFSET says); otherwise every family meets every training source equally often."""
     if TEST_SEED_BASE <= seed < SEEN_TEST_SEED_BASE:
         return HELD_OUT_SOURCE
+    if is_round2(seed):
+        turn = seed // len(ROUND2_FAMILIES)
+        if family_of(seed) == "organ":
+            return "orvelle" if turn % 4 == 3 else "grandorgue"
+        return "orvelle" if turn % 2 == 0 else TRAINING_SOURCES[(turn // 2) % len(TRAINING_SOURCES)]
     if is_wide(seed):
         if FAMILY_NAMES[seed % len(FAMILY_NAMES)] == "piano" and (seed // len(FAMILY_NAMES)) % 2:
             return "salamander"
@@ -279,16 +307,23 @@ def source_of(seed):
 
 
 def preset_of(seed, family):
-    """The Orvelle factory preset of a wide seed's piece (every preset of the family in turn)."""
+    """The Orvelle factory preset of a wide seed's piece (every preset of the family in turn) and
+    whether its effects are on (always, but in round 2's pieces every other one)."""
+    if is_round2(seed):
+        turn = seed // len(ROUND2_FAMILIES) // (4 if family == "organ" else 2)
+        names = ROUND2_PRESETS[family]
+        return names[(turn // 2) % len(names)], turn % 2 == 0
     names = ORVELLE_PRESETS[family]
-    return names[(seed // len(FAMILY_NAMES)) % len(names)]
+    return names[(seed // len(FAMILY_NAMES)) % len(names)], True
 
 
 def make_piece(seed, seconds):
     rng = random.Random(seed)
-    family = FAMILY_NAMES[seed % len(FAMILY_NAMES)]
+    family = family_of(seed)
     programs, (low, high) = FAMILIES[family]
     soundfont = source_of(seed)
+    if is_round2(seed) and soundfont in TRAINING_SOURCES:
+        programs = ROUND2_PROGRAMS[family]
     if soundfont == "freepats":
         programs = [p for p in programs if p in FREEPATS_PROGRAMS]
     program = rng.choice(programs)
@@ -367,12 +402,30 @@ def orvelle_preset_file(name):
     raise RuntimeError("no factory preset %r under $ORVELLE_PRESETS (%r)" % (name, folder))
 
 
-def render_orvelle(midi_path, wav_path, preset, rng):
+def without_effects(preset_path, out_path):
+    """A copy of a preset file with every insert and master effect switched off (their "-On"
+    parameters at 0, the bypass slots left as they are)."""
+    with open(preset_path, encoding="utf-8") as f:
+        text = f.read()
+    pattern = r'(<PARAM id="(?:InsertFx|MasterFx)-[^"]*-(?!Bypass)[A-Za-z]+\d*-On" value=")[^"]*(")'
+    text, switched = re.subn(pattern, r"\g<1>0.0\g<2>", text)
+    if not switched:
+        raise RuntimeError("no effect switches in %s" % preset_path)
+    with open(out_path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return out_path
+
+
+def render_orvelle(midi_path, wav_path, preset, rng, effects=True):
     """Orvelle's own render of the MIDI file with one of its factory presets, every key sounding
-    its own note (chord mode off); a gain drawn from rng is applied in colour()."""
+    its own note (chord mode off), its effects on or all off; a gain drawn from rng is applied in
+    colour()."""
     with tempfile.TemporaryDirectory() as data_dir:
+        preset_path = orvelle_preset_file(preset)
+        if not effects:
+            preset_path = without_effects(preset_path, os.path.join(data_dir, "dry.preset"))
         command = [orvelle_program(), "--midi", midi_path, "--out", wav_path, "--rate", str(SAMPLE_RATE),
-                   "--preset", orvelle_preset_file(preset), "--data-dir", data_dir, "--keys-as-played",
+                   "--preset", preset_path, "--data-dir", data_dir, "--keys-as-played",
                    "--tail", "2"]
         # The renderer needs no display, but JUCE's desktop connects to one when DISPLAY is set
         # or to ":0.0" when it is not: a name no server answers to keeps it off any display.
@@ -469,9 +522,15 @@ def build(seed, split_folder, seconds):
     with tempfile.TemporaryDirectory() as tmp:
         midi_path, wav_path = os.path.join(tmp, "p.mid"), os.path.join(tmp, "p.wav")
         if soundfont == "orvelle":
-            extra["preset"] = preset_of(seed, family)
+            extra["preset"], effects = preset_of(seed, family)
+            if not effects:
+                extra["effects"] = "off"
             labels = write_midi(piece, program, midi_path, drums=False)
-            audio = colour(render_orvelle(midi_path, wav_path, extra["preset"], rng)[:, 0], rng)
+            audio = colour(render_orvelle(midi_path, wav_path, extra["preset"], rng, effects)[:, 0], rng)
+        elif soundfont == "grandorgue":
+            labels = write_midi(piece, program, midi_path, drums=False)
+            mono = organ.render(labels, os.environ["GRANDORGUE_PIPES"], piece.time, rng, SAMPLE_RATE)
+            audio = colour(mono, rng)
         elif soundfont == "salamander":
             labels = write_midi(piece, program, midi_path, drums=False)
             mono = sampler.render(labels, os.environ["SALAMANDER_SAMPLES"], piece.time, rng, SAMPLE_RATE)
@@ -499,6 +558,11 @@ def main():
                         help="training pieces by the widened sources (seeds from %d)" % WIDE_SEED_OFFSET)
     parser.add_argument("--wide-validation", type=int, default=0,
                         help="validation pieces by the widened sources (seeds from %d)" % (VALIDATION_SEED_BASE + WIDE_SEED_OFFSET))
+    parser.add_argument("--round2-train", type=int, default=0,
+                        help="training pieces of round 2's families and sources (seeds from %d)" % ROUND2_SEED_OFFSET)
+    parser.add_argument("--round2-validation", type=int, default=0,
+                        help="validation pieces of round 2's families and sources (seeds from %d)"
+                        % (VALIDATION_SEED_BASE + ROUND2_SEED_OFFSET))
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--jobs", type=int, default=3)
     args = parser.parse_args()
@@ -508,7 +572,9 @@ def main():
                                    ("test", TEST_SEED_BASE, args.test),
                                    ("seen-test", SEEN_TEST_SEED_BASE, args.seen_test),
                                    ("train", WIDE_SEED_OFFSET, args.wide_train),
-                                   ("validation", VALIDATION_SEED_BASE + WIDE_SEED_OFFSET, args.wide_validation)):
+                                   ("validation", VALIDATION_SEED_BASE + WIDE_SEED_OFFSET, args.wide_validation),
+                                   ("train", ROUND2_SEED_OFFSET, args.round2_train),
+                                   ("validation", VALIDATION_SEED_BASE + ROUND2_SEED_OFFSET, args.round2_validation)):
             folder = os.path.join(args.out, split)
             os.makedirs(folder, exist_ok=True)
             jobs += [pool.submit(build, base + i, folder, args.seconds) for i in range(count)]

@@ -20,6 +20,7 @@ import sys
 import numpy as np
 
 import dataset
+import organ
 import sampler
 
 
@@ -108,20 +109,20 @@ def best_correlation(a, b):
     return float(np.abs(c).max() / (np.linalg.norm(a) * np.linalg.norm(b) + 1e-12))
 
 
-def recording_overlap(folder, programs, rate=22050, seconds=1.0):
-    """Compares each freepats wave of the programs with every recording of the folder (decoded as
-    sampler.py plays them) within a semitone of its root: the wave is brought to the recording's
-    pitch and rate, and the best normalised cross-correlation of their first second is taken.
+def recording_overlap(recorded, programs, rate=22050, seconds=1.0):
+    """Compares each freepats wave of the programs with every recording of recorded ([(pitch,
+    samples at rate)], as the players decode them) within a semitone of its root: the wave is
+    brought to the recording's pitch and rate, and the best normalised cross-correlation of their
+    first second is taken.
     The same recording correlates above 0.99 even at 8 bits and 11 kHz; two recordings of one
     piano (Salamander's neighbours shifted by three semitones) 0.71 to 0.79: over a second the
     partials of two recordings drift apart. Returns (waves compared, best correlation, pairs above 0.9)."""
-    recorded = sampler.recordings(folder, rate)
     compared, best, above = 0, 0.0, 0
     for patch in sorted(glob.glob("/usr/share/midi/freepats/Tone_000/*.pat")):
         if int(patch.rsplit("/", 1)[1][:3]) not in programs:
             continue
         for root, wave_rate, x in patch_samples(patch):
-            for pitch, y in recorded.items():
+            for pitch, y in recorded:
                 if abs(pitch - root) > 1.0:
                     continue
                 step = wave_rate / rate * 2.0 ** ((pitch - root) / 12.0)
@@ -132,6 +133,25 @@ def recording_overlap(folder, programs, rate=22050, seconds=1.0):
                 best = max(best, score)
                 above += score > 0.9
     return compared, best, above
+
+
+def organ_pipes(folder, rate=22050):
+    """[(sounding pitch, samples at rate)] of every pipe of the unpacked GrandOrgue sample set."""
+    out = []
+    for pipes in organ.ranks(folder).values():
+        for pitch, x, pipe_rate, _, _, _ in pipes:
+            out.append((pitch, np.interp(np.arange(0, len(x) - 1, pipe_rate / rate), np.arange(len(x)), x)))
+    return out
+
+
+def pcm_windows_found(windows, folder):
+    """How many of the windows are in the raw sample data of the folder's WAV files."""
+    found = 0
+    for path in sorted(glob.glob(os.path.join(folder, "*", "*.wav"))):
+        with open(path, "rb") as f:
+            data = f.read()
+        found += sum(1 for w in windows if w in data)
+    return found
 
 
 def main():
@@ -160,10 +180,21 @@ def main():
     # the Salamander recordings are compressed, so they are compared by correlation.
     folder = os.environ.get("SALAMANDER_SAMPLES", "")
     if folder:
-        compared, best, above = recording_overlap(folder, dataset.FAMILIES["piano"][0])
+        compared, best, above = recording_overlap(sampler.recordings(folder, 22050).items(), dataset.FAMILIES["piano"][0])
         print("salamander: %d freepats piano waves against its recordings within a semitone: best "
               "correlation %.2f, %d above 0.9" % (compared, best, above))
         found_any += above
+    # GrandOrgue's demo pipes are lossless: the patches' windows are looked for in their sample
+    # data as in the soundfonts', and the waves compared by correlation as the Salamander's.
+    folder = os.environ.get("GRANDORGUE_PIPES", "")
+    if folder:
+        organs = set(dataset.FAMILIES["organ"][0])
+        found = pcm_windows_found(patch_windows(organs & dataset.FREEPATS_PROGRAMS), folder)
+        compared, best, above = recording_overlap(organ_pipes(folder), organs)
+        print("grandorgue: %d windows of the organ patches found in its pipes; %d freepats organ waves "
+              "against its pipes within a semitone: best correlation %.2f, %d above 0.9"
+              % (found, compared, best, above))
+        found_any += found + above
     sys.exit(1 if found_any else 0)
 
 

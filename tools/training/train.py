@@ -324,7 +324,11 @@ def main():
                 left = args.minutes * 60 - (time.time() - training_start)
                 total = max(step + 1, step + int(left / rate))
         if args.checkpoint and step % 250 == 0:
-            torch.save({"net": net.state_dict(), "optimiser": optimiser.state_dict(), "step": step}, args.checkpoint)
+            # Through a temporary file and a rename: a run that resumes from the file (or one
+            # stopped while saving) never reads half a checkpoint.
+            partial = args.checkpoint + ".partial"
+            torch.save({"net": net.state_dict(), "optimiser": optimiser.state_dict(), "step": step}, partial)
+            os.replace(partial, args.checkpoint)
     log("trained %d steps in %.0f s" % (step - first, time.time() - training_start))
 
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
