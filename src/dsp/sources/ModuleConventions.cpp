@@ -216,9 +216,10 @@ bool holdsOneValue (const float* samples, int numSamples) noexcept
 
     std::uint32_t first = 0;
     std::memcpy (&first, samples, sizeof (first));
-    int i = 1;
+    int i = 0;
 
 #if defined(__SSE2__)
+    // From the first sample on (it matches itself), so that a block of 64 is 16 whole vectors.
     const __m128i pattern = _mm_set1_epi32 ((int) first);
     __m128i differences = _mm_setzero_si128();
 

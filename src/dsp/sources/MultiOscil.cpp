@@ -225,6 +225,28 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
     constexpr int stretch = 64;
     float phases[stretch];
 
+    // No restart and one pitch for the whole block (a held note without a pitch envelope): the
+    // loop below with its tests taken out, the same additions in the same order.
+    if (! restart && numSamples > 0 && numSamples <= stretch && brc::holdsOneValue (pitchMod, numSamples))
+    {
+        omega = frequencyAt (pitchMod[0], frequency) * twoPi * inverseSampleRate;
+        float phase = sinePhase;
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            phases[k] = phase;
+            phase += omega;
+        }
+
+        sinePhase = phase;
+        sinOfFloats (phases, output, numSamples);
+
+        if (! std::isfinite (sinePhase))
+            sinePhase = 0.0f;
+
+        return;
+    }
+
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
