@@ -1,6 +1,13 @@
 #include "dsp/sources/Adsr.h"
 
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+ #include <xmmintrin.h>
+#endif
 
 namespace brc
 {
@@ -103,6 +110,81 @@ void ADSR::updateCoefficients (float attackTime, float decayTime, float sustainL
 void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
 {
     const int n = clampBlockLength (numSamples);
+    HeldRun held;
+
+    if (! startBlock (n, held))
+        return;
+
+    if (lanes != nullptr && lanes->gathering)
+    {
+        lanes->add (*this, held, n);
+        return;
+    }
+
+    runHeld (held, n);
+    finishHeldBlock (held);
+}
+
+void ADSR::HeldLanes::add (ADSR& owner, const HeldRun& run, int numSamples) noexcept
+{
+    if (numWaiting == capacity || (numWaiting > 0 && numSamples != waitingLength))
+        runWaiting();
+
+    waiting[(size_t) numWaiting] = run;
+    owners[(size_t) numWaiting++] = &owner;
+    waitingLength = numSamples;
+}
+
+void ADSR::HeldLanes::runWaiting() noexcept
+{
+    int k = 0;
+
+    for (; k + heldLanes <= numWaiting; k += heldLanes)
+        runHeldLanes (&waiting[(size_t) k], heldLanes, waitingLength);
+
+    if (k < numWaiting)
+        runHeldLanes (&waiting[(size_t) k], numWaiting - k, waitingLength);
+
+    for (int j = 0; j < numWaiting; ++j)
+        owners[(size_t) j]->finishHeldBlock (waiting[(size_t) j]);
+
+    numWaiting = 0;
+}
+
+void ADSR::HeldLanes::finish() noexcept
+{
+    runWaiting();
+    gathering = false;
+}
+
+void ADSR::shareHeldLanes (const std::vector<AudioModule*>& modules)
+{
+    HeldLanes* shared = nullptr;
+
+    for (auto* module : modules)
+        if (auto* envelope = dynamic_cast<ADSR*> (module))
+        {
+            if (shared == nullptr)
+            {
+                envelope->ownedLanes = std::make_unique<HeldLanes>();
+                shared = envelope->ownedLanes.get();
+            }
+
+            envelope->lanes = shared;
+        }
+}
+
+ADSR::HeldLanes* ADSR::heldLanesOf (AudioModule* module) noexcept
+{
+    // The type's identity, not a dynamic cast: this runs for every step of the lockstep.
+    if (module != nullptr && typeid (*module) == typeid (ADSR))
+        return static_cast<ADSR*> (module)->lanes;
+
+    return nullptr;
+}
+
+bool ADSR::startBlock (int n, HeldRun& held) noexcept
+{
     sumInputs (n);
 
     const auto attackTime = attackParam.get();
@@ -170,44 +252,25 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
             adsrOut->buffer.clear();
 
         auto* out = adsrOut->buffer.getWritePointer (0);
-        int i = 0;
 
         // A gate held through the whole block (the attack or decay of a held note): the held
-        // case of the loop below, without reading the gate sample by sample.
+        // case of the loop below, without reading the gate sample by sample, run by the caller
+        // (runHeld, or runHeldLanes for several envelopes side by side).
         if (steadyCode == 2)
         {
-            for (; i < n && stage == attack; ++i)
-            {
-                e = e * attackMul + attackAdd;
-
-                if (e >= 1.0f)
-                {
-                    e = 1.0f;
-                    stage = decay;
-                }
-
-                out[i] = e * outputLevel;
-            }
-
-            for (; i < n && stage == decay; ++i)
-            {
-                e = (sustainLevel - 0.02f) * (1.0f - decayMul) + decayMul * e;
-
-                if (sustainLevel >= e)
-                    stage = sustain;
-
-                out[i] = e * outputLevel;
-            }
-
-            if (stage == sustain)
-                for (; i < n; ++i)
-                {
-                    e = sustainLevel;
-                    out[i] = e * outputLevel;
-                }
+            held.e = e;
+            held.stage = stage;
+            held.attackMul = attackMul;
+            held.attackAdd = attackAdd;
+            held.decayMul = decayMul;
+            held.decayAdd = (sustainLevel - 0.02f) * (1.0f - decayMul);
+            held.sustain = sustainLevel;
+            held.level = outputLevel;
+            held.out = out;
+            return true;
         }
 
-        for (; i < n; ++i)
+        for (int i = 0; i < n; ++i)
         {
             switch (gateCodeOf (gate[i]))
             {
@@ -272,6 +335,12 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
         filledWithLevel = false;
     }
 
+    storeState (e, stage, countdown, fast);
+    return false;
+}
+
+void ADSR::storeState (float e, int stage, int countdown, bool fast) noexcept
+{
     envelopeValue.store (e, std::memory_order_relaxed);
     stageValue.store (stage, std::memory_order_relaxed);
     tailCountdown.store (countdown, std::memory_order_relaxed);
@@ -280,6 +349,152 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
     // here.
     if (! fast)
         fastRelease.store (false, std::memory_order_relaxed);
+}
+
+void ADSR::finishHeldBlock (const HeldRun& held) noexcept
+{
+    if (held.level == 0.0f)
+        adsrOut->buffer.clear();
+
+    filledWithLevel = false;
+    storeState (held.e, held.stage, tailCountdown.load (std::memory_order_relaxed), fastRelease.load (std::memory_order_relaxed));
+}
+
+void ADSR::runHeld (HeldRun& held, int n) noexcept
+{
+    auto e = held.e;
+    auto stage = held.stage;
+    auto* out = held.out;
+    const auto outputLevel = held.level;
+    const auto sustainLevel = held.sustain;
+    int i = 0;
+
+    for (; i < n && stage == attack; ++i)
+    {
+        e = e * held.attackMul + held.attackAdd;
+
+        if (e >= 1.0f)
+        {
+            e = 1.0f;
+            stage = decay;
+        }
+
+        out[i] = e * outputLevel;
+    }
+
+    for (; i < n && stage == decay; ++i)
+    {
+        e = held.decayAdd + held.decayMul * e;
+
+        if (sustainLevel >= e)
+            stage = sustain;
+
+        out[i] = e * outputLevel;
+    }
+
+    if (stage == sustain)
+        for (; i < n; ++i)
+        {
+            e = sustainLevel;
+            out[i] = e * outputLevel;
+        }
+
+    held.e = e;
+    held.stage = stage;
+}
+
+void ADSR::runHeldLanes (HeldRun* runs, int count, int n) noexcept
+{
+#if defined(__SSE2__)
+    // Lane j follows runs[j] with the very operations of runHeld (each stage's update is made
+    // in every lane and the lane's stage picks one), so every lane's samples are runHeld's.
+    // Lanes past count hold stage idle: nothing moves in them and nothing is stored.
+    alignas (16) float e[heldLanes] {}, attackMul[heldLanes] {}, attackAdd[heldLanes] {}, decayMul[heldLanes] {},
+        decayAdd[heldLanes] {}, sustainLevel[heldLanes] {}, level[heldLanes] {};
+    alignas (16) std::int32_t stages[heldLanes] {};
+
+    for (int j = 0; j < count; ++j)
+    {
+        const auto& run = runs[j];
+        e[j] = run.e;
+        stages[j] = run.stage;
+        attackMul[j] = run.attackMul;
+        attackAdd[j] = run.attackAdd;
+        decayMul[j] = run.decayMul;
+        decayAdd[j] = run.decayAdd;
+        sustainLevel[j] = run.sustain;
+        level[j] = run.level;
+    }
+
+    __m128 ve = _mm_load_ps (e);
+    __m128i vstage = _mm_load_si128 (reinterpret_cast<const __m128i*> (stages));
+    const __m128 vAttackMul = _mm_load_ps (attackMul), vAttackAdd = _mm_load_ps (attackAdd);
+    const __m128 vDecayMul = _mm_load_ps (decayMul), vDecayAdd = _mm_load_ps (decayAdd);
+    const __m128 vSustain = _mm_load_ps (sustainLevel), vLevel = _mm_load_ps (level);
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128i attackCode = _mm_set1_epi32 (attack), decayCode = _mm_set1_epi32 (decay),
+                  sustainCode = _mm_set1_epi32 (sustain), step = _mm_set1_epi32 (1);
+
+    // Four samples of the four lanes at a time, turned into four samples of each lane.
+    alignas (16) float rows[4][heldLanes];
+    int i = 0;
+
+    const auto advance = [&]() noexcept
+    {
+        const __m128 inAttack = _mm_castsi128_ps (_mm_cmpeq_epi32 (vstage, attackCode));
+        const __m128 inDecay = _mm_castsi128_ps (_mm_cmpeq_epi32 (vstage, decayCode));
+        const __m128 inSustain = _mm_castsi128_ps (_mm_cmpeq_epi32 (vstage, sustainCode));
+
+        const __m128 rising = _mm_add_ps (_mm_mul_ps (ve, vAttackMul), vAttackAdd);
+        const __m128 risen = _mm_cmpge_ps (rising, one);
+        const __m128 attacked = _mm_or_ps (_mm_and_ps (risen, one), _mm_andnot_ps (risen, rising));
+
+        const __m128 falling = _mm_add_ps (vDecayAdd, _mm_mul_ps (vDecayMul, ve));
+        const __m128 fallen = _mm_cmpge_ps (vSustain, falling);
+
+        ve = _mm_or_ps (_mm_or_ps (_mm_and_ps (inAttack, attacked), _mm_and_ps (inDecay, falling)),
+                        _mm_or_ps (_mm_and_ps (inSustain, vSustain),
+                                   _mm_andnot_ps (_mm_or_ps (_mm_or_ps (inAttack, inDecay), inSustain), ve)));
+
+        // Attack to decay and decay to sustain are each one stage on.
+        const __m128 moves = _mm_or_ps (_mm_and_ps (inAttack, risen), _mm_and_ps (inDecay, fallen));
+        vstage = _mm_add_epi32 (vstage, _mm_and_si128 (_mm_castps_si128 (moves), step));
+        return _mm_mul_ps (ve, vLevel);
+    };
+
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r0 = advance();
+        __m128 r1 = advance();
+        __m128 r2 = advance();
+        __m128 r3 = advance();
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        const __m128 lanes[4] { r0, r1, r2, r3 };
+
+        for (int j = 0; j < count; ++j)
+            _mm_storeu_ps (runs[j].out + i, lanes[j]);
+    }
+
+    for (; i < n; ++i)
+    {
+        _mm_store_ps (rows[0], advance());
+
+        for (int j = 0; j < count; ++j)
+            runs[j].out[i] = rows[0][j];
+    }
+
+    _mm_store_ps (e, ve);
+    _mm_store_si128 (reinterpret_cast<__m128i*> (stages), vstage);
+
+    for (int j = 0; j < count; ++j)
+    {
+        runs[j].e = e[j];
+        runs[j].stage = stages[j];
+    }
+#else
+    for (int j = 0; j < count; ++j)
+        runHeld (runs[j], n);
+#endif
 }
 
 void ADSR::processInactive (int, juce::AudioBuffer<float>&)
