@@ -137,13 +137,8 @@ void ADSR::HeldLanes::add (ADSR& owner, const HeldRun& run, int numSamples) noex
 
 void ADSR::HeldLanes::runWaiting() noexcept
 {
-    int k = 0;
-
-    for (; k + heldLanes <= numWaiting; k += heldLanes)
-        runHeldLanes (&waiting[(size_t) k], heldLanes, waitingLength);
-
-    if (k < numWaiting)
-        runHeldLanes (&waiting[(size_t) k], numWaiting - k, waitingLength);
+    for (int k = 0; k < numWaiting; k += 2 * heldLanes)
+        runHeldLanes (&waiting[(size_t) k], juce::jmin (2 * heldLanes, numWaiting - k), waitingLength);
 
     for (int j = 0; j < numWaiting; ++j)
         owners[(size_t) j]->finishHeldBlock (waiting[(size_t) j]);
@@ -403,19 +398,80 @@ void ADSR::runHeld (HeldRun& held, int n) noexcept
     held.stage = stage;
 }
 
-void ADSR::runHeldLanes (HeldRun* runs, int count, int n) noexcept
-{
 #if defined(__SSE2__)
-    // Lane j follows runs[j] with the very operations of runHeld (each stage's update is made
-    // in every lane and the lane's stage picks one), so every lane's samples are runHeld's.
-    // Lanes past count hold stage idle: nothing moves in them and nothing is stored.
-    alignas (16) float e[heldLanes] {}, attackMul[heldLanes] {}, attackAdd[heldLanes] {}, decayMul[heldLanes] {},
-        decayAdd[heldLanes] {}, sustainLevel[heldLanes] {}, level[heldLanes] {};
-    alignas (16) std::int32_t stages[heldLanes] {};
+namespace
+{
+/** Four envelopes' held runs in the lanes of vectors (see ADSR::runHeldLanes). */
+struct HeldVector
+{
+    __m128 e, attackMul, attackAdd, decayMul, decayAdd, sustain, level;
+    __m128i stage;
+    bool allDecaying = false; // every lane in the decay
+};
 
-    for (int j = 0; j < count; ++j)
+/** One sample of every lane, each lane exactly runHeld's sample: the updates of the attack, the
+    decay and the sustain are made in every lane and each lane's stage picks its own. */
+inline __m128 advanceHeld (HeldVector& v) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128i step = _mm_set1_epi32 (1);
+    const __m128 inAttack = _mm_castsi128_ps (_mm_cmpeq_epi32 (v.stage, _mm_set1_epi32 (ADSR::attack)));
+    const __m128 inDecay = _mm_castsi128_ps (_mm_cmpeq_epi32 (v.stage, _mm_set1_epi32 (ADSR::decay)));
+    const __m128 inSustain = _mm_castsi128_ps (_mm_cmpeq_epi32 (v.stage, _mm_set1_epi32 (ADSR::sustain)));
+
+    const __m128 rising = _mm_add_ps (_mm_mul_ps (v.e, v.attackMul), v.attackAdd);
+    const __m128 risen = _mm_cmpge_ps (rising, one);
+    const __m128 attacked = _mm_or_ps (_mm_and_ps (risen, one), _mm_andnot_ps (risen, rising));
+
+    const __m128 falling = _mm_add_ps (v.decayAdd, _mm_mul_ps (v.decayMul, v.e));
+    const __m128 fallen = _mm_cmpge_ps (v.sustain, falling);
+
+    v.e = _mm_or_ps (_mm_or_ps (_mm_and_ps (inAttack, attacked), _mm_and_ps (inDecay, falling)),
+                     _mm_or_ps (_mm_and_ps (inSustain, v.sustain),
+                                _mm_andnot_ps (_mm_or_ps (_mm_or_ps (inAttack, inDecay), inSustain), v.e)));
+
+    // Attack to decay and decay to sustain are each one stage on.
+    const __m128 moves = _mm_or_ps (_mm_and_ps (inAttack, risen), _mm_and_ps (inDecay, fallen));
+    v.stage = _mm_add_epi32 (v.stage, _mm_and_si128 (_mm_castps_si128 (moves), step));
+    v.allDecaying = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (v.stage, _mm_set1_epi32 (ADSR::decay)))) == 0xf;
+    return _mm_mul_ps (v.e, v.level);
+}
+
+/** The same sample while every lane decays (what advanceHeld then gives): only the decay's
+    update, until a lane reaches its sustain. */
+inline __m128 advanceHeldDecay (HeldVector& v) noexcept
+{
+    const __m128 falling = _mm_add_ps (v.decayAdd, _mm_mul_ps (v.decayMul, v.e));
+    const __m128 fallen = _mm_cmpge_ps (v.sustain, falling);
+    v.e = falling;
+
+    if (_mm_movemask_ps (fallen) != 0)
     {
-        const auto& run = runs[j];
+        v.stage = _mm_add_epi32 (v.stage, _mm_and_si128 (_mm_castps_si128 (fallen), _mm_set1_epi32 (1)));
+        v.allDecaying = false;
+    }
+
+    return _mm_mul_ps (v.e, v.level);
+}
+
+inline __m128 nextHeld (HeldVector& v) noexcept
+{
+    return v.allDecaying ? advanceHeldDecay (v) : advanceHeld (v);
+}
+
+/** numVectors vectors of four lanes side by side (independent recurrences that the processor
+    overlaps). Lane j follows runs[j]; lanes past count repeat runs[0] and are not stored. */
+template <int numVectors, typename Run>
+void runHeldVectors (Run* runs, int count, int n) noexcept
+{
+    constexpr int width = 4 * numVectors;
+    constexpr std::size_t size = (std::size_t) width;
+    alignas (16) float e[size], attackMul[size], attackAdd[size], decayMul[size], decayAdd[size], sustainLevel[size], level[size];
+    alignas (16) std::int32_t stages[size];
+
+    for (int j = 0; j < width; ++j)
+    {
+        const auto& run = runs[j < count ? j : 0];
         e[j] = run.e;
         stages[j] = run.stage;
         attackMul[j] = run.attackMul;
@@ -426,71 +482,71 @@ void ADSR::runHeldLanes (HeldRun* runs, int count, int n) noexcept
         level[j] = run.level;
     }
 
-    __m128 ve = _mm_load_ps (e);
-    __m128i vstage = _mm_load_si128 (reinterpret_cast<const __m128i*> (stages));
-    const __m128 vAttackMul = _mm_load_ps (attackMul), vAttackAdd = _mm_load_ps (attackAdd);
-    const __m128 vDecayMul = _mm_load_ps (decayMul), vDecayAdd = _mm_load_ps (decayAdd);
-    const __m128 vSustain = _mm_load_ps (sustainLevel), vLevel = _mm_load_ps (level);
-    const __m128 one = _mm_set1_ps (1.0f);
-    const __m128i attackCode = _mm_set1_epi32 (attack), decayCode = _mm_set1_epi32 (decay),
-                  sustainCode = _mm_set1_epi32 (sustain), step = _mm_set1_epi32 (1);
+    HeldVector v[(std::size_t) numVectors];
 
-    // Four samples of the four lanes at a time, turned into four samples of each lane.
-    alignas (16) float rows[4][heldLanes];
+    for (int k = 0; k < numVectors; ++k)
+    {
+        const auto at = (std::ptrdiff_t) (4 * k);
+        v[k] = { _mm_load_ps (e + at), _mm_load_ps (attackMul + at), _mm_load_ps (attackAdd + at),
+                 _mm_load_ps (decayMul + at), _mm_load_ps (decayAdd + at), _mm_load_ps (sustainLevel + at),
+                 _mm_load_ps (level + at), _mm_load_si128 (reinterpret_cast<const __m128i*> (stages + at)), false };
+        v[k].allDecaying = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (v[k].stage, _mm_set1_epi32 (ADSR::decay)))) == 0xf;
+    }
+
     int i = 0;
 
-    const auto advance = [&]() noexcept
-    {
-        const __m128 inAttack = _mm_castsi128_ps (_mm_cmpeq_epi32 (vstage, attackCode));
-        const __m128 inDecay = _mm_castsi128_ps (_mm_cmpeq_epi32 (vstage, decayCode));
-        const __m128 inSustain = _mm_castsi128_ps (_mm_cmpeq_epi32 (vstage, sustainCode));
-
-        const __m128 rising = _mm_add_ps (_mm_mul_ps (ve, vAttackMul), vAttackAdd);
-        const __m128 risen = _mm_cmpge_ps (rising, one);
-        const __m128 attacked = _mm_or_ps (_mm_and_ps (risen, one), _mm_andnot_ps (risen, rising));
-
-        const __m128 falling = _mm_add_ps (vDecayAdd, _mm_mul_ps (vDecayMul, ve));
-        const __m128 fallen = _mm_cmpge_ps (vSustain, falling);
-
-        ve = _mm_or_ps (_mm_or_ps (_mm_and_ps (inAttack, attacked), _mm_and_ps (inDecay, falling)),
-                        _mm_or_ps (_mm_and_ps (inSustain, vSustain),
-                                   _mm_andnot_ps (_mm_or_ps (_mm_or_ps (inAttack, inDecay), inSustain), ve)));
-
-        // Attack to decay and decay to sustain are each one stage on.
-        const __m128 moves = _mm_or_ps (_mm_and_ps (inAttack, risen), _mm_and_ps (inDecay, fallen));
-        vstage = _mm_add_epi32 (vstage, _mm_and_si128 (_mm_castps_si128 (moves), step));
-        return _mm_mul_ps (ve, vLevel);
-    };
-
+    // Four samples of four lanes at a time, turned into four samples of each lane.
     for (; i + 4 <= n; i += 4)
     {
-        __m128 r0 = advance();
-        __m128 r1 = advance();
-        __m128 r2 = advance();
-        __m128 r3 = advance();
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        const __m128 lanes[4] { r0, r1, r2, r3 };
+        __m128 r[(std::size_t) numVectors][4];
 
-        for (int j = 0; j < count; ++j)
-            _mm_storeu_ps (runs[j].out + i, lanes[j]);
+        for (int s = 0; s < 4; ++s)
+            for (int k = 0; k < numVectors; ++k)
+                r[k][s] = nextHeld (v[k]);
+
+        for (int k = 0; k < numVectors; ++k)
+        {
+            _MM_TRANSPOSE4_PS (r[k][0], r[k][1], r[k][2], r[k][3]);
+
+            for (int j = 4 * k; j < juce::jmin (count, 4 * k + 4); ++j)
+                _mm_storeu_ps (runs[j].out + i, r[k][j - 4 * k]);
+        }
     }
 
     for (; i < n; ++i)
+        for (int k = 0; k < numVectors; ++k)
+        {
+            alignas (16) float row[4];
+            _mm_store_ps (row, nextHeld (v[k]));
+
+            for (int j = 4 * k; j < juce::jmin (count, 4 * k + 4); ++j)
+                runs[j].out[i] = row[j - 4 * k];
+        }
+
+    for (int k = 0; k < numVectors; ++k)
     {
-        _mm_store_ps (rows[0], advance());
-
-        for (int j = 0; j < count; ++j)
-            runs[j].out[i] = rows[0][j];
+        const auto at = (std::ptrdiff_t) (4 * k);
+        _mm_store_ps (e + at, v[k].e);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (stages + at), v[k].stage);
     }
-
-    _mm_store_ps (e, ve);
-    _mm_store_si128 (reinterpret_cast<__m128i*> (stages), vstage);
 
     for (int j = 0; j < count; ++j)
     {
         runs[j].e = e[j];
         runs[j].stage = stages[j];
     }
+}
+} // namespace
+#endif
+
+void ADSR::runHeldLanes (HeldRun* runs, int count, int n) noexcept
+{
+#if defined(__SSE2__)
+    // Two vectors of four lanes where there are more than four runs: their recurrences overlap.
+    if (count > heldLanes)
+        runHeldVectors<2> (runs, count, n);
+    else
+        runHeldVectors<1> (runs, count, n);
 #else
     for (int j = 0; j < count; ++j)
         runHeld (runs[j], n);

@@ -142,7 +142,7 @@ private:
     /** The held run sample by sample: attack, then decay, then sustain. */
     static void runHeld (HeldRun& held, int numSamples) noexcept;
 
-    /** Up to four held runs side by side, each lane exactly what runHeld gives. */
+    /** Up to eight held runs side by side, each lane exactly what runHeld gives. */
     static void runHeldLanes (HeldRun* runs, int count, int numSamples) noexcept;
 
     void updateCoefficients (float attackTime, float decayTime, float sustainLevel, float releaseTime) noexcept;
