@@ -116,15 +116,17 @@ TEST (OscillatorCore, TheSineIsASineFromPhaseZero)
         ASSERT_NEAR (out[k], std::sin (omega * static_cast<double> (k)), 2e-4) << "sample " << k;
 }
 
-/** A block of one pitch without restarts walks the phase in a loop of its own; it must give the
+/** A sine or saw block of one pitch without restarts runs a loop of its own; it must give the
     samples of the per-sample loop (taken here with restarts armed and no note start on the
-    trigger) to the bit, over many blocks, for pitches that hold and one that moves every
-    block, and keep the same phase for the blocks after. */
+    trigger) to the bit, over many blocks (the saw's wraps and its correction ring among
+    them), for pitches that hold and one that moves every block, and keep the same state for
+    the blocks after. */
 TEST (OscillatorCore, ASteadyPitchBlockGivesThePerSampleLoopsSamples)
 {
+    for (const int wave : { (int) MultiOscil::sine, (int) MultiOscil::saw })
     for (const float pitch : { 0.0f, 0.3f, -0.25f })
     {
-        SCOPED_TRACE (pitch);
+        SCOPED_TRACE (testing::Message() << "wave " << wave << ", pitch " << pitch);
         MultiOscil steady, perSample;
 
         for (auto* core : { &steady, &perSample })
@@ -141,8 +143,8 @@ TEST (OscillatorCore, ASteadyPitchBlockGivesThePerSampleLoopsSamples)
             if (pitch < 0.0f)
                 std::fill (pitchMod.begin(), pitchMod.end(), pitch + 0.001f * (float) (block % 7));
 
-            steady.process (a.data(), pitchMod.data(), trigger.data(), 64, 523.25f, MultiOscil::sine, false, 0);
-            perSample.process (b.data(), pitchMod.data(), trigger.data(), 64, 523.25f, MultiOscil::sine, true, 1);
+            steady.process (a.data(), pitchMod.data(), trigger.data(), 64, 523.25f, wave, false, 0);
+            perSample.process (b.data(), pitchMod.data(), trigger.data(), 64, 523.25f, wave, true, 1);
 
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ (a[(size_t) i], b[(size_t) i]) << "block " << block << ", sample " << i;

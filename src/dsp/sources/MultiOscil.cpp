@@ -282,6 +282,38 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
     float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
     float f = 0.0f;
 
+    // No restart and one pitch for the whole block: the loop below with its tests taken out and
+    // the wave's state held in locals, the same operations in the same order.
+    if (! restart && numSamples > 0 && brc::holdsOneValue (pitchMod, numSamples))
+    {
+        const double dt = static_cast<double> (limitFrequency (frequencyAt (pitchMod[0], frequency)) * inverseSampleRate);
+        float phase = sawPhase, smoother = sawSmoother;
+        int counter = sawCounter;
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            phase = static_cast<float> (static_cast<double> (phase) + dt);
+
+            if (phase >= 1.0f)
+            {
+                phase -= 1.0f;
+                addBlep (ring, counter, phase, dt, 1.0);
+            }
+
+            const float u = ring[counter];
+            ring[counter + naiveLead] += 0.5f - phase;
+            smoother += sawSmoothing * (u - smoother);
+            output[k] = sawGain * smoother;
+
+            advanceRing (ring, counter);
+        }
+
+        sawPhase = phase;
+        sawSmoother = smoother;
+        sawCounter = counter;
+        return;
+    }
+
     for (int k = 0; k < numSamples; ++k)
     {
         if (pitchMod[k] != lastPitchMod)
