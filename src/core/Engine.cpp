@@ -9,6 +9,7 @@
 #include "core/SettingsManager.h"
 #include "core/WorkingMemory.h"
 #include "dsp/effects/EffectFactoryPresets.h"
+#include "dsp/sources/Adsr.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "ui/visual/FilterResponseManager.h"
@@ -192,6 +193,9 @@ void Engine::buildGraph()
                            { return make != nullptr ? make (record, context) : createModule (record, context); });
     graph.reindexPorts();
     nodeManager->buildMaps (&graph);
+
+    // The voices in lockstep run the envelopes' held attacks and decays side by side.
+    ADSR::shareHeldLanes (graph.getAllModules());
 }
 
 void Engine::registerVoiceSamplers()
@@ -381,9 +385,21 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
         if (auto* mono = getMonoVoice())
             begin (mono);
 
+    // The same envelope of every voice gathers its held attack or decay in the envelopes'
+    // lanes, which run them side by side once the step has passed every voice.
     for (int m = 0; m < numSteps; ++m)
+    {
+        auto* lanes = numStepping > 0 ? ADSR::heldLanesOf (stepping[0]->getGroup()->getModules()[m]) : nullptr;
+
+        if (lanes != nullptr)
+            lanes->begin();
+
         for (int v = 0; v < numStepping; ++v)
             stepping[(size_t) v]->getGroup()->processStep (m, stepping[(size_t) v]->getLockstepEvents(), renderBuffer, len);
+
+        if (lanes != nullptr)
+            lanes->finish();
+    }
 
     for (int v = 0; v < numStepping; ++v)
     {

@@ -372,3 +372,108 @@ TEST_F (AdsrFixture, WholeBlocksMatchSampleBySampleRendering)
     }
 }
 } // namespace
+
+namespace
+{
+using namespace orvelle::dsptest;
+
+/** The voices in lockstep gather the held attacks and decays of the same envelope of every
+    voice and run them four at a time in vector lanes. Each envelope must come out exactly as
+    its own block renders it alone: eleven envelopes (two whole groups of four and three
+    more) of three parameter sets, each gate starting at its own sample so that the lanes sit in
+    different stages and change stage at different samples (attack to decay and decay to
+    sustain inside a block, an instant attack, a full sustain, an amount of 0), with releases,
+    a retrigger and short blocks among whole ones. */
+TEST (AdsrHeldLanes, RenderEachEnvelopeAsItsOwnBlockDoes)
+{
+    ParamSet params;
+    const auto setTimes = [&params] (int number, float attack, float decay, float sustain, float release, float level)
+    {
+        const auto prefix = "Synth-ADSR" + juce::String (number) + "-";
+        params.set (prefix + "Attack", attack);
+        params.set (prefix + "Decay", decay);
+        params.set (prefix + "Sustain", sustain);
+        params.set (prefix + "Release", release);
+        params.set (prefix + "Level", level);
+    };
+
+    setTimes (1, 0.004f, 0.03f, 0.5f, 0.02f, 0.8f);
+    setTimes (2, 0.0f, 0.01f, 1.0f, 0.01f, 0.0f); // instant attack, full sustain, amount 0
+    setTimes (3, 0.001f, 0.005f, 0.2f, 0.05f, 1.0f);
+
+    constexpr int numEnvelopes = 11;
+    SignalSource source { numEnvelopes };
+    std::vector<std::unique_ptr<brc::ADSR>> alone, together;
+
+    for (int k = 0; k < numEnvelopes; ++k)
+    {
+        const auto id = "Synth-Voice" + juce::String (k) + "-ADSR" + juce::String (1 + k % 3);
+
+        for (auto* list : { &alone, &together })
+        {
+            list->push_back (makeModule<brc::ADSR> (id, params.context()));
+            connect (source, "out" + juce::String (k), *list->back(), "trigger_in");
+            list->back()->prepare (44100.0, 64);
+        }
+
+        // A start at its own sample, held, released, a retrigger during the release, held
+        // again and released into the tail.
+        const int offset = 23 * k + (k % 2) * 64;
+        source.signals[(size_t) k] = gates ({ { 0, offset }, { 3, 1 }, { 2, 1800 + 40 * k }, { 1, 1 }, { 0, 300 },
+                                               { 3, 1 }, { 2, 900 }, { 1, 1 }, { 0, 64 } });
+    }
+
+    const int blockSizes[] = { 64, 64, 37, 64, 1, 64, 64, 64, 13, 64 };
+    juce::AudioBuffer<float> bus (4, brc::Node::maxBlockSize);
+    EventBuffer events;
+    std::vector<brc::AudioModule*> list;
+
+    for (auto& envelope : together)
+        list.push_back (envelope.get());
+
+    brc::ADSR::shareHeldLanes (list);
+    auto* lanes = brc::ADSR::heldLanesOf (together[5].get());
+    ASSERT_NE (lanes, nullptr);
+    ASSERT_EQ (brc::ADSR::heldLanesOf (together[0].get()), lanes) << "one set of lanes for all";
+    ASSERT_EQ (brc::ADSR::heldLanesOf (&source), nullptr);
+
+    size_t rendered = 0;
+
+    for (int block = 0; rendered < 6000; ++block)
+    {
+        const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+        source.processBlock (events, bus, n);
+
+        for (auto& envelope : alone)
+            envelope->processBlock (events, bus, n);
+
+        lanes->begin();
+
+        for (auto& envelope : together)
+            envelope->processBlock (events, bus, n);
+
+        lanes->finish();
+
+        for (int k = 0; k < numEnvelopes; ++k)
+        {
+            const auto& expected = alone[(size_t) k]->getOutput ("adsr_out")->buffer;
+            const auto& actual = together[(size_t) k]->getOutput ("adsr_out")->buffer;
+
+            ASSERT_EQ (actual.hasBeenCleared(), expected.hasBeenCleared()) << "envelope " << k << ", block at " << rendered;
+
+            for (int i = 0; i < brc::Node::maxBlockSize; ++i)
+                ASSERT_EQ (actual.getSample (0, i), expected.getSample (0, i))
+                    << "envelope " << k << ", sample " << rendered + (size_t) i;
+
+            ASSERT_EQ (together[(size_t) k]->getStage(), alone[(size_t) k]->getStage()) << "envelope " << k;
+            ASSERT_EQ (together[(size_t) k]->getEnvelopeValue(), alone[(size_t) k]->getEnvelopeValue()) << "envelope " << k;
+        }
+
+        rendered += (size_t) n;
+    }
+
+    // The gates took every envelope through attack, decay and sustain into its tail.
+    for (auto& envelope : alone)
+        EXPECT_EQ (envelope->getStage(), brc::ADSR::tail);
+}
+} // namespace

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -461,5 +462,40 @@ TEST (OscillatorFactory, MakesTheRealModulesWithTheirTypesPorts)
 
     for (const char* other : { "Synth-Voice0-ADSR1", "Synth-Voice0-Sampler1", "MasterFx-MasterFx0-Reverb1" })
         EXPECT_EQ (brc::createOscillatorModule (recordFor (other), {}), nullptr) << other;
+}
+} // namespace
+
+namespace
+{
+/** The held power answers the power of the arguments of every call, whether it makes it again or
+    not: after a hold, after a change of either argument and back, and for the arguments whose
+    bits matter (a zero base of either sign under a negative odd exponent, a NaN). */
+TEST (HeldPower, AnswersThePowerOfEachCallsArguments)
+{
+    struct Call
+    {
+        float base, exponent;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Call calls[] = { { 1.0594631f, 0.5f }, { 1.0594631f, 0.5f }, { 1.0594631f, 12.0f }, { 1.0594631f, 0.5f },
+                           { 10.0f, 0.5f },      { 0.0f, -1.0f },      { -0.0f, -1.0f },      { -0.0f, -1.0f },
+                           { 2.0f, nan },        { 2.0f, nan },        { 2.0f, 0.0f },        { 2.0f, -0.0f } };
+
+    brc::HeldPower power;
+
+    for (size_t k = 0; k < std::size (calls); ++k)
+    {
+        const auto [base, exponent] = calls[k];
+        const float expected = std::pow (base, exponent);
+        const float actual = power (base, exponent);
+
+        if (std::isnan (expected))
+            EXPECT_TRUE (std::isnan (actual)) << "call " << k;
+        else
+            EXPECT_EQ (actual, expected) << "call " << k;
+
+        EXPECT_EQ (std::signbit (actual), std::signbit (expected)) << "call " << k;
+    }
 }
 } // namespace

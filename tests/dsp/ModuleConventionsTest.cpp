@@ -10,6 +10,9 @@
 #include "support/CataloguePorts.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace
 {
@@ -373,3 +376,49 @@ TEST (ModuleConventions, TheFactoryMakesEveryCatalogueModuleWithItsPorts)
     unknown.type = "NoSuchType";
     EXPECT_EQ (brc::createModule (unknown, params.context()), nullptr);
 }
+
+namespace
+{
+/** The one-value test decides the envelopes' and key follow's block shortcuts: it must answer
+    exactly whether every sample has the first one's bits, whatever the length (the sixteen-sample
+    steps, the four-sample steps and the single samples after them) and wherever the one
+    different sample lies; a negative zero differs from zero and two NaNs of other bits differ,
+    while a block of one NaN holds one value. */
+TEST (HoldsOneValue, TellsABlockOfOneBitPatternFromAnyOther)
+{
+    for (const int length : { 0, 1, 2, 3, 4, 5, 15, 16, 17, 20, 31, 32, 47, 63, 64 })
+    {
+        std::vector<float> block ((size_t) std::max (length, 1), 0.25f);
+        EXPECT_TRUE (brc::holdsOneValue (block.data(), length)) << "length " << length;
+
+        for (int at = 1; at < length; ++at)
+        {
+            block[(size_t) at] = 0.2500001f;
+            EXPECT_FALSE (brc::holdsOneValue (block.data(), length)) << "length " << length << ", differs at " << at;
+            block[(size_t) at] = 0.25f;
+        }
+    }
+
+    const auto nanOfBits = [] (std::uint32_t bits)
+    {
+        float value = 0.0f;
+        std::memcpy (&value, &bits, sizeof (value));
+        return value;
+    };
+
+    struct Case
+    {
+        const char* name;
+        float first, other;
+        bool oneValue;
+    };
+
+    for (const auto& c : { Case { "zero and negative zero", 0.0f, -0.0f, false }, Case { "one NaN", nanOfBits (0x7fc00000u), nanOfBits (0x7fc00000u), true },
+                           Case { "two NaNs", nanOfBits (0x7fc00000u), nanOfBits (0x7fc00001u), false } })
+    {
+        std::vector<float> block (64, c.first);
+        block[37] = c.other;
+        EXPECT_EQ (brc::holdsOneValue (block.data(), 64), c.oneValue) << c.name;
+    }
+}
+} // namespace

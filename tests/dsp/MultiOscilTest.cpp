@@ -116,6 +116,42 @@ TEST (OscillatorCore, TheSineIsASineFromPhaseZero)
         ASSERT_NEAR (out[k], std::sin (omega * static_cast<double> (k)), 2e-4) << "sample " << k;
 }
 
+/** A sine or saw block of one pitch without restarts runs a loop of its own; it must give the
+    samples of the per-sample loop (taken here with restarts armed and no note start on the
+    trigger) to the bit, over many blocks (the saw's wraps and its correction ring among
+    them), for pitches that hold and one that moves every block, and keep the same state for
+    the blocks after. */
+TEST (OscillatorCore, ASteadyPitchBlockGivesThePerSampleLoopsSamples)
+{
+    for (const int wave : { (int) MultiOscil::sine, (int) MultiOscil::saw })
+    for (const float pitch : { 0.0f, 0.3f, -0.25f })
+    {
+        SCOPED_TRACE (testing::Message() << "wave " << wave << ", pitch " << pitch);
+        MultiOscil steady, perSample;
+
+        for (auto* core : { &steady, &perSample })
+        {
+            core->setSampleRate (48000.0f);
+            core->reset();
+        }
+
+        std::vector<float> pitchMod (64, pitch), trigger (64, 2.0f), a (64), b (64);
+
+        for (int block = 0; block < 400; ++block)
+        {
+            // The last case moves its pitch a little every block, always one value per block.
+            if (pitch < 0.0f)
+                std::fill (pitchMod.begin(), pitchMod.end(), pitch + 0.001f * (float) (block % 7));
+
+            steady.process (a.data(), pitchMod.data(), trigger.data(), 64, 523.25f, wave, false, 0);
+            perSample.process (b.data(), pitchMod.data(), trigger.data(), 64, 523.25f, wave, true, 1);
+
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (a[(size_t) i], b[(size_t) i]) << "block " << block << ", sample " << i;
+        }
+    }
+}
+
 //==============================================================================
 // Harmonic amplitudes against the Fourier series of each naive wave, through the core's fixed
 // output stage: the one-pole smoother y += a (u - y), the make-up gain and, for the pulse, the

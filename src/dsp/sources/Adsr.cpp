@@ -1,6 +1,13 @@
 #include "dsp/sources/Adsr.h"
 
 #include <cmath>
+#include <cstdint>
+#include <typeinfo>
+
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+ #include <xmmintrin.h>
+#endif
 
 namespace brc
 {
@@ -103,6 +110,76 @@ void ADSR::updateCoefficients (float attackTime, float decayTime, float sustainL
 void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
 {
     const int n = clampBlockLength (numSamples);
+    HeldRun held;
+
+    if (! startBlock (n, held))
+        return;
+
+    if (lanes != nullptr && lanes->gathering)
+    {
+        lanes->add (*this, held, n);
+        return;
+    }
+
+    runHeld (held, n);
+    finishHeldBlock (held);
+}
+
+void ADSR::HeldLanes::add (ADSR& owner, const HeldRun& run, int numSamples) noexcept
+{
+    if (numWaiting == capacity || (numWaiting > 0 && numSamples != waitingLength))
+        runWaiting();
+
+    waiting[(size_t) numWaiting] = run;
+    owners[(size_t) numWaiting++] = &owner;
+    waitingLength = numSamples;
+}
+
+void ADSR::HeldLanes::runWaiting() noexcept
+{
+    for (int k = 0; k < numWaiting; k += 2 * heldLanes)
+        runHeldLanes (&waiting[(size_t) k], juce::jmin (2 * heldLanes, numWaiting - k), waitingLength);
+
+    for (int j = 0; j < numWaiting; ++j)
+        owners[(size_t) j]->finishHeldBlock (waiting[(size_t) j]);
+
+    numWaiting = 0;
+}
+
+void ADSR::HeldLanes::finish() noexcept
+{
+    runWaiting();
+    gathering = false;
+}
+
+void ADSR::shareHeldLanes (const std::vector<AudioModule*>& modules)
+{
+    HeldLanes* shared = nullptr;
+
+    for (auto* module : modules)
+        if (auto* envelope = dynamic_cast<ADSR*> (module))
+        {
+            if (shared == nullptr)
+            {
+                envelope->ownedLanes = std::make_unique<HeldLanes>();
+                shared = envelope->ownedLanes.get();
+            }
+
+            envelope->lanes = shared;
+        }
+}
+
+ADSR::HeldLanes* ADSR::heldLanesOf (AudioModule* module) noexcept
+{
+    // The type's identity, not a dynamic cast: this runs for every step of the lockstep.
+    if (module != nullptr && typeid (*module) == typeid (ADSR))
+        return static_cast<ADSR*> (module)->lanes;
+
+    return nullptr;
+}
+
+bool ADSR::startBlock (int n, HeldRun& held) noexcept
+{
     sumInputs (n);
 
     const auto attackTime = attackParam.get();
@@ -170,44 +247,25 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
             adsrOut->buffer.clear();
 
         auto* out = adsrOut->buffer.getWritePointer (0);
-        int i = 0;
 
         // A gate held through the whole block (the attack or decay of a held note): the held
-        // case of the loop below, without reading the gate sample by sample.
+        // case of the loop below, without reading the gate sample by sample, run by the caller
+        // (runHeld, or runHeldLanes for several envelopes side by side).
         if (steadyCode == 2)
         {
-            for (; i < n && stage == attack; ++i)
-            {
-                e = e * attackMul + attackAdd;
-
-                if (e >= 1.0f)
-                {
-                    e = 1.0f;
-                    stage = decay;
-                }
-
-                out[i] = e * outputLevel;
-            }
-
-            for (; i < n && stage == decay; ++i)
-            {
-                e = (sustainLevel - 0.02f) * (1.0f - decayMul) + decayMul * e;
-
-                if (sustainLevel >= e)
-                    stage = sustain;
-
-                out[i] = e * outputLevel;
-            }
-
-            if (stage == sustain)
-                for (; i < n; ++i)
-                {
-                    e = sustainLevel;
-                    out[i] = e * outputLevel;
-                }
+            held.e = e;
+            held.stage = stage;
+            held.attackMul = attackMul;
+            held.attackAdd = attackAdd;
+            held.decayMul = decayMul;
+            held.decayAdd = (sustainLevel - 0.02f) * (1.0f - decayMul);
+            held.sustain = sustainLevel;
+            held.level = outputLevel;
+            held.out = out;
+            return true;
         }
 
-        for (; i < n; ++i)
+        for (int i = 0; i < n; ++i)
         {
             switch (gateCodeOf (gate[i]))
             {
@@ -272,6 +330,12 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
         filledWithLevel = false;
     }
 
+    storeState (e, stage, countdown, fast);
+    return false;
+}
+
+void ADSR::storeState (float e, int stage, int countdown, bool fast) noexcept
+{
     envelopeValue.store (e, std::memory_order_relaxed);
     stageValue.store (stage, std::memory_order_relaxed);
     tailCountdown.store (countdown, std::memory_order_relaxed);
@@ -280,6 +344,213 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
     // here.
     if (! fast)
         fastRelease.store (false, std::memory_order_relaxed);
+}
+
+void ADSR::finishHeldBlock (const HeldRun& held) noexcept
+{
+    if (held.level == 0.0f)
+        adsrOut->buffer.clear();
+
+    filledWithLevel = false;
+    storeState (held.e, held.stage, tailCountdown.load (std::memory_order_relaxed), fastRelease.load (std::memory_order_relaxed));
+}
+
+void ADSR::runHeld (HeldRun& held, int n) noexcept
+{
+    auto e = held.e;
+    auto stage = held.stage;
+    auto* out = held.out;
+    const auto outputLevel = held.level;
+    const auto sustainLevel = held.sustain;
+    int i = 0;
+
+    for (; i < n && stage == attack; ++i)
+    {
+        e = e * held.attackMul + held.attackAdd;
+
+        if (e >= 1.0f)
+        {
+            e = 1.0f;
+            stage = decay;
+        }
+
+        out[i] = e * outputLevel;
+    }
+
+    for (; i < n && stage == decay; ++i)
+    {
+        e = held.decayAdd + held.decayMul * e;
+
+        if (sustainLevel >= e)
+            stage = sustain;
+
+        out[i] = e * outputLevel;
+    }
+
+    if (stage == sustain)
+        for (; i < n; ++i)
+        {
+            e = sustainLevel;
+            out[i] = e * outputLevel;
+        }
+
+    held.e = e;
+    held.stage = stage;
+}
+
+#if defined(__SSE2__)
+namespace
+{
+/** Four envelopes' held runs in the lanes of vectors (see ADSR::runHeldLanes). */
+struct HeldVector
+{
+    __m128 e, attackMul, attackAdd, decayMul, decayAdd, sustain, level;
+    __m128i stage;
+    bool allDecaying = false; // every lane in the decay
+};
+
+/** One sample of every lane, each lane exactly runHeld's sample: the updates of the attack, the
+    decay and the sustain are made in every lane and each lane's stage picks its own. */
+inline __m128 advanceHeld (HeldVector& v) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    const __m128i step = _mm_set1_epi32 (1);
+    const __m128 inAttack = _mm_castsi128_ps (_mm_cmpeq_epi32 (v.stage, _mm_set1_epi32 (ADSR::attack)));
+    const __m128 inDecay = _mm_castsi128_ps (_mm_cmpeq_epi32 (v.stage, _mm_set1_epi32 (ADSR::decay)));
+    const __m128 inSustain = _mm_castsi128_ps (_mm_cmpeq_epi32 (v.stage, _mm_set1_epi32 (ADSR::sustain)));
+
+    const __m128 rising = _mm_add_ps (_mm_mul_ps (v.e, v.attackMul), v.attackAdd);
+    const __m128 risen = _mm_cmpge_ps (rising, one);
+    const __m128 attacked = _mm_or_ps (_mm_and_ps (risen, one), _mm_andnot_ps (risen, rising));
+
+    const __m128 falling = _mm_add_ps (v.decayAdd, _mm_mul_ps (v.decayMul, v.e));
+    const __m128 fallen = _mm_cmpge_ps (v.sustain, falling);
+
+    v.e = _mm_or_ps (_mm_or_ps (_mm_and_ps (inAttack, attacked), _mm_and_ps (inDecay, falling)),
+                     _mm_or_ps (_mm_and_ps (inSustain, v.sustain),
+                                _mm_andnot_ps (_mm_or_ps (_mm_or_ps (inAttack, inDecay), inSustain), v.e)));
+
+    // Attack to decay and decay to sustain are each one stage on.
+    const __m128 moves = _mm_or_ps (_mm_and_ps (inAttack, risen), _mm_and_ps (inDecay, fallen));
+    v.stage = _mm_add_epi32 (v.stage, _mm_and_si128 (_mm_castps_si128 (moves), step));
+    v.allDecaying = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (v.stage, _mm_set1_epi32 (ADSR::decay)))) == 0xf;
+    return _mm_mul_ps (v.e, v.level);
+}
+
+/** The same sample while every lane decays (what advanceHeld then gives): only the decay's
+    update, until a lane reaches its sustain. */
+inline __m128 advanceHeldDecay (HeldVector& v) noexcept
+{
+    const __m128 falling = _mm_add_ps (v.decayAdd, _mm_mul_ps (v.decayMul, v.e));
+    const __m128 fallen = _mm_cmpge_ps (v.sustain, falling);
+    v.e = falling;
+
+    if (_mm_movemask_ps (fallen) != 0)
+    {
+        v.stage = _mm_add_epi32 (v.stage, _mm_and_si128 (_mm_castps_si128 (fallen), _mm_set1_epi32 (1)));
+        v.allDecaying = false;
+    }
+
+    return _mm_mul_ps (v.e, v.level);
+}
+
+inline __m128 nextHeld (HeldVector& v) noexcept
+{
+    return v.allDecaying ? advanceHeldDecay (v) : advanceHeld (v);
+}
+
+/** numVectors vectors of four lanes side by side (independent recurrences that the processor
+    overlaps). Lane j follows runs[j]; lanes past count repeat runs[0] and are not stored. */
+template <int numVectors, typename Run>
+void runHeldVectors (Run* runs, int count, int n) noexcept
+{
+    constexpr int width = 4 * numVectors;
+    constexpr std::size_t size = (std::size_t) width;
+    alignas (16) float e[size], attackMul[size], attackAdd[size], decayMul[size], decayAdd[size], sustainLevel[size], level[size];
+    alignas (16) std::int32_t stages[size];
+
+    for (int j = 0; j < width; ++j)
+    {
+        const auto& run = runs[j < count ? j : 0];
+        e[j] = run.e;
+        stages[j] = run.stage;
+        attackMul[j] = run.attackMul;
+        attackAdd[j] = run.attackAdd;
+        decayMul[j] = run.decayMul;
+        decayAdd[j] = run.decayAdd;
+        sustainLevel[j] = run.sustain;
+        level[j] = run.level;
+    }
+
+    HeldVector v[(std::size_t) numVectors];
+
+    for (int k = 0; k < numVectors; ++k)
+    {
+        const auto at = (std::ptrdiff_t) (4 * k);
+        v[k] = { _mm_load_ps (e + at), _mm_load_ps (attackMul + at), _mm_load_ps (attackAdd + at),
+                 _mm_load_ps (decayMul + at), _mm_load_ps (decayAdd + at), _mm_load_ps (sustainLevel + at),
+                 _mm_load_ps (level + at), _mm_load_si128 (reinterpret_cast<const __m128i*> (stages + at)), false };
+        v[k].allDecaying = _mm_movemask_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (v[k].stage, _mm_set1_epi32 (ADSR::decay)))) == 0xf;
+    }
+
+    int i = 0;
+
+    // Four samples of four lanes at a time, turned into four samples of each lane.
+    for (; i + 4 <= n; i += 4)
+    {
+        __m128 r[(std::size_t) numVectors][4];
+
+        for (int s = 0; s < 4; ++s)
+            for (int k = 0; k < numVectors; ++k)
+                r[k][s] = nextHeld (v[k]);
+
+        for (int k = 0; k < numVectors; ++k)
+        {
+            _MM_TRANSPOSE4_PS (r[k][0], r[k][1], r[k][2], r[k][3]);
+
+            for (int j = 4 * k; j < juce::jmin (count, 4 * k + 4); ++j)
+                _mm_storeu_ps (runs[j].out + i, r[k][j - 4 * k]);
+        }
+    }
+
+    for (; i < n; ++i)
+        for (int k = 0; k < numVectors; ++k)
+        {
+            alignas (16) float row[4];
+            _mm_store_ps (row, nextHeld (v[k]));
+
+            for (int j = 4 * k; j < juce::jmin (count, 4 * k + 4); ++j)
+                runs[j].out[i] = row[j - 4 * k];
+        }
+
+    for (int k = 0; k < numVectors; ++k)
+    {
+        const auto at = (std::ptrdiff_t) (4 * k);
+        _mm_store_ps (e + at, v[k].e);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (stages + at), v[k].stage);
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        runs[j].e = e[j];
+        runs[j].stage = stages[j];
+    }
+}
+} // namespace
+#endif
+
+void ADSR::runHeldLanes (HeldRun* runs, int count, int n) noexcept
+{
+#if defined(__SSE2__)
+    // Two vectors of four lanes where there are more than four runs: their recurrences overlap.
+    if (count > heldLanes)
+        runHeldVectors<2> (runs, count, n);
+    else
+        runHeldVectors<1> (runs, count, n);
+#else
+    for (int j = 0; j < count; ++j)
+        runHeld (runs[j], n);
+#endif
 }
 
 void ADSR::processInactive (int, juce::AudioBuffer<float>&)

@@ -3,6 +3,10 @@
 #include "core/VoiceModuleControl.h"
 #include "dsp/sources/ModuleConventions.h"
 
+#include <array>
+#include <memory>
+#include <vector>
+
 namespace brc
 {
 /** The per-voice envelope ("ADSR1".."ADSR6" of every voice; the first of each layer shapes the
@@ -78,7 +82,69 @@ public:
     /** Samples of silent tail still to count; never negative. Any thread (audio-thread value). */
     int getTailSamplesRemaining() const noexcept { return tailCountdown.load (std::memory_order_relaxed); }
 
+    /** The attack or decay of a gate held through a whole block: where the envelope stands and
+        what its curves are, the block's output, and where it stands afterwards. */
+    struct HeldRun
+    {
+        float e = 0.0f;
+        int stage = idle;
+        float attackMul = 0.0f, attackAdd = 0.0f;
+        float decayMul = 0.0f, decayAdd = 0.0f; // decayAdd = (sustain - 0.02) (1 - decayMul)
+        float sustain = 0.0f, level = 0.0f;
+        float* out = nullptr;
+    };
+
+    /** Where the envelopes of a graph gather their held runs while the voices render in
+        lockstep. Between begin and finish an envelope's block is rendered as usual up to its
+        held run (a held attack or decay, a serial recurrence), which waits here; finish runs the
+        waiting ones in the lanes of vectors, four to a vector and two vectors side by side,
+        every lane exactly what the envelope's own block gives, and ends the gathering. The caller renders, between the two, only
+        envelopes that do not read each other (the same envelope of different voices) and reads
+        none of their outputs. Outside begin and finish every envelope renders its block at once.
+        Audio thread; no lock, no allocation. */
+    class HeldLanes
+    {
+    public:
+        void begin() noexcept { gathering = true; }
+        void finish() noexcept;
+
+    private:
+        friend class ADSR;
+
+        void add (ADSR& owner, const HeldRun& run, int numSamples) noexcept;
+        void runWaiting() noexcept;
+
+        static constexpr int capacity = 64;
+        bool gathering = false;
+        int numWaiting = 0, waitingLength = 0;
+        std::array<HeldRun, capacity> waiting;
+        std::array<ADSR*, capacity> owners {};
+    };
+
+    /** Makes every envelope among the modules share one HeldLanes (owned by the first of them).
+        Construction thread; allocates once. */
+    static void shareHeldLanes (const std::vector<AudioModule*>& modules);
+
+    /** The lanes the module gathers in, when it is an envelope that shares them; else null.
+        Audio thread; no allocation. */
+    static HeldLanes* heldLanesOf (AudioModule* module) noexcept;
+
 private:
+    static constexpr int heldLanes = 4;
+
+    /** The block up to its held run: sums the inputs, reads the parameters and renders every
+        other kind of block completely (false); a held attack or decay is described in `held`
+        and left to the caller (true), which runs it and then calls finishHeldBlock. */
+    bool startBlock (int numSamples, HeldRun& held) noexcept;
+    void finishHeldBlock (const HeldRun& held) noexcept;
+    void storeState (float e, int stage, int countdown, bool fast) noexcept;
+
+    /** The held run sample by sample: attack, then decay, then sustain. */
+    static void runHeld (HeldRun& held, int numSamples) noexcept;
+
+    /** Up to eight held runs side by side, each lane exactly what runHeld gives. */
+    static void runHeldLanes (HeldRun* runs, int count, int numSamples) noexcept;
+
     void updateCoefficients (float attackTime, float decayTime, float sustainLevel, float releaseTime) noexcept;
 
     ModuleParam<FloatParam> attackParam, decayParam, sustainParam, releaseParam, levelParam;
@@ -103,6 +169,9 @@ private:
     bool filledWithLevel = false;
     float filledLevel = 0.0f;
     double lastSampleRate = -1.0;
+
+    HeldLanes* lanes = nullptr;
+    std::unique_ptr<HeldLanes> ownedLanes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ADSR)
 };

@@ -74,7 +74,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     if (followKeys)
         modulation += firstSample (*keyfollowModIn);
 
-    float fc = std::pow (semitoneRatio, 48.0f * modulation) * cutoffValue;
+    float fc = cutoffPower (semitoneRatio, 48.0f * modulation) * cutoffValue;
     fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, getHighestCutoff(), fc);
 
     // The ladder works in place on the two outputs.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/sources/HeldPower.h"
 #include "dsp/sources/LadderFilterProcessor.h"
 #include "dsp/sources/ModuleConventions.h"
 
@@ -82,6 +83,7 @@ private:
     float mixerWet = 1.0f;
     int mixerRampRemaining = 0;
     brcdsp::LadderFilterProcessor ladder;
+    HeldPower cutoffPower; // the cutoff modulation's power, made again when it moves
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogFilter)
 };

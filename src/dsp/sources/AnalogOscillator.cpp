@@ -85,8 +85,8 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
 
     const float detuneMod = firstSample (*detuneModIn);
     const float base = static_cast<float> (octaveBaseFrequencies[static_cast<size_t> (juce::jlimit (0, 7, octaveValue + 4))]);
-    const float frequency = std::pow (semitoneRatio, 48.0f * firstSample (*keyfollowIn)) * base
-                            * std::pow (semitoneRatio, 24.0f * firstSample (*pitchModIn) + pitchValue);
+    const float frequency = keyPower (semitoneRatio, 48.0f * firstSample (*keyfollowIn)) * base
+                            * pitchPower (semitoneRatio, 24.0f * firstSample (*pitchModIn) + pitchValue);
 
     const float* pitchModSamples = pitchModAudioIn->samples().getReadPointer (0);
     const float* triggerSamples = triggerIn->samples().getReadPointer (0);
@@ -96,11 +96,11 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     if (wave != superWave)
     {
         // The normal mode's transposition input uses 1.059, not the exact semitone ratio.
-        const float* c0 = oscillators.renderSingle (pitchModSamples, triggerSamples, n, frequency * std::pow (1.059f, detuneMod), wave);
+        const float* c0 = oscillators.renderSingle (pitchModSamples, triggerSamples, n, frequency * detunePower (1.059f, detuneMod), wave);
 
         // The wave times the volume into both outputs in one pass (what copying it and then
         // multiplying each output gives).
-        const float gain = decibelsToGain (volume, levelSilenceDb);
+        const float gain = volume > levelSilenceDb ? volumePower (10.0f, volume * 0.05f) : 0.0f;
 
         for (int i = 0; i < n; ++i)
         {

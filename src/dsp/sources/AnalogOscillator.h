@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/sources/HeldPower.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "dsp/sources/SuperOscillator.h"
 
@@ -90,6 +91,9 @@ private:
     Output* scopeTriggerOut = nullptr;
 
     brcdsp::SuperOscillator oscillators;
+
+    // The block-rate powers of the key, the pitch, the transposition and the volume.
+    HeldPower keyPower, pitchPower, detunePower, volumePower;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogOscillator)
 };

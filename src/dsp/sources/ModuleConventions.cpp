@@ -216,14 +216,22 @@ bool holdsOneValue (const float* samples, int numSamples) noexcept
 
     std::uint32_t first = 0;
     std::memcpy (&first, samples, sizeof (first));
-    int i = 1;
+    int i = 0;
 
 #if defined(__SSE2__)
+    // From the first sample on (it matches itself), so that a block of 64 is 16 whole vectors.
     const __m128i pattern = _mm_set1_epi32 ((int) first);
     __m128i differences = _mm_setzero_si128();
+    const auto differenceAt = [samples, pattern] (int at) noexcept
+    { return _mm_xor_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + at)), pattern); };
+
+    // Sixteen samples a step, in two chains of differences.
+    for (; i + 16 <= numSamples; i += 16)
+        differences = _mm_or_si128 (differences, _mm_or_si128 (_mm_or_si128 (differenceAt (i), differenceAt (i + 4)),
+                                                                _mm_or_si128 (differenceAt (i + 8), differenceAt (i + 12))));
 
     for (; i + 4 <= numSamples; i += 4)
-        differences = _mm_or_si128 (differences, _mm_xor_si128 (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (samples + i)), pattern));
+        differences = _mm_or_si128 (differences, differenceAt (i));
 
     if (_mm_movemask_epi8 (_mm_cmpeq_epi32 (differences, _mm_setzero_si128())) != 0xffff)
         return false;

@@ -225,6 +225,28 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
     constexpr int stretch = 64;
     float phases[stretch];
 
+    // No restart and one pitch for the whole block (a held note without a pitch envelope): the
+    // loop below with its tests taken out, the same additions in the same order.
+    if (! restart && numSamples > 0 && numSamples <= stretch && brc::holdsOneValue (pitchMod, numSamples))
+    {
+        omega = frequencyAt (pitchMod[0], frequency) * twoPi * inverseSampleRate;
+        float phase = sinePhase;
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            phases[k] = phase;
+            phase += omega;
+        }
+
+        sinePhase = phase;
+        sinOfFloats (phases, output, numSamples);
+
+        if (! std::isfinite (sinePhase))
+            sinePhase = 0.0f;
+
+        return;
+    }
+
     for (int start = 0; start < numSamples; start += stretch)
     {
         const int count = std::min (stretch, numSamples - start);
@@ -259,6 +281,38 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
     float* ring = sawRing.data();
     float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
     float f = 0.0f;
+
+    // No restart and one pitch for the whole block: the loop below with its tests taken out and
+    // the wave's state held in locals, the same operations in the same order.
+    if (! restart && numSamples > 0 && brc::holdsOneValue (pitchMod, numSamples))
+    {
+        const double dt = static_cast<double> (limitFrequency (frequencyAt (pitchMod[0], frequency)) * inverseSampleRate);
+        float phase = sawPhase, smoother = sawSmoother;
+        int counter = sawCounter;
+
+        for (int k = 0; k < numSamples; ++k)
+        {
+            phase = static_cast<float> (static_cast<double> (phase) + dt);
+
+            if (phase >= 1.0f)
+            {
+                phase -= 1.0f;
+                addBlep (ring, counter, phase, dt, 1.0);
+            }
+
+            const float u = ring[counter];
+            ring[counter + naiveLead] += 0.5f - phase;
+            smoother += sawSmoothing * (u - smoother);
+            output[k] = sawGain * smoother;
+
+            advanceRing (ring, counter);
+        }
+
+        sawPhase = phase;
+        sawSmoother = smoother;
+        sawCounter = counter;
+        return;
+    }
 
     for (int k = 0; k < numSamples; ++k)
     {
