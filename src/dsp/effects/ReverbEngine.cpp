@@ -336,11 +336,33 @@ __attribute__ ((always_inline)) inline float ReverbEngine::MultiDelay::readFract
     for (int i = 6; i >= 0; --i)
         right[i] = right[i + 1] * (x - (double) (i + 1));
 
+    float points[8];
+    readPoints (c, first, points);
+
     double sum = 0.0;
     for (int i = 0; i < 8; ++i)
-        sum += lagrange.w[i] * left[i] * right[i] * (double) at (c, first + i);
+        sum += lagrange.w[i] * left[i] * right[i] * (double) points[i];
 
     return (float) sum;
+}
+
+// The points at delays first .. first + 7 of channel c: one index and strided loads unless the
+// eight positions wrap round the ring's end.
+__attribute__ ((always_inline)) inline void ReverbEngine::MultiDelay::readPoints (int c, int first, float* points) const noexcept
+{
+    const int top = (write - first) & mask;
+
+    if (top >= 7)
+    {
+        const float* q = ring.data() + (size_t) top * 8 + (size_t) c;
+        for (int i = 0; i < 8; ++i)
+            points[i] = q[-8 * i];
+    }
+    else
+    {
+        for (int i = 0; i < 8; ++i)
+            points[i] = at (c, first + i);
+    }
 }
 
 
@@ -363,10 +385,14 @@ __attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, 
     for (int i = 6; i >= 0; --i)
         right[i] = _mm_mul_pd (right[i + 1], _mm_sub_pd (x, _mm_set1_pd ((double) (i + 1))));
 
+    float pa[8], pb[8];
+    m.readPoints (ca, fa, pa);
+    m.readPoints (cb, fb, pb);
+
     __m128d sum = _mm_setzero_pd();
     for (int i = 0; i < 8; ++i)
     {
-        const __m128d points = _mm_setr_pd ((double) m.at (ca, fa + i), (double) m.at (cb, fb + i));
+        const __m128d points = _mm_setr_pd ((double) pa[i], (double) pb[i]);
         sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (lagrange.w[i]), left[i]), right[i]), points));
     }
 
@@ -445,16 +471,46 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchS
     alignas (16) int n[4];
     _mm_store_si128 ((__m128i*) n, whole);
 
-    alignas (16) float p[4][4];
+    // Tap k's points p0 .. p3 lie at positions write - n - 0 .. 3: side by side, oldest first,
+    // unless they wrap round the ring's end.
+    int oldest[4];
+    bool inOneRow = true;
     for (int k = 0; k < 4; ++k)
     {
         const auto& s = k < 2 ? a : b;
-        const float* r = s.ring.data();
-        for (int j = 0; j < 4; ++j)
-            p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+        oldest[k] = (s.write - n[k] - 3) & s.mask;
+        inOneRow = inOneRow && oldest[k] <= s.mask - 3;
     }
 
-    const __m128 p0 = _mm_load_ps (p[0]), p1 = _mm_load_ps (p[1]), p2 = _mm_load_ps (p[2]), p3 = _mm_load_ps (p[3]);
+    __m128 p0, p1, p2, p3;
+
+    if (inOneRow)
+    {
+        __m128 r0 = _mm_loadu_ps (a.ring.data() + oldest[0]), r1 = _mm_loadu_ps (a.ring.data() + oldest[1]);
+        __m128 r2 = _mm_loadu_ps (b.ring.data() + oldest[2]), r3 = _mm_loadu_ps (b.ring.data() + oldest[3]);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        p3 = r0;
+        p2 = r1;
+        p1 = r2;
+        p0 = r3;
+    }
+    else
+    {
+        alignas (16) float p[4][4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto& s = k < 2 ? a : b;
+            const float* r = s.ring.data();
+            for (int j = 0; j < 4; ++j)
+                p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+        }
+
+        p0 = _mm_load_ps (p[0]);
+        p1 = _mm_load_ps (p[1]);
+        p2 = _mm_load_ps (p[2]);
+        p3 = _mm_load_ps (p[3]);
+    }
+
     const auto k = [] (float v) { return _mm_set1_ps (v); };
     const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
     const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), p0), _mm_mul_ps (k (5.0f), p1)), _mm_mul_ps (k (4.0f), p2)), p3);
@@ -468,22 +524,15 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchS
 #endif
 }
 
-// Inlined into the engine's sample loop: four shifters a sample, their taps read before.
-__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance (float x, float tapA, float tapB) noexcept
+// A grain step after each input sample: the taps move at the rate and a tap that runs out
+// restarts as a new grain, its polarity and length taken from the input's bits.
+__attribute__ ((always_inline)) inline void ReverbEngine::PitchShifter::moveGrains (std::uint32_t bits) noexcept
 {
-    write = (write + 1) & mask;
-    ring[(size_t) write] = preFilter.process (x);
-
-    const float w = std::max (crossfade, 1.0e-9f);
-    const float t = posA / w;
-    const float s = t * t * (3.0f - 2.0f * t);
     const float oldA = polarityA, oldB = polarityB;
 
     posA += 1.0f - rate;
     posB += 1.0f - rate;
 
-    std::uint32_t bits = 0;
-    std::memcpy (&bits, &x, sizeof (bits));
     const std::uint32_t e = (bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) & 0xffu;
     const float sign = (e & 1u) != 0 ? 1.0f : -1.0f;
     const float newGrain = (1.0f - (float) e / 256.0f * randomness) * grainLength * 0.5f;
@@ -504,8 +553,32 @@ __attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance
         polarityB = oldA;
         polarityA = sign;
     }
+}
+
+// Inlined into the engine's sample loop: four shifters a sample, their taps read before.
+__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance (float x, float tapA, float tapB) noexcept
+{
+    write = (write + 1) & mask;
+    ring[(size_t) write] = preFilter.process (x);
+
+    const float w = std::max (crossfade, 1.0e-9f);
+    const float t = posA / w;
+    const float s = t * t * (3.0f - 2.0f * t);
+    const float oldA = polarityA, oldB = polarityB;
+
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &x, sizeof (bits));
+    moveGrains (bits);
 
     return tapB * (1.0f - s) * oldB + tapA * oldA * s;
+}
+
+void ReverbEngine::PitchShifter::passSilence() noexcept
+{
+    // The filter of a positive zero with cleared memories gives a positive zero (its feed-forward
+    // coefficients are not negative), which the cleared ring already holds.
+    write = (write + 1) & mask;
+    moveGrains (0u);
 }
 
 //==============================================================================
@@ -1006,14 +1079,15 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
     if (silentInput)
     {
+        for (auto& d : delays)
+            d.write = (d.write + length) & d.mask;
+
+        for (auto& shifter : shifters)
+            for (int i = 0; i < length; ++i)
+                shifter.passSilence();
+
         for (int i = 0; i < length; ++i)
         {
-            for (auto& d : delays)
-                d.write = (d.write + 1) & d.mask;
-
-            for (auto& shifter : shifters)
-                shifter.process (0.0f);
-
             lfoPhase += lfoRate;
             if (! std::isfinite (lfoPhase))
                 lfoPhase = 0.0;

@@ -135,6 +135,8 @@ public:
         friend class ReverbEngine;
         float read (float position) const noexcept;
         float advance (float x, float tapA, float tapB) noexcept; // process after its two reads
+        void passSilence() noexcept; // process (0.0f) on cleared memories, its output unused
+        void moveGrains (std::uint32_t inputBits) noexcept;
 
         std::vector<float> ring = std::vector<float> (8, 0.0f);
         int mask = 7, write = 0;
@@ -180,6 +182,7 @@ private:
         void clear() noexcept;
         float at (int c, int delay) const noexcept { return ring[(size_t) (((write - delay) & mask) * 8 + c)]; }
         float readFractional (int c, double delay) const noexcept;
+        void readPoints (int c, int first, float* points) const noexcept;
     };
 
     enum Index { iDry, iWet, iRoom, iDecay, iEarly, iDetune, iLowCut, iLowDamp, iHighCut, iHighDamp, iShimmerInput,
