@@ -135,6 +135,7 @@ public:
         friend class ReverbEngine;
         float read (float position) const noexcept;
         float advance (float x, float tapA, float tapB) noexcept; // process after its two reads
+        float advanceFiltered (float x, float filtered, float tapA, float tapB) noexcept;
         void passSilence() noexcept; // process (0.0f) on cleared memories, its output unused
         void moveGrains (std::uint32_t inputBits) noexcept;
 
@@ -177,6 +178,7 @@ private:
         std::uint32_t seed = 0;
         bool randomised = true, shortestToZero = false;
         std::array<int, 8> to {}, from {};
+        std::array<std::uint32_t, 8> offsetTo {}, offsetFrom {}; // c - 8 delay, modulo 2^32 (per block)
 
         void size (int newStride);
         void clear() noexcept;
@@ -209,6 +211,13 @@ private:
     bool redraw = true;
     bool pristine = true; // every memory cleared, and only silence processed since
     bool silenceShortcut = true;
+
+    // The last steady block's values, their derived gains and whether the filters and shifters
+    // still hold the designs made from them (not after configure, release or reset).
+    bool designsHeld = false;
+    int designedLength = 0;
+    Latched designedValues;
+    std::array<double, 9> designedFaded {};
 
     std::array<MultiDelay, 6> delays; // D0, D1, D2, D3, loop, early
     std::array<PitchShifter, 4> shifters; // input 1, input 2, loop 1, loop 2
