@@ -12,6 +12,8 @@ orvelle_add_test(dsp_effects ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/effects/EqTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/ReverbEngineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/ReverbEngineReferenceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/ReferenceReverbEngine.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/ReverbTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/DelayTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/ChorusTest.cpp

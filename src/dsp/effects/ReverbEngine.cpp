@@ -76,6 +76,12 @@ struct Limits
     double low, high, fallback;
 };
 
+/** floor (x) as an int, by truncation for the non-negative values the loop's delays are. */
+inline int wholeSamples (double x) noexcept { return x >= 0.0 ? (int) x : (int) std::floor (x); }
+
+/** x - floor (x), the floor by truncation for the positive phases below 2^52 the detune moves through. */
+inline double fractionOf (double x) noexcept { return x > 0.0 && x < 4.0e15 ? x - (double) (long long) x : x - std::floor (x); }
+
 double clampTo (double v, const Limits& l) noexcept
 {
     return std::isfinite (v) ? std::max (l.low, std::min (l.high, v)) : l.fallback;
@@ -218,6 +224,83 @@ struct ShelfRow
         store8 (state[3], y2);
     }
 };
+
+/** Two biquads side by side (lanes 0 and 1 of a vector), each lane with Biquad::process's
+    operations in its order; the loop keeps them over a block and gives their memories back. */
+#ifdef BRCDSP_REVERB_SSE2
+struct BiquadPair
+{
+    __m128 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+    BiquadPair (const ReverbEngine::Biquad& l, const ReverbEngine::Biquad& r) noexcept
+        : b0 (_mm_setr_ps (l.b0, r.b0, 0, 0)), b1 (_mm_setr_ps (l.b1, r.b1, 0, 0)), b2 (_mm_setr_ps (l.b2, r.b2, 0, 0)),
+          a1 (_mm_setr_ps (l.a1, r.a1, 0, 0)), a2 (_mm_setr_ps (l.a2, r.a2, 0, 0)), x1 (_mm_setr_ps (l.x1, r.x1, 0, 0)),
+          x2 (_mm_setr_ps (l.x2, r.x2, 0, 0)), y1 (_mm_setr_ps (l.y1, r.y1, 0, 0)), y2 (_mm_setr_ps (l.y2, r.y2, 0, 0))
+    {
+    }
+
+    /** Lanes 0 and 1 of x through the two filters; the other lanes carry along unused. */
+    __m128 process (__m128 x) noexcept
+    {
+        const __m128 y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2)),
+                                                 _mm_mul_ps (a1, y1)),
+                                     _mm_mul_ps (a2, y2));
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void save (ReverbEngine::Biquad& l, ReverbEngine::Biquad& r) const noexcept
+    {
+        alignas (16) float v[4][4];
+        _mm_store_ps (v[0], x1);
+        _mm_store_ps (v[1], x2);
+        _mm_store_ps (v[2], y1);
+        _mm_store_ps (v[3], y2);
+        l.x1 = v[0][0]; l.x2 = v[1][0]; l.y1 = v[2][0]; l.y2 = v[3][0];
+        r.x1 = v[0][1]; r.x2 = v[1][1]; r.y1 = v[2][1]; r.y2 = v[3][1];
+    }
+};
+
+using Pair = __m128;
+inline Pair pairOf (float a, float b) noexcept { return _mm_setr_ps (a, b, 0, 0); }
+inline float first (Pair p) noexcept { return _mm_cvtss_f32 (p); }
+inline float second (Pair p) noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (p, p, _MM_SHUFFLE (1, 1, 1, 1))); }
+/** Channels 4 and 5 of a row in lanes 0 and 1. */
+inline Pair pairOf45 (V8 v) noexcept { return v.hi; }
+/** Channels 3 and 4 of a row in lanes 0 and 1. */
+inline Pair pairOf34 (V8 v) noexcept
+{
+    const __m128 t = _mm_shuffle_ps (v.lo, v.hi, _MM_SHUFFLE (0, 0, 3, 3));
+    return _mm_shuffle_ps (t, t, _MM_SHUFFLE (2, 2, 2, 0));
+}
+#else
+struct Pair
+{
+    float a, b;
+};
+inline Pair pairOf (float a, float b) noexcept { return { a, b }; }
+inline float first (Pair p) noexcept { return p.a; }
+inline float second (Pair p) noexcept { return p.b; }
+inline Pair pairOf45 (V8 v) noexcept { return { v.v[4], v.v[5] }; }
+inline Pair pairOf34 (V8 v) noexcept { return { v.v[3], v.v[4] }; }
+
+struct BiquadPair
+{
+    ReverbEngine::Biquad l, r;
+
+    BiquadPair (const ReverbEngine::Biquad& left, const ReverbEngine::Biquad& right) noexcept : l (left), r (right) {}
+    Pair process (Pair x) noexcept { return { l.process (x.a), r.process (x.b) }; }
+
+    void save (ReverbEngine::Biquad& left, ReverbEngine::Biquad& right) const noexcept
+    {
+        left = l;
+        right = r;
+    }
+};
+#endif
 } // namespace
 
 //==============================================================================
@@ -324,7 +407,7 @@ __attribute__ ((always_inline)) inline float ReverbEngine::MultiDelay::readFract
 {
     // Eight points centred on the delay (points 3 and 4 around it) wherever the ring allows, so
     // that the read has exactly the asked delay.
-    const int whole = (int) std::floor (delay);
+    const int whole = wholeSamples (delay);
     const int first = std::max (0, std::min (stride - 8, whole - 3));
     const double x = delay - (double) first;
 
@@ -336,11 +419,33 @@ __attribute__ ((always_inline)) inline float ReverbEngine::MultiDelay::readFract
     for (int i = 6; i >= 0; --i)
         right[i] = right[i + 1] * (x - (double) (i + 1));
 
+    float points[8];
+    readPoints (c, first, points);
+
     double sum = 0.0;
     for (int i = 0; i < 8; ++i)
-        sum += lagrange.w[i] * left[i] * right[i] * (double) at (c, first + i);
+        sum += lagrange.w[i] * left[i] * right[i] * (double) points[i];
 
     return (float) sum;
+}
+
+// The points at delays first .. first + 7 of channel c: one index and strided loads unless the
+// eight positions wrap round the ring's end.
+__attribute__ ((always_inline)) inline void ReverbEngine::MultiDelay::readPoints (int c, int first, float* points) const noexcept
+{
+    const int top = (write - first) & mask;
+
+    if (top >= 7)
+    {
+        const float* q = ring.data() + (size_t) top * 8 + (size_t) c;
+        for (int i = 0; i < 8; ++i)
+            points[i] = q[-8 * i];
+    }
+    else
+    {
+        for (int i = 0; i < 8; ++i)
+            points[i] = at (c, first + i);
+    }
 }
 
 
@@ -351,7 +456,7 @@ __attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, 
                                                                 float& ra, float& rb) noexcept
 {
 #ifdef BRCDSP_REVERB_SSE2
-    const auto firstOf = [&m] (double delay) { return std::max (0, std::min (m.stride - 8, (int) std::floor (delay) - 3)); };
+    const auto firstOf = [&m] (double delay) { return std::max (0, std::min (m.stride - 8, wholeSamples (delay) - 3)); };
     const int fa = firstOf (da), fb = firstOf (db);
     const __m128d x = _mm_setr_pd (da - (double) fa, db - (double) fb);
 
@@ -363,10 +468,14 @@ __attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, 
     for (int i = 6; i >= 0; --i)
         right[i] = _mm_mul_pd (right[i + 1], _mm_sub_pd (x, _mm_set1_pd ((double) (i + 1))));
 
+    float pa[8], pb[8];
+    m.readPoints (ca, fa, pa);
+    m.readPoints (cb, fb, pb);
+
     __m128d sum = _mm_setzero_pd();
     for (int i = 0; i < 8; ++i)
     {
-        const __m128d points = _mm_setr_pd ((double) m.at (ca, fa + i), (double) m.at (cb, fb + i));
+        const __m128d points = _mm_setr_pd ((double) pa[i], (double) pb[i]);
         sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (lagrange.w[i]), left[i]), right[i]), points));
     }
 
@@ -442,19 +551,46 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchS
     const __m128 position = _mm_max_ps (_mm_min_ps (_mm_setr_ps (a.posA, a.posB, b.posA, b.posB), limit), _mm_setzero_ps());
     const __m128i whole = _mm_cvttps_epi32 (position);
     const __m128 f = _mm_sub_ps (position, _mm_cvtepi32_ps (whole));
-    alignas (16) int n[4];
-    _mm_store_si128 ((__m128i*) n, whole);
 
-    alignas (16) float p[4][4];
-    for (int k = 0; k < 4; ++k)
+    // Tap k's points p0 .. p3 lie at positions write - n - 0 .. 3: side by side, oldest first,
+    // unless they wrap round the ring's end.
+    const __m128i masks = _mm_setr_epi32 (a.mask, a.mask, b.mask, b.mask);
+    const __m128i first = _mm_and_si128 (_mm_sub_epi32 (_mm_setr_epi32 (a.write - 3, a.write - 3, b.write - 3, b.write - 3), whole), masks);
+    const bool inOneRow = _mm_movemask_epi8 (_mm_cmpgt_epi32 (first, _mm_sub_epi32 (masks, _mm_set1_epi32 (3)))) == 0;
+    alignas (16) int oldest[4];
+    _mm_store_si128 ((__m128i*) oldest, first);
+
+    __m128 p0, p1, p2, p3;
+
+    if (inOneRow)
     {
-        const auto& s = k < 2 ? a : b;
-        const float* r = s.ring.data();
-        for (int j = 0; j < 4; ++j)
-            p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+        __m128 r0 = _mm_loadu_ps (a.ring.data() + oldest[0]), r1 = _mm_loadu_ps (a.ring.data() + oldest[1]);
+        __m128 r2 = _mm_loadu_ps (b.ring.data() + oldest[2]), r3 = _mm_loadu_ps (b.ring.data() + oldest[3]);
+        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+        p3 = r0;
+        p2 = r1;
+        p1 = r2;
+        p0 = r3;
+    }
+    else
+    {
+        alignas (16) int n[4];
+        _mm_store_si128 ((__m128i*) n, whole);
+        alignas (16) float p[4][4];
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto& s = k < 2 ? a : b;
+            const float* r = s.ring.data();
+            for (int j = 0; j < 4; ++j)
+                p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+        }
+
+        p0 = _mm_load_ps (p[0]);
+        p1 = _mm_load_ps (p[1]);
+        p2 = _mm_load_ps (p[2]);
+        p3 = _mm_load_ps (p[3]);
     }
 
-    const __m128 p0 = _mm_load_ps (p[0]), p1 = _mm_load_ps (p[1]), p2 = _mm_load_ps (p[2]), p3 = _mm_load_ps (p[3]);
     const auto k = [] (float v) { return _mm_set1_ps (v); };
     const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
     const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), p0), _mm_mul_ps (k (5.0f), p1)), _mm_mul_ps (k (4.0f), p2)), p3);
@@ -468,28 +604,24 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchS
 #endif
 }
 
-// Inlined into the engine's sample loop: four shifters a sample, their taps read before.
-__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance (float x, float tapA, float tapB) noexcept
+// A grain step after each input sample: the taps move at the rate and a tap that runs out
+// restarts as a new grain, its polarity and length taken from the input's bits.
+__attribute__ ((always_inline)) inline void ReverbEngine::PitchShifter::moveGrains (std::uint32_t bits) noexcept
 {
-    write = (write + 1) & mask;
-    ring[(size_t) write] = preFilter.process (x);
-
-    const float w = std::max (crossfade, 1.0e-9f);
-    const float t = posA / w;
-    const float s = t * t * (3.0f - 2.0f * t);
     const float oldA = polarityA, oldB = polarityB;
 
     posA += 1.0f - rate;
     posB += 1.0f - rate;
 
-    std::uint32_t bits = 0;
-    std::memcpy (&bits, &x, sizeof (bits));
-    const std::uint32_t e = (bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) & 0xffu;
-    const float sign = (e & 1u) != 0 ? 1.0f : -1.0f;
-    const float newGrain = (1.0f - (float) e / 256.0f * randomness) * grainLength * 0.5f;
+    // The new grain's polarity and length, formed only when a tap restarts.
+    const auto e = [bits] { return (bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) & 0xffu; };
+    const auto signOf = [] (std::uint32_t v) { return (v & 1u) != 0 ? 1.0f : -1.0f; };
+    const auto grainOf = [this] (std::uint32_t v) { return (1.0f - (float) v / 256.0f * randomness) * grainLength * 0.5f; };
 
     if (posA < 0.0f)
     {
+        const std::uint32_t v = e();
+        const float sign = signOf (v), newGrain = grainOf (v);
         posA = posB;
         crossfade = std::max (posB, 1.0e-6f);
         polarityA = oldB;
@@ -498,14 +630,47 @@ __attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance
     }
     else if (posA >= crossfade)
     {
+        const std::uint32_t v = e();
+        const float sign = signOf (v), newGrain = grainOf (v);
         posB = posA;
         posA = 0.0f;
         crossfade = std::max (std::min (maxDelay - posB, newGrain), 1.0e-6f);
         polarityB = oldA;
         polarityA = sign;
     }
+}
+
+// Inlined into the engine's sample loop: four shifters a sample, their taps read before.
+__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance (float x, float tapA, float tapB) noexcept
+{
+    return advanceFiltered (x, preFilter.process (x), tapA, tapB);
+}
+
+// advance with the input's filtered sample given (the filter run outside the shifter).
+__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advanceFiltered (float x, float filtered, float tapA,
+                                                                                          float tapB) noexcept
+{
+    write = (write + 1) & mask;
+    ring[(size_t) write] = filtered;
+
+    const float w = std::max (crossfade, 1.0e-9f);
+    const float t = posA / w;
+    const float s = t * t * (3.0f - 2.0f * t);
+    const float oldA = polarityA, oldB = polarityB;
+
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &x, sizeof (bits));
+    moveGrains (bits);
 
     return tapB * (1.0f - s) * oldB + tapA * oldA * s;
+}
+
+void ReverbEngine::PitchShifter::passSilence() noexcept
+{
+    // The filter of a positive zero with cleared memories gives a positive zero (its feed-forward
+    // coefficients are not negative), which the cleared ring already holds.
+    write = (write + 1) & mask;
+    moveGrains (0u);
 }
 
 //==============================================================================
@@ -602,6 +767,7 @@ void ReverbEngine::clearMemories() noexcept
     lfoPhase = 0.0;
     fadePosition = 0.0;
     pristine = true;
+    designsHeld = false;
 }
 
 void ReverbEngine::reset() noexcept
@@ -725,9 +891,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     double end = p + (double) length / fadeLength;
     double step = end >= 1.0 - endTolerance ? (1.0 - p) / (double) length : 1.0 / fadeLength;
 
+    Latched latched;
+
     if (p == 0.0)
     {
-        const auto now = sanitised (Source::value);
+        const auto& now = latched = sanitised (Source::value);
         bool changed = false;
 
         for (size_t i = 0; i < floatParams.size(); ++i)
@@ -752,10 +920,13 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             step = end = 0.0;
     }
 
+    // Outside a crossfade the latched values are the old, the new and the current ones alike
+    // (bringing a value into range twice gives the same value).
     const bool blockFades = step != 0.0;
-    const auto A = sanitised (Source::from);
-    const auto B = sanitised (Source::to);
-    const auto now = sanitised (Source::value);
+    const bool steady = p == 0.0 && ! blockFades;
+    const auto A = steady ? latched : sanitised (Source::from);
+    const auto B = steady ? latched : sanitised (Source::to);
+    const auto now = p == 0.0 ? latched : sanitised (Source::value);
 
     // 3. Values of the block.
     blockMs = (double) length * 1000.0 / sampleRate;
@@ -784,7 +955,17 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         return Faded { x.v[iDry], x.v[iWet], g, k, x.v[iEarly] * 0.35, 1.0 - m * m, 2.0 * m * (2.0 - m), 1.0 - n * n, 2.0 * n * (2.0 - n) };
     };
 
-    const Faded fa = derive (A), fb = derive (B);
+    // A steady block whose values and length are the last steady block's takes that block's
+    // derived values and leaves its filter designs and shifter shapes as they are.
+    const bool designed = steady && designsHeld && length == designedLength && now.v == designedValues.v
+                          && now.semitones == designedValues.semitones && now.reverse == designedValues.reverse;
+    const Faded fa = designed ? designedFaded : derive (A);
+    const Faded fb = designed || steady ? fa : derive (B);
+    designsHeld = steady;
+    designedLength = length;
+    designedValues = now;
+    designedFaded = fa;
+
     float ramp[9], rampStep[9];
 
     for (size_t i = 0; i < 9; ++i)
@@ -794,6 +975,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     }
 
     // Filters and shifters from the current values.
+    if (! designed)
     {
         const double gTo = fb[2];
         designBiquad (outputFilters[0], FilterType::highPass, now.v[iLowCut] / sampleRate, 1.0);
@@ -855,27 +1037,39 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         store8 (m.ring.data() + (size_t) m.write * 8, v);
     };
 
-    const auto gather = [] (const MultiDelay& m, const std::array<int, 8>& delay) noexcept
+    // Channel c of a delay d sits at ((write - d) & mask) * 8 + c, which is
+    // (8 write + c - 8 d) & (8 mask + 7): one add and one and a channel, the rest set per block.
+    for (auto& m : delays)
+        for (size_t c = 0; c < 8; ++c)
+        {
+            m.offsetTo[c] = (std::uint32_t) c - 8u * (std::uint32_t) m.to[c];
+            m.offsetFrom[c] = (std::uint32_t) c - 8u * (std::uint32_t) m.from[c];
+        }
+
+    const auto gather = [] (const MultiDelay& m, const std::array<std::uint32_t, 8>& offset) noexcept
     {
         const float* r = m.ring.data();
-        const int w = m.write, mask = m.mask;
-        const auto at = [&] (int c) { return r[(size_t) (((w - delay[(size_t) c]) & mask) * 8 + c)]; };
+        const std::uint32_t w = (std::uint32_t) m.write * 8u, mask = (std::uint32_t) m.mask * 8u + 7u;
+        const auto at = [&] (int c) { return r[(w + offset[(size_t) c]) & mask]; };
         return make8 (at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7));
     };
 
     const auto read = [&gather] (const MultiDelay& m, bool fading, float fade) noexcept
     {
-        const V8 current = gather (m, m.to);
+        const V8 current = gather (m, m.offsetTo);
 
         if (! fading)
             return current;
 
-        const V8 from = gather (m, m.from);
+        const V8 from = gather (m, m.offsetFrom);
         return from + (current - from) * fade;
     };
 
 
     ShelfRow lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
+    BiquadPair inputShifterFilters (shifters[0].preFilter, shifters[1].preFilter);
+    BiquadPair loopShifterFilters (shifters[2].preFilter, shifters[3].preFilter);
+    BiquadPair highPasses (outputFilters[0], outputFilters[1]), lowPasses (outputFilters[2], outputFilters[3]);
 
     // 5. The sample loop, made once for each combination of a crossfade and a moving detune so
     // that neither is tested per sample and channel.
@@ -903,8 +1097,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
             float taps[4];
             readTaps (shifters[0], shifters[1], taps);
-            const float a = shifters[0].advance (lane (s, 4), taps[0], taps[1]);
-            const float b = shifters[1].advance (lane (s, 5), taps[2], taps[3]);
+            const Pair toInputShifters = pairOf45 (s), inputFiltered = inputShifterFilters.process (toInputShifters);
+            const float a = shifters[0].advanceFiltered (first (toInputShifters), first (inputFiltered), taps[0], taps[1]);
+            const float b = shifters[1].advanceFiltered (second (toInputShifters), second (inputFiltered), taps[2], taps[3]);
             s = s * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
 
             const V8 h = hadamard (s);
@@ -951,8 +1146,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
             V8 u = rotateUp3 (l * g + h);
             readTaps (shifters[2], shifters[3], taps);
-            const float la = shifters[2].advance (lane (u, 3), taps[0], taps[1]);
-            const float lb = shifters[3].advance (lane (u, 4), taps[2], taps[3]);
+            const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
+            const float la = shifters[2].advanceFiltered (first (toLoopShifters), first (loopFiltered), taps[0], taps[1]);
+            const float lb = shifters[3].advanceFiltered (second (toLoopShifters), second (loopFiltered), taps[2], taps[3]);
             u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
             push (loop, u);
 
@@ -968,8 +1164,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             store8 (o, s);
             float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
             float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
-            yL = outputFilters[2].process (outputFilters[0].process (yL));
-            yR = outputFilters[3].process (outputFilters[1].process (yR));
+            const Pair y = lowPasses.process (highPasses.process (pairOf (yL, yR)));
+            yL = first (y);
+            yR = second (y);
 
             left[i] = dryGain * inL + wetGain * yL;
             right[i] = dryGain * inR + wetGain * yR;
@@ -980,7 +1177,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             lfoPhase += lfoRate;
             if (! std::isfinite (lfoPhase))
                 lfoPhase = 0.0;
-            lfoPhase -= std::floor (lfoPhase);
+            lfoPhase = fractionOf (lfoPhase);
         }
     };
 
@@ -1006,18 +1203,19 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
     if (silentInput)
     {
+        for (auto& d : delays)
+            d.write = (d.write + length) & d.mask;
+
+        for (auto& shifter : shifters)
+            for (int i = 0; i < length; ++i)
+                shifter.passSilence();
+
         for (int i = 0; i < length; ++i)
         {
-            for (auto& d : delays)
-                d.write = (d.write + 1) & d.mask;
-
-            for (auto& shifter : shifters)
-                shifter.process (0.0f);
-
             lfoPhase += lfoRate;
             if (! std::isfinite (lfoPhase))
                 lfoPhase = 0.0;
-            lfoPhase -= std::floor (lfoPhase);
+            lfoPhase = fractionOf (lfoPhase);
         }
     }
     else
@@ -1031,6 +1229,10 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
         lowShelves.save (shelfState[0]);
         highShelves.save (shelfState[1]);
+        inputShifterFilters.save (shifters[0].preFilter, shifters[1].preFilter);
+        loopShifterFilters.save (shifters[2].preFilter, shifters[3].preFilter);
+        highPasses.save (outputFilters[0], outputFilters[1]);
+        lowPasses.save (outputFilters[2], outputFilters[3]);
     }
 
     fadePosition = end >= 1.0 - endTolerance ? 0.0 : end;

@@ -135,6 +135,9 @@ public:
         friend class ReverbEngine;
         float read (float position) const noexcept;
         float advance (float x, float tapA, float tapB) noexcept; // process after its two reads
+        float advanceFiltered (float x, float filtered, float tapA, float tapB) noexcept;
+        void passSilence() noexcept; // process (0.0f) on cleared memories, its output unused
+        void moveGrains (std::uint32_t inputBits) noexcept;
 
         std::vector<float> ring = std::vector<float> (8, 0.0f);
         int mask = 7, write = 0;
@@ -175,11 +178,13 @@ private:
         std::uint32_t seed = 0;
         bool randomised = true, shortestToZero = false;
         std::array<int, 8> to {}, from {};
+        std::array<std::uint32_t, 8> offsetTo {}, offsetFrom {}; // c - 8 delay, modulo 2^32 (per block)
 
         void size (int newStride);
         void clear() noexcept;
         float at (int c, int delay) const noexcept { return ring[(size_t) (((write - delay) & mask) * 8 + c)]; }
         float readFractional (int c, double delay) const noexcept;
+        void readPoints (int c, int first, float* points) const noexcept;
     };
 
     enum Index { iDry, iWet, iRoom, iDecay, iEarly, iDetune, iLowCut, iLowDamp, iHighCut, iHighDamp, iShimmerInput,
@@ -206,6 +211,13 @@ private:
     bool redraw = true;
     bool pristine = true; // every memory cleared, and only silence processed since
     bool silenceShortcut = true;
+
+    // The last steady block's values, their derived gains and whether the filters and shifters
+    // still hold the designs made from them (not after configure, release or reset).
+    bool designsHeld = false;
+    int designedLength = 0;
+    Latched designedValues;
+    std::array<double, 9> designedFaded {};
 
     std::array<MultiDelay, 6> delays; // D0, D1, D2, D3, loop, early
     std::array<PitchShifter, 4> shifters; // input 1, input 2, loop 1, loop 2

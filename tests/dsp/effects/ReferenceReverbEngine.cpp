@@ -1,0 +1,1052 @@
+// The reverberator exactly as it stood before its block path was made cheaper, in a namespace
+// of its own: the reference the engine must equal to the bit (ReverbEngineReferenceTest.cpp).
+// Leave it unchanged.
+
+#include "ReferenceReverbEngine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <type_traits>
+
+#if (defined(__SSE2__) || defined(_M_X64)) && ! defined(BRCDSP_REVERB_SCALAR)
+ #include <emmintrin.h>
+ #define REFERENCE_REVERB_SSE2 1
+#endif
+
+namespace reverbreference
+{
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr double ln2 = 0.69314718055994530942;
+const double shapeBandwidth = std::sinh (ln2 / 2.0 * 1.8999686269529916); // about 0.70711
+
+int nextPowerOfTwo (int n)
+{
+    int size = 1;
+    while (size < n)
+        size <<= 1;
+    return size;
+}
+
+double clampFrequency (double f) noexcept
+{
+    if (! std::isfinite (f))
+        return 1.0e-6;
+    return std::max (1.0e-6, std::min (0.499, f));
+}
+
+/** An unbiased index in 0 .. count - 1 by rejection, the same on every standard library. */
+std::uint32_t uniformIndex (std::mt19937& generator, std::uint32_t count) noexcept
+{
+    const std::uint64_t range = 4294967296ull;
+    const std::uint64_t limit = range - range % count;
+
+    for (;;)
+    {
+        const std::uint64_t v = generator();
+        if (v < limit)
+            return (std::uint32_t) (v % count);
+    }
+}
+
+// The loop's fixed ratios 2^(e), e = +-1/16, +-3/16, +-5/16, +-7/16.
+const double loopExponents[8] { 1.0 / 16, -1.0 / 16, 3.0 / 16, -3.0 / 16, 5.0 / 16, -5.0 / 16, 7.0 / 16, -7.0 / 16 };
+
+// Barycentric constants of the 8-point Lagrange read: 1 / prod over j != i of (i - j).
+struct LagrangeConstants
+{
+    double w[8];
+
+    LagrangeConstants()
+    {
+        for (int i = 0; i < 8; ++i)
+        {
+            double product = 1.0;
+            for (int j = 0; j < 8; ++j)
+                if (j != i)
+                    product *= (double) (i - j);
+            w[i] = 1.0 / product;
+        }
+    }
+};
+
+const LagrangeConstants lagrange;
+
+struct Limits
+{
+    double low, high, fallback;
+};
+
+double clampTo (double v, const Limits& l) noexcept
+{
+    return std::isfinite (v) ? std::max (l.low, std::min (l.high, v)) : l.fallback;
+}
+
+//==============================================================================
+// Eight channels side by side. Every operation is the scalar one lane by lane, in the same order,
+// so the vector loop gives the scalar loop's samples to the bit. Adding -0 leaves every value
+// (a zero's sign included) as it is, so a lane that receives nothing gets -0 added.
+#ifdef REFERENCE_REVERB_SSE2
+struct V8
+{
+    __m128 lo, hi;
+};
+
+inline V8 load8 (const float* p) noexcept { return { _mm_loadu_ps (p), _mm_loadu_ps (p + 4) }; }
+inline void store8 (float* p, V8 v) noexcept
+{
+    _mm_storeu_ps (p, v.lo);
+    _mm_storeu_ps (p + 4, v.hi);
+}
+inline V8 operator+ (V8 a, V8 b) noexcept { return { _mm_add_ps (a.lo, b.lo), _mm_add_ps (a.hi, b.hi) }; }
+inline V8 operator- (V8 a, V8 b) noexcept { return { _mm_sub_ps (a.lo, b.lo), _mm_sub_ps (a.hi, b.hi) }; }
+inline V8 operator* (V8 a, float k) noexcept
+{
+    const __m128 kk = _mm_set1_ps (k);
+    return { _mm_mul_ps (a.lo, kk), _mm_mul_ps (a.hi, kk) };
+}
+inline V8 operator* (V8 a, V8 b) noexcept { return { _mm_mul_ps (a.lo, b.lo), _mm_mul_ps (a.hi, b.hi) }; }
+
+/** The butterflies of one four-lane half: a - b formed as a + (-b), which is the same number. */
+inline __m128 hadamard4 (__m128 x) noexcept
+{
+    const __m128 odd = _mm_castsi128_ps (_mm_setr_epi32 (0, (int) 0x80000000, 0, (int) 0x80000000));
+    const __m128 high = _mm_castsi128_ps (_mm_setr_epi32 (0, 0, (int) 0x80000000, (int) 0x80000000));
+    x = _mm_add_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (2, 2, 0, 0)), _mm_xor_ps (_mm_shuffle_ps (x, x, _MM_SHUFFLE (3, 3, 1, 1)), odd));
+    return _mm_add_ps (_mm_movelh_ps (x, x), _mm_xor_ps (_mm_movehl_ps (x, x), high));
+}
+
+inline V8 hadamard (V8 v) noexcept
+{
+    const __m128 lo = hadamard4 (v.lo), hi = hadamard4 (v.hi);
+    return { _mm_add_ps (lo, hi), _mm_sub_ps (lo, hi) };
+}
+
+/** out[(j + 3) & 7] = v[j]. */
+inline V8 rotateUp3 (V8 v) noexcept
+{
+    const __m128 a = _mm_shuffle_ps (v.hi, v.lo, _MM_SHUFFLE (0, 0, 3, 3));
+    const __m128 b = _mm_shuffle_ps (v.lo, v.hi, _MM_SHUFFLE (0, 0, 3, 3));
+    return { _mm_shuffle_ps (v.hi, a, _MM_SHUFFLE (2, 0, 2, 1)), _mm_shuffle_ps (v.lo, b, _MM_SHUFFLE (2, 0, 2, 1)) };
+}
+
+inline float lane (V8 v, int c) noexcept
+{
+    alignas (16) float t[8];
+    _mm_store_ps (t, v.lo);
+    _mm_store_ps (t + 4, v.hi);
+    return t[c];
+}
+
+inline V8 make8 (float a, float b, float c, float d, float e, float f, float g, float h) noexcept
+{
+    return { _mm_setr_ps (a, b, c, d), _mm_setr_ps (e, f, g, h) };
+}
+#else
+struct V8
+{
+    float v[8];
+};
+
+inline V8 load8 (const float* p) noexcept
+{
+    V8 r;
+    std::memcpy (r.v, p, sizeof (r.v));
+    return r;
+}
+inline void store8 (float* p, V8 v) noexcept { std::memcpy (p, v.v, sizeof (v.v)); }
+template <typename Op>
+inline V8 each (V8 a, V8 b, Op op) noexcept
+{
+    for (int c = 0; c < 8; ++c)
+        a.v[c] = op (a.v[c], b.v[c]);
+    return a;
+}
+inline V8 operator+ (V8 a, V8 b) noexcept { return each (a, b, [] (float x, float y) { return x + y; }); }
+inline V8 operator- (V8 a, V8 b) noexcept { return each (a, b, [] (float x, float y) { return x - y; }); }
+inline V8 operator* (V8 a, V8 b) noexcept { return each (a, b, [] (float x, float y) { return x * y; }); }
+inline V8 operator* (V8 a, float k) noexcept
+{
+    for (auto& x : a.v)
+        x *= k;
+    return a;
+}
+inline V8 hadamard (V8 v) noexcept
+{
+    ReverbEngine::hadamard8 (v.v);
+    return v;
+}
+inline V8 rotateUp3 (V8 v) noexcept
+{
+    V8 r;
+    for (int j = 0; j < 8; ++j)
+        r.v[(j + 3) & 7] = v.v[j];
+    return r;
+}
+inline float lane (V8 v, int c) noexcept { return v.v[c]; }
+inline V8 make8 (float a, float b, float c, float d, float e, float f, float g, float h) noexcept { return { { a, b, c, d, e, f, g, h } }; }
+#endif
+
+inline V8 splat8 (float x) noexcept { return make8 (x, x, x, x, x, x, x, x); }
+
+/** One biquad on every channel (shared coefficients; state [x1, x2, y1, y2]), the scalar
+    Biquad::process's operations in its order. */
+struct ShelfRow
+{
+    V8 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+
+    ShelfRow (const ReverbEngine::Biquad& q, const float (&state)[4][8]) noexcept
+        : b0 (splat8 (q.b0)), b1 (splat8 (q.b1)), b2 (splat8 (q.b2)), a1 (splat8 (q.a1)), a2 (splat8 (q.a2)),
+          x1 (load8 (state[0])), x2 (load8 (state[1])), y1 (load8 (state[2])), y2 (load8 (state[3]))
+    {
+    }
+
+    V8 process (V8 x) noexcept
+    {
+        const V8 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    void save (float (&state)[4][8]) const noexcept
+    {
+        store8 (state[0], x1);
+        store8 (state[1], x2);
+        store8 (state[2], y1);
+        store8 (state[3], y2);
+    }
+};
+} // namespace
+
+//==============================================================================
+void ReverbEngine::designBiquad (Biquad& filter, FilterType type, double f, double inv2Q, double shelfA) noexcept
+{
+    f = clampFrequency (f);
+    const double w0 = 2.0 * pi * f;
+    const double cw = std::cos (w0), sw = std::sin (w0);
+    const double alpha = sw * inv2Q;
+    const double A = shelfA;
+    const double twoSqrtAAlpha = 2.0 * std::sqrt (A) * alpha;
+    double b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
+
+    switch (type)
+    {
+        case FilterType::lowPass:
+            b0 = (1.0 - cw) / 2.0; b1 = 1.0 - cw; b2 = b0;
+            a0 = 1.0 + alpha; a1 = -2.0 * cw; a2 = 1.0 - alpha;
+            break;
+        case FilterType::highPass:
+            b0 = (1.0 + cw) / 2.0; b1 = -(1.0 + cw); b2 = b0;
+            a0 = 1.0 + alpha; a1 = -2.0 * cw; a2 = 1.0 - alpha;
+            break;
+        case FilterType::lowShelf:
+            b0 = A * ((A + 1) - (A - 1) * cw + twoSqrtAAlpha);
+            b1 = 2 * A * ((A - 1) - (A + 1) * cw);
+            b2 = A * ((A + 1) - (A - 1) * cw - twoSqrtAAlpha);
+            a0 = (A + 1) + (A - 1) * cw + twoSqrtAAlpha;
+            a1 = -2 * ((A - 1) + (A + 1) * cw);
+            a2 = (A + 1) + (A - 1) * cw - twoSqrtAAlpha;
+            break;
+        case FilterType::highShelf:
+            b0 = A * ((A + 1) + (A - 1) * cw + twoSqrtAAlpha);
+            b1 = -2 * A * ((A - 1) + (A + 1) * cw);
+            b2 = A * ((A + 1) + (A - 1) * cw - twoSqrtAAlpha);
+            a0 = (A + 1) - (A - 1) * cw + twoSqrtAAlpha;
+            a1 = 2 * ((A - 1) - (A + 1) * cw);
+            a2 = (A + 1) - (A - 1) * cw - twoSqrtAAlpha;
+            break;
+    }
+
+    filter.b0 = (float) (b0 / a0);
+    filter.b1 = (float) (b1 / a0);
+    filter.b2 = (float) (b2 / a0);
+    filter.a1 = (float) (a1 / a0);
+    filter.a2 = (float) (a2 / a0);
+}
+
+void ReverbEngine::hadamard8 (float* v) noexcept
+{
+    for (int h = 1; h < 8; h <<= 1)
+        for (int i = 0; i < 8; i += 2 * h)
+            for (int j = i; j < i + h; ++j)
+            {
+                const float a = v[j], b = v[j + h];
+                v[j] = a + b;
+                v[j + h] = a - b;
+            }
+}
+
+void ReverbEngine::householder8 (float* v) noexcept
+{
+    float sum = 0;
+    for (int j = 0; j < 8; ++j)
+        sum += v[j];
+    sum *= 0.25f;
+    for (int j = 0; j < 8; ++j)
+        v[j] -= sum;
+}
+
+std::array<int, 8> ReverbEngine::drawDelays (std::uint32_t seed, double span) noexcept
+{
+    std::mt19937 generator (seed);
+    std::array<int, 8> d {};
+
+    for (std::uint32_t i = 0; i < 8; ++i)
+    {
+        const double u = (double) generator() * (1.0 / 4294967296.0);
+        d[i] = (int) std::floor (span * (u + (double) i) / 8.0);
+        std::swap (d[i], d[uniformIndex (generator, i + 1)]);
+    }
+
+    return d;
+}
+
+//==============================================================================
+void ReverbEngine::MultiDelay::size (int newStride)
+{
+    stride = std::max (1, newStride);
+    const int positions = nextPowerOfTwo (stride);
+    ring.assign ((size_t) positions * 8, 0.0f);
+    mask = positions - 1;
+    write = 0;
+}
+
+void ReverbEngine::MultiDelay::clear() noexcept
+{
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    write = 0;
+}
+
+// Inlined into process: three reads a sample (six through a crossfade).
+__attribute__ ((always_inline)) inline float ReverbEngine::MultiDelay::readFractional (int c, double delay) const noexcept
+{
+    // Eight points centred on the delay (points 3 and 4 around it) wherever the ring allows, so
+    // that the read has exactly the asked delay.
+    const int whole = (int) std::floor (delay);
+    const int first = std::max (0, std::min (stride - 8, whole - 3));
+    const double x = delay - (double) first;
+
+    double left[8], right[8];
+    left[0] = 1.0;
+    for (int i = 1; i < 8; ++i)
+        left[i] = left[i - 1] * (x - (double) (i - 1));
+    right[7] = 1.0;
+    for (int i = 6; i >= 0; --i)
+        right[i] = right[i + 1] * (x - (double) (i + 1));
+
+    double sum = 0.0;
+    for (int i = 0; i < 8; ++i)
+        sum += lagrange.w[i] * left[i] * right[i] * (double) at (c, first + i);
+
+    return (float) sum;
+}
+
+
+/** Two of a multi-delay's 8-point Lagrange reads at once (lane a: channel ca at delay da, lane b:
+    channel cb at db), each lane with MultiDelay::readFractional's operations in its order. */
+template <typename Delay>
+__attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, int ca, double da, int cb, double db,
+                                                                float& ra, float& rb) noexcept
+{
+#ifdef REFERENCE_REVERB_SSE2
+    const auto firstOf = [&m] (double delay) { return std::max (0, std::min (m.stride - 8, (int) std::floor (delay) - 3)); };
+    const int fa = firstOf (da), fb = firstOf (db);
+    const __m128d x = _mm_setr_pd (da - (double) fa, db - (double) fb);
+
+    __m128d left[8], right[8];
+    left[0] = _mm_set1_pd (1.0);
+    for (int i = 1; i < 8; ++i)
+        left[i] = _mm_mul_pd (left[i - 1], _mm_sub_pd (x, _mm_set1_pd ((double) (i - 1))));
+    right[7] = _mm_set1_pd (1.0);
+    for (int i = 6; i >= 0; --i)
+        right[i] = _mm_mul_pd (right[i + 1], _mm_sub_pd (x, _mm_set1_pd ((double) (i + 1))));
+
+    __m128d sum = _mm_setzero_pd();
+    for (int i = 0; i < 8; ++i)
+    {
+        const __m128d points = _mm_setr_pd ((double) m.at (ca, fa + i), (double) m.at (cb, fb + i));
+        sum = _mm_add_pd (sum, _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (_mm_set1_pd (lagrange.w[i]), left[i]), right[i]), points));
+    }
+
+    ra = (float) _mm_cvtsd_f64 (sum);
+    rb = (float) _mm_cvtsd_f64 (_mm_unpackhi_pd (sum, sum));
+#else
+    ra = m.readFractional (ca, da);
+    rb = m.readFractional (cb, db);
+#endif
+}
+
+//==============================================================================
+void ReverbEngine::PitchShifter::configure (float maxDelaySamples)
+{
+    maxDelay = std::max (4.0f, maxDelaySamples);
+    const int size = nextPowerOfTwo ((int) (maxDelay + 10.0f) + 4);
+    ring.assign ((size_t) size, 0.0f);
+    mask = size - 1;
+    write = 0;
+    grainLength = std::max (1.0f, maxDelay / 2.0f);
+    crossfade = std::max (1.0e-6f, grainLength / 4.0f);
+}
+
+void ReverbEngine::PitchShifter::release()
+{
+    std::vector<float> (8, 0.0f).swap (ring);
+    mask = 7;
+    write = 0;
+    maxDelay = 4;
+    grainLength = 2;
+    crossfade = 1;
+}
+
+void ReverbEngine::PitchShifter::reset (float phase) noexcept
+{
+    std::fill (ring.begin(), ring.end(), 0.0f);
+    write = 0;
+    preFilter.clear();
+    posA = grainLength * phase / 2.0f;
+    posB = grainLength * (phase + 1.0f) / 2.0f;
+    crossfade = std::max (grainLength / 2.0f, 1.0e-6f);
+    polarityA = polarityB = 1.0f;
+}
+
+void ReverbEngine::PitchShifter::setShape (float newRate, float grainSamples, float newRandomness) noexcept
+{
+    rate = std::isfinite (newRate) ? newRate : 1.0f;
+    grainLength = std::isfinite (grainSamples) ? std::max (1.0f, std::min (maxDelay, grainSamples)) : 1.0f;
+    randomness = std::isfinite (newRandomness) ? std::max (0.0f, std::min (1.0f, newRandomness)) : 0.0f;
+}
+
+// Inlined into process: eight reads a sample.
+__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::read (float position) const noexcept
+{
+    position = std::max (0.0f, std::min (maxDelay, position));
+    const int n = (int) position;
+    const float f = position - (float) n;
+    const float p0 = ring[(size_t) ((write - n) & mask)];
+    const float p1 = ring[(size_t) ((write - n - 1) & mask)];
+    const float p2 = ring[(size_t) ((write - n - 2) & mask)];
+    const float p3 = ring[(size_t) ((write - n - 3) & mask)];
+    return p1 + 0.5f * f * (p2 - p0 + f * (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3 + f * (3.0f * (p1 - p2) + p3 - p0)));
+}
+
+float ReverbEngine::PitchShifter::process (float x) noexcept { return advance (x, read (posA), read (posB)); }
+
+// The two shifters' four taps in the lanes of one vector, each lane read's operations in its order.
+__attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept
+{
+#ifdef REFERENCE_REVERB_SSE2
+    const __m128 limit = _mm_setr_ps (a.maxDelay, a.maxDelay, b.maxDelay, b.maxDelay);
+    // std::max (0, std::min (limit, x)) lane by lane, a NaN position included.
+    const __m128 position = _mm_max_ps (_mm_min_ps (_mm_setr_ps (a.posA, a.posB, b.posA, b.posB), limit), _mm_setzero_ps());
+    const __m128i whole = _mm_cvttps_epi32 (position);
+    const __m128 f = _mm_sub_ps (position, _mm_cvtepi32_ps (whole));
+    alignas (16) int n[4];
+    _mm_store_si128 ((__m128i*) n, whole);
+
+    alignas (16) float p[4][4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& s = k < 2 ? a : b;
+        const float* r = s.ring.data();
+        for (int j = 0; j < 4; ++j)
+            p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+    }
+
+    const __m128 p0 = _mm_load_ps (p[0]), p1 = _mm_load_ps (p[1]), p2 = _mm_load_ps (p[2]), p3 = _mm_load_ps (p[3]);
+    const auto k = [] (float v) { return _mm_set1_ps (v); };
+    const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
+    const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), p0), _mm_mul_ps (k (5.0f), p1)), _mm_mul_ps (k (4.0f), p2)), p3);
+    const __m128 outer = _mm_add_ps (_mm_sub_ps (p2, p0), _mm_mul_ps (f, _mm_add_ps (middle, _mm_mul_ps (f, inner))));
+    _mm_storeu_ps (taps, _mm_add_ps (p1, _mm_mul_ps (_mm_mul_ps (k (0.5f), f), outer)));
+#else
+    taps[0] = a.read (a.posA);
+    taps[1] = a.read (a.posB);
+    taps[2] = b.read (b.posA);
+    taps[3] = b.read (b.posB);
+#endif
+}
+
+// Inlined into the engine's sample loop: four shifters a sample, their taps read before.
+__attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::advance (float x, float tapA, float tapB) noexcept
+{
+    write = (write + 1) & mask;
+    ring[(size_t) write] = preFilter.process (x);
+
+    const float w = std::max (crossfade, 1.0e-9f);
+    const float t = posA / w;
+    const float s = t * t * (3.0f - 2.0f * t);
+    const float oldA = polarityA, oldB = polarityB;
+
+    posA += 1.0f - rate;
+    posB += 1.0f - rate;
+
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const std::uint32_t e = (bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) & 0xffu;
+    const float sign = (e & 1u) != 0 ? 1.0f : -1.0f;
+    const float newGrain = (1.0f - (float) e / 256.0f * randomness) * grainLength * 0.5f;
+
+    if (posA < 0.0f)
+    {
+        posA = posB;
+        crossfade = std::max (posB, 1.0e-6f);
+        polarityA = oldB;
+        polarityB = sign;
+        posB = posB + newGrain;
+    }
+    else if (posA >= crossfade)
+    {
+        posB = posA;
+        posA = 0.0f;
+        crossfade = std::max (std::min (maxDelay - posB, newGrain), 1.0e-6f);
+        polarityB = oldA;
+        polarityA = sign;
+    }
+
+    return tapB * (1.0f - s) * oldB + tapA * oldA * s;
+}
+
+//==============================================================================
+ReverbEngine::ReverbEngine()
+    : floatParams { &dry, &wet, &roomMs, &decay, &early, &detune, &lowCutHz, &lowDamp, &highCutHz, &highDamp,
+                    &shimmerInput, &shimmerFeedback, &shimmerToneHz, &grainMs, &grainRandom },
+      intParams { &shimmerSemitones, &shimmerReverse }
+{
+    const double defaults[15] { 1.0, 0.5, 80, 1, 1.5, 2, 80, 1.5, 12000, 2.5, 0.1, 1, 8000, 150, 0.5 };
+
+    for (size_t i = 0; i < floatParams.size(); ++i)
+        *floatParams[i] = { defaults[i], defaults[i], defaults[i], defaults[i] };
+
+    shimmerSemitones = { 12, 12, 12, 12 };
+    shimmerReverse = {};
+
+    struct Row
+    {
+        double capacity, length;
+        std::uint32_t seed;
+        bool randomised, toZero;
+    };
+
+    const Row rows[6] { { 0.125, 0.125, 1842388709u, true, false }, { 1, 1, 2271695781u, true, true },
+                        { 0.5, 0.5, 1500831556u, true, true },       { 0.25, 0.25, 2363226086u, true, true },
+                        { 1.6, 1, 0u, false, false },                { 0.25, 0.25, 199090545u, true, true } };
+
+    for (size_t d = 0; d < 6; ++d)
+    {
+        delays[d].capacityFactor = rows[d].capacity;
+        delays[d].lengthFactor = rows[d].length;
+        delays[d].seed = rows[d].seed;
+        delays[d].randomised = rows[d].randomised;
+        delays[d].shortestToZero = rows[d].toZero;
+    }
+
+    for (int k = 1; k <= 3; ++k)
+    {
+        cosines[(size_t) k - 1] = (float) std::cos (k * pi / 8.0);
+        sines[(size_t) k - 1] = (float) std::sin (k * pi / 8.0);
+    }
+}
+
+void ReverbEngine::configure (double newSampleRate, int maxBlockSize)
+{
+    sampleRate = newSampleRate > 0 && std::isfinite (newSampleRate) ? newSampleRate : 44100.0;
+    maxBlock = std::max (1, maxBlockSize);
+    detuneDepth = std::max (1.0e-6, detuneDepthMs * 0.001 * sampleRate);
+
+    const double roomMax = maxRoomMs * 0.001 * sampleRate;
+
+    for (size_t d = 0; d < delays.size(); ++d)
+    {
+        const double capacity = roomMax * delays[d].capacityFactor + (d == 4 ? detuneDepth : 0.0);
+        delays[d].size ((int) std::ceil (capacity) + 1);
+    }
+
+    for (auto& s : shifters)
+        s.configure ((float) (sampleRate / 2.0));
+
+    clearMemories();
+    redraw = true;
+}
+
+void ReverbEngine::release()
+{
+    for (auto& d : delays)
+    {
+        std::vector<float> (8, 0.0f).swap (d.ring);
+        d.stride = 1;
+        d.mask = 0;
+        d.write = 0;
+    }
+
+    for (auto& s : shifters)
+        s.release();
+
+    clearMemories();
+    redraw = true;
+}
+
+void ReverbEngine::clearMemories() noexcept
+{
+    for (auto& d : delays)
+        d.clear();
+    for (auto& f : outputFilters)
+        f.clear();
+    std::memset (shelfState, 0, sizeof (shelfState));
+
+    const float phases[4] { 0.0f, 0.5f, 0.25f, 0.75f };
+    for (size_t i = 0; i < shifters.size(); ++i)
+        shifters[i].reset (phases[i]);
+
+    lfoPhase = 0.0;
+    fadePosition = 0.0;
+    pristine = true;
+}
+
+void ReverbEngine::reset() noexcept
+{
+    const auto now = sanitised (Source::value);
+
+    for (size_t i = 0; i < floatParams.size(); ++i)
+    {
+        auto& q = *floatParams[i];
+        q.from = q.to;
+        q.to = now.v[i];
+        q.last = q.value;
+    }
+
+    const int ints[2] { now.semitones, now.reverse };
+
+    for (size_t i = 0; i < intParams.size(); ++i)
+    {
+        auto& q = *intParams[i];
+        q.from = q.to;
+        q.to = ints[i];
+        q.last = q.value;
+    }
+
+    clearMemories();
+    redraw = true;
+}
+
+ReverbEngine::Latched ReverbEngine::sanitised (Source source) const noexcept
+{
+    // A shifter's ring holds half a second. Filter frequencies keep off the bottom of the band,
+    // where single-precision biquads lose their stability (a 1e-6 cycle high-pass grows).
+    const double maxGrainMs = 500.0;
+    const Limits limits[numFloatParams] { { 0, 4, 1 },          { 0, 4, 0.5 },       { 0.1, maxRoomMs, 80 }, { 0.01, 100, 1 },
+                                          { 0, 10, 1.5 },       { 0, 100, 2 },       { 10, 1.0e5, 80 },      { 0, 20, 1.5 },
+                                          { 100, 1.0e5, 12000 }, { 0, 20, 2.5 },      { 0, 1, 0.1 },          { 0, 10, 1 },
+                                          { 100, 1.0e5, 8000 },  { 0, maxGrainMs, 150 }, { 0, 1, 0.5 } };
+    Latched out;
+
+    for (size_t i = 0; i < floatParams.size(); ++i)
+    {
+        const auto& q = *floatParams[i];
+        out.v[i] = clampTo (source == Source::to ? q.to : (source == Source::from ? q.from : q.value), limits[i]);
+    }
+
+    const auto pick = [source] (const IntParam& q) { return source == Source::to ? q.to : (source == Source::from ? q.from : q.value); };
+    out.semitones = std::max (-24, std::min (24, pick (shimmerSemitones)));
+    out.reverse = pick (shimmerReverse) != 0 ? 1 : 0;
+    return out;
+}
+
+void ReverbEngine::drawAll (double room) noexcept
+{
+    for (size_t d = 0; d < delays.size(); ++d)
+    {
+        auto& m = delays[d];
+        m.from = m.to;
+
+        if (m.randomised)
+        {
+            m.to = drawDelays (m.seed, room * m.lengthFactor);
+
+            if (m.shortestToZero)
+            {
+                const int shortest = *std::min_element (m.to.begin(), m.to.end());
+                for (auto& v : m.to)
+                    v -= shortest;
+            }
+        }
+        else
+        {
+            for (size_t c = 0; c < 8; ++c)
+                m.to[c] = (int) std::floor (room * std::pow (2.0, loopExponents[c]));
+        }
+
+        // Every delay stays inside its channel's region.
+        for (auto& v : m.to)
+            v = std::max (0, std::min (m.stride - 1, v));
+    }
+}
+
+std::array<int, 8> ReverbEngine::getDelays (int which) const noexcept
+{
+    return delays[(size_t) juce::jlimit (0, 5, which)].to;
+}
+
+size_t ReverbEngine::getMemoryBytes() const noexcept
+{
+    size_t bytes = 0;
+    for (const auto& d : delays)
+        bytes += d.ring.size() * sizeof (float);
+    for (const auto& s : shifters)
+        bytes += s.getRingSize() * sizeof (float);
+    return bytes;
+}
+
+void ReverbEngine::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (buffer.getNumChannels() < 2)
+        return;
+
+    numSamples = std::min (numSamples, buffer.getNumSamples());
+    process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+}
+
+void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
+{
+    const int length = std::min (numSamples, maxBlock);
+
+    if (length <= 0 || left == nullptr || right == nullptr)
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    // 1. Latching and the crossfade.
+    const double fadeLength = 0.02 * sampleRate;
+    const double p = fadePosition;
+    // A crossfade of a whole number of blocks ends on its last block despite the rounding of
+    // the sum of its steps.
+    const double endTolerance = 1.0e-9;
+    double end = p + (double) length / fadeLength;
+    double step = end >= 1.0 - endTolerance ? (1.0 - p) / (double) length : 1.0 / fadeLength;
+
+    if (p == 0.0)
+    {
+        const auto now = sanitised (Source::value);
+        bool changed = false;
+
+        for (size_t i = 0; i < floatParams.size(); ++i)
+        {
+            auto& q = *floatParams[i];
+            q.from = q.to;
+            q.to = now.v[i];
+            changed = changed || q.to != q.from || std::isnan (q.value);
+        }
+
+        const int ints[2] { now.semitones, now.reverse };
+
+        for (size_t i = 0; i < intParams.size(); ++i)
+        {
+            auto& q = *intParams[i];
+            q.from = q.to;
+            q.to = ints[i];
+            changed = changed || q.to != q.from;
+        }
+
+        if (! changed)
+            step = end = 0.0;
+    }
+
+    const bool blockFades = step != 0.0;
+    const auto A = sanitised (Source::from);
+    const auto B = sanitised (Source::to);
+    const auto now = sanitised (Source::value);
+
+    // 3. Values of the block.
+    blockMs = (double) length * 1000.0 / sampleRate;
+
+    if (redraw)
+        drawAll (A.v[iRoom] * 0.001 * sampleRate);
+
+    if (blockFades && p == 0.0)
+        drawAll (B.v[iRoom] * 0.001 * sampleRate);
+
+    // The faded values: dry, wet, loop gain g, input gain k, early gain, the input-shimmer and
+    // the loop-shimmer weights.
+    using Faded = std::array<double, 9>;
+
+    const auto derive = [this] (const Latched& x)
+    {
+        const double room = x.v[iRoom], decaySeconds = x.v[iDecay];
+        const float exponent = -20.0f / (float) decaySeconds * (float) (room * 0.001);
+        const double g = std::pow (10.0, (double) exponent * 0.05);
+        const double denominator = 1.0 - std::pow (g, 100.0 / room);
+        const double ratio = (1.0 - g) / denominator;
+        const double k = denominator > 0.0 && std::isfinite (ratio) ? std::sqrt (ratio) / 64.0 : 1.0 / 64.0;
+        const double m = x.v[iShimmerInput];
+        const double seconds = (blockMs + room) * 0.001;
+        const double n = 1.0 - std::pow (10.0, -seconds * (x.v[iShimmerFeedback] + 1.0e-10) / std::sqrt (feedbackDecayFactor * decaySeconds));
+        return Faded { x.v[iDry], x.v[iWet], g, k, x.v[iEarly] * 0.35, 1.0 - m * m, 2.0 * m * (2.0 - m), 1.0 - n * n, 2.0 * n * (2.0 - n) };
+    };
+
+    const Faded fa = derive (A), fb = derive (B);
+    float ramp[9], rampStep[9];
+
+    for (size_t i = 0; i < 9; ++i)
+    {
+        ramp[i] = (float) (fa[i] + (fb[i] - fa[i]) * p);
+        rampStep[i] = (float) ((fb[i] - fa[i]) * step);
+    }
+
+    // Filters and shifters from the current values.
+    {
+        const double gTo = fb[2];
+        designBiquad (outputFilters[0], FilterType::highPass, now.v[iLowCut] / sampleRate, 1.0);
+        designBiquad (outputFilters[2], FilterType::lowPass, now.v[iHighCut] / sampleRate, 1.0);
+        outputFilters[1].copyCoefficients (outputFilters[0]);
+        outputFilters[3].copyCoefficients (outputFilters[2]);
+
+        const auto shelfQ = [] (double f, double factor)
+        {
+            f = clampFrequency (f);
+            const double w0 = 2.0 * pi * f;
+            const double t = std::tan (pi * f * factor) * (std::cos (w0) + 1.0) / std::sin (w0);
+            return 0.5 / t - 0.5 * t;
+        };
+
+        const double fLow = (now.v[iLowCut] + 100.0) / sampleRate;
+        const float lowGain = (float) std::pow (gTo, now.v[iLowDamp]);
+        designBiquad (shelves[0], FilterType::lowShelf, fLow, shelfQ (fLow, std::sqrt (2.0) - 1.0),
+                      std::sqrt (std::max (0.001f, lowGain)));
+
+        const double q = shapeBandwidth;
+        const double fHigh = now.v[iHighCut] * 0.5 / sampleRate;
+        const float highGain = (float) std::pow (gTo, now.v[iHighDamp]);
+        designBiquad (shelves[1], FilterType::highShelf, fHigh, shelfQ (fHigh, std::sqrt (q * q + 1.0) - q),
+                      std::sqrt (std::max (0.001f, highGain)));
+
+        const float r = std::pow (2.0f, (float) now.semitones / 12.0f);
+        const double grain = now.v[iGrain] * 0.001 * sampleRate;
+
+        for (size_t i = 0; i < shifters.size(); ++i)
+        {
+            auto& s = shifters[i];
+            designBiquad (s.preFilter, FilterType::lowPass, now.v[iTone] / ((double) r * sampleRate), shapeBandwidth);
+            const float rate = i < 2 && now.reverse == 1 ? -r : r;
+            s.setShape (rate, (float) grain, (float) now.v[iGrainRandom]);
+        }
+    }
+
+    double lfoRate = std::sqrt (now.v[iRoom] * 0.001) * now.v[iDetune] * 0.0004 / std::max (detuneDepth, 1.0e-9);
+    if (! std::isfinite (lfoRate))
+        lfoRate = 0.0;
+    const bool lfoMoves = lfoRate != 0.0;
+
+    auto& d0 = delays[0];
+    auto& d1 = delays[1];
+    auto& d2 = delays[2];
+    auto& d3 = delays[3];
+    auto& loop = delays[4];
+    auto& earlyDelay = delays[5];
+    const float c1 = cosines[0], c2 = cosines[1], c3 = cosines[2];
+    const float s1 = sines[0], s2 = sines[1], s3 = sines[2];
+    const float negativeZero = -0.0f;
+
+    // A multi-delay's row written at its next position, and its eight channels read at their
+    // delays (blended with the old delays through a crossfade).
+    const auto push = [] (MultiDelay& m, V8 v) noexcept
+    {
+        m.write = (m.write + 1) & m.mask;
+        store8 (m.ring.data() + (size_t) m.write * 8, v);
+    };
+
+    const auto gather = [] (const MultiDelay& m, const std::array<int, 8>& delay) noexcept
+    {
+        const float* r = m.ring.data();
+        const int w = m.write, mask = m.mask;
+        const auto at = [&] (int c) { return r[(size_t) (((w - delay[(size_t) c]) & mask) * 8 + c)]; };
+        return make8 (at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7));
+    };
+
+    const auto read = [&gather] (const MultiDelay& m, bool fading, float fade) noexcept
+    {
+        const V8 current = gather (m, m.to);
+
+        if (! fading)
+            return current;
+
+        const V8 from = gather (m, m.from);
+        return from + (current - from) * fade;
+    };
+
+
+    ShelfRow lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
+
+    // 5. The sample loop, made once for each combination of a crossfade and a moving detune so
+    // that neither is tested per sample and channel.
+    const auto sampleLoop = [&] (auto fadingKind, auto lfoKind) noexcept
+    {
+        constexpr bool fading = decltype (fadingKind)::value;
+        constexpr bool lfoRuns = decltype (lfoKind)::value;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float fade = (float) (p + (double) i * step);
+            const float dryGain = ramp[0], wetGain = ramp[1], g = ramp[2], k = ramp[3], earlyGain = ramp[4];
+            const float in1 = ramp[5], in2 = ramp[6], loop1 = ramp[7], loop2 = ramp[8];
+
+            const float inL = left[i], inR = right[i];
+            const float xL = inL * k, xR = inR * k;
+
+            V8 s = make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
+                          xL * c3 + xR * s3, xR * c3 - xL * s3);
+
+            push (d0, s);
+            s = hadamard (read (d0, fading, fade));
+            push (d1, s);
+            s = read (d1, fading, fade);
+
+            float taps[4];
+            readTaps (shifters[0], shifters[1], taps);
+            const float a = shifters[0].advance (lane (s, 4), taps[0], taps[1]);
+            const float b = shifters[1].advance (lane (s, 5), taps[2], taps[3]);
+            s = s * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
+
+            const V8 h = hadamard (s);
+            V8 l = read (loop, fading, fade);
+
+            if constexpr (lfoRuns)
+            {
+                double o[3];
+                for (int c = 0; c < 3; ++c)
+                    o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+
+                const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
+                float f[3];
+
+                if constexpr (fading)
+                {
+                    for (int c = 0; c < 3; ++c)
+                    {
+                        float current = 0, before = 0;
+                        readFractionalPair (loop, c, to (c), c, (double) loop.from[(size_t) c] + o[c], current, before);
+                        f[c] = before * (1.0f - fade) + current * fade;
+                    }
+                }
+                else
+                {
+                    readFractionalPair (loop, 0, to (0), 1, to (1), f[0], f[1]);
+                    f[2] = loop.readFractional (2, to (2));
+                }
+
+                l = make8 (f[0], f[1], f[2], lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7));
+            }
+
+            {
+                // The Householder mix with the scalar sum's order.
+                alignas (16) float v[8];
+                store8 (v, l);
+                float sum = v[0];
+                for (int j = 1; j < 8; ++j)
+                    sum += v[j];
+                l = l - splat8 (sum * 0.25f);
+            }
+
+            l = highShelves.process (lowShelves.process (l));
+
+            V8 u = rotateUp3 (l * g + h);
+            readTaps (shifters[2], shifters[3], taps);
+            const float la = shifters[2].advance (lane (u, 3), taps[0], taps[1]);
+            const float lb = shifters[3].advance (lane (u, 4), taps[2], taps[3]);
+            u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
+            push (loop, u);
+
+            push (earlyDelay, h);
+            s = hadamard (read (earlyDelay, fading, fade)) * earlyGain + l;
+
+            push (d2, s);
+            s = hadamard (read (d2, fading, fade));
+            push (d3, s);
+            s = read (d3, fading, fade);
+
+            alignas (16) float o[8];
+            store8 (o, s);
+            float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
+            float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
+            yL = outputFilters[2].process (outputFilters[0].process (yL));
+            yR = outputFilters[3].process (outputFilters[1].process (yR));
+
+            left[i] = dryGain * inL + wetGain * yL;
+            right[i] = dryGain * inR + wetGain * yR;
+
+            for (int v = 0; v < 9; ++v)
+                ramp[v] += rampStep[v];
+
+            lfoPhase += lfoRate;
+            if (! std::isfinite (lfoPhase))
+                lfoPhase = 0.0;
+            lfoPhase -= std::floor (lfoPhase);
+        }
+    };
+
+    using Yes = std::true_type;
+    using No = std::false_type;
+
+    // Memories that hold nothing but cleared samples, fed positive zeros, give back positive
+    // zeros and write positive zeros into every ring (the network is linear, its gains and mixes
+    // keep the sign of a zero that reaches a shifter): only the clocks move. Those are moved
+    // exactly as the loop moves them (ring positions, the shifters with their grains, which
+    // read the bits of their input, and the detune LFO), so the block's samples, left as they
+    // are, and every later sample equal what the full loop would give. A crossfade runs the
+    // loop: its ramped weights may round below 0 and turn a zero's sign.
+    bool silentInput = silenceShortcut && pristine && ! blockFades;
+
+    for (int i = 0; i < length && silentInput; ++i)
+    {
+        std::uint32_t l = 0, r = 0;
+        std::memcpy (&l, left + i, sizeof (l));
+        std::memcpy (&r, right + i, sizeof (r));
+        silentInput = (l | r) == 0;
+    }
+
+    if (silentInput)
+    {
+        for (int i = 0; i < length; ++i)
+        {
+            for (auto& d : delays)
+                d.write = (d.write + 1) & d.mask;
+
+            for (auto& shifter : shifters)
+                shifter.process (0.0f);
+
+            lfoPhase += lfoRate;
+            if (! std::isfinite (lfoPhase))
+                lfoPhase = 0.0;
+            lfoPhase -= std::floor (lfoPhase);
+        }
+    }
+    else
+    {
+        pristine = false;
+
+        if (blockFades)
+            lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
+        else
+            lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
+
+        lowShelves.save (shelfState[0]);
+        highShelves.save (shelfState[1]);
+    }
+
+    fadePosition = end >= 1.0 - endTolerance ? 0.0 : end;
+    redraw = false;
+
+    for (auto* q : floatParams)
+        q->last = q->value;
+    for (auto* q : intParams)
+        q->last = q->value;
+
+    if (! std::isfinite (lfoPhase))
+        lfoPhase = 0.0;
+    lfoPhase -= std::floor (lfoPhase);
+}
+} // namespace reverbreference

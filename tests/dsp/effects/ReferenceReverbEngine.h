@@ -1,0 +1,222 @@
+#pragma once
+
+// The reverberator exactly as it stood before its block path was made cheaper, in a namespace
+// of its own: the reference the engine must equal to the bit (ReverbEngineReferenceTest.cpp).
+// Leave it unchanged.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace reverbreference
+{
+/**
+    The stereo reverberator behind the reverb and the shimmer: an eight-channel feedback delay
+    network. The input is spread to eight channels, diffused through two randomised
+    multi-channel delays with 8-point Hadamard mixes, fed into a loop of eight exponentially
+    spaced delays with a Householder mix, damping shelves and a slow three-phase detune, and mixed
+    back to stereo through an early-reflection path and two output diffusers. Four grain pitch
+    shifters (two in the input diffusion, two in the loop) make the shimmer.
+
+    Parameters are written by the owner into `value` between blocks. Each block latches them;
+    a change starts a crossfade of 20 ms between the old and the new settings (delay sets
+    included), and changes made while one runs wait for it to end. Every value is brought into
+    what the engine can hold when it is latched (a room longer than the rings, a grain longer
+    than a shifter's ring, non-finite numbers), so no read ever leaves its own channel's region.
+
+    Threads: configure and reset while no block runs (they allocate: configure only); process on
+    the audio thread, without allocation, lock or log. Audio in single precision; designs in
+    double.
+*/
+class ReverbEngine
+{
+public:
+    struct Param
+    {
+        double value = 0, last = 0, from = 0, to = 0;
+    };
+
+    struct IntParam
+    {
+        int value = 0, last = 0, from = 0, to = 0;
+    };
+
+    static constexpr double maxRoomMs = 200.0;
+    static constexpr double detuneDepthMs = 2.0;
+    static constexpr double feedbackDecayFactor = 5.0;
+
+    ReverbEngine();
+
+    /** Sizes every ring for the rate (Hz) and the longest block (samples), then clears. Message
+        thread (prepare); allocates. */
+    void configure (double sampleRate, int maxBlockSize);
+
+    /** Gives the rings' memory back (each ring shrinks to the few samples of a new engine) until
+        the next configure; processing in between holds only those. Message thread; frees. */
+    void release();
+
+    /** Latches the parameters without a crossfade, clears every memory and redraws the delays at
+        the next block. No allocation. */
+    void reset() noexcept;
+
+    /** Processes channels 0 and 1 of the buffer in place (numSamples limited to the configured
+        block size). Audio thread; no allocation. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    Param dry, wet, roomMs, decay, early, detune, lowCutHz, lowDamp, highCutHz, highDamp, shimmerInput,
+        shimmerFeedback, shimmerToneHz, grainMs, grainRandom;
+    IntParam shimmerSemitones, shimmerReverse;
+
+    //==============================================================================
+    /** A direct-form-I biquad with coefficients normalised to a0 = 1. */
+    struct Biquad
+    {
+        float a1 = 0, a2 = 0, b0 = 1, b1 = 0, b2 = 0;
+        float x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+        float process (float x) noexcept
+        {
+            const float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = x;
+            y2 = y1;
+            y1 = y;
+            return y;
+        }
+
+        void clear() noexcept { x1 = x2 = y1 = y2 = 0; }
+        void copyCoefficients (const Biquad& o) noexcept { a1 = o.a1; a2 = o.a2; b0 = o.b0; b1 = o.b1; b2 = o.b2; }
+    };
+
+    enum class FilterType { lowPass, highPass, lowShelf, highShelf };
+
+    /** Cookbook design at normalised frequency f (cycles per sample, held to 1e-6 .. 0.4999),
+        inv2Q = 1 / (2Q), shelfA the square root of the shelf's linear gain. */
+    static void designBiquad (Biquad& filter, FilterType type, double f, double inv2Q, double shelfA = 1.0) noexcept;
+
+    /** The 8-point unnormalised Hadamard transform in Sylvester order, in place. */
+    static void hadamard8 (float* v) noexcept;
+
+    /** The loop's Householder mix I - J/4, in place. */
+    static void householder8 (float* v) noexcept;
+
+    /** The shuffled draw of eight delays over `span` samples from an mt19937 seeded with `seed`:
+        channel i's delay lies in the i-th eighth of the span before the shuffle. Any thread. */
+    static std::array<int, 8> drawDelays (std::uint32_t seed, double span) noexcept;
+
+    //==============================================================================
+    /** A grain pitch shifter: two taps crossfaded with a smoothstep window, each restarting as a
+        new grain (with a random polarity taken from the input's bits) when it runs out. */
+    class PitchShifter
+    {
+    public:
+        /** Rings sized for maxDelaySamples; allocates. */
+        void configure (float maxDelaySamples);
+
+        /** Clears the ring and places the taps at the start phase (0..1). */
+        void reset (float phase) noexcept;
+
+        /** Back to the few samples of a new shifter; frees the ring. */
+        void release();
+
+        /** rate: the playback rate (2 an octave up, negative backwards); grain in samples (held
+            to 1 .. the maximum delay); randomness 0..1. */
+        void setShape (float rate, float grainSamples, float randomness) noexcept;
+
+        float process (float x) noexcept;
+
+        Biquad preFilter;
+        float getMaxDelay() const noexcept { return maxDelay; }
+        float getTapA() const noexcept { return posA; }
+        float getTapB() const noexcept { return posB; }
+        float getRate() const noexcept { return rate; }
+        size_t getRingSize() const noexcept { return ring.size(); }
+
+    private:
+        friend class ReverbEngine;
+        float read (float position) const noexcept;
+        float advance (float x, float tapA, float tapB) noexcept; // process after its two reads
+
+        std::vector<float> ring = std::vector<float> (8, 0.0f);
+        int mask = 7, write = 0;
+        float maxDelay = 4, grainLength = 2, posA = 0, posB = 1, crossfade = 1, randomness = 0.5f;
+        float rate = 2.0f, polarityA = 1, polarityB = 1;
+    };
+
+    //==============================================================================
+    /** The delays of one of the engine's multi-delays (0..3: D0..D3, 4: loop, 5: early), in
+        samples, current set. Any thread that owns the engine (tests). */
+    std::array<int, 8> getDelays (int which) const noexcept;
+
+    /** Samples per channel region of a multi-delay. */
+    int getStride (int which) const noexcept { return delays[(size_t) which].stride; }
+
+    /** Bytes held by the engine's rings after configure. */
+    size_t getMemoryBytes() const noexcept;
+
+    bool isCrossfading() const noexcept { return fadePosition != 0.0; }
+
+    /** Whether a block of positive zeros fed to memories that hold only cleared samples moves
+        only the clocks (on, the default) or runs the whole loop; both give the same samples.
+        Tests compare the two. */
+    void setSilenceShortcut (bool on) noexcept { silenceShortcut = on; }
+    double getLfoPhase() const noexcept { return lfoPhase; }
+    const PitchShifter& getShifter (int index) const noexcept { return shifters[(size_t) index]; }
+
+private:
+    /** Eight delay lines of one multi-delay in one ring, interleaved: position p holds the
+        eight channels' samples side by side (ring[8 p + c]), so that a sample's write is one
+        contiguous row and the channels' reads and writes can be vector loads and stores. Each
+        channel holds at least `stride` samples, delays 0 .. stride - 1. */
+    struct MultiDelay
+    {
+        int stride = 1, write = 0, mask = 0; // mask: positions - 1
+        std::vector<float> ring = std::vector<float> (8, 0.0f);
+        double capacityFactor = 1, lengthFactor = 1;
+        std::uint32_t seed = 0;
+        bool randomised = true, shortestToZero = false;
+        std::array<int, 8> to {}, from {};
+
+        void size (int newStride);
+        void clear() noexcept;
+        float at (int c, int delay) const noexcept { return ring[(size_t) (((write - delay) & mask) * 8 + c)]; }
+        float readFractional (int c, double delay) const noexcept;
+    };
+
+    enum Index { iDry, iWet, iRoom, iDecay, iEarly, iDetune, iLowCut, iLowDamp, iHighCut, iHighDamp, iShimmerInput,
+                 iShimmerFeedback, iTone, iGrain, iGrainRandom, numFloatParams };
+
+    /** One set of parameter values, brought into what the engine holds. */
+    struct Latched
+    {
+        std::array<double, numFloatParams> v {};
+        int semitones = 12, reverse = 0;
+    };
+
+    enum class Source { value, from, to };
+    Latched sanitised (Source source) const noexcept;
+    static void readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept;
+    void drawAll (double roomSamples) noexcept;
+    void clearMemories() noexcept;
+
+    std::array<Param*, numFloatParams> floatParams;
+    std::array<IntParam*, 2> intParams;
+
+    double sampleRate = 44100.0, detuneDepth = 1.0, blockMs = 0.0, lfoPhase = 0.0, fadePosition = 0.0;
+    int maxBlock = 64;
+    bool redraw = true;
+    bool pristine = true; // every memory cleared, and only silence processed since
+    bool silenceShortcut = true;
+
+    std::array<MultiDelay, 6> delays; // D0, D1, D2, D3, loop, early
+    std::array<PitchShifter, 4> shifters; // input 1, input 2, loop 1, loop 2
+    std::array<Biquad, 4> outputFilters; // high-pass L, R, low-pass L, R
+    std::array<Biquad, 2> shelves;        // the coefficients of every channel's low and high shelf
+    // The shelves' memories, channel by channel: [low, high][x1, x2, y1, y2][channel].
+    alignas (16) float shelfState[2][4][8] {};
+    std::array<float, 3> cosines {}, sines {};
+};
+} // namespace reverbreference
