@@ -4,6 +4,7 @@
 #include "GLHarness.h"
 #include "UiTestSupport.h"
 #include "ui/visual/ContextManager.h"
+#include "ui/visual/FramePacer.h"
 #include "ui/visual/Matrix4.h"
 #include "ui/visual/RenderView.h"
 #include "ui/toolkit/controls/TimerWhileShowing.h"
@@ -506,8 +507,96 @@ TEST (RenderPace, ASoftwareRendererGetsFewerFramesAndASlowerPulse)
     for (const auto& [hz, software, period] : cases)
         EXPECT_DOUBLE_EQ (ContextManager::framePeriodFor (hz, software), period) << hz << " Hz, software " << software;
 
+    // A slower pulse on a software renderer keeps the views' asks inside its ticks (nine tenths
+    // of its period); a GPU ignores it, and a pulse below the base counts as the base.
+    const std::tuple<double, bool, int, double> paced[] = {
+        { 60.0, true, 120, 108.0 }, { 60.0, true, 200, 180.0 }, { 60.0, true, 10, 45.0 },
+        { 60.0, false, 120, 1000.0 / 60.0 }, { 5.0, true, 100, 90.0 },
+    };
+
+    for (const auto& [hz, software, pulse, period] : paced)
+        EXPECT_DOUBLE_EQ (ContextManager::framePeriodFor (hz, software, pulse), period) << hz << " Hz, pulse " << pulse;
+
     EXPECT_EQ (ContextManager::animationPulseFor (false), 25);
     EXPECT_EQ (ContextManager::animationPulseFor (true), 50);
+}
+
+/** Feeds a pacer frames of the given CPU costs (ms); returns the period after each and how often
+    it changed. */
+std::pair<std::vector<int>, int> pace (FramePacer& pacer, const std::vector<double>& costs)
+{
+    std::vector<int> periods;
+    int changes = 0;
+    double clock = 1000.0;
+    pacer.frameStarted (clock);
+
+    for (const double cost : costs)
+    {
+        clock += cost;
+        changes += pacer.frameStarted (clock) ? 1 : 0;
+        periods.push_back (pacer.getPeriodMilliseconds());
+    }
+
+    return { periods, changes };
+}
+
+TEST (RenderPace, ThePulseOfASoftwareRendererFollowsWhatItsFramesCost)
+{
+    // Base 50 ms, at most 200 ms, half a core: a frame of c ms CPU wants a period of 2 c.
+    struct Case
+    {
+        const char* name;
+        std::vector<double> costs;
+        int period;
+    };
+    const std::vector<double> sixty (8, 60.0);
+    const Case cases[] = {
+        { "cheap frames keep the base", std::vector<double> (8, 10.0), 50 },
+        { "frames of 25 ms just fit the base", std::vector<double> (8, 25.0), 50 },
+        { "frames of 60 ms want 120 ms", sixty, 120 },
+        { "frames of 0.4 s stop at the longest", std::vector<double> (8, 400.0), 200 },
+        { "a costly start (compiling, the whole window) does not count", { 900.0, 700.0, 12.0, 12.0, 12.0, 12.0, 12.0 }, 50 },
+        { "the base again once frames are cheap", { 80.0, 80.0, 80.0, 80.0, 80.0, 10.0, 10.0, 10.0 }, 50 },
+        { "one costly frame among cheap ones", { 30.0, 30.0, 30.0, 30.0, 500.0, 30.0, 30.0 }, 60 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FramePacer pacer (50, 200, 0.5);
+        EXPECT_EQ (pace (pacer, c.costs).first.back(), c.period) << c.name;
+    }
+
+    {
+        // Not decided before the median has its five frames.
+        FramePacer pacer (50, 200, 0.5);
+        const auto periods = pace (pacer, sixty).first;
+        EXPECT_EQ (periods[3], 50);
+        EXPECT_EQ (periods[4], 120);
+        EXPECT_NEAR (pacer.getFrameCostMs(), 60.0, 1e-9);
+    }
+
+    {
+        // Costs wobbling by a few percent move the period once, not at every frame.
+        FramePacer pacer (50, 200, 0.5);
+        const auto [periods, changes] = pace (pacer, { 60.0, 62.0, 58.0, 61.0, 63.0, 59.0, 62.0, 60.0, 64.0, 58.0 });
+        EXPECT_EQ (changes, 1);
+        EXPECT_NEAR (periods.back(), 120, 6);
+    }
+
+    {
+        // A clock that steps back (a new context) or is not a number starts the measuring again.
+        FramePacer pacer (50, 200, 0.5);
+        EXPECT_FALSE (pacer.frameStarted (5000.0));
+        EXPECT_FALSE (pacer.frameStarted (std::nan ("")));
+        EXPECT_FALSE (pacer.frameStarted (100.0));
+        EXPECT_DOUBLE_EQ (pacer.getFrameCostMs(), 0.0);
+
+        pace (pacer, sixty);
+        ASSERT_EQ (pacer.getPeriodMilliseconds(), 120);
+        pacer.reset();
+        EXPECT_EQ (pacer.getPeriodMilliseconds(), 50);
+        EXPECT_DOUBLE_EQ (pacer.getFrameCostMs(), 0.0);
+    }
 }
 
 TEST (RenderPace, TheContextsRendererSetsThePulseWhileTheContextLives)
@@ -532,6 +621,16 @@ TEST (RenderPace, TheContextsRendererSetsThePulseWhileTheContextLives)
             << renderer;
 
         EXPECT_EQ (brc::TimerWhileShowing::areFastTimersOnPulse(), software);
+
+        // The renderer's CPU clock goes forward with the frames it draws.
+        double before = -1.0, after = -1.0;
+        gl.getManager().queueJob ([&] (juce::OpenGLContext&) { before = gl.getManager().readRendererCpuMs(); });
+        ASSERT_TRUE (gl.runFrame());
+        ASSERT_TRUE (gl.renderFrames (view, 3));
+        gl.getManager().queueJob ([&] (juce::OpenGLContext&) { after = gl.getManager().readRendererCpuMs(); });
+        ASSERT_TRUE (gl.runFrame());
+        EXPECT_GE (before, 0.0);
+        EXPECT_GT (after, before);
 
         if (software)
             EXPECT_GE (gl.getManager().getFramePeriodMs(), ContextManager::softwareFramePeriodMs);

@@ -8,6 +8,13 @@
 #include <cstdlib>
 #include <limits>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <dirent.h>
+ #include <fstream>
+ #include <pthread.h>
+ #include <time.h>
+#endif
+
 namespace brc::OpenGLUtil
 {
 namespace
@@ -31,7 +38,7 @@ int saturate (double value) noexcept
 } // namespace
 
 std::atomic<bool> ContextManager::forcedOff { disabledByEnvironment() };
-int ContextManager::pulseSlowers = 0;
+std::vector<ContextManager*> ContextManager::pulseSlowers;
 
 ContextManager::ContextManager()
 {
@@ -46,10 +53,19 @@ ContextManager::~ContextManager()
     cancelPendingUpdate();
     deferredFrame.stopTimer();
 
-    if (slowsPulse && --pulseSlowers == 0)
+    if (slowsPulse)
     {
-        TimerWhileShowing::setFastTimersOnPulse (false);
-        TimerWhileShowing::setSharedPulseInterval (animationPulseFor (false));
+        pulseSlowers.erase (std::remove (pulseSlowers.begin(), pulseSlowers.end(), this), pulseSlowers.end());
+
+        if (pulseSlowers.empty())
+        {
+            TimerWhileShowing::setFastTimersOnPulse (false);
+            TimerWhileShowing::setSharedPulseInterval (animationPulseFor (false));
+        }
+        else
+        {
+            applySlowestPulse();
+        }
     }
 
     context.detach();
@@ -113,11 +129,12 @@ bool ContextManager::isSoftwareRenderer (const juce::String& rendererName)
     return false;
 }
 
-double ContextManager::framePeriodFor (double displayHz, bool software) noexcept
+double ContextManager::framePeriodFor (double displayHz, bool software, int pulseMilliseconds) noexcept
 {
     // A display that names no rate (a virtual one may not) is taken as 60 Hz.
     const double refresh = 1000.0 / (displayHz >= 10.0 ? displayHz : 60.0);
-    return software ? juce::jmax (refresh, softwareFramePeriodMs) : refresh;
+    const int pulse = juce::jmax (softwarePulseMilliseconds, pulseMilliseconds);
+    return software ? juce::jmax (refresh, softwareFramePeriodMs * pulse / softwarePulseMilliseconds) : refresh;
 }
 
 int ContextManager::animationPulseFor (bool software) noexcept
@@ -127,16 +144,80 @@ int ContextManager::animationPulseFor (bool software) noexcept
 
 void ContextManager::handleAsyncUpdate()
 {
-    if (! softwareRenderer.load() || slowsPulse)
+    if (! softwareRenderer.load())
         return;
 
     // Every repaint of the window makes a frame here: the pictures that move (the views, the
     // meters, the LFO's playhead, the envelopes' dots) all tick on one slower pulse, so that
-    // they make one frame per tick.
-    slowsPulse = true;
-    ++pulseSlowers;
-    TimerWhileShowing::setSharedPulseInterval (animationPulseFor (true));
-    TimerWhileShowing::setFastTimersOnPulse (true);
+    // they make one frame per tick; its period follows what the frames cost.
+    if (! slowsPulse)
+    {
+        slowsPulse = true;
+        pulseSlowers.push_back (this);
+        TimerWhileShowing::setFastTimersOnPulse (true);
+    }
+
+    applySlowestPulse();
+}
+
+void ContextManager::applySlowestPulse()
+{
+    int pulse = animationPulseFor (true);
+
+    for (auto* manager : pulseSlowers)
+        pulse = juce::jmax (pulse, manager->pacedPulseMs.load());
+
+    TimerWhileShowing::setSharedPulseInterval (pulse);
+
+    for (auto* manager : pulseSlowers)
+        manager->framePeriodMs.store (framePeriodFor (manager->displayRateHz.load(), true, pulse));
+}
+
+double ContextManager::readRendererCpuMs()
+{
+    double total = 0.0;
+
+#if JUCE_LINUX || JUCE_BSD
+    // A thread's CPU clock, as glibc's pthread_getcpuclockid makes it from a thread id (the
+    // kernel's clock ids for the threads of the calling process).
+    const auto threadClock = [] (int tid) { return (clockid_t) ((~(clockid_t) tid) * 8 + 6); };
+
+    if (! rendererThreadsFound)
+    {
+        rendererThreadsFound = true;
+        rendererThreads.clear();
+
+        if (auto* tasks = opendir ("/proc/self/task"))
+        {
+            while (auto* entry = readdir (tasks))
+            {
+                const int tid = std::atoi (entry->d_name);
+
+                if (tid <= 0)
+                    continue;
+
+                std::string name;
+                std::ifstream comm ("/proc/self/task/" + std::string (entry->d_name) + "/comm");
+
+                if (std::getline (comm, name) && name.rfind ("llvmpipe", 0) == 0)
+                    rendererThreads.push_back (tid);
+            }
+
+            closedir (tasks);
+        }
+    }
+
+    timespec t {};
+
+    if (clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        total += (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+
+    for (const int tid : rendererThreads)
+        if (clock_gettime (threadClock (tid), &t) == 0)
+            total += (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+#endif
+
+    return total;
 }
 
 void ContextManager::addRenderView (RenderView* view)
@@ -219,7 +300,7 @@ void ContextManager::updateFramePeriod()
             hz = display->verticalFrequencyHz.value_or (0.0);
 
     displayRateHz.store (hz);
-    framePeriodMs.store (framePeriodFor (hz, softwareRenderer.load()));
+    framePeriodMs.store (framePeriodFor (hz, softwareRenderer.load(), pacedPulseMs.load()));
 }
 
 void ContextManager::queueJob (std::function<void (juce::OpenGLContext&)> job)
@@ -256,6 +337,12 @@ ContextManager::DriverInfo ContextManager::getDriverInfo() const
 void ContextManager::newOpenGLContextCreated()
 {
     contextAlive.store (true);
+    pacer.reset();
+    pacedPulseMs.store (pacer.getPeriodMilliseconds());
+    rendererThreadsFound = false;
+
+    if (softwareRenderer.load())
+        triggerAsyncUpdate();
 
     {
         const std::lock_guard<std::mutex> lock (viewsLock);
@@ -279,6 +366,13 @@ void ContextManager::renderOpenGL()
     const std::lock_guard<std::mutex> lock (viewsLock);
     framesRendered.fetch_add (1, std::memory_order_relaxed);
     lastFrameStart.store (juce::Time::getMillisecondCounterHiRes());
+
+    // On a software renderer the pulse's frames come no faster than their CPU time allows.
+    if (softwareRenderer.load() && pacer.frameStarted (readRendererCpuMs()))
+    {
+        pacedPulseMs.store (pacer.getPeriodMilliseconds());
+        triggerAsyncUpdate();
+    }
 
     const double scale = context.getRenderingScale();
     const bool scaleChanged = ! (scale == lastRenderScale.load());
@@ -329,7 +423,19 @@ void ContextManager::renderOpenGL()
             if (! view->hasLinkedProgram())
                 juce::OpenGLHelpers::clear (juce::Colour (0xff000000));
 
-            view->renderOpenGL();
+            const float share = view->pictureScaleFor (softwareRenderer.load());
+
+            if (share < 1.0f && view->hasLinkedProgram() && view->beginReducedPicture (pixels, share))
+            {
+                view->renderOpenGL();
+                view->endReducedPicture (pixels);
+            }
+            else
+            {
+                view->renderOpenGL();
+            }
+
+            view->pictureDrawn (pixels);
             view->keepDrawnPicture (pixels);
         }
 
