@@ -422,6 +422,139 @@ TEST (RenderFrames, AMovingViewPutsItsPictureBackInFramesBetweenItsPictures)
     }
 }
 
+/** A window that paints itself one colour and, as the editor's main window does, tells the
+    manager what it painted. */
+class PaintingWindow : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override { g.fillAll (fill); }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        if (manager != nullptr)
+            manager->windowPainted (g);
+    }
+
+    juce::Colour fill { 0xff204060 };
+    ContextManager* manager = nullptr;
+};
+
+class Patch : public juce::Component
+{
+public:
+    Patch() { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    juce::Colour colour { 0xff808080 };
+};
+
+TEST (RenderFrames, OnASoftwareRendererAFrameCopiesOnlyWhatChangedOfTheWindowsPicture)
+{
+    orvelle::uitest::ignoreXErrors();
+    FlatProgram flat (juce::Colour (0xffff0000));
+    ReadbackView view;
+    view.addProgram (&flat);
+    Patch patch;
+    PaintingWindow window;
+    auto manager = std::make_unique<ContextManager>();
+    window.manager = manager.get();
+    window.setOpaque (true);
+    window.setSize (240, 120);
+    window.addAndMakeVisible (patch);
+    patch.setBounds (130, 20, 60, 40);
+    manager->attachTo (window);
+    manager->addRenderView (&view);
+    window.addAndMakeVisible (view);
+    view.setBounds (10, 10, 80, 60);
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    manager->startThreadedRendering();
+    const auto frame = [&]
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        manager->queueJob ([done] (juce::OpenGLContext&) { done->store (true); });
+        return orvelle::test::pumpUntil ([&]
+                                         {
+                                             manager->getContext().triggerRepaint();
+                                             return done->load(); },
+                                         10000);
+    };
+    ORVELLE_REQUIRE_DEPENDENCY (orvelle::test::pumpUntil ([&]
+                                                          {
+                                                              manager->getContext().triggerRepaint();
+                                                              return manager->isContextAlive(); },
+                                                          10000),
+                                "an OpenGL 3.2 context on this display", "run the tests under xvfb-run", "ORVELLE_SKIP_OPENGL");
+    ASSERT_TRUE (frame());
+    ASSERT_TRUE (frame());
+
+    if (! manager->isOnSoftwareRenderer())
+    {
+        manager.reset();
+        GTEST_SKIP() << "a real GPU copies the whole window's picture in every frame";
+    }
+
+    window.repaint();
+    ASSERT_TRUE (frame());
+    ASSERT_TRUE (frame());
+    EXPECT_TRUE (manager->isWindowCopyLimited());
+
+    // What the screen shows at a point of the window.
+    const auto shows = [&] (juce::Point<int> p, juce::Colour colour)
+    {
+        return orvelle::test::pumpUntil ([&]
+                                         {
+                                             const auto image = orvelle::gltest::grabScreen (window.getScreenBounds());
+                                             return image.isValid() && orvelle::uitest::isNear (image.getPixelAt (p.x, p.y), colour, 3); },
+                                         3000);
+    };
+    const juce::Point<int> inView { 50, 40 }, inPatch { 160, 40 }, elsewhere { 210, 100 }, belowView { 50, 100 };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::Colour viewColour, patchColour;
+    };
+    const Step steps[] = {
+        { "as painted", [] {}, juce::Colour (0xffff0000), juce::Colour (0xff808080) },
+        // Frames in which only the view changed: the rest of the window stays on screen.
+        { "a new picture in the view", [&] { flat.colour = juce::Colour (0xff0000ff); view.markPictureChanged(); },
+          juce::Colour (0xff0000ff), juce::Colour (0xff808080) },
+        // A component painted outside the views is copied over the window.
+        { "the patch repainted", [&] { patch.colour = juce::Colour (0xffffff00); patch.repaint(); },
+          juce::Colour (0xff0000ff), juce::Colour (0xffffff00) },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (frame());
+
+        EXPECT_TRUE (shows (inView, step.viewColour)) << step.what;
+        EXPECT_TRUE (shows (inPatch, step.patchColour)) << step.what;
+        EXPECT_TRUE (shows (elsewhere, window.fill)) << step.what;
+        EXPECT_TRUE (shows (belowView, window.fill)) << step.what;
+    }
+
+    // The copy leaves alone what lies outside the views and what was painted: pixels drawn there
+    // behind the window's picture (the window paints all of it) stay visible.
+    manager->queueJob ([] (juce::OpenGLContext&)
+                       {
+                           using namespace juce::gl;
+                           glEnable (GL_SCISSOR_TEST);
+                           glScissor (200, 10, 20, 20);
+                           juce::OpenGLHelpers::clear (juce::Colour (0xffff00ff));
+                           glDisable (GL_SCISSOR_TEST); });
+    ASSERT_TRUE (frame());
+    EXPECT_TRUE (shows (elsewhere, juce::Colour (0xffff00ff)));
+
+    manager.reset(); // before the window and its views, as the editor does
+    window.removeFromDesktop();
+}
+
 TEST (RenderFrames, FramesAskedForComeNoFasterThanTheDisplayRefreshes)
 {
     FlatProgram red (juce::Colour (0xffff0000));

@@ -380,6 +380,10 @@ void ContextManager::renderOpenGL()
     if (scaleChanged)
         lastRenderScale.store (scale);
 
+    // Left on at the end of the last frame to limit the copy of the window's picture.
+    glDisable (GL_SCISSOR_TEST);
+    viewsDrawnArea = {};
+
     auto pending = std::move (jobs);
     jobs.clear();
 
@@ -440,7 +444,63 @@ void ContextManager::renderOpenGL()
         }
 
         glDisable (GL_SCISSOR_TEST);
+        viewsDrawnArea = viewsDrawnArea.isEmpty() ? pixels : viewsDrawnArea.getUnion (pixels);
     }
+
+    // JUCE lays the whole window's picture over the window after this callback, with blending,
+    // in every frame: on a software renderer, whose back buffer keeps the last frame's pixels,
+    // only the views' areas (and what the window paints in this frame, windowPainted) need it.
+    if (windowCopyLimited.load())
+    {
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (viewsDrawnArea.getX(), viewsDrawnArea.getY(), viewsDrawnArea.getWidth(), viewsDrawnArea.getHeight());
+    }
+}
+
+void ContextManager::windowPainted (juce::Graphics& g)
+{
+    using namespace juce::gl;
+
+    if (! softwareRenderer.load() || juce::OpenGLContext::getCurrentContext() != &context)
+        return;
+
+    auto* component = attachedComponent.load();
+    GLint frameBuffer = 0, type = 0, texture = 0, previous = 0, width = 0, height = 0;
+    glGetIntegerv (GL_FRAMEBUFFER_BINDING, &frameBuffer);
+
+    if (component == nullptr || component->getWidth() <= 0 || component->getHeight() <= 0 || frameBuffer == 0)
+        return;
+
+    glGetFramebufferAttachmentParameteriv (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    glGetFramebufferAttachmentParameteriv (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &texture);
+
+    if (type != GL_TEXTURE || texture == 0)
+        return;
+
+    glGetIntegerv (GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture (GL_TEXTURE_2D, (GLuint) texture);
+    glGetTexLevelParameteriv (GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv (GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glBindTexture (GL_TEXTURE_2D, (GLuint) previous);
+
+    if (width <= 0 || height <= 0)
+        return;
+
+    // The painted area in the picture's pixels (the picture is the component at the window's
+    // zoom and the display's scale), a pixel wider each side, y from the bottom as the window
+    // has it. The scissor holds from here on: the rest of this painting, which lies inside the
+    // area, and the copy.
+    const auto clip = g.getClipBounds().toDouble();
+    const double sx = width / (double) component->getWidth(), sy = height / (double) component->getHeight();
+    const int left = saturate (std::floor (clip.getX() * sx) - 1.0), right = saturate (std::ceil (clip.getRight() * sx) + 1.0);
+    const int top = saturate (std::floor (clip.getY() * sy) - 1.0), bottom = saturate (std::ceil (clip.getBottom() * sy) + 1.0);
+    const auto painted = juce::Rectangle<int>::leftTopRightBottom (left, height - bottom, right, height - top)
+                             .getIntersection ({ 0, 0, width, height });
+    const auto area = viewsDrawnArea.isEmpty() ? painted : viewsDrawnArea.getUnion (painted);
+
+    windowCopyLimited.store (true);
+    glEnable (GL_SCISSOR_TEST);
+    glScissor (area.getX(), area.getY(), area.getWidth(), area.getHeight());
 }
 
 void ContextManager::prepareWindowPicture()

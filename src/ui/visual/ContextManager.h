@@ -117,6 +117,20 @@ public:
         Elsewhere (another thread, a software paint) nothing. */
     void prepareWindowPicture();
 
+    /** Called by the attached component's paintOverChildren with its graphics: when it paints
+        through this context on a software renderer, the copy of the window's picture that
+        JUCE lays over the window after the painting is limited (a scissor) to the area painted
+        in this frame and the views' areas. Mesa's software renderer keeps the back buffer's
+        pixels from one frame to the next, so everything else on screen is still the last
+        frame's. From the first call on, frames without painting copy the views' areas only.
+        Elsewhere (a real GPU, another thread, a software paint) nothing: the whole picture is
+        copied in every frame. GL thread inside the window's painting. */
+    void windowPainted (juce::Graphics& g);
+
+    /** Whether frames on this context copy only what changed of the window's picture
+        (windowPainted was called on a software renderer). Any thread. */
+    bool isWindowCopyLimited() const noexcept { return windowCopyLimited.load(); }
+
     /** How often prepareWindowPicture found the window's picture. Any thread. */
     int getNumWindowPicturesPrepared() const noexcept { return windowPicturesPrepared.load(); }
 
@@ -168,6 +182,9 @@ private:
     DeferredFrame deferredFrame { *this };
     std::atomic<double> lastFrameStart { -1.0e9 }, lastFrameAsked { -1.0e9 }, framePeriodMs { 1000.0 / 60.0 };
     std::atomic<int> windowPicturesPrepared { 0 };
+    std::atomic<bool> windowCopyLimited { false };
+    /** The views' pixels drawn or put back in this frame, y from the bottom (GL thread). */
+    juce::Rectangle<int> viewsDrawnArea;
     std::atomic<bool> contextAlive { false }, softwareRenderer { false };
     std::atomic<double> displayRateHz { 0.0 };
     bool slowsPulse = false;
