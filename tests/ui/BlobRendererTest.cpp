@@ -390,8 +390,16 @@ TEST_F (BlobRender, OnASoftwareRendererTheBlobDrawnAtHalfSizeLooksLikeTheFullPic
     orvelle::gltest::ReadbackView view;
     view.addProgram (&blob);
     view.setReducedScaleOnSoftwareRenderer (0.5f);
-    EXPECT_FLOAT_EQ (view.pictureScaleFor (false), 1.0f);
-    EXPECT_FLOAT_EQ (view.pictureScaleFor (true), 0.5f);
+    // (software renderer, the view's height in pixels, the share drawn): half the size, but
+    // never less than 300 pixels high, and nearly the full size is the full size; a GPU draws
+    // everything at full size.
+    const std::tuple<bool, int, float> shares[] = {
+        { false, 602, 1.0f }, { false, 1204, 1.0f }, { true, 602, 0.5f },  { true, 1204, 0.5f }, { true, 301, 1.0f },
+        { true, 320, 1.0f },  { true, 482, 300.0f / 482.0f }, { true, 0, 0.5f }, { true, 100, 1.0f },
+    };
+
+    for (const auto& [software, height, share] : shares)
+        EXPECT_FLOAT_EQ (view.pictureScaleFor (software, height), share) << software << ", " << height << " px";
 
     orvelle::gltest::GLWindow gl (760, 640);
     gl.addView (view, { 0, 20, 760, 600 });

@@ -427,7 +427,7 @@ void ContextManager::renderOpenGL()
             if (! view->hasLinkedProgram())
                 juce::OpenGLHelpers::clear (juce::Colour (0xff000000));
 
-            const float share = view->pictureScaleFor (softwareRenderer.load());
+            const float share = view->pictureScaleFor (softwareRenderer.load(), pixels.getHeight());
 
             if (share < 1.0f && view->hasLinkedProgram() && view->beginReducedPicture (pixels, share))
             {

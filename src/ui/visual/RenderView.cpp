@@ -307,16 +307,25 @@ void RenderView::forceReducedPicture (std::optional<bool> shouldReduce) noexcept
     markPictureChanged();
 }
 
-float RenderView::pictureScaleFor (bool softwareRenderer) const noexcept
+float RenderView::pictureScaleFor (bool softwareRenderer, int pixelHeight) const noexcept
 {
-    const float share = softwareScale.load();
+    float share = softwareScale.load();
 
     switch (forcedReduction.load())
     {
         case 0: return 1.0f;
-        case 1: return share < 1.0f ? share : 0.5f;
-        default: return softwareRenderer ? share : 1.0f;
+        case 1: share = share < 1.0f ? share : 0.5f; break;
+        default:
+            if (! softwareRenderer)
+                return 1.0f;
+            break;
     }
+
+    if (pixelHeight > 0)
+        share = juce::jlimit (share, 1.0f, (float) minimumReducedHeight / (float) pixelHeight);
+
+    // Nearly the full size saves too little to be worth the extra image and its copy.
+    return share > 0.9f ? 1.0f : share;
 }
 
 bool RenderView::ReducedTarget::ensureSize (int w, int h)

@@ -110,9 +110,15 @@ public:
         follows the renderer again (nullopt). Any thread. */
     void forceReducedPicture (std::optional<bool> reduced) noexcept;
 
-    /** The share of its size the view's programs draw at on a renderer of that kind. Any
-        thread. */
-    float pictureScaleFor (bool softwareRenderer) const noexcept;
+    /** The share of its size the view's programs draw at on a renderer of that kind, for a
+        view of the given height in pixels: the reduced share, but never below
+        minimumReducedHeight pixels (0: height unknown), and a share above 0.9 is the full size
+        (a small view is drawn at full size). Any thread. */
+    float pictureScaleFor (bool softwareRenderer, int pixelHeight = 0) const noexcept;
+
+    /** A reduced picture keeps at least this many pixels of height: below it the blob's
+        silhouette and highlights turn blocky once scaled up. */
+    static constexpr int minimumReducedHeight = 300;
 
     /** The manager's part of a frame when the programs draw reduced (pictureScaleFor below 1):
         binds an image of the reduced size (with a depth buffer) and sets viewport and scissor to
