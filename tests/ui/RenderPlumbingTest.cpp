@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -680,23 +681,26 @@ TEST (RenderPace, ThePulseOfASoftwareRendererFollowsWhatItsFramesCost)
     {
         const char* name;
         std::vector<double> costs;
-        int period;
+        int period, highest; // at the end, and the highest on the way
     };
     const std::vector<double> sixty (8, 60.0);
     const Case cases[] = {
-        { "cheap frames keep the base", std::vector<double> (8, 10.0), 50 },
-        { "frames of 25 ms just fit the base", std::vector<double> (8, 25.0), 50 },
-        { "frames of 60 ms want 120 ms", sixty, 120 },
-        { "frames of 0.4 s stop at the longest", std::vector<double> (8, 400.0), 200 },
-        { "a costly start (compiling, the whole window) does not count", { 900.0, 700.0, 12.0, 12.0, 12.0, 12.0, 12.0 }, 50 },
-        { "the base again once frames are cheap", { 80.0, 80.0, 80.0, 80.0, 80.0, 10.0, 10.0, 10.0 }, 50 },
-        { "one costly frame among cheap ones", { 30.0, 30.0, 30.0, 30.0, 500.0, 30.0, 30.0 }, 60 },
+        { "cheap frames keep the base", std::vector<double> (8, 10.0), 50, 50 },
+        { "frames of 25 ms just fit the base", std::vector<double> (8, 25.0), 50, 50 },
+        { "frames of 60 ms want 120 ms", sixty, 120, 120 },
+        { "frames of 0.4 s stop at the longest", std::vector<double> (8, 400.0), 200, 200 },
+        { "a costly start (compiling, the whole window) does not count", { 900.0, 700.0, 12.0, 12.0, 12.0, 12.0, 12.0 }, 50, 50 },
+        { "the base again once frames are cheap", { 80.0, 80.0, 80.0, 80.0, 80.0, 10.0, 10.0, 10.0 }, 50, 160 },
+        { "one costly frame among cheap ones", { 30.0, 30.0, 30.0, 30.0, 500.0, 30.0, 30.0, 30.0 }, 60, 60 },
+        { "two costly frames in five neither", { 30.0, 30.0, 30.0, 400.0, 30.0, 400.0, 30.0, 30.0 }, 60, 60 },
     };
 
     for (const auto& c : cases)
     {
         FramePacer pacer (50, 200, 0.5);
-        EXPECT_EQ (pace (pacer, c.costs).first.back(), c.period) << c.name;
+        const auto periods = pace (pacer, c.costs).first;
+        EXPECT_EQ (periods.back(), c.period) << c.name;
+        EXPECT_EQ (*std::max_element (periods.begin(), periods.end()), c.highest) << c.name;
     }
 
     {
