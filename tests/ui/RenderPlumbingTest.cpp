@@ -177,6 +177,27 @@ TEST (RenderLists, AViewWithoutAManagerOnlyRunsItsResizeHook)
     EXPECT_TRUE (view.getComponentViewport().isEmpty());
 }
 
+TEST (RenderLists, AViewForgetsItsManagerWhenTheManagerGoes)
+{
+    // As in the editor: the manager goes first, then the window takes its views away (each
+    // view then measures itself again, which needs no manager).
+    juce::Component window;
+    window.setSize (300, 200);
+    CountingView view;
+    window.addAndMakeVisible (view);
+    view.setBounds (10, 20, 100, 50);
+    auto manager = std::make_unique<ContextManager>();
+    manager->attachTo (window);
+    manager->addRenderView (&view);
+    ASSERT_EQ (view.getManager(), manager.get());
+
+    manager.reset();
+    EXPECT_EQ (view.getManager(), nullptr);
+    window.removeChildComponent (&view);
+    view.setBounds (0, 0, 80, 40);
+    EXPECT_EQ (view.getManager(), nullptr);
+}
+
 TEST (RenderLists, TheViewportIsMeasuredFromTheWindowsBottomWithAPixelEachSide)
 {
     juce::Component window, panel;

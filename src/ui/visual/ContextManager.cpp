@@ -70,6 +70,15 @@ ContextManager::~ContextManager()
 
     context.detach();
     context.setRenderer (nullptr);
+
+    // The views outlive the manager (the main window and its panels go after it): one that
+    // moves or leaves its parent afterwards must not measure itself against a manager that is
+    // gone.
+    const std::lock_guard<std::mutex> lock (viewsLock);
+
+    for (auto* view : views)
+        if (view != nullptr && view->getManager() == this)
+            view->setManager (nullptr);
 }
 
 bool ContextManager::isOpenGLAllowed (bool openGLSettingOn) noexcept
