@@ -375,6 +375,75 @@ TEST_F (BlobRender, AMeshMatchedToItsPixelsLooksLikeTheLooksFullMesh)
     live.removeListener (&blob);
 }
 
+TEST_F (BlobRender, OnASoftwareRendererTheBlobDrawnAtHalfSizeLooksLikeTheFullPicture)
+{
+    // The default look at a fixed moment at the macro page's stage height at zoom 1. A real GPU
+    // draws at full size; a software renderer draws half the size in each direction and scales
+    // the picture up. Each path is forced here (the tests run on Mesa's software renderer).
+    auto live = brc::BlobConfig::createDefault();
+    BlobRenderProgram blob (engine());
+    blob.setConfigTree (live);
+    live.addListener (&blob);
+    blob.bindConfig();
+    blob.setAnimationTime (3.7);
+
+    orvelle::gltest::ReadbackView view;
+    view.addProgram (&blob);
+    view.setReducedScaleOnSoftwareRenderer (0.5f);
+    // (software renderer, the view's height in pixels, the share drawn): half the size, but
+    // never less than 300 pixels high, and nearly the full size is the full size; a GPU draws
+    // everything at full size.
+    const std::tuple<bool, int, float> shares[] = {
+        { false, 602, 1.0f }, { false, 1204, 1.0f }, { true, 602, 0.5f },  { true, 1204, 0.5f }, { true, 301, 1.0f },
+        { true, 320, 1.0f },  { true, 482, 300.0f / 482.0f }, { true, 0, 0.5f }, { true, 100, 1.0f },
+    };
+
+    for (const auto& [software, height, share] : shares)
+        EXPECT_FLOAT_EQ (view.pictureScaleFor (software, height), share) << software << ", " << height << " px";
+
+    orvelle::gltest::GLWindow gl (760, 640);
+    gl.addView (view, { 0, 20, 760, 600 });
+
+    ORVELLE_START_GL_WINDOW (gl);
+
+    view.forceReducedPicture (false);
+    ASSERT_TRUE (gl.renderFrames (view, 2));
+    const auto full = view.getPicture();
+    const int fullSegments = blob.getMesh().heightSegments;
+    EXPECT_EQ (fullSegments, BlobRenderProgram::segmentsFor (260.0f, 602.0f, false));
+
+    view.forceReducedPicture (true);
+    ASSERT_TRUE (gl.renderFrames (view, 2));
+    const auto half = view.getPicture();
+    // Its mesh follows the size it is drawn at.
+    EXPECT_EQ (blob.getMesh().heightSegments, BlobRenderProgram::segmentsFor (260.0f, 301.0f, false));
+
+    // Back at full size the picture is the full one again, pixel for pixel.
+    view.forceReducedPicture (false);
+    ASSERT_TRUE (gl.renderFrames (view, 2));
+    const auto again = view.getPicture();
+
+    ASSERT_EQ (full.getBounds(), half.getBounds());
+    ASSERT_EQ (full.getBounds(), again.getBounds());
+    EXPECT_EQ (pictureDifference (full, again, 0), std::make_pair (0.0, 0.0));
+
+    // Close (measured 0.73 and 0.6 %): the mean difference under 1.5 of 255, under 1.2 % of the
+    // pixels more than 24 apart (the silhouette's and the ripples' edges, softened), and the
+    // blob where it was, within 3 pixels at each edge.
+    const auto [mean, share] = pictureDifference (full, half, 24);
+    EXPECT_GT (mean, 0.0) << "the reduced picture was not drawn";
+    EXPECT_LT (mean, 1.5);
+    EXPECT_LT (share, 0.012);
+    const auto background = full.getPixelAt (0, 0);
+    const auto fullInk = orvelle::uitest::inkBounds (full, background, 10), halfInk = orvelle::uitest::inkBounds (half, background, 10);
+    EXPECT_NEAR (halfInk.getX(), fullInk.getX(), 3);
+    EXPECT_NEAR (halfInk.getY(), fullInk.getY(), 3);
+    EXPECT_NEAR (halfInk.getRight(), fullInk.getRight(), 3);
+    EXPECT_NEAR (halfInk.getBottom(), fullInk.getBottom(), 3);
+
+    live.removeListener (&blob);
+}
+
 TEST_F (BlobRender, AWireframeBlobLeavesLaterProgramsFilled)
 {
     auto live = brc::BlobConfig::createDefault();

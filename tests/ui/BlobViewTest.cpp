@@ -310,11 +310,14 @@ TEST_F (BlobViewSuite, TheBlobMovesWhileTheInstrumentSoundsAndComesToRestInSilen
 
     EXPECT_EQ (view.getAnimationClock(), resting);
 
-    // A long pause between two steps (a stalled machine) counts as a tenth of a second at most.
+    // A long pause between two steps (a stalled machine) counts as a quarter of a second at
+    // most (a software renderer's slowest pulse is 0.2 s): the blob speeds up in full and its
+    // clock moves on by that quarter.
     level = 0.01f;
     now += 5.0;
     EXPECT_TRUE (view.advanceMotion (now));
-    EXPECT_NEAR (view.getMotion(), 0.4, 1e-9);
+    EXPECT_NEAR (view.getMotion(), 1.0, 1e-9);
+    EXPECT_NEAR (view.getAnimationClock(), resting + 0.25, 1e-9);
 
     // Covered by a dialog: nothing moves, nothing is asked for.
     view.coveredCheck = [] { return true; };

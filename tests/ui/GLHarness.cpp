@@ -16,7 +16,7 @@ juce::Image ReadbackView::getPicture() const
     return picture.isValid() ? picture.createCopy() : juce::Image();
 }
 
-void ReadbackView::postRender()
+void ReadbackView::pictureDrawn (juce::Rectangle<int>)
 {
     const auto area = getGLViewport();
     // The GL rectangle reaches one pixel below and one above the component: read the

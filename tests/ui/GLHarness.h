@@ -31,9 +31,10 @@ public:
     /** Viewports the programs saw at their last setViewport; for the checks of the plumbing. */
     std::atomic<int> preRenders { 0 };
 
+    void pictureDrawn (juce::Rectangle<int>) override;
+
 protected:
     void preRender() override { ++preRenders; }
-    void postRender() override;
 
 private:
     mutable std::mutex pictureLock;

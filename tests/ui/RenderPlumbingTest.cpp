@@ -4,6 +4,7 @@
 #include "GLHarness.h"
 #include "UiTestSupport.h"
 #include "ui/visual/ContextManager.h"
+#include "ui/visual/FramePacer.h"
 #include "ui/visual/Matrix4.h"
 #include "ui/visual/RenderView.h"
 #include "ui/toolkit/controls/TimerWhileShowing.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -173,6 +175,27 @@ TEST (RenderLists, AViewWithoutAManagerOnlyRunsItsResizeHook)
     EXPECT_EQ (view.resizes, 1);
     EXPECT_TRUE (view.getGLViewport().isEmpty());
     EXPECT_TRUE (view.getComponentViewport().isEmpty());
+}
+
+TEST (RenderLists, AViewForgetsItsManagerWhenTheManagerGoes)
+{
+    // As in the editor: the manager goes first, then the window takes its views away (each
+    // view then measures itself again, which needs no manager).
+    juce::Component window;
+    window.setSize (300, 200);
+    CountingView view;
+    window.addAndMakeVisible (view);
+    view.setBounds (10, 20, 100, 50);
+    auto manager = std::make_unique<ContextManager>();
+    manager->attachTo (window);
+    manager->addRenderView (&view);
+    ASSERT_EQ (view.getManager(), manager.get());
+
+    manager.reset();
+    EXPECT_EQ (view.getManager(), nullptr);
+    window.removeChildComponent (&view);
+    view.setBounds (0, 0, 80, 40);
+    EXPECT_EQ (view.getManager(), nullptr);
 }
 
 TEST (RenderLists, TheViewportIsMeasuredFromTheWindowsBottomWithAPixelEachSide)
@@ -421,6 +444,139 @@ TEST (RenderFrames, AMovingViewPutsItsPictureBackInFramesBetweenItsPictures)
     }
 }
 
+/** A window that paints itself one colour and, as the editor's main window does, tells the
+    manager what it painted. */
+class PaintingWindow : public juce::Component
+{
+public:
+    void paint (juce::Graphics& g) override { g.fillAll (fill); }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        if (manager != nullptr)
+            manager->windowPainted (g);
+    }
+
+    juce::Colour fill { 0xff204060 };
+    ContextManager* manager = nullptr;
+};
+
+class Patch : public juce::Component
+{
+public:
+    Patch() { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
+    juce::Colour colour { 0xff808080 };
+};
+
+TEST (RenderFrames, OnASoftwareRendererAFrameCopiesOnlyWhatChangedOfTheWindowsPicture)
+{
+    orvelle::uitest::ignoreXErrors();
+    FlatProgram flat (juce::Colour (0xffff0000));
+    ReadbackView view;
+    view.addProgram (&flat);
+    Patch patch;
+    PaintingWindow window;
+    auto manager = std::make_unique<ContextManager>();
+    window.manager = manager.get();
+    window.setOpaque (true);
+    window.setSize (240, 120);
+    window.addAndMakeVisible (patch);
+    patch.setBounds (130, 20, 60, 40);
+    manager->attachTo (window);
+    manager->addRenderView (&view);
+    window.addAndMakeVisible (view);
+    view.setBounds (10, 10, 80, 60);
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    manager->startThreadedRendering();
+    const auto frame = [&]
+    {
+        auto done = std::make_shared<std::atomic<bool>> (false);
+        manager->queueJob ([done] (juce::OpenGLContext&) { done->store (true); });
+        return orvelle::test::pumpUntil ([&]
+                                         {
+                                             manager->getContext().triggerRepaint();
+                                             return done->load(); },
+                                         10000);
+    };
+    ORVELLE_REQUIRE_DEPENDENCY (orvelle::test::pumpUntil ([&]
+                                                          {
+                                                              manager->getContext().triggerRepaint();
+                                                              return manager->isContextAlive(); },
+                                                          10000),
+                                "an OpenGL 3.2 context on this display", "run the tests under xvfb-run", "ORVELLE_SKIP_OPENGL");
+    ASSERT_TRUE (frame());
+    ASSERT_TRUE (frame());
+
+    if (! manager->isOnSoftwareRenderer())
+    {
+        manager.reset();
+        GTEST_SKIP() << "a real GPU copies the whole window's picture in every frame";
+    }
+
+    window.repaint();
+    ASSERT_TRUE (frame());
+    ASSERT_TRUE (frame());
+    EXPECT_TRUE (manager->isWindowCopyLimited());
+
+    // What the screen shows at a point of the window.
+    const auto shows = [&] (juce::Point<int> p, juce::Colour colour)
+    {
+        return orvelle::test::pumpUntil ([&]
+                                         {
+                                             const auto image = orvelle::gltest::grabScreen (window.getScreenBounds());
+                                             return image.isValid() && orvelle::uitest::isNear (image.getPixelAt (p.x, p.y), colour, 3); },
+                                         3000);
+    };
+    const juce::Point<int> inView { 50, 40 }, inPatch { 160, 40 }, elsewhere { 210, 100 }, belowView { 50, 100 };
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        juce::Colour viewColour, patchColour;
+    };
+    const Step steps[] = {
+        { "as painted", [] {}, juce::Colour (0xffff0000), juce::Colour (0xff808080) },
+        // Frames in which only the view changed: the rest of the window stays on screen.
+        { "a new picture in the view", [&] { flat.colour = juce::Colour (0xff0000ff); view.markPictureChanged(); },
+          juce::Colour (0xff0000ff), juce::Colour (0xff808080) },
+        // A component painted outside the views is copied over the window.
+        { "the patch repainted", [&] { patch.colour = juce::Colour (0xffffff00); patch.repaint(); },
+          juce::Colour (0xff0000ff), juce::Colour (0xffffff00) },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE (frame());
+
+        EXPECT_TRUE (shows (inView, step.viewColour)) << step.what;
+        EXPECT_TRUE (shows (inPatch, step.patchColour)) << step.what;
+        EXPECT_TRUE (shows (elsewhere, window.fill)) << step.what;
+        EXPECT_TRUE (shows (belowView, window.fill)) << step.what;
+    }
+
+    // The copy leaves alone what lies outside the views and what was painted: pixels drawn there
+    // behind the window's picture (the window paints all of it) stay visible.
+    manager->queueJob ([] (juce::OpenGLContext&)
+                       {
+                           using namespace juce::gl;
+                           glEnable (GL_SCISSOR_TEST);
+                           glScissor (200, 10, 20, 20);
+                           juce::OpenGLHelpers::clear (juce::Colour (0xffff00ff));
+                           glDisable (GL_SCISSOR_TEST); });
+    ASSERT_TRUE (frame());
+    EXPECT_TRUE (shows (elsewhere, juce::Colour (0xffff00ff)));
+
+    manager.reset(); // before the window and its views, as the editor does
+    window.removeFromDesktop();
+}
+
 TEST (RenderFrames, FramesAskedForComeNoFasterThanTheDisplayRefreshes)
 {
     FlatProgram red (juce::Colour (0xffff0000));
@@ -506,8 +662,99 @@ TEST (RenderPace, ASoftwareRendererGetsFewerFramesAndASlowerPulse)
     for (const auto& [hz, software, period] : cases)
         EXPECT_DOUBLE_EQ (ContextManager::framePeriodFor (hz, software), period) << hz << " Hz, software " << software;
 
+    // A slower pulse on a software renderer keeps the views' asks inside its ticks (nine tenths
+    // of its period); a GPU ignores it, and a pulse below the base counts as the base.
+    const std::tuple<double, bool, int, double> paced[] = {
+        { 60.0, true, 120, 108.0 }, { 60.0, true, 200, 180.0 }, { 60.0, true, 10, 45.0 },
+        { 60.0, false, 120, 1000.0 / 60.0 }, { 5.0, true, 100, 90.0 },
+    };
+
+    for (const auto& [hz, software, pulse, period] : paced)
+        EXPECT_DOUBLE_EQ (ContextManager::framePeriodFor (hz, software, pulse), period) << hz << " Hz, pulse " << pulse;
+
     EXPECT_EQ (ContextManager::animationPulseFor (false), 25);
     EXPECT_EQ (ContextManager::animationPulseFor (true), 50);
+}
+
+/** Feeds a pacer frames of the given CPU costs (ms); returns the period after each and how often
+    it changed. */
+std::pair<std::vector<int>, int> pace (FramePacer& pacer, const std::vector<double>& costs)
+{
+    std::vector<int> periods;
+    int changes = 0;
+    double clock = 1000.0;
+    pacer.frameStarted (clock);
+
+    for (const double cost : costs)
+    {
+        clock += cost;
+        changes += pacer.frameStarted (clock) ? 1 : 0;
+        periods.push_back (pacer.getPeriodMilliseconds());
+    }
+
+    return { periods, changes };
+}
+
+TEST (RenderPace, ThePulseOfASoftwareRendererFollowsWhatItsFramesCost)
+{
+    // Base 50 ms, at most 200 ms, half a core: a frame of c ms CPU wants a period of 2 c.
+    struct Case
+    {
+        const char* name;
+        std::vector<double> costs;
+        int period, highest; // at the end, and the highest on the way
+    };
+    const std::vector<double> sixty (8, 60.0);
+    const Case cases[] = {
+        { "cheap frames keep the base", std::vector<double> (8, 10.0), 50, 50 },
+        { "frames of 25 ms just fit the base", std::vector<double> (8, 25.0), 50, 50 },
+        { "frames of 60 ms want 120 ms", sixty, 120, 120 },
+        { "frames of 0.4 s stop at the longest", std::vector<double> (8, 400.0), 200, 200 },
+        { "a costly start (compiling, the whole window) does not count", { 900.0, 700.0, 12.0, 12.0, 12.0, 12.0, 12.0 }, 50, 50 },
+        { "the base again once frames are cheap", { 80.0, 80.0, 80.0, 80.0, 80.0, 10.0, 10.0, 10.0 }, 50, 160 },
+        { "one costly frame among cheap ones", { 30.0, 30.0, 30.0, 30.0, 500.0, 30.0, 30.0, 30.0 }, 60, 60 },
+        { "two costly frames in five neither", { 30.0, 30.0, 30.0, 400.0, 30.0, 400.0, 30.0, 30.0 }, 60, 60 },
+    };
+
+    for (const auto& c : cases)
+    {
+        FramePacer pacer (50, 200, 0.5);
+        const auto periods = pace (pacer, c.costs).first;
+        EXPECT_EQ (periods.back(), c.period) << c.name;
+        EXPECT_EQ (*std::max_element (periods.begin(), periods.end()), c.highest) << c.name;
+    }
+
+    {
+        // Not decided before the median has its five frames.
+        FramePacer pacer (50, 200, 0.5);
+        const auto periods = pace (pacer, sixty).first;
+        EXPECT_EQ (periods[3], 50);
+        EXPECT_EQ (periods[4], 120);
+        EXPECT_NEAR (pacer.getFrameCostMs(), 60.0, 1e-9);
+    }
+
+    {
+        // Costs wobbling by a few percent move the period once, not at every frame.
+        FramePacer pacer (50, 200, 0.5);
+        const auto [periods, changes] = pace (pacer, { 60.0, 62.0, 58.0, 61.0, 63.0, 59.0, 62.0, 60.0, 64.0, 58.0 });
+        EXPECT_EQ (changes, 1);
+        EXPECT_NEAR (periods.back(), 120, 6);
+    }
+
+    {
+        // A clock that steps back (a new context) or is not a number starts the measuring again.
+        FramePacer pacer (50, 200, 0.5);
+        EXPECT_FALSE (pacer.frameStarted (5000.0));
+        EXPECT_FALSE (pacer.frameStarted (std::nan ("")));
+        EXPECT_FALSE (pacer.frameStarted (100.0));
+        EXPECT_DOUBLE_EQ (pacer.getFrameCostMs(), 0.0);
+
+        pace (pacer, sixty);
+        ASSERT_EQ (pacer.getPeriodMilliseconds(), 120);
+        pacer.reset();
+        EXPECT_EQ (pacer.getPeriodMilliseconds(), 50);
+        EXPECT_DOUBLE_EQ (pacer.getFrameCostMs(), 0.0);
+    }
 }
 
 TEST (RenderPace, TheContextsRendererSetsThePulseWhileTheContextLives)
@@ -532,6 +779,16 @@ TEST (RenderPace, TheContextsRendererSetsThePulseWhileTheContextLives)
             << renderer;
 
         EXPECT_EQ (brc::TimerWhileShowing::areFastTimersOnPulse(), software);
+
+        // The renderer's CPU clock goes forward with the frames it draws.
+        double before = -1.0, after = -1.0;
+        gl.getManager().queueJob ([&] (juce::OpenGLContext&) { before = gl.getManager().readRendererCpuMs(); });
+        ASSERT_TRUE (gl.runFrame());
+        ASSERT_TRUE (gl.renderFrames (view, 3));
+        gl.getManager().queueJob ([&] (juce::OpenGLContext&) { after = gl.getManager().readRendererCpuMs(); });
+        ASSERT_TRUE (gl.runFrame());
+        EXPECT_GE (before, 0.0);
+        EXPECT_GT (after, before);
 
         if (software)
             EXPECT_GE (gl.getManager().getFramePeriodMs(), ContextManager::softwareFramePeriodMs);

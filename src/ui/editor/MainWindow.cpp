@@ -369,6 +369,14 @@ void MainWindow::paint (juce::Graphics& g)
         gl->prepareWindowPicture();
 }
 
+void MainWindow::paintOverChildren (juce::Graphics& g)
+{
+    // Painted through the OpenGL context: on a software renderer only what was painted (and the
+    // views) is copied over the window.
+    if (auto* gl = editor.getOpenGLContextManager())
+        gl->windowPainted (g);
+}
+
 void MainWindow::resized()
 {
     if (topBar == nullptr || sideNav == nullptr)

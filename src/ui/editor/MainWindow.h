@@ -89,6 +89,7 @@ public:
     ChordPaletteEditDialog* getPaletteEditDialog() const noexcept { return paletteEditDialog.get(); }
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
     KeyboardPanel* getKeyboardPanel() const noexcept { return keyboardPanel.get(); }

@@ -39,6 +39,11 @@ BlobView::BlobView (Engine& ownerEngine, EditorInterface& ownerEditor)
     // A still blob keeps its picture for the frames that repaints elsewhere cause; a moving
     // one is drawn anew in each of its frames anyway (see shouldKeepPicture).
     setKeepsPicture (true);
+
+    // Its shading is smooth: on a software renderer it is drawn at half the size in each
+    // direction (a quarter of the pixels, each of which runs the material shader on the CPU)
+    // and scaled up.
+    setReducedScaleOnSoftwareRenderer (0.5f);
 }
 
 BlobView::~BlobView()
@@ -114,7 +119,9 @@ void BlobView::timerCallback()
 
 bool BlobView::advanceMotion (double now)
 {
-    const double elapsed = lastMotionTime < 0.0 ? 0.0 : juce::jlimit (0.0, 0.1, now - lastMotionTime);
+    // A tick is at most the slowest pulse a software renderer gets (0.2 s) apart; a longer gap
+    // (the message thread held up) is not made up for.
+    const double elapsed = lastMotionTime < 0.0 ? 0.0 : juce::jlimit (0.0, 0.25, now - lastMotionTime);
     lastMotionTime = now;
 
     if (blobProgram == nullptr || isCovered())

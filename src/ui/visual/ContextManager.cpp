@@ -8,6 +8,13 @@
 #include <cstdlib>
 #include <limits>
 
+#if JUCE_LINUX || JUCE_BSD
+ #include <dirent.h>
+ #include <fstream>
+ #include <pthread.h>
+ #include <time.h>
+#endif
+
 namespace brc::OpenGLUtil
 {
 namespace
@@ -31,7 +38,7 @@ int saturate (double value) noexcept
 } // namespace
 
 std::atomic<bool> ContextManager::forcedOff { disabledByEnvironment() };
-int ContextManager::pulseSlowers = 0;
+std::vector<ContextManager*> ContextManager::pulseSlowers;
 
 ContextManager::ContextManager()
 {
@@ -46,14 +53,32 @@ ContextManager::~ContextManager()
     cancelPendingUpdate();
     deferredFrame.stopTimer();
 
-    if (slowsPulse && --pulseSlowers == 0)
+    if (slowsPulse)
     {
-        TimerWhileShowing::setFastTimersOnPulse (false);
-        TimerWhileShowing::setSharedPulseInterval (animationPulseFor (false));
+        pulseSlowers.erase (std::remove (pulseSlowers.begin(), pulseSlowers.end(), this), pulseSlowers.end());
+
+        if (pulseSlowers.empty())
+        {
+            TimerWhileShowing::setFastTimersOnPulse (false);
+            TimerWhileShowing::setSharedPulseInterval (animationPulseFor (false));
+        }
+        else
+        {
+            applySlowestPulse();
+        }
     }
 
     context.detach();
     context.setRenderer (nullptr);
+
+    // The views outlive the manager (the main window and its panels go after it): one that
+    // moves or leaves its parent afterwards must not measure itself against a manager that is
+    // gone.
+    const std::lock_guard<std::mutex> lock (viewsLock);
+
+    for (auto* view : views)
+        if (view != nullptr && view->getManager() == this)
+            view->setManager (nullptr);
 }
 
 bool ContextManager::isOpenGLAllowed (bool openGLSettingOn) noexcept
@@ -113,11 +138,12 @@ bool ContextManager::isSoftwareRenderer (const juce::String& rendererName)
     return false;
 }
 
-double ContextManager::framePeriodFor (double displayHz, bool software) noexcept
+double ContextManager::framePeriodFor (double displayHz, bool software, int pulseMilliseconds) noexcept
 {
     // A display that names no rate (a virtual one may not) is taken as 60 Hz.
     const double refresh = 1000.0 / (displayHz >= 10.0 ? displayHz : 60.0);
-    return software ? juce::jmax (refresh, softwareFramePeriodMs) : refresh;
+    const int pulse = juce::jmax (softwarePulseMilliseconds, pulseMilliseconds);
+    return software ? juce::jmax (refresh, softwareFramePeriodMs * pulse / softwarePulseMilliseconds) : refresh;
 }
 
 int ContextManager::animationPulseFor (bool software) noexcept
@@ -127,16 +153,80 @@ int ContextManager::animationPulseFor (bool software) noexcept
 
 void ContextManager::handleAsyncUpdate()
 {
-    if (! softwareRenderer.load() || slowsPulse)
+    if (! softwareRenderer.load())
         return;
 
     // Every repaint of the window makes a frame here: the pictures that move (the views, the
     // meters, the LFO's playhead, the envelopes' dots) all tick on one slower pulse, so that
-    // they make one frame per tick.
-    slowsPulse = true;
-    ++pulseSlowers;
-    TimerWhileShowing::setSharedPulseInterval (animationPulseFor (true));
-    TimerWhileShowing::setFastTimersOnPulse (true);
+    // they make one frame per tick; its period follows what the frames cost.
+    if (! slowsPulse)
+    {
+        slowsPulse = true;
+        pulseSlowers.push_back (this);
+        TimerWhileShowing::setFastTimersOnPulse (true);
+    }
+
+    applySlowestPulse();
+}
+
+void ContextManager::applySlowestPulse()
+{
+    int pulse = animationPulseFor (true);
+
+    for (auto* manager : pulseSlowers)
+        pulse = juce::jmax (pulse, manager->pacedPulseMs.load());
+
+    TimerWhileShowing::setSharedPulseInterval (pulse);
+
+    for (auto* manager : pulseSlowers)
+        manager->framePeriodMs.store (framePeriodFor (manager->displayRateHz.load(), true, pulse));
+}
+
+double ContextManager::readRendererCpuMs()
+{
+    double total = 0.0;
+
+#if JUCE_LINUX || JUCE_BSD
+    // A thread's CPU clock, as glibc's pthread_getcpuclockid makes it from a thread id (the
+    // kernel's clock ids for the threads of the calling process).
+    const auto threadClock = [] (int tid) { return (clockid_t) ((~(clockid_t) tid) * 8 + 6); };
+
+    if (! rendererThreadsFound)
+    {
+        rendererThreadsFound = true;
+        rendererThreads.clear();
+
+        if (auto* tasks = opendir ("/proc/self/task"))
+        {
+            while (auto* entry = readdir (tasks))
+            {
+                const int tid = std::atoi (entry->d_name);
+
+                if (tid <= 0)
+                    continue;
+
+                std::string name;
+                std::ifstream comm ("/proc/self/task/" + std::string (entry->d_name) + "/comm");
+
+                if (std::getline (comm, name) && name.rfind ("llvmpipe", 0) == 0)
+                    rendererThreads.push_back (tid);
+            }
+
+            closedir (tasks);
+        }
+    }
+
+    timespec t {};
+
+    if (clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        total += (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+
+    for (const int tid : rendererThreads)
+        if (clock_gettime (threadClock (tid), &t) == 0)
+            total += (double) t.tv_sec * 1000.0 + (double) t.tv_nsec * 1.0e-6;
+#endif
+
+    return total;
 }
 
 void ContextManager::addRenderView (RenderView* view)
@@ -219,7 +309,7 @@ void ContextManager::updateFramePeriod()
             hz = display->verticalFrequencyHz.value_or (0.0);
 
     displayRateHz.store (hz);
-    framePeriodMs.store (framePeriodFor (hz, softwareRenderer.load()));
+    framePeriodMs.store (framePeriodFor (hz, softwareRenderer.load(), pacedPulseMs.load()));
 }
 
 void ContextManager::queueJob (std::function<void (juce::OpenGLContext&)> job)
@@ -256,6 +346,12 @@ ContextManager::DriverInfo ContextManager::getDriverInfo() const
 void ContextManager::newOpenGLContextCreated()
 {
     contextAlive.store (true);
+    pacer.reset();
+    pacedPulseMs.store (pacer.getPeriodMilliseconds());
+    rendererThreadsFound = false;
+
+    if (softwareRenderer.load())
+        triggerAsyncUpdate();
 
     {
         const std::lock_guard<std::mutex> lock (viewsLock);
@@ -280,11 +376,22 @@ void ContextManager::renderOpenGL()
     framesRendered.fetch_add (1, std::memory_order_relaxed);
     lastFrameStart.store (juce::Time::getMillisecondCounterHiRes());
 
+    // On a software renderer the pulse's frames come no faster than their CPU time allows.
+    if (softwareRenderer.load() && pacer.frameStarted (readRendererCpuMs()))
+    {
+        pacedPulseMs.store (pacer.getPeriodMilliseconds());
+        triggerAsyncUpdate();
+    }
+
     const double scale = context.getRenderingScale();
     const bool scaleChanged = ! (scale == lastRenderScale.load());
 
     if (scaleChanged)
         lastRenderScale.store (scale);
+
+    // Left on at the end of the last frame to limit the copy of the window's picture.
+    glDisable (GL_SCISSOR_TEST);
+    viewsDrawnArea = {};
 
     auto pending = std::move (jobs);
     jobs.clear();
@@ -329,12 +436,80 @@ void ContextManager::renderOpenGL()
             if (! view->hasLinkedProgram())
                 juce::OpenGLHelpers::clear (juce::Colour (0xff000000));
 
-            view->renderOpenGL();
+            const float share = view->pictureScaleFor (softwareRenderer.load(), pixels.getHeight());
+
+            if (share < 1.0f && view->hasLinkedProgram() && view->beginReducedPicture (pixels, share))
+            {
+                view->renderOpenGL();
+                view->endReducedPicture (pixels);
+            }
+            else
+            {
+                view->renderOpenGL();
+            }
+
+            view->pictureDrawn (pixels);
             view->keepDrawnPicture (pixels);
         }
 
         glDisable (GL_SCISSOR_TEST);
+        viewsDrawnArea = viewsDrawnArea.isEmpty() ? pixels : viewsDrawnArea.getUnion (pixels);
     }
+
+    // JUCE lays the whole window's picture over the window after this callback, with blending,
+    // in every frame: on a software renderer, whose back buffer keeps the last frame's pixels,
+    // only the views' areas (and what the window paints in this frame, windowPainted) need it.
+    if (windowCopyLimited.load())
+    {
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (viewsDrawnArea.getX(), viewsDrawnArea.getY(), viewsDrawnArea.getWidth(), viewsDrawnArea.getHeight());
+    }
+}
+
+void ContextManager::windowPainted (juce::Graphics& g)
+{
+    using namespace juce::gl;
+
+    if (! softwareRenderer.load() || juce::OpenGLContext::getCurrentContext() != &context)
+        return;
+
+    auto* component = attachedComponent.load();
+    GLint frameBuffer = 0, type = 0, texture = 0, previous = 0, width = 0, height = 0;
+    glGetIntegerv (GL_FRAMEBUFFER_BINDING, &frameBuffer);
+
+    if (component == nullptr || component->getWidth() <= 0 || component->getHeight() <= 0 || frameBuffer == 0)
+        return;
+
+    glGetFramebufferAttachmentParameteriv (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    glGetFramebufferAttachmentParameteriv (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &texture);
+
+    if (type != GL_TEXTURE || texture == 0)
+        return;
+
+    glGetIntegerv (GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture (GL_TEXTURE_2D, (GLuint) texture);
+    glGetTexLevelParameteriv (GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv (GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glBindTexture (GL_TEXTURE_2D, (GLuint) previous);
+
+    if (width <= 0 || height <= 0)
+        return;
+
+    // The painted area in the picture's pixels (the picture is the component at the window's
+    // zoom and the display's scale), a pixel wider each side, y from the bottom as the window
+    // has it. The scissor holds from here on: the rest of this painting, which lies inside the
+    // area, and the copy.
+    const auto clip = g.getClipBounds().toDouble();
+    const double sx = width / (double) component->getWidth(), sy = height / (double) component->getHeight();
+    const int left = saturate (std::floor (clip.getX() * sx) - 1.0), right = saturate (std::ceil (clip.getRight() * sx) + 1.0);
+    const int top = saturate (std::floor (clip.getY() * sy) - 1.0), bottom = saturate (std::ceil (clip.getBottom() * sy) + 1.0);
+    const auto painted = juce::Rectangle<int>::leftTopRightBottom (left, height - bottom, right, height - top)
+                             .getIntersection ({ 0, 0, width, height });
+    const auto area = viewsDrawnArea.isEmpty() ? painted : viewsDrawnArea.getUnion (painted);
+
+    windowCopyLimited.store (true);
+    glEnable (GL_SCISSOR_TEST);
+    glScissor (area.getX(), area.getY(), area.getWidth(), area.getHeight());
 }
 
 void ContextManager::prepareWindowPicture()

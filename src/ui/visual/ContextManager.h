@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/visual/FramePacer.h"
+
 #include <juce_opengl/juce_opengl.h>
 
 #include <atomic>
@@ -77,17 +79,33 @@ public:
 
     /** The time requestFrame keeps between frames: one refresh period of a display of the
         given rate (60 Hz when it names none, below 10 Hz), and on a software renderer at least
-        softwareFramePeriodMs. Milliseconds. */
-    static double framePeriodFor (double displayHz, bool softwareRenderer) noexcept;
+        nine tenths of the animation pulse's period (softwareFramePeriodMs at the base pulse),
+        so that the views' asks fall in the pulse's ticks. Milliseconds. */
+    static double framePeriodFor (double displayHz, bool softwareRenderer, int pulseMilliseconds = softwarePulseMilliseconds) noexcept;
 
-    /** The animation pulse's period (TimerWhileShowing's shared pulse, which moves the
+    /** The animation pulse's base period (TimerWhileShowing's shared pulse, which moves the
         oscilloscopes, the blob and the meters) for the renderer: 40 Hz on a real GPU, 20 Hz on
         a software renderer, where the shorter timers of the moving pictures join the pulse
-        while a manager on it lives. Milliseconds. */
+        while a manager on it lives, and where the pulse slows further when frames cost more
+        than softwareShareOfOneCore of a core at that rate (getSoftwarePulseMs). Milliseconds. */
     static int animationPulseFor (bool softwareRenderer) noexcept;
 
     static constexpr int softwarePulseMilliseconds = 50;
     static constexpr double softwareFramePeriodMs = 45.0;
+
+    /** On a software renderer the pulse's period is at least the renderer's CPU time per frame
+        over this share of one core, and at most longestSoftwarePulseMilliseconds. */
+    static constexpr double softwareShareOfOneCore = 0.5;
+    static constexpr int longestSoftwarePulseMilliseconds = 200;
+
+    /** The pulse's period this context's frames ask for on a software renderer (the base
+        period until frames were measured; the base on a real GPU). Any thread. */
+    int getSoftwarePulseMs() const noexcept { return pacedPulseMs.load(); }
+
+    /** The CPU time the renderer's threads used so far, in milliseconds: the calling thread (the
+        GL thread) and, on Linux, Mesa's software rasteriser threads ("llvmpipe-N") of the
+        process, found at the first call after a new context. GL thread. */
+    double readRendererCpuMs();
 
     /** Whether the context's renderer, read at the first frame, is a software one (false
         before). Any thread. */
@@ -98,6 +116,20 @@ public:
         with nearest sampling when it is laid over the window, which it is pixel for pixel.
         Elsewhere (another thread, a software paint) nothing. */
     void prepareWindowPicture();
+
+    /** Called by the attached component's paintOverChildren with its graphics: when it paints
+        through this context on a software renderer, the copy of the window's picture that
+        JUCE lays over the window after the painting is limited (a scissor) to the area painted
+        in this frame and the views' areas. Mesa's software renderer keeps the back buffer's
+        pixels from one frame to the next, so everything else on screen is still the last
+        frame's. From the first call on, frames without painting copy the views' areas only.
+        Elsewhere (a real GPU, another thread, a software paint) nothing: the whole picture is
+        copied in every frame. GL thread inside the window's painting. */
+    void windowPainted (juce::Graphics& g);
+
+    /** Whether frames on this context copy only what changed of the window's picture
+        (windowPainted was called on a software renderer). Any thread. */
+    bool isWindowCopyLimited() const noexcept { return windowCopyLimited.load(); }
 
     /** How often prepareWindowPicture found the window's picture. Any thread. */
     int getNumWindowPicturesPrepared() const noexcept { return windowPicturesPrepared.load(); }
@@ -150,12 +182,21 @@ private:
     DeferredFrame deferredFrame { *this };
     std::atomic<double> lastFrameStart { -1.0e9 }, lastFrameAsked { -1.0e9 }, framePeriodMs { 1000.0 / 60.0 };
     std::atomic<int> windowPicturesPrepared { 0 };
+    std::atomic<bool> windowCopyLimited { false };
+    /** The views' pixels drawn or put back in this frame, y from the bottom (GL thread). */
+    juce::Rectangle<int> viewsDrawnArea;
     std::atomic<bool> contextAlive { false }, softwareRenderer { false };
     std::atomic<double> displayRateHz { 0.0 };
     bool slowsPulse = false;
     std::atomic<double> lastRenderScale { 1.0 };
     std::atomic<juce::Component*> attachedComponent { nullptr };
     std::atomic<juce::int64> framesRendered { 0 };
+
+    FramePacer pacer { softwarePulseMilliseconds, longestSoftwarePulseMilliseconds, softwareShareOfOneCore };
+    std::atomic<int> pacedPulseMs { softwarePulseMilliseconds };
+    /** Thread ids whose CPU time readRendererCpuMs adds up; found again after a new context. */
+    std::vector<int> rendererThreads;
+    bool rendererThreadsFound = false;
 
     mutable std::mutex viewsLock;
     std::vector<RenderView*> views;
@@ -165,8 +206,10 @@ private:
     DriverInfo info;
 
     static std::atomic<bool> forcedOff;
-    /** Managers on a software renderer that slowed the shared pulse (message thread). */
-    static int pulseSlowers;
+    /** Managers on a software renderer that slowed the shared pulse; the pulse takes the
+        slowest period they ask for (message thread). */
+    static std::vector<ContextManager*> pulseSlowers;
+    static void applySlowestPulse();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ContextManager)
 };

@@ -296,6 +296,132 @@ void RenderView::keepDrawnPicture (juce::Rectangle<int> area)
     kept.valid = true;
 }
 
+void RenderView::setReducedScaleOnSoftwareRenderer (float share) noexcept
+{
+    softwareScale.store (juce::jlimit (0.25f, 1.0f, share));
+}
+
+void RenderView::forceReducedPicture (std::optional<bool> shouldReduce) noexcept
+{
+    forcedReduction.store (shouldReduce.has_value() ? (*shouldReduce ? 1 : 0) : -1);
+    markPictureChanged();
+}
+
+float RenderView::pictureScaleFor (bool softwareRenderer, int pixelHeight) const noexcept
+{
+    float share = softwareScale.load();
+
+    switch (forcedReduction.load())
+    {
+        case 0: return 1.0f;
+        case 1: share = share < 1.0f ? share : 0.5f; break;
+        default:
+            if (! softwareRenderer)
+                return 1.0f;
+            break;
+    }
+
+    if (pixelHeight > 0)
+        share = juce::jlimit (share, 1.0f, (float) minimumReducedHeight / (float) pixelHeight);
+
+    // Nearly the full size saves too little to be worth the extra image and its copy.
+    return share > 0.9f ? 1.0f : share;
+}
+
+bool RenderView::ReducedTarget::ensureSize (int w, int h)
+{
+    using namespace juce::gl;
+
+    if (frameBuffer != 0 && width == w && height == h)
+        return true;
+
+    release();
+
+    GLint previousTexture = 0, boundFrameBuffer = 0, previousRenderBuffer = 0;
+    glGetIntegerv (GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv (GL_FRAMEBUFFER_BINDING, &boundFrameBuffer);
+    glGetIntegerv (GL_RENDERBUFFER_BINDING, &previousRenderBuffer);
+
+    glGenTextures (1, &texture);
+    glBindTexture (GL_TEXTURE_2D, texture);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture (GL_TEXTURE_2D, (GLuint) previousTexture);
+
+    glGenRenderbuffers (1, &depth);
+    glBindRenderbuffer (GL_RENDERBUFFER, depth);
+    glRenderbufferStorage (GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindRenderbuffer (GL_RENDERBUFFER, (GLuint) previousRenderBuffer);
+
+    glGenFramebuffers (1, &frameBuffer);
+    glBindFramebuffer (GL_FRAMEBUFFER, frameBuffer);
+    glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glFramebufferRenderbuffer (GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    const bool complete = glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) boundFrameBuffer);
+
+    if (! complete)
+    {
+        release();
+        return false;
+    }
+
+    width = w;
+    height = h;
+    return true;
+}
+
+void RenderView::ReducedTarget::release()
+{
+    using namespace juce::gl;
+
+    if (frameBuffer != 0)
+        glDeleteFramebuffers (1, &frameBuffer);
+
+    if (depth != 0)
+        glDeleteRenderbuffers (1, &depth);
+
+    if (texture != 0)
+        glDeleteTextures (1, &texture);
+
+    frameBuffer = texture = depth = 0;
+    width = height = 0;
+}
+
+bool RenderView::beginReducedPicture (juce::Rectangle<int> area, float scale)
+{
+    using namespace juce::gl;
+
+    const int w = juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale));
+    const int h = juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale));
+
+    if (area.isEmpty() || ! reduced.ensureSize (w, h))
+        return false;
+
+    glGetIntegerv (GL_DRAW_FRAMEBUFFER_BINDING, &reduced.previousFrameBuffer);
+    glBindFramebuffer (GL_FRAMEBUFFER, reduced.frameBuffer);
+    juce::gl::glViewport (0, 0, w, h);
+    glScissor (0, 0, w, h);
+    reducedViewport = juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h);
+    return true;
+}
+
+void RenderView::endReducedPicture (juce::Rectangle<int> area)
+{
+    using namespace juce::gl;
+
+    const auto target = (GLuint) reduced.previousFrameBuffer;
+    glBindFramebuffer (GL_READ_FRAMEBUFFER, reduced.frameBuffer);
+    glBindFramebuffer (GL_DRAW_FRAMEBUFFER, target);
+    juce::gl::glViewport (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    glScissor (area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    glBlitFramebuffer (0, 0, reduced.width, reduced.height, area.getX(), area.getY(), area.getRight(), area.getBottom(), GL_COLOR_BUFFER_BIT,
+                       GL_LINEAR);
+    glBindFramebuffer (GL_FRAMEBUFFER, target);
+    reducedViewport.reset();
+}
+
 void RenderView::updateGLViewport()
 {
     const auto area = getComponentViewport();
@@ -320,6 +446,7 @@ void RenderView::newOpenGLContextCreated()
 {
     // The objects of a closed context are gone with it.
     kept = {};
+    reduced = {};
 
     for (auto* program : programs)
         program->newOpenGLContextCreated();
@@ -331,7 +458,9 @@ void RenderView::newOpenGLContextCreated()
 void RenderView::renderOpenGL()
 {
     bool expected = true;
-    const bool changed = viewportChanged.compare_exchange_strong (expected, false);
+    const auto viewport = reducedViewport.value_or (getGLViewport());
+    const bool changed = viewportChanged.compare_exchange_strong (expected, false) || viewport != programViewport;
+    programViewport = viewport;
 
     ++picturesDrawn;
     preRender();
@@ -346,7 +475,7 @@ void RenderView::renderOpenGL()
         shader->use();
 
         if (changed)
-            program->setViewport (getGLViewport());
+            program->setViewport (viewport);
 
         program->renderOpenGL();
     }
@@ -357,6 +486,7 @@ void RenderView::renderOpenGL()
 void RenderView::openGLContextClosing()
 {
     kept.release();
+    reduced.release();
 
     for (auto* program : programs)
         program->openGLContextClosing();

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace brc::OpenGLUtil
@@ -97,6 +98,43 @@ public:
         thread. */
     void keepDrawnPicture (juce::Rectangle<int> area);
 
+    /** On a software renderer the programs may draw into an image of a share of the view's
+        size in pixels, which is then scaled up into the view's area with linear filtering:
+        every pixel costs CPU time there, and a picture of smooth shading (the blob) looks
+        nearly the same at half the size in each direction for a quarter of the pixels. 1 (the
+        default) draws at full size; the share is kept within 0.25..1. Message thread, before
+        the first frame. */
+    void setReducedScaleOnSoftwareRenderer (float share) noexcept;
+
+    /** For comparisons: draws reduced (true) or at full size (false) whatever the renderer, or
+        follows the renderer again (nullopt). Any thread. */
+    void forceReducedPicture (std::optional<bool> reduced) noexcept;
+
+    /** The share of its size the view's programs draw at on a renderer of that kind, for a
+        view of the given height in pixels: the reduced share, but never below
+        minimumReducedHeight pixels (0: height unknown), and a share above 0.9 is the full size
+        (a small view is drawn at full size). Any thread. */
+    float pictureScaleFor (bool softwareRenderer, int pixelHeight = 0) const noexcept;
+
+    /** A reduced picture keeps at least this many pixels of height: below it the blob's
+        silhouette and highlights turn blocky once scaled up. */
+    static constexpr int minimumReducedHeight = 300;
+
+    /** The manager's part of a frame when the programs draw reduced (pictureScaleFor below 1):
+        binds an image of the reduced size (with a depth buffer) and sets viewport and scissor to
+        it; false (nothing changed) when no such image can be made, and the programs then draw
+        at full size. GL thread. */
+    bool beginReducedPicture (juce::Rectangle<int> area, float scale);
+
+    /** Scales the reduced picture up into the area of the frame buffer that was bound before
+        beginReducedPicture, and binds that again with viewport and scissor set to the area.
+        GL thread. */
+    void endReducedPicture (juce::Rectangle<int> area);
+
+    /** After the programs drew, with their picture in place in the window's frame buffer (also
+        when they drew reduced). GL thread. */
+    virtual void pictureDrawn (juce::Rectangle<int>) {}
+
     /** Whether something in front hides the view although it is showing (a dialog over the
         whole window): set by the owner, false when unset. A covered view keeps its picture and
         asks for no frames. Message thread. */
@@ -175,6 +213,26 @@ private:
     };
 
     KeptPicture kept;
+
+    /** The image a reduced picture is drawn into, with its depth and stencil buffer. GL
+        thread. */
+    struct ReducedTarget
+    {
+        unsigned int frameBuffer = 0, texture = 0, depth = 0;
+        int width = 0, height = 0;
+        int previousFrameBuffer = 0;
+
+        bool ensureSize (int w, int h);
+        void release();
+    };
+
+    ReducedTarget reduced;
+    /** The drawing area the programs saw at their last setViewport (the view's GL viewport, or
+        the reduced image's own rectangle). GL thread. */
+    juce::Rectangle<float> programViewport;
+    std::optional<juce::Rectangle<float>> reducedViewport;
+    std::atomic<float> softwareScale { 1.0f };
+    std::atomic<int> forcedReduction { -1 };
 
     /** A view that keeps its picture but moves (shouldKeepPicture false) keeps copies anyway
         for this many pictures after a frame that had to draw it again unchanged. GL thread. */
