@@ -17,6 +17,13 @@ std::int16_t toInt16 (int value) noexcept
 {
     return static_cast<std::int16_t> (static_cast<std::uint16_t> (static_cast<unsigned int> (value) & 0xffffu));
 }
+
+/** The bits of value moved left, as the hardware shifts them: a negative value's shift is done
+    on its unsigned pattern (shifting a negative int left is undefined). */
+int shiftLeft (int value, int places) noexcept
+{
+    return static_cast<int> (static_cast<unsigned int> (value) << places);
+}
 } // namespace
 
 Crusher::Crusher (const ModuleInfo& record, const ModuleContext& context)
@@ -94,13 +101,13 @@ std::int16_t Crusher::scrambleBits (std::int16_t x, int pattern) noexcept
 {
     // Shifts to the right act on the sign-extended value, those to the left are cut to 16 bits.
     const auto mix = [] (int value, int lowMask, int leftShift, int rightShift, int highMask) noexcept {
-        return toInt16 (((value & lowMask) << leftShift) | ((value >> rightShift) & highMask));
+        return toInt16 (shiftLeft (value & lowMask, leftShift) | ((value >> rightShift) & highMask));
     };
     const int v = x;
 
     switch (pattern)
     {
-        case 0: return toInt16 (((v >> 1) & 0x5555) | ((v << 1) & 0xaaaa));
+        case 0: return toInt16 (((v >> 1) & 0x5555) | (shiftLeft (v, 1) & 0xaaaa));
         case 1: return mix (v, 0x555, 4, 4, 0xaaaa);
         case 2: return mix (toInt16 ((int) ((float) v * 0.75f)), 0x155, 6, 6, 0xaaaa);
         case 3: return mix (toInt16 ((int) ((float) v * 0.7f)), 0x55, 8, 8, 0xaaaa);
@@ -108,7 +115,7 @@ std::int16_t Crusher::scrambleBits (std::int16_t x, int pattern) noexcept
         case 5:
         {
             const int o = toInt16 ((int) ((float) v * 0.35f));
-            return toInt16 ((o << 15) | ((o >> 15) & 0x5555));
+            return toInt16 (shiftLeft (o, 15) | ((o >> 15) & 0x5555));
         }
         default: return x;
     }
