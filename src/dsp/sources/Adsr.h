@@ -98,9 +98,9 @@ public:
         lockstep. Between begin and finish an envelope's block is rendered as usual up to its
         held run (a held attack or decay, a serial recurrence), which waits here; finish runs the
         waiting ones in the lanes of vectors, four to a vector and two vectors side by side,
-        every lane exactly what the envelope's own block gives, and ends the gathering. The caller renders, between the two, only
-        envelopes that do not read each other (the same envelope of different voices) and reads
-        none of their outputs. Outside begin and finish every envelope renders its block at once.
+        every lane exactly what the envelope's own block gives, and ends the gathering. The
+        caller renders, between the two, only envelopes that do not read each other (the same
+        envelope of different voices) and reads none of their outputs. Outside begin and finish every envelope renders its block at once.
         Audio thread; no lock, no allocation. */
     class HeldLanes
     {

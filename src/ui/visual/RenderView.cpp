@@ -174,58 +174,6 @@ bool RenderView::hasLinkedProgram() const noexcept
     return std::any_of (programs.begin(), programs.end(), [] (auto* p) { return p->getShader() != nullptr; });
 }
 
-bool RenderView::KeptPicture::ensureSize (int w, int h)
-{
-    using namespace juce::gl;
-
-    if (frameBuffer != 0 && width == w && height == h)
-        return true;
-
-    release();
-
-    GLint previousTexture = 0, previousFrameBuffer = 0;
-    glGetIntegerv (GL_TEXTURE_BINDING_2D, &previousTexture);
-    glGetIntegerv (GL_FRAMEBUFFER_BINDING, &previousFrameBuffer);
-
-    glGenTextures (1, &texture);
-    glBindTexture (GL_TEXTURE_2D, texture);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture (GL_TEXTURE_2D, (GLuint) previousTexture);
-
-    glGenFramebuffers (1, &frameBuffer);
-    glBindFramebuffer (GL_FRAMEBUFFER, frameBuffer);
-    glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    const bool complete = glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) previousFrameBuffer);
-
-    if (! complete)
-    {
-        release();
-        return false;
-    }
-
-    width = w;
-    height = h;
-    return true;
-}
-
-void RenderView::KeptPicture::release()
-{
-    using namespace juce::gl;
-
-    if (frameBuffer != 0)
-        glDeleteFramebuffers (1, &frameBuffer);
-
-    if (texture != 0)
-        glDeleteTextures (1, &texture);
-
-    frameBuffer = texture = 0;
-    width = height = 0;
-    valid = false;
-}
-
 namespace
 {
 /** Copies a rectangle between two frame buffers, pixel for pixel; the scissor test is off
@@ -286,7 +234,7 @@ void RenderView::keepDrawnPicture (juce::Rectangle<int> area)
     if (newPicturesSinceRedraw < picturesKeptAfterRedraw)
         ++newPicturesSinceRedraw;
 
-    if (! (shouldKeepPicture() || framesBetweenPictures) || ! kept.ensureSize (area.getWidth(), area.getHeight()))
+    if (! (shouldKeepPicture() || framesBetweenPictures) || ! kept.ensureSize (area.getWidth(), area.getHeight(), false, false))
     {
         kept.valid = false;
         return;
@@ -328,7 +276,7 @@ float RenderView::pictureScaleFor (bool softwareRenderer, int pixelHeight) const
     return share > 0.9f ? 1.0f : share;
 }
 
-bool RenderView::ReducedTarget::ensureSize (int w, int h)
+bool RenderView::OffscreenImage::ensureSize (int w, int h, bool withDepth, bool linearFilter)
 {
     using namespace juce::gl;
 
@@ -342,22 +290,27 @@ bool RenderView::ReducedTarget::ensureSize (int w, int h)
     glGetIntegerv (GL_FRAMEBUFFER_BINDING, &boundFrameBuffer);
     glGetIntegerv (GL_RENDERBUFFER_BINDING, &previousRenderBuffer);
 
+    const auto filter = linearFilter ? GL_LINEAR : GL_NEAREST;
     glGenTextures (1, &texture);
     glBindTexture (GL_TEXTURE_2D, texture);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindTexture (GL_TEXTURE_2D, (GLuint) previousTexture);
 
-    glGenRenderbuffers (1, &depth);
-    glBindRenderbuffer (GL_RENDERBUFFER, depth);
-    glRenderbufferStorage (GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindRenderbuffer (GL_RENDERBUFFER, (GLuint) previousRenderBuffer);
+    if (withDepth)
+    {
+        glGenRenderbuffers (1, &depth);
+        glBindRenderbuffer (GL_RENDERBUFFER, depth);
+        glRenderbufferStorage (GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindRenderbuffer (GL_RENDERBUFFER, (GLuint) previousRenderBuffer);
+    }
 
     glGenFramebuffers (1, &frameBuffer);
     glBindFramebuffer (GL_FRAMEBUFFER, frameBuffer);
     glFramebufferTexture2D (GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    glFramebufferRenderbuffer (GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (withDepth)
+        glFramebufferRenderbuffer (GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     const bool complete = glCheckFramebufferStatus (GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer (GL_FRAMEBUFFER, (GLuint) boundFrameBuffer);
 
@@ -372,7 +325,7 @@ bool RenderView::ReducedTarget::ensureSize (int w, int h)
     return true;
 }
 
-void RenderView::ReducedTarget::release()
+void RenderView::OffscreenImage::release()
 {
     using namespace juce::gl;
 
@@ -396,7 +349,7 @@ bool RenderView::beginReducedPicture (juce::Rectangle<int> area, float scale)
     const int w = juce::jmax (1, (int) std::ceil ((float) area.getWidth() * scale));
     const int h = juce::jmax (1, (int) std::ceil ((float) area.getHeight() * scale));
 
-    if (area.isEmpty() || ! reduced.ensureSize (w, h))
+    if (area.isEmpty() || ! reduced.ensureSize (w, h, true, true))
         return false;
 
     glGetIntegerv (GL_DRAW_FRAMEBUFFER_BINDING, &reduced.previousFrameBuffer);
@@ -486,6 +439,7 @@ void RenderView::renderOpenGL()
 void RenderView::openGLContextClosing()
 {
     kept.release();
+    kept.valid = false;
     reduced.release();
 
     for (auto* program : programs)

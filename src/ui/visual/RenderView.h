@@ -200,30 +200,32 @@ private:
     std::atomic<bool> visible { false };
     juce::int64 framesAtLastRequest = -1;
 
-    /** The copy of the last picture: a texture of the view's size in a frame buffer. GL
-        thread. */
-    struct KeptPicture
+    /** An image drawn off screen: a texture in a frame buffer, with a depth and stencil buffer
+        when asked for. GL thread. */
+    struct OffscreenImage
     {
-        unsigned int frameBuffer = 0, texture = 0;
+        unsigned int frameBuffer = 0, texture = 0, depth = 0;
         int width = 0, height = 0;
-        bool valid = false;
 
-        bool ensureSize (int w, int h);
+        /** Makes the image w x h (kept when it already is); false when the frame buffer is not
+            complete (nothing is then held). linearFilter: scaled reads are filtered, else
+            nearest. */
+        bool ensureSize (int w, int h, bool withDepth, bool linearFilter);
         void release();
+    };
+
+    /** The copy of the last picture, of the view's size. */
+    struct KeptPicture : OffscreenImage
+    {
+        bool valid = false;
     };
 
     KeptPicture kept;
 
-    /** The image a reduced picture is drawn into, with its depth and stencil buffer. GL
-        thread. */
-    struct ReducedTarget
+    /** The image a reduced picture is drawn into, and the frame buffer it is scaled up into. */
+    struct ReducedTarget : OffscreenImage
     {
-        unsigned int frameBuffer = 0, texture = 0, depth = 0;
-        int width = 0, height = 0;
         int previousFrameBuffer = 0;
-
-        bool ensureSize (int w, int h);
-        void release();
     };
 
     ReducedTarget reduced;
