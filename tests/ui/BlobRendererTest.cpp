@@ -261,29 +261,25 @@ public:
     void draw() override { juce::gl::glDrawArrays (juce::gl::GL_TRIANGLE_STRIP, 0, 4); }
 };
 
-class BlobRender : public orvelle::uitest::EngineSuite
+class BlobRender : public BlobBinding
 {
 };
 
 TEST_F (BlobRender, TheBlobSitsInTheMiddleOfItsBackground)
 {
-    auto live = brc::BlobConfig::createDefault();
     live.getChildWithName ("MATERIAL").setProperty ("surfaceColor", "ff0000ff", nullptr);
-    BlobRenderProgram blob (engine());
-    blob.setConfigTree (live);
-    live.addListener (&blob);
-    blob.bindConfig();
-    blob.connectToMasterOutput();
+    bind();
+    program.connectToMasterOutput();
 
     orvelle::gltest::ReadbackView view;
-    view.addProgram (&blob);
+    view.addProgram (&program);
     orvelle::gltest::GLWindow gl (320, 260);
     gl.addView (view, { 10, 10, 300, 240 });
 
     ORVELLE_START_GL_WINDOW (gl);
 
     ASSERT_TRUE (gl.renderFrames (view, 2));
-    ASSERT_TRUE (blob.isLinked()) << "the blob's shaders did not compile or link";
+    ASSERT_TRUE (program.isLinked()) << "the blob's shaders did not compile or link";
 
     const auto picture = view.getPicture();
     const juce::Colour background (0xfffcc400);
@@ -303,13 +299,12 @@ TEST_F (BlobRender, TheBlobSitsInTheMiddleOfItsBackground)
     // the same frame is filled again.
     live.getChildWithName ("MATERIAL").setProperty ("wireframe", true, nullptr);
     live.getChildWithName ("GEOMETRY").setProperty ("segments", 12.0, nullptr);
-    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return blob.getMesh().heightSegments == 12; }));
+    ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return program.getMesh().heightSegments == 12; }));
     ASSERT_TRUE (gl.renderFrames (view, 2));
     const auto lines = view.getPicture();
     EXPECT_GT (orvelle::uitest::countNear (lines, centre, background, 10), 100);
     EXPECT_GT (orvelle::uitest::countNotNear (lines, centre, background, 10), 20);
 
-    live.removeListener (&blob);
 }
 
 /** How far two pictures of one size are apart: the mean over all pixels of the largest channel
@@ -337,15 +332,11 @@ TEST_F (BlobRender, AMeshMatchedToItsPixelsLooksLikeTheLooksFullMesh)
     // The default look, rippling and pushed out by its noise at a fixed moment, seen at the
     // macro page's stage height at zoom 1 and at the largest zoom (2), narrower than the stage
     // (the blob sits in the middle; the width only adds background).
-    auto live = brc::BlobConfig::createDefault();
-    BlobRenderProgram blob (engine());
-    blob.setConfigTree (live);
-    live.addListener (&blob);
-    blob.bindConfig();
-    blob.setAnimationTime (3.7);
+    bind();
+    program.setAnimationTime (3.7);
 
     orvelle::gltest::ReadbackView view;
-    view.addProgram (&blob);
+    view.addProgram (&program);
     orvelle::gltest::GLWindow gl (760, 1204);
     gl.addView (view, { 0, 0, 760, 600 });
 
@@ -354,14 +345,14 @@ TEST_F (BlobRender, AMeshMatchedToItsPixelsLooksLikeTheLooksFullMesh)
     for (const int height : { 600, 1202 })
     {
         view.setBounds (0, 0, 760, height);
-        blob.setMeshFollowsViewport (false);
+        program.setMeshFollowsViewport (false);
         ASSERT_TRUE (gl.renderFrames (view, 2));
-        ASSERT_EQ (blob.getMesh().heightSegments, 260);
+        ASSERT_EQ (program.getMesh().heightSegments, 260);
         const auto full = view.getPicture();
 
-        blob.setMeshFollowsViewport (true);
+        program.setMeshFollowsViewport (true);
         ASSERT_TRUE (gl.renderFrames (view, 2));
-        const int matched = blob.getMesh().heightSegments;
+        const int matched = program.getMesh().heightSegments;
         EXPECT_EQ (matched, BlobRenderProgram::segmentsFor (260.0f, (float) height + 2.0f, false)) << height;
         const auto lean = view.getPicture();
 
@@ -372,7 +363,6 @@ TEST_F (BlobRender, AMeshMatchedToItsPixelsLooksLikeTheLooksFullMesh)
         EXPECT_LT (share, 0.002) << height << " px, " << matched << " segments";
     }
 
-    live.removeListener (&blob);
 }
 
 TEST_F (BlobRender, OnASoftwareRendererTheBlobDrawnAtHalfSizeLooksLikeTheFullPicture)
@@ -380,15 +370,11 @@ TEST_F (BlobRender, OnASoftwareRendererTheBlobDrawnAtHalfSizeLooksLikeTheFullPic
     // The default look at a fixed moment at the macro page's stage height at zoom 1. A real GPU
     // draws at full size; a software renderer draws half the size in each direction and scales
     // the picture up. Each path is forced here (the tests run on Mesa's software renderer).
-    auto live = brc::BlobConfig::createDefault();
-    BlobRenderProgram blob (engine());
-    blob.setConfigTree (live);
-    live.addListener (&blob);
-    blob.bindConfig();
-    blob.setAnimationTime (3.7);
+    bind();
+    program.setAnimationTime (3.7);
 
     orvelle::gltest::ReadbackView view;
-    view.addProgram (&blob);
+    view.addProgram (&program);
     view.setReducedScaleOnSoftwareRenderer (0.5f);
     // (software renderer, the view's height in pixels, the share drawn): half the size, but
     // never less than 300 pixels high, and nearly the full size is the full size; a GPU draws
@@ -409,14 +395,14 @@ TEST_F (BlobRender, OnASoftwareRendererTheBlobDrawnAtHalfSizeLooksLikeTheFullPic
     view.forceReducedPicture (false);
     ASSERT_TRUE (gl.renderFrames (view, 2));
     const auto full = view.getPicture();
-    const int fullSegments = blob.getMesh().heightSegments;
+    const int fullSegments = program.getMesh().heightSegments;
     EXPECT_EQ (fullSegments, BlobRenderProgram::segmentsFor (260.0f, 602.0f, false));
 
     view.forceReducedPicture (true);
     ASSERT_TRUE (gl.renderFrames (view, 2));
     const auto half = view.getPicture();
     // Its mesh follows the size it is drawn at.
-    EXPECT_EQ (blob.getMesh().heightSegments, BlobRenderProgram::segmentsFor (260.0f, 301.0f, false));
+    EXPECT_EQ (program.getMesh().heightSegments, BlobRenderProgram::segmentsFor (260.0f, 301.0f, false));
 
     // Back at full size the picture is the full one again, pixel for pixel.
     view.forceReducedPicture (false);
@@ -441,21 +427,16 @@ TEST_F (BlobRender, OnASoftwareRendererTheBlobDrawnAtHalfSizeLooksLikeTheFullPic
     EXPECT_NEAR (halfInk.getRight(), fullInk.getRight(), 3);
     EXPECT_NEAR (halfInk.getBottom(), fullInk.getBottom(), 3);
 
-    live.removeListener (&blob);
 }
 
 TEST_F (BlobRender, AWireframeBlobLeavesLaterProgramsFilled)
 {
-    auto live = brc::BlobConfig::createDefault();
     live.getChildWithName ("MATERIAL").setProperty ("wireframe", true, nullptr);
-    BlobRenderProgram blob (engine());
-    blob.setConfigTree (live);
-    live.addListener (&blob);
-    blob.bindConfig();
+    bind();
     AfterProgram after;
 
     orvelle::gltest::ReadbackView view;
-    view.addProgram (&blob);
+    view.addProgram (&program);
     view.addProgram (&after);
     orvelle::gltest::GLWindow gl (200, 160);
     gl.addView (view, { 0, 0, 200, 160 });
@@ -465,6 +446,5 @@ TEST_F (BlobRender, AWireframeBlobLeavesLaterProgramsFilled)
     ASSERT_TRUE (gl.renderFrames (view, 2));
     const auto picture = view.getPicture();
     EXPECT_EQ (orvelle::uitest::countNotNear (picture, picture.getBounds(), juce::Colour (0xff0000ff), 2), 0);
-    live.removeListener (&blob);
 }
 } // namespace
