@@ -182,6 +182,9 @@ def cut_note(audio, start, hold, tail):
     first = int(start * RATE) - int(0.05 * RATE)
     last = int((start + hold + tail + GAP * 0.9) * RATE)
     x = audio[max(0, first):min(len(audio), last)].copy()
+    if len(x) == 0:
+        # fluidsynth writes what it can and exits with 0 when the disk fills up.
+        raise RuntimeError("the render ends before a note at %.2f s (is the disk full?)" % start)
     level = np.abs(x).max(axis=1)
     peak = float(level.max())
     if peak <= 0.0:
