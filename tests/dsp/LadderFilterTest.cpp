@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -185,6 +188,130 @@ TEST (LadderForms, EqualChannelsMatchTheOneStepMapToTheLastBit)
             EXPECT_LE (worst, 1.0e-6 * peak) << "mode " << mode << ", blocks of " << blockLength;
             EXPECT_LT (differing, total / 100) << "mode " << mode << ", blocks of " << blockLength;
         }
+}
+
+//==============================================================================
+// The voices in lockstep leave the steady ladders of the same filter of every voice waiting in
+// shared lanes, which run them four (AVX) or two (SSE2) to a vector. Each processor must come
+// out exactly as its own block renders it alone, on both paths: eleven processors (two whole
+// groups of four and three in a group padded with empty lanes) of every mode, each with its own
+// cutoff, resonance and drive, the cutoffs moving now and then (ramping blocks run at once),
+// two of them fed different channels (which never wait), blocks of odd lengths (the last
+// sample takes the one-step map) and of one sample, and gatherings whose processors differ in
+// length (the lanes run what waits before taking a run of another length).
+TEST (LadderSteadyLanes, EveryProcessorComesOutAsItsOwnBlockDoes)
+{
+    struct Setting
+    {
+        int mode;
+        float cutoff, resonance, drive;
+    };
+
+    const Setting settings[] = {
+        { LadderFilterProcessor::lowPassMode, 800.0f, 0.5f, 0.0f },   { LadderFilterProcessor::lowPassMode, 2500.0f, 0.9f, 0.4f },
+        { LadderFilterProcessor::bandPassMode, 1200.0f, 0.3f, 0.0f }, { LadderFilterProcessor::highPassMode, 300.0f, 0.7f, 1.0f },
+        { LadderFilterProcessor::lowPassMode, 60.0f, 1.0f, 0.2f },    { LadderFilterProcessor::lowPassMode, 9000.0f, 0.0f, 0.0f },
+        { LadderFilterProcessor::highPassMode, 4000.0f, 0.2f, 0.0f }, { LadderFilterProcessor::lowPassMode, 20000.0f, 0.6f, 0.7f },
+        { LadderFilterProcessor::bandPassMode, 500.0f, 0.8f, 0.5f },  { LadderFilterProcessor::lowPassMode, 150.0f, 0.4f, 0.0f },
+        { LadderFilterProcessor::lowPassMode, 3000.0f, 0.95f, 0.1f },
+    };
+
+    constexpr int numProcessors = (int) std::size (settings);
+    const auto differentChannels = [] (int k) { return k == 4 || k == 9; };
+    const int blockSizes[] = { 64, 64, 37, 64, 1, 64, 64, 13, 64, 2, 64 };
+
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! LadderFilterProcessor::SteadyLanes::hasWideVectors())
+            continue;
+
+        LadderFilterProcessor::SteadyLanes::allowWideVectors (wide);
+        LadderFilterProcessor::SteadyLanes lanes;
+        std::vector<std::unique_ptr<LadderFixture>> alone, together;
+
+        for (const auto& c : settings)
+        {
+            alone.push_back (std::make_unique<LadderFixture> (48000.0, c.mode, c.cutoff, c.resonance, c.drive));
+            together.push_back (std::make_unique<LadderFixture> (48000.0, c.mode, c.cutoff, c.resonance, c.drive));
+            together.back()->ladder.setSteadyLanes (&lanes);
+        }
+
+        std::vector<juce::AudioBuffer<float>> expected ((size_t) numProcessors, juce::AudioBuffer<float> (2, 64));
+        std::vector<juce::AudioBuffer<float>> actual ((size_t) numProcessors, juce::AudioBuffer<float> (2, 64));
+        juce::Random random (11);
+        int waitedBlocks = 0, rendered = 0;
+
+        for (int block = 0; rendered < 24000; ++block)
+        {
+            const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+            // Every fifth block the odd processors render one sample fewer.
+            const auto lengthOf = [&] (int k) { return block % 5 == 4 && k % 2 == 1 ? juce::jmax (1, n - 1) : n; };
+
+            // Now and then a cutoff moves and ramps for 50 ms.
+            if (block % 150 == 75)
+                for (int k = block % 3; k < numProcessors; k += 3)
+                    for (auto* list : { &alone, &together })
+                    {
+                        auto& p = (*list)[(size_t) k]->ladder.getParameters();
+                        p.lowPassCutoff = p.lowPassCutoff * 1.3f;
+                        p.highPassCutoff = p.highPassCutoff * 0.8f;
+                    }
+
+            for (int k = 0; k < numProcessors; ++k)
+                for (int i = 0; i < 64; ++i)
+                {
+                    const float x = random.nextFloat() - 0.5f;
+                    const float right = differentChannels (k) ? random.nextFloat() - 0.5f : x;
+                    for (auto* buffers : { &expected, &actual })
+                    {
+                        (*buffers)[(size_t) k].setSample (0, i, x);
+                        (*buffers)[(size_t) k].setSample (1, i, right);
+                    }
+                }
+
+            for (int k = 0; k < numProcessors; ++k)
+                alone[(size_t) k]->ladder.process (expected[(size_t) k], lengthOf (k));
+
+            lanes.begin();
+
+            for (int k = 0; k < numProcessors; ++k)
+                together[(size_t) k]->ladder.process (actual[(size_t) k], lengthOf (k), true);
+
+            // The last processor's run, when steady, is still waiting: its input is unchanged.
+            const auto& last = actual[(size_t) numProcessors - 1];
+            waitedBlocks += std::memcmp (last.getReadPointer (0), last.getReadPointer (1), sizeof (float) * 64) == 0
+                                    && last.getSample (0, 0) != expected[(size_t) numProcessors - 1].getSample (0, 0)
+                                ? 1
+                                : 0;
+
+            lanes.finish();
+
+            for (int k = 0; k < numProcessors; ++k)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 64; ++i)
+                        ASSERT_EQ (actual[(size_t) k].getSample (ch, i), expected[(size_t) k].getSample (ch, i))
+                            << (wide ? "AVX" : "SSE2") << ", processor " << k << ", channel " << ch << ", sample "
+                            << rendered + i;
+
+            // The states carry the last bits that the single-precision samples nearly never show.
+            for (int k = 0; k < numProcessors; ++k)
+                for (const bool ofHighPass : { false, true })
+                    for (int ch = 0; ch < 2; ++ch)
+                        ASSERT_EQ (together[(size_t) k]->ladder.getStageStates (ofHighPass, ch),
+                                   alone[(size_t) k]->ladder.getStageStates (ofHighPass, ch))
+                            << (wide ? "AVX" : "SSE2") << ", processor " << k << (ofHighPass ? ", high-pass" : ", low-pass")
+                            << ", channel " << ch << ", after sample " << rendered + n;
+
+            rendered += n;
+        }
+
+        EXPECT_GT (waitedBlocks, 100) << "the steady runs waited in the lanes";
+
+        for (auto& fixture : together)
+            fixture->ladder.setSteadyLanes (nullptr);
+    }
+
+    LadderFilterProcessor::SteadyLanes::allowWideVectors (true);
 }
 
 TEST (LadderFeedback, FollowsTheResonanceCurveAndStopsAt092)
