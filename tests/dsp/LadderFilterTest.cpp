@@ -222,10 +222,10 @@ TEST (LadderSteadyLanes, EveryProcessorComesOutAsItsOwnBlockDoes)
 
     for (const bool wide : { false, true })
     {
-        if (wide && ! LadderFilterProcessor::SteadyLanes::hasWideVectors())
+        if (wide && ! LadderFilterProcessor::hasWideVectors())
             continue;
 
-        LadderFilterProcessor::SteadyLanes::allowWideVectors (wide);
+        LadderFilterProcessor::allowWideVectors (wide);
         LadderFilterProcessor::SteadyLanes lanes;
         std::vector<std::unique_ptr<LadderFixture>> alone, together;
 
@@ -311,7 +311,7 @@ TEST (LadderSteadyLanes, EveryProcessorComesOutAsItsOwnBlockDoes)
             fixture->ladder.setSteadyLanes (nullptr);
     }
 
-    LadderFilterProcessor::SteadyLanes::allowWideVectors (true);
+    LadderFilterProcessor::allowWideVectors (true);
 }
 
 TEST (LadderFeedback, FollowsTheResonanceCurveAndStopsAt092)
@@ -401,6 +401,59 @@ TEST (LadderDrive, DriveAndClipperShapeASettledSignal)
             EXPECT_EQ (block.getSample (0, 63), block.getSample (1, 63));
         }
     }
+}
+
+// A steady drive runs the clipper eight (AVX) or four (SSE2) samples at a time, the rest one
+// by one: every path must give, to the bit, (1 - d / 2) (d T(G x) + (1 - d) G x) with T the
+// scalar clipper, over large and tiny inputs, signed zeros and blocks with a tail.
+TEST (LadderDrive, EveryPathGivesTheScalarClipperToTheBit)
+{
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! LadderFilterProcessor::hasWideVectors())
+            continue;
+
+        LadderFilterProcessor::allowWideVectors (wide);
+
+        for (const float drive : { 0.3f, 1.0f })
+        {
+            // An unknown mode leaves only the drive; past 0.1 s its streams are steady.
+            LadderFixture fixture (48000.0, 7, 1000.0f, 0.0f, drive);
+            juce::AudioBuffer<float> block (2, 64);
+            juce::Random random (13);
+            const float g = LadderFilterProcessor::driveGainForDrive (drive);
+            const float specials[] = { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 1.0e6f, -1.0e6f, 1.0f / g, -1.0f / g };
+
+            for (int b = 0; b < 300; ++b)
+            {
+                const int n = b % 3 == 2 ? 13 : 64;
+                std::vector<float> in ((size_t) n);
+
+                for (int i = 0; i < n; ++i)
+                    in[(size_t) i] = i < (int) std::size (specials) && b % 4 == 0 ? specials[i] : (random.nextFloat() - 0.5f) * 8.0f / g;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        block.setSample (ch, i, in[(size_t) i] * (ch == 0 ? 1.0f : -1.0f));
+
+                fixture.ladder.process (block, n);
+
+                if (b < 100)
+                    continue;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float x = in[(size_t) i] * (ch == 0 ? 1.0f : -1.0f) * g;
+                        const float expected = (1.0f - 0.5f * drive) * (drive * LadderFilterProcessor::softClip (x) + (1.0f - drive) * x);
+                        ASSERT_EQ (block.getSample (ch, i), expected)
+                            << (wide ? "AVX" : "SSE2") << ", drive " << drive << ", block " << b << ", sample " << i;
+                    }
+            }
+        }
+    }
+
+    LadderFilterProcessor::allowWideVectors (true);
 }
 
 TEST (LadderModes, AnUnknownModeLeavesTheSignalUnfiltered)

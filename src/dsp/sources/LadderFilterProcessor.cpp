@@ -169,10 +169,40 @@ namespace
         for (int j = 0; j < 4; ++j)
             _mm256_store_pd (b.state[j], s[j]);
     }
+
+    /** The clipper eight samples at a time in AVX: lane by lane the operations of the scalar
+        loop in applyDrive. Returns how many samples it took. */
+    __attribute__ ((target ("avx"))) int applyDriveAvx (float* samples, int numSamples, float g, float d, float dry,
+                                                        float outputScale) noexcept
+    {
+        const __m256 gain = _mm256_set1_ps (g), drive = _mm256_set1_ps (d), dryGain = _mm256_set1_ps (dry),
+                     scale = _mm256_set1_ps (outputScale);
+        const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        const __m256 a = _mm256_set1_ps (0.82122666f), b = _mm256_set1_ps (0.89322984f), c = _mm256_set1_ps (2.4555075f);
+        const __m256 e = _mm256_set1_ps (0.8146427f), f = _mm256_set1_ps (2.4450665f);
+        int i = 0;
+
+        for (; i + 8 <= numSamples; i += 8)
+        {
+            const __m256 x = _mm256_mul_ps (_mm256_loadu_ps (samples + i), gain);
+            const __m256 ax = _mm256_and_ps (x, signMask);
+            const __m256 x2 = _mm256_mul_ps (x, x);
+            const __m256 numerator = _mm256_mul_ps (x, _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, ax), b), x2),
+                                                                                     _mm256_mul_ps (c, ax)),
+                                                                      c));
+            const __m256 denominator = _mm256_add_ps (_mm256_mul_ps (_mm256_and_ps (_mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (e, x), ax)), signMask),
+                                                                     _mm256_add_ps (x2, f)),
+                                                      f);
+            const __m256 clipped = _mm256_div_ps (numerator, denominator);
+            _mm256_storeu_ps (samples + i, _mm256_mul_ps (scale, _mm256_add_ps (_mm256_mul_ps (drive, clipped), _mm256_mul_ps (dryGain, x))));
+        }
+
+        return i;
+    }
 #endif
 } // namespace
 
-void LadderFilterProcessor::SteadyLanes::allowWideVectors (bool allowed) noexcept
+void LadderFilterProcessor::allowWideVectors (bool allowed) noexcept
 {
 #if ORVELLE_LADDER_HAS_AVX_PATH
     wideVectorsAllowed.store (allowed, std::memory_order_relaxed);
@@ -181,7 +211,7 @@ void LadderFilterProcessor::SteadyLanes::allowWideVectors (bool allowed) noexcep
 #endif
 }
 
-bool LadderFilterProcessor::SteadyLanes::hasWideVectors() noexcept
+bool LadderFilterProcessor::hasWideVectors() noexcept
 {
 #if ORVELLE_LADDER_HAS_AVX_PATH
     return cpuHasAvx;
@@ -817,6 +847,11 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
         const float outputScale = 1.0f - 0.5f * d;
         const float dry = 1.0f - d;
         int i = 0;
+
+#if ORVELLE_LADDER_HAS_AVX_PATH
+        if (cpuHasAvx && wideVectorsAllowed.load (std::memory_order_relaxed))
+            i = applyDriveAvx (samples, numSamples, g, d, dry, outputScale);
+#endif
 
 #if defined(__SSE2__)
         // Four samples at a time, each with the very operations of the scalar loop below.

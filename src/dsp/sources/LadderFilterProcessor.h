@@ -85,6 +85,11 @@ public:
     void setSteadyLanes (SteadyLanes* lanesToUse) noexcept { lanes = lanesToUse; }
     SteadyLanes* getSteadyLanes() const noexcept { return lanes; }
 
+    /** Whether the steady lanes and the drive may use AVX when the processor has it (true by
+        default). For the tests, which compare both paths; not while a block runs. */
+    static void allowWideVectors (bool allowed) noexcept;
+    static bool hasWideVectors() noexcept;
+
     /** K(r) = 4 min(r, 0.92)^(1 / 0.33): at most 3.107, safely below the ladder's limit of 4. */
     static float feedbackForResonance (float resonance) noexcept;
 
@@ -125,11 +130,6 @@ public:
         void begin() noexcept { gathering = true; }
         void finish() noexcept;
         bool isGathering() const noexcept { return gathering; }
-
-        /** Whether the runs may use AVX when the processor has it (true by default). For the
-            tests, which compare both paths; not while runs wait. */
-        static void allowWideVectors (bool allowed) noexcept;
-        static bool hasWideVectors() noexcept;
 
         static constexpr int maxLength = 64; // longer blocks run at once
         static constexpr int capacity = 64;
