@@ -671,6 +671,85 @@ TEST (AnalogFilterModule, DryWetAtZeroOrFullyModulatedPassesTheInput)
     }
 }
 
+// The filters of the voices share one set of lanes. A fully wet, settled filter leaves its
+// steady ladder waiting there; one whose dry/wet mixer blends or still ramps runs at once, since
+// its mixer follows the ladder. Either way every filter sounds as it does alone.
+TEST (AnalogFilterModule, FiltersSharingLanesSoundAsTheyDoAlone)
+{
+    struct Setting
+    {
+        float cutoff, res, drive, drywet;
+        int type;
+    };
+
+    const Setting settings[] = {
+        { 1000.0f, 0.3f, 0.0f, 1.0f, 0 }, { 400.0f, 0.8f, 0.5f, 0.5f, 0 }, { 2500.0f, 0.6f, 0.2f, 1.0f, 1 },
+        { 700.0f, 0.0f, 0.0f, 0.0f, 0 },  { 5000.0f, 0.9f, 1.0f, 1.0f, 2 },
+    };
+
+    std::vector<std::unique_ptr<FilterFixture>> alone, together;
+    std::vector<brc::AudioModule*> shared;
+
+    for (const auto& c : settings)
+        for (auto* list : { &alone, &together })
+        {
+            auto f = std::make_unique<FilterFixture>();
+            f->params.set ("cutoff", c.cutoff);
+            f->params.set ("res", c.res);
+            f->params.set ("drive", c.drive);
+            f->params.set ("drywet", c.drywet);
+            f->params.set ("type", (float) c.type);
+            f->module->prepare (48000.0, 64);
+            list->push_back (std::move (f));
+        }
+
+    for (auto& f : together)
+        shared.push_back (f->module.get());
+
+    brc::AnalogFilter::shareSteadyLanes (shared);
+    auto* lanes = brc::AnalogFilter::steadyLanesOf (together[3]->module.get());
+    ASSERT_NE (lanes, nullptr);
+    ASSERT_EQ (brc::AnalogFilter::steadyLanesOf (together[0]->module.get()), lanes) << "one set of lanes for all";
+    ASSERT_EQ (brc::AnalogFilter::steadyLanesOf (alone[0]->module.get()), nullptr);
+
+    std::vector<float> signal (48000);
+    juce::Random random (17);
+    for (auto& v : signal)
+        v = random.nextFloat() - 0.5f;
+
+    int waited = 0;
+
+    for (size_t start = 0; start + 64 <= signal.size(); start += 64)
+    {
+        // The first filter blends for a while: its mixer ramps, then settles fully wet again.
+        if (start == 19200 || start == 28800)
+            for (auto* list : { &alone, &together })
+                (*list)[0]->params.set ("drywet", start == 19200 ? 0.7f : 1.0f);
+
+        for (auto& f : alone)
+            f->block (signal, start);
+
+        lanes->begin();
+
+        for (auto& f : together)
+            f->block (signal, start);
+
+        // A waiting filter's first output still holds its input.
+        waited += together[0]->module->getOutput ("out0")->buffer.getSample (0, 5) == signal[start + 5] ? 1 : 0;
+        lanes->finish();
+
+        for (size_t k = 0; k < std::size (settings); ++k)
+            for (const char* port : { "out0", "out1" })
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ (together[k]->module->getOutput (port)->buffer.getSample (0, i),
+                               alone[k]->module->getOutput (port)->buffer.getSample (0, i))
+                        << "filter " << k << ", " << port << ", sample " << start + (size_t) i;
+    }
+
+    EXPECT_GT (waited, 300) << "the fully wet filter's runs waited in the lanes";
+    EXPECT_LT (waited, 700) << "while it blended it ran at once";
+}
+
 TEST (AnalogFilterModule, TheModelChoiceChangesNothing)
 {
     std::vector<std::vector<float>> outputs;
