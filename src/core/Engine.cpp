@@ -10,6 +10,7 @@
 #include "core/WorkingMemory.h"
 #include "dsp/effects/EffectFactoryPresets.h"
 #include "dsp/sources/Adsr.h"
+#include "dsp/sources/AnalogFilter.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "ui/visual/FilterResponseManager.h"
@@ -196,6 +197,7 @@ void Engine::buildGraph()
 
     // The voices in lockstep run the envelopes' held attacks and decays side by side.
     ADSR::shareHeldLanes (graph.getAllModules());
+    AnalogFilter::shareSteadyLanes (graph.getAllModules());
 }
 
 void Engine::registerVoiceSamplers()
@@ -386,19 +388,28 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
             begin (mono);
 
     // The same envelope of every voice gathers its held attack or decay in the envelopes'
-    // lanes, which run them side by side once the step has passed every voice.
+    // lanes, the same filter its steady ladder in the filters' lanes; each set runs them side by
+    // side once the step has passed every voice.
     for (int m = 0; m < numSteps; ++m)
     {
-        auto* lanes = numStepping > 0 ? ADSR::heldLanesOf (stepping[0]->getGroup()->getModules()[m]) : nullptr;
+        auto* first = numStepping > 0 ? stepping[0]->getGroup()->getModules()[m] : nullptr;
+        auto* lanes = ADSR::heldLanesOf (first);
+        auto* filterLanes = lanes == nullptr ? AnalogFilter::steadyLanesOf (first) : nullptr;
 
         if (lanes != nullptr)
             lanes->begin();
+
+        if (filterLanes != nullptr)
+            filterLanes->begin();
 
         for (int v = 0; v < numStepping; ++v)
             stepping[(size_t) v]->getGroup()->processStep (m, stepping[(size_t) v]->getLockstepEvents(), renderBuffer, len);
 
         if (lanes != nullptr)
             lanes->finish();
+
+        if (filterLanes != nullptr)
+            filterLanes->finish();
     }
 
     for (int v = 0; v < numStepping; ++v)

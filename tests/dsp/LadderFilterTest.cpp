@@ -11,6 +11,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -187,6 +190,130 @@ TEST (LadderForms, EqualChannelsMatchTheOneStepMapToTheLastBit)
         }
 }
 
+//==============================================================================
+// The voices in lockstep leave the steady ladders of the same filter of every voice waiting in
+// shared lanes, which run them four (AVX) or two (SSE2) to a vector. Each processor must come
+// out exactly as its own block renders it alone, on both paths: eleven processors (two whole
+// groups of four and three in a group padded with empty lanes) of every mode, each with its own
+// cutoff, resonance and drive, the cutoffs moving now and then (ramping blocks run at once),
+// two of them fed different channels (which never wait), blocks of odd lengths (the last
+// sample takes the one-step map) and of one sample, and gatherings whose processors differ in
+// length (the lanes run what waits before taking a run of another length).
+TEST (LadderSteadyLanes, EveryProcessorComesOutAsItsOwnBlockDoes)
+{
+    struct Setting
+    {
+        int mode;
+        float cutoff, resonance, drive;
+    };
+
+    const Setting settings[] = {
+        { LadderFilterProcessor::lowPassMode, 800.0f, 0.5f, 0.0f },   { LadderFilterProcessor::lowPassMode, 2500.0f, 0.9f, 0.4f },
+        { LadderFilterProcessor::bandPassMode, 1200.0f, 0.3f, 0.0f }, { LadderFilterProcessor::highPassMode, 300.0f, 0.7f, 1.0f },
+        { LadderFilterProcessor::lowPassMode, 60.0f, 1.0f, 0.2f },    { LadderFilterProcessor::lowPassMode, 9000.0f, 0.0f, 0.0f },
+        { LadderFilterProcessor::highPassMode, 4000.0f, 0.2f, 0.0f }, { LadderFilterProcessor::lowPassMode, 20000.0f, 0.6f, 0.7f },
+        { LadderFilterProcessor::bandPassMode, 500.0f, 0.8f, 0.5f },  { LadderFilterProcessor::lowPassMode, 150.0f, 0.4f, 0.0f },
+        { LadderFilterProcessor::lowPassMode, 3000.0f, 0.95f, 0.1f },
+    };
+
+    constexpr int numProcessors = (int) std::size (settings);
+    const auto differentChannels = [] (int k) { return k == 4 || k == 9; };
+    const int blockSizes[] = { 64, 64, 37, 64, 1, 64, 64, 13, 64, 2, 64 };
+
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! LadderFilterProcessor::hasWideVectors())
+            continue;
+
+        LadderFilterProcessor::allowWideVectors (wide);
+        LadderFilterProcessor::SteadyLanes lanes;
+        std::vector<std::unique_ptr<LadderFixture>> alone, together;
+
+        for (const auto& c : settings)
+        {
+            alone.push_back (std::make_unique<LadderFixture> (48000.0, c.mode, c.cutoff, c.resonance, c.drive));
+            together.push_back (std::make_unique<LadderFixture> (48000.0, c.mode, c.cutoff, c.resonance, c.drive));
+            together.back()->ladder.setSteadyLanes (&lanes);
+        }
+
+        std::vector<juce::AudioBuffer<float>> expected ((size_t) numProcessors, juce::AudioBuffer<float> (2, 64));
+        std::vector<juce::AudioBuffer<float>> actual ((size_t) numProcessors, juce::AudioBuffer<float> (2, 64));
+        juce::Random random (11);
+        int waitedBlocks = 0, rendered = 0;
+
+        for (int block = 0; rendered < 24000; ++block)
+        {
+            const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+            // Every fifth block the odd processors render one sample fewer.
+            const auto lengthOf = [&] (int k) { return block % 5 == 4 && k % 2 == 1 ? juce::jmax (1, n - 1) : n; };
+
+            // Now and then a cutoff moves and ramps for 50 ms.
+            if (block % 150 == 75)
+                for (int k = block % 3; k < numProcessors; k += 3)
+                    for (auto* list : { &alone, &together })
+                    {
+                        auto& p = (*list)[(size_t) k]->ladder.getParameters();
+                        p.lowPassCutoff = p.lowPassCutoff * 1.3f;
+                        p.highPassCutoff = p.highPassCutoff * 0.8f;
+                    }
+
+            for (int k = 0; k < numProcessors; ++k)
+                for (int i = 0; i < 64; ++i)
+                {
+                    const float x = random.nextFloat() - 0.5f;
+                    const float right = differentChannels (k) ? random.nextFloat() - 0.5f : x;
+                    for (auto* buffers : { &expected, &actual })
+                    {
+                        (*buffers)[(size_t) k].setSample (0, i, x);
+                        (*buffers)[(size_t) k].setSample (1, i, right);
+                    }
+                }
+
+            for (int k = 0; k < numProcessors; ++k)
+                alone[(size_t) k]->ladder.process (expected[(size_t) k], lengthOf (k));
+
+            lanes.begin();
+
+            for (int k = 0; k < numProcessors; ++k)
+                together[(size_t) k]->ladder.process (actual[(size_t) k], lengthOf (k), true);
+
+            // The last processor's run, when steady, is still waiting: its input is unchanged.
+            const auto& last = actual[(size_t) numProcessors - 1];
+            waitedBlocks += std::memcmp (last.getReadPointer (0), last.getReadPointer (1), sizeof (float) * 64) == 0
+                                    && last.getSample (0, 0) != expected[(size_t) numProcessors - 1].getSample (0, 0)
+                                ? 1
+                                : 0;
+
+            lanes.finish();
+
+            for (int k = 0; k < numProcessors; ++k)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 64; ++i)
+                        ASSERT_EQ (actual[(size_t) k].getSample (ch, i), expected[(size_t) k].getSample (ch, i))
+                            << (wide ? "AVX" : "SSE2") << ", processor " << k << ", channel " << ch << ", sample "
+                            << rendered + i;
+
+            // The states carry the last bits that the single-precision samples nearly never show.
+            for (int k = 0; k < numProcessors; ++k)
+                for (const bool ofHighPass : { false, true })
+                    for (int ch = 0; ch < 2; ++ch)
+                        ASSERT_EQ (together[(size_t) k]->ladder.getStageStates (ofHighPass, ch),
+                                   alone[(size_t) k]->ladder.getStageStates (ofHighPass, ch))
+                            << (wide ? "AVX" : "SSE2") << ", processor " << k << (ofHighPass ? ", high-pass" : ", low-pass")
+                            << ", channel " << ch << ", after sample " << rendered + n;
+
+            rendered += n;
+        }
+
+        EXPECT_GT (waitedBlocks, 100) << "the steady runs waited in the lanes";
+
+        for (auto& fixture : together)
+            fixture->ladder.setSteadyLanes (nullptr);
+    }
+
+    LadderFilterProcessor::allowWideVectors (true);
+}
+
 TEST (LadderFeedback, FollowsTheResonanceCurveAndStopsAt092)
 {
     EXPECT_EQ (LadderFilterProcessor::feedbackForResonance (0.0f), 0.0f);
@@ -274,6 +401,59 @@ TEST (LadderDrive, DriveAndClipperShapeASettledSignal)
             EXPECT_EQ (block.getSample (0, 63), block.getSample (1, 63));
         }
     }
+}
+
+// A steady drive runs the clipper eight (AVX) or four (SSE2) samples at a time, the rest one
+// by one: every path must give, to the bit, (1 - d / 2) (d T(G x) + (1 - d) G x) with T the
+// scalar clipper, over large and tiny inputs, signed zeros and blocks with a tail.
+TEST (LadderDrive, EveryPathGivesTheScalarClipperToTheBit)
+{
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! LadderFilterProcessor::hasWideVectors())
+            continue;
+
+        LadderFilterProcessor::allowWideVectors (wide);
+
+        for (const float drive : { 0.3f, 1.0f })
+        {
+            // An unknown mode leaves only the drive; past 0.1 s its streams are steady.
+            LadderFixture fixture (48000.0, 7, 1000.0f, 0.0f, drive);
+            juce::AudioBuffer<float> block (2, 64);
+            juce::Random random (13);
+            const float g = LadderFilterProcessor::driveGainForDrive (drive);
+            const float specials[] = { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 1.0e6f, -1.0e6f, 1.0f / g, -1.0f / g };
+
+            for (int b = 0; b < 300; ++b)
+            {
+                const int n = b % 3 == 2 ? 13 : 64;
+                std::vector<float> in ((size_t) n);
+
+                for (int i = 0; i < n; ++i)
+                    in[(size_t) i] = i < (int) std::size (specials) && b % 4 == 0 ? specials[i] : (random.nextFloat() - 0.5f) * 8.0f / g;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                        block.setSample (ch, i, in[(size_t) i] * (ch == 0 ? 1.0f : -1.0f));
+
+                fixture.ladder.process (block, n);
+
+                if (b < 100)
+                    continue;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const float x = in[(size_t) i] * (ch == 0 ? 1.0f : -1.0f) * g;
+                        const float expected = (1.0f - 0.5f * drive) * (drive * LadderFilterProcessor::softClip (x) + (1.0f - drive) * x);
+                        ASSERT_EQ (block.getSample (ch, i), expected)
+                            << (wide ? "AVX" : "SSE2") << ", drive " << drive << ", block " << b << ", sample " << i;
+                    }
+            }
+        }
+    }
+
+    LadderFilterProcessor::allowWideVectors (true);
 }
 
 TEST (LadderModes, AnUnknownModeLeavesTheSignalUnfiltered)
@@ -489,6 +669,85 @@ TEST (AnalogFilterModule, DryWetAtZeroOrFullyModulatedPassesTheInput)
 
         EXPECT_LT (maxDiff, 1e-6) << (useModulation ? "modulated" : "drywet 0");
     }
+}
+
+// The filters of the voices share one set of lanes. A fully wet, settled filter leaves its
+// steady ladder waiting there; one whose dry/wet mixer blends or still ramps runs at once, since
+// its mixer follows the ladder. Either way every filter sounds as it does alone.
+TEST (AnalogFilterModule, FiltersSharingLanesSoundAsTheyDoAlone)
+{
+    struct Setting
+    {
+        float cutoff, res, drive, drywet;
+        int type;
+    };
+
+    const Setting settings[] = {
+        { 1000.0f, 0.3f, 0.0f, 1.0f, 0 }, { 400.0f, 0.8f, 0.5f, 0.5f, 0 }, { 2500.0f, 0.6f, 0.2f, 1.0f, 1 },
+        { 700.0f, 0.0f, 0.0f, 0.0f, 0 },  { 5000.0f, 0.9f, 1.0f, 1.0f, 2 },
+    };
+
+    std::vector<std::unique_ptr<FilterFixture>> alone, together;
+    std::vector<brc::AudioModule*> shared;
+
+    for (const auto& c : settings)
+        for (auto* list : { &alone, &together })
+        {
+            auto f = std::make_unique<FilterFixture>();
+            f->params.set ("cutoff", c.cutoff);
+            f->params.set ("res", c.res);
+            f->params.set ("drive", c.drive);
+            f->params.set ("drywet", c.drywet);
+            f->params.set ("type", (float) c.type);
+            f->module->prepare (48000.0, 64);
+            list->push_back (std::move (f));
+        }
+
+    for (auto& f : together)
+        shared.push_back (f->module.get());
+
+    brc::AnalogFilter::shareSteadyLanes (shared);
+    auto* lanes = brc::AnalogFilter::steadyLanesOf (together[3]->module.get());
+    ASSERT_NE (lanes, nullptr);
+    ASSERT_EQ (brc::AnalogFilter::steadyLanesOf (together[0]->module.get()), lanes) << "one set of lanes for all";
+    ASSERT_EQ (brc::AnalogFilter::steadyLanesOf (alone[0]->module.get()), nullptr);
+
+    std::vector<float> signal (48000);
+    juce::Random random (17);
+    for (auto& v : signal)
+        v = random.nextFloat() - 0.5f;
+
+    int waited = 0;
+
+    for (size_t start = 0; start + 64 <= signal.size(); start += 64)
+    {
+        // The first filter blends for a while: its mixer ramps, then settles fully wet again.
+        if (start == 19200 || start == 28800)
+            for (auto* list : { &alone, &together })
+                (*list)[0]->params.set ("drywet", start == 19200 ? 0.7f : 1.0f);
+
+        for (auto& f : alone)
+            f->block (signal, start);
+
+        lanes->begin();
+
+        for (auto& f : together)
+            f->block (signal, start);
+
+        // A waiting filter's first output still holds its input.
+        waited += together[0]->module->getOutput ("out0")->buffer.getSample (0, 5) == signal[start + 5] ? 1 : 0;
+        lanes->finish();
+
+        for (size_t k = 0; k < std::size (settings); ++k)
+            for (const char* port : { "out0", "out1" })
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ (together[k]->module->getOutput (port)->buffer.getSample (0, i),
+                               alone[k]->module->getOutput (port)->buffer.getSample (0, i))
+                        << "filter " << k << ", " << port << ", sample " << start + (size_t) i;
+    }
+
+    EXPECT_GT (waited, 300) << "the fully wet filter's runs waited in the lanes";
+    EXPECT_LT (waited, 700) << "while it blended it ran at once";
 }
 
 TEST (AnalogFilterModule, TheModelChoiceChangesNothing)

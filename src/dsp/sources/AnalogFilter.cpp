@@ -117,12 +117,39 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     parameters.drive.store ((1.0f - firstSample (*driveModIn)) * driveValue, std::memory_order_relaxed);
     parameters.mode.store (typeValue, std::memory_order_relaxed);
 
-    ladder.process (work, n);
+    // A passing mixer leaves nothing to do after the ladder, so its run may wait in the lanes.
+    ladder.process (work, n, mixerPasses);
 
     if (! mixerPasses)
         mixer.mixWetSamples (block);
 
     mixerRampRemaining = juce::jmax (0, mixerRampRemaining - n);
+}
+
+void AnalogFilter::shareSteadyLanes (const std::vector<AudioModule*>& modules)
+{
+    brcdsp::LadderFilterProcessor::SteadyLanes* shared = nullptr;
+
+    for (auto* module : modules)
+        if (auto* filter = dynamic_cast<AnalogFilter*> (module))
+        {
+            if (shared == nullptr)
+            {
+                filter->ownedLanes = std::make_unique<brcdsp::LadderFilterProcessor::SteadyLanes>();
+                shared = filter->ownedLanes.get();
+            }
+
+            filter->ladder.setSteadyLanes (shared);
+        }
+}
+
+brcdsp::LadderFilterProcessor::SteadyLanes* AnalogFilter::steadyLanesOf (AudioModule* module) noexcept
+{
+    // The type's identity, not a dynamic cast: this runs for every step of the lockstep.
+    if (module != nullptr && typeid (*module) == typeid (AnalogFilter))
+        return static_cast<AnalogFilter*> (module)->ladder.getSteadyLanes();
+
+    return nullptr;
 }
 
 void AnalogFilter::processInactive (int, juce::AudioBuffer<float>&)

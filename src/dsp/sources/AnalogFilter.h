@@ -6,6 +6,9 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <memory>
+#include <vector>
+
 namespace brc
 {
 /**
@@ -59,6 +62,15 @@ public:
 
     brcdsp::LadderFilterProcessor& getLadder() noexcept { return ladder; }
 
+    /** Makes every filter among the modules share one set of steady lanes (owned by the first
+        of them), where the voices in lockstep gather their steady ladders. Construction thread;
+        allocates once. */
+    static void shareSteadyLanes (const std::vector<AudioModule*>& modules);
+
+    /** The lanes the module gathers in, when it is a filter that shares them; else null. Audio
+        thread; no allocation. */
+    static brcdsp::LadderFilterProcessor::SteadyLanes* steadyLanesOf (AudioModule* module) noexcept;
+
 private:
     ModuleParam<FloatParam> cutoff, res;
     ModuleParam<ChoiceParam> type, model;
@@ -84,6 +96,7 @@ private:
     int mixerRampRemaining = 0;
     brcdsp::LadderFilterProcessor ladder;
     HeldPower cutoffPower; // the cutoff modulation's power, made again when it moves
+    std::unique_ptr<brcdsp::LadderFilterProcessor::SteadyLanes> ownedLanes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogFilter)
 };

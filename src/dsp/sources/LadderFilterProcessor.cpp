@@ -1,11 +1,17 @@
 #include "dsp/sources/LadderFilterProcessor.h"
 
 #include <cmath>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
  #include <xmmintrin.h>
+#endif
+
+#if defined(__SSE2__) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ #define ORVELLE_LADDER_HAS_AVX_PATH 1
 #endif
 
 namespace brcdsp
@@ -52,7 +58,298 @@ namespace
             r[i] = a[i] * c;
         return r;
     }
+
+    /** Four steady ladders' two-step maps and states, lane by lane (the last index is the lane):
+        a lane without a ladder holds zeros throughout. */
+    struct LaneBlock
+    {
+        alignas (32) double squared[4][4][4];
+        alignas (32) double firstInput[4][4];
+        alignas (32) double secondInput[4][4];
+        alignas (32) double firstOut[4][4];
+        alignas (32) double secondOut[4][4];
+        alignas (32) double direct[4];
+        alignas (32) double carried[4];
+        alignas (32) double state[4][4];
+    };
+
+#if defined(__SSE2__)
+    /** The four lanes as two SSE2 pairs in one loop. Per lane, the operations of
+        runSteadySingle's two-sample step in its order: the states' terms summed in pairs, then
+        the inputs' terms. */
+    void runLaneBlockSse2 (LaneBlock& b, const double (*inputs)[4], float (*outputs)[4], int pairs) noexcept
+    {
+        for (int half = 0; half < 4; half += 2)
+        {
+            __m128d s[4];
+
+            for (int j = 0; j < 4; ++j)
+                s[j] = _mm_load_pd (&b.state[j][half]);
+
+            for (int p = 0; p < pairs; ++p)
+            {
+                const __m128d x0 = _mm_load_pd (&inputs[2 * p][half]), x1 = _mm_load_pd (&inputs[2 * p + 1][half]);
+                const auto mul = [] (const double* c, __m128d v) { return _mm_mul_pd (_mm_load_pd (c), v); };
+                const auto apply = [&] (const double (*w)[4], __m128d input)
+                {
+                    return _mm_add_pd (_mm_add_pd (_mm_add_pd (mul (&w[0][half], s[0]), mul (&w[1][half], s[1])),
+                                                   _mm_add_pd (mul (&w[2][half], s[2]), mul (&w[3][half], s[3]))),
+                                       input);
+                };
+
+                const __m128d y0 = apply (b.firstOut, mul (&b.direct[half], x0));
+                const __m128d y1 = apply (b.secondOut, _mm_add_pd (mul (&b.carried[half], x0), mul (&b.direct[half], x1)));
+                __m128d next[4];
+
+                for (int j = 0; j < 4; ++j)
+                    next[j] = apply (b.squared[j], _mm_add_pd (mul (&b.firstInput[j][half], x0), mul (&b.secondInput[j][half], x1)));
+
+                for (int j = 0; j < 4; ++j)
+                    s[j] = next[j];
+
+                _mm_storel_pi (reinterpret_cast<__m64*> (&outputs[2 * p][half]), _mm_cvtpd_ps (y0));
+                _mm_storel_pi (reinterpret_cast<__m64*> (&outputs[2 * p + 1][half]), _mm_cvtpd_ps (y1));
+            }
+
+            for (int j = 0; j < 4; ++j)
+                _mm_store_pd (&b.state[j][half], s[j]);
+        }
+    }
+#endif
+
+#if ORVELLE_LADDER_HAS_AVX_PATH
+    // Known when the library loads, so that the audio thread only reads it.
+    const bool cpuHasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+
+    std::atomic<bool> wideVectorsAllowed { true };
+
+    __attribute__ ((target ("avx"))) inline __m256d mulAvx (const double* c, __m256d v) noexcept
+    {
+        return _mm256_mul_pd (_mm256_load_pd (c), v);
+    }
+
+    __attribute__ ((target ("avx"))) inline __m256d applyAvx (const double (*w)[4], const __m256d* s, __m256d input) noexcept
+    {
+        return _mm256_add_pd (_mm256_add_pd (_mm256_add_pd (mulAvx (w[0], s[0]), mulAvx (w[1], s[1])),
+                                             _mm256_add_pd (mulAvx (w[2], s[2]), mulAvx (w[3], s[3]))),
+                              input);
+    }
+
+    /** The four lanes in one AVX vector: lane by lane the very operations of the SSE2 form (no
+        fused multiply-adds), so the results are the same on every machine. */
+    __attribute__ ((target ("avx"))) void runLaneBlockAvx (LaneBlock& b, const double (*inputs)[4], float (*outputs)[4],
+                                                           int pairs) noexcept
+    {
+        __m256d s[4];
+
+        for (int j = 0; j < 4; ++j)
+            s[j] = _mm256_load_pd (b.state[j]);
+
+        for (int p = 0; p < pairs; ++p)
+        {
+            const __m256d x0 = _mm256_load_pd (inputs[2 * p]), x1 = _mm256_load_pd (inputs[2 * p + 1]);
+            const __m256d y0 = applyAvx (b.firstOut, s, mulAvx (b.direct, x0));
+            const __m256d y1 = applyAvx (b.secondOut, s, _mm256_add_pd (mulAvx (b.carried, x0), mulAvx (b.direct, x1)));
+            __m256d next[4];
+
+            for (int j = 0; j < 4; ++j)
+                next[j] = applyAvx (b.squared[j], s, _mm256_add_pd (mulAvx (b.firstInput[j], x0), mulAvx (b.secondInput[j], x1)));
+
+            for (int j = 0; j < 4; ++j)
+                s[j] = next[j];
+
+            _mm_store_ps (outputs[2 * p], _mm256_cvtpd_ps (y0));
+            _mm_store_ps (outputs[2 * p + 1], _mm256_cvtpd_ps (y1));
+        }
+
+        for (int j = 0; j < 4; ++j)
+            _mm256_store_pd (b.state[j], s[j]);
+    }
+
+    /** The clipper eight samples at a time in AVX: lane by lane the operations of the scalar
+        loop in applyDrive. Returns how many samples it took. */
+    __attribute__ ((target ("avx"))) int applyDriveAvx (float* samples, int numSamples, float g, float d, float dry,
+                                                        float outputScale) noexcept
+    {
+        const __m256 gain = _mm256_set1_ps (g), drive = _mm256_set1_ps (d), dryGain = _mm256_set1_ps (dry),
+                     scale = _mm256_set1_ps (outputScale);
+        const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        const __m256 a = _mm256_set1_ps (0.82122666f), b = _mm256_set1_ps (0.89322984f), c = _mm256_set1_ps (2.4555075f);
+        const __m256 e = _mm256_set1_ps (0.8146427f), f = _mm256_set1_ps (2.4450665f);
+        int i = 0;
+
+        for (; i + 8 <= numSamples; i += 8)
+        {
+            const __m256 x = _mm256_mul_ps (_mm256_loadu_ps (samples + i), gain);
+            const __m256 ax = _mm256_and_ps (x, signMask);
+            const __m256 x2 = _mm256_mul_ps (x, x);
+            const __m256 numerator = _mm256_mul_ps (x, _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, ax), b), x2),
+                                                                                     _mm256_mul_ps (c, ax)),
+                                                                      c));
+            const __m256 denominator = _mm256_add_ps (_mm256_mul_ps (_mm256_and_ps (_mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (e, x), ax)), signMask),
+                                                                     _mm256_add_ps (x2, f)),
+                                                      f);
+            const __m256 clipped = _mm256_div_ps (numerator, denominator);
+            _mm256_storeu_ps (samples + i, _mm256_mul_ps (scale, _mm256_add_ps (_mm256_mul_ps (drive, clipped), _mm256_mul_ps (dryGain, x))));
+        }
+
+        return i;
+    }
+#endif
 } // namespace
+
+void LadderFilterProcessor::allowWideVectors (bool allowed) noexcept
+{
+#if ORVELLE_LADDER_HAS_AVX_PATH
+    wideVectorsAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
+
+bool LadderFilterProcessor::hasWideVectors() noexcept
+{
+#if ORVELLE_LADDER_HAS_AVX_PATH
+    return cpuHasAvx;
+#else
+    return false;
+#endif
+}
+
+void LadderFilterProcessor::SteadyLanes::add (LadderFilterProcessor& owner, const Run& run, int numSamples) noexcept
+{
+    if (numWaiting == capacity || (numWaiting > 0 && numSamples != waitingLength))
+        runWaiting();
+
+    waiting[(size_t) numWaiting] = run;
+    owners[(size_t) numWaiting++] = &owner;
+    waitingLength = numSamples;
+}
+
+void LadderFilterProcessor::SteadyLanes::runWaiting() noexcept
+{
+    juce::ScopedNoDenormals noDenormals;
+    runSteadyLanes (*this, waiting.data(), numWaiting, waitingLength);
+
+    for (int j = 0; j < numWaiting; ++j)
+        owners[(size_t) j]->finishWaitingBlock (waiting[(size_t) j]);
+
+    numWaiting = 0;
+}
+
+void LadderFilterProcessor::SteadyLanes::finish() noexcept
+{
+    runWaiting();
+    gathering = false;
+}
+
+void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run* runs, int count, int n) noexcept
+{
+#if defined(__SSE2__)
+    const int pairs = n / 2;
+    const int even = 2 * pairs;
+ #if ORVELLE_LADDER_HAS_AVX_PATH
+    const bool wide = cpuHasAvx && wideVectorsAllowed.load (std::memory_order_relaxed);
+ #endif
+
+    for (int first = 0; first < count; first += 4)
+    {
+        const int inBlock = juce::jmin (4, count - first);
+        const SteadyLanes::Run* group = runs + first;
+        LaneBlock b {};
+        // A lane without a run reads zeros and writes into the sink.
+        const float* in[4] { lanes.zeros, lanes.zeros, lanes.zeros, lanes.zeros };
+        float* out[4] { lanes.sink, lanes.sink, lanes.sink, lanes.sink };
+
+        for (int lane = 0; lane < inBlock; ++lane)
+        {
+            const auto& t = *group[lane].twoStep;
+            const auto& s = *group[lane].state;
+            const auto l = (size_t) lane;
+
+            for (size_t j = 0; j < 4; ++j)
+            {
+                for (size_t k = 0; k < 4; ++k)
+                    b.squared[j][k][l] = t.squared[j][k];
+
+                b.firstInput[j][l] = t.firstInput[j];
+                b.secondInput[j][l] = t.secondInput[j];
+                b.firstOut[j][l] = t.firstOut[j];
+                b.secondOut[j][l] = t.secondOut[j];
+                b.state[j][l] = s[j];
+            }
+
+            b.direct[l] = t.direct;
+            b.carried[l] = t.carried;
+            in[l] = out[l] = group[lane].samples;
+        }
+
+        // The inputs lane by lane, widened to double precision (as the single run widens each
+        // sample), four samples of the four runs transposed at a time.
+        int i = 0;
+
+        for (; i + 4 <= even; i += 4)
+        {
+            __m128 r0 = _mm_loadu_ps (in[0] + i), r1 = _mm_loadu_ps (in[1] + i), r2 = _mm_loadu_ps (in[2] + i),
+                   r3 = _mm_loadu_ps (in[3] + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            const __m128 rows[4] { r0, r1, r2, r3 };
+
+            for (int r = 0; r < 4; ++r)
+            {
+                _mm_store_pd (&lanes.inputs[i + r][0], _mm_cvtps_pd (rows[r]));
+                _mm_store_pd (&lanes.inputs[i + r][2], _mm_cvtps_pd (_mm_movehl_ps (rows[r], rows[r])));
+            }
+        }
+
+        for (; i < even; ++i)
+            for (size_t l = 0; l < 4; ++l)
+                lanes.inputs[i][l] = (double) in[l][i];
+
+ #if ORVELLE_LADDER_HAS_AVX_PATH
+        if (wide)
+            runLaneBlockAvx (b, lanes.inputs, lanes.outputs, pairs);
+        else
+ #endif
+            runLaneBlockSse2 (b, lanes.inputs, lanes.outputs, pairs);
+
+        for (i = 0; i + 4 <= even; i += 4)
+        {
+            __m128 r0 = _mm_load_ps (lanes.outputs[i]), r1 = _mm_load_ps (lanes.outputs[i + 1]),
+                   r2 = _mm_load_ps (lanes.outputs[i + 2]), r3 = _mm_load_ps (lanes.outputs[i + 3]);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (out[0] + i, r0);
+            _mm_storeu_ps (out[1] + i, r1);
+            _mm_storeu_ps (out[2] + i, r2);
+            _mm_storeu_ps (out[3] + i, r3);
+        }
+
+        for (; i < even; ++i)
+            for (size_t l = 0; l < 4; ++l)
+                out[l][i] = lanes.outputs[i][l];
+
+        for (int lane = 0; lane < inBlock; ++lane)
+        {
+            auto& s = *group[lane].state;
+
+            for (size_t j = 0; j < 4; ++j)
+                s[j] = b.state[j][(size_t) lane];
+
+            // An odd last sample through the one-step map, as runSteadySingle does.
+            runOneStep (s, *group[lane].oneStep, group[lane].samples, even, n);
+        }
+    }
+#else
+    juce::ignoreUnused (lanes);
+
+    for (int r = 0; r < count; ++r)
+        runSteadySingle (*runs[r].state, *runs[r].oneStep, *runs[r].twoStep, runs[r].samples, n);
+#endif
+}
 
 LadderFilterProcessor::LadderFilterProcessor()
 {
@@ -324,8 +621,7 @@ LadderFilterProcessor::TwoStepSpace LadderFilterProcessor::TwoStepSpace::of (con
     return t;
 }
 
-template <typename Ladder>
-void LadderFilterProcessor::runSteadySingle (Ladder& ladder, const StateSpace& m, const TwoStepSpace& t, float* samples,
+void LadderFilterProcessor::runSteadySingle (std::array<double, 4>& state, const StateSpace& m, const TwoStepSpace& t, float* samples,
                                              int numSamples) noexcept
 {
     int i = 0;
@@ -344,8 +640,8 @@ void LadderFilterProcessor::runSteadySingle (Ladder& ladder, const StateSpace& m
 
     const __m128d first01 = _mm_set_pd (t.firstInput[1], t.firstInput[0]), first23 = _mm_set_pd (t.firstInput[3], t.firstInput[2]);
     const __m128d second01 = _mm_set_pd (t.secondInput[1], t.secondInput[0]), second23 = _mm_set_pd (t.secondInput[3], t.secondInput[2]);
-    __m128d s01 = _mm_set_pd (ladder.s[1], ladder.s[0]);
-    __m128d s23 = _mm_set_pd (ladder.s[3], ladder.s[2]);
+    __m128d s01 = _mm_set_pd (state[1], state[0]);
+    __m128d s23 = _mm_set_pd (state[3], state[2]);
 
     for (; i + 2 <= numSamples; i += 2)
     {
@@ -375,12 +671,12 @@ void LadderFilterProcessor::runSteadySingle (Ladder& ladder, const StateSpace& m
         samples[i + 1] = static_cast<float> (_mm_cvtsd_f64 (_mm_unpackhi_pd (y, y)));
     }
 
-    ladder.s[0] = _mm_cvtsd_f64 (s01);
-    ladder.s[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s01, s01));
-    ladder.s[2] = _mm_cvtsd_f64 (s23);
-    ladder.s[3] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s23, s23));
+    state[0] = _mm_cvtsd_f64 (s01);
+    state[1] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s01, s01));
+    state[2] = _mm_cvtsd_f64 (s23);
+    state[3] = _mm_cvtsd_f64 (_mm_unpackhi_pd (s23, s23));
 #else
-    auto& s = ladder.s;
+    auto& s = state;
 
     for (; i + 2 <= numSamples; i += 2)
     {
@@ -401,9 +697,14 @@ void LadderFilterProcessor::runSteadySingle (Ladder& ladder, const StateSpace& m
 #endif
 
     // An odd last sample through the one-step map.
-    for (; i < numSamples; ++i)
+    runOneStep (state, m, samples, i, numSamples);
+}
+
+void LadderFilterProcessor::runOneStep (std::array<double, 4>& st, const StateSpace& m, float* samples, int from,
+                                        int numSamples) noexcept
+{
+    for (int i = from; i < numSamples; ++i)
     {
-        auto& st = ladder.s;
         const double x = samples[i];
         std::array<double, 5> result;
 
@@ -421,9 +722,9 @@ void LadderFilterProcessor::runSteadySingle (Ladder& ladder, const StateSpace& m
 }
 
 template <typename Ladder>
-void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
+bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                                         int numChannelsToRun, int numSamples, const RampedValue& cutoff,
-                                        const RampedValue& feedback) noexcept
+                                        const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept
 {
     // The two channels run in one loop: each ladder is a long serial chain per sample, and
     // interleaving two independent chains lets the processor overlap them.
@@ -464,14 +765,20 @@ void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
         if (std::memcmp (ladders[0].s.data(), ladders[1].s.data(), sizeof (ladders[0].s)) == 0
             && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) numSamples) == 0)
         {
-            runSteadySingle (ladders[0], ladders[0].steadySpace, ladders[0].steadyTwoStep, channels[0], numSamples);
+            if (waitingRun != nullptr)
+            {
+                *waitingRun = { &ladders[0].s, &ladders[0].steadySpace, &ladders[0].steadyTwoStep, channels[0] };
+                return true;
+            }
+
+            runSteadySingle (ladders[0].s, ladders[0].steadySpace, ladders[0].steadyTwoStep, channels[0], numSamples);
             std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) numSamples);
             ladders[1].s = ladders[0].s;
-            return;
+            return false;
         }
 
         runSteadyPair (ladders[0], ladders[1], ladders[0].steadySpace, channels[0], channels[1], numSamples);
-        return;
+        return false;
     }
 
     if (numChannelsToRun == 2)
@@ -493,7 +800,7 @@ void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
             r[i] = right.processSample (r[i]);
         }
 
-        return;
+        return false;
     }
 
     for (int c = 0; c < numChannelsToRun; ++c)
@@ -509,6 +816,18 @@ void LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
             samples[i] = ladder.processSample (samples[i]);
         }
     }
+
+    return false;
+}
+
+void LadderFilterProcessor::finishWaitingBlock (const SteadyLanes::Run& run) noexcept
+{
+    // As a block run at once: the second channel takes the first's samples and state, and the
+    // drive runs once for both.
+    const int n = waitingLength;
+    *waitingSecondState = *run.state;
+    applyDrive (waitingChannels[0], n, driveGain.getSmoothedBuffer(), driveAmount.getSmoothedBuffer());
+    std::memcpy (waitingChannels[1], waitingChannels[0], sizeof (float) * (size_t) n);
 }
 
 void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept
@@ -528,6 +847,11 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
         const float outputScale = 1.0f - 0.5f * d;
         const float dry = 1.0f - d;
         int i = 0;
+
+#if ORVELLE_LADDER_HAS_AVX_PATH
+        if (cpuHasAvx && wideVectorsAllowed.load (std::memory_order_relaxed))
+            i = applyDriveAvx (samples, numSamples, g, d, dry, outputScale);
+#endif
 
 #if defined(__SSE2__)
         // Four samples at a time, each with the very operations of the scalar loop below.
@@ -570,7 +894,7 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
     }
 }
 
-void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSamples, bool mayWaitInLanes) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
     const int n = juce::jlimit (0, juce::jmin (currentBlockSize, buffer.getNumSamples()), numSamples);
@@ -587,11 +911,31 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
     for (int channel = 0; channel < channelsToRun; ++channel)
         channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
 
+    // Only the block's last ladder waits in the lanes (the drive follows it).
+    const bool mayWait = mayWaitInLanes && lanes != nullptr && lanes->gathering && n <= SteadyLanes::maxLength;
+    SteadyLanes::Run run;
+    bool waits = false;
+
     if (mode == highPassMode || mode == bandPassMode)
-        runLadders (highPass, channels, channelsToRun, n, highPassCutoff, highPassFeedback);
+    {
+        waits = runLadders (highPass, channels, channelsToRun, n, highPassCutoff, highPassFeedback,
+                            mayWait && mode == highPassMode ? &run : nullptr);
+        waitingSecondState = &highPass[1].s;
+    }
 
     if (mode == lowPassMode || mode == bandPassMode)
-        runLadders (lowPass, channels, channelsToRun, n, lowPassCutoff, lowPassFeedback);
+    {
+        waits = runLadders (lowPass, channels, channelsToRun, n, lowPassCutoff, lowPassFeedback, mayWait ? &run : nullptr);
+        waitingSecondState = &lowPass[1].s;
+    }
+
+    if (waits)
+    {
+        waitingChannels = channels;
+        waitingLength = n;
+        lanes->add (*this, run, n);
+        return;
+    }
 
     // The drive is a function of each sample alone: two equal channels take it once.
     if (channelsToRun == 2 && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) n) == 0)

@@ -69,9 +69,26 @@ public:
     /** As prepare, for the prepared sizes, without allocating. */
     void reset() noexcept;
 
+    class SteadyLanes;
+
     /** Filters, drives and clips the first two channels of the buffer over numSamples samples
-        (at most the prepared block size), in place. */
-    void process (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+        (at most the prepared block size), in place.
+
+        With mayWaitInLanes, while the lanes set by setSteadyLanes are gathering, a block whose
+        last ladder runs its steady map on two equal channels (a mono source) leaves that run
+        and the drive after it waiting in the lanes: the channels hold their result only once
+        the lanes have finished. */
+    void process (juce::AudioBuffer<float>& buffer, int numSamples, bool mayWaitInLanes = false) noexcept;
+
+    /** Where this processor's steady runs may wait (shared by many processors, owned
+        elsewhere); null for none. Not while the lanes gather. */
+    void setSteadyLanes (SteadyLanes* lanesToUse) noexcept { lanes = lanesToUse; }
+    SteadyLanes* getSteadyLanes() const noexcept { return lanes; }
+
+    /** Whether the steady lanes and the drive may use AVX when the processor has it (true by
+        default). For the tests, which compare both paths; not while a block runs. */
+    static void allowWideVectors (bool allowed) noexcept;
+    static bool hasWideVectors() noexcept;
 
     /** K(r) = 4 min(r, 0.92)^(1 / 0.33): at most 3.107, safely below the ladder's limit of 4. */
     static float feedbackForResonance (float resonance) noexcept;
@@ -85,6 +102,63 @@ public:
     /** The streams, for inspection. */
     const RampedValue& getLowPassCutoffStream() const noexcept { return lowPassCutoff; }
     const RampedValue& getHighPassCutoffStream() const noexcept { return highPassCutoff; }
+
+    /** The four stage states of a channel's low-pass or high-pass ladder, for inspection. */
+    std::array<double, 4> getStageStates (bool ofHighPass, int channel) const noexcept
+    {
+        const auto c = (size_t) juce::jlimit (0, numChannels - 1, channel);
+        return ofHighPass ? highPass[c].s : lowPass[c].s;
+    }
+
+private:
+    struct StateSpace;
+    struct TwoStepSpace;
+
+public:
+    /** Where the steady ladders of many processors (the same filter of every voice) gather
+        their blocks while the voices render in lockstep. Between begin and finish a processor
+        whose block ends in a steady map over equal channels leaves that run waiting here;
+        finish runs the waiting ones with the voices in the lanes of vectors (four to an AVX
+        vector where the processor has AVX, else two to an SSE2 vector), every lane exactly the
+        operations of the processor's own run in the same order, then finishes each block (the
+        second channel and the drive). The caller reads none of the waiting processors'
+        channels between begin and finish. Outside them every processor runs its block at once.
+        Audio thread; no lock, no allocation. */
+    class SteadyLanes
+    {
+    public:
+        void begin() noexcept { gathering = true; }
+        void finish() noexcept;
+        bool isGathering() const noexcept { return gathering; }
+
+        static constexpr int maxLength = 64; // longer blocks run at once
+        static constexpr int capacity = 64;
+
+    private:
+        friend class LadderFilterProcessor;
+
+        struct Run
+        {
+            std::array<double, 4>* state = nullptr;
+            const StateSpace* oneStep = nullptr;
+            const TwoStepSpace* twoStep = nullptr;
+            float* samples = nullptr;
+        };
+
+        void add (LadderFilterProcessor& owner, const Run& run, int numSamples) noexcept;
+        void runWaiting() noexcept;
+
+        bool gathering = false;
+        int numWaiting = 0, waitingLength = 0;
+        std::array<Run, capacity> waiting {};
+        std::array<LadderFilterProcessor*, capacity> owners {};
+
+        // The inputs of four runs, lane by lane, and their outputs (scratch of runWaiting).
+        alignas (32) double inputs[maxLength][4] {};
+        alignas (16) float outputs[maxLength][4] {};
+        float zeros[maxLength] {}; // the input of a lane without a run
+        float sink[maxLength] {};  // its output
+    };
 
 private:
     /** One steady ladder as a linear map, per sample, of (x, s0, s1, s2, s3) to the four new
@@ -171,14 +245,25 @@ private:
         sample through the one-step map. The sums are grouped differently from the one-step
         form, so states and outputs differ from it in the last bits of double precision, which
         the single-precision samples nearly never show. */
-    template <typename Ladder>
-    static void runSteadySingle (Ladder& ladder, const StateSpace& m, const TwoStepSpace& twoStep, float* samples,
+    static void runSteadySingle (std::array<double, 4>& state, const StateSpace& m, const TwoStepSpace& twoStep, float* samples,
                                  int numSamples) noexcept;
 
+    /** Runs the ladders over the channels; with waitingRun set, a steady map over equal
+        channels is described there instead of run (true), for the lanes. */
     template <typename Ladder>
-    static void runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
+    static bool runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                             int numChannelsToRun, int numSamples, const RampedValue& cutoff,
-                            const RampedValue& feedback) noexcept;
+                            const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept;
+
+    /** Steady runs of one length side by side, each lane exactly what runSteadySingle gives. */
+    static void runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run* runs, int count, int numSamples) noexcept;
+
+    /** The rest of a block whose last ladder waited in the lanes: the second channel and the
+        drive. */
+    void finishWaitingBlock (const SteadyLanes::Run& run) noexcept;
+
+    /** The one-step map over samples [from, numSamples) (an odd last sample). */
+    static void runOneStep (std::array<double, 4>& s, const StateSpace& m, float* samples, int from, int numSamples) noexcept;
 
     /** The six streams, in processing order. */
     std::array<RampedValue*, 6> streams() noexcept
@@ -198,6 +283,13 @@ private:
 
     std::array<LowPassLadder, numChannels> lowPass;
     std::array<HighPassLadder, numChannels> highPass;
+
+    SteadyLanes* lanes = nullptr;
+
+    // The block waiting in the lanes: its channels, length and the second ladder's state.
+    std::array<float*, numChannels> waitingChannels {};
+    int waitingLength = 0;
+    std::array<double, 4>* waitingSecondState = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LadderFilterProcessor)
 };
