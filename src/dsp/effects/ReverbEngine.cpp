@@ -1072,112 +1072,166 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     BiquadPair highPasses (outputFilters[0], outputFilters[1]), lowPasses (outputFilters[2], outputFilters[3]);
 
     // 5. The sample loop, made once for each combination of a crossfade and a moving detune so
-    // that neither is tested per sample and channel.
+    // that neither is tested per sample and channel. It runs in chunks of up to 64 samples, and
+    // each chunk in stages, one multi-delay or shifter pair after another, every stage over the
+    // whole chunk (the rows between stages kept in `rows`): every ring, filter and shifter still
+    // sees its samples in their order with the same operations, and only the feedback loop
+    // needs its own samples in turn (its delays are its own ring's), so every sample is what
+    // the loop of one sample at a time gives; each stage keeps few values live (its ring's
+    // offsets, its filters), where one loop over everything kept spilling them. Each ramp is
+    // used in one stage only and is advanced there, sample by sample, as before.
     const auto sampleLoop = [&] (auto fadingKind, auto lfoKind) noexcept
     {
         constexpr bool fading = decltype (fadingKind)::value;
         constexpr bool lfoRuns = decltype (lfoKind)::value;
+        constexpr int chunkLength = 64;
+        alignas (16) float rowsA[chunkLength][8], rowsB[chunkLength][8];
 
-        for (int i = 0; i < length; ++i)
+        const auto fadeAt = [&] (int i) noexcept { return (float) (p + (double) i * step); };
+        const auto load = [] (const float (&row)[8]) noexcept { return load8 (row); };
+        const auto store = [] (float (&row)[8], V8 v) noexcept { store8 (row, v); };
+
+        for (int start = 0; start < length; start += chunkLength)
         {
-            const float fade = (float) (p + (double) i * step);
-            const float dryGain = ramp[0], wetGain = ramp[1], g = ramp[2], k = ramp[3], earlyGain = ramp[4];
-            const float in1 = ramp[5], in2 = ramp[6], loop1 = ramp[7], loop2 = ramp[8];
+            const int n = std::min (chunkLength, length - start);
 
-            const float inL = left[i], inR = right[i];
-            const float xL = inL * k, xR = inR * k;
-
-            V8 s = make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
-                          xL * c3 + xR * s3, xR * c3 - xL * s3);
-
-            push (d0, s);
-            s = hadamard (read (d0, fading, fade));
-            push (d1, s);
-            s = read (d1, fading, fade);
-
-            float taps[4];
-            readTaps (shifters[0], shifters[1], taps);
-            const Pair toInputShifters = pairOf45 (s), inputFiltered = inputShifterFilters.process (toInputShifters);
-            const float a = shifters[0].advanceFiltered (first (toInputShifters), first (inputFiltered), taps[0], taps[1]);
-            const float b = shifters[1].advanceFiltered (second (toInputShifters), second (inputFiltered), taps[2], taps[3]);
-            s = s * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
-
-            const V8 h = hadamard (s);
-            V8 l = read (loop, fading, fade);
-
-            if constexpr (lfoRuns)
+            // Spread and the first diffuser (D0, Hadamard): rowsA.
+            for (int j = 0; j < n; ++j)
             {
-                double o[3];
-                for (int c = 0; c < 3; ++c)
-                    o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+                const int i = start + j;
+                const float k = ramp[3];
+                const float xL = left[i] * k, xR = right[i] * k;
+                push (d0, make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
+                                 xL * c3 + xR * s3, xR * c3 - xL * s3));
+                store (rowsA[j], hadamard (read (d0, fading, fadeAt (i))));
+                ramp[3] += rampStep[3];
+            }
 
-                const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
-                float f[3];
+            // The second diffuser (D1): rowsB.
+            for (int j = 0; j < n; ++j)
+            {
+                push (d1, load (rowsA[j]));
+                store (rowsB[j], read (d1, fading, fadeAt (start + j)));
+            }
 
-                if constexpr (fading)
+            // The input shifters and the Hadamard mix into the loop: h in rowsA.
+            for (int j = 0; j < n; ++j)
+            {
+                const float in1 = ramp[5], in2 = ramp[6];
+                V8 v = load (rowsB[j]);
+                float taps[4];
+                readTaps (shifters[0], shifters[1], taps);
+                const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
+                const float a = shifters[0].advanceFiltered (first (toInputShifters), first (inputFiltered), taps[0], taps[1]);
+                const float b = shifters[1].advanceFiltered (second (toInputShifters), second (inputFiltered), taps[2], taps[3]);
+                v = v * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
+                store (rowsA[j], hadamard (v));
+                ramp[5] += rampStep[5];
+                ramp[6] += rampStep[6];
+            }
+
+            // The feedback loop, one sample after another: l (after damping) in rowsB.
+            for (int j = 0; j < n; ++j)
+            {
+                const float fade = fadeAt (start + j);
+                const float g = ramp[2], loop1 = ramp[7], loop2 = ramp[8];
+                const V8 h = load (rowsA[j]);
+                V8 l = read (loop, fading, fade);
+
+                if constexpr (lfoRuns)
                 {
+                    double o[3];
                     for (int c = 0; c < 3; ++c)
+                        o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+
+                    const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
+                    float f[3];
+
+                    if constexpr (fading)
                     {
-                        float current = 0, before = 0;
-                        readFractionalPair (loop, c, to (c), c, (double) loop.from[(size_t) c] + o[c], current, before);
-                        f[c] = before * (1.0f - fade) + current * fade;
+                        for (int c = 0; c < 3; ++c)
+                        {
+                            float current = 0, before = 0;
+                            readFractionalPair (loop, c, to (c), c, (double) loop.from[(size_t) c] + o[c], current, before);
+                            f[c] = before * (1.0f - fade) + current * fade;
+                        }
                     }
+                    else
+                    {
+                        readFractionalPair (loop, 0, to (0), 1, to (1), f[0], f[1]);
+                        f[2] = loop.readFractional (2, to (2));
+                    }
+
+                    l = make8 (f[0], f[1], f[2], lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7));
                 }
-                else
+
                 {
-                    readFractionalPair (loop, 0, to (0), 1, to (1), f[0], f[1]);
-                    f[2] = loop.readFractional (2, to (2));
+                    // The Householder mix with the scalar sum's order.
+                    alignas (16) float v[8];
+                    store8 (v, l);
+                    float sum = v[0];
+                    for (int c = 1; c < 8; ++c)
+                        sum += v[c];
+                    l = l - splat8 (sum * 0.25f);
                 }
 
-                l = make8 (f[0], f[1], f[2], lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7));
+                l = highShelves.process (lowShelves.process (l));
+
+                V8 u = rotateUp3 (l * g + h);
+                float taps[4];
+                readTaps (shifters[2], shifters[3], taps);
+                const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
+                const float la = shifters[2].advanceFiltered (first (toLoopShifters), first (loopFiltered), taps[0], taps[1]);
+                const float lb = shifters[3].advanceFiltered (second (toLoopShifters), second (loopFiltered), taps[2], taps[3]);
+                u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
+                push (loop, u);
+                store (rowsB[j], l);
+
+                ramp[2] += rampStep[2];
+                ramp[7] += rampStep[7];
+                ramp[8] += rampStep[8];
+
+                lfoPhase += lfoRate;
+                if (! std::isfinite (lfoPhase))
+                    lfoPhase = 0.0;
+                lfoPhase = fractionOf (lfoPhase);
             }
 
+            // Early reflections (E, Hadamard) over the damped loop: rowsA.
+            for (int j = 0; j < n; ++j)
             {
-                // The Householder mix with the scalar sum's order.
-                alignas (16) float v[8];
-                store8 (v, l);
-                float sum = v[0];
-                for (int j = 1; j < 8; ++j)
-                    sum += v[j];
-                l = l - splat8 (sum * 0.25f);
+                const float earlyGain = ramp[4];
+                push (earlyDelay, load (rowsA[j]));
+                store (rowsA[j], hadamard (read (earlyDelay, fading, fadeAt (start + j))) * earlyGain + load (rowsB[j]));
+                ramp[4] += rampStep[4];
             }
 
-            l = highShelves.process (lowShelves.process (l));
+            // The first output diffuser (D2, Hadamard): rowsB.
+            for (int j = 0; j < n; ++j)
+            {
+                push (d2, load (rowsA[j]));
+                store (rowsB[j], hadamard (read (d2, fading, fadeAt (start + j))));
+            }
 
-            V8 u = rotateUp3 (l * g + h);
-            readTaps (shifters[2], shifters[3], taps);
-            const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
-            const float la = shifters[2].advanceFiltered (first (toLoopShifters), first (loopFiltered), taps[0], taps[1]);
-            const float lb = shifters[3].advanceFiltered (second (toLoopShifters), second (loopFiltered), taps[2], taps[3]);
-            u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
-            push (loop, u);
+            // The second output diffuser (D3), the mix-down, the output filters and the mix.
+            for (int j = 0; j < n; ++j)
+            {
+                const int i = start + j;
+                const float dryGain = ramp[0], wetGain = ramp[1];
+                push (d3, load (rowsB[j]));
+                alignas (16) float o[8];
+                store8 (o, read (d3, fading, fadeAt (i)));
+                float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
+                float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
+                const Pair y = lowPasses.process (highPasses.process (pairOf (yL, yR)));
+                yL = first (y);
+                yR = second (y);
 
-            push (earlyDelay, h);
-            s = hadamard (read (earlyDelay, fading, fade)) * earlyGain + l;
-
-            push (d2, s);
-            s = hadamard (read (d2, fading, fade));
-            push (d3, s);
-            s = read (d3, fading, fade);
-
-            alignas (16) float o[8];
-            store8 (o, s);
-            float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
-            float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
-            const Pair y = lowPasses.process (highPasses.process (pairOf (yL, yR)));
-            yL = first (y);
-            yR = second (y);
-
-            left[i] = dryGain * inL + wetGain * yL;
-            right[i] = dryGain * inR + wetGain * yR;
-
-            for (int v = 0; v < 9; ++v)
-                ramp[v] += rampStep[v];
-
-            lfoPhase += lfoRate;
-            if (! std::isfinite (lfoPhase))
-                lfoPhase = 0.0;
-            lfoPhase = fractionOf (lfoPhase);
+                left[i] = dryGain * left[i] + wetGain * yL;
+                right[i] = dryGain * right[i] + wetGain * yR;
+                ramp[0] += rampStep[0];
+                ramp[1] += rampStep[1];
+            }
         }
     };
 
