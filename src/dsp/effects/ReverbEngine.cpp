@@ -608,10 +608,16 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchS
 // restarts as a new grain, its polarity and length taken from the input's bits.
 __attribute__ ((always_inline)) inline void ReverbEngine::PitchShifter::moveGrains (std::uint32_t bits) noexcept
 {
-    const float oldA = polarityA, oldB = polarityB;
-
     posA += 1.0f - rate;
     posB += 1.0f - rate;
+    restartGrain (bits);
+}
+
+// The restart after the taps' move, if tap A has run out: a new grain whose polarity and length
+// come from the input's bits.
+__attribute__ ((always_inline)) inline void ReverbEngine::PitchShifter::restartGrain (std::uint32_t bits) noexcept
+{
+    const float oldA = polarityA, oldB = polarityB;
 
     // The new grain's polarity and length, formed only when a tap restarts.
     const auto e = [bits] { return (bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) & 0xffu; };
@@ -671,6 +677,63 @@ void ReverbEngine::PitchShifter::passSilence() noexcept
     // coefficients are not negative), which the cleared ring already holds.
     write = (write + 1) & mask;
     moveGrains (0u);
+}
+
+void ReverbEngine::passSilenceThroughShifters (int length) noexcept
+{
+#ifdef BRCDSP_REVERB_SSE2
+    // The four shifters side by side: each lane's taps move by the lane's 1 - rate, sample by
+    // sample as passSilence moves them; a sample where a lane's tap A runs out gives the lanes
+    // back to their shifters, restarts those grains and takes the lanes again.
+    auto& s = shifters;
+
+    for (auto& shifter : s)
+        shifter.write = (shifter.write + length) & shifter.mask;
+
+    const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
+    const __m128 step = _mm_sub_ps (one, _mm_setr_ps (s[0].rate, s[1].rate, s[2].rate, s[3].rate));
+    __m128 a = _mm_setr_ps (s[0].posA, s[1].posA, s[2].posA, s[3].posA);
+    __m128 b = _mm_setr_ps (s[0].posB, s[1].posB, s[2].posB, s[3].posB);
+    __m128 fadeEnd = _mm_setr_ps (s[0].crossfade, s[1].crossfade, s[2].crossfade, s[3].crossfade);
+
+    const auto giveBack = [&]
+    {
+        alignas (16) float va[4], vb[4];
+        _mm_store_ps (va, a);
+        _mm_store_ps (vb, b);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            s[k].posA = va[k];
+            s[k].posB = vb[k];
+        }
+    };
+
+    for (int i = 0; i < length; ++i)
+    {
+        a = _mm_add_ps (a, step);
+        b = _mm_add_ps (b, step);
+        const int runOut = _mm_movemask_ps (_mm_or_ps (_mm_cmplt_ps (a, zero), _mm_cmpge_ps (a, fadeEnd)));
+
+        if (runOut != 0)
+        {
+            giveBack();
+
+            for (size_t k = 0; k < 4; ++k)
+                if ((runOut & (1 << k)) != 0)
+                    s[k].restartGrain (0u);
+
+            a = _mm_setr_ps (s[0].posA, s[1].posA, s[2].posA, s[3].posA);
+            b = _mm_setr_ps (s[0].posB, s[1].posB, s[2].posB, s[3].posB);
+            fadeEnd = _mm_setr_ps (s[0].crossfade, s[1].crossfade, s[2].crossfade, s[3].crossfade);
+        }
+    }
+
+    giveBack();
+#else
+    for (auto& shifter : shifters)
+        for (int i = 0; i < length; ++i)
+            shifter.passSilence();
+#endif
 }
 
 //==============================================================================
@@ -1046,22 +1109,27 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             m.offsetFrom[c] = (std::uint32_t) c - 8u * (std::uint32_t) m.from[c];
         }
 
-    const auto gather = [] (const MultiDelay& m, const std::array<std::uint32_t, 8>& offset) noexcept
+    // `fromChannel` 3 leaves channels 0 .. 2 at 0 (the detune reads them at fractional delays).
+    const auto gather = [] (const MultiDelay& m, const std::array<std::uint32_t, 8>& offset, int fromChannel) noexcept
     {
         const float* r = m.ring.data();
         const std::uint32_t w = (std::uint32_t) m.write * 8u, mask = (std::uint32_t) m.mask * 8u + 7u;
         const auto at = [&] (int c) { return r[(w + offset[(size_t) c]) & mask]; };
+
+        if (fromChannel == 3)
+            return make8 (0.0f, 0.0f, 0.0f, at (3), at (4), at (5), at (6), at (7));
+
         return make8 (at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7));
     };
 
-    const auto read = [&gather] (const MultiDelay& m, bool fading, float fade) noexcept
+    const auto read = [&gather] (const MultiDelay& m, bool fading, float fade, int fromChannel = 0) noexcept
     {
-        const V8 current = gather (m, m.offsetTo);
+        const V8 current = gather (m, m.offsetTo, fromChannel);
 
         if (! fading)
             return current;
 
-        const V8 from = gather (m, m.offsetFrom);
+        const V8 from = gather (m, m.offsetFrom, fromChannel);
         return from + (current - from) * fade;
     };
 
@@ -1136,7 +1204,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 const float fade = fadeAt (start + j);
                 const float g = ramp[2], loop1 = ramp[7], loop2 = ramp[8];
                 const V8 h = load (rowsA[j]);
-                V8 l = read (loop, fading, fade);
+                V8 l = read (loop, fading, fade, lfoRuns ? 3 : 0);
 
                 if constexpr (lfoRuns)
                 {
@@ -1260,9 +1328,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         for (auto& d : delays)
             d.write = (d.write + length) & d.mask;
 
-        for (auto& shifter : shifters)
-            for (int i = 0; i < length; ++i)
-                shifter.passSilence();
+        passSilenceThroughShifters (length);
 
         for (int i = 0; i < length; ++i)
         {
