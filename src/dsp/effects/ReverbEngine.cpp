@@ -1156,6 +1156,16 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         alignas (16) float rowsA[chunkLength][8], rowsB[chunkLength][8];
 
         const auto fadeAt = [&] (int i) noexcept { return (float) (p + (double) i * step); };
+
+        // Every loop read of a chunk of n samples at a delay of at least n - 1, the 8-point
+        // reads' first points included (they start 3 before the whole delay, or at stride - 8).
+        const auto loopReadsAhead = [&] (int n) noexcept
+        {
+            int shortest = loop.stride - 8;
+            for (size_t c = 0; c < 8; ++c)
+                shortest = std::min ({ shortest, loop.to[c] - 3, fading ? loop.from[c] - 3 : loop.to[c] - 3 });
+            return shortest >= n - 1;
+        };
         const auto load = [] (const float (&row)[8]) noexcept { return load8 (row); };
         const auto store = [] (float (&row)[8], V8 v) noexcept { store8 (row, v); };
 
@@ -1198,12 +1208,14 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 ramp[6] += rampStep[6];
             }
 
-            // The feedback loop, one sample after another: l (after damping) in rowsB.
-            for (int j = 0; j < n; ++j)
+            // The feedback loop: the loop's reads (with the detune), then the Householder mix, the
+            // damping, the loop shifters and the write, sample after sample; l (after damping) in
+            // rowsB. When every point the chunk reads lies at least a chunk back (a delay of at
+            // least n - 1, every 8-point read's first point too), no write of the chunk reaches
+            // them, so the reads may all come first.
+            const auto loopRead = [&] (int j) noexcept
             {
                 const float fade = fadeAt (start + j);
-                const float g = ramp[2], loop1 = ramp[7], loop2 = ramp[8];
-                const V8 h = load (rowsA[j]);
                 V8 l = read (loop, fading, fade, lfoRuns ? 3 : 0);
 
                 if constexpr (lfoRuns)
@@ -1233,6 +1245,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     l = make8 (f[0], f[1], f[2], lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7));
                 }
 
+                lfoPhase += lfoRate;
+                if (! std::isfinite (lfoPhase))
+                    lfoPhase = 0.0;
+                lfoPhase = fractionOf (lfoPhase);
+                return l;
+            };
+
+            const auto loopRest = [&] (int j, V8 l) noexcept
+            {
+                const float g = ramp[2], loop1 = ramp[7], loop2 = ramp[8];
+                const V8 h = load (rowsA[j]);
+
                 {
                     // The Householder mix with the scalar sum's order.
                     alignas (16) float v[8];
@@ -1258,11 +1282,28 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 ramp[2] += rampStep[2];
                 ramp[7] += rampStep[7];
                 ramp[8] += rampStep[8];
+            };
 
-                lfoPhase += lfoRate;
-                if (! std::isfinite (lfoPhase))
-                    lfoPhase = 0.0;
-                lfoPhase = fractionOf (lfoPhase);
+            if (loopReadsAhead (n))
+            {
+                // Each read where the loop's write position stands at its sample.
+                const int written = loop.write;
+
+                for (int j = 0; j < n; ++j)
+                {
+                    loop.write = (written + j) & loop.mask;
+                    store (rowsB[j], loopRead (j));
+                }
+
+                loop.write = written;
+
+                for (int j = 0; j < n; ++j)
+                    loopRest (j, load (rowsB[j]));
+            }
+            else
+            {
+                for (int j = 0; j < n; ++j)
+                    loopRest (j, loopRead (j));
             }
 
             // Early reflections (E, Hadamard) over the damped loop: rowsA.
