@@ -127,10 +127,21 @@ void Reverb::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSampl
             const auto* wet = buffer.getReadPointer (side);
             auto* out = outs[port]->buffer.getWritePointer (0);
 
-            for (int i = 0; i < n; ++i)
+            if (x1 == x0 && std::isfinite (x0))
             {
-                const float x = x0 + (x1 - x0) * (float) i / (float) n;
-                out[i] = (1.0f - x) * dry[i] + x * wet[i];
+                // A mix at rest: (x1 - x0) i / n is +0 for every sample, so x is x0 + 0.
+                const float x = x0 + 0.0f;
+
+                for (int i = 0; i < n; ++i)
+                    out[i] = (1.0f - x) * dry[i] + x * wet[i];
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const float x = x0 + (x1 - x0) * (float) i / (float) n;
+                    out[i] = (1.0f - x) * dry[i] + x * wet[i];
+                }
             }
         }
     }

@@ -608,10 +608,16 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchS
 // restarts as a new grain, its polarity and length taken from the input's bits.
 __attribute__ ((always_inline)) inline void ReverbEngine::PitchShifter::moveGrains (std::uint32_t bits) noexcept
 {
-    const float oldA = polarityA, oldB = polarityB;
-
     posA += 1.0f - rate;
     posB += 1.0f - rate;
+    restartGrain (bits);
+}
+
+// The restart after the taps' move, if tap A has run out: a new grain whose polarity and length
+// come from the input's bits.
+__attribute__ ((always_inline)) inline void ReverbEngine::PitchShifter::restartGrain (std::uint32_t bits) noexcept
+{
+    const float oldA = polarityA, oldB = polarityB;
 
     // The new grain's polarity and length, formed only when a tap restarts.
     const auto e = [bits] { return (bits ^ (bits >> 8) ^ (bits >> 16) ^ (bits >> 24)) & 0xffu; };
@@ -671,6 +677,63 @@ void ReverbEngine::PitchShifter::passSilence() noexcept
     // coefficients are not negative), which the cleared ring already holds.
     write = (write + 1) & mask;
     moveGrains (0u);
+}
+
+void ReverbEngine::passSilenceThroughShifters (int length) noexcept
+{
+#ifdef BRCDSP_REVERB_SSE2
+    // The four shifters side by side: each lane's taps move by the lane's 1 - rate, sample by
+    // sample as passSilence moves them; a sample where a lane's tap A runs out gives the lanes
+    // back to their shifters, restarts those grains and takes the lanes again.
+    auto& s = shifters;
+
+    for (auto& shifter : s)
+        shifter.write = (shifter.write + length) & shifter.mask;
+
+    const __m128 one = _mm_set1_ps (1.0f), zero = _mm_setzero_ps();
+    const __m128 step = _mm_sub_ps (one, _mm_setr_ps (s[0].rate, s[1].rate, s[2].rate, s[3].rate));
+    __m128 a = _mm_setr_ps (s[0].posA, s[1].posA, s[2].posA, s[3].posA);
+    __m128 b = _mm_setr_ps (s[0].posB, s[1].posB, s[2].posB, s[3].posB);
+    __m128 fadeEnd = _mm_setr_ps (s[0].crossfade, s[1].crossfade, s[2].crossfade, s[3].crossfade);
+
+    const auto giveBack = [&]
+    {
+        alignas (16) float va[4], vb[4];
+        _mm_store_ps (va, a);
+        _mm_store_ps (vb, b);
+        for (size_t k = 0; k < 4; ++k)
+        {
+            s[k].posA = va[k];
+            s[k].posB = vb[k];
+        }
+    };
+
+    for (int i = 0; i < length; ++i)
+    {
+        a = _mm_add_ps (a, step);
+        b = _mm_add_ps (b, step);
+        const int runOut = _mm_movemask_ps (_mm_or_ps (_mm_cmplt_ps (a, zero), _mm_cmpge_ps (a, fadeEnd)));
+
+        if (runOut != 0)
+        {
+            giveBack();
+
+            for (size_t k = 0; k < 4; ++k)
+                if ((runOut & (1 << k)) != 0)
+                    s[k].restartGrain (0u);
+
+            a = _mm_setr_ps (s[0].posA, s[1].posA, s[2].posA, s[3].posA);
+            b = _mm_setr_ps (s[0].posB, s[1].posB, s[2].posB, s[3].posB);
+            fadeEnd = _mm_setr_ps (s[0].crossfade, s[1].crossfade, s[2].crossfade, s[3].crossfade);
+        }
+    }
+
+    giveBack();
+#else
+    for (auto& shifter : shifters)
+        for (int i = 0; i < length; ++i)
+            shifter.passSilence();
+#endif
 }
 
 //==============================================================================
@@ -1046,22 +1109,27 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             m.offsetFrom[c] = (std::uint32_t) c - 8u * (std::uint32_t) m.from[c];
         }
 
-    const auto gather = [] (const MultiDelay& m, const std::array<std::uint32_t, 8>& offset) noexcept
+    // `fromChannel` 3 leaves channels 0 .. 2 at 0 (the detune reads them at fractional delays).
+    const auto gather = [] (const MultiDelay& m, const std::array<std::uint32_t, 8>& offset, int fromChannel) noexcept
     {
         const float* r = m.ring.data();
         const std::uint32_t w = (std::uint32_t) m.write * 8u, mask = (std::uint32_t) m.mask * 8u + 7u;
         const auto at = [&] (int c) { return r[(w + offset[(size_t) c]) & mask]; };
+
+        if (fromChannel == 3)
+            return make8 (0.0f, 0.0f, 0.0f, at (3), at (4), at (5), at (6), at (7));
+
         return make8 (at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7));
     };
 
-    const auto read = [&gather] (const MultiDelay& m, bool fading, float fade) noexcept
+    const auto read = [&gather] (const MultiDelay& m, bool fading, float fade, int fromChannel = 0) noexcept
     {
-        const V8 current = gather (m, m.offsetTo);
+        const V8 current = gather (m, m.offsetTo, fromChannel);
 
         if (! fading)
             return current;
 
-        const V8 from = gather (m, m.offsetFrom);
+        const V8 from = gather (m, m.offsetFrom, fromChannel);
         return from + (current - from) * fade;
     };
 
@@ -1072,112 +1140,207 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     BiquadPair highPasses (outputFilters[0], outputFilters[1]), lowPasses (outputFilters[2], outputFilters[3]);
 
     // 5. The sample loop, made once for each combination of a crossfade and a moving detune so
-    // that neither is tested per sample and channel.
+    // that neither is tested per sample and channel. It runs in chunks of up to 64 samples, and
+    // each chunk in stages, one multi-delay or shifter pair after another, every stage over the
+    // whole chunk (the rows between stages kept in `rows`): every ring, filter and shifter still
+    // sees its samples in their order with the same operations, and only the feedback loop
+    // needs its own samples in turn (its delays are its own ring's), so every sample is what
+    // the loop of one sample at a time gives; each stage keeps few values live (its ring's
+    // offsets, its filters), where one loop over everything kept spilling them. Each ramp is
+    // used in one stage only and is advanced there, sample by sample, as before.
     const auto sampleLoop = [&] (auto fadingKind, auto lfoKind) noexcept
     {
         constexpr bool fading = decltype (fadingKind)::value;
         constexpr bool lfoRuns = decltype (lfoKind)::value;
+        constexpr int chunkLength = 64;
+        alignas (16) float rowsA[chunkLength][8], rowsB[chunkLength][8];
 
-        for (int i = 0; i < length; ++i)
+        const auto fadeAt = [&] (int i) noexcept { return (float) (p + (double) i * step); };
+
+        // Every loop read of a chunk of n samples at a delay of at least n - 1, the 8-point
+        // reads' first points included (they start 3 before the whole delay, or at stride - 8).
+        const auto loopReadsAhead = [&] (int n) noexcept
         {
-            const float fade = (float) (p + (double) i * step);
-            const float dryGain = ramp[0], wetGain = ramp[1], g = ramp[2], k = ramp[3], earlyGain = ramp[4];
-            const float in1 = ramp[5], in2 = ramp[6], loop1 = ramp[7], loop2 = ramp[8];
+            int shortest = loop.stride - 8;
+            for (size_t c = 0; c < 8; ++c)
+                shortest = std::min ({ shortest, loop.to[c] - 3, fading ? loop.from[c] - 3 : loop.to[c] - 3 });
+            return shortest >= n - 1;
+        };
+        const auto load = [] (const float (&row)[8]) noexcept { return load8 (row); };
+        const auto store = [] (float (&row)[8], V8 v) noexcept { store8 (row, v); };
 
-            const float inL = left[i], inR = right[i];
-            const float xL = inL * k, xR = inR * k;
+        for (int start = 0; start < length; start += chunkLength)
+        {
+            const int n = std::min (chunkLength, length - start);
 
-            V8 s = make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
-                          xL * c3 + xR * s3, xR * c3 - xL * s3);
-
-            push (d0, s);
-            s = hadamard (read (d0, fading, fade));
-            push (d1, s);
-            s = read (d1, fading, fade);
-
-            float taps[4];
-            readTaps (shifters[0], shifters[1], taps);
-            const Pair toInputShifters = pairOf45 (s), inputFiltered = inputShifterFilters.process (toInputShifters);
-            const float a = shifters[0].advanceFiltered (first (toInputShifters), first (inputFiltered), taps[0], taps[1]);
-            const float b = shifters[1].advanceFiltered (second (toInputShifters), second (inputFiltered), taps[2], taps[3]);
-            s = s * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
-
-            const V8 h = hadamard (s);
-            V8 l = read (loop, fading, fade);
-
-            if constexpr (lfoRuns)
+            // Spread and the first diffuser (D0, Hadamard): rowsA.
+            for (int j = 0; j < n; ++j)
             {
-                double o[3];
-                for (int c = 0; c < 3; ++c)
-                    o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+                const int i = start + j;
+                const float k = ramp[3];
+                const float xL = left[i] * k, xR = right[i] * k;
+                push (d0, make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
+                                 xL * c3 + xR * s3, xR * c3 - xL * s3));
+                store (rowsA[j], hadamard (read (d0, fading, fadeAt (i))));
+                ramp[3] += rampStep[3];
+            }
 
-                const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
-                float f[3];
+            // The second diffuser (D1): rowsB.
+            for (int j = 0; j < n; ++j)
+            {
+                push (d1, load (rowsA[j]));
+                store (rowsB[j], read (d1, fading, fadeAt (start + j)));
+            }
 
-                if constexpr (fading)
+            // The input shifters and the Hadamard mix into the loop: h in rowsA.
+            for (int j = 0; j < n; ++j)
+            {
+                const float in1 = ramp[5], in2 = ramp[6];
+                V8 v = load (rowsB[j]);
+                float taps[4];
+                readTaps (shifters[0], shifters[1], taps);
+                const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
+                const float a = shifters[0].advanceFiltered (first (toInputShifters), first (inputFiltered), taps[0], taps[1]);
+                const float b = shifters[1].advanceFiltered (second (toInputShifters), second (inputFiltered), taps[2], taps[3]);
+                v = v * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
+                store (rowsA[j], hadamard (v));
+                ramp[5] += rampStep[5];
+                ramp[6] += rampStep[6];
+            }
+
+            // The feedback loop: the loop's reads (with the detune), then the Householder mix, the
+            // damping, the loop shifters and the write, sample after sample; l (after damping) in
+            // rowsB. When every point the chunk reads lies at least a chunk back (a delay of at
+            // least n - 1, every 8-point read's first point too), no write of the chunk reaches
+            // them, so the reads may all come first.
+            const auto loopRead = [&] (int j) noexcept
+            {
+                const float fade = fadeAt (start + j);
+                V8 l = read (loop, fading, fade, lfoRuns ? 3 : 0);
+
+                if constexpr (lfoRuns)
                 {
+                    double o[3];
                     for (int c = 0; c < 3; ++c)
+                        o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+
+                    const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
+                    float f[3];
+
+                    if constexpr (fading)
                     {
-                        float current = 0, before = 0;
-                        readFractionalPair (loop, c, to (c), c, (double) loop.from[(size_t) c] + o[c], current, before);
-                        f[c] = before * (1.0f - fade) + current * fade;
+                        for (int c = 0; c < 3; ++c)
+                        {
+                            float current = 0, before = 0;
+                            readFractionalPair (loop, c, to (c), c, (double) loop.from[(size_t) c] + o[c], current, before);
+                            f[c] = before * (1.0f - fade) + current * fade;
+                        }
                     }
-                }
-                else
-                {
-                    readFractionalPair (loop, 0, to (0), 1, to (1), f[0], f[1]);
-                    f[2] = loop.readFractional (2, to (2));
+                    else
+                    {
+                        readFractionalPair (loop, 0, to (0), 1, to (1), f[0], f[1]);
+                        f[2] = loop.readFractional (2, to (2));
+                    }
+
+                    l = make8 (f[0], f[1], f[2], lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7));
                 }
 
-                l = make8 (f[0], f[1], f[2], lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7));
-            }
+                lfoPhase += lfoRate;
+                if (! std::isfinite (lfoPhase))
+                    lfoPhase = 0.0;
+                lfoPhase = fractionOf (lfoPhase);
+                return l;
+            };
 
+            const auto loopRest = [&] (int j, V8 l) noexcept
             {
-                // The Householder mix with the scalar sum's order.
-                alignas (16) float v[8];
-                store8 (v, l);
-                float sum = v[0];
-                for (int j = 1; j < 8; ++j)
-                    sum += v[j];
-                l = l - splat8 (sum * 0.25f);
+                const float g = ramp[2], loop1 = ramp[7], loop2 = ramp[8];
+                const V8 h = load (rowsA[j]);
+
+                {
+                    // The Householder mix with the scalar sum's order.
+                    alignas (16) float v[8];
+                    store8 (v, l);
+                    float sum = v[0];
+                    for (int c = 1; c < 8; ++c)
+                        sum += v[c];
+                    l = l - splat8 (sum * 0.25f);
+                }
+
+                l = highShelves.process (lowShelves.process (l));
+
+                V8 u = rotateUp3 (l * g + h);
+                float taps[4];
+                readTaps (shifters[2], shifters[3], taps);
+                const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
+                const float la = shifters[2].advanceFiltered (first (toLoopShifters), first (loopFiltered), taps[0], taps[1]);
+                const float lb = shifters[3].advanceFiltered (second (toLoopShifters), second (loopFiltered), taps[2], taps[3]);
+                u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
+                push (loop, u);
+                store (rowsB[j], l);
+
+                ramp[2] += rampStep[2];
+                ramp[7] += rampStep[7];
+                ramp[8] += rampStep[8];
+            };
+
+            if (loopReadsAhead (n))
+            {
+                // Each read where the loop's write position stands at its sample.
+                const int written = loop.write;
+
+                for (int j = 0; j < n; ++j)
+                {
+                    loop.write = (written + j) & loop.mask;
+                    store (rowsB[j], loopRead (j));
+                }
+
+                loop.write = written;
+
+                for (int j = 0; j < n; ++j)
+                    loopRest (j, load (rowsB[j]));
+            }
+            else
+            {
+                for (int j = 0; j < n; ++j)
+                    loopRest (j, loopRead (j));
             }
 
-            l = highShelves.process (lowShelves.process (l));
+            // Early reflections (E, Hadamard) over the damped loop: rowsA.
+            for (int j = 0; j < n; ++j)
+            {
+                const float earlyGain = ramp[4];
+                push (earlyDelay, load (rowsA[j]));
+                store (rowsA[j], hadamard (read (earlyDelay, fading, fadeAt (start + j))) * earlyGain + load (rowsB[j]));
+                ramp[4] += rampStep[4];
+            }
 
-            V8 u = rotateUp3 (l * g + h);
-            readTaps (shifters[2], shifters[3], taps);
-            const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
-            const float la = shifters[2].advanceFiltered (first (toLoopShifters), first (loopFiltered), taps[0], taps[1]);
-            const float lb = shifters[3].advanceFiltered (second (toLoopShifters), second (loopFiltered), taps[2], taps[3]);
-            u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
-            push (loop, u);
+            // The first output diffuser (D2, Hadamard): rowsB.
+            for (int j = 0; j < n; ++j)
+            {
+                push (d2, load (rowsA[j]));
+                store (rowsB[j], hadamard (read (d2, fading, fadeAt (start + j))));
+            }
 
-            push (earlyDelay, h);
-            s = hadamard (read (earlyDelay, fading, fade)) * earlyGain + l;
+            // The second output diffuser (D3), the mix-down, the output filters and the mix.
+            for (int j = 0; j < n; ++j)
+            {
+                const int i = start + j;
+                const float dryGain = ramp[0], wetGain = ramp[1];
+                push (d3, load (rowsB[j]));
+                alignas (16) float o[8];
+                store8 (o, read (d3, fading, fadeAt (i)));
+                float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
+                float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
+                const Pair y = lowPasses.process (highPasses.process (pairOf (yL, yR)));
+                yL = first (y);
+                yR = second (y);
 
-            push (d2, s);
-            s = hadamard (read (d2, fading, fade));
-            push (d3, s);
-            s = read (d3, fading, fade);
-
-            alignas (16) float o[8];
-            store8 (o, s);
-            float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
-            float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
-            const Pair y = lowPasses.process (highPasses.process (pairOf (yL, yR)));
-            yL = first (y);
-            yR = second (y);
-
-            left[i] = dryGain * inL + wetGain * yL;
-            right[i] = dryGain * inR + wetGain * yR;
-
-            for (int v = 0; v < 9; ++v)
-                ramp[v] += rampStep[v];
-
-            lfoPhase += lfoRate;
-            if (! std::isfinite (lfoPhase))
-                lfoPhase = 0.0;
-            lfoPhase = fractionOf (lfoPhase);
+                left[i] = dryGain * left[i] + wetGain * yL;
+                right[i] = dryGain * right[i] + wetGain * yR;
+                ramp[0] += rampStep[0];
+                ramp[1] += rampStep[1];
+            }
         }
     };
 
@@ -1206,9 +1369,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         for (auto& d : delays)
             d.write = (d.write + length) & d.mask;
 
-        for (auto& shifter : shifters)
-            for (int i = 0; i < length; ++i)
-                shifter.passSilence();
+        passSilenceThroughShifters (length);
 
         for (int i = 0; i < length; ++i)
         {

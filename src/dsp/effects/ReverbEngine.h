@@ -138,6 +138,7 @@ public:
         float advanceFiltered (float x, float filtered, float tapA, float tapB) noexcept;
         void passSilence() noexcept; // process (0.0f) on cleared memories, its output unused
         void moveGrains (std::uint32_t inputBits) noexcept;
+        void restartGrain (std::uint32_t inputBits) noexcept; // moveGrains after the taps' move
 
         std::vector<float> ring = std::vector<float> (8, 0.0f);
         int mask = 7, write = 0;
@@ -201,6 +202,7 @@ private:
     Latched sanitised (Source source) const noexcept;
     static void readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept;
     void drawAll (double roomSamples) noexcept;
+    void passSilenceThroughShifters (int length) noexcept;
     void clearMemories() noexcept;
 
     std::array<Param*, numFloatParams> floatParams;

@@ -139,6 +139,8 @@ TEST (ReverbEngine, EverySampleEqualsTheReferenceEngineToTheBit)
         { "200 ms room, 30 s decay, noise", 64, 48000, 2, 200, 30, 0.1, 1, 12, 0, 0.5, 0, false, noiseIn },
         { "room crossfade, chord, blocks of 37", 37, 48000, 2, 80, 1, 0.1, 1, 12, 0, 0.5, 150, false, chordIn },
         { "room crossfade without detune, noise", 64, 48000, 0, 120, 3, 0.3, 2, 7, 0, 0, 30, false, noiseIn },
+        // Loop delays shorter than a block, then (after the crossfade) long enough to be read ahead.
+        { "1 ms room crossfading to 3 ms, noise", 64, 48000, 2, 1, 1, 0.1, 1, 12, 0, 0.5, 3, false, noiseIn },
         { "silence, a burst, reset, again", 64, 48000, 2, 80, 1, 0.1, 1, 12, 0, 0.5, 0, true, burstIn },
         { "96 kHz, crossfade, a burst, reset, again", 50, 96000, 3, 60, 2, 0.5, 3, 5, 1, 0.2, 190, true, burstIn },
     };
