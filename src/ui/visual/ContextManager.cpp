@@ -264,7 +264,7 @@ void ContextManager::requestFrame()
     // message (the meters on the views' pulse) has by then made JUCE start a frame, which draws
     // every picture marked before it; a second trigger meanwhile would make JUCE render one more
     // frame, with nothing new in it, right after. The schedule keeps the display's refresh
-    // after any frame and the ask period between the asks of two answers.
+    // after any frame's start and the ask period after the last answer.
     schedule.setPeriods (getRefreshPeriodMs(), framePeriodMs.load());
 
     if (const double wait = schedule.asked (juce::Time::getMillisecondCounterHiRes(), lastFrameOrTrigger()); wait >= 0.0)
