@@ -568,15 +568,25 @@ TEST (RenderFrames, OnASoftwareRendererAFrameCopiesOnlyWhatChangedOfTheWindowsPi
 
     // The copy leaves alone what lies outside the views and what was painted: pixels drawn there
     // behind the window's picture (the window paints all of it) stay visible.
-    manager->queueJob ([] (juce::OpenGLContext&)
-                       {
-                           using namespace juce::gl;
-                           glEnable (GL_SCISSOR_TEST);
-                           glScissor (200, 10, 20, 20);
-                           juce::OpenGLHelpers::clear (juce::Colour (0xffff00ff));
-                           glDisable (GL_SCISSOR_TEST); });
+    const auto drawBehind = [] (juce::OpenGLContext&)
+    {
+        using namespace juce::gl;
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (200, 10, 20, 20);
+        juce::OpenGLHelpers::clear (juce::Colour (0xffff00ff));
+        glDisable (GL_SCISSOR_TEST);
+    };
+    manager->queueJob (drawBehind);
     ASSERT_TRUE (frame());
     EXPECT_TRUE (shows (elsewhere, juce::Colour (0xffff00ff)));
+
+    // A window of a new size (a zoom) gets new buffers, black where a frame copies nothing: the
+    // frames after the one that painted it copy the whole picture again.
+    window.setSize (260, 120);
+    ASSERT_TRUE (frame());
+    manager->queueJob (drawBehind);
+    ASSERT_TRUE (frame());
+    EXPECT_TRUE (shows (elsewhere, window.fill));
 
     manager.reset(); // before the window and its views, as the editor does
     window.removeFromDesktop();

@@ -382,6 +382,20 @@ void ContextManager::renderOpenGL()
     glDisable (GL_SCISSOR_TEST);
     viewsDrawnArea = {};
 
+    // A window of a new size (a zoom) gets new buffers, whose pixels outside what a frame
+    // copies stay black: the next few frames copy the whole picture. JUCE has set the viewport
+    // to the whole window before this callback.
+    GLint window[4] = {};
+    glGetIntegerv (GL_VIEWPORT, window);
+
+    if (scaleChanged || window[2] != lastWindowSize.x || window[3] != lastWindowSize.y)
+    {
+        lastWindowSize = { window[2], window[3] };
+        wholeCopiesLeft = wholeCopiesAfterResize;
+    }
+
+    copyWholeWindow = wholeCopiesLeft > 0;
+
     auto pending = std::move (jobs);
     jobs.clear();
 
@@ -448,7 +462,13 @@ void ContextManager::renderOpenGL()
     // JUCE lays the whole window's picture over the window after this callback, with blending,
     // in every frame: on a software renderer, whose back buffer keeps the last frame's pixels,
     // only the views' areas (and what the window paints in this frame, windowPainted) need it.
-    if (windowCopyLimited.load())
+    if (copyWholeWindow)
+    {
+        // Frames keep coming until the whole picture was copied often enough.
+        if (--wholeCopiesLeft > 0)
+            context.triggerRepaint();
+    }
+    else if (windowCopyLimited.load())
     {
         glEnable (GL_SCISSOR_TEST);
         glScissor (viewsDrawnArea.getX(), viewsDrawnArea.getY(), viewsDrawnArea.getWidth(), viewsDrawnArea.getHeight());
@@ -497,6 +517,10 @@ void ContextManager::windowPainted (juce::Graphics& g)
     const auto area = viewsDrawnArea.isEmpty() ? painted : viewsDrawnArea.getUnion (painted);
 
     windowCopyLimited.store (true);
+
+    if (copyWholeWindow)
+        return;
+
     glEnable (GL_SCISSOR_TEST);
     glScissor (area.getX(), area.getY(), area.getWidth(), area.getHeight());
 }

@@ -191,6 +191,12 @@ private:
     std::atomic<bool> windowCopyLimited { false };
     /** The views' pixels drawn or put back in this frame, y from the bottom (GL thread). */
     juce::Rectangle<int> viewsDrawnArea;
+    /** The window's size in pixels at the last frame, and how many frames from now on copy
+        the whole window's picture after it changed; copyWholeWindow is this frame's (GL thread). */
+    juce::Point<int> lastWindowSize;
+    int wholeCopiesLeft = 0;
+    bool copyWholeWindow = false;
+    static constexpr int wholeCopiesAfterResize = 3;
     std::atomic<bool> contextAlive { false }, softwareRenderer { false };
     std::atomic<double> displayRateHz { 0.0 };
     bool slowsPulse = false;
