@@ -383,12 +383,12 @@ void ContextManager::renderOpenGL()
     viewsDrawnArea = {};
 
     // A window of a new size (a zoom) gets new buffers, whose pixels outside what a frame
-    // copies stay black: the next few frames copy the whole picture. JUCE has set the viewport
-    // to the whole window before this callback.
+    // copies stay black: the next few frames copy the whole picture (only a software renderer
+    // limits the copy). JUCE has set the viewport to the whole window before this callback.
     GLint window[4] = {};
     glGetIntegerv (GL_VIEWPORT, window);
 
-    if (scaleChanged || window[2] != lastWindowSize.x || window[3] != lastWindowSize.y)
+    if (softwareRenderer.load() && (scaleChanged || window[2] != lastWindowSize.x || window[3] != lastWindowSize.y))
     {
         lastWindowSize = { window[2], window[3] };
         wholeCopiesLeft = wholeCopiesAfterResize;
