@@ -12,6 +12,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/visual/ColourChangeButton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/ContextManager.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/FramePacer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/visual/FrameSchedule.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/DdsCubeMap.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/EnvelopeNoteFeedback.cpp
     ${CMAKE_CURRENT_LIST_DIR}/visual/FilterResponse.cpp

@@ -5,6 +5,7 @@
 #include "UiTestSupport.h"
 #include "ui/visual/ContextManager.h"
 #include "ui/visual/FramePacer.h"
+#include "ui/visual/FrameSchedule.h"
 #include "ui/visual/Matrix4.h"
 #include "ui/visual/RenderView.h"
 #include "ui/toolkit/controls/TimerWhileShowing.h"
@@ -14,6 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -563,15 +568,25 @@ TEST (RenderFrames, OnASoftwareRendererAFrameCopiesOnlyWhatChangedOfTheWindowsPi
 
     // The copy leaves alone what lies outside the views and what was painted: pixels drawn there
     // behind the window's picture (the window paints all of it) stay visible.
-    manager->queueJob ([] (juce::OpenGLContext&)
-                       {
-                           using namespace juce::gl;
-                           glEnable (GL_SCISSOR_TEST);
-                           glScissor (200, 10, 20, 20);
-                           juce::OpenGLHelpers::clear (juce::Colour (0xffff00ff));
-                           glDisable (GL_SCISSOR_TEST); });
+    const auto drawBehind = [] (juce::OpenGLContext&)
+    {
+        using namespace juce::gl;
+        glEnable (GL_SCISSOR_TEST);
+        glScissor (200, 10, 20, 20);
+        juce::OpenGLHelpers::clear (juce::Colour (0xffff00ff));
+        glDisable (GL_SCISSOR_TEST);
+    };
+    manager->queueJob (drawBehind);
     ASSERT_TRUE (frame());
     EXPECT_TRUE (shows (elsewhere, juce::Colour (0xffff00ff)));
+
+    // A window of a new size (a zoom) gets new buffers, black where a frame copies nothing: the
+    // frames after the one that painted it copy the whole picture again.
+    window.setSize (260, 120);
+    ASSERT_TRUE (frame());
+    manager->queueJob (drawBehind);
+    ASSERT_TRUE (frame());
+    EXPECT_TRUE (shows (elsewhere, window.fill));
 
     manager.reset(); // before the window and its views, as the editor does
     window.removeFromDesktop();
@@ -755,6 +770,227 @@ TEST (RenderPace, ThePulseOfASoftwareRendererFollowsWhatItsFramesCost)
         EXPECT_EQ (pacer.getPeriodMilliseconds(), 50);
         EXPECT_DOUBLE_EQ (pacer.getFrameCostMs(), 0.0);
     }
+}
+
+/** The frames a FrameSchedule answers, driven as the context manager drives it, on a clock of
+    its own: the animation pulse ticks every `pulse` ms (a millisecond early or late in turns)
+    and each tick's views ask for a frame; repaints elsewhere start frames at their own times;
+    the render thread starts a frame `startDelay` ms after it is triggered, and not before the
+    frame it is drawing (`frameMs` long) is over. */
+struct Timeline
+{
+    double pulse, startDelay = 0.5, frameMs = 10.0;
+    std::vector<double> repaints = {};
+    double refresh = 1000.0 / 60.0, until = 4000.0;
+};
+
+struct Frames
+{
+    std::vector<double> starts, answered; // every frame's start; the answers' triggers
+    std::vector<double> pictureDelays;    // per tick: its ask to the start of the frame that drew it
+    int ticks = 0;
+};
+
+Frames runTimeline (const Timeline& t)
+{
+    enum Kind { tick, answer, repaint, start };
+    using Event = std::tuple<double, int, int>; // time, kind, serial
+    std::priority_queue<Event, std::vector<Event>, std::greater<>> events;
+
+    FrameSchedule schedule;
+    schedule.setPeriods (t.refresh, ContextManager::framePeriodFor (60.0, true, (int) t.pulse));
+    Frames out;
+    std::vector<double> tickTimes;
+    int serial = 0;
+    double lastStart = -1.0e9, busyUntil = -1.0e9;
+    bool startPending = false;
+
+    for (int k = 1; k * t.pulse < t.until; ++k)
+        events.emplace (k * t.pulse + (double) (k % 3 - 1), tick, 0);
+
+    for (const double r : t.repaints)
+        events.emplace (r, repaint, 0);
+
+    const auto trigger = [&] (double now)
+    {
+        if (! std::exchange (startPending, true))
+            events.emplace (std::max (now + t.startDelay, busyUntil), start, 0);
+    };
+
+    while (! events.empty())
+    {
+        const auto [now, kind, id] = events.top();
+        events.pop();
+
+        if (kind == tick)
+        {
+            tickTimes.push_back (now);
+
+            if (const double wait = schedule.asked (now, lastStart); wait >= 0.0)
+                events.emplace (now + wait, answer, ++serial);
+        }
+        else if (kind == answer && id == serial)
+        {
+            if (const double wait = schedule.answerDue (now, lastStart); wait > 0.0)
+                events.emplace (now + wait, answer, ++serial);
+            else if (wait == 0.0)
+            {
+                out.answered.push_back (now);
+                trigger (now);
+            }
+        }
+        else if (kind == repaint)
+        {
+            trigger (now);
+        }
+        else if (kind == start)
+        {
+            startPending = false;
+            lastStart = now;
+            busyUntil = now + t.frameMs;
+            out.starts.push_back (now);
+        }
+    }
+
+    // The first second settles; each later tick's picture is drawn by the first frame after it.
+    for (const double asked : tickTimes)
+        if (asked > 1000.0 && asked < t.until - 2.0 * t.pulse)
+        {
+            const auto drawn = std::upper_bound (out.starts.begin(), out.starts.end(), asked);
+            out.pictureDelays.push_back (drawn == out.starts.end() ? 1.0e9 : *drawn - asked);
+            ++out.ticks;
+        }
+
+    return out;
+}
+
+std::vector<double> every (double first, double step, double until)
+{
+    std::vector<double> times;
+
+    for (double x = first; x < until; x += step)
+        times.push_back (x);
+
+    return times;
+}
+
+TEST (RenderPace, EachTickOfThePulseGetsItsFrameWhateverElseStartsFrames)
+{
+    // The delay from a tick's ask to the frame that draws its picture stays within one display
+    // refresh, the answer's few milliseconds and the render thread's start, so frames come at
+    // the pulse's period: never a second period for one picture.
+    struct Case
+    {
+        const char* name;
+        Timeline timeline;
+        double mostDelay;
+    };
+    const Case cases[] = {
+        { "the pulse alone", { 100.0 }, 6.0 },
+        { "the slowest pulse", { 200.0 }, 6.0 },
+        // A frame that a repaint elsewhere (a key, a meter on its own timer) started two
+        // milliseconds before a tick: its ask used to wait nine tenths of a period, and each
+        // later tick's as long again after the one before.
+        { "a repaint just before every fourth tick", { 100.0, 0.5, 10.0, every (398.0, 400.0, 4000.0) }, 1000.0 / 60.0 + 1.0 },
+        { "repaints between the ticks", { 136.0, 0.5, 10.0, every (57.0, 70.0, 4000.0) }, 1000.0 / 60.0 + 1.0 },
+        // The render thread starting frames late (the last frame's copy still running, a busy
+        // message thread): the spacing counted from frame starts drifted past the ticks.
+        { "frames starting 20 ms after their trigger", { 100.0, 20.0, 30.0 }, 25.0 },
+        { "frames starting 30 ms late, a pulse of 174 ms", { 174.0, 30.0, 60.0 }, 35.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto frames = runTimeline (c.timeline);
+        ASSERT_GT (frames.ticks, 10) << c.name;
+        const double worst = *std::max_element (frames.pictureDelays.begin(), frames.pictureDelays.end());
+        EXPECT_LE (worst, c.mostDelay) << c.name;
+    }
+}
+
+TEST (RenderPace, AnsweredFramesComeNoFasterThanThePulseAndTheDisplay)
+{
+    const double refresh = 1000.0 / 60.0;
+
+    for (const double pulse : { 50.0, 100.0, 200.0 })
+    {
+        // Repaints elsewhere every 30 ms: the answers still come once per tick, and never
+        // within a refresh of any frame's start.
+        Timeline t { pulse, 0.5, 5.0, every (13.0, 30.0, 4000.0) };
+        const auto frames = runTimeline (t);
+        const double period = ContextManager::framePeriodFor (60.0, true, (int) pulse);
+
+        for (size_t i = 1; i < frames.answered.size(); ++i)
+            EXPECT_GE (frames.answered[i] - frames.answered[i - 1], period - 2.0) << pulse << " ms, answer " << i;
+
+        for (const double answer : frames.answered)
+        {
+            const auto before = std::lower_bound (frames.starts.begin(), frames.starts.end(), answer);
+
+            if (before != frames.starts.begin())
+            {
+                EXPECT_GE (answer - *std::prev (before), refresh - 1e-9) << pulse << " ms, answer at " << answer;
+            }
+        }
+    }
+
+    // Asks in every millisecond (a drag): the first answered a few milliseconds after the first
+    // ask, then one answer per ask period.
+    FrameSchedule schedule;
+    schedule.setPeriods (refresh, 90.0);
+    std::vector<double> answers;
+    double due = -1.0, lastStart = -1.0e9;
+
+    for (double now = 0.0; now < 1000.0; now += 1.0)
+    {
+        if (due >= 0.0 && now >= due)
+        {
+            const double wait = schedule.answerDue (now, lastStart);
+            due = wait > 0.0 ? now + wait : -1.0;
+
+            if (wait == 0.0)
+            {
+                answers.push_back (now);
+                lastStart = now + 0.5;
+            }
+        }
+
+        if (const double wait = schedule.asked (now, lastStart); wait >= 0.0)
+            due = now + wait;
+    }
+
+    ASSERT_FALSE (answers.empty());
+    EXPECT_DOUBLE_EQ (answers.front(), 4.0);
+    EXPECT_EQ (answers.size(), 12u); // then at 94, 184, ... 994
+
+    for (size_t i = 1; i < answers.size(); ++i)
+        EXPECT_DOUBLE_EQ (answers[i] - answers[i - 1], 90.0);
+}
+
+TEST (RenderPace, AnAnswerIsDroppedOnlyWhenAFrameStartedAfterItsLastAsk)
+{
+    FrameSchedule schedule;
+    schedule.setPeriods (10.0, 90.0);
+
+    // Answered: the frame the answer triggered starts.
+    ASSERT_DOUBLE_EQ (schedule.asked (0.0, -1.0e9), 4.0);
+    ASSERT_DOUBLE_EQ (schedule.answerDue (4.0, -1.0e9), 0.0);
+
+    // The next ask within the ask period waits for its rest (the period counts from the answer).
+    EXPECT_DOUBLE_EQ (schedule.asked (50.0, 4.5), 44.0);
+    EXPECT_TRUE (schedule.isWaiting());
+
+    // A frame a repaint started at 60 drew the ask of 50 but not one that joined at 70; a timer
+    // coming early waits out the rest.
+    EXPECT_LT (schedule.asked (70.0, 60.0), 0.0);
+    EXPECT_DOUBLE_EQ (schedule.answerDue (90.0, 60.0), 4.0);
+    EXPECT_DOUBLE_EQ (schedule.answerDue (94.0, 60.0), 0.0);
+
+    // A frame after the last ask: nothing waits any more.
+    EXPECT_DOUBLE_EQ (schedule.asked (200.0, 94.5), 4.0);
+    EXPECT_LT (schedule.answerDue (204.0, 201.0), 0.0);
+    EXPECT_FALSE (schedule.isWaiting());
+    EXPECT_LT (schedule.answerDue (300.0, 201.0), 0.0);
 }
 
 TEST (RenderPace, TheContextsRendererSetsThePulseWhileTheContextLives)

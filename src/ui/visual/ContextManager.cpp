@@ -255,7 +255,7 @@ void ContextManager::requestFrame()
 {
     if (! juce::MessageManager::existsAndIsCurrentThread())
     {
-        lastFrameAsked.store (juce::Time::getMillisecondCounterHiRes());
+        lastOtherThreadTrigger.store (juce::Time::getMillisecondCounterHiRes());
         context.triggerRepaint();
         return;
     }
@@ -263,41 +263,30 @@ void ContextManager::requestFrame()
     // Answered a little later, from the message loop: a component that repaints in the same
     // message (the meters on the views' pulse) has by then made JUCE start a frame, which draws
     // every picture marked before it; a second trigger meanwhile would make JUCE render one more
-    // frame, with nothing new in it, right after. And never more frames than the display shows:
-    // not within a refresh period of the last frame's start or the last answered ask.
-    if (deferredFrame.isTimerRunning())
-        return;
+    // frame, with nothing new in it, right after. The schedule keeps the display's refresh
+    // after any frame's start and the ask period after the last answer.
+    schedule.setPeriods (getRefreshPeriodMs(), framePeriodMs.load());
 
-    deferredFrame.askedAt = juce::Time::getMillisecondCounterHiRes();
-    deferredFrame.startTimer (juce::jmax (answerDelayMs, (int) std::ceil (nextFrameAllowedIn (deferredFrame.askedAt))));
-}
-
-double ContextManager::nextFrameAllowedIn (double now) const noexcept
-{
-    return juce::jmax (lastFrameStart.load(), lastFrameAsked.load()) + framePeriodMs.load() - now;
+    if (const double wait = schedule.asked (juce::Time::getMillisecondCounterHiRes(), lastFrameOrTrigger()); wait >= 0.0)
+        deferredFrame.startTimer (juce::jmax (answerDelayMs, (int) std::ceil (wait)));
 }
 
 void ContextManager::DeferredFrame::timerCallback()
 {
-    const double now = juce::Time::getMillisecondCounterHiRes();
-
-    // A frame that started after the ask drew what was asked for.
-    if (owner.lastFrameStart.load() >= askedAt)
-    {
-        stopTimer();
-        return;
-    }
+    const double wait = owner.schedule.answerDue (juce::Time::getMillisecondCounterHiRes(), owner.lastFrameOrTrigger());
 
     // The timer counts whole milliseconds and may come a little early: wait out the rest.
-    if (const double wait = owner.nextFrameAllowedIn (now); wait > 0.0)
+    if (wait > 0.0)
     {
         startTimer (juce::jmax (1, (int) std::ceil (wait)));
         return;
     }
 
     stopTimer();
-    owner.lastFrameAsked.store (now);
-    owner.context.triggerRepaint();
+
+    // Otherwise a frame that started after the last ask drew what was asked for.
+    if (wait == 0.0)
+        owner.context.triggerRepaint();
 }
 
 void ContextManager::updateFramePeriod()
@@ -393,6 +382,20 @@ void ContextManager::renderOpenGL()
     glDisable (GL_SCISSOR_TEST);
     viewsDrawnArea = {};
 
+    // A window of a new size (a zoom) gets new buffers, whose pixels outside what a frame
+    // copies stay black: the next few frames copy the whole picture (only a software renderer
+    // limits the copy). JUCE has set the viewport to the whole window before this callback.
+    GLint window[4] = {};
+    glGetIntegerv (GL_VIEWPORT, window);
+
+    if (softwareRenderer.load() && (scaleChanged || window[2] != lastWindowSize.x || window[3] != lastWindowSize.y))
+    {
+        lastWindowSize = { window[2], window[3] };
+        wholeCopiesLeft = wholeCopiesAfterResize;
+    }
+
+    copyWholeWindow = wholeCopiesLeft > 0;
+
     auto pending = std::move (jobs);
     jobs.clear();
 
@@ -459,7 +462,13 @@ void ContextManager::renderOpenGL()
     // JUCE lays the whole window's picture over the window after this callback, with blending,
     // in every frame: on a software renderer, whose back buffer keeps the last frame's pixels,
     // only the views' areas (and what the window paints in this frame, windowPainted) need it.
-    if (windowCopyLimited.load())
+    if (copyWholeWindow)
+    {
+        // Frames keep coming until the whole picture was copied often enough.
+        if (--wholeCopiesLeft > 0)
+            context.triggerRepaint();
+    }
+    else if (windowCopyLimited.load())
     {
         glEnable (GL_SCISSOR_TEST);
         glScissor (viewsDrawnArea.getX(), viewsDrawnArea.getY(), viewsDrawnArea.getWidth(), viewsDrawnArea.getHeight());
@@ -508,6 +517,10 @@ void ContextManager::windowPainted (juce::Graphics& g)
     const auto area = viewsDrawnArea.isEmpty() ? painted : viewsDrawnArea.getUnion (painted);
 
     windowCopyLimited.store (true);
+
+    if (copyWholeWindow)
+        return;
+
     glEnable (GL_SCISSOR_TEST);
     glScissor (area.getX(), area.getY(), area.getWidth(), area.getHeight());
 }

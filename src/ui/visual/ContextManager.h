@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/visual/FramePacer.h"
+#include "ui/visual/FrameSchedule.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -62,16 +63,19 @@ public:
 
     /** Asks for one GL frame without repainting any component (views whose picture moves ask
         for their frames this way). On the message thread the ask is answered a few milliseconds
-        later, and not at all when a frame started meanwhile (a repaint in the same message
-        caused one: it draws what was marked before it); asks within one refresh period of the
-        display after the last frame's start are answered together when the period is over, so
-        frames asked for this way never come faster than the display refreshes (60 Hz when it
-        names no rate). Other threads trigger a frame at once. Any thread but the GL thread
-        inside a frame. */
+        later, and not at all when a frame started after it (a repaint in the same message
+        caused one: it draws what was marked before it). Answers come no sooner than one
+        refresh period of the display (60 Hz when it names no rate) after the last frame's start
+        and the last answer, and no sooner than getFramePeriodMs after the asks the last answer
+        was for (FrameSchedule); asks meanwhile are answered together. Other threads trigger a
+        frame at once. Any thread but the GL thread inside a frame. */
     void requestFrame();
 
-    /** The time between frames that requestFrame keeps, in milliseconds. */
+    /** The least time between the asks of two answers of requestFrame, in milliseconds. */
     double getFramePeriodMs() const noexcept { return framePeriodMs.load(); }
+
+    /** The display's refresh period that requestFrame keeps after any frame, in milliseconds. */
+    double getRefreshPeriodMs() const noexcept { return framePeriodFor (displayRateHz.load(), false); }
 
     /** Whether a renderer's name (glGetString (GL_RENDERER)) is one of Mesa's software
         renderers ("llvmpipe", "softpipe", "swrast"), whose every pixel costs CPU time. */
@@ -168,23 +172,31 @@ private:
         explicit DeferredFrame (ContextManager& m) : owner (m) {}
         void timerCallback() override;
         ContextManager& owner;
-        double askedAt = 0.0;
     };
 
     /** How long an ask on the message thread waits at least before it triggers a frame. */
     static constexpr int answerDelayMs = 4;
 
     void updateFramePeriod();
-    double nextFrameAllowedIn (double now) const noexcept;
+    /** When the last frame started, or a frame was triggered from another thread (message thread). */
+    double lastFrameOrTrigger() const noexcept { return juce::jmax (lastFrameStart.load(), lastOtherThreadTrigger.load()); }
     void handleAsyncUpdate() override;
 
     juce::OpenGLContext context;
     DeferredFrame deferredFrame { *this };
-    std::atomic<double> lastFrameStart { -1.0e9 }, lastFrameAsked { -1.0e9 }, framePeriodMs { 1000.0 / 60.0 };
+    /** The answers to the message thread's asks (message thread). */
+    FrameSchedule schedule { (double) answerDelayMs };
+    std::atomic<double> lastFrameStart { -1.0e9 }, lastOtherThreadTrigger { -1.0e9 }, framePeriodMs { 1000.0 / 60.0 };
     std::atomic<int> windowPicturesPrepared { 0 };
     std::atomic<bool> windowCopyLimited { false };
     /** The views' pixels drawn or put back in this frame, y from the bottom (GL thread). */
     juce::Rectangle<int> viewsDrawnArea;
+    /** The window's size in pixels at the last frame, and how many frames from now on copy
+        the whole window's picture after it changed; copyWholeWindow is this frame's (GL thread). */
+    juce::Point<int> lastWindowSize;
+    int wholeCopiesLeft = 0;
+    bool copyWholeWindow = false;
+    static constexpr int wholeCopiesAfterResize = 3;
     std::atomic<bool> contextAlive { false }, softwareRenderer { false };
     std::atomic<double> displayRateHz { 0.0 };
     bool slowsPulse = false;
