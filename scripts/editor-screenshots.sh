@@ -32,7 +32,7 @@ cleanup()
 trap cleanup EXIT
 
 mkdir -p "$work/content/work"
-ORVELLE_DATA_DIR="$work/content/work" "$build_dir/src/orvelle_factory_content" "$work/content" >/dev/null
+ORVELLE_DATA_DIR="$work/content/work" on_own_display "$build_dir/src/orvelle_factory_content" "$work/content" >/dev/null
 
 # The screen's content in an area as a PNG (X's own pixels: the window as composited).
 cat > "$work/grab.py" <<'PY'

@@ -41,7 +41,7 @@ trap cleanup EXIT
 
 # The factory content once, copied into every case's data folder.
 mkdir -p "$work/content/work"
-ORVELLE_DATA_DIR="$work/content/work" "$build_dir/src/orvelle_factory_content" "$work/content" >/dev/null
+ORVELLE_DATA_DIR="$work/content/work" on_own_display "$build_dir/src/orvelle_factory_content" "$work/content" >/dev/null
 
 # CPU ticks of the process's threads, by group: editor, audio, other. Read with the shell's own
 # builtins, without a process per thread: forking three for each of about a hundred threads

@@ -11,6 +11,9 @@
 # so a program of another run that picked the same number by mistake cannot draw on it.
 #
 # stop_xvfb stops the server started by start_xvfb (its own process id only).
+#
+# on_own_display COMMAND... runs a command on a small server of its own (the factory content
+# renders its previews through JUCE, which needs a display even when none is set), then stops it.
 
 start_xvfb()
 {
@@ -66,4 +69,13 @@ stop_xvfb()
     xvfb_pid=""
     [ -n "${xauthority:-}" ] && rm -f "$xauthority"
     xauthority=""
+}
+
+on_own_display()
+{
+    start_xvfb 640x480x24 || return 1
+    local status=0
+    DISPLAY="$display" XAUTHORITY="$xauthority" "$@" || status=$?
+    stop_xvfb
+    return "$status"
 }
