@@ -53,3 +53,24 @@ phase_b=$!
 until grep -q "^resumed at step" "$DATA/logs/r3-train-phase-b.log"; do sleep 5; done
 kill "$phase_a"
 wait "$phase_b"
+# Phase B read phase A's step-2250 checkpoint after about 15 minutes of features; phase A was
+# stopped at step 2300 (its steps after 2250 are not in round 3). Phase B ran 2343 steps (2250 to
+# 4593) in 37 minutes and calibrated on the 119 validation pieces: note bias -2.5, onset bias
+# +4.0, note bias +0.5, validation note F1 0.260 -> 0.444.
+
+cp "$DATA"/r3/weights/cnn_*_model.json rounds/r3/
+(cd rounds/r3 && sha256sum cnn_*_model.json > weights.sha256)
+
+# The measures, once, after the documents were written.
+OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/r3 --threads 3 > rounds/r3/evaluate.txt &
+evaluation=$!
+cp rounds/r3/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r3/measure.txt
+wait "$evaluation"
+
+# Shipped (89 of the held-out chords against round 2's 80): the documents stay in
+# resources/models, the transcription test's expectations regenerated, the detection tests run.
+./expected_notes.py ../../resources/models ../../tests/detect/renders
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh test_detect)
+(cd "$BUILD" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest -R '^detect' -j3 --output-on-failure)
