@@ -33,7 +33,7 @@ training_packages=(
     python3-torch timidity freepats
     timgm6mb-soundfont musescore-general-soundfont-small
     musescore-general-soundfont-lossless csound-soundfont opl3-soundfont
-    grandorgue-demo wavpack
+    grandorgue-demo wavpack setbfree lv2-dev
 )
 if [ "${1:-}" = "--training" ]; then
     packages+=("${training_packages[@]}")

@@ -176,10 +176,10 @@ TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
                                           libraryName ({ "E", "G#", "B" }), libraryName ({ "A", "C", "E" }) };
     const Case cases[] = {
         { "C_Am_F_G_120.wav", majorRender, 4, { 0, 0 } },
-        // A minor, i-iv-V-i. The weights still hear a C in the E chord here (CM7b6/E comes out
-        // after Am and Dm), so the chords are checked up to it; tools/training/RESULTS.md has the
-        // measured chord accuracy.
-        { "Am_Dm_E_Am_100.wav", minorRender, 2, { 1, 9 } },
+        // A minor, i-iv-V-i. The last A minor does not come out as a chord of its own (the run
+        // names Am Dm EM), so the chords are checked up to the E; tools/training/RESULTS.md has
+        // the measured chord accuracy.
+        { "Am_Dm_E_Am_100.wav", minorRender, 3, { 1, 9 } },
     };
 
     const auto folder = orvelle::test::makeFreshFolder ("trained-road");
@@ -216,7 +216,7 @@ TEST (TrainedTranscription, TheAudioRoadNamesEachRendersChordsAndKey)
             EXPECT_EQ (names.joinIntoString (" "), expected.joinIntoString (" "));
         else
         {
-            ASSERT_GT (names.size(), c.checked) << names.joinIntoString (" ");
+            ASSERT_GE (names.size(), c.checked) << names.joinIntoString (" ");
             names.removeRange (c.checked, names.size());
             EXPECT_EQ (names.joinIntoString (" "), expected.joinIntoString (" "));
         }

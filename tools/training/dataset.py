@@ -42,6 +42,7 @@ import numpy as np
 import chordtable
 import organ
 import sampler
+import tonewheel
 
 SAMPLE_RATE = 22050
 VALIDATION_SEED_BASE = 50000
@@ -98,6 +99,27 @@ ROUND2_PRESETS = dict(ORVELLE_PRESETS, epiano=ORVELLE_PRESETS["epiano"] + ["Dust
                       pad=ORVELLE_PRESETS["pad"] + ["Bowed Glass Drift"])
 ROUND2_PROGRAMS = {"strings": [48, 49, 50, 51, 40, 41, 42, 44], "epiano": [4, 5],
                    "pad": [88, 89, 90, 91, 92, 93, 94, 95]}
+# Round 3's widened pieces (training and validation seeds from ROUND3_SEED_OFFSET within their
+# split): the four weakest families again, strings, organ and electric piano twice in seven. Their
+# segments lean on what splits or drops a chord's notes: progressions whose common tones are held
+# across the change and whose bass is held under several chords, long holds, chords entering one
+# voice after another. Organs alternate between GrandOrgue's pipes with octave and mutation ranks
+# (organ.registration_with_octaves) and setBfree's tonewheel organ (tonewheel.py), every fifth
+# piece a training soundfont's organ; strings, electric pianos and pads between Orvelle's presets
+# (effects on and off; strings and pads every other piece with their amplitude envelopes' attack
+# slowed) and the training soundfonts with their banks' other instruments of the family.
+ROUND3_SEED_OFFSET = 40000
+ROUND3_FAMILIES = ["strings", "organ", "epiano", "pad", "strings", "organ", "epiano"]
+# (bank, program) per family and soundfont; soundfonts not named play bank 0's programs only.
+ROUND3_BANKS = {
+    "musescore": {"strings": [(20, 48), (20, 49), (25, 48), (25, 49), (30, 48), (30, 49), (40, 48), (40, 49),
+                              (25, 44), (30, 44), (8, 50)],
+                  "epiano": [(8, 4), (8, 5)], "pad": [(8, 48)], "organ": [(8, 16), (8, 17), (8, 19)]},
+    "csound": {"strings": [(127, 48), (127, 49), (127, 50), (127, 52), (127, 53), (8, 50)],
+               "epiano": [(8, 4), (8, 5), (127, 4), (127, 5)], "pad": [(8, 48)], "organ": [(8, 16), (8, 17), (8, 19)]},
+}
+ROUND3_BANKS["musescore-lossless"] = ROUND3_BANKS["musescore"]
+ROUND3_PROGRAMS = dict(ROUND2_PROGRAMS, organ=[16, 17, 18, 19], strings=ROUND2_PROGRAMS["strings"] + [52, 53])
 # The programs the freepats set has (it lacks many of General MIDI's).
 FREEPATS_PROGRAMS = {0, 1, 2, 4, 5, 6, 7, 16, 19, 21, 23, 24, 25, 26, 27, 32, 33, 34, 35, 40, 42, 44,
                      46, 48, 53, 88, 94, 95}
@@ -251,6 +273,96 @@ class Piece:
                 self.chords.append((self.time, self.time + length, root, QUALITIES.index(quality)))
             self.time += length
 
+    def _degrees(self):
+        tonic = self.rng.randint(0, 11)
+        if self.rng.random() < 0.5:
+            return tonic, [(0, "min"), (2, "dim"), (3, "maj"), (5, "min"), (7, "maj"), (7, "min"), (8, "maj"), (10, "maj")]
+        return tonic, [(0, "maj"), (2, "min"), (4, "min"), (5, "maj"), (7, "maj"), (9, "min"), (11, "dim")]
+
+    def _lead(self, previous, pcs):
+        """The new chord's tones moved to from the previous voicing: each voice to the nearest
+        pitch of one of the chord's classes, then the classes no voice took added near the middle."""
+        if not previous:
+            centre = self.rng.randint(55, 67)
+            return sorted({centre - 6 + (pc - (centre - 6)) % 12 for pc in pcs})
+        voices = set()
+        for p in previous:
+            voices.add(min((p - 6 + (pc - (p - 6)) % 12 for pc in pcs), key=lambda q: (abs(q - p), q)))
+        middle = int(round(sum(previous) / len(previous)))
+        for pc in pcs:
+            if not any(v % 12 == pc for v in voices):
+                voices.add(middle - 6 + (pc - (middle - 6)) % 12)
+        return sorted(v for v in voices if self.low <= v <= self.high)
+
+    def held_progression(self):
+        """A progression played legato: the tones the next chord shares stay held through the
+        change (one note, not struck again), the others move to its nearest tones, and a bass
+        an octave or more under the chord is held for as long as the chords keep its class (a
+        pedal), on the root or now and then the third or fifth. Slow pieces' chords are long."""
+        tonic, degrees = self._degrees()
+        length = self.beat * self.rng.choice([2, 4, 4, 8])
+        while length > 4.5:
+            length /= 2
+        bass_on = self.rng.random() < 0.8
+        open_notes = {}          # pitch -> (start, velocity)
+        previous = []
+        pedal = None if self.rng.random() < 0.6 else tonic
+        v = self.velocity()
+        for _ in range(self.rng.choice([4, 4, 6])):
+            step, quality = self.rng.choice(degrees)
+            root = (tonic + step) % 12
+            semitones = TRIAD_TYPES[quality]
+            coloured = self.rng.random() < 0.25
+            if coloured:
+                semitones = self.rng.choice(COLOURS[quality])
+            pcs = [(root + x) % 12 for x in semitones]
+            tones = self._lead(previous, pcs)
+            previous = tones or previous
+            wanted = set(tones)
+            if bass_on and tones:
+                bass_pc = pedal if pedal is not None and pedal in pcs else (
+                    root if self.rng.random() < 0.7 else self.rng.choice(pcs))
+                bass = self.low + (bass_pc - self.low) % 12
+                while bass + 12 <= tones[0] - 12:
+                    bass += 12
+                if bass < tones[0] - 7:
+                    wanted.add(bass)
+            restrike = self.rng.random() < 0.2
+            for p in list(open_notes):
+                if p not in wanted or restrike:
+                    start, vel = open_notes.pop(p)
+                    end = self.time + (self.rng.uniform(0, 0.08) if p not in wanted else -self.rng.uniform(0.02, 0.08))
+                    self.note(p, start, end - start, vel)
+            v = max(30, min(120, v + self.rng.randint(-12, 12)))
+            for p in sorted(wanted):
+                if p not in open_notes:
+                    open_notes[p] = (self.time + self.rng.uniform(0, 0.02), v)
+            if not coloured:
+                self.chords.append((self.time, self.time + length, root, QUALITIES.index(quality)))
+            self.time += length
+        end = self.time - length * self.rng.uniform(0, 0.2)
+        for p, (start, vel) in open_notes.items():
+            self.note(p, start, end - start, vel)
+
+    def long_holds(self):
+        """One or two chords held for several seconds, their voices entering together or one
+        after another (a slow swell), with a low bass under them now and then."""
+        for _ in range(self.rng.randint(1, 2)):
+            tonic, degrees = self._degrees()
+            step, quality = self.rng.choice(degrees)
+            root = (tonic + step) % 12
+            tones = self.voicing(48 + root, TRIAD_TYPES[quality], self.rng.randint(0, 2))
+            if self.rng.random() < 0.5 and tones and tones[0] - 12 >= self.low:
+                tones = [tones[0] - 12] + tones
+            hold = min(7.0, max(2.5, self.beat * self.rng.choice([6, 8, 12])))
+            stagger = self.beat * self.rng.choice([0, 0, 0.5, 1])
+            v = self.velocity()
+            for i, p in enumerate(tones):
+                start = self.time + i * stagger
+                self.note(p, start, self.time + hold - start, max(30, v + self.rng.randint(-10, 10)))
+            self.chords.append((self.time + stagger * max(0, len(tones) - 1), self.time + hold, root, QUALITIES.index(quality)))
+            self.time += hold + self.beat * self.rng.choice([0, 0.5, 1])
+
     def bass_and_drums(self, root, start, length):
         """A bass line on the chord's root (and now and then its fifth) and a beat of kick,
         snare and hi-hat under one chord."""
@@ -279,10 +391,16 @@ def is_wide(seed):
 
 
 def is_round2(seed):
-    return seed < TEST_SEED_BASE and seed % VALIDATION_SEED_BASE >= ROUND2_SEED_OFFSET
+    return seed < TEST_SEED_BASE and ROUND2_SEED_OFFSET <= seed % VALIDATION_SEED_BASE < ROUND3_SEED_OFFSET
+
+
+def is_round3(seed):
+    return seed < TEST_SEED_BASE and seed % VALIDATION_SEED_BASE >= ROUND3_SEED_OFFSET
 
 
 def family_of(seed):
+    if is_round3(seed):
+        return ROUND3_FAMILIES[seed % len(ROUND3_FAMILIES)]
     if is_round2(seed):
         return ROUND2_FAMILIES[seed % len(ROUND2_FAMILIES)]
     return FAMILY_NAMES[seed % len(FAMILY_NAMES)]
@@ -294,6 +412,12 @@ def source_of(seed):
     ROUND2_SEED_OFFSET says); otherwise every family meets every training source equally often."""
     if TEST_SEED_BASE <= seed < SEEN_TEST_SEED_BASE:
         return HELD_OUT_SOURCE
+    if is_round3(seed):
+        turn = seed // len(ROUND3_FAMILIES)
+        if family_of(seed) == "organ":
+            return ("grandorgue-octaves", "tonewheel", "grandorgue-octaves", "tonewheel",
+                    TRAINING_SOURCES[(turn // 5) % len(TRAINING_SOURCES)])[turn % 5]
+        return "orvelle" if turn % 2 == 0 else TRAINING_SOURCES[(turn // 2) % len(TRAINING_SOURCES)]
     if is_round2(seed):
         turn = seed // len(ROUND2_FAMILIES)
         if family_of(seed) == "organ":
@@ -308,7 +432,11 @@ def source_of(seed):
 
 def preset_of(seed, family):
     """The Orvelle factory preset of a wide seed's piece (every preset of the family in turn) and
-    whether its effects are on (always, but in round 2's pieces every other one)."""
+    whether its effects are on (always, but in round 2's and 3's pieces every other one)."""
+    if is_round3(seed):
+        turn = seed // len(ROUND3_FAMILIES) // 2
+        names = ROUND2_PRESETS[family]
+        return names[(turn // 2) % len(names)], turn % 2 == 0
     if is_round2(seed):
         turn = seed // len(ROUND2_FAMILIES) // (4 if family == "organ" else 2)
         names = ROUND2_PRESETS[family]
@@ -326,13 +454,26 @@ def make_piece(seed, seconds):
         programs = ROUND2_PROGRAMS[family]
     if soundfont == "freepats":
         programs = [p for p in programs if p in FREEPATS_PROGRAMS]
-    program = rng.choice(programs)
-    bpm = rng.choice([70, 80, 90, 100, 110, 120, 130, 140, 160])
+    if is_round3(seed) and family == "organ":
+        programs = [19] if soundfont.startswith("grandorgue") else [16, 17, 18]
+    program, bank = rng.choice(programs), 0
+    if is_round3(seed):
+        if soundfont in TRAINING_SOURCES:
+            choices = [(0, p) for p in ROUND3_PROGRAMS[family]] + ROUND3_BANKS.get(soundfont, {}).get(family, [])
+            bank, program = rng.choice(choices)
+        bpm = rng.choice([60, 70, 80, 90, 100, 110, 120, 140])
+    else:
+        bpm = rng.choice([70, 80, 90, 100, 110, 120, 130, 140, 160])
     piece = Piece(rng, family, low, high, bpm)
+    piece.bank = bank
     piece.bass_program = rng.choice([p for p in BASS_PROGRAMS if soundfont != "freepats" or p in FREEPATS_PROGRAMS])
     piece.pans = {0: rng.choice([64, 64, rng.randint(16, 112)]), BASS_CHANNEL: rng.randint(40, 88), 9: 64}
     kinds = [piece.singles, piece.intervals, piece.block_chords, piece.block_chords, piece.arpeggio,
              piece.melody_over_chords, piece.progression]
+    if is_round3(seed):
+        kinds = [piece.held_progression, piece.held_progression, piece.held_progression, piece.long_holds,
+                 piece.long_holds, piece.progression, piece.block_chords, piece.arpeggio, piece.melody_over_chords,
+                 piece.singles]
     while piece.time < seconds:
         rng.choice(kinds)()
         if rng.random() < 0.15:
@@ -349,6 +490,8 @@ def write_midi(piece, program, path, drums=True):
     seconds_per_tick = piece.beat / tpb
     track = mido.MidiTrack()
     track.append(mido.MetaMessage("set_tempo", tempo=int(round(piece.beat * 1e6)), time=0))
+    if getattr(piece, "bank", 0):
+        track.append(mido.Message("control_change", control=0, value=piece.bank, channel=0, time=0))
     track.append(mido.Message("program_change", program=program, channel=0, time=0))
     track.append(mido.Message("program_change", program=piece.bass_program, channel=BASS_CHANNEL, time=0))
     for channel, pan in piece.pans.items():
@@ -416,14 +559,31 @@ def without_effects(preset_path, out_path):
     return out_path
 
 
-def render_orvelle(midi_path, wav_path, preset, rng, effects=True):
+def with_slow_attack(preset_path, out_path, seconds):
+    """A copy of a preset file whose two layers' amplitude envelopes take at least seconds to
+    rise (their attack times, in seconds, raised to it where shorter)."""
+    with open(preset_path, encoding="utf-8") as f:
+        text = f.read()
+    def slower(m):
+        return m.group(1) + repr(max(float(m.group(2)), seconds)) + m.group(3)
+    text, changed = re.subn(r'(<PARAM id="Synth-ADSR[14]-Attack" value=")([^"]*)(")', slower, text)
+    if not changed:
+        raise RuntimeError("no amplitude envelope attack in %s" % preset_path)
+    with open(out_path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return out_path
+
+
+def render_orvelle(midi_path, wav_path, preset, rng, effects=True, attack=None):
     """Orvelle's own render of the MIDI file with one of its factory presets, every key sounding
-    its own note (chord mode off), its effects on or all off; a gain drawn from rng is applied in
-    colour()."""
+    its own note (chord mode off), its effects on or all off, its attack slowed to attack seconds
+    when given; a gain drawn from rng is applied in colour()."""
     with tempfile.TemporaryDirectory() as data_dir:
         preset_path = orvelle_preset_file(preset)
         if not effects:
             preset_path = without_effects(preset_path, os.path.join(data_dir, "dry.preset"))
+        if attack:
+            preset_path = with_slow_attack(preset_path, os.path.join(data_dir, "slow.preset"), attack)
         command = [orvelle_program(), "--midi", midi_path, "--out", wav_path, "--rate", str(SAMPLE_RATE),
                    "--preset", preset_path, "--data-dir", data_dir, "--keys-as-played",
                    "--tail", "2"]
@@ -525,12 +685,20 @@ def build(seed, split_folder, seconds):
             extra["preset"], effects = preset_of(seed, family)
             if not effects:
                 extra["effects"] = "off"
+            attack = None
+            if is_round3(seed) and family in ("strings", "pad") and (seed // len(ROUND3_FAMILIES)) % 4 >= 2:
+                attack = rng.uniform(0.25, 1.0)
+                extra["attack"] = attack
             labels = write_midi(piece, program, midi_path, drums=False)
-            audio = colour(render_orvelle(midi_path, wav_path, extra["preset"], rng, effects)[:, 0], rng)
-        elif soundfont == "grandorgue":
+            audio = colour(render_orvelle(midi_path, wav_path, extra["preset"], rng, effects, attack)[:, 0], rng)
+        elif soundfont in ("grandorgue", "grandorgue-octaves"):
             labels = write_midi(piece, program, midi_path, drums=False)
-            mono = organ.render(labels, os.environ["GRANDORGUE_PIPES"], piece.time, rng, SAMPLE_RATE)
+            mono = organ.render(labels, os.environ["GRANDORGUE_PIPES"], piece.time, rng, SAMPLE_RATE,
+                                octaves=soundfont == "grandorgue-octaves")
             audio = colour(mono, rng)
+        elif soundfont == "tonewheel":
+            labels = write_midi(piece, program, midi_path, drums=False)
+            audio = colour(tonewheel.render(labels, piece.time, rng, SAMPLE_RATE), rng)
         elif soundfont == "salamander":
             labels = write_midi(piece, program, midi_path, drums=False)
             mono = sampler.render(labels, os.environ["SALAMANDER_SAMPLES"], piece.time, rng, SAMPLE_RATE)
@@ -541,6 +709,8 @@ def build(seed, split_folder, seconds):
     notes = np.array(sorted(labels, key=lambda n: (n[1], n[0])), dtype=np.float64).reshape(-1, 4)
     chords = np.array(piece.chords, dtype=np.float64).reshape(-1, 4)
     temporary = out + ".partial.npz"
+    if getattr(piece, "bank", 0):
+        extra["bank"] = piece.bank
     np.savez_compressed(temporary, audio=audio, notes=notes, chords=chords, family=family,
                         program=program, soundfont=soundfont, **extra)
     os.replace(temporary, out)
@@ -563,6 +733,11 @@ def main():
     parser.add_argument("--round2-validation", type=int, default=0,
                         help="validation pieces of round 2's families and sources (seeds from %d)"
                         % (VALIDATION_SEED_BASE + ROUND2_SEED_OFFSET))
+    parser.add_argument("--round3-train", type=int, default=0,
+                        help="training pieces of round 3's families and sources (seeds from %d)" % ROUND3_SEED_OFFSET)
+    parser.add_argument("--round3-validation", type=int, default=0,
+                        help="validation pieces of round 3's families and sources (seeds from %d)"
+                        % (VALIDATION_SEED_BASE + ROUND3_SEED_OFFSET))
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--jobs", type=int, default=3)
     args = parser.parse_args()
@@ -574,7 +749,9 @@ def main():
                                    ("train", WIDE_SEED_OFFSET, args.wide_train),
                                    ("validation", VALIDATION_SEED_BASE + WIDE_SEED_OFFSET, args.wide_validation),
                                    ("train", ROUND2_SEED_OFFSET, args.round2_train),
-                                   ("validation", VALIDATION_SEED_BASE + ROUND2_SEED_OFFSET, args.round2_validation)):
+                                   ("validation", VALIDATION_SEED_BASE + ROUND2_SEED_OFFSET, args.round2_validation),
+                                   ("train", ROUND3_SEED_OFFSET, args.round3_train),
+                                   ("validation", VALIDATION_SEED_BASE + ROUND3_SEED_OFFSET, args.round3_validation)):
             folder = os.path.join(args.out, split)
             os.makedirs(folder, exist_ok=True)
             jobs += [pool.submit(build, base + i, folder, args.seconds) for i in range(count)]

@@ -145,13 +145,38 @@ def registration(rng, stops):
     return [(s, rng.uniform(0.4, 1.0)) for s in chosen]
 
 
+# Octave and mutation ranks built from the unison stops' pipes played higher, as an organ's
+# Prestant 4', Flûte 4', Nasard 2 2/3' and Doublette 2' are the same pipe forms at other footages
+# (and a Bourdon 16' the Bourdon's played an octave lower): (name, unison stop, semitones above the key).
+DERIVED_STOPS = [("Prestant4", "Montre8", 12), ("Flute4", "FlHarm8", 12), ("Flute4b", "Bourdon8", 12),
+                 ("Nasard", "Bourdon8", 19), ("Doublette2", "Montre8", 24)]
+
+
+def registration_with_octaves(rng, stops):
+    """One or two unison stops and one to three octave or mutation ranks over them (the 2' stop
+    among them), now and then a 16' under them: the registrations whose partials sit an octave,
+    a twelfth or two octaves over every key. [(stop, level, semitones above the key)]."""
+    unison = [s for s in UNISON_STOPS if s in stops]
+    chosen = [(s, rng.uniform(0.5, 1.0), footage_shift(s)) for s in rng.sample(unison, rng.choice([1, 1, 2]))]
+    upper = [(name, source, shift) for name, source, shift in DERIVED_STOPS if source in stops and shift > 0]
+    if "Octavin2" in stops:
+        upper.append(("Octavin2", "Octavin2", footage_shift("Octavin2")))
+    for _, source, shift in rng.sample(upper, rng.choice([1, 1, 2, 3])):
+        chosen.append((source, rng.uniform(0.3, 1.0), shift))
+    if rng.random() < 0.15 and "Bourdon8" in stops:
+        chosen.append(("Bourdon8", rng.uniform(0.3, 0.7), -12))
+    return chosen
+
+
 def key_pipes(stops, chosen, key):
-    """[(pipe, sounding pitch, level)] a key sounds through the chosen [(stop, level)]: each stop's
+    """[(pipe, sounding pitch, level)] a key sounds through the chosen [(stop, level)] or [(stop,
+    level, semitones above the key)] (else the stop's footage says how far): each stop's
     pipe nearest its pitch, unless more than half an octave off (it would sound another register);
     when no chosen stop reaches the key, the deep stop nearest it plays it."""
     sounding = []
-    for stop, level in chosen:
-        target = key + footage_shift(stop)
+    for entry in chosen:
+        stop, level = entry[0], entry[1]
+        target = key + (entry[2] if len(entry) > 2 else footage_shift(stop))
         pipe = min(stops[stop], key=lambda p: abs(p[0] - target))
         if abs(pipe[0] - target) <= 6.5:
             sounding.append((pipe, target, level))
@@ -163,11 +188,12 @@ def key_pipes(stops, chosen, key):
     return sounding
 
 
-def render(labels, folder, seconds_total, rng, sample_rate):
+def render(labels, folder, seconds_total, rng, sample_rate, octaves=False):
     """Mono float render of [(pitch, start s, end s, velocity)] (a pipe organ has no velocity:
-    every key speaks at the stops' level); rng draws the registration and the room."""
+    every key speaks at the stops' level); rng draws the registration (with octave and mutation
+    ranks when octaves is set) and the room."""
     stops = ranks(folder)
-    chosen = registration(rng, stops)
+    chosen = registration_with_octaves(rng, stops) if octaves else registration(rng, stops)
     # The church's own release in some pieces, a drier room in the others.
     release_time = None if rng.random() < 0.4 else rng.uniform(0.1, 0.6)
     out = np.zeros(int((seconds_total + 4.0) * sample_rate), np.float32)

@@ -22,6 +22,7 @@ import numpy as np
 import dataset
 import organ
 import sampler
+import tonewheel
 
 
 def chunks(data, start, end):
@@ -154,9 +155,24 @@ def pcm_windows_found(windows, folder):
     return found
 
 
+def tonewheel_notes(rate=22050, registrations=(22, 4, 0, 19, 23)):
+    """[(pitch, samples at rate)]: every key of the upper manual through setBfree's 8' solo, its
+    standard registration and three with upper drawbars and percussion (MIDI programs), two
+    seconds each."""
+    out = []
+    for program in registrations:
+        for key in range(tonewheel.UPPER_LOWEST, tonewheel.UPPER_HIGHEST + 1):
+            text = "0 192 %d 0\n0 144 %d 100\n%d 128 %d 0\n" % (program, key, 2 * rate, key)
+            out.append((float(key), tonewheel.play(text, rate, int(2.2 * rate))))
+    return out
+
+
 def main():
     assert dataset.SOURCES[dataset.HELD_OUT_SOURCE][0] == "timidity"
     programs = {p for family_programs, _ in dataset.FAMILIES.values() for p in family_programs}
+    # The programs the later rounds' pieces play (banks of a soundfont share its sample data).
+    programs |= {p for extra in (dataset.ROUND2_PROGRAMS, dataset.ROUND3_PROGRAMS) for ps in extra.values() for p in ps}
+    programs |= {p for banks in dataset.ROUND3_BANKS.values() for pairs in banks.values() for _, p in pairs}
     windows = patch_windows(programs & dataset.FREEPATS_PROGRAMS)
     print("%s: %d windows from the patches of the families' programs" % (dataset.HELD_OUT_SOURCE, len(windows)))
     found_any = 0
@@ -195,6 +211,14 @@ def main():
               "against its pipes within a semitone: best correlation %.2f, %d above 0.9"
               % (found, compared, best, above))
         found_any += found + above
+    # setBfree's tonewheel organ synthesises its sound (no recorded sample to look for): its notes
+    # are compared with the freepats organ waves by correlation as the recordings are.
+    if os.path.exists(os.path.join(tonewheel.PLUGIN_BUNDLE, "b_synth.so")):
+        organs = set(dataset.FAMILIES["organ"][0])
+        compared, best, above = recording_overlap(tonewheel_notes(), organs)
+        print("tonewheel: %d freepats organ waves against its notes within a semitone: best correlation "
+              "%.2f, %d above 0.9" % (compared, best, above))
+        found_any += above
     sys.exit(1 if found_any else 0)
 
 

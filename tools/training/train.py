@@ -252,6 +252,8 @@ def main():
     parser.add_argument("--jobs", type=int, default=4, help="processes for features and validation")
     parser.add_argument("--minutes", type=float, default=None,
                         help="fit the schedule to this training time (--steps is the first estimate)")
+    parser.add_argument("--until", default=None, metavar="HH:MM",
+                        help="fit the schedule to end at this time of day (UTC, within the next 24 hours) instead of --minutes")
     parser.add_argument("--pieces", type=int, default=None, help="only the first N training files (quick checks)")
     parser.add_argument("--spread", type=int, default=1, help="onset positive: any frame within one of it")
     parser.add_argument("--ghost-weight", type=float, default=3.0)
@@ -298,6 +300,13 @@ def main():
         rng = np.random.default_rng(args.seed + first)
         log("resumed at step %d" % first)
 
+    if args.until:
+        # The budget is what is left of the time until then once the pieces are loaded.
+        hours, minutes = (int(x) for x in args.until.split(":"))
+        now = time.gmtime()
+        left = ((hours * 60 + minutes) * 60 - (now.tm_hour * 3600 + now.tm_min * 60 + now.tm_sec)) % 86400
+        args.minutes = max(1.0, left / 60.0)
+        log("training for %.1f minutes, until %s UTC" % (args.minutes, args.until))
     running = None
     last = time.time()
     total = args.steps
