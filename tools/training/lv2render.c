@@ -20,6 +20,11 @@ static LV2_URID map_uri (LV2_URID_Map_Handle h, const char* uri)
     (void) h;
     for (int i = 0; i < nuris; ++i)
         if (! strcmp (uris[i], uri)) return (LV2_URID) (i + 1);
+    if (nuris == (int) (sizeof (uris) / sizeof (uris[0])))
+    {
+        fprintf (stderr, "lv2render: the plug-in maps more than %d URIs\n", nuris);
+        exit (1);
+    }
     uris[nuris] = strdup (uri);
     return (LV2_URID) ++nuris;
 }
