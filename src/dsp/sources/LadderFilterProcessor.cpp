@@ -18,6 +18,9 @@ namespace brcdsp
 {
 namespace
 {
+    // The soft clipper's rational curve, x (a|x| x^2 + b x^2 + c|x| + c) / (|x + e x|x|| (x^2 + f) + f):
+    // one set of coefficients for the scalar, SSE2 and AVX paths, which must agree to the bit.
+    constexpr float clipA = 0.82122666f, clipB = 0.89322984f, clipC = 2.4555075f, clipE = 0.8146427f, clipF = 2.4450665f;
     /** The prewarped one-pole gain tan (pi fc / fs), with fc held to 0 .. 0.45 fs. */
     double prewarpedGain (double cutoff, double sampleRate) noexcept
     {
@@ -178,8 +181,8 @@ namespace
         const __m256 gain = _mm256_set1_ps (g), drive = _mm256_set1_ps (d), dryGain = _mm256_set1_ps (dry),
                      scale = _mm256_set1_ps (outputScale);
         const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        const __m256 a = _mm256_set1_ps (0.82122666f), b = _mm256_set1_ps (0.89322984f), c = _mm256_set1_ps (2.4555075f);
-        const __m256 e = _mm256_set1_ps (0.8146427f), f = _mm256_set1_ps (2.4450665f);
+        const __m256 a = _mm256_set1_ps (clipA), b = _mm256_set1_ps (clipB), c = _mm256_set1_ps (clipC);
+        const __m256 e = _mm256_set1_ps (clipE), f = _mm256_set1_ps (clipF);
         int i = 0;
 
         for (; i + 8 <= numSamples; i += 8)
@@ -371,8 +374,8 @@ float LadderFilterProcessor::softClip (float x) noexcept
 {
     const float ax = std::abs (x);
     const float x2 = x * x;
-    const float numerator = x * ((0.82122666f * ax + 0.89322984f) * x2 + 2.4555075f * ax + 2.4555075f);
-    const float denominator = std::abs (x + 0.8146427f * x * ax) * (x2 + 2.4450665f) + 2.4450665f;
+    const float numerator = x * ((clipA * ax + clipB) * x2 + clipC * ax + clipC);
+    const float denominator = std::abs (x + clipE * x * ax) * (x2 + clipF) + clipF;
     return numerator / denominator;
 }
 
@@ -857,8 +860,8 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
         // Four samples at a time, each with the very operations of the scalar loop below.
         const __m128 gain = _mm_set1_ps (g), drive = _mm_set1_ps (d), dryGain = _mm_set1_ps (dry), scale = _mm_set1_ps (outputScale);
         const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const __m128 a = _mm_set1_ps (0.82122666f), b = _mm_set1_ps (0.89322984f), c = _mm_set1_ps (2.4555075f);
-        const __m128 e = _mm_set1_ps (0.8146427f), f = _mm_set1_ps (2.4450665f);
+        const __m128 a = _mm_set1_ps (clipA), b = _mm_set1_ps (clipB), c = _mm_set1_ps (clipC);
+        const __m128 e = _mm_set1_ps (clipE), f = _mm_set1_ps (clipF);
 
         for (; i + 4 <= numSamples; i += 4)
         {
