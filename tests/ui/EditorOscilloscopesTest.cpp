@@ -10,6 +10,7 @@
 
 #include "chords/ChordManager.h"
 #include "params/AudioParam.h"
+#include "support/HostCall.h"
 #include "ui/editor/PanelManager.h"
 #include "ui/visual/ContextManager.h"
 #include "ui/visual/OscilloscopeView.h"
@@ -124,7 +125,7 @@ protected:
                     midi.addEvent (sounding ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, note), 0);
             }
 
-            processor().processBlock (buffer, midi);
+            orvelle::test::processAsAHost (processor(), buffer, midi);
             std::this_thread::sleep_for (std::chrono::milliseconds (4));
         }
     }

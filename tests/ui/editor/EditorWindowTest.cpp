@@ -5,6 +5,7 @@
 
 #include "core/PluginProcessor.h"
 #include "library/SampleManager.h"
+#include "support/HostCall.h"
 #include "ui/editor/macros/MacroDropTarget.h"
 #include "ui/editor/macros/MacroParamKnob.h"
 #include "ui/visual/ContextManager.h"
@@ -344,7 +345,7 @@ TEST_F (EditorWindow, OpensAndClosesManyTimesWhileAudioRenders)
             if (blocks % 40 == 0)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
 
-            proc.processBlock (buffer, midi);
+            orvelle::test::processAsAHost (proc, buffer, midi);
             ++blocks;
             std::this_thread::sleep_for (std::chrono::milliseconds (2));
         }

@@ -11,6 +11,7 @@
 #include "core/PluginProcessor.h"
 #include "dsp/effects/FXList.h"
 #include "dsp/effects/FXManager.h"
+#include "support/HostCall.h"
 #include "ui/editor/KeyboardPanel.h"
 #include "ui/editor/sound/EnginesTab.h"
 #include "ui/fx/InsertFX.h"
@@ -65,7 +66,7 @@ private:
                 held = true;
             }
 
-            processor.processBlock (buffer, midi);
+            orvelle::test::processAsAHost (processor, buffer, midi);
 
             // Paced like a sound card: one block every blockSize / 48000 seconds.
             next += std::chrono::microseconds (blockSize * 1000000 / 48000);
