@@ -118,7 +118,12 @@ juce::AudioBuffer<float> renderNotes (PluginProcessor& processor, const std::vec
 
         block.setSize (2, n, false, false, true);
         block.clear();
-        processor.processBlock (block, midi);
+
+        {
+            // As a host renders: the engine's message-thread swaps wait for the block.
+            const juce::ScopedLock hostLock (processor.getCallbackLock());
+            processor.processBlock (block, midi);
+        }
 
         for (int ch = 0; ch < 2; ++ch)
             out.copyFrom (ch, position, block, ch, 0, n);
