@@ -207,14 +207,10 @@ void MultiOscil::SawLanes::add (const Run& run, int numSamples) noexcept
 {
     // A block of another length, or a second block of one oscillator, first lets the waiting
     // ones run.
-    bool again = false;
-
-    for (int j = 0; j < numWaiting && ! again; ++j)
-        again = waiting[(size_t) j].core == run.core;
-
-    if (again || numWaiting == capacity || (numWaiting > 0 && numSamples != waitingLength))
+    if (run.core->sawWaiting || numWaiting == capacity || (numWaiting > 0 && numSamples != waitingLength))
         runWaiting();
 
+    run.core->sawWaiting = true;
     waiting[(size_t) numWaiting++] = run;
     waitingLength = numSamples;
 }
@@ -225,7 +221,10 @@ void MultiOscil::SawLanes::runWaiting() noexcept
         runSawGroup (*this, waiting.data() + first, std::min (width, numWaiting - first), waitingLength);
 
     for (int j = 0; j < numWaiting; ++j)
+    {
+        waiting[(size_t) j].core->sawWaiting = false;
         waiting[(size_t) j].finish (waiting[(size_t) j].owner);
+    }
 
     numWaiting = 0;
 }

@@ -203,6 +203,7 @@ private:
     float sinePhase = 0.0f;
 
     SawLanes* sawLanes = nullptr;
+    bool sawWaiting = false; // a saw block of this oscillator waits in the lanes
 
     float sampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;
