@@ -299,27 +299,94 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
 
     // Each ring on its own, in the order of the oscillator's own loop: the step's correction at
     // a wrap, the ring's read, the naive wave written ahead, the ring moved on.
+#if defined(__SSE2__)
+    // The naive waves voice by voice (0.5 - phase, as the loop makes it), so that four samples
+    // of one ring between its wraps and moves take one vector: their reads lie below the cells
+    // their naive waves go to, which nothing else in those samples touches.
+    {
+        const __m128 half = _mm_set1_ps (0.5f);
+        int k = 0;
+
+        for (; k + 4 <= n; k += 4)
+            for (int first = 0; first < width; first += 4)
+            {
+                __m128 r0 = _mm_load_ps (lanes.phases[k] + first), r1 = _mm_load_ps (lanes.phases[k + 1] + first),
+                       r2 = _mm_load_ps (lanes.phases[k + 2] + first), r3 = _mm_load_ps (lanes.phases[k + 3] + first);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_store_ps (lanes.naive[first] + k, _mm_sub_ps (half, r0));
+                _mm_store_ps (lanes.naive[first + 1] + k, _mm_sub_ps (half, r1));
+                _mm_store_ps (lanes.naive[first + 2] + k, _mm_sub_ps (half, r2));
+                _mm_store_ps (lanes.naive[first + 3] + k, _mm_sub_ps (half, r3));
+            }
+
+        for (; k < n; ++k)
+            for (int lane = 0; lane < width; ++lane)
+                lanes.naive[lane][k] = 0.5f - lanes.phases[k][lane];
+    }
+#else
+    for (int k = 0; k < n; ++k)
+        for (int lane = 0; lane < width; ++lane)
+            lanes.naive[lane][k] = 0.5f - lanes.phases[k][lane];
+#endif
+
     for (int lane = 0; lane < count; ++lane)
     {
         MultiOscil& core = *runs[lane].core;
         float* ring = core.sawRing.data();
         int counter = core.sawCounter;
         const double dt = increment[lane];
+        const unsigned bit = 1u << lane;
+        const float* naive = lanes.naive[lane];
+        float* reads = lanes.reads[lane];
+        int k = 0;
 
-        for (int k = 0; k < n; ++k)
+        while (k < n)
         {
-            const float p = lanes.phases[k][lane];
+#if defined(__SSE2__)
+            if (k + 4 <= n && counter + 4 < ringCycle
+                && ((lanes.wraps[k] | lanes.wraps[k + 1] | lanes.wraps[k + 2] | lanes.wraps[k + 3]) & bit) == 0)
+            {
+                _mm_storeu_ps (reads + k, _mm_loadu_ps (ring + counter));
+                _mm_storeu_ps (ring + counter + naiveLead,
+                               _mm_add_ps (_mm_loadu_ps (ring + counter + naiveLead), _mm_loadu_ps (naive + k)));
+                counter += 4;
+                k += 4;
+                continue;
+            }
+#endif
 
-            if (((lanes.wraps[k] >> lane) & 1u) != 0)
-                addBlep (ring, counter, p, dt, 1.0);
+            if ((lanes.wraps[k] & bit) != 0)
+                addBlep (ring, counter, lanes.phases[k][lane], dt, 1.0);
 
-            lanes.values[k][lane] = ring[counter];
-            ring[counter + naiveLead] += 0.5f - p;
+            reads[k] = ring[counter];
+            ring[counter + naiveLead] += naive[k];
             core.advanceRing (ring, counter);
+            ++k;
         }
 
         core.sawCounter = counter;
         core.sawPhase = lanes.phases[n - 1][lane];
+    }
+
+    // The reads sample by sample again, for the smoothers side by side.
+    {
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= n; k += 4)
+            for (int first = 0; first < width; first += 4)
+            {
+                __m128 r0 = _mm_load_ps (lanes.reads[first] + k), r1 = _mm_load_ps (lanes.reads[first + 1] + k),
+                       r2 = _mm_load_ps (lanes.reads[first + 2] + k), r3 = _mm_load_ps (lanes.reads[first + 3] + k);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_store_ps (lanes.values[k] + first, r0);
+                _mm_store_ps (lanes.values[k + 1] + first, r1);
+                _mm_store_ps (lanes.values[k + 2] + first, r2);
+                _mm_store_ps (lanes.values[k + 3] + first, r3);
+            }
+#endif
+        for (; k < n; ++k)
+            for (int lane = 0; lane < width; ++lane)
+                lanes.values[k][lane] = lanes.reads[lane][k];
     }
 
     // The smoothers side by side; the ring reads become the outputs.

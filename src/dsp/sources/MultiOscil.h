@@ -151,6 +151,8 @@ public:
         // by lane (the ring reads become the outputs), and the output of a lane without a run.
         alignas (16) float phases[maxLength][width] {};
         alignas (16) float values[maxLength][width] {};
+        alignas (16) float naive[width][maxLength] {}; // the naive waves voice by voice
+        alignas (16) float reads[width][maxLength] {}; // the ring reads voice by voice
         unsigned wraps[maxLength] {};
         float sink[maxLength] {};
     };
