@@ -11,6 +11,7 @@
 #include "dsp/effects/EffectFactoryPresets.h"
 #include "dsp/sources/Adsr.h"
 #include "dsp/sources/AnalogFilter.h"
+#include "dsp/sources/AnalogOscillator.h"
 #include "library/previews/AudioPreviewManager.h"
 #include "chords/ChordManager.h"
 #include "ui/visual/FilterResponseManager.h"
@@ -198,6 +199,7 @@ void Engine::buildGraph()
     // The voices in lockstep run the envelopes' held attacks and decays side by side.
     ADSR::shareHeldLanes (graph.getAllModules());
     AnalogFilter::shareSteadyLanes (graph.getAllModules());
+    AnalogOscillator::shareSawLanes (graph.getAllModules());
 }
 
 void Engine::registerVoiceSamplers()
@@ -388,19 +390,24 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
             begin (mono);
 
     // The same envelope of every voice gathers its held attack or decay in the envelopes'
-    // lanes, the same filter its steady ladder in the filters' lanes; each set runs them side by
-    // side once the step has passed every voice.
+    // lanes, the same filter its steady ladder in the filters' lanes, the same oscillator its
+    // steady saw in the saws' lanes; each set runs them side by side once the step has passed
+    // every voice.
     for (int m = 0; m < numSteps; ++m)
     {
         auto* first = numStepping > 0 ? stepping[0]->getGroup()->getModules()[m] : nullptr;
         auto* lanes = ADSR::heldLanesOf (first);
         auto* filterLanes = lanes == nullptr ? AnalogFilter::steadyLanesOf (first) : nullptr;
+        auto* sawLanes = lanes == nullptr && filterLanes == nullptr ? AnalogOscillator::sawLanesOf (first) : nullptr;
 
         if (lanes != nullptr)
             lanes->begin();
 
         if (filterLanes != nullptr)
             filterLanes->begin();
+
+        if (sawLanes != nullptr)
+            sawLanes->begin();
 
         for (int v = 0; v < numStepping; ++v)
             stepping[(size_t) v]->getGroup()->processStep (m, stepping[(size_t) v]->getLockstepEvents(), renderBuffer, len);
@@ -410,6 +417,9 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
 
         if (filterLanes != nullptr)
             filterLanes->finish();
+
+        if (sawLanes != nullptr)
+            sawLanes->finish();
     }
 
     for (int v = 0; v < numStepping; ++v)

@@ -13,6 +13,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -423,6 +425,97 @@ TEST (AnalogOscillatorActivity, FirstSampleAfterPrepareIsZero)
 //==============================================================================
 // The factory makes the real modules with their types' ports (support/CataloguePorts), so the
 // default wiring finds every port it cables.
+/** The voices in lockstep leave the steady saws of the same oscillator of every voice waiting
+    in the shared lanes, and the modules write their outputs when the lanes have run. Each
+    module must come out as it does alone: saws at several pitches and volumes (the bottom of
+    the volume silent), a sine and a Super stack among them (both render at once), and a saw whose
+    pitch now and then moves within a block (that block renders at once). */
+TEST (AnalogOscillatorSawLanes, EachModuleComesOutAsItsOwnBlockDoes)
+{
+    struct Setting
+    {
+        float wave, octave, pitch, vol;
+    };
+
+    const Setting settings[] = { { 2, 0, 0, 0 },  { 2, -2, 3, -6 }, { 2, 2, -5, 3 },  { 0, 0, 0, 0 },  { 4, 0, 0, 0 },
+                                 { 2, 1, 7, -60 }, { 2, -4, 0, -1 }, { 2, 3, 11, -20 }, { 2, -1, 1, 2 }, { 2, 0, 4, -3 } };
+    constexpr int count = (int) std::size (settings);
+    std::vector<std::unique_ptr<ModuleParams>> params;
+    std::vector<std::unique_ptr<AnalogOscillator>> alone, together;
+    std::vector<brc::AudioModule*> list;
+
+    for (int k = 0; k < count; ++k)
+    {
+        params.push_back (std::make_unique<ModuleParams> (recordFor ("Synth-Voice" + juce::String (k) + "-AnalogOscillator1")));
+        auto& p = *params.back();
+        p.set ("on", 1.0f);
+        p.set ("wavetype", settings[k].wave);
+        p.set ("octave", settings[k].octave);
+        p.set ("pitch", settings[k].pitch);
+        p.set ("vol", settings[k].vol);
+
+        for (auto* modules : { &alone, &together })
+        {
+            modules->push_back (makeModule<AnalogOscillator> (p));
+            modules->back()->prepare (fs, 64);
+        }
+
+        list.push_back (together.back().get());
+    }
+
+    AnalogOscillator::shareSawLanes (list);
+    auto* lanes = AnalogOscillator::sawLanesOf (together[4].get());
+    ASSERT_NE (lanes, nullptr);
+    ASSERT_EQ (AnalogOscillator::sawLanesOf (together[0].get()), lanes) << "one set of lanes for all";
+    ASSERT_EQ (AnalogOscillator::sawLanesOf (alone[0].get()), nullptr);
+
+    const int blockSizes[] = { 64, 64, 37, 64, 1, 64, 13 };
+    EventBuffer events;
+    juce::AudioBuffer<float> bus (4, 64);
+    int rendered = 0;
+
+    for (int block = 0; rendered < 12000; ++block)
+    {
+        const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+
+        for (int k = 0; k < count; ++k)
+            for (auto* modules : { &alone, &together })
+            {
+                auto& module = *(*modules)[(size_t) k];
+                setInput (module, "keyfollow_in", 0.01f * (float) (k % 4));
+                setInput (module, "pitch_mod_in", 0.02f * (float) ((block / 3) % 4));
+
+                // Oscillator 6 now and then bends within a block.
+                if (k == 6 && block % 5 == 2)
+                    module.getInput ("pitch_mod_in")->buffer.setSample (0, n / 2, 0.3f);
+            }
+
+        for (auto& module : alone)
+            module->processBlock (events, bus, n);
+
+        lanes->begin();
+
+        for (auto& module : together)
+            module->processBlock (events, bus, n);
+
+        lanes->finish();
+
+        for (int k = 0; k < count; ++k)
+            for (const char* port : { "out0", "out1" })
+            {
+                const auto& expected = alone[(size_t) k]->getOutput (port)->buffer;
+                const auto& actual = together[(size_t) k]->getOutput (port)->buffer;
+
+                for (int i = 0; i < n; ++i)
+                    ASSERT_EQ (actual.getSample (0, i), expected.getSample (0, i))
+                        << "oscillator " << k << ", " << port << ", sample " << rendered + i;
+            }
+
+        rendered += n;
+    }
+}
+
+//==============================================================================
 TEST (OscillatorFactory, MakesTheRealModulesWithTheirTypesPorts)
 {
     struct Case

@@ -9,7 +9,11 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -441,3 +445,156 @@ TEST (OscillatorState, OnlyTriggerSamplesOfGateCodeThreeRestart)
     }
 }
 } // namespace
+
+//==============================================================================
+// The saw lanes: every oscillator that waits in them comes out, sample for sample and in the
+// state it carries on with, as its own block would have left it.
+namespace
+{
+/** A block of one oscillator: filled at once, or by its finish once the lanes have run it. */
+struct LanesBlock
+{
+    const float* output = nullptr;
+    int numSamples = 0;
+    int finishes = 0;
+    std::vector<float> samples;
+};
+
+std::uint32_t bitsOf (float value)
+{
+    std::uint32_t bits = 0;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
+
+void finishLanesBlock (void* owner) noexcept
+{
+    auto& block = *static_cast<LanesBlock*> (owner);
+    block.samples.assign (block.output, block.output + block.numSamples);
+    ++block.finishes;
+}
+} // namespace
+
+TEST (SawLanes, EveryOscillatorComesOutAsItsOwnBlockDoes)
+{
+    // Low and high notes wrap on different samples; a pair detuned by a few cents; 0 Hz never
+    // wraps; above the ceiling (0.45 of the rate) the phase wraps almost every other sample.
+    // Eleven oscillators fill one group of eight and part of a second.
+    const float frequencies[] = { 32.7f, 440.0f, 441.3f, 1760.0f, 12000.0f, 30000.0f, 0.0f, 61.7f, 97.99f, 5000.0f, 3.0f };
+    constexpr int count = (int) std::size (frequencies);
+    const int blockSizes[] = { 64, 64, 37, 64, 1, 64, 64, 13, 64, 2, 64 };
+
+    MultiOscil::SawLanes lanes;
+    std::vector<std::unique_ptr<MultiOscil>> alone, together;
+
+    for (int k = 0; k < count; ++k)
+        for (auto* list : { &alone, &together })
+        {
+            list->push_back (std::make_unique<MultiOscil>());
+            list->back()->setSampleRate (48000.0f);
+            list->back()->reset();
+        }
+
+    for (auto& core : together)
+        core->setSawLanes (&lanes);
+
+    std::vector<std::vector<float>> expected ((size_t) count);
+    std::vector<std::deque<LanesBlock>> blocks ((size_t) count);
+    std::vector<float> pitchMod (64), trigger (64, 2.0f), ownBlock (64);
+    std::vector<std::vector<float>> outputs ((size_t) 2 * count, std::vector<float> (64));
+    int waited = 0, atOnce = 0;
+
+    for (int block = 0, rendered = 0; rendered < 24000; ++block)
+    {
+        const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+        rendered += n;
+        lanes.begin();
+
+        for (int k = 0; k < count; ++k)
+        {
+            // Every fifth block the odd oscillators render one sample fewer (a block of another
+            // length sends the waiting ones through first); now and then a pitch moves within
+            // the block or a block restarts the wave (both render at once); oscillator 3 now and
+            // then renders two blocks in one gathering.
+            const int length = block % 5 == 4 && k % 2 == 1 ? std::max (1, n - 1) : n;
+            const bool moving = (block + k) % 9 == 4;
+            const bool restarting = (block + 2 * k) % 13 == 6;
+            const int repeats = k == 3 && block % 4 == 1 ? 2 : 1;
+
+            for (int i = 0; i < 64; ++i)
+                pitchMod[(size_t) i] = 0.01f * (float) ((block + k) % 5) + (moving ? 0.0005f * (float) i : 0.0f);
+
+            trigger[0] = restarting ? 3.0f : 2.0f;
+
+            for (int r = 0; r < repeats; ++r)
+            {
+                alone[(size_t) k]->process (ownBlock.data(), pitchMod.data(), trigger.data(), length, frequencies[k],
+                                            MultiOscil::saw, restarting, 1);
+                expected[(size_t) k].insert (expected[(size_t) k].end(), ownBlock.begin(), ownBlock.begin() + length);
+
+                auto& output = outputs[(size_t) (2 * k + r)];
+                std::fill (output.begin(), output.end(), std::numeric_limits<float>::quiet_NaN());
+                auto& mine = blocks[(size_t) k].emplace_back();
+                mine.output = output.data();
+                mine.numSamples = length;
+
+                if (together[(size_t) k]->processOrWait (output.data(), pitchMod.data(), trigger.data(), length,
+                                                         frequencies[k], MultiOscil::saw, restarting, 1,
+                                                         &finishLanesBlock, &mine))
+                {
+                    ++atOnce;
+                    finishLanesBlock (&mine);
+                }
+                else
+                {
+                    ++waited;
+                }
+            }
+        }
+
+        lanes.finish();
+        EXPECT_FALSE (lanes.isGathering());
+    }
+
+    EXPECT_GT (waited, 3000);
+    EXPECT_GT (atOnce, 300);
+
+    // What each carries on with: a last stretch outside the lanes with a pitch that moves.
+    for (int i = 0; i < 64; ++i)
+        pitchMod[(size_t) i] = 0.002f * (float) i;
+
+    for (int k = 0; k < count; ++k)
+    {
+        for (int b = 0; b < 8; ++b)
+        {
+            alone[(size_t) k]->process (ownBlock.data(), pitchMod.data(), trigger.data(), 64, frequencies[k], MultiOscil::saw,
+                                        false, 0);
+            expected[(size_t) k].insert (expected[(size_t) k].end(), ownBlock.begin(), ownBlock.end());
+
+            auto& mine = blocks[(size_t) k].emplace_back();
+            mine.output = outputs[0].data();
+            mine.numSamples = 64;
+            together[(size_t) k]->process (outputs[0].data(), pitchMod.data(), trigger.data(), 64, frequencies[k],
+                                           MultiOscil::saw, false, 0);
+            finishLanesBlock (&mine);
+        }
+    }
+
+    for (int k = 0; k < count; ++k)
+    {
+        SCOPED_TRACE (testing::Message() << "oscillator " << k << " at " << frequencies[k] << " Hz");
+        std::vector<float> actual;
+
+        for (const auto& b : blocks[(size_t) k])
+        {
+            ASSERT_EQ (b.finishes, 1);
+            actual.insert (actual.end(), b.samples.begin(), b.samples.end());
+        }
+
+        ASSERT_EQ (expected[(size_t) k].size(), actual.size());
+
+        for (size_t i = 0; i < actual.size(); ++i)
+            ASSERT_EQ (bitsOf (expected[(size_t) k][i]), bitsOf (actual[i]))
+                << "sample " << i << " of " << actual.size();
+    }
+}

@@ -51,6 +51,38 @@ TEST (SineKernel, IsTheCorrectlyRoundedSineOverAnOscillatorsPhases)
         }
 }
 
+TEST (SineKernel, IsTheCorrectlyRoundedSineAlongAVoicesRampOfPhases)
+{
+    // A steady voice's phases climb by one step a sample, so four at a time mostly share a
+    // quadrant (all sines, or all cosines) and now and then straddle a quadrant's edge.
+    for (const float step : { 0.0005f, 0.013f, 0.14f, 0.23f, 0.7f, 1.5707964f, 3.1f })
+        for (const int length : { 64, 62, 3 })
+        {
+            std::vector<float> x ((size_t) length), y ((size_t) length);
+            int differing = 0;
+            float phase = 0.0f;
+
+            for (int block = 0; block < 3000; ++block)
+            {
+                for (auto& v : x)
+                {
+                    v = phase;
+                    phase += step;
+                }
+
+                if (phase > 6.28318f)
+                    phase -= 6.28318f * std::floor (phase / 6.28318f);
+
+                brcdsp::sinOfFloats (x.data(), y.data(), length);
+
+                for (size_t i = 0; i < x.size(); ++i)
+                    differing += same (y[i], reference (x[i])) ? 0 : 1;
+            }
+
+            EXPECT_EQ (differing, 0) << "steps of " << step << ", " << length << " at a time";
+        }
+}
+
 TEST (SineKernel, HugeArgumentsInfinitiesAndNaNStayInRangeAndInPlaceIsTheSame)
 {
     const float inf = std::numeric_limits<float>::infinity();

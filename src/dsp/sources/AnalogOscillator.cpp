@@ -1,6 +1,7 @@
 #include "dsp/sources/AnalogOscillator.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace brc
 {
@@ -96,18 +97,15 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     if (wave != superWave)
     {
         // The normal mode's transposition input uses 1.059, not the exact semitone ratio.
-        const float* c0 = oscillators.renderSingle (pitchModSamples, triggerSamples, n, frequency * detunePower (1.059f, detuneMod), wave);
-
-        // The wave times the volume into both outputs in one pass (what copying it and then
-        // multiplying each output gives).
+        const float core0Frequency = frequency * detunePower (1.059f, detuneMod);
         const float gain = volume > levelSilenceDb ? volumePower (10.0f, volume * 0.05f) : 0.0f;
+        waitingGain = gain;
+        waitingLength = n;
 
-        for (int i = 0; i < n; ++i)
-        {
-            const float v = c0[i] * gain;
-            left[i] = v;
-            right[i] = v;
-        }
+        // A steady saw may wait in the lanes; its outputs are then written when they finish.
+        if (const float* c0 = oscillators.renderSingleOrWait (pitchModSamples, triggerSamples, n, core0Frequency, wave,
+                                                              &AnalogOscillator::finishWaitingBlock, this))
+            writeOutputs (c0, gain, n);
 
         return;
     }
@@ -128,6 +126,53 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     const float gain = decibelsToGain (volume, levelSilenceDb);
     juce::FloatVectorOperations::multiply (left, gain, n);
     juce::FloatVectorOperations::multiply (right, gain, n);
+}
+
+void AnalogOscillator::writeOutputs (const float* wave, float gain, int numSamples) noexcept
+{
+    // The wave times the volume into both outputs in one pass (what copying it and then
+    // multiplying each output gives).
+    float* left = out0->buffer.getWritePointer (0);
+    float* right = out1->buffer.getWritePointer (0);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float v = wave[i] * gain;
+        left[i] = v;
+        right[i] = v;
+    }
+}
+
+void AnalogOscillator::finishWaitingBlock (void* self) noexcept
+{
+    auto& module = *static_cast<AnalogOscillator*> (self);
+    module.writeOutputs (module.oscillators.getCoreBuffer (0), module.waitingGain, module.waitingLength);
+}
+
+void AnalogOscillator::shareSawLanes (const std::vector<AudioModule*>& modules)
+{
+    brcdsp::MultiOscil::SawLanes* shared = nullptr;
+
+    for (auto* module : modules)
+        if (auto* oscillator = dynamic_cast<AnalogOscillator*> (module))
+        {
+            if (shared == nullptr)
+            {
+                oscillator->ownedSawLanes = std::make_unique<brcdsp::MultiOscil::SawLanes>();
+                shared = oscillator->ownedSawLanes.get();
+            }
+
+            oscillator->oscillators.getCore (0).setSawLanes (shared);
+        }
+}
+
+brcdsp::MultiOscil::SawLanes* AnalogOscillator::sawLanesOf (AudioModule* module) noexcept
+{
+    // The type's identity, not a dynamic cast: this runs for every step of the lockstep.
+    if (module != nullptr && typeid (*module) == typeid (AnalogOscillator))
+        return static_cast<AnalogOscillator*> (module)->oscillators.getCore (0).getSawLanes();
+
+    return nullptr;
 }
 
 void AnalogOscillator::processInactive (int, juce::AudioBuffer<float>&)

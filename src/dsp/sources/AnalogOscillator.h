@@ -5,6 +5,8 @@
 #include "dsp/sources/SuperOscillator.h"
 
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace brc
 {
@@ -67,7 +69,20 @@ public:
 
     brcdsp::SuperOscillator& getOscillators() noexcept { return oscillators; }
 
+    /** Makes every oscillator among the modules share one set of saw lanes (owned by the first
+        of them), where the voices in lockstep gather their steady saws. Construction thread;
+        allocates once. */
+    static void shareSawLanes (const std::vector<AudioModule*>& modules);
+
+    /** The lanes the module gathers in, when it is an oscillator that shares them; else null.
+        Audio thread; no allocation. */
+    static brcdsp::MultiOscil::SawLanes* sawLanesOf (AudioModule* module) noexcept;
+
 private:
+    /** The end of a normal-mode block: core 0's wave times the volume into both outputs. */
+    void writeOutputs (const float* wave, float gain, int numSamples) noexcept;
+    static void finishWaitingBlock (void* self) noexcept;
+
     ModuleParam<IntParam> pitch, octave;
     ModuleParam<FloatParam> vol;
     ModuleParam<ChoiceParam> wavetype;
@@ -94,6 +109,10 @@ private:
 
     // The block-rate powers of the key, the pitch, the transposition and the volume.
     HeldPower keyPower, pitchPower, detunePower, volumePower;
+
+    std::unique_ptr<brcdsp::MultiOscil::SawLanes> ownedSawLanes;
+    float waitingGain = 0.0f;
+    int waitingLength = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogOscillator)
 };

@@ -8,6 +8,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace brcdsp
 {
 namespace
@@ -173,6 +177,272 @@ void MultiOscil::process (float* output, const float* pitchMod, const float* tri
         case pulse:    renderPulse (output, pitchMod, trigger, numSamples, frequency, restart); break;
         default:       break;
     }
+}
+
+bool MultiOscil::processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples,
+                                float frequency, int wave, bool restartFlag, int restartEnable, FinishWaiting finish,
+                                void* owner) noexcept
+{
+    const bool restart = restartFlag && restartEnable != 0;
+
+    // What the saw's loop of one pitch takes (see renderSaw), short enough for the lanes.
+    if (wave == saw && sawLanes != nullptr && sawLanes->gathering && finish != nullptr && ! restart && numSamples > 0
+        && numSamples <= SawLanes::maxLength && brc::holdsOneValue (pitchMod, numSamples))
+    {
+        SawLanes::Run run;
+        run.core = this;
+        run.output = output;
+        run.increment = static_cast<double> (limitFrequency (frequencyAt (pitchMod[0], frequency)) * inverseSampleRate);
+        run.finish = finish;
+        run.owner = owner;
+        sawLanes->add (run, numSamples);
+        return false;
+    }
+
+    process (output, pitchMod, trigger, numSamples, frequency, wave, restartFlag, restartEnable);
+    return true;
+}
+
+void MultiOscil::SawLanes::add (const Run& run, int numSamples) noexcept
+{
+    // A block of another length, or a second block of one oscillator, first lets the waiting
+    // ones run.
+    if (run.core->sawWaiting || numWaiting == capacity || (numWaiting > 0 && numSamples != waitingLength))
+        runWaiting();
+
+    run.core->sawWaiting = true;
+    waiting[(size_t) numWaiting++] = run;
+    waitingLength = numSamples;
+}
+
+void MultiOscil::SawLanes::runWaiting() noexcept
+{
+    for (int first = 0; first < numWaiting; first += width)
+        runSawGroup (*this, waiting.data() + first, std::min (width, numWaiting - first), waitingLength);
+
+    for (int j = 0; j < numWaiting; ++j)
+    {
+        waiting[(size_t) j].core->sawWaiting = false;
+        waiting[(size_t) j].finish (waiting[(size_t) j].owner);
+    }
+
+    numWaiting = 0;
+}
+
+void MultiOscil::SawLanes::finish() noexcept
+{
+    runWaiting();
+    gathering = false;
+}
+
+void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int count, int n) noexcept
+{
+    constexpr int width = SawLanes::width;
+    alignas (16) float phase[width] {}, smoother[width] {};
+    alignas (16) double increment[width] {};
+
+    // A lane without a run stands still at phase 0 and never wraps.
+    for (int lane = 0; lane < count; ++lane)
+    {
+        phase[lane] = runs[lane].core->sawPhase;
+        smoother[lane] = runs[lane].core->sawSmoother;
+        increment[lane] = runs[lane].increment;
+    }
+
+    // The phases, eight side by side: phase = float (double (phase) + dt), and one turn off
+    // where it reaches 1 (taking off 0 elsewhere leaves a phase as it is).
+#if defined(__SSE2__)
+    {
+        const __m128 one = _mm_set1_ps (1.0f);
+        __m128 p0 = _mm_load_ps (phase), p1 = _mm_load_ps (phase + 4);
+        const __m128d d0 = _mm_load_pd (increment), d1 = _mm_load_pd (increment + 2), d2 = _mm_load_pd (increment + 4),
+                      d3 = _mm_load_pd (increment + 6);
+
+        for (int k = 0; k < n; ++k)
+        {
+            const __m128d w0 = _mm_add_pd (_mm_cvtps_pd (p0), d0);
+            const __m128d w1 = _mm_add_pd (_mm_cvtps_pd (_mm_movehl_ps (p0, p0)), d1);
+            const __m128d w2 = _mm_add_pd (_mm_cvtps_pd (p1), d2);
+            const __m128d w3 = _mm_add_pd (_mm_cvtps_pd (_mm_movehl_ps (p1, p1)), d3);
+            p0 = _mm_movelh_ps (_mm_cvtpd_ps (w0), _mm_cvtpd_ps (w1));
+            p1 = _mm_movelh_ps (_mm_cvtpd_ps (w2), _mm_cvtpd_ps (w3));
+
+            const __m128 wrap0 = _mm_cmpge_ps (p0, one), wrap1 = _mm_cmpge_ps (p1, one);
+            p0 = _mm_sub_ps (p0, _mm_and_ps (wrap0, one));
+            p1 = _mm_sub_ps (p1, _mm_and_ps (wrap1, one));
+            lanes.wraps[k] = (unsigned) (_mm_movemask_ps (wrap0) | (_mm_movemask_ps (wrap1) << 4));
+            _mm_store_ps (lanes.phases[k], p0);
+            _mm_store_ps (lanes.phases[k] + 4, p1);
+        }
+    }
+#else
+    for (int k = 0; k < n; ++k)
+    {
+        unsigned wrapped = 0;
+
+        for (int lane = 0; lane < width; ++lane)
+        {
+            float p = static_cast<float> (static_cast<double> (phase[lane]) + increment[lane]);
+
+            if (p >= 1.0f)
+            {
+                p -= 1.0f;
+                wrapped |= 1u << lane;
+            }
+
+            phase[lane] = lanes.phases[k][lane] = p;
+        }
+
+        lanes.wraps[k] = wrapped;
+    }
+#endif
+
+    // Each ring on its own, in the order of the oscillator's own loop: the step's correction at
+    // a wrap, the ring's read, the naive wave written ahead, the ring moved on.
+#if defined(__SSE2__)
+    // The naive waves voice by voice (0.5 - phase, as the loop makes it), so that four samples
+    // of one ring between its wraps and moves take one vector: their reads lie below the cells
+    // their naive waves go to, which nothing else in those samples touches.
+    {
+        const __m128 half = _mm_set1_ps (0.5f);
+        int k = 0;
+
+        for (; k + 4 <= n; k += 4)
+            for (int first = 0; first < width; first += 4)
+            {
+                __m128 r0 = _mm_load_ps (lanes.phases[k] + first), r1 = _mm_load_ps (lanes.phases[k + 1] + first),
+                       r2 = _mm_load_ps (lanes.phases[k + 2] + first), r3 = _mm_load_ps (lanes.phases[k + 3] + first);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_store_ps (lanes.naive[first] + k, _mm_sub_ps (half, r0));
+                _mm_store_ps (lanes.naive[first + 1] + k, _mm_sub_ps (half, r1));
+                _mm_store_ps (lanes.naive[first + 2] + k, _mm_sub_ps (half, r2));
+                _mm_store_ps (lanes.naive[first + 3] + k, _mm_sub_ps (half, r3));
+            }
+
+        for (; k < n; ++k)
+            for (int lane = 0; lane < width; ++lane)
+                lanes.naive[lane][k] = 0.5f - lanes.phases[k][lane];
+    }
+#else
+    for (int k = 0; k < n; ++k)
+        for (int lane = 0; lane < width; ++lane)
+            lanes.naive[lane][k] = 0.5f - lanes.phases[k][lane];
+#endif
+
+    for (int lane = 0; lane < count; ++lane)
+    {
+        MultiOscil& core = *runs[lane].core;
+        float* ring = core.sawRing.data();
+        int counter = core.sawCounter;
+        const double dt = increment[lane];
+        const unsigned bit = 1u << lane;
+        const float* naive = lanes.naive[lane];
+        float* reads = lanes.reads[lane];
+        int k = 0;
+
+        while (k < n)
+        {
+#if defined(__SSE2__)
+            if (k + 4 <= n && counter + 4 < ringCycle
+                && ((lanes.wraps[k] | lanes.wraps[k + 1] | lanes.wraps[k + 2] | lanes.wraps[k + 3]) & bit) == 0)
+            {
+                _mm_storeu_ps (reads + k, _mm_loadu_ps (ring + counter));
+                _mm_storeu_ps (ring + counter + naiveLead,
+                               _mm_add_ps (_mm_loadu_ps (ring + counter + naiveLead), _mm_loadu_ps (naive + k)));
+                counter += 4;
+                k += 4;
+                continue;
+            }
+#endif
+
+            if ((lanes.wraps[k] & bit) != 0)
+                addBlep (ring, counter, lanes.phases[k][lane], dt, 1.0);
+
+            reads[k] = ring[counter];
+            ring[counter + naiveLead] += naive[k];
+            core.advanceRing (ring, counter);
+            ++k;
+        }
+
+        core.sawCounter = counter;
+        core.sawPhase = lanes.phases[n - 1][lane];
+    }
+
+    // The reads sample by sample again, for the smoothers side by side.
+    {
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= n; k += 4)
+            for (int first = 0; first < width; first += 4)
+            {
+                __m128 r0 = _mm_load_ps (lanes.reads[first] + k), r1 = _mm_load_ps (lanes.reads[first + 1] + k),
+                       r2 = _mm_load_ps (lanes.reads[first + 2] + k), r3 = _mm_load_ps (lanes.reads[first + 3] + k);
+                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+                _mm_store_ps (lanes.values[k] + first, r0);
+                _mm_store_ps (lanes.values[k + 1] + first, r1);
+                _mm_store_ps (lanes.values[k + 2] + first, r2);
+                _mm_store_ps (lanes.values[k + 3] + first, r3);
+            }
+#endif
+        for (; k < n; ++k)
+            for (int lane = 0; lane < width; ++lane)
+                lanes.values[k][lane] = lanes.reads[lane][k];
+    }
+
+    // The smoothers side by side; the ring reads become the outputs.
+#if defined(__SSE2__)
+    {
+        const __m128 amount = _mm_set1_ps (sawSmoothing), gain = _mm_set1_ps (sawGain);
+        __m128 s0 = _mm_load_ps (smoother), s1 = _mm_load_ps (smoother + 4);
+
+        for (int k = 0; k < n; ++k)
+        {
+            s0 = _mm_add_ps (s0, _mm_mul_ps (amount, _mm_sub_ps (_mm_load_ps (lanes.values[k]), s0)));
+            s1 = _mm_add_ps (s1, _mm_mul_ps (amount, _mm_sub_ps (_mm_load_ps (lanes.values[k] + 4), s1)));
+            _mm_store_ps (lanes.values[k], _mm_mul_ps (gain, s0));
+            _mm_store_ps (lanes.values[k] + 4, _mm_mul_ps (gain, s1));
+        }
+
+        _mm_store_ps (smoother, s0);
+        _mm_store_ps (smoother + 4, s1);
+    }
+#else
+    for (int k = 0; k < n; ++k)
+        for (int lane = 0; lane < width; ++lane)
+        {
+            smoother[lane] += sawSmoothing * (lanes.values[k][lane] - smoother[lane]);
+            lanes.values[k][lane] = sawGain * smoother[lane];
+        }
+#endif
+
+    // Lane by lane back into each block's output, four samples of four lanes at a time.
+    float* out[width];
+
+    for (int lane = 0; lane < width; ++lane)
+        out[lane] = lane < count ? runs[lane].output : lanes.sink;
+
+    int k = 0;
+
+#if defined(__SSE2__)
+    for (; k + 4 <= n; k += 4)
+        for (int half = 0; half < width; half += 4)
+        {
+            __m128 r0 = _mm_load_ps (lanes.values[k] + half), r1 = _mm_load_ps (lanes.values[k + 1] + half),
+                   r2 = _mm_load_ps (lanes.values[k + 2] + half), r3 = _mm_load_ps (lanes.values[k + 3] + half);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            _mm_storeu_ps (out[half] + k, r0);
+            _mm_storeu_ps (out[half + 1] + k, r1);
+            _mm_storeu_ps (out[half + 2] + k, r2);
+            _mm_storeu_ps (out[half + 3] + k, r3);
+        }
+#endif
+
+    for (; k < n; ++k)
+        for (int lane = 0; lane < width; ++lane)
+            out[lane][k] = lanes.values[k][lane];
+
+    for (int lane = 0; lane < count; ++lane)
+        runs[lane].core->sawSmoother = smoother[lane];
 }
 
 void MultiOscil::restartWave (int wave) noexcept

@@ -93,7 +93,73 @@ public:
 
     static constexpr float maximumFrequencyRatio = 0.45f;
 
+    class SawLanes;
+
+    /** Called when a block that waited in the saw lanes holds its samples. */
+    using FinishWaiting = void (*) (void* owner) noexcept;
+
+    /** As process; but while the saw lanes set by setSawLanes gather, a saw block without a
+        restart, of one pitch and at most SawLanes::maxLength samples waits in them: then false
+        is returned, `output` holds the block's samples only once the lanes have run it, and
+        they call `finish (owner)` right after. Otherwise renders at once and returns true. */
+    bool processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                        int wave, bool restartFlag, int restartEnable, FinishWaiting finish, void* owner) noexcept;
+
+    /** Where this oscillator's steady saw blocks may wait (shared by many oscillators, owned
+        elsewhere); null for none. Not while the lanes gather. */
+    void setSawLanes (SawLanes* lanesToUse) noexcept { sawLanes = lanesToUse; }
+    SawLanes* getSawLanes() const noexcept { return sawLanes; }
+
+    /** Where the steady saws of many oscillators (the same oscillator of every voice) gather
+        their blocks while the voices render in lockstep. Between begin and finish an oscillator
+        whose saw block is steady leaves it waiting here; finish runs the waiting blocks eight
+        at a time, their phases and smoothers in the lanes of SSE2 vectors and each ring and its
+        corrections on its own, every lane exactly the operations of the oscillator's own block
+        in the same order, and then calls each block's finish. The caller reads none of the
+        waiting outputs between begin and finish. Audio thread; no lock, no allocation. */
+    class SawLanes
+    {
+    public:
+        void begin() noexcept { gathering = true; }
+        void finish() noexcept;
+        bool isGathering() const noexcept { return gathering; }
+
+        static constexpr int maxLength = 64; // longer blocks run at once
+        static constexpr int capacity = 64;
+        static constexpr int width = 8; // oscillators per group
+
+    private:
+        friend class MultiOscil;
+
+        struct Run
+        {
+            MultiOscil* core = nullptr;
+            float* output = nullptr;
+            double increment = 0.0;
+            FinishWaiting finish = nullptr;
+            void* owner = nullptr;
+        };
+
+        void add (const Run& run, int numSamples) noexcept;
+        void runWaiting() noexcept;
+
+        bool gathering = false;
+        int numWaiting = 0, waitingLength = 0;
+        std::array<Run, capacity> waiting {};
+
+        // Scratch of runWaiting: a group's phases, wraps and ring reads sample by sample, lane
+        // by lane (the ring reads become the outputs), and the output of a lane without a run.
+        alignas (16) float phases[maxLength][width] {};
+        alignas (16) float values[maxLength][width] {};
+        alignas (16) float naive[width][maxLength] {}; // the naive waves voice by voice
+        alignas (16) float reads[width][maxLength] {}; // the ring reads voice by voice
+        unsigned wraps[maxLength] {};
+        float sink[maxLength] {};
+    };
+
 private:
+    static void runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int count, int numSamples) noexcept;
+
     float frequencyAt (float pitchMod, float frequency) const noexcept;
     float limitFrequency (float f) const noexcept;
     void advanceRing (float* ring, int& counter) noexcept;
@@ -137,6 +203,9 @@ private:
 
     // Sine
     float sinePhase = 0.0f;
+
+    SawLanes* sawLanes = nullptr;
+    bool sawWaiting = false; // a saw block of this oscillator waits in the lanes
 
     float sampleRate = 44100.0f;
     float inverseSampleRate = 1.0f / 44100.0f;

@@ -68,13 +68,39 @@ namespace
         return __builtin_cpu_supports ("avx") != 0;
     }();
 
+    /** The sine's Taylor polynomial on the reduced argument r (r2 = r * r), four lanes. */
+    __attribute__ ((target ("avx"))) inline __m256d sineTermsAvx (__m256d r, __m256d r2) noexcept
+    {
+        __m256d s = _mm256_set1_pd (f15);
+        s = _mm256_sub_pd (_mm256_set1_pd (f13), _mm256_mul_pd (r2, s));
+        s = _mm256_sub_pd (_mm256_set1_pd (f11), _mm256_mul_pd (r2, s));
+        s = _mm256_sub_pd (_mm256_set1_pd (f9), _mm256_mul_pd (r2, s));
+        s = _mm256_sub_pd (_mm256_set1_pd (f7), _mm256_mul_pd (r2, s));
+        s = _mm256_sub_pd (_mm256_set1_pd (f5), _mm256_mul_pd (r2, s));
+        s = _mm256_sub_pd (_mm256_set1_pd (f3), _mm256_mul_pd (r2, s));
+        return _mm256_sub_pd (r, _mm256_mul_pd (_mm256_mul_pd (r, r2), s));
+    }
+
+    /** The cosine's Taylor polynomial on the reduced argument's square, four lanes. */
+    __attribute__ ((target ("avx"))) inline __m256d cosineTermsAvx (__m256d r2) noexcept
+    {
+        __m256d c = _mm256_set1_pd (f16);
+        c = _mm256_sub_pd (_mm256_set1_pd (f14), _mm256_mul_pd (r2, c));
+        c = _mm256_sub_pd (_mm256_set1_pd (f12), _mm256_mul_pd (r2, c));
+        c = _mm256_sub_pd (_mm256_set1_pd (f10), _mm256_mul_pd (r2, c));
+        c = _mm256_sub_pd (_mm256_set1_pd (f8), _mm256_mul_pd (r2, c));
+        c = _mm256_sub_pd (_mm256_set1_pd (f6), _mm256_mul_pd (r2, c));
+        c = _mm256_sub_pd (_mm256_set1_pd (f4), _mm256_mul_pd (r2, c));
+        c = _mm256_sub_pd (_mm256_set1_pd (f2), _mm256_mul_pd (r2, c));
+        return _mm256_sub_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (r2, c));
+    }
+
     /** Four at a time in AVX double precision: lane by lane the very operations of the SSE2 and
         scalar forms (no fused multiply-adds), so the results are the same on every machine. */
     __attribute__ ((target ("avx"))) int sinOfFloatsAvx (const float* x, float* y, int numValues) noexcept
     {
         const __m256d toQuadrants = _mm256_set1_pd (twoOverPi);
         const __m256d p1 = _mm256_set1_pd (halfPi1), p2 = _mm256_set1_pd (halfPi2), p3 = _mm256_set1_pd (halfPi3);
-        const __m256d one = _mm256_set1_pd (1.0);
         const __m256d signBit = _mm256_set1_pd (-0.0);
         const __m128i oneBit = _mm_set1_epi32 (1), twoBit = _mm_set1_epi32 (2);
         int i = 0;
@@ -88,33 +114,32 @@ namespace
                                              _mm256_mul_pd (k, p3));
             const __m256d r2 = _mm256_mul_pd (r, r);
 
-            __m256d s = _mm256_set1_pd (f15);
-            s = _mm256_sub_pd (_mm256_set1_pd (f13), _mm256_mul_pd (r2, s));
-            s = _mm256_sub_pd (_mm256_set1_pd (f11), _mm256_mul_pd (r2, s));
-            s = _mm256_sub_pd (_mm256_set1_pd (f9), _mm256_mul_pd (r2, s));
-            s = _mm256_sub_pd (_mm256_set1_pd (f7), _mm256_mul_pd (r2, s));
-            s = _mm256_sub_pd (_mm256_set1_pd (f5), _mm256_mul_pd (r2, s));
-            s = _mm256_sub_pd (_mm256_set1_pd (f3), _mm256_mul_pd (r2, s));
-            s = _mm256_sub_pd (r, _mm256_mul_pd (_mm256_mul_pd (r, r2), s));
-
-            __m256d c = _mm256_set1_pd (f16);
-            c = _mm256_sub_pd (_mm256_set1_pd (f14), _mm256_mul_pd (r2, c));
-            c = _mm256_sub_pd (_mm256_set1_pd (f12), _mm256_mul_pd (r2, c));
-            c = _mm256_sub_pd (_mm256_set1_pd (f10), _mm256_mul_pd (r2, c));
-            c = _mm256_sub_pd (_mm256_set1_pd (f8), _mm256_mul_pd (r2, c));
-            c = _mm256_sub_pd (_mm256_set1_pd (f6), _mm256_mul_pd (r2, c));
-            c = _mm256_sub_pd (_mm256_set1_pd (f4), _mm256_mul_pd (r2, c));
-            c = _mm256_sub_pd (_mm256_set1_pd (f2), _mm256_mul_pd (r2, c));
-            c = _mm256_sub_pd (one, _mm256_mul_pd (r2, c));
-
             // The quadrant bits of the four 32-bit counts, widened to the 64-bit lanes.
             const __m128i odd = _mm_cmpeq_epi32 (_mm_and_si128 (ki, oneBit), oneBit);
             const __m128i high = _mm_cmpeq_epi32 (_mm_and_si128 (ki, twoBit), twoBit);
-            const __m256d takeCosine = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (odd, odd))),
-                                                             _mm_castsi128_pd (_mm_unpackhi_epi32 (odd, odd)), 1);
+            const int cosines = _mm_movemask_ps (_mm_castsi128_ps (odd));
+
+            // Consecutive phases of a voice mostly share a quadrant: the polynomial that no
+            // lane takes is left out (each lane's value is the same either way).
+            __m256d value;
+
+            if (cosines == 0)
+            {
+                value = sineTermsAvx (r, r2);
+            }
+            else if (cosines == 15)
+            {
+                value = cosineTermsAvx (r2);
+            }
+            else
+            {
+                const __m256d takeCosine = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (odd, odd))),
+                                                                 _mm_castsi128_pd (_mm_unpackhi_epi32 (odd, odd)), 1);
+                value = _mm256_blendv_pd (sineTermsAvx (r, r2), cosineTermsAvx (r2), takeCosine);
+            }
+
             const __m256d negate = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (high, high))),
                                                          _mm_castsi128_pd (_mm_unpackhi_epi32 (high, high)), 1);
-            const __m256d value = _mm256_blendv_pd (s, c, takeCosine);
             const __m256d signedValue = _mm256_xor_pd (value, _mm256_and_pd (negate, signBit));
 
             _mm_storeu_ps (y + i, _mm256_cvtpd_ps (signedValue));

@@ -54,6 +54,18 @@ const float* SuperOscillator::renderSingle (const float* pitchMod, const float* 
     return coreBuffers.getReadPointer (0);
 }
 
+const float* SuperOscillator::renderSingleOrWait (const float* pitchMod, const float* trigger, int numSamples,
+                                                  float frequency, int wave, MultiOscil::FinishWaiting finish,
+                                                  void* owner) noexcept
+{
+    const int n = juce::jmin (numSamples, coreBuffers.getNumSamples());
+
+    if (! cores[0].processOrWait (coreBuffers.getWritePointer (0), pitchMod, trigger, n, frequency, wave, false, 0, finish, owner))
+        return nullptr;
+
+    return coreBuffers.getReadPointer (0);
+}
+
 void SuperOscillator::renderStack (float* left, float* right, float* scope, const float* pitchMod,
                                    const float* trigger, int numSamples, float frequency,
                                    const StackSettings& settings) noexcept
