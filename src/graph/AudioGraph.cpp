@@ -54,10 +54,12 @@ struct GatheredPorts
     std::unordered_map<const AudioGraph::Group*, std::unique_ptr<PortSamples[]>> blocks;
 };
 
+// Never destroyed: a graph that outlives the other statics (one held by a static of its own)
+// still finds the table when it goes.
 GatheredPorts& gatheredPorts()
 {
-    static GatheredPorts gathered;
-    return gathered;
+    static auto* gathered = new GatheredPorts();
+    return *gathered;
 }
 
 // Moves a port's samples into place, keeping them and the cleared mark.
