@@ -3,6 +3,8 @@
 #include "graph/IdPattern.h"
 #include "graph/ModuleCatalogue.h"
 
+#include <mutex>
+
 namespace brc
 {
 namespace
@@ -36,6 +38,45 @@ void indexPorts (const AudioGraph::Group& group, PortsOf<Port> ports, std::unord
             all.push_back (port);
         }
 }
+
+// The samples of a gathered group's ports: one block per group, each port's 64 samples on cache
+// lines of their own, module by module in group order, each module's inputs before its outputs.
+// Kept beside the groups rather than in them (a group's layout is read by most of the engine's
+// code); a group's block goes once its modules and their ports have gone.
+struct alignas (64) PortSamples
+{
+    float samples[Node::maxBlockSize];
+};
+
+struct GatheredPorts
+{
+    std::mutex lock;
+    std::unordered_map<const AudioGraph::Group*, std::unique_ptr<PortSamples[]>> blocks;
+};
+
+// Never destroyed: a graph that outlives the other statics (one held by a static of its own)
+// still finds the table when it goes.
+GatheredPorts& gatheredPorts()
+{
+    static auto* gathered = new GatheredPorts();
+    return *gathered;
+}
+
+// Moves a port's samples into place, keeping them and the cleared mark.
+void moveSamples (Node& port, float* place) noexcept
+{
+    auto& buffer = port.buffer;
+    jassert (buffer.getNumChannels() == 1 && buffer.getNumSamples() == Node::maxBlockSize);
+    const bool cleared = buffer.hasBeenCleared();
+    std::copy_n (buffer.getReadPointer (0), Node::maxBlockSize, place);
+
+    float* channels[] = { place };
+    buffer.setDataToReferTo (channels, 1, Node::maxBlockSize);
+
+    // Referring to memory drops the mark: a port that carried it holds zeros and keeps it.
+    if (cleared)
+        buffer.clear();
+}
 } // namespace
 
 //==============================================================================
@@ -44,7 +85,56 @@ AudioGraph::Group::Group (const juce::String& groupName)
 {
 }
 
-AudioGraph::Group::~Group() = default;
+AudioGraph::Group::~Group()
+{
+    // The ports refer to the gathered block until they go.
+    modules.clear (true);
+
+    auto& gathered = gatheredPorts();
+    const std::lock_guard<std::mutex> guard (gathered.lock);
+    gathered.blocks.erase (this);
+}
+
+namespace
+{
+// Moves the samples of every port of a complete group into one block of its own, so that a
+// sub-block of the group reads one contiguous run of port samples instead of a heap allocation
+// per port. The samples and the cleared marks stay as they were. Done once, before any cable
+// reads the ports; a module added to the group later keeps its ports' own buffers.
+void gatherPortSamples (const AudioGraph::Group& group)
+{
+    const auto& modules = group.getModules();
+    size_t count = 0;
+
+    for (auto* module : modules)
+        count += (size_t) (module->getInputs().size() + module->getOutputs().size());
+
+    if (count == 0)
+        return;
+
+    auto block = std::make_unique<PortSamples[]> (count);
+    size_t next = 0;
+
+    for (auto* module : modules)
+    {
+        for (auto* input : module->getInputs())
+        {
+            // A summing plan keeps the address of its sources' samples: nothing may read the
+            // ports yet.
+            jassert (input->cables.isEmpty());
+            moveSamples (*input, block[next++].samples);
+        }
+
+        for (auto* output : module->getOutputs())
+            moveSamples (*output, block[next++].samples);
+    }
+
+    auto& gathered = gatheredPorts();
+    const std::lock_guard<std::mutex> guard (gathered.lock);
+    jassert (gathered.blocks.count (&group) == 0);
+    gathered.blocks[&group] = std::move (block);
+}
+} // namespace
 
 AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
 {
@@ -247,6 +337,7 @@ void AudioGraph::buildAudioGraph (const ModuleFactory& createModule)
                 jassertfalse;
         }
 
+        gatherPortSamples (*group);
         level.addGroup (std::move (group));
     };
 

@@ -342,6 +342,48 @@ TEST (ModuleConventions, MissingParametersFallBackToTheTypesDefaults)
 
     EXPECT_FLOAT_EQ (outputOf (*out, "out0").buffer.getSample (0, 63), 0.5f);
 }
+
+// A module's handle on one parameter answers the parameter when the context has it, else its
+// type's table (default, choices, range); a handle never resolved answers 0 on the range 0..1.
+TEST (ModuleConventions, ParameterHandlesAnswerTheirParameterOrTheTypesTable)
+{
+    ParamSet params;
+    const auto record = recordFor ("Synth-Voice0-AnalogOscillator1");
+    const auto choices = brc::moduleparams::findChoices ("AnalogOscillator", "wavetype");
+    const auto range = brc::moduleparams::findRange ("AnalogOscillator", "vol");
+    ASSERT_GT (choices.size(), 1);
+    ASSERT_NE (range.start, 0.0f);
+
+    for (const bool withParameters : { true, false })
+    {
+        SCOPED_TRACE (withParameters ? "with its parameters" : "without");
+        brc::ModuleParam<brc::ChoiceParam> wave;
+        brc::ModuleParam<brc::FloatParam> volume;
+        wave.resolve (record, withParameters ? params.context() : brc::ModuleContext {}, "wavetype");
+        volume.resolve (record, withParameters ? params.context() : brc::ModuleContext {}, "vol");
+
+        EXPECT_EQ (wave.getParam() != nullptr, withParameters);
+        EXPECT_EQ (volume.getParam() != nullptr, withParameters);
+        EXPECT_EQ (wave.getChoices(), choices);
+        EXPECT_EQ (wave.get(), brc::moduleparams::findDefaultValue ("AnalogOscillator", "wavetype"));
+        EXPECT_EQ (volume.get(), brc::moduleparams::findDefaultValue ("AnalogOscillator", "vol"));
+
+        for (const float proportion : { -1.0f, 0.0f, 0.3f, 1.0f, 2.0f })
+            EXPECT_FLOAT_EQ (volume.fromNormalised (proportion),
+                             range.snapToLegalValue (range.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, proportion))))
+                << proportion;
+
+        EXPECT_FLOAT_EQ (volume.getNormalised(), range.convertTo0to1 (volume.get()));
+    }
+
+    const brc::ModuleParam<brc::FloatParam> unresolved;
+    const brc::ModuleParam<brc::ChoiceParam> unresolvedChoice;
+    EXPECT_EQ (unresolved.get(), 0.0f);
+    EXPECT_EQ (unresolved.getNormalised(), 0.0f);
+    EXPECT_EQ (unresolved.fromNormalised (0.3f), 0.3f);
+    EXPECT_EQ (unresolved.fromNormalised (1.5f), 1.0f);
+    EXPECT_TRUE (unresolvedChoice.getChoices().isEmpty());
+}
 } // namespace
 
 //==============================================================================

@@ -248,6 +248,96 @@ TEST (GraphStructure, RepeatedInactiveStepsAreSkippedOnlyWhenEveryModuleAllowsIt
     }
 }
 
+/** Every port of a built graph reads and writes samples of its own (the groups gather their
+    ports' samples when the graph is built), keeps what its module wrote into it while it was
+    made, with its cleared mark, and carries cables inside and across groups, also to a module
+    that joined a group after the build. */
+TEST (GraphStructure, EveryPortKeepsSamplesOfItsOwnAfterTheBuild)
+{
+    // Modules numbered 1 write a ramp into their output while they are made; the rest leave
+    // their ports silent and marked. A block sums the inputs and copies the first to the output.
+    class Ported : public brc::AudioModule
+    {
+    public:
+        explicit Ported (const brc::ModuleInfo& record) : AudioModule (record) { initialise(); }
+        void createPorts() override
+        {
+            addInput ("in0");
+            addInput ("in1");
+            auto* out = addOutput ("out0");
+
+            if (getInfo().number == 1)
+                fillRamp (out->buffer, 0, rampStart (getInfo()), 1.0f, 64);
+        }
+        void processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples) override
+        {
+            sumInputs (numSamples);
+            outputs[0]->buffer.copyFrom (0, 0, inputs[0]->buffer, 0, 0, numSamples);
+        }
+        void processInactive (int, juce::AudioBuffer<float>&) override { outputs[0]->buffer.clear(); }
+        static float rampStart (const brc::ModuleInfo& record) { return 1000.0f * (float) record.groupIndex + 10.0f * (float) record.number; }
+    };
+
+    brc::AudioGraph graph;
+    graph.buildAudioGraph ([] (const brc::ModuleInfo& info) { return std::make_unique<Ported> (info); });
+
+    std::vector<brc::Node*> ports (graph.getAllInputs().begin(), graph.getAllInputs().end());
+    ports.insert (ports.end(), graph.getAllOutputs().begin(), graph.getAllOutputs().end());
+    ASSERT_EQ (ports.size(), 3u * 826u);
+
+    for (auto* port : ports)
+    {
+        SCOPED_TRACE (port->id);
+        const auto& info = port->owner->getInfo();
+        const bool written = dynamic_cast<brc::Output*> (port) != nullptr && info.number == 1;
+        ASSERT_EQ (port->buffer.getNumChannels(), 1);
+        ASSERT_EQ (port->buffer.getNumSamples(), 64);
+        EXPECT_EQ (port->buffer.hasBeenCleared(), ! written);
+
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (port->buffer.getSample (0, i), written ? Ported::rampStart (info) + (float) i : 0.0f) << i;
+    }
+
+    // Each port written with a value of its own reads it back: no two share samples.
+    for (size_t p = 0; p < ports.size(); ++p)
+        fillRamp (ports[p]->buffer, 0, 100.0f * (float) p, 1.0f / 64.0f, 64);
+    for (size_t p = 0; p < ports.size(); ++p)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ (ports[p]->buffer.getSample (0, i), 100.0f * (float) p + (float) i / 64.0f) << ports[p]->id << " " << i;
+
+    // An LFO's output reaches the first module of Voice3 (across groups), whose output reaches a
+    // module added to Voice3 after the build (its ports are its own) at half gain.
+    auto* voice3 = graph.getGroup ("Voice3");
+    ASSERT_NE (voice3, nullptr);
+    auto* first = voice3->getModules()[0];
+    auto& lfoOut = *graph.findModule ("Modulation-Modulation0-Lfo1")->getOutputs()[0];
+    brc::ModuleInfo lateInfo = first->getInfo();
+    lateInfo.id = "Synth-Voice3-Late1";
+    auto* late = voice3->addModule (std::make_unique<Ported> (lateInfo));
+
+    auto& firstIn = *first->getInputs()[0];
+    firstIn.cables.add (new brc::AudioCable (&firstIn, &lfoOut));
+    auto& lateIn = *late->getInputs()[1];
+    auto* halfCable = new brc::AudioCable (&lateIn, first->getOutputs()[0]);
+    halfCable->gain = 0.5f;
+    lateIn.cables.add (halfCable);
+    auto& lateCopy = *late->getInputs()[0];
+    lateCopy.cables.add (new brc::AudioCable (&lateCopy, &lfoOut));
+
+    fillRamp (lfoOut.buffer, 0, -1.0f, 0.03125f, 64);
+    juce::AudioBuffer<float> work (4, 64);
+    EventBuffer events;
+    voice3->process (events, work, 64);
+
+    for (int i = 0; i < 64; ++i)
+    {
+        const float lfo = -1.0f + 0.03125f * (float) i;
+        ASSERT_EQ (first->getOutputs()[0]->buffer.getSample (0, i), lfo) << i;
+        ASSERT_EQ (lateIn.buffer.getSample (0, i), 0.5f * lfo) << i;
+        ASSERT_EQ (late->getOutputs()[0]->buffer.getSample (0, i), lfo) << i;
+    }
+}
+
 TEST (GraphStructure, TempoAndPrepareReachEveryModule)
 {
     CatalogueGraph g ({}, false);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -191,11 +192,14 @@ public:
         {
             fallbackValue = moduleparams::findDefaultValue (record.type, key);
 
+            if (fallback == nullptr)
+                fallback = std::make_unique<Fallback>();
+
             if constexpr (std::is_same_v<ParamClass, ChoiceParam>)
-                fallbackChoices = moduleparams::findChoices (record.type, key);
+                fallback->choices = moduleparams::findChoices (record.type, key);
 
             if constexpr (std::is_same_v<ParamClass, FloatParam>)
-                fallbackRange = moduleparams::findRange (record.type, key);
+                fallback->range = moduleparams::findRange (record.type, key);
         }
     }
 
@@ -211,7 +215,7 @@ public:
         if (param != nullptr)
             return param->getValue();
 
-        return fallbackRange.has_value() ? fallbackRange->convertTo0to1 (fallbackValue) : fallbackValue;
+        return hasFallbackRange() ? fallback->range->convertTo0to1 (fallbackValue) : fallbackValue;
     }
 
     /** The plain value of a normalised position (limited to 0-1, snapped to the range's
@@ -223,8 +227,8 @@ public:
         if (param != nullptr)
             return param->convertFrom0to1 (limited);
 
-        return fallbackRange.has_value() ? fallbackRange->snapToLegalValue (fallbackRange->convertFrom0to1 (limited))
-                                         : limited;
+        return hasFallbackRange() ? fallback->range->snapToLegalValue (fallback->range->convertFrom0to1 (limited))
+                                  : limited;
     }
 
     /** The choice texts (choice parameters only; empty otherwise). */
@@ -234,17 +238,28 @@ public:
             if (param != nullptr)
                 return param->getChoices();
 
-        return fallbackChoices;
+        static const juce::StringArray noChoices;
+        return fallback != nullptr ? fallback->choices : noChoices;
     }
 
     /** The parameter, or null when it was not found. */
     ParamClass* getParam() const noexcept { return param; }
 
 private:
+    // What a handle without its parameter falls back on besides the value, kept out of line:
+    // a module reads its handles every block, and compact handles lie on a few cache lines
+    // (each a pointer and a value) instead of one or two lines each.
+    struct Fallback
+    {
+        juce::StringArray choices;
+        std::optional<juce::NormalisableRange<float>> range;
+    };
+
+    bool hasFallbackRange() const noexcept { return fallback != nullptr && fallback->range.has_value(); }
+
     ParamClass* param = nullptr;
     float fallbackValue = 0.0f;
-    juce::StringArray fallbackChoices;
-    std::optional<juce::NormalisableRange<float>> fallbackRange;
+    std::unique_ptr<Fallback> fallback;
 };
 
 //==============================================================================
