@@ -120,6 +120,7 @@ def main():
     parser.add_argument("--family", required=True)
     parser.add_argument("--split", default="validation")
     parser.add_argument("--threads", type=int, default=3)
+    parser.add_argument("--below", type=int, default=None, help="only the pieces of seeds below this one")
     args = parser.parse_args()
     if args.split == "test":
         raise SystemExit("diagnose.py reads the training sources' splits only, not the held-out one")
@@ -128,6 +129,8 @@ def main():
     total, regions, delays = Counter(), Counter(), []
     by_source = {}
     for path in data.split_files(args.data, args.split):
+        if args.below is not None and data.seed_of(path) >= args.below:
+            continue
         p = data.Piece(path)
         if p.family != args.family:
             continue
