@@ -43,3 +43,17 @@ OMP_NUM_THREADS=1 nice -n 10 ./source_overlap.py > rounds/r4/source_overlap.txt 
 nice -n 10 ./dataset.py --out "$DATA/round4-aside" --train 0 --validation 0 --test 0 \
     --round4-validation 24 --round4-train 480 --jobs 3 2> "$DATA/logs/r4-dataset.log"
 mv "$DATA"/round4-aside/train/*.npz "$DATA/train/"; mv "$DATA"/round4-aside/validation/*.npz "$DATA/validation/"
+
+# Phase B, started as soon as the pieces were there (phase A still training while it read them):
+# all 2560 training pieces and 143 validation pieces. Strings are now a third of the pieces, so
+# piano and guitar stay drawn twice as often, strings 1.2 times, organ and electric piano 1.3.
+# It resumed from the checkpoint phase A had saved last (the same file, saved through a rename),
+# then phase A was stopped; the output biases were calibrated on the 143 validation pieces at its end.
+OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 ./train.py --data "$DATA" --out "$DATA/r4/weights" \
+    --start-from rounds/r3 --until 12:18 --steps 3200 $LOSS \
+    --family-weight piano=2 --family-weight guitar=2 --family-weight strings=1.2 --family-weight organ=1.3 \
+    --family-weight epiano=1.3 --threads 6 --jobs 4 2> "$DATA/logs/r4-train-phase-b.log" &
+phase_b=$!
+until grep -q "^resumed at step" "$DATA/logs/r4-train-phase-b.log"; do sleep 5; done
+kill "$phase_a"
+wait "$phase_b"
