@@ -57,3 +57,25 @@ phase_b=$!
 until grep -q "^resumed at step" "$DATA/logs/r4-train-phase-b.log"; do sleep 5; done
 kill "$phase_a"
 wait "$phase_b"
+# Phase B read phase A's step-1500 checkpoint after 16 minutes of features; phase A was stopped
+# at step 1650 (its steps after 1500 are not in round 4). Phase B ran 2007 steps (1500 to 3507)
+# in 27 minutes and calibrated on the 143 validation pieces: note bias -2.5, onset bias +4.5,
+# note bias +0.5, validation note F1 0.238 -> 0.419.
+
+cp "$DATA"/r4/weights/cnn_*_model.json rounds/r4/
+(cd rounds/r4 && sha256sum cnn_*_model.json > weights.sha256)
+
+# The measures, once, after the documents were written.
+OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/r4 --threads 3 > rounds/r4/evaluate.txt &
+evaluation=$!
+cp rounds/r4/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r4/measure.txt
+wait "$evaluation"
+OMP_NUM_THREADS=3 nice -n 10 ./diagnose.py --data "$DATA" --weights rounds/r4 --family strings --threads 3 \
+    --below 95000 > rounds/r4/diagnose-strings-after.txt     # the same 26 validation pieces as before
+
+# Not shipped: it finds 91 of the held-out chords against round 3's 89, but piano falls by 4
+# (24 -> 20). resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
