@@ -58,7 +58,7 @@ until grep -q "^resumed at step" "$DATA/logs/r4-train-phase-b.log"; do sleep 5; 
 kill "$phase_a"
 wait "$phase_b"
 # Phase B read phase A's step-1500 checkpoint after 16 minutes of features; phase A was stopped
-# at step 1650 (its steps after 1500 are not in round 4). Phase B ran 2007 steps (1500 to 3507)
+# after step 1600 (its steps after 1500 are not in round 4). Phase B ran 2007 steps (1500 to 3507)
 # in 27 minutes and calibrated on the 143 validation pieces: note bias -2.5, onset bias +4.5,
 # note bias +0.5, validation note F1 0.238 -> 0.419.
 
