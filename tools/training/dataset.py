@@ -39,6 +39,7 @@ from concurrent.futures import ProcessPoolExecutor
 import mido
 import numpy as np
 
+import bowed
 import chordtable
 import organ
 import sampler
@@ -120,6 +121,17 @@ ROUND3_BANKS = {
 }
 ROUND3_BANKS["musescore-lossless"] = ROUND3_BANKS["musescore"]
 ROUND3_PROGRAMS = dict(ROUND2_PROGRAMS, organ=[16, 17, 18, 19], strings=ROUND2_PROGRAMS["strings"] + [52, 53])
+# Round 4's widened pieces (training and validation seeds from ROUND4_SEED_OFFSET within their
+# split): strings three times in four, pads in the fourth, made of round 3's segments. Strings
+# are played in turn by bowed.py's synthetic section (slow bow attacks, vibrato, bowed tremolo,
+# detuned players), by the training soundfonts with the modulation wheel's vibrato and an
+# expression swell on every chord (their bowed bass under the progressions a cello or a
+# contrabass), and by Orvelle's string presets with their attack slowed; pads alternate between
+# Orvelle's slowed presets and the soundfonts with the swells. The strings reach down to E1,
+# the contrabass's lowest string, so the held bass under the chords sounds an octave lower.
+ROUND4_SEED_OFFSET = 45000
+ROUND4_FAMILIES = ["strings", "strings", "pad", "strings"]
+ROUND4_BASS_PROGRAMS = [42, 43, 43, 32]
 # The programs the freepats set has (it lacks many of General MIDI's).
 FREEPATS_PROGRAMS = {0, 1, 2, 4, 5, 6, 7, 16, 19, 21, 23, 24, 25, 26, 27, 32, 33, 34, 35, 40, 42, 44,
                      46, 48, 53, 88, 94, 95}
@@ -363,6 +375,35 @@ class Piece:
             self.chords.append((self.time + stagger * max(0, len(tones) - 1), self.time + hold, root, QUALITIES.index(quality)))
             self.time += hold + self.beat * self.rng.choice([0, 0.5, 1])
 
+    def rebowed_chords(self):
+        """A progression whose chords are bowed again and again at the same pitches: each stroke
+        a note of its own, beginning right where the last one ends or a few milliseconds after
+        (a bow change), the strokes a beat, two beats or half a beat long, with a bass under
+        them in most."""
+        tonic, degrees = self._degrees()
+        previous = []
+        for _ in range(self.rng.choice([2, 3, 4])):
+            step, quality = self.rng.choice(degrees)
+            root = (tonic + step) % 12
+            tones = self._lead(previous, [(root + x) % 12 for x in TRIAD_TYPES[quality]])
+            previous = tones or previous
+            if self.rng.random() < 0.7 and tones:
+                bass = self.low + (root - self.low) % 12
+                while bass + 12 <= tones[0] - 12:
+                    bass += 12
+                if bass < tones[0] - 7:
+                    tones = [bass] + tones
+            stroke = self.beat * self.rng.choice([0.5, 1, 1, 2])
+            strokes = self.rng.choice([2, 3, 4])
+            v = self.velocity()
+            start = self.time
+            for k in range(strokes):
+                gap = self.rng.choice([0.0, self.rng.uniform(0.005, 0.06)])
+                for p in tones:
+                    self.note(p, self.time + k * stroke, stroke - gap, max(30, min(120, v + self.rng.randint(-15, 15))))
+            self.time += strokes * stroke
+            self.chords.append((start, self.time, root, QUALITIES.index(quality)))
+
     def bass_and_drums(self, root, start, length):
         """A bass line on the chord's root (and now and then its fifth) and a beat of kick,
         snare and hi-hat under one chord."""
@@ -395,10 +436,16 @@ def is_round2(seed):
 
 
 def is_round3(seed):
-    return seed < TEST_SEED_BASE and seed % VALIDATION_SEED_BASE >= ROUND3_SEED_OFFSET
+    return seed < TEST_SEED_BASE and ROUND3_SEED_OFFSET <= seed % VALIDATION_SEED_BASE < ROUND4_SEED_OFFSET
+
+
+def is_round4(seed):
+    return seed < TEST_SEED_BASE and seed % VALIDATION_SEED_BASE >= ROUND4_SEED_OFFSET
 
 
 def family_of(seed):
+    if is_round4(seed):
+        return ROUND4_FAMILIES[seed % len(ROUND4_FAMILIES)]
     if is_round3(seed):
         return ROUND3_FAMILIES[seed % len(ROUND3_FAMILIES)]
     if is_round2(seed):
@@ -412,6 +459,11 @@ def source_of(seed):
     ROUND2_SEED_OFFSET says); otherwise every family meets every training source equally often."""
     if TEST_SEED_BASE <= seed < SEEN_TEST_SEED_BASE:
         return HELD_OUT_SOURCE
+    if is_round4(seed):
+        turn = seed // len(ROUND4_FAMILIES)
+        if family_of(seed) == "strings":
+            return ("bowed", TRAINING_SOURCES[(turn // 3) % len(TRAINING_SOURCES)], "orvelle")[turn % 3]
+        return "orvelle" if turn % 2 == 0 else TRAINING_SOURCES[(turn // 2) % len(TRAINING_SOURCES)]
     if is_round3(seed):
         turn = seed // len(ROUND3_FAMILIES)
         if family_of(seed) == "organ":
@@ -432,7 +484,11 @@ def source_of(seed):
 
 def preset_of(seed, family):
     """The Orvelle factory preset of a wide seed's piece (every preset of the family in turn) and
-    whether its effects are on (always, but in round 2's and 3's pieces every other one)."""
+    whether its effects are on (always, but in round 2's, 3's and 4's pieces every other one)."""
+    if is_round4(seed):
+        turn = seed // len(ROUND4_FAMILIES) // (3 if family == "strings" else 2)
+        names = ROUND2_PRESETS[family]
+        return names[(turn // 2) % len(names)], turn % 2 == 0
     if is_round3(seed):
         turn = seed // len(ROUND3_FAMILIES) // 2
         names = ROUND2_PRESETS[family]
@@ -457,7 +513,9 @@ def make_piece(seed, seconds):
     if is_round3(seed) and family == "organ":
         programs = [19] if soundfont.startswith("grandorgue") else [16, 17, 18]
     program, bank = rng.choice(programs), 0
-    if is_round3(seed):
+    if is_round4(seed) and family == "strings":
+        low = 28
+    if is_round3(seed) or is_round4(seed):
         if soundfont in TRAINING_SOURCES:
             choices = [(0, p) for p in ROUND3_PROGRAMS[family]] + ROUND3_BANKS.get(soundfont, {}).get(family, [])
             bank, program = rng.choice(choices)
@@ -467,10 +525,17 @@ def make_piece(seed, seconds):
     piece = Piece(rng, family, low, high, bpm)
     piece.bank = bank
     piece.bass_program = rng.choice([p for p in BASS_PROGRAMS if soundfont != "freepats" or p in FREEPATS_PROGRAMS])
+    if is_round4(seed) and family == "strings":
+        piece.bass_program = rng.choice(ROUND4_BASS_PROGRAMS)
+        piece.band = rng.random() < 0.5
     piece.pans = {0: rng.choice([64, 64, rng.randint(16, 112)]), BASS_CHANNEL: rng.randint(40, 88), 9: 64}
     kinds = [piece.singles, piece.intervals, piece.block_chords, piece.block_chords, piece.arpeggio,
              piece.melody_over_chords, piece.progression]
-    if is_round3(seed):
+    if is_round4(seed):
+        kinds = [piece.held_progression, piece.held_progression, piece.rebowed_chords, piece.rebowed_chords,
+                 piece.long_holds, piece.progression, piece.block_chords, piece.arpeggio, piece.melody_over_chords,
+                 piece.singles]
+    elif is_round3(seed):
         kinds = [piece.held_progression, piece.held_progression, piece.held_progression, piece.long_holds,
                  piece.long_holds, piece.progression, piece.block_chords, piece.arpeggio, piece.melody_over_chords,
                  piece.singles]
@@ -479,7 +544,31 @@ def make_piece(seed, seconds):
         if rng.random() < 0.15:
             piece.drums()
         piece.rest()
+    if is_round4(seed) and soundfont in TRAINING_SOURCES:
+        piece.controls = bowing_controls(piece, rng)
     return piece, family, program, soundfont
+
+
+def bowing_controls(piece, rng):
+    """The modulation wheel (the soundfonts' vibrato) set once for the piece, and on most
+    chords an expression swell from a quiet start up to full over 0.2 to 1 s (cut short where the
+    next chord begins): the slow bow attacks of a string section, on the instrument's channel."""
+    controls = [(0.0, 1, rng.choice([0, rng.randint(30, 70), rng.randint(60, 110)]), 0), (0.0, 11, 127, 0)]
+    starts = sorted({round(start, 2) for pitch, start, end, velocity, channel in piece.notes if channel == 0})
+    clusters = [t for i, t in enumerate(starts) if i == 0 or t - starts[i - 1] > 0.05]
+    for i, t in enumerate(clusters):
+        if rng.random() < 0.3:
+            controls.append((t, 11, 127, 0))
+            continue
+        rise = rng.uniform(0.2, 1.0)
+        limit = clusters[i + 1] if i + 1 < len(clusters) else t + rise
+        quiet = rng.randint(15, 60)
+        for k in range(12):
+            at = t + rise * k / 11
+            if at >= limit - 0.01:
+                break
+            controls.append((at, 11, int(round(quiet + (127 - quiet) * k / 11)), 0))
+    return controls
 
 
 def write_midi(piece, program, path, drums=True):
@@ -508,12 +597,19 @@ def write_midi(piece, program, path, drums=True):
         events.append((off, 0, pitch, 0, channel))
         if channel != 9:
             labels.append((pitch, on * seconds_per_tick, off * seconds_per_tick, velocity))
-    # Offs before ons at the same tick, so a repeated pitch starts again.
+    # Controllers (the modulation wheel, expression) as (time s, controller, value, channel).
+    for time, control, value, channel in getattr(piece, "controls", []):
+        events.append((int(round(time / seconds_per_tick)), -1, control, value, channel))
+    # Controllers, then offs, then ons at the same tick, so a repeated pitch starts again and a
+    # swell starts with its note.
     events.sort(key=lambda e: (e[0], e[1]))
     now = 0
-    for tick, is_on, pitch, velocity, channel in events:
-        kind = "note_on" if is_on else "note_off"
-        track.append(mido.Message(kind, note=pitch, velocity=velocity, channel=channel, time=tick - now))
+    for tick, kind, number, value, channel in events:
+        if kind < 0:
+            track.append(mido.Message("control_change", control=number, value=value, channel=channel, time=tick - now))
+        else:
+            track.append(mido.Message("note_on" if kind else "note_off", note=number, velocity=value,
+                                      channel=channel, time=tick - now))
         now = tick
     midi = mido.MidiFile(ticks_per_beat=tpb)
     midi.tracks.append(track)
@@ -689,6 +785,9 @@ def build(seed, split_folder, seconds):
             if is_round3(seed) and family in ("strings", "pad") and (seed // len(ROUND3_FAMILIES)) % 4 >= 2:
                 attack = rng.uniform(0.25, 1.0)
                 extra["attack"] = attack
+            if is_round4(seed):
+                attack = rng.uniform(0.3, 1.2)
+                extra["attack"] = attack
             labels = write_midi(piece, program, midi_path, drums=False)
             audio = colour(render_orvelle(midi_path, wav_path, extra["preset"], rng, effects, attack)[:, 0], rng)
         elif soundfont in ("grandorgue", "grandorgue-octaves"):
@@ -699,6 +798,9 @@ def build(seed, split_folder, seconds):
         elif soundfont == "tonewheel":
             labels = write_midi(piece, program, midi_path, drums=False)
             audio = colour(tonewheel.render(labels, piece.time, rng, SAMPLE_RATE), rng)
+        elif soundfont == "bowed":
+            labels = write_midi(piece, program, midi_path, drums=False)
+            audio = colour(bowed.render(labels, piece.time, rng, SAMPLE_RATE), rng)
         elif soundfont == "salamander":
             labels = write_midi(piece, program, midi_path, drums=False)
             mono = sampler.render(labels, os.environ["SALAMANDER_SAMPLES"], piece.time, rng, SAMPLE_RATE)
@@ -738,6 +840,11 @@ def main():
     parser.add_argument("--round3-validation", type=int, default=0,
                         help="validation pieces of round 3's families and sources (seeds from %d)"
                         % (VALIDATION_SEED_BASE + ROUND3_SEED_OFFSET))
+    parser.add_argument("--round4-train", type=int, default=0,
+                        help="training pieces of round 4's families and sources (seeds from %d)" % ROUND4_SEED_OFFSET)
+    parser.add_argument("--round4-validation", type=int, default=0,
+                        help="validation pieces of round 4's families and sources (seeds from %d)"
+                        % (VALIDATION_SEED_BASE + ROUND4_SEED_OFFSET))
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--jobs", type=int, default=3)
     args = parser.parse_args()
@@ -751,7 +858,9 @@ def main():
                                    ("train", ROUND2_SEED_OFFSET, args.round2_train),
                                    ("validation", VALIDATION_SEED_BASE + ROUND2_SEED_OFFSET, args.round2_validation),
                                    ("train", ROUND3_SEED_OFFSET, args.round3_train),
-                                   ("validation", VALIDATION_SEED_BASE + ROUND3_SEED_OFFSET, args.round3_validation)):
+                                   ("validation", VALIDATION_SEED_BASE + ROUND3_SEED_OFFSET, args.round3_validation),
+                                   ("train", ROUND4_SEED_OFFSET, args.round4_train),
+                                   ("validation", VALIDATION_SEED_BASE + ROUND4_SEED_OFFSET, args.round4_validation)):
             folder = os.path.join(args.out, split)
             os.makedirs(folder, exist_ok=True)
             jobs += [pool.submit(build, base + i, folder, args.seconds) for i in range(count)]

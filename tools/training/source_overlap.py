@@ -14,11 +14,13 @@ bank TimGM6mb holds (most: the two count as one source).
 
 import glob
 import os
+import random
 import struct
 import sys
 
 import numpy as np
 
+import bowed
 import dataset
 import organ
 import sampler
@@ -167,12 +169,25 @@ def tonewheel_notes(rate=22050, registrations=(22, 4, 0, 19, 23)):
     return out
 
 
+def bowed_notes(rate=22050, styles=4):
+    """[(pitch, samples at rate)]: every key from E1 to C7 of bowed.py's section in a few of its
+    styles (solo and ensemble, with and without vibrato), two seconds each."""
+    out = []
+    for k in range(styles):
+        for key in range(28, 97):
+            rng = random.Random(1000 * k + key)
+            style = bowed.Style(rng)
+            out.append((float(key), bowed._note(key, 2.0, 100, style, rng, rate)))
+    return out
+
+
 def main():
     assert dataset.SOURCES[dataset.HELD_OUT_SOURCE][0] == "timidity"
     programs = {p for family_programs, _ in dataset.FAMILIES.values() for p in family_programs}
     # The programs the later rounds' pieces play (banks of a soundfont share its sample data).
     programs |= {p for extra in (dataset.ROUND2_PROGRAMS, dataset.ROUND3_PROGRAMS) for ps in extra.values() for p in ps}
     programs |= {p for banks in dataset.ROUND3_BANKS.values() for pairs in banks.values() for _, p in pairs}
+    programs |= set(dataset.ROUND4_BASS_PROGRAMS)
     windows = patch_windows(programs & dataset.FREEPATS_PROGRAMS)
     print("%s: %d windows from the patches of the families' programs" % (dataset.HELD_OUT_SOURCE, len(windows)))
     found_any = 0
@@ -219,6 +234,13 @@ def main():
         print("tonewheel: %d freepats organ waves against its notes within a semitone: best correlation "
               "%.2f, %d above 0.9" % (compared, best, above))
         found_any += above
+    # bowed.py synthesises its strings: its notes are compared with the freepats string waves
+    # (every bowed program the rounds play) by correlation as the recordings are.
+    strings = {p for p in programs if 40 <= p <= 53}
+    compared, best, above = recording_overlap(bowed_notes(), strings)
+    print("bowed: %d freepats string waves against its notes within a semitone: best correlation "
+          "%.2f, %d above 0.9" % (compared, best, above))
+    found_any += above
     sys.exit(1 if found_any else 0)
 
 
