@@ -9,6 +9,10 @@
 #if (defined(__SSE2__) || defined(_M_X64)) && ! defined(BRCDSP_REVERB_SCALAR)
  #include <emmintrin.h>
  #define BRCDSP_REVERB_SSE2 1
+ #if defined(__GNUC__) && defined(__x86_64__)
+  #include <immintrin.h>
+  #define BRCDSP_REVERB_AVX 1
+ #endif
 #endif
 
 namespace brcdsp
@@ -560,6 +564,52 @@ __attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, 
     rb = m.readFractional (cb, db);
 #endif
 }
+
+#ifdef BRCDSP_REVERB_AVX
+// Known when the library loads, so that the audio thread only reads it.
+const bool cpuHasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+/** Three of a multi-delay's 8-point Lagrange reads at once: channels 0, 1 and 2 at delays[0 .. 2]
+    in lanes 0 .. 2 of AVX double vectors, each lane with MultiDelay::readFractional's operations
+    in its order (no fused multiply-adds), so each result is the scalar read's to the bit. */
+template <typename Delay>
+__attribute__ ((target ("avx"), noinline)) void readFractionalTriple (const Delay& m, const double* delays, float* out) noexcept
+{
+    int first[3];
+    for (int c = 0; c < 3; ++c)
+        first[c] = std::max (0, std::min (m.stride - 8, wholeSamples (delays[c]) - 3));
+
+    const __m256d x = _mm256_setr_pd (delays[0] - (double) first[0], delays[1] - (double) first[1], delays[2] - (double) first[2], 0.0);
+
+    __m256d left[8], right[8];
+    left[0] = _mm256_set1_pd (1.0);
+    for (int i = 1; i < 8; ++i)
+        left[i] = _mm256_mul_pd (left[i - 1], _mm256_sub_pd (x, _mm256_set1_pd ((double) (i - 1))));
+    right[7] = _mm256_set1_pd (1.0);
+    for (int i = 6; i >= 0; --i)
+        right[i] = _mm256_mul_pd (right[i + 1], _mm256_sub_pd (x, _mm256_set1_pd ((double) (i + 1))));
+
+    float p[3][8];
+    for (int c = 0; c < 3; ++c)
+        m.readPoints (c, first[c], p[c]);
+
+    __m256d sum = _mm256_setzero_pd();
+    for (int i = 0; i < 8; ++i)
+    {
+        const __m256d points = _mm256_setr_pd ((double) p[0][i], (double) p[1][i], (double) p[2][i], 0.0);
+        sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (lagrange.w[i]), left[i]), right[i]), points));
+    }
+
+    alignas (32) double sums[4];
+    _mm256_store_pd (sums, sum);
+    for (int c = 0; c < 3; ++c)
+        out[c] = (float) sums[c];
+}
+#endif
 
 //==============================================================================
 void ReverbEngine::PitchShifter::configure (float maxDelaySamples)
@@ -1214,6 +1264,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 shortest = std::min ({ shortest, loop.to[c] - 3, fading ? loop.from[c] - 3 : loop.to[c] - 3 });
             return shortest >= n - 1;
         };
+#ifdef BRCDSP_REVERB_AVX
+        const bool readWide = cpuHasAvx && wideReads;
+#endif
         const auto load = [] (const float (&row)[8]) noexcept { return load8 (row); };
         const auto store = [] (float (&row)[8], V8 v) noexcept { store8 (row, v); };
 
@@ -1300,12 +1353,30 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
                     float f[3];
 
+                    const auto from = [&] (int c) { return (double) loop.from[(size_t) c] + o[c]; };
+#ifdef BRCDSP_REVERB_AVX
+                    if (readWide)
+                    {
+                        const double current[3] { to (0), to (1), to (2) };
+                        readFractionalTriple (loop, current, f);
+
+                        if constexpr (fading)
+                        {
+                            const double old[3] { from (0), from (1), from (2) };
+                            float before[3];
+                            readFractionalTriple (loop, old, before);
+                            for (int c = 0; c < 3; ++c)
+                                f[c] = before[c] * (1.0f - fade) + f[c] * fade;
+                        }
+                    }
+                    else
+#endif
                     if constexpr (fading)
                     {
                         for (int c = 0; c < 3; ++c)
                         {
                             float current = 0, before = 0;
-                            readFractionalPair (loop, c, to (c), c, (double) loop.from[(size_t) c] + o[c], current, before);
+                            readFractionalPair (loop, c, to (c), c, from (c), current, before);
                             f[c] = before * (1.0f - fade) + current * fade;
                         }
                     }

@@ -163,6 +163,11 @@ public:
         only the clocks (on, the default) or runs the whole loop; both give the same samples.
         Tests compare the two. */
     void setSilenceShortcut (bool on) noexcept { silenceShortcut = on; }
+
+    /** Whether the detune's three loop reads share the lanes of AVX vectors where the processor
+        has AVX (on, the default) or run as a pair and a single read; both give the same samples.
+        Tests compare the two. */
+    void setWideReads (bool on) noexcept { wideReads = on; }
     double getLfoPhase() const noexcept { return lfoPhase; }
     const PitchShifter& getShifter (int index) const noexcept { return shifters[(size_t) index]; }
 
@@ -228,6 +233,7 @@ private:
     bool redraw = true;
     bool pristine = true; // every memory cleared, and only silence processed since
     bool silenceShortcut = true;
+    bool wideReads = true;
 
     // The last steady block's values, their derived gains and whether the filters and shifters
     // still hold the designs made from them (not after configure, release or reset).
