@@ -918,6 +918,7 @@ void ReverbEngine::configure (double newSampleRate, int maxBlockSize)
     for (auto& s : shifters)
         s.configure ((float) (sampleRate / 2.0));
 
+    detuneOffsets.assign ((size_t) maxBlock * 3, 0.0);
     clearMemories();
     redraw = true;
 }
@@ -933,6 +934,7 @@ void ReverbEngine::release()
     for (auto& s : shifters)
         s.release();
 
+    std::vector<double>().swap (detuneOffsets);
     clearMemories();
     redraw = true;
 }
@@ -951,6 +953,7 @@ void ReverbEngine::clearMemories() noexcept
 
     lfoPhase = 0.0;
     fadePosition = 0.0;
+    offsetsLength = 0;
     pristine = true;
     designsHeld = false;
 }
@@ -1204,6 +1207,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         lfoRate = 0.0;
     const bool lfoMoves = lfoRate != 0.0;
 
+    // The leader's offsets of this block when its detune ran alike from the same phase (the
+    // offsets of a sample follow from those three alone); otherwise this block's own, kept for
+    // a follower.
+    const ReverbEngine* leader = detuneLeader;
+    const double* sharedOffsets = leader != nullptr && lfoMoves && leader->offsetsLength >= length && leader->offsetsPhase == lfoPhase
+                                          && leader->offsetsRate == lfoRate && leader->offsetsDepth == detuneDepth
+                                      ? leader->detuneOffsets.data()
+                                      : nullptr;
+    double* keptOffsets = sharedOffsets == nullptr && detuneOffsets.size() >= (size_t) length * 3 ? detuneOffsets.data() : nullptr;
+    const double blockPhase = lfoPhase;
+    offsetsLength = 0;
+
     auto& d0 = delays[0];
     auto& d1 = delays[1];
     auto& d2 = delays[2];
@@ -1347,8 +1362,22 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 if constexpr (lfoRuns)
                 {
                     double o[3];
-                    for (int c = 0; c < 3; ++c)
-                        o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+                    const size_t at = (size_t) (start + j) * 3;
+
+                    if (sharedOffsets != nullptr)
+                    {
+                        for (int c = 0; c < 3; ++c)
+                            o[c] = sharedOffsets[at + (size_t) c];
+                    }
+                    else
+                    {
+                        for (int c = 0; c < 3; ++c)
+                            o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+
+                        if (keptOffsets != nullptr)
+                            for (int c = 0; c < 3; ++c)
+                                keptOffsets[at + (size_t) c] = o[c];
+                    }
 
                     const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
                     float f[3];
@@ -1539,6 +1568,14 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
         else
             lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
+
+        if (lfoMoves && keptOffsets != nullptr)
+        {
+            offsetsPhase = blockPhase;
+            offsetsRate = lfoRate;
+            offsetsDepth = detuneDepth;
+            offsetsLength = length;
+        }
 
         lowShelves.save (shelfState[0]);
         highShelves.save (shelfState[1]);

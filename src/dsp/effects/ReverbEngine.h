@@ -168,6 +168,14 @@ public:
         has AVX (on, the default) or run as a pair and a single read; both give the same samples.
         Tests compare the two. */
     void setWideReads (bool on) noexcept { wideReads = on; }
+
+    /** An engine whose detune offsets this one takes over for a block in which both move the
+        detune at the same rate and depth from the same phase (they are then the same numbers,
+        so each sample is what this engine's own cosines give). The leader processes each of its
+        blocks before this one; nullptr (the default) computes every offset here. The master
+        chain's stream B follows stream A: both take the same settings and their LFOs run alike.
+        Message thread, while no block runs. */
+    void followDetuneOf (const ReverbEngine* leader) noexcept { detuneLeader = leader; }
     double getLfoPhase() const noexcept { return lfoPhase; }
     const PitchShifter& getShifter (int index) const noexcept { return shifters[(size_t) index]; }
 
@@ -234,6 +242,13 @@ private:
     bool pristine = true; // every memory cleared, and only silence processed since
     bool silenceShortcut = true;
     bool wideReads = true;
+
+    // The three detune offsets of each sample of the last block (3 i + c), for a follower: the
+    // phase, rate and depth they were made from and how many samples they cover (0: none).
+    const ReverbEngine* detuneLeader = nullptr;
+    std::vector<double> detuneOffsets;
+    double offsetsPhase = 0, offsetsRate = 0, offsetsDepth = 0;
+    int offsetsLength = 0;
 
     // The last steady block's values, their derived gains and whether the filters and shifters
     // still hold the designs made from them (not after configure, release or reset).
