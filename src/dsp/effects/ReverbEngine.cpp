@@ -954,6 +954,7 @@ void ReverbEngine::clearMemories() noexcept
     lfoPhase = 0.0;
     fadePosition = 0.0;
     offsetsLength = 0;
+    offsetsWanted = false;
     pristine = true;
     designsHeld = false;
 }
@@ -1210,12 +1211,12 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     // The leader's offsets of this block when its detune ran alike from the same phase (the
     // offsets of a sample follow from those three alone); otherwise this block's own, kept for
     // a follower.
-    const ReverbEngine* leader = detuneLeader;
+    ReverbEngine* leader = detuneLeader;
     const double* sharedOffsets = leader != nullptr && lfoMoves && leader->offsetsLength >= length && leader->offsetsPhase == lfoPhase
                                           && leader->offsetsRate == lfoRate && leader->offsetsDepth == detuneDepth
                                       ? leader->detuneOffsets.data()
                                       : nullptr;
-    double* keptOffsets = sharedOffsets == nullptr && detuneOffsets.size() >= (size_t) length * 3 ? detuneOffsets.data() : nullptr;
+    double* keptOffsets = sharedOffsets == nullptr && offsetsWanted && detuneOffsets.size() >= (size_t) length * 3 ? detuneOffsets.data() : nullptr;
     const double blockPhase = lfoPhase;
     offsetsLength = 0;
 
@@ -1568,6 +1569,10 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
         else
             lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
+
+        // A follower that made its own offsets asks its leader to keep them from now on.
+        if (lfoMoves && sharedOffsets == nullptr && leader != nullptr)
+            leader->offsetsWanted = true;
 
         if (lfoMoves && keptOffsets != nullptr)
         {

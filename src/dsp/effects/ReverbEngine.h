@@ -175,7 +175,7 @@ public:
         blocks before this one; nullptr (the default) computes every offset here. The master
         chain's stream B follows stream A: both take the same settings and their LFOs run alike.
         Message thread, while no block runs. */
-    void followDetuneOf (const ReverbEngine* leader) noexcept { detuneLeader = leader; }
+    void followDetuneOf (ReverbEngine* leader) noexcept { detuneLeader = leader; }
     double getLfoPhase() const noexcept { return lfoPhase; }
     const PitchShifter& getShifter (int index) const noexcept { return shifters[(size_t) index]; }
 
@@ -243,12 +243,14 @@ private:
     bool silenceShortcut = true;
     bool wideReads = true;
 
-    // The three detune offsets of each sample of the last block (3 i + c), for a follower: the
-    // phase, rate and depth they were made from and how many samples they cover (0: none).
-    const ReverbEngine* detuneLeader = nullptr;
+    // The three detune offsets of each sample of the last block (3 i + c), kept for a follower
+    // once one has run its loop without them: the phase, rate and depth they were made from and
+    // how many samples they cover (0: none).
+    ReverbEngine* detuneLeader = nullptr;
     std::vector<double> detuneOffsets;
     double offsetsPhase = 0, offsetsRate = 0, offsetsDepth = 0;
     int offsetsLength = 0;
+    bool offsetsWanted = false;
 
     // The last steady block's values, their derived gains and whether the filters and shifters
     // still hold the designs made from them (not after configure, release or reset).
