@@ -34,6 +34,8 @@ void ReverbStreams::configureStreams (double sampleRate, int capacity)
     for (int stream = 0; stream < 2; ++stream)
         engines[stream].configure (sampleRate, capacity);
 
+    // Stream B runs after stream A with the same settings: it takes A's detune offsets.
+    engines[1].followDetuneOf (&engines[0]);
     sizeWork (capacity);
     ringsHeld = true;
 }

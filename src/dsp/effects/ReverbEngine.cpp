@@ -9,6 +9,10 @@
 #if (defined(__SSE2__) || defined(_M_X64)) && ! defined(BRCDSP_REVERB_SCALAR)
  #include <emmintrin.h>
  #define BRCDSP_REVERB_SSE2 1
+ #if defined(__GNUC__) && defined(__x86_64__)
+  #include <immintrin.h>
+  #define BRCDSP_REVERB_AVX 1
+ #endif
 #endif
 
 namespace brcdsp
@@ -390,8 +394,9 @@ std::array<int, 8> ReverbEngine::drawDelays (std::uint32_t seed, double span) no
 void ReverbEngine::MultiDelay::size (int newStride)
 {
     stride = std::max (1, newStride);
-    const int positions = nextPowerOfTwo (stride);
-    ring.assign ((size_t) positions * 8, 0.0f);
+    const int positions = nextPowerOfTwo (stride + guard);
+    span = positions + guard + padding;
+    ring.assign ((size_t) span * 8, 0.0f);
     mask = positions - 1;
     write = 0;
 }
@@ -433,19 +438,92 @@ __attribute__ ((always_inline)) inline float ReverbEngine::MultiDelay::readFract
 // eight positions wrap round the ring's end.
 __attribute__ ((always_inline)) inline void ReverbEngine::MultiDelay::readPoints (int c, int first, float* points) const noexcept
 {
-    const int top = (write - first) & mask;
+    // Positions top - 7 .. top, one run (the copy after the last position serves a wrap).
+    const float* q = channel (c) + ((write - first - 7) & mask);
+    for (int i = 0; i < 8; ++i)
+        points[i] = q[7 - i];
+}
 
-    if (top >= 7)
+__attribute__ ((always_inline)) inline void ReverbEngine::MultiDelay::writeRow (const float* row) noexcept
+{
+    write = (write + 1) & mask;
+
+    for (int c = 0; c < 8; ++c)
+        channel (c)[write] = row[c];
+
+    if (write < guard)
+        for (int c = 0; c < 8; ++c)
+            channel (c)[mask + 1 + write] = row[c];
+}
+
+void ReverbEngine::MultiDelay::writeRows (const float (*rows)[8], int n) noexcept
+{
+    const int first = (write + 1) & mask, positions = mask + 1;
+    float* r[8];
+    for (int c = 0; c < 8; ++c)
+        r[c] = channel (c) + first;
+
+    int j = 0;
+#ifdef BRCDSP_REVERB_SSE2
+    for (; j + 4 <= n; j += 4)
     {
-        const float* q = ring.data() + (size_t) top * 8 + (size_t) c;
-        for (int i = 0; i < 8; ++i)
-            points[i] = q[-8 * i];
+        for (int half = 0; half < 8; half += 4)
+        {
+            __m128 a = _mm_loadu_ps (rows[j] + half), b = _mm_loadu_ps (rows[j + 1] + half);
+            __m128 c = _mm_loadu_ps (rows[j + 2] + half), d = _mm_loadu_ps (rows[j + 3] + half);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            _mm_storeu_ps (r[half] + j, a);
+            _mm_storeu_ps (r[half + 1] + j, b);
+            _mm_storeu_ps (r[half + 2] + j, c);
+            _mm_storeu_ps (r[half + 3] + j, d);
+        }
     }
-    else
+#endif
+    for (; j < n; ++j)
+        for (int c = 0; c < 8; ++c)
+            r[c][j] = rows[j][c];
+
+    // A run past the last position wrote the copies of positions 0 ..; a run over the first
+    // positions writes their copies.
+    const int end = first + n;
+
+    for (int c = 0; c < 8; ++c)
     {
-        for (int i = 0; i < 8; ++i)
-            points[i] = at (c, first + i);
+        float* q = channel (c);
+        if (end > positions)
+            std::memcpy (q, q + positions, sizeof (float) * (size_t) (end - positions));
+        if (first < guard)
+            std::memcpy (q + positions + first, q + first, sizeof (float) * (size_t) (std::min (end, guard) - first));
     }
+
+    write = (write + n) & mask;
+}
+
+void ReverbEngine::MultiDelay::readRows (const std::array<int, 8>& delay, int base, int n, float (*rows)[8]) const noexcept
+{
+    const float* r[8];
+    for (int c = 0; c < 8; ++c)
+        r[c] = channel (c) + ((base - delay[(size_t) c]) & mask);
+
+    int j = 0;
+#ifdef BRCDSP_REVERB_SSE2
+    for (; j + 4 <= n; j += 4)
+    {
+        for (int half = 0; half < 8; half += 4)
+        {
+            __m128 a = _mm_loadu_ps (r[half] + j), b = _mm_loadu_ps (r[half + 1] + j);
+            __m128 c = _mm_loadu_ps (r[half + 2] + j), d = _mm_loadu_ps (r[half + 3] + j);
+            _MM_TRANSPOSE4_PS (a, b, c, d);
+            _mm_storeu_ps (rows[j] + half, a);
+            _mm_storeu_ps (rows[j + 1] + half, b);
+            _mm_storeu_ps (rows[j + 2] + half, c);
+            _mm_storeu_ps (rows[j + 3] + half, d);
+        }
+    }
+#endif
+    for (; j < n; ++j)
+        for (int c = 0; c < 8; ++c)
+            rows[j][c] = r[c][j];
 }
 
 
@@ -486,6 +564,52 @@ __attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, 
     rb = m.readFractional (cb, db);
 #endif
 }
+
+#ifdef BRCDSP_REVERB_AVX
+// Known when the library loads, so that the audio thread only reads it.
+const bool cpuHasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+/** Three of a multi-delay's 8-point Lagrange reads at once: channels 0, 1 and 2 at delays[0 .. 2]
+    in lanes 0 .. 2 of AVX double vectors, each lane with MultiDelay::readFractional's operations
+    in its order (no fused multiply-adds), so each result is the scalar read's to the bit. */
+template <typename Delay>
+__attribute__ ((target ("avx"), noinline)) void readFractionalTriple (const Delay& m, const double* delays, float* out) noexcept
+{
+    int first[3];
+    for (int c = 0; c < 3; ++c)
+        first[c] = std::max (0, std::min (m.stride - 8, wholeSamples (delays[c]) - 3));
+
+    const __m256d x = _mm256_setr_pd (delays[0] - (double) first[0], delays[1] - (double) first[1], delays[2] - (double) first[2], 0.0);
+
+    __m256d left[8], right[8];
+    left[0] = _mm256_set1_pd (1.0);
+    for (int i = 1; i < 8; ++i)
+        left[i] = _mm256_mul_pd (left[i - 1], _mm256_sub_pd (x, _mm256_set1_pd ((double) (i - 1))));
+    right[7] = _mm256_set1_pd (1.0);
+    for (int i = 6; i >= 0; --i)
+        right[i] = _mm256_mul_pd (right[i + 1], _mm256_sub_pd (x, _mm256_set1_pd ((double) (i + 1))));
+
+    float p[3][8];
+    for (int c = 0; c < 3; ++c)
+        m.readPoints (c, first[c], p[c]);
+
+    __m256d sum = _mm256_setzero_pd();
+    for (int i = 0; i < 8; ++i)
+    {
+        const __m256d points = _mm256_setr_pd ((double) p[0][i], (double) p[1][i], (double) p[2][i], 0.0);
+        sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (lagrange.w[i]), left[i]), right[i]), points));
+    }
+
+    alignas (32) double sums[4];
+    _mm256_store_pd (sums, sum);
+    for (int c = 0; c < 3; ++c)
+        out[c] = (float) sums[c];
+}
+#endif
 
 //==============================================================================
 void ReverbEngine::PitchShifter::configure (float maxDelaySamples)
@@ -794,6 +918,7 @@ void ReverbEngine::configure (double newSampleRate, int maxBlockSize)
     for (auto& s : shifters)
         s.configure ((float) (sampleRate / 2.0));
 
+    detuneOffsets.assign ((size_t) maxBlock * 3, 0.0);
     clearMemories();
     redraw = true;
 }
@@ -802,15 +927,14 @@ void ReverbEngine::release()
 {
     for (auto& d : delays)
     {
-        std::vector<float> (8, 0.0f).swap (d.ring);
-        d.stride = 1;
-        d.mask = 0;
-        d.write = 0;
+        std::vector<float>().swap (d.ring);
+        d.size (1);
     }
 
     for (auto& s : shifters)
         s.release();
 
+    std::vector<double>().swap (detuneOffsets);
     clearMemories();
     redraw = true;
 }
@@ -829,6 +953,8 @@ void ReverbEngine::clearMemories() noexcept
 
     lfoPhase = 0.0;
     fadePosition = 0.0;
+    offsetsLength = 0;
+    offsetsWanted = false;
     pristine = true;
     designsHeld = false;
 }
@@ -1082,6 +1208,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         lfoRate = 0.0;
     const bool lfoMoves = lfoRate != 0.0;
 
+    // The leader's offsets of this block when its detune ran alike from the same phase (the
+    // offsets of a sample follow from those three alone); otherwise this block's own, kept for
+    // a follower.
+    ReverbEngine* leader = detuneLeader;
+    const double* sharedOffsets = leader != nullptr && lfoMoves && leader->offsetsLength >= length && leader->offsetsPhase == lfoPhase
+                                          && leader->offsetsRate == lfoRate && leader->offsetsDepth == detuneDepth
+                                      ? leader->detuneOffsets.data()
+                                      : nullptr;
+    double* keptOffsets = sharedOffsets == nullptr && offsetsWanted && detuneOffsets.size() >= (size_t) length * 3 ? detuneOffsets.data() : nullptr;
+    const double blockPhase = lfoPhase;
+    offsetsLength = 0;
+
     auto& d0 = delays[0];
     auto& d1 = delays[1];
     auto& d2 = delays[2];
@@ -1092,47 +1230,23 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     const float s1 = sines[0], s2 = sines[1], s3 = sines[2];
     const float negativeZero = -0.0f;
 
-    // A multi-delay's row written at its next position, and its eight channels read at their
-    // delays (blended with the old delays through a crossfade).
-    const auto push = [] (MultiDelay& m, V8 v) noexcept
+    // A multi-delay's eight channels at their delays, one sample (the write position standing
+    // where it stands at that sample), blended with the old delays through a crossfade.
+    const auto readOne = [] (const MultiDelay& m, bool fading, float fade) noexcept
     {
-        m.write = (m.write + 1) & m.mask;
-        store8 (m.ring.data() + (size_t) m.write * 8, v);
-    };
-
-    // Channel c of a delay d sits at ((write - d) & mask) * 8 + c, which is
-    // (8 write + c - 8 d) & (8 mask + 7): one add and one and a channel, the rest set per block.
-    for (auto& m : delays)
-        for (size_t c = 0; c < 8; ++c)
+        const auto gather = [&m] (const std::array<int, 8>& d)
         {
-            m.offsetTo[c] = (std::uint32_t) c - 8u * (std::uint32_t) m.to[c];
-            m.offsetFrom[c] = (std::uint32_t) c - 8u * (std::uint32_t) m.from[c];
-        }
-
-    // `fromChannel` 3 leaves channels 0 .. 2 at 0 (the detune reads them at fractional delays).
-    const auto gather = [] (const MultiDelay& m, const std::array<std::uint32_t, 8>& offset, int fromChannel) noexcept
-    {
-        const float* r = m.ring.data();
-        const std::uint32_t w = (std::uint32_t) m.write * 8u, mask = (std::uint32_t) m.mask * 8u + 7u;
-        const auto at = [&] (int c) { return r[(w + offset[(size_t) c]) & mask]; };
-
-        if (fromChannel == 3)
-            return make8 (0.0f, 0.0f, 0.0f, at (3), at (4), at (5), at (6), at (7));
-
-        return make8 (at (0), at (1), at (2), at (3), at (4), at (5), at (6), at (7));
-    };
-
-    const auto read = [&gather] (const MultiDelay& m, bool fading, float fade, int fromChannel = 0) noexcept
-    {
-        const V8 current = gather (m, m.offsetTo, fromChannel);
+            return make8 (m.at (0, d[0]), m.at (1, d[1]), m.at (2, d[2]), m.at (3, d[3]), m.at (4, d[4]), m.at (5, d[5]),
+                          m.at (6, d[6]), m.at (7, d[7]));
+        };
+        const V8 current = gather (m.to);
 
         if (! fading)
             return current;
 
-        const V8 from = gather (m, m.offsetFrom, fromChannel);
+        const V8 from = gather (m.from);
         return from + (current - from) * fade;
     };
-
 
     ShelfRow lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
     BiquadPair inputShifterFilters (shifters[0].preFilter, shifters[1].preFilter);
@@ -1152,8 +1266,8 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     {
         constexpr bool fading = decltype (fadingKind)::value;
         constexpr bool lfoRuns = decltype (lfoKind)::value;
-        constexpr int chunkLength = 64;
-        alignas (16) float rowsA[chunkLength][8], rowsB[chunkLength][8];
+        constexpr int chunkLength = MultiDelay::guard;
+        alignas (16) float rowsA[chunkLength][8], rowsB[chunkLength][8], rowsC[chunkLength][8], rowsFrom[chunkLength][8];
 
         const auto fadeAt = [&] (int i) noexcept { return (float) (p + (double) i * step); };
 
@@ -1166,8 +1280,35 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 shortest = std::min ({ shortest, loop.to[c] - 3, fading ? loop.from[c] - 3 : loop.to[c] - 3 });
             return shortest >= n - 1;
         };
+#ifdef BRCDSP_REVERB_AVX
+        const bool readWide = cpuHasAvx && wideReads;
+#endif
         const auto load = [] (const float (&row)[8]) noexcept { return load8 (row); };
         const auto store = [] (float (&row)[8], V8 v) noexcept { store8 (row, v); };
+
+        // Rows j < n of a multi-delay's channels at positions base + j - delay (through a
+        // crossfade blended with the old delays as the sample loop blends them).
+        const auto readChunk = [&] (const MultiDelay& m, int base, int start, int n, float (*out)[8]) noexcept
+        {
+            m.readRows (m.to, base, n, out);
+
+            if constexpr (fading)
+            {
+                m.readRows (m.from, base, n, rowsFrom);
+                for (int j = 0; j < n; ++j)
+                {
+                    const V8 from = load (rowsFrom[j]);
+                    store (out[j], from + (load (out[j]) - from) * fadeAt (start + j));
+                }
+            }
+        };
+        // A feed-forward multi-delay: the chunk's rows written, then read (sample j's write
+        // stands at write - n + 1 + j, so every read sees what the sample loop saw).
+        const auto passChunk = [&] (MultiDelay& m, const float (*in)[8], int start, int n, float (*out)[8]) noexcept
+        {
+            m.writeRows (in, n);
+            readChunk (m, m.write - n + 1, start, n, out);
+        };
 
         for (int start = 0; start < length; start += chunkLength)
         {
@@ -1179,18 +1320,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 const int i = start + j;
                 const float k = ramp[3];
                 const float xL = left[i] * k, xR = right[i] * k;
-                push (d0, make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
-                                 xL * c3 + xR * s3, xR * c3 - xL * s3));
-                store (rowsA[j], hadamard (read (d0, fading, fadeAt (i))));
+                store (rowsC[j], make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
+                                        xL * c3 + xR * s3, xR * c3 - xL * s3));
                 ramp[3] += rampStep[3];
             }
 
-            // The second diffuser (D1): rowsB.
+            passChunk (d0, rowsC, start, n, rowsB);
+
             for (int j = 0; j < n; ++j)
-            {
-                push (d1, load (rowsA[j]));
-                store (rowsB[j], read (d1, fading, fadeAt (start + j)));
-            }
+                store (rowsA[j], hadamard (load (rowsB[j])));
+
+            // The second diffuser (D1): rowsB.
+            passChunk (d1, rowsA, start, n, rowsB);
 
             // The input shifters and the Hadamard mix into the loop: h in rowsA.
             for (int j = 0; j < n; ++j)
@@ -1213,26 +1354,59 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             // rowsB. When every point the chunk reads lies at least a chunk back (a delay of at
             // least n - 1, every 8-point read's first point too), no write of the chunk reaches
             // them, so the reads may all come first.
-            const auto loopRead = [&] (int j) noexcept
+            // l: the ring's eight channels at their delays; channels 0 .. 2 are read again at
+            // their detuned delays.
+            const auto loopRead = [&] (int j, V8 l) noexcept
             {
                 const float fade = fadeAt (start + j);
-                V8 l = read (loop, fading, fade, lfoRuns ? 3 : 0);
 
                 if constexpr (lfoRuns)
                 {
                     double o[3];
-                    for (int c = 0; c < 3; ++c)
-                        o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+                    const size_t at = (size_t) (start + j) * 3;
+
+                    if (sharedOffsets != nullptr)
+                    {
+                        for (int c = 0; c < 3; ++c)
+                            o[c] = sharedOffsets[at + (size_t) c];
+                    }
+                    else
+                    {
+                        for (int c = 0; c < 3; ++c)
+                            o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+
+                        if (keptOffsets != nullptr)
+                            for (int c = 0; c < 3; ++c)
+                                keptOffsets[at + (size_t) c] = o[c];
+                    }
 
                     const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
                     float f[3];
 
+                    const auto from = [&] (int c) { return (double) loop.from[(size_t) c] + o[c]; };
+#ifdef BRCDSP_REVERB_AVX
+                    if (readWide)
+                    {
+                        const double current[3] { to (0), to (1), to (2) };
+                        readFractionalTriple (loop, current, f);
+
+                        if constexpr (fading)
+                        {
+                            const double old[3] { from (0), from (1), from (2) };
+                            float before[3];
+                            readFractionalTriple (loop, old, before);
+                            for (int c = 0; c < 3; ++c)
+                                f[c] = before[c] * (1.0f - fade) + f[c] * fade;
+                        }
+                    }
+                    else
+#endif
                     if constexpr (fading)
                     {
                         for (int c = 0; c < 3; ++c)
                         {
                             float current = 0, before = 0;
-                            readFractionalPair (loop, c, to (c), c, (double) loop.from[(size_t) c] + o[c], current, before);
+                            readFractionalPair (loop, c, to (c), c, from (c), current, before);
                             f[c] = before * (1.0f - fade) + current * fade;
                         }
                     }
@@ -1276,7 +1450,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 const float la = shifters[2].advanceFiltered (first (toLoopShifters), first (loopFiltered), taps[0], taps[1]);
                 const float lb = shifters[3].advanceFiltered (second (toLoopShifters), second (loopFiltered), taps[2], taps[3]);
                 u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
-                push (loop, u);
+                store (rowsC[j], u);
                 store (rowsB[j], l);
 
                 ramp[2] += rampStep[2];
@@ -1286,50 +1460,58 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
             if (loopReadsAhead (n))
             {
-                // Each read where the loop's write position stands at its sample.
+                // Each read where the loop's write position stands at its sample; the chunk's
+                // rows are written after all of them.
                 const int written = loop.write;
+                readChunk (loop, written, start, n, rowsB);
 
                 for (int j = 0; j < n; ++j)
                 {
                     loop.write = (written + j) & loop.mask;
-                    store (rowsB[j], loopRead (j));
+                    store (rowsB[j], loopRead (j, load (rowsB[j])));
                 }
 
                 loop.write = written;
 
                 for (int j = 0; j < n; ++j)
                     loopRest (j, load (rowsB[j]));
+
+                loop.writeRows (rowsC, n);
             }
             else
             {
                 for (int j = 0; j < n; ++j)
-                    loopRest (j, loopRead (j));
+                {
+                    loopRest (j, loopRead (j, readOne (loop, fading, fadeAt (start + j))));
+                    loop.writeRow (rowsC[j]);
+                }
             }
 
             // Early reflections (E, Hadamard) over the damped loop: rowsA.
+            passChunk (earlyDelay, rowsA, start, n, rowsC);
+
             for (int j = 0; j < n; ++j)
             {
                 const float earlyGain = ramp[4];
-                push (earlyDelay, load (rowsA[j]));
-                store (rowsA[j], hadamard (read (earlyDelay, fading, fadeAt (start + j))) * earlyGain + load (rowsB[j]));
+                store (rowsA[j], hadamard (load (rowsC[j])) * earlyGain + load (rowsB[j]));
                 ramp[4] += rampStep[4];
             }
 
             // The first output diffuser (D2, Hadamard): rowsB.
+            passChunk (d2, rowsA, start, n, rowsB);
+
             for (int j = 0; j < n; ++j)
-            {
-                push (d2, load (rowsA[j]));
-                store (rowsB[j], hadamard (read (d2, fading, fadeAt (start + j))));
-            }
+                store (rowsB[j], hadamard (load (rowsB[j])));
 
             // The second output diffuser (D3), the mix-down, the output filters and the mix.
+            passChunk (d3, rowsB, start, n, rowsA);
+
             for (int j = 0; j < n; ++j)
             {
                 const int i = start + j;
                 const float dryGain = ramp[0], wetGain = ramp[1];
-                push (d3, load (rowsB[j]));
                 alignas (16) float o[8];
-                store8 (o, read (d3, fading, fadeAt (i)));
+                std::memcpy (o, rowsA[j], sizeof (o));
                 float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
                 float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
                 const Pair y = lowPasses.process (highPasses.process (pairOf (yL, yR)));
@@ -1387,6 +1569,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
         else
             lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
+
+        // A follower that made its own offsets asks its leader to keep them from now on.
+        if (lfoMoves && sharedOffsets == nullptr && leader != nullptr)
+            leader->offsetsWanted = true;
+
+        if (lfoMoves && keptOffsets != nullptr)
+        {
+            offsetsPhase = blockPhase;
+            offsetsRate = lfoRate;
+            offsetsDepth = detuneDepth;
+            offsetsLength = length;
+        }
 
         lowShelves.save (shelfState[0]);
         highShelves.save (shelfState[1]);

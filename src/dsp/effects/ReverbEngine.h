@@ -163,29 +163,57 @@ public:
         only the clocks (on, the default) or runs the whole loop; both give the same samples.
         Tests compare the two. */
     void setSilenceShortcut (bool on) noexcept { silenceShortcut = on; }
+
+    /** Whether the detune's three loop reads share the lanes of AVX vectors where the processor
+        has AVX (on, the default) or run as a pair and a single read; both give the same samples.
+        Tests compare the two. */
+    void setWideReads (bool on) noexcept { wideReads = on; }
+
+    /** An engine whose detune offsets this one takes over for a block in which both move the
+        detune at the same rate and depth from the same phase (they are then the same numbers,
+        so each sample is what this engine's own cosines give). The leader processes each of its
+        blocks before this one; nullptr (the default) computes every offset here. The master
+        chain's stream B follows stream A: both take the same settings and their LFOs run alike.
+        Message thread, while no block runs. */
+    void followDetuneOf (ReverbEngine* leader) noexcept { detuneLeader = leader; }
     double getLfoPhase() const noexcept { return lfoPhase; }
     const PitchShifter& getShifter (int index) const noexcept { return shifters[(size_t) index]; }
 
 private:
-    /** Eight delay lines of one multi-delay in one ring, interleaved: position p holds the
-        eight channels' samples side by side (ring[8 p + c]), so that a sample's write is one
-        contiguous row and the channels' reads and writes can be vector loads and stores. Each
-        channel holds at least `stride` samples, delays 0 .. stride - 1. */
+    /** Eight delay lines of one multi-delay in one ring, channel after channel: channel c's
+        position p at c span + p, and positions 0 .. guard - 1 once more after the last one
+        (at c span + positions + p), so that any run of up to `guard` positions from any start
+        is contiguous. A block's samples of one channel are then one run of loads, and the eight
+        runs turn into rows of eight channels by transposes. Each channel holds at least
+        `stride` samples, delays 0 .. stride - 1, and `guard` positions more than that, so that a
+        run of a block's writes never reaches a position the same block still reads. */
     struct MultiDelay
     {
-        int stride = 1, write = 0, mask = 0; // mask: positions - 1
-        std::vector<float> ring = std::vector<float> (8, 0.0f);
+        static constexpr int guard = 64;  // the longest run: a chunk of the sample loop
+        static constexpr int padding = 16; // keeps the channels' regions off a power of two apart
+
+        int stride = 1, write = 0, mask = 0, span = 0; // mask: positions - 1; span: floats per channel
+        std::vector<float> ring;
         double capacityFactor = 1, lengthFactor = 1;
         std::uint32_t seed = 0;
         bool randomised = true, shortestToZero = false;
         std::array<int, 8> to {}, from {};
-        std::array<std::uint32_t, 8> offsetTo {}, offsetFrom {}; // c - 8 delay, modulo 2^32 (per block)
 
+        MultiDelay() { size (1); }
         void size (int newStride);
         void clear() noexcept;
-        float at (int c, int delay) const noexcept { return ring[(size_t) (((write - delay) & mask) * 8 + c)]; }
+        const float* channel (int c) const noexcept { return ring.data() + (size_t) c * (size_t) span; }
+        float* channel (int c) noexcept { return ring.data() + (size_t) c * (size_t) span; }
+        float at (int c, int delay) const noexcept { return channel (c)[(write - delay) & mask]; }
         float readFractional (int c, double delay) const noexcept;
         void readPoints (int c, int first, float* points) const noexcept;
+
+        /** One row at the next position. */
+        void writeRow (const float* row) noexcept;
+        /** n rows (n at most guard) at the next n positions. */
+        void writeRows (const float (*rows)[8], int n) noexcept;
+        /** Row j (j < n, n at most guard) of the eight channels at positions base + j - delay[c]. */
+        void readRows (const std::array<int, 8>& delay, int base, int n, float (*rows)[8]) const noexcept;
     };
 
     enum Index { iDry, iWet, iRoom, iDecay, iEarly, iDetune, iLowCut, iLowDamp, iHighCut, iHighDamp, iShimmerInput,
@@ -213,6 +241,16 @@ private:
     bool redraw = true;
     bool pristine = true; // every memory cleared, and only silence processed since
     bool silenceShortcut = true;
+    bool wideReads = true;
+
+    // The three detune offsets of each sample of the last block (3 i + c), kept for a follower
+    // once one has run its loop without them: the phase, rate and depth they were made from and
+    // how many samples they cover (0: none).
+    ReverbEngine* detuneLeader = nullptr;
+    std::vector<double> detuneOffsets;
+    double offsetsPhase = 0, offsetsRate = 0, offsetsDepth = 0;
+    int offsetsLength = 0;
+    bool offsetsWanted = false;
 
     // The last steady block's values, their derived gains and whether the filters and shifters
     // still hold the designs made from them (not after configure, release or reset).

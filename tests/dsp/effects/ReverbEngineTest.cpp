@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -203,6 +204,78 @@ TEST (ReverbEngine, TwoEnginesGiveTheSameOutputSampleForSample)
     const auto outB = render (b, in, 22050);
     EXPECT_EQ (outA, outB);
     EXPECT_GT (rms (outA, 4410), 1e-4);
+}
+
+TEST (ReverbEngine, AFollowerTakingItsLeadersDetuneGivesItsOwnSamplesToTheBit)
+{
+    // A follower (the leader processes each block first) beside a lone engine with the follower's
+    // settings and input: the follower's samples must be the lone engine's bits whether it takes
+    // the leader's offsets (the same detune from the same phase) or has to make its own.
+    struct Case
+    {
+        const char* name;
+        double leaderDetune;
+        int leaderSilentBlocks; // a cleared, silent leader passes its blocks over
+        int leaderResetAt;      // a block after which the leader starts again from phase 0 (-1: never)
+        int leaderSkips;        // a block the leader does not process (-1: none)
+    };
+
+    const Case cases[] {
+        { "the same detune throughout", 2, 0, -1, -1 },
+        { "another detune", 3, 0, -1, -1 },
+        { "a silent leader, then sounding", 2, 40, -1, -1 },
+        { "the leader reset halfway", 2, 0, 100, -1 },
+        { "a block the leader skips", 2, 0, -1, 60 },
+    };
+
+    const auto leaderIn = noise (9600, 3, 0.5f);
+    const auto followerIn = sine (9600, 220.0, 48000.0, 0.4f);
+    const int blocks = 220, block = 64;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ReverbEngine leader, follower, lone;
+
+        for (auto* e : { &leader, &follower, &lone })
+        {
+            e->configure (48000.0, block);
+            e->detune.value = 2;
+            e->reset();
+        }
+
+        leader.detune.value = c.leaderDetune;
+        follower.followDetuneOf (&leader);
+        bool same = true;
+
+        for (int b = 0; b < blocks && same; ++b)
+        {
+            float ll[block] {}, lr[block] {}, fl[block] {}, fr[block] {}, sl[block] {}, sr[block] {};
+
+            for (int i = 0; i < block; ++i)
+            {
+                const size_t at = (size_t) (b * block + i);
+                const float x = b >= c.leaderSilentBlocks && at < leaderIn.size() ? leaderIn[at] : 0.0f;
+                const float y = at < followerIn.size() ? followerIn[at] : 0.0f;
+                ll[i] = x;
+                lr[i] = -0.5f * x + 0.0f;
+                fl[i] = sl[i] = y;
+                fr[i] = sr[i] = 0.75f * y;
+            }
+
+            if (b != c.leaderSkips)
+                leader.process (ll, lr, block);
+            if (b == c.leaderResetAt)
+                leader.reset();
+
+            follower.process (fl, fr, block);
+            lone.process (sl, sr, block);
+            same = std::memcmp (fl, sl, sizeof (fl)) == 0 && std::memcmp (fr, sr, sizeof (fr)) == 0;
+            EXPECT_TRUE (same) << "block " << b;
+        }
+
+        EXPECT_EQ (follower.getLfoPhase(), lone.getLfoPhase());
+    }
 }
 
 TEST (ReverbEngine, TheDecayTimeFollowsDecayWithDampingOff)
