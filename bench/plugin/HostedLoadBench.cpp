@@ -27,7 +27,8 @@
 // Usage: bench_hosted_load [repetitions (default 7)]
 //        bench_hosted_load --only ours|amsynth --scenario <key> --blocks N
 //          renders N blocks of one scenario and nothing else (for valgrind --tool=callgrind
-//          --collect-atstart=no --toggle-collect=measuredBlocks); the keys are idle, voices8,
+//          --collect-atstart=no --toggle-collect='*measuredBlocks*': the function sits in an
+//          unnamed namespace, so its full name needs the wildcards); the keys are idle, voices8,
 //          voices8dry, voices32, voices32dry, both32, both32dry and released.
 
 #include "HostSupport.h"
