@@ -1,5 +1,7 @@
 #include "dsp/effects/ReverbEngine.h"
 
+#include "dsp/FourByFour.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -468,15 +470,8 @@ void ReverbEngine::MultiDelay::writeRows (const float (*rows)[8], int n) noexcep
     for (; j + 4 <= n; j += 4)
     {
         for (int half = 0; half < 8; half += 4)
-        {
-            __m128 a = _mm_loadu_ps (rows[j] + half), b = _mm_loadu_ps (rows[j + 1] + half);
-            __m128 c = _mm_loadu_ps (rows[j + 2] + half), d = _mm_loadu_ps (rows[j + 3] + half);
-            _MM_TRANSPOSE4_PS (a, b, c, d);
-            _mm_storeu_ps (r[half] + j, a);
-            _mm_storeu_ps (r[half + 1] + j, b);
-            _mm_storeu_ps (r[half + 2] + j, c);
-            _mm_storeu_ps (r[half + 3] + j, d);
-        }
+            transposeFour ({ rows[j] + half, rows[j + 1] + half, rows[j + 2] + half, rows[j + 3] + half },
+                           { r[half] + j, r[half + 1] + j, r[half + 2] + j, r[half + 3] + j });
     }
 #endif
     for (; j < n; ++j)
@@ -510,15 +505,8 @@ void ReverbEngine::MultiDelay::readRows (const std::array<int, 8>& delay, int ba
     for (; j + 4 <= n; j += 4)
     {
         for (int half = 0; half < 8; half += 4)
-        {
-            __m128 a = _mm_loadu_ps (r[half] + j), b = _mm_loadu_ps (r[half + 1] + j);
-            __m128 c = _mm_loadu_ps (r[half + 2] + j), d = _mm_loadu_ps (r[half + 3] + j);
-            _MM_TRANSPOSE4_PS (a, b, c, d);
-            _mm_storeu_ps (rows[j] + half, a);
-            _mm_storeu_ps (rows[j + 1] + half, b);
-            _mm_storeu_ps (rows[j + 2] + half, c);
-            _mm_storeu_ps (rows[j + 3] + half, d);
-        }
+            transposeFour ({ r[half] + j, r[half + 1] + j, r[half + 2] + j, r[half + 3] + j },
+                           { rows[j] + half, rows[j + 1] + half, rows[j + 2] + half, rows[j + 3] + half });
     }
 #endif
     for (; j < n; ++j)

@@ -1,5 +1,7 @@
 #include "dsp/sources/LadderFilterProcessor.h"
 
+#include "dsp/FourByFour.h"
+
 #include <cmath>
 #include <atomic>
 #include <cstring>
@@ -321,15 +323,8 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             runLaneBlockSse2 (b, lanes.inputs, lanes.outputs, pairs);
 
         for (i = 0; i + 4 <= even; i += 4)
-        {
-            __m128 r0 = _mm_load_ps (lanes.outputs[i]), r1 = _mm_load_ps (lanes.outputs[i + 1]),
-                   r2 = _mm_load_ps (lanes.outputs[i + 2]), r3 = _mm_load_ps (lanes.outputs[i + 3]);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (out[0] + i, r0);
-            _mm_storeu_ps (out[1] + i, r1);
-            _mm_storeu_ps (out[2] + i, r2);
-            _mm_storeu_ps (out[3] + i, r3);
-        }
+            transposeFour ({ lanes.outputs[i], lanes.outputs[i + 1], lanes.outputs[i + 2], lanes.outputs[i + 3] },
+                           { out[0] + i, out[1] + i, out[2] + i, out[3] + i });
 
         for (; i < even; ++i)
             for (size_t l = 0; l < 4; ++l)

@@ -1,5 +1,6 @@
 #include "dsp/sources/MultiOscil.h"
 
+#include "dsp/FourByFour.h"
 #include "dsp/sources/BlepTables.h"
 #include "dsp/sources/ModuleConventions.h"
 #include "dsp/sources/SineKernel.h"
@@ -374,15 +375,8 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
 #if defined(__SSE2__)
         for (; k + 4 <= n; k += 4)
             for (int first = 0; first < width; first += 4)
-            {
-                __m128 r0 = _mm_load_ps (lanes.reads[first] + k), r1 = _mm_load_ps (lanes.reads[first + 1] + k),
-                       r2 = _mm_load_ps (lanes.reads[first + 2] + k), r3 = _mm_load_ps (lanes.reads[first + 3] + k);
-                _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-                _mm_store_ps (lanes.values[k] + first, r0);
-                _mm_store_ps (lanes.values[k + 1] + first, r1);
-                _mm_store_ps (lanes.values[k + 2] + first, r2);
-                _mm_store_ps (lanes.values[k + 3] + first, r3);
-            }
+                transposeFour ({ lanes.reads[first] + k, lanes.reads[first + 1] + k, lanes.reads[first + 2] + k, lanes.reads[first + 3] + k },
+                               { lanes.values[k] + first, lanes.values[k + 1] + first, lanes.values[k + 2] + first, lanes.values[k + 3] + first });
 #endif
         for (; k < n; ++k)
             for (int lane = 0; lane < width; ++lane)
@@ -426,15 +420,8 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
 #if defined(__SSE2__)
     for (; k + 4 <= n; k += 4)
         for (int half = 0; half < width; half += 4)
-        {
-            __m128 r0 = _mm_load_ps (lanes.values[k] + half), r1 = _mm_load_ps (lanes.values[k + 1] + half),
-                   r2 = _mm_load_ps (lanes.values[k + 2] + half), r3 = _mm_load_ps (lanes.values[k + 3] + half);
-            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-            _mm_storeu_ps (out[half] + k, r0);
-            _mm_storeu_ps (out[half + 1] + k, r1);
-            _mm_storeu_ps (out[half + 2] + k, r2);
-            _mm_storeu_ps (out[half + 3] + k, r3);
-        }
+            transposeFour ({ lanes.values[k] + half, lanes.values[k + 1] + half, lanes.values[k + 2] + half, lanes.values[k + 3] + half },
+                           { out[half] + k, out[half + 1] + k, out[half + 2] + k, out[half + 3] + k });
 #endif
 
     for (; k < n; ++k)
