@@ -378,12 +378,14 @@ namespace
 using namespace orvelle::dsptest;
 
 /** The voices in lockstep gather the held attacks and decays of the same envelope of every
-    voice and run them four at a time in vector lanes. Each envelope must come out exactly as
-    its own block renders it alone: eleven envelopes (two whole groups of four and three
-    more) of three parameter sets, each gate starting at its own sample so that the lanes sit in
-    different stages and change stage at different samples (attack to decay and decay to
-    sustain inside a block, an instant attack, a full sustain, an amount of 0), with releases,
-    a retrigger and short blocks among whole ones. */
+    voice and run them side by side in vector lanes (eight or four to a vector, several vectors
+    at once). Each envelope must come out exactly as its own block renders it alone: 37
+    envelopes (so that every number of vectors and a part-filled one occur) of three parameter
+    sets, each gate starting at its own sample so that the lanes sit in different stages and
+    change stage at different samples (attack to decay and decay to sustain inside a block, an
+    instant attack, a full sustain, an amount of 0), with releases, a retrigger and short blocks
+    among whole ones; the times change in the middle of held attacks and decays, and the rate
+    changes once. */
 TEST (AdsrHeldLanes, RenderEachEnvelopeAsItsOwnBlockDoes)
 {
     ParamSet params;
@@ -401,13 +403,13 @@ TEST (AdsrHeldLanes, RenderEachEnvelopeAsItsOwnBlockDoes)
     setTimes (2, 0.0f, 0.01f, 1.0f, 0.01f, 0.0f); // instant attack, full sustain, amount 0
     setTimes (3, 0.001f, 0.005f, 0.2f, 0.05f, 1.0f);
 
-    constexpr int numEnvelopes = 11;
+    constexpr int numEnvelopes = 37;
     SignalSource source { numEnvelopes };
     std::vector<std::unique_ptr<brc::ADSR>> alone, together;
 
     for (int k = 0; k < numEnvelopes; ++k)
     {
-        const auto id = "Synth-Voice" + juce::String (k) + "-ADSR" + juce::String (1 + k % 3);
+        const auto id = "Synth-Voice" + juce::String (k % 32) + "-ADSR" + juce::String (1 + k % 3);
 
         for (auto* list : { &alone, &together })
         {
@@ -418,7 +420,7 @@ TEST (AdsrHeldLanes, RenderEachEnvelopeAsItsOwnBlockDoes)
 
         // A start at its own sample, held, released, a retrigger during the release, held
         // again and released into the tail.
-        const int offset = 23 * k + (k % 2) * 64;
+        const int offset = 23 * (k % 11) + (k % 2) * 64 + (k / 11) * 5;
         source.signals[(size_t) k] = gates ({ { 0, offset }, { 3, 1 }, { 2, 1800 + 40 * k }, { 1, 1 }, { 0, 300 },
                                                { 3, 1 }, { 2, 900 }, { 1, 1 }, { 0, 64 } });
     }
@@ -439,9 +441,22 @@ TEST (AdsrHeldLanes, RenderEachEnvelopeAsItsOwnBlockDoes)
 
     size_t rendered = 0;
 
-    for (int block = 0; rendered < 6000; ++block)
+    for (int block = 0; rendered < 8000; ++block)
     {
         const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+
+        // New times while envelopes are held in their attacks and decays, then a new rate.
+        if (block == 9)
+            setTimes (1, 0.004f, 0.012f, 0.3f, 0.02f, 0.8f);
+
+        if (block == 14)
+            setTimes (3, 0.003f, 0.02f, 0.25f, 0.05f, 0.7f);
+
+        if (block == 40)
+            for (auto* envelopes : { &alone, &together })
+                for (auto& envelope : *envelopes)
+                    envelope->prepare (48000.0, 64);
+
         source.processBlock (events, bus, n);
 
         for (auto& envelope : alone)

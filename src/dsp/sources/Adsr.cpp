@@ -3,10 +3,16 @@
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
+#include <utility>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
  #include <xmmintrin.h>
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define ORVELLE_ADSR_HAS_AVX_PATH 1
 #endif
 
 namespace brc
@@ -137,8 +143,22 @@ void ADSR::HeldLanes::add (ADSR& owner, const HeldRun& run, int numSamples) noex
 
 void ADSR::HeldLanes::runWaiting() noexcept
 {
-    for (int k = 0; k < numWaiting; k += 2 * heldLanes)
-        runHeldLanes (&waiting[(size_t) k], juce::jmin (2 * heldLanes, numWaiting - k), waitingLength);
+    // The attacks first, then the decays: a vector whose lanes are all in one stage takes that
+    // stage's update alone. Each run keeps its own owner, so the order is free.
+    for (int front = 0, back = numWaiting - 1; front < back;)
+    {
+        if (waiting[(size_t) front].stage == attack)
+            ++front;
+        else if (waiting[(size_t) back].stage != attack)
+            --back;
+        else
+        {
+            std::swap (waiting[(size_t) front], waiting[(size_t) back]);
+            std::swap (owners[(size_t) front], owners[(size_t) back]);
+        }
+    }
+
+    runHeldLanes (waiting.data(), numWaiting, waitingLength);
 
     for (int j = 0; j < numWaiting; ++j)
         owners[(size_t) j]->finishHeldBlock (waiting[(size_t) j]);
@@ -539,14 +559,240 @@ void runHeldVectors (Run* runs, int count, int n) noexcept
 } // namespace
 #endif
 
+#if ORVELLE_ADSR_HAS_AVX_PATH
+namespace
+{
+// Known when the library loads, so that the audio thread only reads it.
+const bool cpuHasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+/** Eight envelopes' held runs in the lanes of an AVX vector; the stage is held as a float (1, 2
+    or 3), which the vector compares and steps without integer lanes. */
+struct HeldVectorAvx
+{
+    __m256 e, attackMul, attackAdd, decayMul, decayAdd, sustain, level, stage;
+    int mode; // heldMixed, heldAllAttack or heldAllDecay
+};
+
+constexpr int heldMixed = 0, heldAllAttack = 1, heldAllDecay = 2;
+
+__attribute__ ((target ("avx"))) inline int heldModeOf (__m256 stage) noexcept
+{
+    if (_mm256_movemask_ps (_mm256_cmp_ps (stage, _mm256_set1_ps ((float) ADSR::decay), _CMP_EQ_OQ)) == 0xff)
+        return heldAllDecay;
+
+    if (_mm256_movemask_ps (_mm256_cmp_ps (stage, _mm256_set1_ps ((float) ADSR::attack), _CMP_EQ_OQ)) == 0xff)
+        return heldAllAttack;
+
+    return heldMixed;
+}
+
+/** One sample of every lane, each lane exactly runHeld's sample (see advanceHeld). */
+__attribute__ ((target ("avx"))) inline __m256 advanceHeldAvx (HeldVectorAvx& v) noexcept
+{
+    const __m256 one = _mm256_set1_ps (1.0f);
+
+    if (v.mode == heldAllDecay)
+    {
+        const __m256 falling = _mm256_add_ps (v.decayAdd, _mm256_mul_ps (v.decayMul, v.e));
+        const __m256 fallen = _mm256_cmp_ps (v.sustain, falling, _CMP_GE_OS);
+        v.e = falling;
+
+        if (_mm256_movemask_ps (fallen) != 0)
+        {
+            v.stage = _mm256_add_ps (v.stage, _mm256_and_ps (fallen, one));
+            v.mode = heldMixed;
+        }
+
+        return _mm256_mul_ps (v.e, v.level);
+    }
+
+    if (v.mode == heldAllAttack)
+    {
+        const __m256 rising = _mm256_add_ps (_mm256_mul_ps (v.e, v.attackMul), v.attackAdd);
+        const __m256 risen = _mm256_cmp_ps (rising, one, _CMP_GE_OS);
+
+        if (_mm256_movemask_ps (risen) == 0)
+            v.e = rising;
+        else
+        {
+            v.e = _mm256_or_ps (_mm256_and_ps (risen, one), _mm256_andnot_ps (risen, rising));
+            v.stage = _mm256_add_ps (v.stage, _mm256_and_ps (risen, one));
+            v.mode = heldModeOf (v.stage);
+        }
+
+        return _mm256_mul_ps (v.e, v.level);
+    }
+
+    const __m256 inAttack = _mm256_cmp_ps (v.stage, _mm256_set1_ps ((float) ADSR::attack), _CMP_EQ_OQ);
+    const __m256 inDecay = _mm256_cmp_ps (v.stage, _mm256_set1_ps ((float) ADSR::decay), _CMP_EQ_OQ);
+    const __m256 inSustain = _mm256_cmp_ps (v.stage, _mm256_set1_ps ((float) ADSR::sustain), _CMP_EQ_OQ);
+
+    const __m256 rising = _mm256_add_ps (_mm256_mul_ps (v.e, v.attackMul), v.attackAdd);
+    const __m256 risen = _mm256_cmp_ps (rising, one, _CMP_GE_OS);
+    const __m256 attacked = _mm256_or_ps (_mm256_and_ps (risen, one), _mm256_andnot_ps (risen, rising));
+
+    const __m256 falling = _mm256_add_ps (v.decayAdd, _mm256_mul_ps (v.decayMul, v.e));
+    const __m256 fallen = _mm256_cmp_ps (v.sustain, falling, _CMP_GE_OS);
+
+    // Masks and ors, not blends: the stage masks are exclusive, and the compiler keeps these in
+    // the vector.
+    const __m256 inAny = _mm256_or_ps (_mm256_or_ps (inAttack, inDecay), inSustain);
+    v.e = _mm256_or_ps (_mm256_or_ps (_mm256_and_ps (inAttack, attacked), _mm256_and_ps (inDecay, falling)),
+                        _mm256_or_ps (_mm256_and_ps (inSustain, v.sustain), _mm256_andnot_ps (inAny, v.e)));
+
+    // Attack to decay and decay to sustain are each one stage on.
+    const __m256 moves = _mm256_or_ps (_mm256_and_ps (inAttack, risen), _mm256_and_ps (inDecay, fallen));
+    v.stage = _mm256_add_ps (v.stage, _mm256_and_ps (moves, one));
+    v.mode = heldModeOf (v.stage);
+    return _mm256_mul_ps (v.e, v.level);
+}
+
+/** Eight rows (sample s of eight lanes) turned into eight columns (eight samples of lane j). */
+__attribute__ ((target ("avx"))) inline void transposeEight (__m256* r) noexcept
+{
+    __m256 t[8], u[8];
+
+    for (int k = 0; k < 8; k += 2)
+    {
+        t[k] = _mm256_unpacklo_ps (r[k], r[k + 1]);
+        t[k + 1] = _mm256_unpackhi_ps (r[k], r[k + 1]);
+    }
+
+    for (int k = 0; k < 8; k += 4)
+    {
+        u[k] = _mm256_shuffle_ps (t[k], t[k + 2], 0x44);
+        u[k + 1] = _mm256_shuffle_ps (t[k], t[k + 2], 0xee);
+        u[k + 2] = _mm256_shuffle_ps (t[k + 1], t[k + 3], 0x44);
+        u[k + 3] = _mm256_shuffle_ps (t[k + 1], t[k + 3], 0xee);
+    }
+
+    for (int k = 0; k < 4; ++k)
+    {
+        r[k] = _mm256_permute2f128_ps (u[k], u[k + 4], 0x20);
+        r[k + 4] = _mm256_permute2f128_ps (u[k], u[k + 4], 0x31);
+    }
+}
+
+/** numVectors vectors of eight lanes side by side. Lane j follows runs[j]; lanes past count
+    repeat runs[0] and are not stored. */
+template <int numVectors, typename Run>
+__attribute__ ((target ("avx"))) void runHeldVectorsAvx (Run* runs, int count, int n) noexcept
+{
+    constexpr int width = 8 * numVectors;
+    constexpr std::size_t size = (std::size_t) width;
+    alignas (32) float e[size], attackMul[size], attackAdd[size], decayMul[size], decayAdd[size], sustainLevel[size], level[size], stages[size];
+
+    for (int j = 0; j < width; ++j)
+    {
+        const auto& run = runs[j < count ? j : 0];
+        e[j] = run.e;
+        stages[j] = (float) run.stage;
+        attackMul[j] = run.attackMul;
+        attackAdd[j] = run.attackAdd;
+        decayMul[j] = run.decayMul;
+        decayAdd[j] = run.decayAdd;
+        sustainLevel[j] = run.sustain;
+        level[j] = run.level;
+    }
+
+    HeldVectorAvx v[(std::size_t) numVectors];
+
+    for (int k = 0; k < numVectors; ++k)
+    {
+        const auto at = (std::ptrdiff_t) (8 * k);
+        v[k] = { _mm256_load_ps (e + at), _mm256_load_ps (attackMul + at), _mm256_load_ps (attackAdd + at),
+                 _mm256_load_ps (decayMul + at), _mm256_load_ps (decayAdd + at), _mm256_load_ps (sustainLevel + at),
+                 _mm256_load_ps (level + at), _mm256_load_ps (stages + at), heldMixed };
+        v[k].mode = heldModeOf (v[k].stage);
+    }
+
+    int i = 0;
+
+    // Eight samples of eight lanes at a time, turned into eight samples of each lane.
+    for (; i + 8 <= n; i += 8)
+    {
+        __m256 r[(std::size_t) numVectors][8];
+
+        for (int s = 0; s < 8; ++s)
+            for (int k = 0; k < numVectors; ++k)
+                r[k][s] = advanceHeldAvx (v[k]);
+
+        for (int k = 0; k < numVectors; ++k)
+        {
+            transposeEight (r[k]);
+
+            for (int j = 8 * k; j < juce::jmin (count, 8 * k + 8); ++j)
+                _mm256_storeu_ps (runs[j].out + i, r[k][j - 8 * k]);
+        }
+    }
+
+    for (; i < n; ++i)
+        for (int k = 0; k < numVectors; ++k)
+        {
+            alignas (32) float row[8];
+            _mm256_store_ps (row, advanceHeldAvx (v[k]));
+
+            for (int j = 8 * k; j < juce::jmin (count, 8 * k + 8); ++j)
+                runs[j].out[i] = row[j - 8 * k];
+        }
+
+    for (int k = 0; k < numVectors; ++k)
+    {
+        const auto at = (std::ptrdiff_t) (8 * k);
+        _mm256_store_ps (e + at, v[k].e);
+        _mm256_store_ps (stages + at, v[k].stage);
+    }
+
+    for (int j = 0; j < count; ++j)
+    {
+        runs[j].e = e[j];
+        runs[j].stage = (int) stages[j];
+    }
+}
+} // namespace
+#endif
+
 void ADSR::runHeldLanes (HeldRun* runs, int count, int n) noexcept
 {
+#if ORVELLE_ADSR_HAS_AVX_PATH
+    // Up to four vectors of eight lanes side by side: their recurrences overlap.
+    if (cpuHasAvx)
+    {
+        for (int k = 0; k < count;)
+        {
+            const int left = count - k;
+
+            if (left > 24)
+                runHeldVectorsAvx<4> (runs + k, juce::jmin (32, left), n);
+            else if (left > 16)
+                runHeldVectorsAvx<3> (runs + k, left, n);
+            else if (left > 8)
+                runHeldVectorsAvx<2> (runs + k, left, n);
+            else
+                runHeldVectorsAvx<1> (runs + k, left, n);
+
+            k += juce::jmin (32, left);
+        }
+
+        return;
+    }
+#endif
+
 #if defined(__SSE2__)
     // Two vectors of four lanes where there are more than four runs: their recurrences overlap.
-    if (count > heldLanes)
-        runHeldVectors<2> (runs, count, n);
-    else
-        runHeldVectors<1> (runs, count, n);
+    for (int k = 0; k < count; k += 2 * heldLanes)
+    {
+        const int left = juce::jmin (2 * heldLanes, count - k);
+
+        if (left > heldLanes)
+            runHeldVectors<2> (runs + k, left, n);
+        else
+            runHeldVectors<1> (runs + k, left, n);
+    }
 #else
     for (int j = 0; j < count; ++j)
         runHeld (runs[j], n);

@@ -97,8 +97,10 @@ public:
     /** Where the envelopes of a graph gather their held runs while the voices render in
         lockstep. Between begin and finish an envelope's block is rendered as usual up to its
         held run (a held attack or decay, a serial recurrence), which waits here; finish runs the
-        waiting ones in the lanes of vectors, four to a vector and two vectors side by side,
-        every lane exactly what the envelope's own block gives, and ends the gathering. The
+        waiting ones in the lanes of vectors (the attacks together, then the decays; eight to an
+        AVX vector and up to four vectors side by side where the processor has AVX, else four to
+        a vector and two side by side), every lane exactly what the envelope's own block gives,
+        and ends the gathering. The
         caller renders, between the two, only envelopes that do not read each other (the same
         envelope of different voices) and reads none of their outputs. Outside begin and finish every envelope renders its block at once.
         Audio thread; no lock, no allocation. */
@@ -142,7 +144,7 @@ private:
     /** The held run sample by sample: attack, then decay, then sustain. */
     static void runHeld (HeldRun& held, int numSamples) noexcept;
 
-    /** Up to eight held runs side by side, each lane exactly what runHeld gives. */
+    /** Held runs side by side in vector lanes, each lane exactly what runHeld gives. */
     static void runHeldLanes (HeldRun* runs, int count, int numSamples) noexcept;
 
     void updateCoefficients (float attackTime, float decayTime, float sustainLevel, float releaseTime) noexcept;
