@@ -197,6 +197,85 @@ TEST_F (AdsrFixture, ReleaseFollowsItsCurveFromTheSustainLevel)
     EXPECT_GT (output[(size_t) silence - 1], 0.0f);
 }
 
+/** Whole blocks in which the envelope stands still (sustain) or rests at 0 do not run its
+    curves; times set during them must still give the next curve its new length. Each case
+    changes one time in such a block and measures the curve that follows against its closed
+    form (the old time would put it a factor of 3 or more away). */
+TEST_F (AdsrFixture, TimesSetWhileTheEnvelopeStandsStillOrRestsShapeItsNextCurve)
+{
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        float before, after;
+        double expectedSamples; // from the start of the changed curve to its end
+        int endStage;           // the stage its end enters
+    };
+
+    // Attack A: 1.2 (1 - aMul^k) crosses 1 at k = A * rate. Release R from the sustain 0.5:
+    // -0.02 + 0.52 rMul^k falls below 1e-4 at k = ln (0.52 / 0.0201) / -ln rMul.
+    const auto releaseSamples = [] (double seconds)
+    { return std::log (0.52 / 0.0201) / (std::log (51.0) / (seconds * 44100.0)); };
+
+    for (const auto& c : { Case { "attack set at rest", "Attack", 0.01f, 0.04f, 0.04 * 44100.0, brc::ADSR::decay },
+                           Case { "release set in the sustain", "Release", 0.1f, 0.3f, releaseSamples (0.3), brc::ADSR::tail },
+                           Case { "release set in the silent tail", "Release", 0.05f, 0.3f, releaseSamples (0.3), brc::ADSR::tail } })
+    {
+        SCOPED_TRACE (c.name);
+        setTimes (0.01f, 0.01f, 0.5f, 0.1f);
+        set (c.key, c.before);
+        adsr->voiceReset();
+
+        const bool inRelease = juce::String (c.key) == "Release";
+        const bool afterANote = juce::String (c.name).contains ("tail");
+
+        // Blocks at rest (idle, or in the tail after a short note) or of a held sustain, the
+        // change 30 blocks before their end, then the curve (for the tail case the release of a
+        // second note).
+        std::vector<float> codes;
+        if (afterANote)
+            codes = gates ({ { 3, 1 }, { 2, 64 * 20 - 1 }, { 1, 1 }, { 0, 64 * 80 - 1 } });
+        else if (inRelease)
+            codes = gates ({ { 3, 1 }, { 2, 64 * 100 - 1 } });
+        else
+            codes = gates ({ { 0, 64 * 100 } });
+
+        const size_t changeAt = codes.size() - 64 * 30, curveStart = codes.size();
+        const auto tail = inRelease && ! afterANote ? gates ({ { 1, 1 }, { 0, 64 * 400 } })
+                                                    : (inRelease ? gates ({ { 3, 1 }, { 2, 64 * 40 - 1 }, { 1, 1 }, { 0, 64 * 400 } })
+                                                                 : gates ({ { 3, 1 }, { 2, 64 * 400 } }));
+        const size_t measuredFrom = inRelease && afterANote ? curveStart + 64 * 40 : curveStart;
+        codes.insert (codes.end(), tail.begin(), tail.end());
+
+        if (! prepared)
+        {
+            renderer.prepare (44100.0, 64);
+            prepared = true;
+        }
+
+        source.signals[0] = codes;
+        source.position = 0;
+        int end = -1;
+
+        for (size_t start = 0; start < codes.size() && end < 0; start += 64)
+        {
+            if (start == changeAt)
+            {
+                ASSERT_EQ (adsr->getStage(), afterANote ? brc::ADSR::tail : (inRelease ? brc::ADSR::sustain : brc::ADSR::idle));
+                set (c.key, c.after);
+            }
+
+            renderer.renderBlock (64);
+
+            if (start + 64 > measuredFrom && adsr->getStage() == c.endStage)
+                end = (int) start; // the block in which the curve ended
+        }
+
+        ASSERT_GE (end, 0);
+        EXPECT_NEAR ((double) end - (double) measuredFrom, c.expectedSamples, 64.0 + 3.0);
+    }
+}
+
 TEST_F (AdsrFixture, SilentTailLastsThreeSecondsAndTheCountdownStopsAtZero)
 {
     setTimes (0.001f, 0.01f, 0.5f, 0.05f);

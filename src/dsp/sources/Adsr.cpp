@@ -202,38 +202,35 @@ bool ADSR::startBlock (int n, HeldRun& held) noexcept
 {
     sumInputs (n);
 
-    const auto attackTime = attackParam.get();
-    const auto decayTime = decayParam.get();
-    const auto sustainLevel = sustainParam.get();
-    const auto releaseTime = releaseParam.get();
-    const auto outputLevel = levelParam.get();
-    juce::ignoreUnused (zeroResetParam.get(), adOnParam.get());
-
-    updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
-
     const auto& gateSamples = triggerIn->samples();
     const auto* gate = gateSamples.getReadPointer (0);
+
+    // Most blocks hold one gate code throughout, and in most stages the envelope then either
+    // stands still or sits at 0 counting its tail down: those blocks need no per-sample work.
+    // The shortcuts give exactly what the loop below gives for the same block. The gate is
+    // looked at first, while nothing else is held across the scan.
+    const bool steadyGate = n > 0 && (gateSamples.hasBeenCleared() || holdsOneValue (gate, n));
+    const int steadyCode = steadyGate ? gateCodeOf (gate[0]) : -2;
 
     auto e = envelopeValue.load (std::memory_order_relaxed);
     auto stage = stageValue.load (std::memory_order_relaxed);
     auto countdown = tailCountdown.load (std::memory_order_relaxed);
     auto fast = fastRelease.load (std::memory_order_relaxed);
-    const auto tailLength = (int) (sampleRate * 3.0);
 
-    // Most blocks hold one gate code throughout, and in most stages the envelope then either
-    // stands still or sits at 0 counting its tail down: those blocks need no per-sample work.
-    // The shortcuts give exactly what the loop below gives for the same block.
-    const bool steadyGate = n > 0 && (gateSamples.hasBeenCleared() || holdsOneValue (gate, n));
-
-    const int steadyCode = steadyGate ? gateCodeOf (gate[0]) : -2;
+    // A release from 0 lands at its end value (-0.02 (1 - multiplier), never above 0, for every
+    // multiplier the curves take, which lie in [0, 1]) and so below silence at once: a block of
+    // code 0 from 0 rests there whatever the times. The shortcuts read neither the times nor
+    // the curves; those are brought up to date by the next block that runs the curves, from
+    // the values of that block, as they would have been every block.
     const bool standsStill = steadyCode == -1 || (steadyCode == 2 && stage != attack && stage != decay);
-    const float settledValue = fast ? fastMul * 0.0f + fastAdd : releaseMul * 0.0f + releaseAdd;
-    const bool restsAtZero = steadyCode == 0 && e == 0.0f && settledValue < 1.0e-4f;
+    const bool restsAtZero = steadyCode == 0 && e == 0.0f;
 
     if (standsStill || restsAtZero)
     {
+        const auto outputLevel = levelParam.get();
+
         if (steadyCode == 2 && stage == sustain)
-            e = sustainLevel;
+            e = sustainParam.get();
 
         if (restsAtZero)
         {
@@ -262,6 +259,19 @@ bool ADSR::startBlock (int n, HeldRun& held) noexcept
     }
     else
     {
+        const auto attackTime = attackParam.get();
+        const auto decayTime = decayParam.get();
+        const auto sustainLevel = sustainParam.get();
+        const auto releaseTime = releaseParam.get();
+        const auto outputLevel = levelParam.get();
+
+        // Unchanged times and rate (nearly every block) need no new curves.
+        if (attackTime != lastAttack || decayTime != lastDecay || sustainLevel != lastSustain || releaseTime != lastRelease
+            || sampleRate != lastSampleRate)
+            updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
+
+        const auto tailLength = (int) (sampleRate * 3.0);
+
         // Samples past a short block stay 0.
         if (n < Node::maxBlockSize)
             adsrOut->buffer.clear();

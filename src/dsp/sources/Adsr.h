@@ -83,15 +83,17 @@ public:
     int getTailSamplesRemaining() const noexcept { return tailCountdown.load (std::memory_order_relaxed); }
 
     /** The attack or decay of a gate held through a whole block: where the envelope stands and
-        what its curves are, the block's output, and where it stands afterwards. */
+        what its curves are, the block's output, and where it stands afterwards. Left
+        uninitialised (it is made for every block): startBlock fills every field of the runs it
+        hands on. */
     struct HeldRun
     {
-        float e = 0.0f;
-        int stage = idle;
-        float attackMul = 0.0f, attackAdd = 0.0f;
-        float decayMul = 0.0f, decayAdd = 0.0f; // decayAdd = (sustain - 0.02) (1 - decayMul)
-        float sustain = 0.0f, level = 0.0f;
-        float* out = nullptr;
+        float e;
+        int stage;
+        float attackMul, attackAdd;
+        float decayMul, decayAdd; // decayAdd = (sustain - 0.02) (1 - decayMul)
+        float sustain, level;
+        float* out;
     };
 
     /** Where the envelopes of a graph gather their held runs while the voices render in
