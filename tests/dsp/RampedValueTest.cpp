@@ -80,6 +80,47 @@ TEST (RampedValue, TheMappingAppliesToEverySourceValue)
     EXPECT_FALSE (stream.isSmoothing());
 }
 
+/** A steady stream skips rewriting a buffer that holds its value; every sample of the block
+    must still hold it after a ramp that ended in the last block, after a short block, and after
+    a new target equal to the old one in the middle of a ramp. */
+TEST (RampedValue, ASteadyBlockHoldsTheTargetInEverySample)
+{
+    RampedValue stream;
+    stream.prepare (1000.0, 16); // ramp of 50 samples
+    const auto expectAll = [&stream] (float value, int n, const char* when)
+    {
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ (stream.getSmoothedBuffer()[i], value) << when << ", sample " << i;
+    };
+
+    stream.process (0.0f, 16);
+    stream.process (2.0f, 16); // 16 of the 50 steps
+    stream.process (2.0f, 16); // the same target mid-ramp: the ramp goes on
+    EXPECT_TRUE (stream.isSmoothing());
+    EXPECT_NEAR (stream.getSmoothedBuffer()[15], 2.0f * 32.0f / 50.0f, 1e-5f);
+
+    stream.process (2.0f, 16);
+    stream.process (2.0f, 16); // the ramp ends at its second sample
+    EXPECT_TRUE (stream.isSmoothing());
+    stream.process (2.0f, 16);
+    EXPECT_FALSE (stream.isSmoothing());
+    expectAll (2.0f, 16, "after the ramp");
+
+    stream.process (3.0f, 16);
+    EXPECT_TRUE (stream.isSmoothing());
+    EXPECT_NEAR (stream.getSmoothedBuffer()[0], 2.0f + 1.0f / 50.0f, 1e-5f);
+
+    // Without a ramp a new value written over a short block fills only that block.
+    RampedValue jumping;
+    jumping.setRampLength (0.0);
+    jumping.prepare (1000.0, 16);
+    jumping.process (7.0f, 5);
+    jumping.process (7.0f, 16);
+
+    for (int i = 0; i < 16; ++i)
+        ASSERT_EQ (jumping.getSmoothedBuffer()[i], 7.0f) << "after a short block, sample " << i;
+}
+
 TEST (RampedValue, ZeroRampFollowsAtOnceAndLongBlocksAreCut)
 {
     RampedValue stream;

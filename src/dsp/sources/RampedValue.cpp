@@ -58,6 +58,11 @@ void RampedValue::fill (float mappedTarget, int numSamples) noexcept
 {
     const int n = juce::jlimit (0, static_cast<int> (buffer.size()), numSamples);
 
+    // Nothing ramped in the last block (so nothing is left to ramp), the target is the same and
+    // the buffer already holds it: what the smoother would answer changes nothing (most blocks).
+    if (! smoothing && mappedTarget == smoother.getTargetValue() && mappedTarget == filledValue && filledCount >= n)
+        return;
+
     smoother.setTargetValue (mappedTarget);
     smoothing = smoother.isSmoothing();
 
