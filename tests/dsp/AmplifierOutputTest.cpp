@@ -72,6 +72,49 @@ TEST_F (VcaFixture, MultipliesBySampleAndAddsAtItsChannelOffset)
     EXPECT_EQ (outputOf (*vca, "out0").buffer.getMagnitude (0, 0, 64), 0.0f);
 }
 
+/** Every sample on its own, whatever the voice buffer's length (whole vectors, a part of one,
+    a single sample): the port keeps signal times envelope over its whole buffer, and only the
+    voice buffer's samples get it added, exactly. in1 sums two cables, so that its samples are
+    its own buffer, multiplied where they lie; in0 reads its one cable in place. */
+TEST_F (VcaFixture, EverySampleIsItsProductAddedWhateverTheVoiceBufferLength)
+{
+    connect (source, "out3", *vca, "in1");
+    std::vector<float> envelope;
+    for (int i = 0; i < 64; ++i)
+        envelope.push_back (0.3f + 0.7f * std::sin (0.37f * (float) i));
+    source.signals[2] = envelope;
+
+    for (const int length : { 64, 61, 16, 13, 8, 7, 1 })
+    {
+        SCOPED_TRACE (length);
+        juce::AudioBuffer<float> voice (4, length);
+        for (int c = 0; c < 4; ++c)
+            for (int i = 0; i < length; ++i)
+                voice.setSample (c, i, 0.01f * (float) (c + 1) + 0.001f * (float) i);
+
+        EventBuffer events;
+        juce::AudioBuffer<float> scratch (4, 64);
+        source.position = 0;
+        source.processBlock (events, scratch, 64);
+        vca->processBlock (events, voice, 64);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            const float product0 = source.signals[0][(size_t) i] * envelope[(size_t) i];
+            const float product1 = (source.signals[1][(size_t) i] + source.signals[3][(size_t) i]) * envelope[(size_t) i];
+            ASSERT_EQ (inputOf (*vca, "in0").buffer.getSample (0, i), product0) << i;
+            ASSERT_EQ (inputOf (*vca, "in1").buffer.getSample (0, i), product1) << i;
+
+            if (i < length)
+            {
+                ASSERT_EQ (voice.getSample (2, i), (0.03f + 0.001f * (float) i) + product0) << i;
+                ASSERT_EQ (voice.getSample (3, i), (0.04f + 0.001f * (float) i) + product1) << i;
+                ASSERT_EQ (voice.getSample (0, i), 0.01f + 0.001f * (float) i);
+            }
+        }
+    }
+}
+
 TEST_F (VcaFixture, AClosedEnvelopeAddsNothing)
 {
     std::fill (source.signals[2].begin(), source.signals[2].end(), 0.0f);

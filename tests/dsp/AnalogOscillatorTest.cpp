@@ -136,6 +136,43 @@ TEST (AnalogOscillator, VolumeScalesBothOutputsAndItsBottomIsSilence)
     }
 }
 
+/** The volume reaches every sample of blocks of any length (whole vectors of eight, a part of
+    one, a single sample), into both outputs: the wave does not depend on how the blocks fall,
+    so blocks of odd lengths give what whole blocks give, sample for sample. */
+TEST (AnalogOscillator, BlocksOfAnyLengthGiveWhatWholeBlocksGive)
+{
+    for (const float db : { 0.0f, -12.0f })
+    {
+        SCOPED_TRACE (db);
+        OscillatorFixture whole, odd;
+        for (auto* f : { &whole, &odd })
+        {
+            f->params.set ("wavetype", 2.0f);
+            f->params.set ("vol", db);
+        }
+
+        const auto expected = renderModule (*whole.module, 64 * 5);
+        EventBuffer events;
+        juce::AudioBuffer<float> levelBuffer (2, 64);
+        size_t position = 0;
+
+        for (const int n : { 13, 1, 7, 8, 64, 61, 16, 3, 64, 83 - 64, 64 })
+        {
+            odd.module->processBlock (events, levelBuffer, n);
+            const auto& left = odd.module->getOutput ("out0")->buffer;
+            const auto& right = odd.module->getOutput ("out1")->buffer;
+
+            for (int i = 0; i < n; ++i, ++position)
+            {
+                ASSERT_EQ (left.getSample (0, i), expected.left[position]) << "sample " << position;
+                ASSERT_EQ (right.getSample (0, i), expected.right[position]) << "sample " << position;
+            }
+        }
+
+        EXPECT_EQ (position, expected.left.size());
+    }
+}
+
 TEST (AnalogOscillator, NormalModeFeedsBothOutputsAndIgnoresTheStackSettings)
 {
     OscillatorFixture plain, tweaked;

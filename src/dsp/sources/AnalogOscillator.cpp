@@ -3,8 +3,43 @@
 #include <cmath>
 #include <typeinfo>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define ORVELLE_OSCILLATOR_HAS_AVX_PATH 1
+#endif
+
 namespace brc
 {
+#if ORVELLE_OSCILLATOR_HAS_AVX_PATH
+namespace
+{
+// Known when the library loads, so that the audio thread only reads it.
+const bool cpuHasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+/** wave times gain into both outputs, eight samples at a time as far as whole vectors go
+    (returns where it stopped): the same product in every sample. */
+__attribute__ ((target ("avx"))) int multiplyIntoBothAvx (const float* wave, float gain, float* left, float* right,
+                                                         int numSamples) noexcept
+{
+    const __m256 g = _mm256_set1_ps (gain);
+    int i = 0;
+
+    for (; i + 8 <= numSamples; i += 8)
+    {
+        const __m256 v = _mm256_mul_ps (_mm256_loadu_ps (wave + i), g);
+        _mm256_storeu_ps (left + i, v);
+        _mm256_storeu_ps (right + i, v);
+    }
+
+    return i;
+}
+} // namespace
+#endif
+
 AnalogOscillator::AnalogOscillator (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
@@ -76,14 +111,8 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     const int octaveValue = static_cast<int> (octave.get());
     const float volume = vol.get();
     const int wave = static_cast<int> (wavetype.get());
-    juce::ignoreUnused (bypass.get(), subon.get(), sublevel.get(), glide.get(), phaseResetOn.get());
-    const int voices = static_cast<int> (numOsc.get());
-    const int stackPattern = static_cast<int> (stack.get());
-    const float detuneValue = detune.get();
-    const float mixValue = mix.get();
-    const float widthValue = width.get();
-    const int superWaveChoice = static_cast<int> (superWaveType.get());
-
+    // "bypass", "subon", "sublevel", "glide" and "phase_reset_on" act on nothing and are not
+    // read; the stack's values are read only by the super wave.
     const float detuneMod = firstSample (*detuneModIn);
     const float base = static_cast<float> (octaveBaseFrequencies[static_cast<size_t> (juce::jlimit (0, 7, octaveValue + 4))]);
     const float frequency = keyPower (semitoneRatio, 48.0f * firstSample (*keyfollowIn)) * base
@@ -111,6 +140,13 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     }
     else
     {
+        const int voices = static_cast<int> (numOsc.get());
+        const int stackPattern = static_cast<int> (stack.get());
+        const float detuneValue = detune.get();
+        const float mixValue = mix.get();
+        const float widthValue = width.get();
+        const int superWaveChoice = static_cast<int> (superWaveType.get());
+
         brcdsp::SuperOscillator::StackSettings settings;
         settings.detuneAmount = (1.0f - detuneMod) * detuneValue;
         settings.sideGain = mixValue > -100.0f ? std::pow (10.0f, mixValue * 0.05f) * (1.0f - firstSample (*mixModIn)) : 0.0f;
@@ -134,8 +170,14 @@ void AnalogOscillator::writeOutputs (const float* wave, float gain, int numSampl
     // multiplying each output gives).
     float* left = out0->buffer.getWritePointer (0);
     float* right = out1->buffer.getWritePointer (0);
+    int i = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+#if ORVELLE_OSCILLATOR_HAS_AVX_PATH
+    if (cpuHasAvx)
+        i = multiplyIntoBothAvx (wave, gain, left, right, numSamples);
+#endif
+
+    for (; i < numSamples; ++i)
     {
         const float v = wave[i] * gain;
         left[i] = v;

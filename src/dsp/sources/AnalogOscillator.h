@@ -26,7 +26,7 @@ namespace brc
     10^("mix" / 20) * (1 - mixModIn[0]) (silent at -100 dB); "scopeTriggerOut" then carries
     core 0 before any gain. Both outputs are finally scaled by 10^("vol" / 20).
 
-    "bypass", "subon", "sublevel", "glide" and "phase_reset_on" are resolved and read but act on
+    "bypass", "subon", "sublevel", "glide" and "phase_reset_on" are resolved but act on
     nothing; "vol_adsr_in" and "scopeOut" are not used.
 
     Active when "on" is exactly on and the enable parameter (its own "on", or the layer switch

@@ -489,6 +489,10 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
         omega = frequencyAt (pitchMod[0], frequency) * twoPi * inverseSampleRate;
         float phase = sinePhase;
 
+        // Unrolled: the additions stay one after another, only the loop's own steps go.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 8
+#endif
         for (int k = 0; k < numSamples; ++k)
         {
             phases[k] = phase;

@@ -1,9 +1,41 @@
 #include "dsp/sources/Vca.h"
 
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define ORVELLE_VCA_HAS_AVX_PATH 1
+#endif
+
 namespace brc
 {
 namespace
 {
+#if ORVELLE_VCA_HAS_AVX_PATH
+// Known when the library loads, so that the audio thread only reads it.
+const bool cpuHasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+/** The loop of applyEnvelopeAndAdd in vectors of eight, as far as whole vectors go (returns
+    where it stopped): the same products and sums, each sample on its own. samples may be
+    source itself (each vector is read before it is written). */
+__attribute__ ((target ("avx"))) int multiplyStoreAndAddAvx (const float* source, const float* gains, float* samples,
+                                                            float* bus, int n) noexcept
+{
+    int i = 0;
+
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 product = _mm256_mul_ps (_mm256_loadu_ps (source + i), _mm256_loadu_ps (gains + i));
+        _mm256_storeu_ps (samples + i, product);
+        _mm256_storeu_ps (bus + i, _mm256_add_ps (_mm256_loadu_ps (bus + i), product));
+    }
+
+    return i;
+}
+#endif
+
 /** The port's own buffer = its samples (read in place or its own) times the envelope over the
     whole port buffer, then added into one voice-buffer channel over the voice buffer's length
     (at most one port buffer). The product stays in the port's own buffer, where the voice's
@@ -27,14 +59,21 @@ void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<
 
     // The bus channel is never one of the ports' buffers, but the port's samples may be its own
     // buffer (written here as it is read, sample for sample).
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+
+#if ORVELLE_VCA_HAS_AVX_PATH
+    if (cpuHasAvx)
+        i = multiplyStoreAndAddAvx (source, gains, samples, bus, n);
+#endif
+
+    for (; i < n; ++i)
     {
         const float product = source[i] * gains[i];
         samples[i] = product;
         bus[i] += product;
     }
 
-    for (int i = n; i < length; ++i)
+    for (i = n; i < length; ++i)
         samples[i] = source[i] * gains[i];
 }
 } // namespace
