@@ -389,6 +389,16 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
         if (auto* mono = getMonoVoice())
             begin (mono);
 
+    // Each step reaches every voice's group in one call.
+    std::array<AudioGraph::Group*, maxActiveVoices> steppingGroups {};
+    std::array<EventBuffer*, maxActiveVoices> steppingEvents {};
+
+    for (int v = 0; v < numStepping; ++v)
+    {
+        steppingGroups[(size_t) v] = stepping[(size_t) v]->getGroup();
+        steppingEvents[(size_t) v] = &stepping[(size_t) v]->getLockstepEvents();
+    }
+
     // The same envelope of every voice gathers its held attack or decay in the envelopes'
     // lanes, the same filter its steady ladder in the filters' lanes, the same oscillator its
     // steady saw in the saws' lanes; each set runs them side by side once the step has passed
@@ -409,8 +419,7 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
         if (sawLanes != nullptr)
             sawLanes->begin();
 
-        for (int v = 0; v < numStepping; ++v)
-            stepping[(size_t) v]->getGroup()->processStep (m, stepping[(size_t) v]->getLockstepEvents(), renderBuffer, len);
+        AudioGraph::Group::processSteps (m, steppingGroups.data(), steppingEvents.data(), numStepping, renderBuffer, len);
 
         if (lanes != nullptr)
             lanes->finish();

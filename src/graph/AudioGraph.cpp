@@ -141,8 +141,31 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
     allInactiveStepsRepeatable = allInactiveStepsRepeatable && module->inactiveStepIsRepeatable();
     inactiveStepDone = false;
 
-    auto& slot = slots.emplace_back();
-    slotOf.push_back (&slot);
+    if (numSlots == slotCapacity)
+    {
+        // The modules' flags move to the larger array, each with its value.
+        const int capacity = juce::jmax (8, slotCapacity * 2);
+        auto larger = std::make_unique<ModuleSlot[]> ((size_t) capacity);
+
+        for (int i = 0; i < numSlots; ++i)
+        {
+            auto& from = slots[(size_t) i];
+            auto& to = larger[(size_t) i];
+            to.module = from.module;
+            to.enable = from.enable;
+            to.onSwitch = from.onSwitch;
+            to.activity = from.activity;
+            to.repeatable = from.repeatable;
+            to.inactiveStepDone = from.inactiveStepDone;
+            to.module->keepDisabledFlagIn (to.disabled);
+        }
+
+        slots = std::move (larger);
+        slotCapacity = capacity;
+    }
+
+    auto& slot = slots[(size_t) numSlots++];
+    slot.module = module.get();
     slot.repeatable = module->inactiveStepIsRepeatable();
     module->keepDisabledFlagIn (slot.disabled);
     activityGeneration = ~0u;
@@ -153,17 +176,16 @@ void AudioGraph::Group::refreshActivity() noexcept
 {
     activityGeneration = AudioModule::getActivityGeneration();
 
-    for (int i = 0; i < modules.size(); ++i)
+    for (int i = 0; i < numSlots; ++i)
     {
-        auto* module = modules.getUnchecked (i);
-        auto& slot = *slotOf[(size_t) i];
-        slot.activity = module->getDeclaredActivity();
-        slot.enable = module->getEnableParam();
-        slot.onSwitch = module->getActivitySwitch();
+        auto& slot = slots[(size_t) i];
+        slot.activity = slot.module->getDeclaredActivity();
+        slot.enable = slot.module->getEnableParam();
+        slot.onSwitch = slot.module->getActivitySwitch();
     }
 }
 
-bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot, int index) noexcept
+inline bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot) noexcept
 {
     switch (slot.activity)
     {
@@ -181,26 +203,24 @@ bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot, int index) noexc
             break;
     }
 
-    return modules.getUnchecked (index)->isActive();
+    return slot.module->isActive();
 }
 
-void AudioGraph::Group::run (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
+inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    auto& slot = *slotOf[(size_t) index];
-
-    if (! isModuleActive (slot, index) || slot.disabled.load (std::memory_order_relaxed))
+    if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
     {
         // A repeatable inactive step that already ran is not run again: the module is not even
         // reached.
         if (slot.repeatable && slot.inactiveStepDone)
             return;
 
-        modules.getUnchecked (index)->processInactive (numSamples, buffer);
+        slot.module->processInactive (numSamples, buffer);
         slot.inactiveStepDone = true;
     }
     else
     {
-        modules.getUnchecked (index)->processBlock (events, buffer, numSamples);
+        slot.module->processBlock (events, buffer, numSamples);
         slot.inactiveStepDone = false;
     }
 }
@@ -221,10 +241,8 @@ void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& 
     if (activityGeneration != AudioModule::getActivityGeneration())
         refreshActivity();
 
-    const int count = modules.size();
-
-    for (int i = 0; i < count; ++i)
-        run (i, events, buffer, numSamples);
+    for (int i = 0; i < numSlots; ++i)
+        run (slots[(size_t) i], events, buffer, numSamples);
 }
 
 void AudioGraph::Group::beginSteps() noexcept
@@ -237,8 +255,20 @@ void AudioGraph::Group::beginSteps() noexcept
 
 void AudioGraph::Group::processStep (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    if (juce::isPositiveAndBelow (index, modules.size()))
-        run (index, events, buffer, numSamples);
+    if (juce::isPositiveAndBelow (index, numSlots))
+        run (slots[(size_t) index], events, buffer, numSamples);
+}
+
+void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuffer* const* events, int count,
+                                      juce::AudioBuffer<float>& buffer, int numSamples)
+{
+    for (int g = 0; g < count; ++g)
+    {
+        auto& group = *groups[g];
+
+        if (juce::isPositiveAndBelow (index, group.numSlots))
+            run (group.slots[(size_t) index], *events[g], buffer, numSamples);
+    }
 }
 
 void AudioGraph::Group::processOnly (const int* moduleIndices, int count, EventBuffer& events,
@@ -250,8 +280,8 @@ void AudioGraph::Group::processOnly (const int* moduleIndices, int count, EventB
         refreshActivity();
 
     for (int k = 0; k < count; ++k)
-        if (juce::isPositiveAndBelow (moduleIndices[k], modules.size()))
-            run (moduleIndices[k], events, buffer, numSamples);
+        if (juce::isPositiveAndBelow (moduleIndices[k], numSlots))
+            run (slots[(size_t) moduleIndices[k]], events, buffer, numSamples);
 }
 
 void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float>& buffer)
@@ -262,8 +292,8 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
     for (auto* module : modules)
         module->processInactive (numSamples, buffer);
 
-    for (auto& slot : slots)
-        slot.inactiveStepDone = true;
+    for (int i = 0; i < numSlots; ++i)
+        slots[(size_t) i].inactiveStepDone = true;
 
     inactiveStepDone = true;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,6 +60,12 @@ public:
         void beginSteps() noexcept;
         void processStep (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
+        /** processStep (index, *events[g], buffer, numSamples) on each of count groups in turn:
+            one call for the same step of every voice that renders in lockstep. Audio thread; no
+            lock, no allocation. */
+        static void processSteps (int index, Group* const* groups, EventBuffer* const* events, int count,
+                                  juce::AudioBuffer<float>& buffer, int numSamples);
+
         /** Renders only the modules at the given indices (ascending), each as process would;
             the others are left as they are. Audio thread; no lock, no allocation. */
         void processOnly (const int* moduleIndices, int count, EventBuffer& events, juce::AudioBuffer<float>& buffer,
@@ -77,37 +82,41 @@ public:
         {
             inactiveStepDone = false;
 
-            for (auto& slot : slots)
-                slot.inactiveStepDone = false;
+            for (int i = 0; i < numSlots; ++i)
+                slots[(size_t) i].inactiveStepDone = false;
         }
 
     private:
         /** What the group keeps of each module, in module order, so that a sub-block reaches only
-            the modules that run: the module's disabled flag itself, how its activity is told
+            the modules that run: the module, its disabled flag itself, how its activity is told
             (read from its parameters, or asked), whether its inactive step is repeatable and
-            whether its last step was the inactive one. */
+            whether its last step was the inactive one. The slots lie in one array, two to a
+            cache line, in the order a sub-block reads them. */
         struct ModuleSlot
         {
-            std::atomic<bool> disabled { false };
-            AudioModule::ActivityRule activity = AudioModule::ActivityRule::asked;
+            AudioModule* module = nullptr;
             const AudioParam* enable = nullptr;
             const AudioParam* onSwitch = nullptr;
+            std::atomic<bool> disabled { false };
+            AudioModule::ActivityRule activity = AudioModule::ActivityRule::asked;
             bool repeatable = false;
             bool inactiveStepDone = false;
         };
 
-        /** Whether the module at index i is active, from its slot where the module declared
-            how, else by asking it. */
-        bool isModuleActive (const ModuleSlot& slot, int index) noexcept;
+        /** Whether the slot's module is active, from the slot where the module declared how,
+            else by asking it. */
+        static bool isModuleActive (const ModuleSlot& slot) noexcept;
 
         /** The slots' activity entries, read again from the modules. */
         void refreshActivity() noexcept;
 
-        void run (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
+        static void run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
         const juce::String name;
-        std::deque<ModuleSlot> slots; // outlives the modules, which keep their flags in it
-        std::vector<ModuleSlot*> slotOf; // slot of each module, in module order
+        // The modules keep their disabled flags in the slots: a larger array, when a module
+        // joins, takes the flags over (their values kept) before the old one goes.
+        std::unique_ptr<ModuleSlot[]> slots;
+        int numSlots = 0, slotCapacity = 0;
         juce::OwnedArray<AudioModule> modules;
         unsigned activityGeneration = ~0u;
         bool allInactiveStepsRepeatable = true;

@@ -2,6 +2,8 @@
 
 #include "graph/AudioCable.h"
 
+#include <cstring>
+
 namespace brc
 {
 AudioModule::AudioModule (const ModuleInfo& record)
@@ -110,7 +112,7 @@ void AudioModule::rebuildSummingPlan()
         if (numCables == 0)
             continue;
 
-        summedInputs.push_back ({ input, next, numCables, inputsInPlace && numCables == 1 });
+        summedInputs.push_back ({ input, next, numCables, inputsInPlace });
 
         for (auto* cable : input->cables)
         {
@@ -130,7 +132,74 @@ void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
             summedCables[(size_t) i].gain.store (cable.getGain(), std::memory_order_relaxed);
 }
 
-void AudioModule::sumInputs (int numSamples) noexcept
+namespace
+{
+// Sums one input of a summing plan over its cables (see AudioModule::sumInputs). Out of line, so
+// that the loop over the inputs, where most inputs are read in place, keeps to few registers.
+template <typename SummedInput, typename SummedCable>
+[[gnu::noinline]] void sumCables (const SummedInput& input, const SummedCable* cables, int numSamples) noexcept
+{
+    const auto bytes = (size_t) juce::jmax (0, numSamples) * sizeof (float);
+    const auto* cable = cables + input.firstCable;
+    const auto* const end = cable + input.numCables;
+    auto& target = input.input->buffer;
+    float* dest = nullptr;
+
+    // For a module that reads in place, the first sounding cable of gain 1 is held back: when no
+    // other cable sounds the module reads its source, otherwise it is copied first.
+    const SummedCable* held = nullptr;
+
+    for (; cable != end; ++cable)
+    {
+        const float g = cable->gain.load (std::memory_order_relaxed);
+
+        // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
+        // nothing: most cables of a voice come from modules of the layer's other engines.
+        if (g == 0.0f || cable->source->hasBeenCleared())
+            continue;
+
+        const float* from = cable->sourceSamples;
+
+        if (dest == nullptr)
+        {
+            if (input.inPlace && held == nullptr && g == 1.0f)
+            {
+                held = cable;
+                continue;
+            }
+
+            dest = target.getWritePointer (0);
+
+            if (held == nullptr)
+            {
+                if (g == 1.0f)
+                    std::memcpy (dest, from, bytes);
+                else
+                    juce::FloatVectorOperations::copyWithMultiply (dest, from, g, numSamples);
+
+                continue;
+            }
+
+            std::memcpy (dest, held->sourceSamples, bytes);
+        }
+
+        if (g == 1.0f)
+            juce::FloatVectorOperations::add (dest, from, numSamples);
+        else
+            juce::FloatVectorOperations::addWithMultiply (dest, from, g, numSamples);
+    }
+
+    if (input.inPlace)
+        input.input->inPlace = dest == nullptr && held != nullptr ? held->source : nullptr;
+
+    // Nothing sounded: the input is zeroed (unless it already was) and carries the mark, so it
+    // never keeps last block's samples.
+    if (dest == nullptr && held == nullptr)
+        target.clear();
+}
+} // namespace
+
+void AudioModule::sumPlannedInputs (int numSamples) noexcept
 {
     jassert (numSamples <= Node::maxBlockSize);
 
@@ -139,7 +208,7 @@ void AudioModule::sumInputs (int numSamples) noexcept
     for (const auto& input : summedInputs)
     {
         // One cable at gain 1: the module reads the source port itself (cleared mark included).
-        if (input.inPlace)
+        if (input.inPlace && input.numCables == 1)
         {
             const auto& cable = cables[input.firstCable];
 
@@ -148,48 +217,9 @@ void AudioModule::sumInputs (int numSamples) noexcept
                 input.input->inPlace = cable.source;
                 continue;
             }
-
-            input.input->inPlace = nullptr;
         }
 
-        auto& target = input.input->buffer;
-        float* dest = nullptr;
-
-        for (int i = input.firstCable; i < input.firstCable + input.numCables; ++i)
-        {
-            const auto& cable = cables[i];
-            const float g = cable.gain.load (std::memory_order_relaxed);
-
-            // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
-            // nothing: most cables of a voice come from modules of the layer's other engines.
-            if (g == 0.0f || cable.source->hasBeenCleared())
-                continue;
-
-            const float* from = cable.sourceSamples;
-
-            if (dest == nullptr)
-            {
-                dest = target.getWritePointer (0);
-
-                if (g == 1.0f)
-                    juce::FloatVectorOperations::copy (dest, from, numSamples);
-                else
-                    juce::FloatVectorOperations::copyWithMultiply (dest, from, g, numSamples);
-            }
-            else if (g == 1.0f)
-            {
-                juce::FloatVectorOperations::add (dest, from, numSamples);
-            }
-            else
-            {
-                juce::FloatVectorOperations::addWithMultiply (dest, from, g, numSamples);
-            }
-        }
-
-        // Nothing sounded: the input is zeroed (unless it already was) and carries the mark, so it
-        // never keeps last block's samples.
-        if (dest == nullptr)
-            target.clear();
+        sumCables (input, cables, numSamples);
     }
 }
 
@@ -219,9 +249,5 @@ Output* AudioModule::getOutput (const juce::String& portName) const
             return output;
 
     return nullptr;
-}
-float AudioModule::readParamValue (const AudioParam& param) noexcept
-{
-    return param.get();
 }
 } // namespace brc

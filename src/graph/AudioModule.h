@@ -6,6 +6,7 @@
 #include "params/AudioParam.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -152,9 +153,16 @@ public:
         and cables whose source carries the cleared mark add nothing; when nothing is added the
         input is cleared and carries the mark itself. Inputs without cables keep their samples
         and mark. A module therefore writes its outputs through getWritePointer (which drops
-        the mark) or clears them, never through a pointer kept from an earlier block. Audio
-        thread; no lock, no allocation. */
-    void sumInputs (int numSamples) noexcept;
+        the mark) or clears them, never through a pointer kept from an earlier block. For a
+        module that reads its inputs in place (readsInputsInPlace), an input whose only
+        sounding cable has gain 1 is that cable's source port itself, whatever the silent
+        cables beside it. Inline up to the plan's first test: a module without cables pays no
+        call. Audio thread; no lock, no allocation. */
+    void sumInputs (int numSamples) noexcept
+    {
+        if (! summedInputs.empty())
+            sumPlannedInputs (numSamples);
+    }
 
     /** Whether the module reads its inputs through Input::samples, so that an input fed by one
         cable of gain 1 reads its source in place. Set by the module's constructor; a module that
@@ -201,7 +209,7 @@ public:
         answer exactly that): asked (it always asks isActive), base (the enable parameter's rule),
         switched (that rule, and the switch parameter reads exactly 1) or always. Declared by the
         module's constructor; the group then reads the parameters directly. */
-    enum class ActivityRule
+    enum class ActivityRule : std::uint8_t
     {
         asked,
         base,
@@ -234,7 +242,7 @@ public:
     float getTuningRatio() const noexcept { return tuningRatio; }
 
     /** The value of an enable parameter in real units (one atomic load). Any thread. */
-    static float readParamValue (const AudioParam& param) noexcept;
+    static float readParamValue (const AudioParam& param) noexcept { return param.get(); }
 
 protected:
     /** See getDeclaredActivity. A switched activity without a switch parameter is asked. */
@@ -267,7 +275,7 @@ private:
     {
         Input* input;
         int firstCable, numCables;
-        bool inPlace; // one cable, read in place while its gain is 1
+        bool inPlace; // read in place while one sounding cable of gain 1 feeds it
     };
 
     // Each cable's gain is copied here (when the plan is made and whenever the cable's gain
@@ -285,6 +293,8 @@ private:
     std::vector<SummedInput> summedInputs;
     std::unique_ptr<SummedCable[]> summedCables;
     int numSummedCables = 0;
+
+    void sumPlannedInputs (int numSamples) noexcept;
 
     std::atomic<AudioParam*> enableParam { nullptr };
     std::atomic<bool> ownDisabled { false };

@@ -422,13 +422,13 @@ TEST (ModuleConventions, TheFactoryMakesEveryCatalogueModuleWithItsPorts)
 namespace
 {
 /** The one-value test decides the envelopes' and key follow's block shortcuts: it must answer
-    exactly whether every sample has the first one's bits, whatever the length (the sixteen-sample
-    steps, the four-sample steps and the single samples after them) and wherever the one
+    exactly whether every sample has the first one's bits, whatever the length (a whole block of
+    64 at once, the steps of 16, 8 and 4 samples and the single samples after them) and wherever the one
     different sample lies; a negative zero differs from zero and two NaNs of other bits differ,
     while a block of one NaN holds one value. */
 TEST (HoldsOneValue, TellsABlockOfOneBitPatternFromAnyOther)
 {
-    for (const int length : { 0, 1, 2, 3, 4, 5, 15, 16, 17, 20, 31, 32, 47, 63, 64 })
+    for (const int length : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 31, 32, 33, 40, 44, 47, 63, 64 })
     {
         std::vector<float> block ((size_t) std::max (length, 1), 0.25f);
         EXPECT_TRUE (brc::holdsOneValue (block.data(), length)) << "length " << length;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -185,6 +186,97 @@ TEST (ModuleBase, GainOneCopiesBitExactly)
     EXPECT_EQ (std::memcmp (in.buffer.getReadPointer (0), out.buffer.getReadPointer (0), 64 * sizeof (float)), 0);
 }
 
+/** A module that reads its inputs in place gets, for an input whose only sounding cable has gain
+    1, that cable's source itself, whatever silent cables lie beside it; otherwise the input's own
+    buffer with the sum. Block after block over one input of three cables, the samples it reads
+    equal to the bit the sum in cable order, the mark tells silence, and a block that sums never
+    leaves the input pointing at the source an earlier block read in place. */
+TEST (ModuleBase, AnInputReadInPlaceIsItsOneSoundingSourceElseTheSum)
+{
+    class InPlaceProbe : public ProbeModule
+    {
+    public:
+        InPlaceProbe()
+            : ProbeModule ("Test-Group0-Reader1", 1, 0)
+        {
+            setReadsInputsInPlace (true);
+        }
+    };
+
+    InPlaceProbe target;
+    auto& in = *target.getInputs()[0];
+    const float gains[] = { 1.0f, 0.5f, 1.0f };
+    std::vector<std::unique_ptr<ProbeModule>> sources;
+
+    for (int k = 0; k < 3; ++k)
+    {
+        sources.push_back (std::make_unique<ProbeModule> ("Test-Group1-Source" + juce::String (k), 0, 1));
+        auto* cable = new brc::AudioCable (&in, sources.back()->getOutputs()[0]);
+        cable->gain = gains[k];
+        in.cables.add (cable);
+    }
+
+    struct Block
+    {
+        bool sounds[3];
+        int readInPlace; // the source read in place, or -1 for the input's own buffer
+    };
+
+    const Block blocks[] = {
+        { { true, false, false }, 0 },  { { true, false, true }, -1 }, { { false, false, false }, -1 },
+        { { false, false, true }, 2 },  { { false, true, false }, -1 }, { { false, true, true }, -1 },
+        { { true, true, false }, -1 },  { { false, false, true }, 2 },  { { true, true, true }, -1 },
+    };
+
+    for (size_t b = 0; b < std::size (blocks); ++b)
+    {
+        const auto& block = blocks[b];
+
+        for (int k = 0; k < 3; ++k)
+        {
+            auto& out = sources[(size_t) k]->getOutputs()[0]->buffer;
+
+            if (block.sounds[k])
+                fillRamp (out, 0, 0.1f * (float) (k + 1) + (float) b, 0.0371f * (float) (k + 2), 64);
+            else
+                out.clear();
+        }
+
+        target.sumInputs (64);
+        const auto& read = in.samples();
+
+        if (block.readInPlace >= 0)
+            EXPECT_EQ (&read, &sources[(size_t) block.readInPlace]->getOutputs()[0]->buffer) << "block " << b;
+        else
+            EXPECT_EQ (&read, &in.buffer) << "block " << b;
+
+        bool anySounds = false;
+
+        for (int i = 0; i < 64; ++i)
+        {
+            float expected = 0.0f;
+            bool first = true;
+
+            for (int k = 0; k < 3; ++k)
+            {
+                if (! block.sounds[k])
+                    continue;
+
+                const float x = sources[(size_t) k]->getOutputs()[0]->buffer.getSample (0, i);
+                const float term = gains[k] == 1.0f ? x : x * gains[k];
+                expected = first ? term : expected + term;
+                first = false;
+                anySounds = true;
+            }
+
+            const float actual = read.getSample (0, i);
+            EXPECT_EQ (std::memcmp (&actual, &expected, sizeof (float)), 0) << "block " << b << ", sample " << i;
+        }
+
+        EXPECT_EQ (read.hasBeenCleared(), ! anySounds) << "block " << b;
+    }
+}
+
 TEST (ModuleBase, PortsNeverHadACableReadSilenceAndCarryTheMark)
 {
     ProbeModule module ("MasterFx-MasterFx0-Limiter1", 1, 1);
@@ -283,6 +375,75 @@ TEST_F (LevelFixture, AModuleBeforeItsSourceHearsThePreviousSubBlock)
         level.process (events, work, 64);
         EXPECT_EQ (in.buffer.getSample (0, 0), (float) (block - 1));
         EXPECT_EQ (later.buffer.getSample (0, 0), (float) block);
+    }
+}
+
+/** A group that has rendered takes more modules (its table of modules grows and moves): every
+    module keeps its disabled flag, set before the move or after it, and the same step of several
+    groups at once (the voices' lockstep) renders what each group's own pass renders, also where
+    the groups have different numbers of modules. */
+TEST (ModuleBase, ModulesAddedToALiveGroupKeepTheirFlagsAndTheirSteps)
+{
+    brc::AudioGraph::Group stepped ("Voice0"), whole ("Voice1");
+    std::vector<ProbeModule*> steppedModules, wholeModules;
+
+    const auto add = [] (brc::AudioGraph::Group& group, std::vector<ProbeModule*>& list)
+    {
+        const auto id = "Synth-" + group.getName() + "-Probe" + juce::String ((int) list.size());
+        list.push_back (static_cast<ProbeModule*> (group.addModule (std::make_unique<ProbeModule> (id, 0, 1))));
+    };
+
+    for (int m = 0; m < 3; ++m)
+    {
+        add (stepped, steppedModules);
+        add (whole, wholeModules);
+    }
+
+    juce::AudioBuffer<float> work (4, 64);
+    EventBuffer eventsA, eventsB;
+    whole.process (eventsB, work, 64);
+    stepped.process (eventsA, work, 64);
+
+    steppedModules[1]->setDisabled (true);
+    wholeModules[1]->setDisabled (true);
+
+    // Past the first table's room; the lockstep group gets one more than the other.
+    for (int m = 3; m < 20; ++m)
+    {
+        add (stepped, steppedModules);
+        add (whole, wholeModules);
+    }
+
+    add (stepped, steppedModules);
+    steppedModules[0]->setDisabled (true);
+    wholeModules[0]->setDisabled (true);
+    steppedModules[2]->active = false;
+    wholeModules[2]->active = false;
+
+    brc::AudioGraph::Group* groups[] = { &stepped, &whole };
+    EventBuffer* events[] = { &eventsA, &eventsB };
+    stepped.beginSteps();
+    whole.beginSteps();
+
+    for (int m = 0; m < 22; ++m)
+        brc::AudioGraph::Group::processSteps (m, groups, events, 2, work, 64);
+
+    whole.process (eventsB, work, 64);
+
+    for (size_t m = 0; m < steppedModules.size(); ++m)
+    {
+        // The first three: two disabled and one inactive since the first block.
+        const bool off = m < 3;
+        const auto* a = steppedModules[m];
+        EXPECT_EQ (a->blockCalls, 1) << "module " << m;
+        EXPECT_EQ (a->inactiveCalls, off ? 1 : 0) << "module " << m;
+
+        if (m < wholeModules.size())
+        {
+            const auto* b = wholeModules[m];
+            EXPECT_EQ (b->blockCalls, off ? 1 : 2) << "module " << m;
+            EXPECT_EQ (b->inactiveCalls, off ? 2 : 0) << "module " << m;
+        }
     }
 }
 

@@ -7,10 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
+#include <limits>
+
 #if defined(__SSE2__)
  #include <emmintrin.h>
 #endif
-#include <limits>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ #define ORVELLE_CONVENTIONS_HAVE_AVX 1
+#else
+ #define ORVELLE_CONVENTIONS_HAVE_AVX 0
+#endif
 
 namespace brcdsp
 {
@@ -209,6 +217,67 @@ float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noex
     return peak;
 }
 
+namespace
+{
+#if ORVELLE_CONVENTIONS_HAVE_AVX
+// Known when the library loads, so that the audio thread only reads it.
+const bool conventionsCpuHasAvx = []
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx") != 0;
+}();
+
+// Eight samples' differences from the pattern's bits.
+__attribute__ ((target ("avx"))) inline __m256 differenceAvx (const float* samples, __m256 pattern) noexcept
+{
+    return _mm256_xor_ps (_mm256_loadu_ps (samples), pattern);
+}
+
+// holdsOneValue where the processor has AVX: eight samples a vector, a block of 64 straight
+// through, the samples after the last whole vector one by one.
+__attribute__ ((target ("avx"))) bool holdsOneValueAvx (const float* samples, int numSamples, std::uint32_t first) noexcept
+{
+    const __m256 pattern = _mm256_castsi256_ps (_mm256_set1_epi32 ((int) first));
+    __m256 differences;
+    int i = 0;
+
+    if (numSamples == Node::maxBlockSize)
+    {
+        // Two chains of differences.
+        const __m256 a = _mm256_or_ps (_mm256_or_ps (differenceAvx (samples, pattern), differenceAvx (samples + 8, pattern)),
+                                       _mm256_or_ps (differenceAvx (samples + 16, pattern), differenceAvx (samples + 24, pattern)));
+        const __m256 b = _mm256_or_ps (_mm256_or_ps (differenceAvx (samples + 32, pattern), differenceAvx (samples + 40, pattern)),
+                                       _mm256_or_ps (differenceAvx (samples + 48, pattern), differenceAvx (samples + 56, pattern)));
+        differences = _mm256_or_ps (a, b);
+        i = Node::maxBlockSize;
+    }
+    else
+    {
+        differences = _mm256_setzero_ps();
+
+        for (; i + 8 <= numSamples; i += 8)
+            differences = _mm256_or_ps (differences, differenceAvx (samples + i, pattern));
+    }
+
+    const __m256i bits = _mm256_castps_si256 (differences);
+
+    if (_mm256_testz_si256 (bits, bits) == 0)
+        return false;
+
+    std::uint32_t rest = 0;
+
+    for (; i < numSamples; ++i)
+    {
+        std::uint32_t sampleBits = 0;
+        std::memcpy (&sampleBits, samples + i, sizeof (sampleBits));
+        rest |= sampleBits ^ first;
+    }
+
+    return rest == 0;
+}
+#endif
+} // namespace
+
 bool holdsOneValue (const float* samples, int numSamples) noexcept
 {
     if (numSamples <= 1)
@@ -216,6 +285,12 @@ bool holdsOneValue (const float* samples, int numSamples) noexcept
 
     std::uint32_t first = 0;
     std::memcpy (&first, samples, sizeof (first));
+
+#if ORVELLE_CONVENTIONS_HAVE_AVX
+    if (conventionsCpuHasAvx)
+        return holdsOneValueAvx (samples, numSamples, first);
+#endif
+
     int i = 0;
 
 #if defined(__SSE2__)
@@ -249,10 +324,6 @@ bool holdsOneValue (const float* samples, int numSamples) noexcept
     return rest == 0;
 }
 
-int clampBlockLength (int numSamples) noexcept
-{
-    return juce::jlimit (0, Node::maxBlockSize, numSamples);
-}
 
 //==============================================================================
 namespace moduleparams

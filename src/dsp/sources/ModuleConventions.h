@@ -140,8 +140,12 @@ inline float firstSample (const Input& port) noexcept
     block of one gate code, or of one value, is told apart from any change). Audio thread. */
 bool holdsOneValue (const float* samples, int numSamples) noexcept;
 
-/** The sub-block length a module renders: numSamples limited to 0 .. 64. */
-int clampBlockLength (int numSamples) noexcept;
+/** The sub-block length a module renders: numSamples limited to 0 .. 64. Inline: every module
+    step asks it. */
+inline int clampBlockLength (int numSamples) noexcept
+{
+    return juce::jlimit (0, Node::maxBlockSize, numSamples);
+}
 
 /** A gate code (3 note start, 2 held, 1 note end, 0 no note) from a port sample, truncated
     toward zero; -1 for values that are no code at all (below 0 after truncation, 4 or more,
