@@ -891,6 +891,163 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchS
 #endif
 }
 
+#ifdef BRCDSP_REVERB_SSE2
+/** Two shifters side by side over a stretch of samples: the four taps' positions (a's A and B,
+    b's A and B), their crossfade ends and polarities held in the lanes of vectors, each lane
+    with the shifter's own operations in their order (readTaps, advanceFiltered). A sample where
+    a tap A runs out gives the positions back, restarts that shifter's grain with its own
+    restartGrain and takes the lanes again; giveBack hands the positions back at the end. */
+struct ReverbEngine::ShifterPair
+{
+    PitchShifter &a, &b;
+    __m128 positions, fadeEnds, polarities;
+    const __m128 steps, limits;
+    const __m128i masks;
+
+    ShifterPair (PitchShifter& first, PitchShifter& second) noexcept
+        : a (first), b (second), steps (_mm_setr_ps (1.0f - a.rate, 1.0f - a.rate, 1.0f - b.rate, 1.0f - b.rate)),
+          limits (_mm_setr_ps (a.maxDelay, a.maxDelay, b.maxDelay, b.maxDelay)), masks (_mm_setr_epi32 (a.mask, a.mask, b.mask, b.mask))
+    {
+        take();
+    }
+
+    void take() noexcept
+    {
+        positions = _mm_setr_ps (a.posA, a.posB, b.posA, b.posB);
+        fadeEnds = _mm_setr_ps (a.crossfade, a.crossfade, b.crossfade, b.crossfade);
+        polarities = _mm_setr_ps (a.polarityA, a.polarityB, b.polarityA, b.polarityB);
+    }
+
+    void giveBack() noexcept
+    {
+        alignas (16) float p[4];
+        _mm_store_ps (p, positions);
+        a.posA = p[0];
+        a.posB = p[1];
+        b.posA = p[2];
+        b.posB = p[3];
+    }
+
+    /** The four taps (readTaps on the held positions). */
+    __attribute__ ((always_inline)) __m128 taps() const noexcept
+    {
+        // std::max (0, std::min (limit, x)) lane by lane, a NaN position included.
+        const __m128 position = _mm_max_ps (_mm_min_ps (positions, limits), _mm_setzero_ps());
+        const __m128i whole = _mm_cvttps_epi32 (position);
+        const __m128 f = _mm_sub_ps (position, _mm_cvtepi32_ps (whole));
+
+        // Tap k's points p0 .. p3 lie at positions write - n - 0 .. 3: side by side, oldest
+        // first, unless they wrap round the ring's end.
+        const __m128i first = _mm_and_si128 (_mm_sub_epi32 (_mm_setr_epi32 (a.write - 3, a.write - 3, b.write - 3, b.write - 3), whole), masks);
+        const bool inOneRow = _mm_movemask_epi8 (_mm_cmpgt_epi32 (first, _mm_sub_epi32 (masks, _mm_set1_epi32 (3)))) == 0;
+        alignas (16) int oldest[4];
+        _mm_store_si128 ((__m128i*) oldest, first);
+
+        __m128 p0, p1, p2, p3;
+
+        if (inOneRow)
+        {
+            __m128 r0 = _mm_loadu_ps (a.ring.data() + oldest[0]), r1 = _mm_loadu_ps (a.ring.data() + oldest[1]);
+            __m128 r2 = _mm_loadu_ps (b.ring.data() + oldest[2]), r3 = _mm_loadu_ps (b.ring.data() + oldest[3]);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            p3 = r0;
+            p2 = r1;
+            p1 = r2;
+            p0 = r3;
+        }
+        else
+        {
+            alignas (16) int n[4];
+            _mm_store_si128 ((__m128i*) n, whole);
+            alignas (16) float p[4][4];
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto& s = k < 2 ? a : b;
+                const float* r = s.ring.data();
+                for (int j = 0; j < 4; ++j)
+                    p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+            }
+
+            p0 = _mm_load_ps (p[0]);
+            p1 = _mm_load_ps (p[1]);
+            p2 = _mm_load_ps (p[2]);
+            p3 = _mm_load_ps (p[3]);
+        }
+
+        const auto k = [] (float v) { return _mm_set1_ps (v); };
+        const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
+        const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), p0), _mm_mul_ps (k (5.0f), p1)), _mm_mul_ps (k (4.0f), p2)), p3);
+        const __m128 outer = _mm_add_ps (_mm_sub_ps (p2, p0), _mm_mul_ps (f, _mm_add_ps (middle, _mm_mul_ps (f, inner))));
+        return _mm_add_ps (p1, _mm_mul_ps (_mm_mul_ps (k (0.5f), f), outer));
+    }
+
+    /** advanceFiltered of both: inputs xa and xb (their bits make a restarting grain), filtered
+        fa and fb, the taps read before; a's output in lane 0, b's in lane 1. */
+    __attribute__ ((always_inline)) __m128 advance (float xa, float xb, float fa, float fb, __m128 taps) noexcept
+    {
+        a.write = (a.write + 1) & a.mask;
+        a.ring[(size_t) a.write] = fa;
+        b.write = (b.write + 1) & b.mask;
+        b.ring[(size_t) b.write] = fb;
+
+        // std::max (crossfade, 1e-9) as (crossfade < 1e-9 ? 1e-9 : crossfade), a NaN kept.
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 w = _mm_max_ps (_mm_set1_ps (1.0e-9f), fadeEnds);
+        const __m128 t = _mm_div_ps (positions, w);
+        const __m128 s = _mm_mul_ps (_mm_mul_ps (t, t), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), t)));
+
+        // Lanes 0 and 1: shifter a and b (their taps A at 0 and 2, B at 1 and 3).
+        const __m128 tapA = _mm_shuffle_ps (taps, taps, _MM_SHUFFLE (2, 0, 2, 0)), tapB = _mm_shuffle_ps (taps, taps, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 oldA = _mm_shuffle_ps (polarities, polarities, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 oldB = _mm_shuffle_ps (polarities, polarities, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 sA = _mm_shuffle_ps (s, s, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (tapB, _mm_sub_ps (one, sA)), oldB), _mm_mul_ps (_mm_mul_ps (tapA, oldA), sA));
+
+        positions = _mm_add_ps (positions, steps);
+        const int runOut = _mm_movemask_ps (_mm_or_ps (_mm_cmplt_ps (positions, _mm_setzero_ps()), _mm_cmpge_ps (positions, fadeEnds))) & 0b0101;
+
+        if (runOut != 0)
+        {
+            giveBack();
+            const auto bitsOf = [] (float x)
+            {
+                std::uint32_t bits = 0;
+                std::memcpy (&bits, &x, sizeof (bits));
+                return bits;
+            };
+            if ((runOut & 1) != 0)
+                a.restartGrain (bitsOf (xa));
+            if ((runOut & 4) != 0)
+                b.restartGrain (bitsOf (xb));
+            take();
+        }
+
+        return out;
+    }
+};
+#else
+struct ReverbEngine::ShifterPair
+{
+    PitchShifter &a, &b;
+
+    ShifterPair (PitchShifter& first, PitchShifter& second) noexcept : a (first), b (second) {}
+    void giveBack() noexcept {}
+
+    std::array<float, 4> taps() const noexcept
+    {
+        std::array<float, 4> t;
+        readTaps (a, b, t.data());
+        return t;
+    }
+
+    Pair advance (float xa, float xb, float fa, float fb, const std::array<float, 4>& taps) noexcept
+    {
+        const float ya = a.advanceFiltered (xa, fa, taps[0], taps[1]);
+        return { ya, b.advanceFiltered (xb, fb, taps[2], taps[3]) };
+    }
+};
+#endif
+
 // A grain step after each input sample: the taps move at the rate and a tap that runs out
 // restarts as a new grain, its polarity and length taken from the input's bits.
 __attribute__ ((always_inline)) inline void ReverbEngine::PitchShifter::moveGrains (std::uint32_t bits) noexcept
@@ -1436,6 +1593,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         BiquadPair inputShifterFilters (shifters[0].preFilter, shifters[1].preFilter);
         BiquadPair loopShifterFilters (shifters[2].preFilter, shifters[3].preFilter);
         BiquadPair highPasses (outputFilters[0], outputFilters[1]), lowPasses (outputFilters[2], outputFilters[3]);
+        ShifterPair inputShifters (shifters[0], shifters[1]), loopShifters (shifters[2], shifters[3]);
         alignas (16) float rowsA[chunkLength][8], rowsB[chunkLength][8], rowsC[chunkLength][8], rowsFrom[chunkLength][8];
 
         const auto fadeAt = [&] (int i) noexcept __attribute__ ((always_inline)) { return (float) (p + (double) i * step); };
@@ -1506,11 +1664,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             {
                 const float in1 = ramp[5], in2 = ramp[6];
                 V v = load (rowsB[j]);
-                float taps[4];
-                readTaps (shifters[0], shifters[1], taps);
+                const auto taps = inputShifters.taps();
                 const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
-                const float a = shifters[0].advanceFiltered (first (toInputShifters), first (inputFiltered), taps[0], taps[1]);
-                const float b = shifters[1].advanceFiltered (second (toInputShifters), second (inputFiltered), taps[2], taps[3]);
+                const Pair shifted = inputShifters.advance (first (toInputShifters), second (toInputShifters), first (inputFiltered),
+                                                            second (inputFiltered), taps);
+                const float a = first (shifted), b = second (shifted);
                 v = v * in1 + L::template pairAt<2> (in2 * b, in2 * a);
                 store (rowsA[j], hadamard (v));
                 ramp[5] += rampStep[5];
@@ -1612,11 +1770,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 l = highShelves.process (lowShelves.process (l));
 
                 V u = rotateUp3 (l * g + h);
-                float taps[4];
-                readTaps (shifters[2], shifters[3], taps);
+                const auto taps = loopShifters.taps();
                 const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
-                const float la = shifters[2].advanceFiltered (first (toLoopShifters), first (loopFiltered), taps[0], taps[1]);
-                const float lb = shifters[3].advanceFiltered (second (toLoopShifters), second (loopFiltered), taps[2], taps[3]);
+                const Pair shifted = loopShifters.advance (first (toLoopShifters), second (toLoopShifters), first (loopFiltered),
+                                                          second (loopFiltered), taps);
+                const float la = first (shifted), lb = second (shifted);
                 u = u * loop1 + L::template pairAt<5> (loop2 * la, loop2 * lb);
                 store (rowsC[j], u);
                 store (rowsB[j], l);
@@ -1699,6 +1857,8 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         loopShifterFilters.save (shifters[2].preFilter, shifters[3].preFilter);
         highPasses.save (outputFilters[0], outputFilters[1]);
         lowPasses.save (outputFilters[2], outputFilters[3]);
+        inputShifters.giveBack();
+        loopShifters.giveBack();
     };
 
     using Yes = std::true_type;

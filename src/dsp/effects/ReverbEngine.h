@@ -230,6 +230,7 @@ private:
     enum class Source { value, from, to };
     Latched sanitised (Source source) const noexcept;
     static void readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept;
+    struct ShifterPair; // two shifters side by side through the sample loop
     void drawAll (double roomSamples) noexcept;
     void passSilenceThroughShifters (int length) noexcept;
     void clearMemories() noexcept;
