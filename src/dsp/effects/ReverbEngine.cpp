@@ -200,21 +200,168 @@ inline V8 make8 (float a, float b, float c, float d, float e, float f, float g, 
 
 inline V8 splat8 (float x) noexcept { return make8 (x, x, x, x, x, x, x, x); }
 
+#define BRCDSP_LANES_INLINE __attribute__ ((always_inline)) inline
+
+/** The lane operations the staged loop is written with, for the eight channels in two SSE2
+    vectors (V8) and, where the processor has AVX, in one AVX vector (W8). */
+struct NarrowLanes
+{
+    using V = V8;
+    static V load (const float* p) noexcept { return load8 (p); }
+    static void store (float* p, V v) noexcept { store8 (p, v); }
+    static V splat (float x) noexcept { return splat8 (x); }
+    static V make (float a, float b, float c, float d, float e, float f, float g, float h) noexcept { return make8 (a, b, c, d, e, f, g, h); }
+
+    /** a and b in lanes i and i + 1, -0 in the others. */
+    template <int i>
+    static V pairAt (float a, float b) noexcept
+    {
+        alignas (16) float v[8] { -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f };
+        v[i] = a;
+        v[i + 1] = b;
+        return make8 (v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    }
+
+    /** The spread of a stereo sample: l, r, then l cos + r sin and r cos - l sin for each angle. */
+    static V spread (float l, float r, float c1, float s1, float c2, float s2, float c3, float s3) noexcept
+    {
+        return make8 (l, r, l * c1 + r * s1, r * c1 - l * s1, l * c2 + r * s2, r * c2 - l * s2, l * c3 + r * s3, r * c3 - l * s3);
+    }
+
+    /** l with a, b and c in lanes 0 .. 2. */
+    static V firstThree (V l, float a, float b, float c) noexcept { return make8 (a, b, c, lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7)); }
+};
+
+#ifdef BRCDSP_REVERB_AVX
+// Eight lanes in GCC's generic vectors: compiled inside a function for AVX they are one AVX
+// register and one instruction an operation; each lane's operation is the scalar one, as with V8.
+// Nothing here names an AVX instruction, so these inline into the AVX-only loop alone.
+ // (The staged loop passes them by value in its functions, all of them inlined into the AVX
+ // loop; the note on the ABI of such passing outside it does not apply.)
+ #pragma GCC diagnostic ignored "-Wpsabi"
+typedef float Floats8 __attribute__ ((vector_size (32)));
+typedef int Ints8 __attribute__ ((vector_size (32)));
+
+struct W8
+{
+    Floats8 v;
+};
+
+BRCDSP_LANES_INLINE W8 operator+ (W8 a, W8 b) noexcept { return { a.v + b.v }; }
+BRCDSP_LANES_INLINE W8 operator- (W8 a, W8 b) noexcept { return { a.v - b.v }; }
+BRCDSP_LANES_INLINE W8 operator* (W8 a, W8 b) noexcept { return { a.v * b.v }; }
+BRCDSP_LANES_INLINE W8 operator* (W8 a, float k) noexcept { return { a.v * (Floats8 { k, k, k, k, k, k, k, k }) }; }
+
+/** x with the sign of each lane whose mask bit is set turned: -x exactly, as the xor of V8's. */
+BRCDSP_LANES_INLINE Floats8 turnSigns (Floats8 x, Ints8 mask) noexcept { return (Floats8) ((Ints8) x ^ mask); }
+
+// The halves of eight lanes as four-lane SSE vectors and back (one lane-crossing move each way,
+// where a shuffle across all eight lanes would take the processor's slower permutes).
+typedef float Floats4 __attribute__ ((vector_size (16)));
+BRCDSP_LANES_INLINE Floats4 lowHalf (Floats8 x) noexcept
+{
+    Floats4 h;
+    std::memcpy (&h, &x, sizeof (h));
+    return h;
+}
+BRCDSP_LANES_INLINE Floats4 highHalf (Floats8 x) noexcept
+{
+    Floats4 h;
+    std::memcpy (&h, reinterpret_cast<const char*> (&x) + sizeof (h), sizeof (h));
+    return h;
+}
+BRCDSP_LANES_INLINE Floats8 join (Floats4 low, Floats4 high) noexcept { return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7); }
+
+/** The butterflies of hadamard8 in its order, a - b formed as a + (-b) like V8's. */
+BRCDSP_LANES_INLINE W8 hadamard (W8 w) noexcept
+{
+    constexpr int s = (int) 0x80000000;
+    Floats8 x = w.v;
+    x = __builtin_shuffle (x, Ints8 { 0, 0, 2, 2, 4, 4, 6, 6 }) + turnSigns (__builtin_shuffle (x, Ints8 { 1, 1, 3, 3, 5, 5, 7, 7 }), Ints8 { 0, s, 0, s, 0, s, 0, s });
+    x = __builtin_shuffle (x, Ints8 { 0, 1, 0, 1, 4, 5, 4, 5 }) + turnSigns (__builtin_shuffle (x, Ints8 { 2, 3, 2, 3, 6, 7, 6, 7 }), Ints8 { 0, 0, s, s, 0, 0, s, s });
+    const Floats4 low = lowHalf (x), high = highHalf (x);
+    return { join (low + high, low - high) };
+}
+
+/** out[(j + 3) & 7] = v[j]. */
+BRCDSP_LANES_INLINE W8 rotateUp3 (W8 w) noexcept
+{
+    const Floats4 low = lowHalf (w.v), high = highHalf (w.v);
+    return { join (__builtin_shufflevector (high, low, 1, 2, 3, 4), __builtin_shufflevector (low, high, 1, 2, 3, 4)) };
+}
+BRCDSP_LANES_INLINE float lane (W8 w, int c) noexcept { return w.v[c]; }
+
+/** Channels 4 and 5 of a row in lanes 0 and 1 of an SSE vector (the other lanes carry along). */
+BRCDSP_LANES_INLINE __m128 pairOf45 (W8 w) noexcept { return (__m128) highHalf (w.v); }
+/** Channels 3 and 4 of a row in lanes 0 and 1 of an SSE vector. */
+BRCDSP_LANES_INLINE __m128 pairOf34 (W8 w) noexcept { return (__m128) __builtin_shufflevector (lowHalf (w.v), highHalf (w.v), 3, 4, 4, 4); }
+
+struct WideLanes
+{
+    using V = W8;
+    static BRCDSP_LANES_INLINE V load (const float* p) noexcept
+    {
+        V w;
+        std::memcpy (&w.v, p, sizeof (w.v));
+        return w;
+    }
+    static BRCDSP_LANES_INLINE void store (float* p, V w) noexcept { std::memcpy (p, &w.v, sizeof (w.v)); }
+    static BRCDSP_LANES_INLINE V splat (float x) noexcept
+    {
+        const Floats8 first { x };
+        return { __builtin_shuffle (first, Ints8 {}) };
+    }
+    static BRCDSP_LANES_INLINE V make (float a, float b, float c, float d, float e, float f, float g, float h) noexcept
+    {
+        return { Floats8 { a, b, c, d, e, f, g, h } };
+    }
+
+    template <int i>
+    static BRCDSP_LANES_INLINE V pairAt (float a, float b) noexcept
+    {
+        V w { Floats8 { -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f, -0.0f } };
+        w.v[i] = a;
+        w.v[i + 1] = b;
+        return w;
+    }
+
+    /** NarrowLanes::spread lane by lane: r cos - l sin as r cos + l (-sin), the same number. */
+    static BRCDSP_LANES_INLINE V spread (float l, float r, float c1, float s1, float c2, float s2, float c3, float s3) noexcept
+    {
+        const Floats8 pairs { l, r, l, r, l, r, l, r };
+        const Floats8 mixed = pairs * Floats8 { 1, 1, c1, c1, c2, c2, c3, c3 }
+                              + __builtin_shuffle (pairs, Ints8 { 1, 0, 1, 0, 1, 0, 1, 0 }) * Floats8 { 0, 0, s1, -s1, s2, -s2, s3, -s3 };
+        return { __builtin_shuffle (pairs, mixed, Ints8 { 0, 1, 10, 11, 12, 13, 14, 15 }) };
+    }
+
+    static BRCDSP_LANES_INLINE V firstThree (V l, float a, float b, float c) noexcept
+    {
+        l.v[0] = a;
+        l.v[1] = b;
+        l.v[2] = c;
+        return l;
+    }
+};
+#endif
+
 /** One biquad on every channel (shared coefficients; state [x1, x2, y1, y2]), the scalar
     Biquad::process's operations in its order. */
+template <typename Lanes>
 struct ShelfRow
 {
-    V8 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    using V = typename Lanes::V;
+    V b0, b1, b2, a1, a2, x1, x2, y1, y2;
 
-    ShelfRow (const ReverbEngine::Biquad& q, const float (&state)[4][8]) noexcept
-        : b0 (splat8 (q.b0)), b1 (splat8 (q.b1)), b2 (splat8 (q.b2)), a1 (splat8 (q.a1)), a2 (splat8 (q.a2)),
-          x1 (load8 (state[0])), x2 (load8 (state[1])), y1 (load8 (state[2])), y2 (load8 (state[3]))
+    BRCDSP_LANES_INLINE ShelfRow (const ReverbEngine::Biquad& q, const float (&state)[4][8]) noexcept
+        : b0 (Lanes::splat (q.b0)), b1 (Lanes::splat (q.b1)), b2 (Lanes::splat (q.b2)), a1 (Lanes::splat (q.a1)),
+          a2 (Lanes::splat (q.a2)), x1 (Lanes::load (state[0])), x2 (Lanes::load (state[1])), y1 (Lanes::load (state[2])),
+          y2 (Lanes::load (state[3]))
     {
     }
 
-    V8 process (V8 x) noexcept
+    BRCDSP_LANES_INLINE V process (V x) noexcept
     {
-        const V8 y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        const V y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
         x2 = x1;
         x1 = x;
         y2 = y1;
@@ -222,12 +369,12 @@ struct ShelfRow
         return y;
     }
 
-    void save (float (&state)[4][8]) const noexcept
+    BRCDSP_LANES_INLINE void save (float (&state)[4][8]) const noexcept
     {
-        store8 (state[0], x1);
-        store8 (state[1], x2);
-        store8 (state[2], y1);
-        store8 (state[3], y2);
+        Lanes::store (state[0], x1);
+        Lanes::store (state[1], x2);
+        Lanes::store (state[2], y1);
+        Lanes::store (state[3], y2);
     }
 };
 
@@ -561,6 +708,18 @@ const bool cpuHasAvx = []
     return __builtin_cpu_supports ("avx") != 0;
 }();
 
+/** Row r's lane k into column k's lane r, four by four (the halves moved by inserts and
+    extracts, which some processors run much faster than a two-source permute). */
+__attribute__ ((target ("avx"), always_inline)) inline void transposeDoubles (const __m256d (&rows)[4], __m256d (&columns)[4]) noexcept
+{
+    const __m256d t0 = _mm256_unpacklo_pd (rows[0], rows[1]), t1 = _mm256_unpackhi_pd (rows[0], rows[1]);
+    const __m256d t2 = _mm256_unpacklo_pd (rows[2], rows[3]), t3 = _mm256_unpackhi_pd (rows[2], rows[3]);
+    columns[0] = _mm256_insertf128_pd (t0, _mm256_castpd256_pd128 (t2), 1);
+    columns[1] = _mm256_insertf128_pd (t1, _mm256_castpd256_pd128 (t3), 1);
+    columns[2] = _mm256_insertf128_pd (t2, _mm256_extractf128_pd (t0, 1), 0);
+    columns[3] = _mm256_insertf128_pd (t3, _mm256_extractf128_pd (t1, 1), 0);
+}
+
 /** Three of a multi-delay's 8-point Lagrange reads at once: channels 0, 1 and 2 at delays[0 .. 2]
     in lanes 0 .. 2 of AVX double vectors, each lane with MultiDelay::readFractional's operations
     in its order (no fused multiply-adds), so each result is the scalar read's to the bit. */
@@ -581,16 +740,32 @@ __attribute__ ((target ("avx"), noinline)) void readFractionalTriple (const Dela
     for (int i = 6; i >= 0; --i)
         right[i] = _mm256_mul_pd (right[i + 1], _mm256_sub_pd (x, _mm256_set1_pd ((double) (i + 1))));
 
-    float p[3][8];
-    for (int c = 0; c < 3; ++c)
-        m.readPoints (c, first[c], p[c]);
+    // Channel c's points 0 .. 7 are the eight positions from q_c on, newest first (readPoints):
+    // each half of them four floats in one load, widened (exactly) to doubles, and the three
+    // channels' halves turned into points[i], channels in lanes, by a transpose.
+    __m256d points[8];
+    {
+        __m256d older[4], newer[4]; // points 7 .. 4 and 3 .. 0 of each channel
+        for (int c = 0; c < 3; ++c)
+        {
+            const float* q = m.channel (c) + ((m.write - first[c] - 7) & m.mask);
+            older[c] = _mm256_cvtps_pd (_mm_loadu_ps (q));
+            newer[c] = _mm256_cvtps_pd (_mm_loadu_ps (q + 4));
+        }
+        older[3] = newer[3] = _mm256_setzero_pd();
+
+        __m256d columns[4];
+        transposeDoubles (newer, columns);
+        for (int k = 0; k < 4; ++k)
+            points[3 - k] = columns[k];
+        transposeDoubles (older, columns);
+        for (int k = 0; k < 4; ++k)
+            points[7 - k] = columns[k];
+    }
 
     __m256d sum = _mm256_setzero_pd();
     for (int i = 0; i < 8; ++i)
-    {
-        const __m256d points = _mm256_setr_pd ((double) p[0][i], (double) p[1][i], (double) p[2][i], 0.0);
-        sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (lagrange.w[i]), left[i]), right[i]), points));
-    }
+        sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (lagrange.w[i]), left[i]), right[i]), points[i]));
 
     alignas (32) double sums[4];
     _mm256_store_pd (sums, sum);
@@ -715,6 +890,163 @@ __attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchS
     taps[3] = b.read (b.posB);
 #endif
 }
+
+#ifdef BRCDSP_REVERB_SSE2
+/** Two shifters side by side over a stretch of samples: the four taps' positions (a's A and B,
+    b's A and B), their crossfade ends and polarities held in the lanes of vectors, each lane
+    with the shifter's own operations in their order (readTaps, advanceFiltered). A sample where
+    a tap A runs out gives the positions back, restarts that shifter's grain with its own
+    restartGrain and takes the lanes again; giveBack hands the positions back at the end. */
+struct ReverbEngine::ShifterPair
+{
+    PitchShifter &a, &b;
+    __m128 positions, fadeEnds, polarities;
+    const __m128 steps, limits;
+    const __m128i masks;
+
+    ShifterPair (PitchShifter& first, PitchShifter& second) noexcept
+        : a (first), b (second), steps (_mm_setr_ps (1.0f - a.rate, 1.0f - a.rate, 1.0f - b.rate, 1.0f - b.rate)),
+          limits (_mm_setr_ps (a.maxDelay, a.maxDelay, b.maxDelay, b.maxDelay)), masks (_mm_setr_epi32 (a.mask, a.mask, b.mask, b.mask))
+    {
+        take();
+    }
+
+    void take() noexcept
+    {
+        positions = _mm_setr_ps (a.posA, a.posB, b.posA, b.posB);
+        fadeEnds = _mm_setr_ps (a.crossfade, a.crossfade, b.crossfade, b.crossfade);
+        polarities = _mm_setr_ps (a.polarityA, a.polarityB, b.polarityA, b.polarityB);
+    }
+
+    void giveBack() noexcept
+    {
+        alignas (16) float p[4];
+        _mm_store_ps (p, positions);
+        a.posA = p[0];
+        a.posB = p[1];
+        b.posA = p[2];
+        b.posB = p[3];
+    }
+
+    /** The four taps (readTaps on the held positions). */
+    __attribute__ ((always_inline)) __m128 taps() const noexcept
+    {
+        // std::max (0, std::min (limit, x)) lane by lane, a NaN position included.
+        const __m128 position = _mm_max_ps (_mm_min_ps (positions, limits), _mm_setzero_ps());
+        const __m128i whole = _mm_cvttps_epi32 (position);
+        const __m128 f = _mm_sub_ps (position, _mm_cvtepi32_ps (whole));
+
+        // Tap k's points p0 .. p3 lie at positions write - n - 0 .. 3: side by side, oldest
+        // first, unless they wrap round the ring's end.
+        const __m128i first = _mm_and_si128 (_mm_sub_epi32 (_mm_setr_epi32 (a.write - 3, a.write - 3, b.write - 3, b.write - 3), whole), masks);
+        const bool inOneRow = _mm_movemask_epi8 (_mm_cmpgt_epi32 (first, _mm_sub_epi32 (masks, _mm_set1_epi32 (3)))) == 0;
+        alignas (16) int oldest[4];
+        _mm_store_si128 ((__m128i*) oldest, first);
+
+        __m128 p0, p1, p2, p3;
+
+        if (inOneRow)
+        {
+            __m128 r0 = _mm_loadu_ps (a.ring.data() + oldest[0]), r1 = _mm_loadu_ps (a.ring.data() + oldest[1]);
+            __m128 r2 = _mm_loadu_ps (b.ring.data() + oldest[2]), r3 = _mm_loadu_ps (b.ring.data() + oldest[3]);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
+            p3 = r0;
+            p2 = r1;
+            p1 = r2;
+            p0 = r3;
+        }
+        else
+        {
+            alignas (16) int n[4];
+            _mm_store_si128 ((__m128i*) n, whole);
+            alignas (16) float p[4][4];
+            for (int k = 0; k < 4; ++k)
+            {
+                const auto& s = k < 2 ? a : b;
+                const float* r = s.ring.data();
+                for (int j = 0; j < 4; ++j)
+                    p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
+            }
+
+            p0 = _mm_load_ps (p[0]);
+            p1 = _mm_load_ps (p[1]);
+            p2 = _mm_load_ps (p[2]);
+            p3 = _mm_load_ps (p[3]);
+        }
+
+        const auto k = [] (float v) { return _mm_set1_ps (v); };
+        const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
+        const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), p0), _mm_mul_ps (k (5.0f), p1)), _mm_mul_ps (k (4.0f), p2)), p3);
+        const __m128 outer = _mm_add_ps (_mm_sub_ps (p2, p0), _mm_mul_ps (f, _mm_add_ps (middle, _mm_mul_ps (f, inner))));
+        return _mm_add_ps (p1, _mm_mul_ps (_mm_mul_ps (k (0.5f), f), outer));
+    }
+
+    /** advanceFiltered of both: inputs xa and xb (their bits make a restarting grain), filtered
+        fa and fb, the taps read before; a's output in lane 0, b's in lane 1. */
+    __attribute__ ((always_inline)) __m128 advance (float xa, float xb, float fa, float fb, __m128 taps) noexcept
+    {
+        a.write = (a.write + 1) & a.mask;
+        a.ring[(size_t) a.write] = fa;
+        b.write = (b.write + 1) & b.mask;
+        b.ring[(size_t) b.write] = fb;
+
+        // std::max (crossfade, 1e-9) as (crossfade < 1e-9 ? 1e-9 : crossfade), a NaN kept.
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 w = _mm_max_ps (_mm_set1_ps (1.0e-9f), fadeEnds);
+        const __m128 t = _mm_div_ps (positions, w);
+        const __m128 s = _mm_mul_ps (_mm_mul_ps (t, t), _mm_sub_ps (_mm_set1_ps (3.0f), _mm_mul_ps (_mm_set1_ps (2.0f), t)));
+
+        // Lanes 0 and 1: shifter a and b (their taps A at 0 and 2, B at 1 and 3).
+        const __m128 tapA = _mm_shuffle_ps (taps, taps, _MM_SHUFFLE (2, 0, 2, 0)), tapB = _mm_shuffle_ps (taps, taps, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 oldA = _mm_shuffle_ps (polarities, polarities, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 oldB = _mm_shuffle_ps (polarities, polarities, _MM_SHUFFLE (3, 1, 3, 1));
+        const __m128 sA = _mm_shuffle_ps (s, s, _MM_SHUFFLE (2, 0, 2, 0));
+        const __m128 out = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (tapB, _mm_sub_ps (one, sA)), oldB), _mm_mul_ps (_mm_mul_ps (tapA, oldA), sA));
+
+        positions = _mm_add_ps (positions, steps);
+        const int runOut = _mm_movemask_ps (_mm_or_ps (_mm_cmplt_ps (positions, _mm_setzero_ps()), _mm_cmpge_ps (positions, fadeEnds))) & 0b0101;
+
+        if (runOut != 0)
+        {
+            giveBack();
+            const auto bitsOf = [] (float x)
+            {
+                std::uint32_t bits = 0;
+                std::memcpy (&bits, &x, sizeof (bits));
+                return bits;
+            };
+            if ((runOut & 1) != 0)
+                a.restartGrain (bitsOf (xa));
+            if ((runOut & 4) != 0)
+                b.restartGrain (bitsOf (xb));
+            take();
+        }
+
+        return out;
+    }
+};
+#else
+struct ReverbEngine::ShifterPair
+{
+    PitchShifter &a, &b;
+
+    ShifterPair (PitchShifter& first, PitchShifter& second) noexcept : a (first), b (second) {}
+    void giveBack() noexcept {}
+
+    std::array<float, 4> taps() const noexcept
+    {
+        std::array<float, 4> t;
+        readTaps (a, b, t.data());
+        return t;
+    }
+
+    Pair advance (float xa, float xb, float fa, float fb, const std::array<float, 4>& taps) noexcept
+    {
+        const float ya = a.advanceFiltered (xa, fa, taps[0], taps[1]);
+        return { ya, b.advanceFiltered (xb, fb, taps[2], taps[3]) };
+    }
+};
+#endif
 
 // A grain step after each input sample: the taps move at the rate and a tap that runs out
 // restarts as a new grain, its polarity and length taken from the input's bits.
@@ -1216,30 +1548,25 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     auto& earlyDelay = delays[5];
     const float c1 = cosines[0], c2 = cosines[1], c3 = cosines[2];
     const float s1 = sines[0], s2 = sines[1], s3 = sines[2];
-    const float negativeZero = -0.0f;
 
     // A multi-delay's eight channels at their delays, one sample (the write position standing
     // where it stands at that sample), blended with the old delays through a crossfade.
-    const auto readOne = [] (const MultiDelay& m, bool fading, float fade) noexcept
+    const auto readOne = [] (auto lanesKind, const MultiDelay& m, bool fading, float fade) noexcept __attribute__ ((always_inline))
     {
-        const auto gather = [&m] (const std::array<int, 8>& d)
+        using L = decltype (lanesKind);
+        const auto gather = [&m] (const std::array<int, 8>& d) __attribute__ ((always_inline))
         {
-            return make8 (m.at (0, d[0]), m.at (1, d[1]), m.at (2, d[2]), m.at (3, d[3]), m.at (4, d[4]), m.at (5, d[5]),
-                          m.at (6, d[6]), m.at (7, d[7]));
+            return L::make (m.at (0, d[0]), m.at (1, d[1]), m.at (2, d[2]), m.at (3, d[3]), m.at (4, d[4]), m.at (5, d[5]),
+                            m.at (6, d[6]), m.at (7, d[7]));
         };
-        const V8 current = gather (m.to);
+        const auto current = gather (m.to);
 
         if (! fading)
             return current;
 
-        const V8 from = gather (m.from);
+        const auto from = gather (m.from);
         return from + (current - from) * fade;
     };
-
-    ShelfRow lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
-    BiquadPair inputShifterFilters (shifters[0].preFilter, shifters[1].preFilter);
-    BiquadPair loopShifterFilters (shifters[2].preFilter, shifters[3].preFilter);
-    BiquadPair highPasses (outputFilters[0], outputFilters[1]), lowPasses (outputFilters[2], outputFilters[3]);
 
     // 5. The sample loop, made once for each combination of a crossfade and a moving detune so
     // that neither is tested per sample and channel. It runs in chunks of up to 64 samples, and
@@ -1250,14 +1577,26 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     // the loop of one sample at a time gives; each stage keeps few values live (its ring's
     // offsets, its filters), where one loop over everything kept spilling them. Each ramp is
     // used in one stage only and is advanced there, sample by sample, as before.
-    const auto sampleLoop = [&] (auto fadingKind, auto lfoKind) noexcept
+    //
+    // The loop is made once for the eight channels in two SSE2 vectors and, where the processor
+    // has AVX, once inside a function for AVX in one vector (each lane's operations the same,
+    // so both give the same samples); every function it calls with the lanes is inlined into it.
+    const auto sampleLoop = [&] (auto fadingKind, auto lfoKind, auto lanesKind) noexcept __attribute__ ((always_inline))
     {
         constexpr bool fading = decltype (fadingKind)::value;
         constexpr bool lfoRuns = decltype (lfoKind)::value;
+        using L = decltype (lanesKind);
+        using V = typename L::V;
         constexpr int chunkLength = MultiDelay::guard;
+
+        ShelfRow<L> lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
+        BiquadPair inputShifterFilters (shifters[0].preFilter, shifters[1].preFilter);
+        BiquadPair loopShifterFilters (shifters[2].preFilter, shifters[3].preFilter);
+        BiquadPair highPasses (outputFilters[0], outputFilters[1]), lowPasses (outputFilters[2], outputFilters[3]);
+        ShifterPair inputShifters (shifters[0], shifters[1]), loopShifters (shifters[2], shifters[3]);
         alignas (16) float rowsA[chunkLength][8], rowsB[chunkLength][8], rowsC[chunkLength][8], rowsFrom[chunkLength][8];
 
-        const auto fadeAt = [&] (int i) noexcept { return (float) (p + (double) i * step); };
+        const auto fadeAt = [&] (int i) noexcept __attribute__ ((always_inline)) { return (float) (p + (double) i * step); };
 
         // Every loop read of a chunk of n samples at a delay of at least n - 1, the 8-point
         // reads' first points included (they start 3 before the whole delay, or at stride - 8).
@@ -1269,14 +1608,14 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             return shortest >= n - 1;
         };
 #ifdef BRCDSP_REVERB_AVX
-        const bool readWide = cpuHasAvx && wideReads;
+        constexpr bool readWide = std::is_same_v<L, WideLanes>;
 #endif
-        const auto load = [] (const float (&row)[8]) noexcept { return load8 (row); };
-        const auto store = [] (float (&row)[8], V8 v) noexcept { store8 (row, v); };
+        const auto load = [] (const float (&row)[8]) noexcept __attribute__ ((always_inline)) { return L::load (row); };
+        const auto store = [] (float (&row)[8], V v) noexcept __attribute__ ((always_inline)) { L::store (row, v); };
 
         // Rows j < n of a multi-delay's channels at positions base + j - delay (through a
         // crossfade blended with the old delays as the sample loop blends them).
-        const auto readChunk = [&] (const MultiDelay& m, int base, int start, int n, float (*out)[8]) noexcept
+        const auto readChunk = [&] (const MultiDelay& m, int base, int start, int n, float (*out)[8]) noexcept __attribute__ ((always_inline))
         {
             m.readRows (m.to, base, n, out);
 
@@ -1285,14 +1624,14 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 m.readRows (m.from, base, n, rowsFrom);
                 for (int j = 0; j < n; ++j)
                 {
-                    const V8 from = load (rowsFrom[j]);
+                    const V from = load (rowsFrom[j]);
                     store (out[j], from + (load (out[j]) - from) * fadeAt (start + j));
                 }
             }
         };
         // A feed-forward multi-delay: the chunk's rows written, then read (sample j's write
         // stands at write - n + 1 + j, so every read sees what the sample loop saw).
-        const auto passChunk = [&] (MultiDelay& m, const float (*in)[8], int start, int n, float (*out)[8]) noexcept
+        const auto passChunk = [&] (MultiDelay& m, const float (*in)[8], int start, int n, float (*out)[8]) noexcept __attribute__ ((always_inline))
         {
             m.writeRows (in, n);
             readChunk (m, m.write - n + 1, start, n, out);
@@ -1308,8 +1647,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 const int i = start + j;
                 const float k = ramp[3];
                 const float xL = left[i] * k, xR = right[i] * k;
-                store (rowsC[j], make8 (xL, xR, xL * c1 + xR * s1, xR * c1 - xL * s1, xL * c2 + xR * s2, xR * c2 - xL * s2,
-                                        xL * c3 + xR * s3, xR * c3 - xL * s3));
+                store (rowsC[j], L::spread (xL, xR, c1, s1, c2, s2, c3, s3));
                 ramp[3] += rampStep[3];
             }
 
@@ -1325,13 +1663,13 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             for (int j = 0; j < n; ++j)
             {
                 const float in1 = ramp[5], in2 = ramp[6];
-                V8 v = load (rowsB[j]);
-                float taps[4];
-                readTaps (shifters[0], shifters[1], taps);
+                V v = load (rowsB[j]);
+                const auto taps = inputShifters.taps();
                 const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
-                const float a = shifters[0].advanceFiltered (first (toInputShifters), first (inputFiltered), taps[0], taps[1]);
-                const float b = shifters[1].advanceFiltered (second (toInputShifters), second (inputFiltered), taps[2], taps[3]);
-                v = v * in1 + make8 (negativeZero, negativeZero, in2 * b, in2 * a, negativeZero, negativeZero, negativeZero, negativeZero);
+                const Pair shifted = inputShifters.advance (first (toInputShifters), second (toInputShifters), first (inputFiltered),
+                                                            second (inputFiltered), taps);
+                const float a = first (shifted), b = second (shifted);
+                v = v * in1 + L::template pairAt<2> (in2 * b, in2 * a);
                 store (rowsA[j], hadamard (v));
                 ramp[5] += rampStep[5];
                 ramp[6] += rampStep[6];
@@ -1344,7 +1682,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             // them, so the reads may all come first.
             // l: the ring's eight channels at their delays; channels 0 .. 2 are read again at
             // their detuned delays.
-            const auto loopRead = [&] (int j, V8 l) noexcept
+            const auto loopRead = [&] (int j, V l) noexcept __attribute__ ((always_inline))
             {
                 const float fade = fadeAt (start + j);
 
@@ -1373,7 +1711,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
                     const auto from = [&] (int c) { return (double) loop.from[(size_t) c] + o[c]; };
 #ifdef BRCDSP_REVERB_AVX
-                    if (readWide)
+                    if constexpr (readWide)
                     {
                         const double current[3] { to (0), to (1), to (2) };
                         readFractionalTriple (loop, current, f);
@@ -1404,7 +1742,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                         f[2] = loop.readFractional (2, to (2));
                     }
 
-                    l = make8 (f[0], f[1], f[2], lane (l, 3), lane (l, 4), lane (l, 5), lane (l, 6), lane (l, 7));
+                    l = L::firstThree (l, f[0], f[1], f[2]);
                 }
 
                 lfoPhase += lfoRate;
@@ -1414,30 +1752,30 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 return l;
             };
 
-            const auto loopRest = [&] (int j, V8 l) noexcept
+            const auto loopRest = [&] (int j, V l) noexcept __attribute__ ((always_inline))
             {
                 const float g = ramp[2], loop1 = ramp[7], loop2 = ramp[8];
-                const V8 h = load (rowsA[j]);
+                const V h = load (rowsA[j]);
 
                 {
                     // The Householder mix with the scalar sum's order.
                     alignas (16) float v[8];
-                    store8 (v, l);
+                    L::store (v, l);
                     float sum = v[0];
                     for (int c = 1; c < 8; ++c)
                         sum += v[c];
-                    l = l - splat8 (sum * 0.25f);
+                    l = l - L::splat (sum * 0.25f);
                 }
 
                 l = highShelves.process (lowShelves.process (l));
 
-                V8 u = rotateUp3 (l * g + h);
-                float taps[4];
-                readTaps (shifters[2], shifters[3], taps);
+                V u = rotateUp3 (l * g + h);
+                const auto taps = loopShifters.taps();
                 const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
-                const float la = shifters[2].advanceFiltered (first (toLoopShifters), first (loopFiltered), taps[0], taps[1]);
-                const float lb = shifters[3].advanceFiltered (second (toLoopShifters), second (loopFiltered), taps[2], taps[3]);
-                u = u * loop1 + make8 (negativeZero, negativeZero, negativeZero, negativeZero, negativeZero, loop2 * la, loop2 * lb, negativeZero);
+                const Pair shifted = loopShifters.advance (first (toLoopShifters), second (toLoopShifters), first (loopFiltered),
+                                                          second (loopFiltered), taps);
+                const float la = first (shifted), lb = second (shifted);
+                u = u * loop1 + L::template pairAt<5> (loop2 * la, loop2 * lb);
                 store (rowsC[j], u);
                 store (rowsB[j], l);
 
@@ -1470,7 +1808,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             {
                 for (int j = 0; j < n; ++j)
                 {
-                    loopRest (j, loopRead (j, readOne (loop, fading, fadeAt (start + j))));
+                    loopRest (j, loopRead (j, readOne (L {}, loop, fading, fadeAt (start + j))));
                     loop.writeRow (rowsC[j]);
                 }
             }
@@ -1512,10 +1850,31 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 ramp[1] += rampStep[1];
             }
         }
+
+        lowShelves.save (shelfState[0]);
+        highShelves.save (shelfState[1]);
+        inputShifterFilters.save (shifters[0].preFilter, shifters[1].preFilter);
+        loopShifterFilters.save (shifters[2].preFilter, shifters[3].preFilter);
+        highPasses.save (outputFilters[0], outputFilters[1]);
+        lowPasses.save (outputFilters[2], outputFilters[3]);
+        inputShifters.giveBack();
+        loopShifters.giveBack();
     };
 
     using Yes = std::true_type;
     using No = std::false_type;
+
+    const auto narrowLoop = [&] (auto fadingKind, auto lfoKind) noexcept __attribute__ ((noinline))
+    { sampleLoop (fadingKind, lfoKind, NarrowLanes {}); };
+#ifdef BRCDSP_REVERB_AVX
+    const auto wideLoop = [&] (auto fadingKind, auto lfoKind) noexcept __attribute__ ((noinline, target ("avx")))
+    { sampleLoop (fadingKind, lfoKind, WideLanes {}); };
+    const bool wide = cpuHasAvx && wideLanes;
+    const auto runLoop = [&] (auto fadingKind, auto lfoKind) noexcept
+    { wide ? wideLoop (fadingKind, lfoKind) : narrowLoop (fadingKind, lfoKind); };
+#else
+    const auto& runLoop = narrowLoop;
+#endif
 
     // Memories that hold nothing but cleared samples, fed positive zeros, give back positive
     // zeros and write positive zeros into every ring (the network is linear, its gains and mixes
@@ -1554,9 +1913,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         pristine = false;
 
         if (blockFades)
-            lfoMoves ? sampleLoop (Yes {}, Yes {}) : sampleLoop (Yes {}, No {});
+            lfoMoves ? runLoop (Yes {}, Yes {}) : runLoop (Yes {}, No {});
         else
-            lfoMoves ? sampleLoop (No {}, Yes {}) : sampleLoop (No {}, No {});
+            lfoMoves ? runLoop (No {}, Yes {}) : runLoop (No {}, No {});
 
         // A follower that made its own offsets asks its leader to keep them from now on.
         if (lfoMoves && sharedOffsets == nullptr && leader != nullptr)
@@ -1569,13 +1928,6 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             offsetsDepth = detuneDepth;
             offsetsLength = length;
         }
-
-        lowShelves.save (shelfState[0]);
-        highShelves.save (shelfState[1]);
-        inputShifterFilters.save (shifters[0].preFilter, shifters[1].preFilter);
-        loopShifterFilters.save (shifters[2].preFilter, shifters[3].preFilter);
-        highPasses.save (outputFilters[0], outputFilters[1]);
-        lowPasses.save (outputFilters[2], outputFilters[3]);
     }
 
     fadePosition = end >= 1.0 - endTolerance ? 0.0 : end;

@@ -164,10 +164,11 @@ public:
         Tests compare the two. */
     void setSilenceShortcut (bool on) noexcept { silenceShortcut = on; }
 
-    /** Whether the detune's three loop reads share the lanes of AVX vectors where the processor
-        has AVX (on, the default) or run as a pair and a single read; both give the same samples.
-        Tests compare the two. */
-    void setWideReads (bool on) noexcept { wideReads = on; }
+    /** Whether the loop runs its eight channels in one AVX vector and the detune's three loop
+        reads in the lanes of AVX vectors where the processor has AVX (on, the default), or the
+        channels in two SSE2 vectors and the reads as a pair and a single read; both give the
+        same samples. Tests compare the two. */
+    void setWideLanes (bool on) noexcept { wideLanes = on; }
 
     /** An engine whose detune offsets this one takes over for a block in which both move the
         detune at the same rate and depth from the same phase (they are then the same numbers,
@@ -229,6 +230,7 @@ private:
     enum class Source { value, from, to };
     Latched sanitised (Source source) const noexcept;
     static void readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept;
+    struct ShifterPair; // two shifters side by side through the sample loop
     void drawAll (double roomSamples) noexcept;
     void passSilenceThroughShifters (int length) noexcept;
     void clearMemories() noexcept;
@@ -241,7 +243,7 @@ private:
     bool redraw = true;
     bool pristine = true; // every memory cleared, and only silence processed since
     bool silenceShortcut = true;
-    bool wideReads = true;
+    bool wideLanes = true;
 
     // The three detune offsets of each sample of the last block (3 i + c), kept for a follower
     // once one has run its loop without them: the phase, rate and depth they were made from and

@@ -145,15 +145,15 @@ TEST (ReverbEngine, EverySampleEqualsTheReferenceEngineToTheBit)
         { "96 kHz, crossfade, a burst, reset, again", 50, 96000, 3, 60, 2, 0.5, 3, 5, 1, 0.2, 190, true, burstIn },
     };
 
-    // The detune's reads in AVX lanes where the processor has them, and in SSE2 as elsewhere.
+    // The loop in AVX lanes where the processor has them, and in SSE2 lanes as elsewhere.
     for (const bool wide : { true, false })
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        SCOPED_TRACE (wide ? "wide reads" : "pair and single reads");
+        SCOPED_TRACE (wide ? "AVX lanes" : "SSE2 lanes");
         brcdsp::ReverbEngine engine;
         reverbreference::ReverbEngine reference;
-        engine.setWideReads (wide);
+        engine.setWideLanes (wide);
 
         engine.configure (c.rate, 64);
         reference.configure (c.rate, 64);
