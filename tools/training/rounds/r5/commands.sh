@@ -53,6 +53,8 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 ./train.py --data "$DATA" --out "$DATA/
 # It read its pieces in 17 minutes and ran 3134 steps (0 to 3134) in 43 minutes (0.61 to 2.3 s a
 # step), then calibrated on the 167 validation pieces: note bias -2.5, onset bias +4.0, note
 # bias +0.5, validation note F1 0.250 -> 0.467.
+# $DATA/r5/training.pt is its step-3000 checkpoint: 134 steps before its end and before its
+# calibration (a next round starts from a round's documents, not from this file).
 
 cp "$DATA"/r5/weights/cnn_*_model.json rounds/r5/
 (cd rounds/r5 && sha256sum cnn_*_model.json > weights.sha256)
