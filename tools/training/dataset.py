@@ -20,6 +20,10 @@ two share a piece.
 
 Usage:
   dataset.py --out DIR [--train N] [--validation N] [--test N] [--seen-test N] [--seconds S] [--jobs J]
+             [--first N] [--families piano,guitar]
+
+--first starts every range of seeds further in (new pieces past those rendered before), --families
+keeps only the seeds of those families (of N seeds, those whose family is one of them).
 
 Writes DIR/<split>/<seed>.npz with "audio" (int16, mono, 22,050 Hz), "notes" ([pitch, start s,
 end s, velocity]), "chords" ([start s, end s, root pitch class, quality index]), "family",
@@ -845,9 +849,16 @@ def main():
     parser.add_argument("--round4-validation", type=int, default=0,
                         help="validation pieces of round 4's families and sources (seeds from %d)"
                         % (VALIDATION_SEED_BASE + ROUND4_SEED_OFFSET))
+    parser.add_argument("--first", type=int, default=0,
+                        help="start every range of seeds asked for this many seeds in (past the pieces rendered before)")
+    parser.add_argument("--families", default=None, metavar="FAMILY,...",
+                        help="render only the seeds of these families (the others of each range are skipped)")
     parser.add_argument("--seconds", type=float, default=30.0)
     parser.add_argument("--jobs", type=int, default=3)
     args = parser.parse_args()
+    families = set(args.families.split(",")) if args.families else None
+    if families and not families <= set(FAMILY_NAMES):
+        parser.error("--families: unknown family in %s (the families: %s)" % (args.families, ", ".join(FAMILY_NAMES)))
     jobs = []
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         for split, base, count in (("train", 0, args.train), ("validation", VALIDATION_SEED_BASE, args.validation),
@@ -863,7 +874,9 @@ def main():
                                    ("validation", VALIDATION_SEED_BASE + ROUND4_SEED_OFFSET, args.round4_validation)):
             folder = os.path.join(args.out, split)
             os.makedirs(folder, exist_ok=True)
-            jobs += [pool.submit(build, base + i, folder, args.seconds) for i in range(count)]
+            seeds = range(base + args.first, base + args.first + count)
+            jobs += [pool.submit(build, seed, folder, args.seconds) for seed in seeds
+                     if families is None or family_of(seed) in families]
         for i, job in enumerate(jobs):
             job.result()
             if (i + 1) % 20 == 0:
