@@ -5,7 +5,9 @@
 #include "dsp/sources/Lfo.h"
 #include "ModulatorTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -427,4 +429,108 @@ TEST_F (LfoFixture, BipolarAndOnDoNotChangeTheOutput)
     EXPECT_TRUE (lfo->isActive());
     EXPECT_EQ (render (20000, { 3.0f }), reference);
 }
+
+//==============================================================================
+/** A steady block (a finished fade, a free phase, one gate value, no played note) skips the
+    per-sample checks for restarts and the fade. A twin LFO whose gate flips between two codes
+    that change nothing never takes that road, so the two must agree to the bit on every sample,
+    through restarts, delays and fades that end inside a block. */
+struct SteadyCase
+{
+    const char* label;
+    int shape;
+    float speed, phase, delay, fadeIn;
+    bool retrigg;
+    float heldCode; // the gate between restarts
+    int blockSize;
+};
+
+void PrintTo (const SteadyCase& c, std::ostream* os) { *os << c.label; }
+
+class LfoSteadyBlocks : public testing::TestWithParam<SteadyCase>
+{
+};
+
+TEST_P (LfoSteadyBlocks, GiveTheSamplesOfThePerSampleRoad)
+{
+    const auto& c = GetParam();
+    ParamSet params;
+    const juce::String prefix ("Modulation-Modulation0-Lfo1-");
+    params.set (prefix + "Shape", (float) c.shape);
+    params.set (prefix + "Speed", c.speed);
+    params.set (prefix + "Phase", c.phase);
+    params.set (prefix + "Delay", c.delay);
+    params.set (prefix + "FadeIn", c.fadeIn);
+    params.set (prefix + "Retrigg", c.retrigg ? 1.0f : 0.0f);
+    params.set (prefix + "Level", 0.7f);
+
+    auto steady = makeModule<brc::Lfo> ("Modulation-Modulation0-Lfo1", params.context());
+    auto flipping = makeModule<brc::Lfo> ("Modulation-Modulation0-Lfo1", params.context());
+    SignalSource source { 2 };
+    connect (source, "out0", *steady, "trigIn");
+    connect (source, "out1", *flipping, "trigIn");
+    BlockRenderer renderer;
+    renderer.modules = { &source, steady.get(), flipping.get() };
+    renderer.prepare (48000.0, 64);
+
+    // Note starts now and then (with "retrigg" off, a release and a new phrase between them),
+    // and a played note later;
+    // the twin's gate alternates the held code with 0, which changes nothing either.
+    const int total = 48000 * 3;
+    std::vector<float> gate ((size_t) total, c.heldCode), flipped;
+
+    for (int start : { 0, 20011, 70003 })
+        gate[(size_t) start] = 3.0f;
+
+    if (! c.retrigg)
+        gate[70000] = 1.0f;
+
+    flipped = gate;
+
+    for (size_t i = 1; i < flipped.size(); i += 2)
+        if (flipped[i] == c.heldCode)
+            flipped[i] = 0.0f;
+
+    source.signals = { gate, flipped };
+
+    std::vector<float> a, b;
+
+    for (int done = 0; done < total; done += c.blockSize)
+    {
+        const int n = juce::jmin (c.blockSize, total - done);
+
+        // A played note, as the engine tells of one, restarts both from the middle of a block.
+        if (done >= 100000 && done - c.blockSize < 100000)
+            for (auto* lfo : { steady.get(), flipping.get() })
+                lfo->playedNoteStarted (n / 2, true);
+
+        renderer.renderBlock (n);
+        record (*steady->getOutput ("out"), n, a);
+        record (*flipping->getOutput ("out"), n, b);
+        ASSERT_EQ (steady->meterValue (0), flipping->meterValue (0)) << "block at " << done;
+    }
+
+    size_t differing = 0, first = a.size();
+
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::memcmp (&a[i], &b[i], sizeof (float)) != 0)
+        {
+            ++differing;
+            first = std::min (first, i);
+        }
+
+    EXPECT_EQ (differing, 0u) << "first at sample " << first;
+    EXPECT_NE (*std::max_element (a.begin(), a.end()), 0.0f) << "the LFO sounded";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Lfo, LfoSteadyBlocks,
+    testing::Values (SteadyCase { "sine", sine, 3.7f, 0.0f, 0.0f, 0.0f, true, 2.0f, 64 },
+                     SteadyCase { "triangleOffsetOddBlocks", triangle, 11.3f, 0.3f, 0.0f, 0.0f, true, 2.0f, 37 },
+                     SteadyCase { "sawDelayAndFade", saw, 5.0f, 0.75f, 0.1f, 0.27f, true, 2.0f, 64 },
+                     SteadyCase { "squareRetriggOffHeldAtEnd", square, 0.9f, 0.1f, 0.05f, 0.01f, false, 2.0f, 64 },
+                     SteadyCase { "noiseFast", noise, 40.0f, 0.5f, 0.0f, 0.02f, true, 2.0f, 64 },
+                     SteadyCase { "sineGateHeldAtOneWithRetrigg", sine, 2.2f, 0.0f, 0.0f, 0.0f, true, 1.0f, 64 },
+                     SteadyCase { "sawThreeSampleBlocks", saw, 17.0f, 0.2f, 0.01f, 0.01f, true, 2.0f, 3 }),
+    [] (const testing::TestParamInfo<SteadyCase>& row) { return caseName (row.index, row.param.label); });
 } // namespace

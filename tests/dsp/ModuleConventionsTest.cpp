@@ -10,8 +10,10 @@
 #include "support/CataloguePorts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -462,5 +464,67 @@ TEST (HoldsOneValue, TellsABlockOfOneBitPatternFromAnyOther)
         block[37] = c.other;
         EXPECT_EQ (brc::holdsOneValue (block.data(), 64), c.oneValue) << c.name;
     }
+}
+
+/** The meters over a port: the RMS sums the squares in sample order in double precision, the
+    peak is the largest magnitude of the first numSamples samples wherever it lies, passing over
+    NaNs; a cleared port reads 0. */
+TEST (PortMeters, RmsSumsInSampleOrderAndPeakFindsTheLargestMagnitude)
+{
+    juce::AudioBuffer<float> port (1, 64);
+    auto* data = port.getWritePointer (0);
+
+    for (int i = 0; i < 64; ++i)
+        data[i] = (i % 3 == 0 ? 3.0e3f : 1.0e-3f) * (1.0f + (float) i / 7.0f) * (i % 2 == 0 ? 1.0f : -1.0f);
+
+    double inOrder = 0.0;
+
+    for (int i = 0; i < 64; ++i)
+        inOrder += (double) data[i] * (double) data[i];
+
+    EXPECT_EQ (brc::portRms (port), (float) std::sqrt (inOrder / 64.0));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct PeakCase
+    {
+        int at;
+        float value;
+        int numSamples;
+        float expected; // 0: the largest of the other samples
+        int nanAt = -1;
+    };
+
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (const auto& c : { PeakCase { 0, -9.0e5f, 64, 9.0e5f }, PeakCase { 37, 9.0e5f, 64, 9.0e5f }, PeakCase { 63, -9.0e5f, 64, 9.0e5f },
+                           PeakCase { 62, 9.0e5f, 62, 0.0f }, PeakCase { 61, -9.0e5f, 62, 9.0e5f }, PeakCase { 2, 9.0e5f, 3, 9.0e5f },
+                           PeakCase { 5, inf, 64, inf }, PeakCase { 5, nan, 64, 0.0f }, PeakCase { 63, nan, 64, 0.0f },
+                           PeakCase { 1, -9.0e5f, 64, 9.0e5f, 5 } })
+    {
+        juce::AudioBuffer<float> block (1, 64);
+        auto* samples = block.getWritePointer (0);
+
+        for (int i = 0; i < 64; ++i)
+            samples[i] = data[i];
+
+        samples[c.at] = c.value;
+
+        if (c.nanAt >= 0)
+            samples[c.nanAt] = nan;
+
+        float expected = c.expected;
+
+        if (expected == 0.0f)
+            for (int i = 0; i < c.numSamples; ++i)
+                if (i != c.at)
+                    expected = std::max (expected, std::abs (samples[i]));
+
+        EXPECT_EQ (brc::portPeak (block, c.numSamples), expected) << "at " << c.at << " of " << c.numSamples;
+    }
+
+    port.clear();
+    EXPECT_EQ (brc::portRms (port), 0.0f);
+    EXPECT_EQ (brc::portPeak (port, 64), 0.0f);
 }
 } // namespace

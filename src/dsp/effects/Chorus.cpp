@@ -147,14 +147,14 @@ void Chorus::runLfos (int n, float x, bool keepValues) noexcept
     float c = 0.0f, d = 0.0f;
 
     if (m == 0 || m == 3)
-        c = cMin * std::pow (cMax / cMin, x);
+        c = cMin * powerC.of (cMax / cMin, x);
     else if (m == 1)
         c = 0.6f;
     else if (m == 2)
         c = 8.0f;
 
     if (m == 0)
-        d = dMin * std::pow (dMax / dMin, x);
+        d = dMin * powerD.of (dMax / dMin, x);
 
     rateC = c;
     rateD = d;

@@ -12,10 +12,23 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace brcdsp
 {
+/** Whether two floats are the same number to the bit (a NaN is the same as itself, -0 is not 0):
+    what a cached result may be reused on. */
+inline bool sameBits (float a, float b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+inline bool sameBits (double a, double b) noexcept
+{
+    return std::memcmp (&a, &b, sizeof (double)) == 0;
+}
+
 /** The coupled-form ("magic circle") sine: with e = 2 sin (pi f / fs), per sample the output
     is s2, then s1 += e s2 and s2 -= e s1 (the new s1). Its period is exactly fs / f samples.
     Audio thread; no allocation. */
@@ -25,7 +38,14 @@ public:
     void setState (float newS1, float newS2) noexcept { s1 = newS1; s2 = newS2; }
     void setFrequency (float hz, double sampleRate) noexcept
     {
+        // An unchanged rate keeps its coefficient (the sine is the same every block).
+        if (hasRate && sameBits (hz, lastHz) && sameBits (sampleRate, lastSampleRate))
+            return;
+
         e = 2.0f * (float) std::sin (juce::MathConstants<double>::pi * (double) hz / sampleRate);
+        lastHz = hz;
+        lastSampleRate = sampleRate;
+        hasRate = true;
     }
 
     float next() noexcept
@@ -53,6 +73,26 @@ public:
 
     void skip (int numSamples) noexcept
     {
+        // The power depends on the coefficient and the length alone: blocks of one length at one
+        // rate reuse it, and the state moves on by the very same numbers.
+        if (! sameBits (e, powerStep) || numSamples != powerSamples)
+        {
+            makePower (numSamples);
+            powerStep = e;
+            powerSamples = numSamples;
+        }
+
+        const auto& r = power;
+        const double a = (double) s1, b = (double) s2;
+        s1 = (float) (r[0] * a + r[1] * b);
+        s2 = (float) (r[2] * a + r[3] * b);
+    }
+
+    float s1 = 0.0f, s2 = 1.0f;
+
+private:
+    void makePower (int numSamples) noexcept
+    {
         const double step = (double) e;
         double m[4] = { 1.0, step, -step, 1.0 - step * step }; // the step, then its squares
         double r[4] = { 1.0, 0.0, 0.0, 1.0 };                  // the power so far
@@ -77,15 +117,17 @@ public:
             multiply (m, m, m);
         }
 
-        const double a = (double) s1, b = (double) s2;
-        s1 = (float) (r[0] * a + r[1] * b);
-        s2 = (float) (r[2] * a + r[3] * b);
+        for (int k = 0; k < 4; ++k)
+            power[k] = r[k];
     }
 
-    float s1 = 0.0f, s2 = 1.0f;
-
-private:
     float e = 0.0f;
+    float lastHz = 0.0f;
+    bool hasRate = false;
+    double lastSampleRate = 0.0;
+    double power[4] = { 1.0, 0.0, 0.0, 1.0 }; // the step's powerSamples-th power
+    float powerStep = 0.0f;
+    int powerSamples = 0;
 };
 
 /** The triangle as the differentiated parabola p |p| - p of a phase p in [-1, 1) that advances
@@ -226,6 +268,29 @@ private:
 
     float cMin = 0.005f, cMax = 5.0f, dMin = 0.5f, dMax = 40.0f;
     float rateC = 0.0f, rateD = 0.0f;
+
+    // The rates' powers of the last block and what they were taken of: a knob at rest costs
+    // no power per block.
+    struct RatePower
+    {
+        float base = 0.0f, exponent = 0.0f, value = 0.0f;
+        bool known = false;
+
+        float of (float newBase, float newExponent) noexcept
+        {
+            if (! known || ! brcdsp::sameBits (newBase, base) || ! brcdsp::sameBits (newExponent, exponent))
+            {
+                base = newBase;
+                exponent = newExponent;
+                known = true;
+                value = std::pow (newBase, newExponent);
+            }
+
+            return value;
+        }
+    };
+
+    RatePower powerC, powerD;
     int lastMode = 0;
 
 

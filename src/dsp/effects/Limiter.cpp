@@ -1,6 +1,7 @@
 #include "dsp/effects/Limiter.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace brc
 {
@@ -124,11 +125,25 @@ void Limiter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
     const float dryStep = n > 0 ? (dryEnd - dryStart) / (float) n : 0.0f;
     const float wetStep = n > 0 ? (wetEnd - wetStart) / (float) n : 0.0f;
 
+    // A steady mix (adding the steps leaves both weights as they are) takes the same products
+    // and sums without carrying the weights from sample to sample.
+    const float dryNext = dryStart + dryStep, wetNext = wetStart + wetStep;
+    const bool steadyMix = std::memcmp (&dryNext, &dryStart, sizeof (float)) == 0
+                           && std::memcmp (&wetNext, &wetStart, sizeof (float)) == 0;
+
     for (auto [sum, result] : { std::pair { &leftSum, &leftResult }, std::pair { &rightSum, &rightResult } })
     {
         const auto* dry = sum->getReadPointer (0);
         auto* wet = result->getWritePointer (0);
         float gd = dryStart, gw = wetStart;
+
+        if (steadyMix)
+        {
+            for (int i = 0; i < n; ++i)
+                wet[i] = dryStart * dry[i] + wetStart * wet[i];
+
+            continue;
+        }
 
         for (int i = 0; i < n; ++i)
         {

@@ -1,6 +1,8 @@
 #include "dsp/effects/LimiterProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace brcdsp
 {
@@ -20,7 +22,7 @@ void GainReductionDelay::prepare (const juce::dsp::ProcessSpec& newSpec)
     lastBlockLength = 0;
 }
 
-void GainReductionDelay::process (float* curve, int numSamples) noexcept
+void GainReductionDelay::process (float* curve, int numSamples, bool blockIsZero) noexcept
 {
     const int length = ring.getNumSamples();
 
@@ -34,7 +36,10 @@ void GainReductionDelay::process (float* curve, int numSamples) noexcept
     writeIndex = (writeIndex + numSamples) % length;
     lastBlockLength = numSamples;
 
-    applyLookAheadRamps();
+    // A block of zeros starts no ramp, and the values before it, never above 0, lie on or below
+    // the ramp's 0: the walk would change nothing.
+    if (! blockIsZero)
+        applyLookAheadRamps();
 
     int read = writeIndex - delaySamples - numSamples;
 
@@ -138,23 +143,52 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
         return;
 
     attackCoefficient = 0.5;
-    releaseCoefficient = 1.0 - std::exp (-1.0 / (spec.sampleRate * (double) 0.02f));
+
+    // The release coefficient follows the rate, the quiet bound and the make-up the threshold:
+    // taken again only when those change.
+    if (! constantsKnown || std::memcmp (&spec.sampleRate, &releaseRate, sizeof (double)) != 0)
+        releaseCoefficient = 1.0 - std::exp (-1.0 / (spec.sampleRate * (double) 0.02f));
+
+    releaseRate = spec.sampleRate;
 
     thresholdSmoother.setTargetValue (thresholdDb);
     const float e = thresholdSmoother.getNextValue();
+
+    // A sample whose magnitude stays below quietBound lies more than 0.08 dB under the lower of
+    // the two thresholds: its level cannot overshoot, so its logarithm is not needed. With a
+    // threshold near the level floor (-80 dB, where the floor itself may overshoot) every sample
+    // takes the logarithm. The make-up is the opposite of the threshold, so the ceiling stays at
+    // full scale.
+    if (! constantsKnown || std::memcmp (&e, &constantsThreshold, sizeof (float)) != 0)
+    {
+        const float lowestEffective = e - 2.0f;
+        quietBound = lowestEffective > -79.0f ? 0.99f * std::pow (10.0f, lowestEffective / 20.0f) : 0.0f;
+        makeUp = std::pow (10.0f, -e / 20.0f);
+        constantsThreshold = e;
+    }
+
+    constantsKnown = true;
 
     auto* x = input.getWritePointer (0);
     auto* curve = gainCurve.getWritePointer (0);
     float s = gainState;
 
-    // A sample whose magnitude stays below quietBound lies more than 0.08 dB under the lower of
-    // the two thresholds: its level cannot overshoot, so its logarithm is not needed. With a
-    // threshold near the level floor (-80 dB, where the floor itself may overshoot) every sample
-    // takes the logarithm.
-    const float lowestEffective = e - 2.0f;
-    const float quietBound = lowestEffective > -79.0f ? 0.99f * std::pow (10.0f, lowestEffective / 20.0f) : 0.0f;
+    // At rest (no reduction held and every sample quiet) each sample's step below leaves the gain
+    // at 0 and writes 0 to the curve.
+    bool atRest = s == 0.0f;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; atRest && i < numSamples; ++i)
+        atRest = std::abs (x[i]) < quietBound;
+
+    if (atRest)
+    {
+        std::fill (curve, curve + numSamples, 0.0f);
+        s = 0.0f;
+    }
+
+    const int steppedSamples = atRest ? 0 : numSamples;
+
+    for (int i = 0; i < steppedSamples; ++i)
     {
         const bool quiet = std::abs (x[i]) < quietBound;
         const float level = quiet ? 0.0f : 20.0f * std::log10 (juce::jmax (std::abs (x[i]), 0.0001f));
@@ -184,9 +218,6 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
 
     gainState = s;
 
-    // The make-up is the opposite of the threshold, so the ceiling stays at full scale.
-    const float makeUp = std::pow (10.0f, -e / 20.0f);
-
     float lowest = curve[0];
 
     for (int i = 1; i < numSamples; ++i)
@@ -206,9 +237,26 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
         audioDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
     }
 
-    gainDelay.process (curve, numSamples);
+    gainDelay.process (curve, numSamples, atRest);
 
     auto* y = output.getWritePointer (0);
+
+    // No reduction anywhere in the delayed curve: every gain is exactly 1.
+    bool noReduction = true;
+
+    for (int i = 0; noReduction && i < numSamples; ++i)
+        noReduction = curve[i] == 0.0f;
+
+    if (noReduction)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float delayed = std::abs (x[i]) < 0.00001f ? 0.0f : x[i];
+            y[i] = makeUp * 1.0f * delayed;
+        }
+
+        return;
+    }
 
     for (int i = 0; i < numSamples; ++i)
     {

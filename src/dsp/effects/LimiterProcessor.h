@@ -28,8 +28,10 @@ public:
 
     void reset() noexcept { ring.clear(); }
 
-    /** Writes n gain values, ramps, and reads back the n values D samples older into `curve`. */
-    void process (float* curve, int numSamples) noexcept;
+    /** Writes n gain values, ramps, and reads back the n values D samples older into `curve`.
+        blockIsZero tells that every value written is +0 (the ramps are then left out: with every
+        stored value at or below 0 they would change nothing). */
+    void process (float* curve, int numSamples, bool blockIsZero = false) noexcept;
 
     /** Walks back from the newest value: over the last block, a value below the running ramp
         starts a new ramp (slope -v / D back towards 0); a value above the ramp is lowered to it;
@@ -104,6 +106,11 @@ private:
     std::atomic<float> meterReading { 0.0f };
     double attackCoefficient = 0.5, releaseCoefficient = 0.0;
     float gainState = 0.0f;
+
+    // What the per-block constants were taken for (the rate, the smoothed threshold).
+    bool constantsKnown = false;
+    double releaseRate = 0.0;
+    float constantsThreshold = 0.0f, quietBound = 0.0f, makeUp = 1.0f;
     juce::AudioBuffer<float> gainCurve { 1, maximumBlockSize };
     juce::dsp::ProcessSpec spec { -1.0, 0, 0 };
     RingDelay audioDelay;

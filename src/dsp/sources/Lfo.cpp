@@ -114,6 +114,7 @@ void Lfo::playedNoteStarted (int samplePosition, bool startsPhrase) noexcept
 {
     auto& mark = playedStarts[(size_t) juce::jlimit (0, 63, samplePosition)];
     mark = static_cast<std::uint8_t> (mark | playedStart | (startsPhrase ? playedPhraseStart : 0));
+    playedStartsPending = true;
 }
 
 void Lfo::prepare (double newSampleRate, int newBlockSize)
@@ -159,6 +160,54 @@ void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
     const auto* gate = trigIn->buffer.getReadPointer (0);
     auto* output = out->buffer.getWritePointer (0);
     auto previousPosition = tablePosition.load (std::memory_order_relaxed);
+
+    // The steady block: the fade is complete, the phase runs free and no sample restarts the LFO
+    // or changes the held-note count (one gate value all through, neither a note start nor, with
+    // "retrigg" off, a note end; no played note). Each sample then takes exactly the steps the
+    // loop below takes for it, without the checks that cannot fire.
+    const auto steadyGateCode = n > 0 ? gateCodeOf (gate[0]) : 0;
+
+    if (fadeState == 2 && ! synced && ! playedStartsPending && steadyGateCode != 3
+        && (steadyGateCode != 1 || restartEveryNote) && holdsOneValue (gate, n))
+    {
+        fadeGain = 1.0f;
+        float position = phasePosition;
+        float since = elapsed;
+
+        for (int i = 0; i < n; ++i)
+        {
+            position = wrapTablePosition (position + freeStep);
+
+            const auto o = wrapTablePosition (phaseOffset + position);
+            const auto k = juce::jlimit (0, 255, (int) o);
+            const auto kNext = k + 1 < 256 ? k + 1 : 0;
+            const auto t = o - (float) k;
+            const auto v = table != nullptr ? juce::jlimit (-1.0f, 1.0f, (1.0f - t) * table[k] + t * table[kNext]) : 0.0f;
+
+            float value = v;
+
+            if (isNoise)
+            {
+                if (previousPosition > o)
+                {
+                    noiseSeed = noiseSeed * 196314165u + 907633515u;
+                    noiseValue = (float) static_cast<std::int32_t> (noiseSeed) * (1.0f / 2147483648.0f);
+                }
+
+                value = noiseValue;
+            }
+
+            output[i] = value * outputLevel;
+            since += secondsPerSample;
+            previousPosition = o;
+        }
+
+        phasePosition = position;
+        elapsed = since;
+        sampleClock += n;
+        tablePosition.store (previousPosition, std::memory_order_relaxed);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
@@ -256,6 +305,7 @@ void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
     }
 
     playedStarts.fill (0);
+    playedStartsPending = false;
 
     tablePosition.store (previousPosition, std::memory_order_relaxed);
 }

@@ -122,6 +122,7 @@ private:
     // phrase. Cleared by the block that reads them.
     static constexpr std::uint8_t playedStart = 1, playedPhraseStart = 2;
     std::array<std::uint8_t, 64> playedStarts {};
+    bool playedStartsPending = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Lfo)
 };

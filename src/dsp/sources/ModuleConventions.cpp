@@ -194,8 +194,28 @@ float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
 
     const auto* data = portBuffer.getReadPointer (0);
     double sum = 0.0;
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+#if defined(__SSE2__)
+    // A float's square is exact in double precision, so the squares are taken two at a time;
+    // the sum stays one chain, sample after sample, and rounds as the plain loop does.
+    __m128d total = _mm_setzero_pd();
+
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (data + i);
+        const __m128d low = _mm_cvtps_pd (x), high = _mm_cvtps_pd (_mm_movehl_ps (x, x));
+        const __m128d lowSquares = _mm_mul_pd (low, low), highSquares = _mm_mul_pd (high, high);
+        total = _mm_add_sd (total, lowSquares);
+        total = _mm_add_sd (total, _mm_unpackhi_pd (lowSquares, lowSquares));
+        total = _mm_add_sd (total, highSquares);
+        total = _mm_add_sd (total, _mm_unpackhi_pd (highSquares, highSquares));
+    }
+
+    sum = _mm_cvtsd_f64 (total);
+#endif
+
+    for (; i < n; ++i)
         sum += (double) data[i] * (double) data[i];
 
     return (float) std::sqrt (sum / (double) n);
@@ -210,8 +230,23 @@ float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noex
 
     const auto* data = portBuffer.getReadPointer (0);
     float peak = 0.0f;
+    int i = 0;
 
-    for (int i = 0; i < n; ++i)
+#if defined(__SSE2__)
+    // The largest magnitude does not depend on the order it is searched in; as in the plain loop
+    // a NaN is passed over (the vector maximum keeps its second operand when one is not a number).
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 peaks = _mm_setzero_ps();
+
+    for (; i + 4 <= n; i += 4)
+        peaks = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (data + i), magnitude), peaks);
+
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, peaks);
+    peak = juce::jmax (juce::jmax (lanes[0], lanes[1]), juce::jmax (lanes[2], lanes[3]));
+#endif
+
+    for (; i < n; ++i)
         peak = juce::jmax (peak, std::abs (data[i]));
 
     return peak;

@@ -57,13 +57,27 @@ void OutModule::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSa
     auto* outLeft = out0->buffer.getWritePointer (0);
     auto* outRight = out1->buffer.getWritePointer (0);
 
-    for (int i = 0; i < n; ++i)
+    if (! gain.isSmoothing())
     {
-        // The gain of a sample is the value before that sample's step.
+        // No ramp left: every sample's gain is the current value, which its step keeps.
         const auto g = gain.getCurrentValue();
-        gain.getNextValue();
-        outLeft[i] = left[i] * g;
-        outRight[i] = right[i] * g;
+
+        for (int i = 0; i < n; ++i)
+        {
+            outLeft[i] = left[i] * g;
+            outRight[i] = right[i] * g;
+        }
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            // The gain of a sample is the value before that sample's step.
+            const auto g = gain.getCurrentValue();
+            gain.getNextValue();
+            outLeft[i] = left[i] * g;
+            outRight[i] = right[i] * g;
+        }
     }
 
     const std::array<float, 4> measured { portRms (out0->buffer), portRms (out1->buffer),

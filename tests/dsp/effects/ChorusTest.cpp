@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -136,6 +137,40 @@ TEST (Chorus, SkippedLfosStandWhereSteppedOnesDo)
         // The next values agree too (the triangle's comes from the parabola kept at the jump).
         EXPECT_NEAR (skippedTri.next (c.hz, fs), steppedTri.next (c.hz, fs), 1.0e-3f) << c.hz;
     }
+}
+
+// A jump reuses the power of the last one while the rate and the block length stay: through
+// changes of either, every jump must give what an oscillator that never jumped before gives
+// from the same state, to the bit.
+TEST (Chorus, RepeatedJumpsMoveTheStateAsAFirstJumpWould)
+{
+    struct Step
+    {
+        float hz;
+        int blockLength;
+    };
+
+    const double fs = 48000.0;
+    const Step steps[] = { { 0.6f, 64 }, { 0.6f, 64 }, { 0.6f, 37 }, { 0.6f, 64 }, { 8.0f, 64 },
+                           { 8.0f, 64 }, { 0.6f, 64 }, { 0.0f, 64 }, { -0.0f, 64 }, { 3.3f, 1 } };
+
+    brcdsp::CoupledSineOscillator running;
+    running.setState (0.3f, 0.95f);
+
+    for (int round = 0; round < 50; ++round)
+        for (const auto& step : steps)
+        {
+            brcdsp::CoupledSineOscillator fresh;
+            fresh.setState (running.s1, running.s2);
+            fresh.setFrequency (step.hz, fs);
+            fresh.skip (step.blockLength);
+
+            running.setFrequency (step.hz, fs);
+            running.skip (step.blockLength);
+
+            ASSERT_EQ (std::memcmp (&fresh.s1, &running.s1, sizeof (float)), 0) << round << ", " << step.hz << " Hz";
+            ASSERT_EQ (std::memcmp (&fresh.s2, &running.s2, sizeof (float)), 0) << round << ", " << step.hz << " Hz";
+        }
 }
 
 /** The wet delay (ms) of each click of a train, per side, from the interpolated peak. */

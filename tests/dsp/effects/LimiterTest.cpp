@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
 
 namespace
@@ -217,6 +218,22 @@ TEST (Limiter, FromTwoPointOneDecibelsTheDelayedDrySumPasses)
     }
 }
 
+TEST (Limiter, TheFadeToTheDrySumMovesEverySample)
+{
+    // At 3 dB from the start the limited signal (a make-up of -3 dB) fades to the dry sum over
+    // 75 blocks, a step each sample: a steady level below the threshold rises without a pause.
+    LimiterRig l (48000.0, 3.0f);
+    const auto out = l.run (Signal (6000, 0.5f)).at ("out0");
+    const float makeUp = std::pow (10.0f, -3.0f / 20.0f);
+
+    // The fade began with the first block; the delayed level arrives 239 samples later.
+    EXPECT_NEAR (out[239], 0.5f * (239.0f / 4800.0f + (1.0f - 239.0f / 4800.0f) * makeUp), 1e-4f);
+    EXPECT_FLOAT_EQ (out[5500], 0.5f);
+
+    for (size_t n = 240; n < 75 * 64; ++n)
+        ASSERT_GT (out[n], out[n - 1]) << n;
+}
+
 TEST (Limiter, WidthAboveAHundredthWidensAndBelowItPassesTheSidesUnchanged)
 {
     for (const float width : { 0.0f, 0.011f, 1.0f })
@@ -287,6 +304,82 @@ TEST (Limiter, TheEditorReadsTheGainReductionWhileTheAudioThreadLimits)
 
     EXPECT_TRUE (allValid);
     EXPECT_LT (lowest, -6.0f);
+}
+
+// A quiet tone leaves the limiter at rest (no reduction, unity gain to the bit); a loud burst
+// that starts anywhere inside a block, in blocks of any length, must end the rest at its first
+// sample: the gain is down when that sample reaches the output and comes back slowly after the
+// burst.
+TEST (LimiterProcessor, TheRestEndsAtTheFirstLoudSampleWhereverItFallsInABlock)
+{
+    const double rate = 48000.0;
+    const int delay = 239, burstLength = 4800, total = 48000;
+    const float makeUp = std::pow (10.0f, 6.0f / 20.0f);
+
+    for (int blockSize : { 64, 37, 1 })
+        for (int offset : { 0, 1, 31, 63 })
+        {
+            const int burst = 24000 + offset; // 24000 starts a block of 64
+            Signal input = sine (total, 440.0, rate, 0.01f);
+            const auto loud = sine (burstLength, 440.0, rate, 1.0f, 1.0);
+            std::copy (loud.begin(), loud.end(), input.begin() + burst);
+
+            brcdsp::LimiterProcessor limiter;
+            limiter.setLookAhead (0.005f);
+            limiter.prepare ((float) rate);
+            limiter.setThresholdImmediately (-6.0f);
+            juce::AudioBuffer<float> in (1, 64), out (1, 64);
+            Signal y;
+
+            for (int done = 0; done < total; done += blockSize)
+            {
+                const int n = std::min (blockSize, total - done);
+                in.copyFrom (0, 0, input.data() + done, n);
+                limiter.process (in, out, n, -6.0f);
+                y.insert (y.end(), out.getReadPointer (0), out.getReadPointer (0) + n);
+            }
+
+            const auto where = "blocks of " + std::to_string (blockSize) + ", burst at " + std::to_string (burst);
+
+            // Until the burst begins, every sample leaves at exactly the make-up times its
+            // delayed input.
+            for (int i = delay; i < burst; ++i)
+            {
+                const float x = input[(size_t) (i - delay)];
+                ASSERT_EQ (y[(size_t) i], makeUp * (std::abs (x) < 0.00001f ? 0.0f : x)) << i << ", " << where;
+            }
+
+            // The look-ahead's ramp lowers every sample between the burst's start (past its first
+            // few, whose reduction rounds to none) and its arrival at the output; the burst's
+            // first sample meets the lowered gain; no sample exceeds full scale.
+            for (int i = burst + 16; i <= burst + delay; ++i)
+            {
+                const float x = input[(size_t) (i - delay)];
+
+                if (std::abs (x) > 0.001f)
+                {
+                    ASSERT_LT (std::abs (y[(size_t) i]), makeUp * std::abs (x)) << i << ", " << where;
+                }
+            }
+
+            EXPECT_LT (std::abs (y[(size_t) (burst + delay)]), 0.5f * makeUp * std::abs (input[(size_t) burst])) << where;
+            EXPECT_LE (peak (y), 1.0 + 1e-6) << where;
+
+            // 2 ms after the burst has left, the release (20 ms) still holds part of the reduction.
+            const int after = burst + burstLength + delay + 96;
+            double gain = 0.0;
+            int counted = 0;
+
+            for (int i = after; i < after + 32; ++i)
+                if (std::abs (input[(size_t) (i - delay)]) > 0.005f)
+                {
+                    gain += y[(size_t) i] / (makeUp * input[(size_t) (i - delay)]);
+                    ++counted;
+                }
+
+            ASSERT_GT (counted, 0) << where;
+            EXPECT_LT (gain / counted, 0.9) << where;
+        }
 }
 
 TEST (GainReductionDelay, RampsNeverRaiseAValueAndStopAtADeeperOne)
