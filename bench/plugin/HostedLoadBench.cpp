@@ -104,6 +104,17 @@ struct Subject
     std::unique_ptr<rawvst::Library> library;
 };
 
+double peakOf (const rawvst::Instance& instance)
+{
+    double peak = 0.0;
+
+    for (int c = 0; c < 2; ++c)
+        for (float v : instance.output (c))
+            peak = std::max (peak, (double) std::abs (v));
+
+    return peak;
+}
+
 /** An instance in the state a scenario measures. */
 std::unique_ptr<rawvst::Instance> prepareInstance (const Subject& subject, const Scenario& scenario)
 {
@@ -127,6 +138,28 @@ std::unique_ptr<rawvst::Instance> prepareInstance (const Subject& subject, const
 
     // Past the attack and decay, into the held sustain.
     renderFor (*instance, scenario.notes > 0 ? 1.0 : 0.0);
+
+    // Ours does its start-up work (the default preset, the parameter changes) on its message
+    // thread; where that thread is starved (under valgrind) the second of blocks above can pass
+    // with the output still silent. Measure only once every note sounds and the output is heard:
+    // a bounded wait.
+    if (subject.ours && scenario.notes > 0)
+    {
+        const int bound = (int) (30.0 * sampleRate / blockSize);
+        int b = 0;
+
+        for (; b < bound; ++b)
+        {
+            const auto before = readVoiceCounts (*instance);
+            instance->processBlock();
+
+            if (peakOf (*instance) > 0.0 && voicesBetween (before, readVoiceCounts (*instance)) >= scenario.notes)
+                break;
+        }
+
+        if (b == bound)
+            throw std::runtime_error ("our held notes did not all sound within 30 s of audio");
+    }
 
     if (scenario.released)
     {
@@ -162,17 +195,6 @@ Measure measure (rawvst::Instance& instance, const Scenario& scenario, bool ours
     const double spent = threadSeconds() - start;
     const double voices = ours ? voicesBetween (countsBefore, readVoiceCounts (instance)) : -1.0;
     return { spent > 0.0 ? blocks * blockSize / sampleRate / spent : INFINITY, voices };
-}
-
-double peakOf (const rawvst::Instance& instance)
-{
-    double peak = 0.0;
-
-    for (int c = 0; c < 2; ++c)
-        for (float v : instance.output (c))
-            peak = std::max (peak, (double) std::abs (v));
-
-    return peak;
 }
 
 int runOne (const std::string& who, const std::string& scenarioKey, int blocks)
