@@ -430,40 +430,49 @@ namespace
     while a block of one NaN holds one value. */
 TEST (HoldsOneValue, TellsABlockOfOneBitPatternFromAnyOther)
 {
-    for (const int length : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 31, 32, 33, 40, 44, 47, 63, 64 })
+    // Both roads where the processor has the wide one, the SSE2 road alone elsewhere.
+    for (const bool wide : { true, false })
     {
-        std::vector<float> block ((size_t) std::max (length, 1), 0.25f);
-        EXPECT_TRUE (brc::holdsOneValue (block.data(), length)) << "length " << length;
+        const bool wideTaken = brc::setHoldsOneValueWideLanes (wide);
+        SCOPED_TRACE (wideTaken ? "AVX road" : "SSE2 road");
 
-        for (int at = 1; at < length; ++at)
+        for (const int length : { 0, 1, 2, 3, 4, 5, 7, 8, 9, 12, 15, 16, 17, 20, 31, 32, 33, 40, 44, 47, 63, 64 })
         {
-            block[(size_t) at] = 0.2500001f;
-            EXPECT_FALSE (brc::holdsOneValue (block.data(), length)) << "length " << length << ", differs at " << at;
-            block[(size_t) at] = 0.25f;
+            std::vector<float> block ((size_t) std::max (length, 1), 0.25f);
+            EXPECT_TRUE (brc::holdsOneValue (block.data(), length)) << "length " << length;
+
+            for (int at = 1; at < length; ++at)
+            {
+                block[(size_t) at] = 0.2500001f;
+                EXPECT_FALSE (brc::holdsOneValue (block.data(), length)) << "length " << length << ", differs at " << at;
+                block[(size_t) at] = 0.25f;
+            }
+        }
+
+        const auto nanOfBits = [] (std::uint32_t bits)
+        {
+            float value = 0.0f;
+            std::memcpy (&value, &bits, sizeof (value));
+            return value;
+        };
+
+        struct Case
+        {
+            const char* name;
+            float first, other;
+            bool oneValue;
+        };
+
+        for (const auto& c : { Case { "zero and negative zero", 0.0f, -0.0f, false }, Case { "one NaN", nanOfBits (0x7fc00000u), nanOfBits (0x7fc00000u), true },
+                               Case { "two NaNs", nanOfBits (0x7fc00000u), nanOfBits (0x7fc00001u), false } })
+        {
+            std::vector<float> block (64, c.first);
+            block[37] = c.other;
+            EXPECT_EQ (brc::holdsOneValue (block.data(), 64), c.oneValue) << c.name;
         }
     }
 
-    const auto nanOfBits = [] (std::uint32_t bits)
-    {
-        float value = 0.0f;
-        std::memcpy (&value, &bits, sizeof (value));
-        return value;
-    };
-
-    struct Case
-    {
-        const char* name;
-        float first, other;
-        bool oneValue;
-    };
-
-    for (const auto& c : { Case { "zero and negative zero", 0.0f, -0.0f, false }, Case { "one NaN", nanOfBits (0x7fc00000u), nanOfBits (0x7fc00000u), true },
-                           Case { "two NaNs", nanOfBits (0x7fc00000u), nanOfBits (0x7fc00001u), false } })
-    {
-        std::vector<float> block (64, c.first);
-        block[37] = c.other;
-        EXPECT_EQ (brc::holdsOneValue (block.data(), 64), c.oneValue) << c.name;
-    }
+    brc::setHoldsOneValueWideLanes (true);
 }
 
 /** The meters over a port: the RMS sums the squares in sample order in double precision, the

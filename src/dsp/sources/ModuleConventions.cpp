@@ -3,6 +3,7 @@
 #include "params/ModuleParameterTables.h"
 #include "params/RangeHelpers.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -262,6 +263,10 @@ const bool conventionsCpuHasAvx = []
     return __builtin_cpu_supports ("avx") != 0;
 }();
 
+// Whether holdsOneValue takes the AVX road where there is one (tests turn it off to run the
+// other road on the same machine).
+std::atomic<bool> oneValueWideLanes { true };
+
 // Eight samples' differences from the pattern's bits.
 __attribute__ ((target ("avx"))) inline __m256 differenceAvx (const float* samples, __m256 pattern) noexcept
 {
@@ -313,6 +318,17 @@ __attribute__ ((target ("avx"))) bool holdsOneValueAvx (const float* samples, in
 #endif
 } // namespace
 
+bool setHoldsOneValueWideLanes (bool on) noexcept
+{
+#if ORVELLE_CONVENTIONS_HAVE_AVX
+    oneValueWideLanes.store (on, std::memory_order_relaxed);
+    return on && conventionsCpuHasAvx;
+#else
+    juce::ignoreUnused (on);
+    return false;
+#endif
+}
+
 bool holdsOneValue (const float* samples, int numSamples) noexcept
 {
     if (numSamples <= 1)
@@ -322,7 +338,7 @@ bool holdsOneValue (const float* samples, int numSamples) noexcept
     std::memcpy (&first, samples, sizeof (first));
 
 #if ORVELLE_CONVENTIONS_HAVE_AVX
-    if (conventionsCpuHasAvx)
+    if (conventionsCpuHasAvx && oneValueWideLanes.load (std::memory_order_relaxed))
         return holdsOneValueAvx (samples, numSamples, first);
 #endif
 

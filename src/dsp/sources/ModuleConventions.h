@@ -140,6 +140,10 @@ inline float firstSample (const Input& port) noexcept
     block of one gate code, or of one value, is told apart from any change). Audio thread. */
 bool holdsOneValue (const float* samples, int numSamples) noexcept;
 
+/** Lets holdsOneValue take its AVX road where the processor has one (the default) or not (for
+    tests of the other road); returns whether the AVX road is now taken. */
+bool setHoldsOneValueWideLanes (bool on) noexcept;
+
 /** The sub-block length a module renders: numSamples limited to 0 .. 64. Inline: every module
     step asks it. */
 inline int clampBlockLength (int numSamples) noexcept
