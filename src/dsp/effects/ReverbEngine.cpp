@@ -1,6 +1,7 @@
 #include "dsp/effects/ReverbEngine.h"
 
 #include "dsp/FourByFour.h"
+#include "dsp/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -702,11 +703,7 @@ __attribute__ ((always_inline)) inline void readFractionalPair (const Delay& m, 
 
 #ifdef BRCDSP_REVERB_AVX
 // Known when the library loads, so that the audio thread only reads it.
-const bool cpuHasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
+const bool cpuHasAvx = brcdsp::processorHasAvx();
 
 /** Row r's lane k into column k's lane r, four by four (the halves moved by inserts and
     extracts, which some processors run much faster than a two-source permute). */
@@ -829,67 +826,6 @@ __attribute__ ((always_inline)) inline float ReverbEngine::PitchShifter::read (f
 
 float ReverbEngine::PitchShifter::process (float x) noexcept { return advance (x, read (posA), read (posB)); }
 
-// The two shifters' four taps in the lanes of one vector, each lane read's operations in its order.
-__attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept
-{
-#ifdef BRCDSP_REVERB_SSE2
-    const __m128 limit = _mm_setr_ps (a.maxDelay, a.maxDelay, b.maxDelay, b.maxDelay);
-    // std::max (0, std::min (limit, x)) lane by lane, a NaN position included.
-    const __m128 position = _mm_max_ps (_mm_min_ps (_mm_setr_ps (a.posA, a.posB, b.posA, b.posB), limit), _mm_setzero_ps());
-    const __m128i whole = _mm_cvttps_epi32 (position);
-    const __m128 f = _mm_sub_ps (position, _mm_cvtepi32_ps (whole));
-
-    // Tap k's points p0 .. p3 lie at positions write - n - 0 .. 3: side by side, oldest first,
-    // unless they wrap round the ring's end.
-    const __m128i masks = _mm_setr_epi32 (a.mask, a.mask, b.mask, b.mask);
-    const __m128i first = _mm_and_si128 (_mm_sub_epi32 (_mm_setr_epi32 (a.write - 3, a.write - 3, b.write - 3, b.write - 3), whole), masks);
-    const bool inOneRow = _mm_movemask_epi8 (_mm_cmpgt_epi32 (first, _mm_sub_epi32 (masks, _mm_set1_epi32 (3)))) == 0;
-    alignas (16) int oldest[4];
-    _mm_store_si128 ((__m128i*) oldest, first);
-
-    __m128 p0, p1, p2, p3;
-
-    if (inOneRow)
-    {
-        __m128 r0 = _mm_loadu_ps (a.ring.data() + oldest[0]), r1 = _mm_loadu_ps (a.ring.data() + oldest[1]);
-        __m128 r2 = _mm_loadu_ps (b.ring.data() + oldest[2]), r3 = _mm_loadu_ps (b.ring.data() + oldest[3]);
-        _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
-        p3 = r0;
-        p2 = r1;
-        p1 = r2;
-        p0 = r3;
-    }
-    else
-    {
-        alignas (16) int n[4];
-        _mm_store_si128 ((__m128i*) n, whole);
-        alignas (16) float p[4][4];
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto& s = k < 2 ? a : b;
-            const float* r = s.ring.data();
-            for (int j = 0; j < 4; ++j)
-                p[j][k] = r[(size_t) ((s.write - n[k] - j) & s.mask)];
-        }
-
-        p0 = _mm_load_ps (p[0]);
-        p1 = _mm_load_ps (p[1]);
-        p2 = _mm_load_ps (p[2]);
-        p3 = _mm_load_ps (p[3]);
-    }
-
-    const auto k = [] (float v) { return _mm_set1_ps (v); };
-    const __m128 inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (k (3.0f), _mm_sub_ps (p1, p2)), p3), p0);
-    const __m128 middle = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (k (2.0f), p0), _mm_mul_ps (k (5.0f), p1)), _mm_mul_ps (k (4.0f), p2)), p3);
-    const __m128 outer = _mm_add_ps (_mm_sub_ps (p2, p0), _mm_mul_ps (f, _mm_add_ps (middle, _mm_mul_ps (f, inner))));
-    _mm_storeu_ps (taps, _mm_add_ps (p1, _mm_mul_ps (_mm_mul_ps (k (0.5f), f), outer)));
-#else
-    taps[0] = a.read (a.posA);
-    taps[1] = a.read (a.posB);
-    taps[2] = b.read (b.posA);
-    taps[3] = b.read (b.posB);
-#endif
-}
 
 #ifdef BRCDSP_REVERB_SSE2
 /** Two shifters side by side over a stretch of samples: the four taps' positions (a's A and B,
@@ -929,7 +865,12 @@ struct ReverbEngine::ShifterPair
     }
 
     /** The four taps (readTaps on the held positions). */
-    __attribute__ ((always_inline)) __m128 taps() const noexcept
+    __attribute__ ((always_inline)) __m128 taps() const noexcept { return fourTaps (a, b, positions, limits, masks); }
+
+    /** The taps at four positions (a's two, then b's two), each lane PitchShifter::read's
+        operations in their order; limits and masks are the shifters' in the same lanes. */
+    __attribute__ ((always_inline)) static __m128 fourTaps (const PitchShifter& a, const PitchShifter& b, __m128 positions,
+                                                            __m128 limits, __m128i masks) noexcept
     {
         // std::max (0, std::min (limit, x)) lane by lane, a NaN position included.
         const __m128 position = _mm_max_ps (_mm_min_ps (positions, limits), _mm_setzero_ps());
@@ -1046,6 +987,25 @@ struct ReverbEngine::ShifterPair
         return { ya, b.advanceFiltered (xb, fb, taps[2], taps[3]) };
     }
 };
+#endif
+
+#ifdef BRCDSP_REVERB_SSE2
+// The two shifters' four taps in the lanes of one vector, each lane read's operations in its order.
+__attribute__ ((always_inline)) inline void ReverbEngine::readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept
+{
+    _mm_storeu_ps (taps, ShifterPair::fourTaps (a, b, _mm_setr_ps (a.posA, a.posB, b.posA, b.posB),
+                                                _mm_setr_ps (a.maxDelay, a.maxDelay, b.maxDelay, b.maxDelay),
+                                                _mm_setr_epi32 (a.mask, a.mask, b.mask, b.mask)));
+}
+#else
+// The two shifters' four taps, one read each.
+inline void ReverbEngine::readTaps (const PitchShifter& a, const PitchShifter& b, float* taps) noexcept
+{
+    taps[0] = a.read (a.posA);
+    taps[1] = a.read (a.posB);
+    taps[2] = b.read (b.posA);
+    taps[3] = b.read (b.posB);
+}
 #endif
 
 // A grain step after each input sample: the taps move at the rate and a tap that runs out

@@ -1,5 +1,7 @@
 #include "dsp/sources/Adsr.h"
 
+#include "dsp/ProcessorFeatures.h"
+
 #include <cmath>
 #include <cstdint>
 #include <typeinfo>
@@ -573,11 +575,7 @@ void runHeldVectors (Run* runs, int count, int n) noexcept
 namespace
 {
 // Known when the library loads, so that the audio thread only reads it.
-const bool cpuHasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
+const bool cpuHasAvx = brcdsp::processorHasAvx();
 
 /** Eight envelopes' held runs in the lanes of an AVX vector; the stage is held as a float (1, 2
     or 3), which the vector compares and steps without integer lanes. */

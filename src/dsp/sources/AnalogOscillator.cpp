@@ -1,5 +1,7 @@
 #include "dsp/sources/AnalogOscillator.h"
 
+#include "dsp/ProcessorFeatures.h"
+
 #include <cmath>
 #include <typeinfo>
 
@@ -14,11 +16,7 @@ namespace brc
 namespace
 {
 // Known when the library loads, so that the audio thread only reads it.
-const bool cpuHasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
+const bool cpuHasAvx = brcdsp::processorHasAvx();
 
 /** wave times gain into both outputs, eight samples at a time as far as whole vectors go
     (returns where it stopped): the same product in every sample. */

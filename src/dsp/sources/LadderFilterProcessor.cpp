@@ -1,6 +1,7 @@
 #include "dsp/sources/LadderFilterProcessor.h"
 
 #include "dsp/FourByFour.h"
+#include "dsp/ProcessorFeatures.h"
 
 #include <cmath>
 #include <atomic>
@@ -124,11 +125,7 @@ namespace
 
 #if ORVELLE_LADDER_HAS_AVX_PATH
     // Known when the library loads, so that the audio thread only reads it.
-    const bool cpuHasAvx = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
+    const bool cpuHasAvx = brcdsp::processorHasAvx();
 
     std::atomic<bool> wideVectorsAllowed { true };
 

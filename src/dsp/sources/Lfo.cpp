@@ -42,6 +42,29 @@ inline float wrapTablePosition (float x) noexcept
 
     return wrapFarTablePosition (x);
 }
+
+/** The wave at table position o (in [0, 256)), read between its two neighbours; 0 without a
+    table. */
+inline float tableValueAt (const float* table, float o) noexcept
+{
+    const auto k = juce::jlimit (0, 255, (int) o);
+    const auto kNext = k + 1 < 256 ? k + 1 : 0;
+    const auto t = o - (float) k;
+    return table != nullptr ? juce::jlimit (-1.0f, 1.0f, (1.0f - t) * table[k] + t * table[kNext]) : 0.0f;
+}
+
+/** The noise wave: a new value each time the table position wraps (it fell from previous to
+    o), else the one it holds. */
+inline float noiseValueAt (std::uint32_t& seed, float& value, float previous, float o) noexcept
+{
+    if (previous > o)
+    {
+        seed = seed * 196314165u + 907633515u;
+        value = (float) static_cast<std::int32_t> (seed) * (1.0f / 2147483648.0f);
+    }
+
+    return value;
+}
 } // namespace
 
 Lfo::Lfo (const ModuleInfo& record, const ModuleContext& context)
@@ -179,23 +202,8 @@ void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
             position = wrapTablePosition (position + freeStep);
 
             const auto o = wrapTablePosition (phaseOffset + position);
-            const auto k = juce::jlimit (0, 255, (int) o);
-            const auto kNext = k + 1 < 256 ? k + 1 : 0;
-            const auto t = o - (float) k;
-            const auto v = table != nullptr ? juce::jlimit (-1.0f, 1.0f, (1.0f - t) * table[k] + t * table[kNext]) : 0.0f;
-
-            float value = v;
-
-            if (isNoise)
-            {
-                if (previousPosition > o)
-                {
-                    noiseSeed = noiseSeed * 196314165u + 907633515u;
-                    noiseValue = (float) static_cast<std::int32_t> (noiseSeed) * (1.0f / 2147483648.0f);
-                }
-
-                value = noiseValue;
-            }
+            const auto v = tableValueAt (table, o);
+            const float value = isNoise ? noiseValueAt (noiseSeed, noiseValue, previousPosition, o) : v;
 
             output[i] = value * outputLevel;
             since += secondsPerSample;
@@ -275,27 +283,8 @@ void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
             phasePosition = wrapTablePosition (phasePosition + freeStep);
 
         const auto o = wrapTablePosition (phaseOffset + phasePosition);
-        const auto k = juce::jlimit (0, 255, (int) o);
-        const auto kNext = k + 1 < 256 ? k + 1 : 0;
-        const auto t = o - (float) k;
-        const auto v = table != nullptr ? juce::jlimit (-1.0f, 1.0f, (1.0f - t) * table[k] + t * table[kNext]) : 0.0f;
-
-        float value;
-
-        if (isNoise)
-        {
-            if (previousPosition > o)
-            {
-                noiseSeed = noiseSeed * 196314165u + 907633515u;
-                noiseValue = (float) static_cast<std::int32_t> (noiseSeed) * (1.0f / 2147483648.0f);
-            }
-
-            value = noiseValue * fadeGain;
-        }
-        else
-        {
-            value = v * fadeGain;
-        }
+        const auto v = tableValueAt (table, o);
+        const float value = (isNoise ? noiseValueAt (noiseSeed, noiseValue, previousPosition, o) : v) * fadeGain;
 
         output[i] = value * outputLevel;
 

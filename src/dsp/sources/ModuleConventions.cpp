@@ -1,5 +1,6 @@
 #include "dsp/sources/ModuleConventions.h"
 
+#include "dsp/ProcessorFeatures.h"
 #include "params/ModuleParameterTables.h"
 #include "params/RangeHelpers.h"
 
@@ -257,11 +258,7 @@ namespace
 {
 #if ORVELLE_CONVENTIONS_HAVE_AVX
 // Known when the library loads, so that the audio thread only reads it.
-const bool conventionsCpuHasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
+const bool conventionsCpuHasAvx = brcdsp::processorHasAvx();
 
 // Whether holdsOneValue takes the AVX road where there is one (tests turn it off to run the
 // other road on the same machine).

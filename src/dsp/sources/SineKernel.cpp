@@ -1,5 +1,7 @@
 #include "dsp/sources/SineKernel.h"
 
+#include "dsp/ProcessorFeatures.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -62,11 +64,7 @@ namespace
 
 #if ORVELLE_SINE_HAS_AVX_PATH
     // Known when the library loads, so that the audio thread only reads it.
-    const bool cpuHasAvx = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
+    const bool cpuHasAvx = brcdsp::processorHasAvx();
 
     /** The sine's Taylor polynomial on the reduced argument r (r2 = r * r), four lanes. */
     __attribute__ ((target ("avx"))) inline __m256d sineTermsAvx (__m256d r, __m256d r2) noexcept

@@ -1,5 +1,7 @@
 #include "dsp/sources/Vca.h"
 
+#include "dsp/ProcessorFeatures.h"
+
 #if defined(__GNUC__) && defined(__x86_64__)
  #include <immintrin.h>
  #define ORVELLE_VCA_HAS_AVX_PATH 1
@@ -11,11 +13,7 @@ namespace
 {
 #if ORVELLE_VCA_HAS_AVX_PATH
 // Known when the library loads, so that the audio thread only reads it.
-const bool cpuHasAvx = []
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx") != 0;
-}();
+const bool cpuHasAvx = brcdsp::processorHasAvx();
 
 /** The loop of applyEnvelopeAndAdd in vectors of eight, as far as whole vectors go (returns
     where it stopped): the same products and sums, each sample on its own. samples may be
