@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
+#include "dsp/SameBits.h"
 #include "dsp/effects/EffectModuleParts.h"
 #include "dsp/effects/BucketBrigadeDelay.h"
 #include "dsp/effects/LagrangeDelayLine.h"
@@ -12,23 +13,10 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace brcdsp
 {
-/** Whether two floats are the same number to the bit (a NaN is the same as itself, -0 is not 0):
-    what a cached result may be reused on. */
-inline bool sameBits (float a, float b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (float)) == 0;
-}
-
-inline bool sameBits (double a, double b) noexcept
-{
-    return std::memcmp (&a, &b, sizeof (double)) == 0;
-}
-
 /** The coupled-form ("magic circle") sine: with e = 2 sin (pi f / fs), per sample the output
     is s2, then s1 += e s2 and s2 -= e s1 (the new s1). Its period is exactly fs / f samples.
     Audio thread; no allocation. */

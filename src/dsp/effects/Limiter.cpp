@@ -1,7 +1,8 @@
 #include "dsp/effects/Limiter.h"
 
+#include "dsp/SameBits.h"
+
 #include <cmath>
-#include <cstring>
 
 namespace brc
 {
@@ -128,8 +129,7 @@ void Limiter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
     // A steady mix (adding the steps leaves both weights as they are) takes the same products
     // and sums without carrying the weights from sample to sample.
     const float dryNext = dryStart + dryStep, wetNext = wetStart + wetStep;
-    const bool steadyMix = std::memcmp (&dryNext, &dryStart, sizeof (float)) == 0
-                           && std::memcmp (&wetNext, &wetStart, sizeof (float)) == 0;
+    const bool steadyMix = brcdsp::sameBits (dryNext, dryStart) && brcdsp::sameBits (wetNext, wetStart);
 
     for (auto [sum, result] : { std::pair { &leftSum, &leftResult }, std::pair { &rightSum, &rightResult } })
     {

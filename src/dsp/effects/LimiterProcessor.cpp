@@ -1,8 +1,9 @@
 #include "dsp/effects/LimiterProcessor.h"
 
+#include "dsp/SameBits.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace brcdsp
 {
@@ -146,7 +147,7 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
 
     // The release coefficient follows the rate, the quiet bound and the make-up the threshold:
     // taken again only when those change.
-    if (! constantsKnown || std::memcmp (&spec.sampleRate, &releaseRate, sizeof (double)) != 0)
+    if (! constantsKnown || ! brcdsp::sameBits (spec.sampleRate, releaseRate))
         releaseCoefficient = 1.0 - std::exp (-1.0 / (spec.sampleRate * (double) 0.02f));
 
     releaseRate = spec.sampleRate;
@@ -159,7 +160,7 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
     // threshold near the level floor (-80 dB, where the floor itself may overshoot) every sample
     // takes the logarithm. The make-up is the opposite of the threshold, so the ceiling stays at
     // full scale.
-    if (! constantsKnown || std::memcmp (&e, &constantsThreshold, sizeof (float)) != 0)
+    if (! constantsKnown || ! brcdsp::sameBits (e, constantsThreshold))
     {
         const float lowestEffective = e - 2.0f;
         quietBound = lowestEffective > -79.0f ? 0.99f * std::pow (10.0f, lowestEffective / 20.0f) : 0.0f;
