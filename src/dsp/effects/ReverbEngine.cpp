@@ -608,7 +608,7 @@ __attribute__ ((always_inline)) inline void ReverbEngine::MultiDelay::writeRow (
 
 void ReverbEngine::MultiDelay::writeRows (const float (*rows)[8], int n) noexcept
 {
-    const int first = (write + 1) & mask, positions = mask + 1;
+    const int first = (write + 1) & mask;
     float* r[8];
     for (int c = 0; c < 8; ++c)
         r[c] = channel (c) + first;
@@ -626,18 +626,25 @@ void ReverbEngine::MultiDelay::writeRows (const float (*rows)[8], int n) noexcep
         for (int c = 0; c < 8; ++c)
             r[c][j] = rows[j][c];
 
+    finishRows (n);
+}
+
+void ReverbEngine::MultiDelay::finishRows (int n) noexcept
+{
     // A run past the last position wrote the copies of positions 0 ..; a run over the first
     // positions writes their copies.
+    const int first = (write + 1) & mask, positions = mask + 1;
     const int end = first + n;
 
-    for (int c = 0; c < 8; ++c)
-    {
-        float* q = channel (c);
-        if (end > positions)
-            std::memcpy (q, q + positions, sizeof (float) * (size_t) (end - positions));
-        if (first < guard)
-            std::memcpy (q + positions + first, q + first, sizeof (float) * (size_t) (std::min (end, guard) - first));
-    }
+    if (end > positions || first < guard)
+        for (int c = 0; c < 8; ++c)
+        {
+            float* q = channel (c);
+            if (end > positions)
+                std::memcpy (q, q + positions, sizeof (float) * (size_t) (end - positions));
+            if (first < guard)
+                std::memcpy (q + positions + first, q + first, sizeof (float) * (size_t) (std::min (end, guard) - first));
+        }
 
     write = (write + n) & mask;
 }
@@ -715,6 +722,157 @@ __attribute__ ((target ("avx"), always_inline)) inline void transposeDoubles (co
     columns[1] = _mm256_insertf128_pd (t1, _mm256_castpd256_pd128 (t3), 1);
     columns[2] = _mm256_insertf128_pd (t2, _mm256_extractf128_pd (t0, 1), 0);
     columns[3] = _mm256_insertf128_pd (t3, _mm256_extractf128_pd (t1, 1), 0);
+}
+
+/** The detuned reads of a chunk of n samples: out[3 j + c] is channel c's 8-point Lagrange read
+    at delay[c] + offsets[3 j + c] with the write position at written + j (c < 3), four reads to a
+    vector of doubles in that order, three vectors for four samples; each lane with
+    MultiDelay::readFractional's operations in its order (no fused multiply-adds), so each result
+    is the scalar read's to the bit. offsets and out hold 12 entries past 3 n (the lanes past the
+    chunk read zero offsets and write there). */
+template <typename Delay>
+__attribute__ ((target ("avx"), noinline)) void readFractionalRuns (const Delay& m, const std::array<int, 8>& delay, const double* offsets,
+                                                                    int written, int n, float* out) noexcept
+{
+    // Reads 4 p .. 4 p + 3 of each four samples: channels and samples (after the first) by lane.
+    static constexpr int channelOf[3][4] { { 0, 1, 2, 0 }, { 1, 2, 0, 1 }, { 2, 0, 1, 2 } };
+    static constexpr int sampleOf[3][4] { { 0, 0, 0, 1 }, { 1, 1, 2, 2 }, { 2, 3, 3, 3 } };
+    __m256d base[3];
+    __m128i channelStart[3], sample[3];
+    for (int p = 0; p < 3; ++p)
+    {
+        const int* c = channelOf[p];
+        base[p] = _mm256_setr_pd ((double) delay[(size_t) c[0]], (double) delay[(size_t) c[1]], (double) delay[(size_t) c[2]],
+                                  (double) delay[(size_t) c[3]]);
+        channelStart[p] = _mm_setr_epi32 (c[0] * m.span, c[1] * m.span, c[2] * m.span, c[3] * m.span);
+        sample[p] = _mm_setr_epi32 (sampleOf[p][0], sampleOf[p][1], sampleOf[p][2], sampleOf[p][3]);
+    }
+
+    const __m128i lowest = _mm_setzero_si128(), highest = _mm_set1_epi32 (m.stride - 8), mask = _mm_set1_epi32 (m.mask);
+    const float* ring = m.channel (0);
+
+    for (int j = 0; j < n; j += 4)
+        for (int p = 0; p < 3; ++p)
+        {
+            const int r = 3 * j + 4 * p;
+            // wholeSamples (a floor) and the first point held to 0 .. stride - 8, as readFractional.
+            const __m256d d = _mm256_add_pd (base[p], _mm256_loadu_pd (offsets + r));
+            const __m128i first = _mm_max_epi32 (lowest, _mm_min_epi32 (highest, _mm_sub_epi32 (_mm256_cvttpd_epi32 (_mm256_floor_pd (d)), _mm_set1_epi32 (3))));
+            const __m256d x = _mm256_sub_pd (d, _mm256_cvtepi32_pd (first));
+            const __m128i position = _mm_and_si128 (_mm_sub_epi32 (_mm_add_epi32 (_mm_set1_epi32 (written + j - 7), sample[p]), first), mask);
+            alignas (16) int at[4];
+            _mm_store_si128 (reinterpret_cast<__m128i*> (at), _mm_add_epi32 (position, channelStart[p]));
+
+            __m256d left[8], right[8];
+            left[0] = _mm256_set1_pd (1.0);
+            for (int i = 1; i < 8; ++i)
+                left[i] = _mm256_mul_pd (left[i - 1], _mm256_sub_pd (x, _mm256_set1_pd ((double) (i - 1))));
+            right[7] = _mm256_set1_pd (1.0);
+            for (int i = 6; i >= 0; --i)
+                right[i] = _mm256_mul_pd (right[i + 1], _mm256_sub_pd (x, _mm256_set1_pd ((double) (i + 1))));
+
+            // Point i of a read is the (7 - i)-th float from its position (readPoints).
+            __m256d points[8];
+            {
+                __m256d older[4], newer[4];
+                for (int k = 0; k < 4; ++k)
+                {
+                    older[k] = _mm256_cvtps_pd (_mm_loadu_ps (ring + at[k]));
+                    newer[k] = _mm256_cvtps_pd (_mm_loadu_ps (ring + at[k] + 4));
+                }
+
+                __m256d columns[4];
+                transposeDoubles (newer, columns);
+                for (int k = 0; k < 4; ++k)
+                    points[3 - k] = columns[k];
+                transposeDoubles (older, columns);
+                for (int k = 0; k < 4; ++k)
+                    points[7 - k] = columns[k];
+            }
+
+            __m256d sum = _mm256_setzero_pd();
+            for (int i = 0; i < 8; ++i)
+                sum = _mm256_add_pd (sum, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (lagrange.w[i]), left[i]), right[i]), points[i]));
+
+            _mm_storeu_ps (out + r, _mm256_cvtpd_ps (sum));
+        }
+}
+
+/** Four rows of eight channels from the channels' runs (rows[j][c] = runs[c][j], j < 4), and
+    back: the halves of two channels four apart joined by an insert, then a 4x4 transpose inside
+    each half (no move across the halves). The values are only moved. */
+__attribute__ ((target ("avx"), always_inline)) inline void runsToFourRows (const float* const* runs, int j, float (*rows)[8]) noexcept
+{
+    __m256 t[4];
+    for (int c = 0; c < 4; ++c)
+        t[c] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (runs[c] + j)), _mm_loadu_ps (runs[c + 4] + j), 1);
+    const __m256 u0 = _mm256_unpacklo_ps (t[0], t[1]), u1 = _mm256_unpackhi_ps (t[0], t[1]);
+    const __m256 u2 = _mm256_unpacklo_ps (t[2], t[3]), u3 = _mm256_unpackhi_ps (t[2], t[3]);
+    _mm256_storeu_ps (rows[j], _mm256_shuffle_ps (u0, u2, 0x44));
+    _mm256_storeu_ps (rows[j + 1], _mm256_shuffle_ps (u0, u2, 0xee));
+    _mm256_storeu_ps (rows[j + 2], _mm256_shuffle_ps (u1, u3, 0x44));
+    _mm256_storeu_ps (rows[j + 3], _mm256_shuffle_ps (u1, u3, 0xee));
+}
+
+__attribute__ ((target ("avx"), always_inline)) inline void fourRowsToRuns (const float (*rows)[8], int j, float* const* runs) noexcept
+{
+    const __m256 a = _mm256_loadu_ps (rows[j]), b = _mm256_loadu_ps (rows[j + 1]);
+    const __m256 c = _mm256_loadu_ps (rows[j + 2]), d = _mm256_loadu_ps (rows[j + 3]);
+    const __m256 u0 = _mm256_unpacklo_ps (a, b), u1 = _mm256_unpackhi_ps (a, b);
+    const __m256 u2 = _mm256_unpacklo_ps (c, d), u3 = _mm256_unpackhi_ps (c, d);
+    const __m256 columns[4] { _mm256_shuffle_ps (u0, u2, 0x44), _mm256_shuffle_ps (u0, u2, 0xee), _mm256_shuffle_ps (u1, u3, 0x44),
+                              _mm256_shuffle_ps (u1, u3, 0xee) };
+    for (int k = 0; k < 4; ++k)
+    {
+        _mm_storeu_ps (runs[k] + j, _mm256_castps256_ps128 (columns[k]));
+        _mm_storeu_ps (runs[k + 4] + j, _mm256_extractf128_ps (columns[k], 1));
+    }
+}
+
+/** Rows j < n into the eight channels' runs (runs[c][j] = rows[j][c]). */
+__attribute__ ((target ("avx"), noinline)) void rowsToRunsAvx (const float (*rows)[8], int n, float* const* runs) noexcept
+{
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        fourRowsToRuns (rows, j, runs);
+    for (; j < n; ++j)
+        for (int c = 0; c < 8; ++c)
+            runs[c][j] = rows[j][c];
+}
+
+/** MultiDelay::readRows and writeRows with the AVX transposes (the same values moved). */
+template <typename Delay>
+__attribute__ ((target ("avx"), noinline)) void readRowsAvx (const Delay& m, const std::array<int, 8>& delay, int base, int n,
+                                                                         float (*rows)[8]) noexcept
+{
+    const float* r[8];
+    for (int c = 0; c < 8; ++c)
+        r[c] = m.channel (c) + ((base - delay[(size_t) c]) & m.mask);
+
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        runsToFourRows (r, j, rows);
+    for (; j < n; ++j)
+        for (int c = 0; c < 8; ++c)
+            rows[j][c] = r[c][j];
+}
+
+template <typename Delay>
+__attribute__ ((target ("avx"), noinline)) void writeRowsAvx (Delay& m, const float (*rows)[8], int n) noexcept
+{
+    const int first = (m.write + 1) & m.mask;
+    float* r[8];
+    for (int c = 0; c < 8; ++c)
+        r[c] = m.channel (c) + first;
+
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        fourRowsToRuns (rows, j, r);
+    for (; j < n; ++j)
+        for (int c = 0; c < 8; ++c)
+            r[c][j] = rows[j][c];
+
+    m.finishRows (n);
 }
 
 /** Three of a multi-delay's 8-point Lagrange reads at once: channels 0, 1 and 2 at delays[0 .. 2]
@@ -1575,13 +1733,30 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
         // Rows j < n of a multi-delay's channels at positions base + j - delay (through a
         // crossfade blended with the old delays as the sample loop blends them).
+        const auto readRows = [&] (const MultiDelay& m, const std::array<int, 8>& delay, int base, int n, float (*out)[8]) noexcept
+                                  __attribute__ ((always_inline))
+        {
+#ifdef BRCDSP_REVERB_AVX
+            if constexpr (readWide)
+                return readRowsAvx (m, delay, base, n, out);
+#endif
+            m.readRows (delay, base, n, out);
+        };
+        const auto writeRows = [&] (MultiDelay& m, const float (*in)[8], int n) noexcept __attribute__ ((always_inline))
+        {
+#ifdef BRCDSP_REVERB_AVX
+            if constexpr (readWide)
+                return writeRowsAvx (m, in, n);
+#endif
+            m.writeRows (in, n);
+        };
         const auto readChunk = [&] (const MultiDelay& m, int base, int start, int n, float (*out)[8]) noexcept __attribute__ ((always_inline))
         {
-            m.readRows (m.to, base, n, out);
+            readRows (m, m.to, base, n, out);
 
             if constexpr (fading)
             {
-                m.readRows (m.from, base, n, rowsFrom);
+                readRows (m, m.from, base, n, rowsFrom);
                 for (int j = 0; j < n; ++j)
                 {
                     const V from = load (rowsFrom[j]);
@@ -1589,35 +1764,171 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 }
             }
         };
-        // A feed-forward multi-delay: the chunk's rows written, then read (sample j's write
-        // stands at write - n + 1 + j, so every read sees what the sample loop saw).
-        const auto passChunk = [&] (MultiDelay& m, const float (*in)[8], int start, int n, float (*out)[8]) noexcept __attribute__ ((always_inline))
+        // The feed-forward diffusers also run channel by channel: eight samples of a channel in
+        // a vector, the eight channels in eight vectors, each lane with the row code's operations
+        // (a Hadamard's butterflies between vectors, a - b as the same number), straight from one
+        // ring's runs into the next one's, so no rows are turned between them.
+        const auto clearTail = [] (float* run, int n) noexcept __attribute__ ((always_inline))
         {
-            m.writeRows (in, n);
-            readChunk (m, m.write - n + 1, start, n, out);
+            for (int j = n; j < ((n + 7) & ~7); ++j)
+                run[j] = 0.0f;
+        };
+        // The runs of the chunk's next n positions of a multi-delay (finishRows (n) after them).
+        const auto nextRuns = [] (MultiDelay& m, float* (&to)[8]) noexcept __attribute__ ((always_inline))
+        {
+            const int first = (m.write + 1) & m.mask;
+            for (int c = 0; c < 8; ++c)
+                to[c] = m.channel (c) + first;
+        };
+        // Samples j .. j + 7 of each channel (those below n) into its run; nothing is written
+        // past the chunk.
+        const auto storeRuns = [] (float* const (&to)[8], int j, int n, const V (&v)[8]) noexcept __attribute__ ((always_inline))
+        {
+            if (j + 8 <= n)
+            {
+                for (int c = 0; c < 8; ++c)
+                    L::store (to[c] + j, v[c]);
+            }
+            else
+            {
+                alignas (32) float part[8];
+                for (int c = 0; c < 8; ++c)
+                {
+                    L::store (part, v[c]);
+                    std::memcpy (to[c] + j, part, sizeof (float) * (size_t) (n - j));
+                }
+            }
+        };
+        // A multi-delay's eight channels at their delays as runs, the chunk of n samples just
+        // written (sample 0's write at write - n + 1); through a crossfade also at the old delays.
+        // A run is read in vectors of eight samples, those past the chunk too (the ring's next
+        // floats, which its runs have room for), and the lanes past the chunk are not used.
+        struct Runs
+        {
+            const float* to[8];
+            const float* from[8];
+        };
+        const auto runsOf = [] (const MultiDelay& m, int n) noexcept __attribute__ ((always_inline))
+        {
+            Runs r;
+            const int base = m.write - n + 1;
+            for (int c = 0; c < 8; ++c)
+            {
+                r.to[c] = m.channel (c) + ((base - m.to[(size_t) c]) & m.mask);
+                r.from[c] = fading ? m.channel (c) + ((base - m.from[(size_t) c]) & m.mask) : r.to[c];
+            }
+            return r;
+        };
+        // Samples j .. j + 7 of the runs, blended through a crossfade as readChunk blends them.
+        const auto loadRuns = [&] (const Runs& r, int j, const float* fadeOf, V (&v)[8]) noexcept __attribute__ ((always_inline))
+        {
+            for (int c = 0; c < 8; ++c)
+                v[c] = L::load (r.to[c] + j);
+
+            if constexpr (fading)
+            {
+                const V fade = L::load (fadeOf + j);
+                for (int c = 0; c < 8; ++c)
+                {
+                    const V from = L::load (r.from[c] + j);
+                    v[c] = from + (v[c] - from) * fade;
+                }
+            }
+            else
+                juce::ignoreUnused (fadeOf);
+        };
+        // hadamard8's butterflies in its order, between the channels' vectors.
+        const auto hadamardRuns = [] (V (&v)[8]) noexcept __attribute__ ((always_inline))
+        {
+            const auto butterfly = [] (V& a, V& b) noexcept __attribute__ ((always_inline))
+            {
+                const V x = a, y = b;
+                a = x + y;
+                b = x - y;
+            };
+            butterfly (v[0], v[1]);
+            butterfly (v[2], v[3]);
+            butterfly (v[4], v[5]);
+            butterfly (v[6], v[7]);
+            butterfly (v[0], v[2]);
+            butterfly (v[1], v[3]);
+            butterfly (v[4], v[6]);
+            butterfly (v[5], v[7]);
+            butterfly (v[0], v[4]);
+            butterfly (v[1], v[5]);
+            butterfly (v[2], v[6]);
+            butterfly (v[3], v[7]);
+        };
+        // Rows j < n into the eight channels' runs.
+        const auto rowsToRuns = [&] (const float (*rows)[8], int n, float* const (&runs)[8]) noexcept __attribute__ ((always_inline))
+        {
+#ifdef BRCDSP_REVERB_AVX
+            if constexpr (readWide)
+                return rowsToRunsAvx (rows, n, runs);
+#endif
+            int j = 0;
+#ifdef BRCDSP_REVERB_SSE2
+            for (; j + 4 <= n; j += 4)
+                for (int half = 0; half < 8; half += 4)
+                    transposeFour ({ rows[j] + half, rows[j + 1] + half, rows[j + 2] + half, rows[j + 3] + half },
+                                   { runs[half] + j, runs[half + 1] + j, runs[half + 2] + j, runs[half + 3] + j });
+#endif
+            for (; j < n; ++j)
+                for (int c = 0; c < 8; ++c)
+                    runs[c][j] = rows[j][c];
         };
 
         for (int start = 0; start < length; start += chunkLength)
         {
             const int n = std::min (chunkLength, length - start);
 
-            // Spread and the first diffuser (D0, Hadamard): rowsA.
-            for (int j = 0; j < n; ++j)
+            // Through a crossfade, each sample's fade (lanes past the chunk: 0).
+            alignas (32) float fades[chunkLength + 8];
+            if constexpr (fading)
             {
-                const int i = start + j;
-                const float k = ramp[3];
-                const float xL = left[i] * k, xR = right[i] * k;
-                store (rowsC[j], L::spread (xL, xR, c1, s1, c2, s2, c3, s3));
-                ramp[3] += rampStep[3];
+                for (int j = 0; j < n; ++j)
+                    fades[j] = fadeAt (start + j);
+                clearTail (fades, n);
             }
 
-            passChunk (d0, rowsC, start, n, rowsB);
+            // Spread and the first diffuser (D0, Hadamard) straight into D1's runs, then D1's
+            // rows: rowsB.
+            {
+                alignas (32) float xl[chunkLength + 8], xr[chunkLength + 8];
+                for (int j = 0; j < n; ++j)
+                {
+                    const int i = start + j;
+                    const float k = ramp[3];
+                    xl[j] = left[i] * k;
+                    xr[j] = right[i] * k;
+                    ramp[3] += rampStep[3];
+                }
+                clearTail (xl, n);
+                clearTail (xr, n);
 
-            for (int j = 0; j < n; ++j)
-                store (rowsA[j], hadamard (load (rowsB[j])));
+                float* to[8];
+                nextRuns (d0, to);
+                for (int j = 0; j < n; j += 8)
+                {
+                    const V l = L::load (xl + j), r = L::load (xr + j);
+                    const V v[8] { l, r, l * c1 + r * s1, r * c1 - l * s1, l * c2 + r * s2, r * c2 - l * s2, l * c3 + r * s3, r * c3 - l * s3 };
+                    storeRuns (to, j, n, v);
+                }
+                d0.finishRows (n);
 
-            // The second diffuser (D1): rowsB.
-            passChunk (d1, rowsA, start, n, rowsB);
+                nextRuns (d1, to);
+                const Runs diffused = runsOf (d0, n);
+                for (int j = 0; j < n; j += 8)
+                {
+                    V v[8];
+                    loadRuns (diffused, j, fades, v);
+                    hadamardRuns (v);
+                    storeRuns (to, j, n, v);
+                }
+                d1.finishRows (n);
+            }
+
+            readChunk (d1, d1.write - n + 1, start, n, rowsB);
 
             // The input shifters and the Hadamard mix into the loop: h in rowsA.
             for (int j = 0; j < n; ++j)
@@ -1642,6 +1953,35 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             // them, so the reads may all come first.
             // l: the ring's eight channels at their delays; channels 0 .. 2 are read again at
             // their detuned delays.
+            // The detune's three offsets of sample j (the leader's, or from the phase, kept for a
+            // follower), then the phase moved on by a sample.
+            const auto detuneOffsetsAt = [&] (int j, double* o) noexcept __attribute__ ((always_inline))
+            {
+                const size_t at = (size_t) (start + j) * 3;
+
+                if (sharedOffsets != nullptr)
+                {
+                    for (int c = 0; c < 3; ++c)
+                        o[c] = sharedOffsets[at + (size_t) c];
+                }
+                else
+                {
+                    for (int c = 0; c < 3; ++c)
+                        o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
+
+                    if (keptOffsets != nullptr)
+                        for (int c = 0; c < 3; ++c)
+                            keptOffsets[at + (size_t) c] = o[c];
+                }
+            };
+            const auto movePhase = [&] () noexcept __attribute__ ((always_inline))
+            {
+                lfoPhase += lfoRate;
+                if (! std::isfinite (lfoPhase))
+                    lfoPhase = 0.0;
+                lfoPhase = fractionOf (lfoPhase);
+            };
+
             const auto loopRead = [&] (int j, V l) noexcept __attribute__ ((always_inline))
             {
                 const float fade = fadeAt (start + j);
@@ -1649,22 +1989,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 if constexpr (lfoRuns)
                 {
                     double o[3];
-                    const size_t at = (size_t) (start + j) * 3;
-
-                    if (sharedOffsets != nullptr)
-                    {
-                        for (int c = 0; c < 3; ++c)
-                            o[c] = sharedOffsets[at + (size_t) c];
-                    }
-                    else
-                    {
-                        for (int c = 0; c < 3; ++c)
-                            o[c] = detuneDepth * (1.0 + std::cos (2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0)) / 2.0;
-
-                        if (keptOffsets != nullptr)
-                            for (int c = 0; c < 3; ++c)
-                                keptOffsets[at + (size_t) c] = o[c];
-                    }
+                    detuneOffsetsAt (j, o);
 
                     const auto to = [&] (int c) { return (double) loop.to[(size_t) c] + o[c]; };
                     float f[3];
@@ -1705,10 +2030,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     l = L::firstThree (l, f[0], f[1], f[2]);
                 }
 
-                lfoPhase += lfoRate;
-                if (! std::isfinite (lfoPhase))
-                    lfoPhase = 0.0;
-                lfoPhase = fractionOf (lfoPhase);
+                movePhase();
                 return l;
             };
 
@@ -1750,19 +2072,55 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 // rows are written after all of them.
                 const int written = loop.write;
                 readChunk (loop, written, start, n, rowsB);
-
-                for (int j = 0; j < n; ++j)
+#ifdef BRCDSP_REVERB_AVX
+                if constexpr (readWide && lfoRuns)
                 {
-                    loop.write = (written + j) & loop.mask;
-                    store (rowsB[j], loopRead (j, load (rowsB[j])));
-                }
+                    // The chunk's offsets first, then its 3 n detuned reads four to a vector
+                    // (readFractionalTriple's lanes, all of them used).
+                    double offsets[3 * chunkLength + 12];
+                    float detuned[3 * chunkLength + 12];
 
-                loop.write = written;
+                    for (int j = 0; j < n; ++j)
+                    {
+                        detuneOffsetsAt (j, offsets + 3 * j);
+                        movePhase();
+                    }
+                    std::fill (offsets + 3 * n, offsets + 3 * n + 12, 0.0);
+
+                    readFractionalRuns (loop, loop.to, offsets, written, n, detuned);
+
+                    if constexpr (fading)
+                    {
+                        float before[3 * chunkLength + 12];
+                        readFractionalRuns (loop, loop.from, offsets, written, n, before);
+
+                        for (int j = 0; j < n; ++j)
+                        {
+                            const float fade = fadeAt (start + j);
+                            for (int c = 3 * j; c < 3 * j + 3; ++c)
+                                detuned[c] = before[c] * (1.0f - fade) + detuned[c] * fade;
+                        }
+                    }
+
+                    for (int j = 0; j < n; ++j)
+                        store (rowsB[j], L::firstThree (load (rowsB[j]), detuned[3 * j], detuned[3 * j + 1], detuned[3 * j + 2]));
+                }
+                else
+#endif
+                {
+                    for (int j = 0; j < n; ++j)
+                    {
+                        loop.write = (written + j) & loop.mask;
+                        store (rowsB[j], loopRead (j, load (rowsB[j])));
+                    }
+
+                    loop.write = written;
+                }
 
                 for (int j = 0; j < n; ++j)
                     loopRest (j, load (rowsB[j]));
 
-                loop.writeRows (rowsC, n);
+                writeRows (loop, rowsC, n);
             }
             else
             {
@@ -1773,41 +2131,72 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 }
             }
 
-            // Early reflections (E, Hadamard) over the damped loop: rowsA.
-            passChunk (earlyDelay, rowsA, start, n, rowsC);
-
-            for (int j = 0; j < n; ++j)
+            // Early reflections (E, Hadamard) over the damped loop, straight into D2's runs; the
+            // first output diffuser (D2, Hadamard) into D3's; the second (D3), the mix-down, the
+            // output filters and the mix.
             {
-                const float earlyGain = ramp[4];
-                store (rowsA[j], hadamard (load (rowsC[j])) * earlyGain + load (rowsB[j]));
-                ramp[4] += rampStep[4];
-            }
+                writeRows (earlyDelay, rowsA, n);
 
-            // The first output diffuser (D2, Hadamard): rowsB.
-            passChunk (d2, rowsA, start, n, rowsB);
+                alignas (32) float damped[8][chunkLength + 8], earlyGains[chunkLength + 8];
+                float* dampedRuns[8];
+                for (int c = 0; c < 8; ++c)
+                    dampedRuns[c] = damped[c];
+                rowsToRuns (rowsB, n, dampedRuns);
+                for (int j = 0; j < n; ++j)
+                {
+                    earlyGains[j] = ramp[4];
+                    ramp[4] += rampStep[4];
+                }
+                clearTail (earlyGains, n);
+                for (int c = 0; c < 8; ++c)
+                    clearTail (damped[c], n);
 
-            for (int j = 0; j < n; ++j)
-                store (rowsB[j], hadamard (load (rowsB[j])));
+                float* to[8];
+                nextRuns (d2, to);
+                const Runs reflected = runsOf (earlyDelay, n);
+                for (int j = 0; j < n; j += 8)
+                {
+                    V v[8];
+                    loadRuns (reflected, j, fades, v);
+                    hadamardRuns (v);
+                    const V gain = L::load (earlyGains + j);
+                    for (int c = 0; c < 8; ++c)
+                        v[c] = v[c] * gain + L::load (damped[c] + j);
+                    storeRuns (to, j, n, v);
+                }
+                d2.finishRows (n);
 
-            // The second output diffuser (D3), the mix-down, the output filters and the mix.
-            passChunk (d3, rowsB, start, n, rowsA);
+                nextRuns (d3, to);
+                const Runs firstOut = runsOf (d2, n);
+                for (int j = 0; j < n; j += 8)
+                {
+                    V v[8];
+                    loadRuns (firstOut, j, fades, v);
+                    hadamardRuns (v);
+                    storeRuns (to, j, n, v);
+                }
+                d3.finishRows (n);
 
-            for (int j = 0; j < n; ++j)
-            {
-                const int i = start + j;
-                const float dryGain = ramp[0], wetGain = ramp[1];
-                alignas (16) float o[8];
-                std::memcpy (o, rowsA[j], sizeof (o));
-                float yL = o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3);
-                float yR = o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3);
-                const Pair y = lowPasses.process (highPasses.process (pairOf (yL, yR)));
-                yL = first (y);
-                yR = second (y);
+                alignas (32) float yl[chunkLength + 8], yr[chunkLength + 8];
+                const Runs secondOut = runsOf (d3, n);
+                for (int j = 0; j < n; j += 8)
+                {
+                    V o[8];
+                    loadRuns (secondOut, j, fades, o);
+                    L::store (yl + j, o[0] + (o[2] * c1 - o[3] * s1) + (o[4] * c2 - o[5] * s2) + (o[6] * c3 - o[7] * s3));
+                    L::store (yr + j, o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3));
+                }
 
-                left[i] = dryGain * left[i] + wetGain * yL;
-                right[i] = dryGain * right[i] + wetGain * yR;
-                ramp[0] += rampStep[0];
-                ramp[1] += rampStep[1];
+                for (int j = 0; j < n; ++j)
+                {
+                    const int i = start + j;
+                    const float dryGain = ramp[0], wetGain = ramp[1];
+                    const Pair y = lowPasses.process (highPasses.process (pairOf (yl[j], yr[j])));
+                    left[i] = dryGain * left[i] + wetGain * first (y);
+                    right[i] = dryGain * right[i] + wetGain * second (y);
+                    ramp[0] += rampStep[0];
+                    ramp[1] += rampStep[1];
+                }
             }
         }
 

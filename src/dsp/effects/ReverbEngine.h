@@ -213,6 +213,9 @@ private:
         void writeRow (const float* row) noexcept;
         /** n rows (n at most guard) at the next n positions. */
         void writeRows (const float (*rows)[8], int n) noexcept;
+        /** After n rows are in place at the next n positions: the copies of the first positions,
+            and the write position moved on. */
+        void finishRows (int n) noexcept;
         /** Row j (j < n, n at most guard) of the eight channels at positions base + j - delay[c]. */
         void readRows (const std::array<int, 8>& delay, int base, int n, float (*rows)[8]) const noexcept;
     };
