@@ -2234,12 +2234,17 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     // loop: its ramped weights may round below 0 and turn a zero's sign.
     bool silentInput = silenceShortcut && pristine && ! blockFades;
 
-    for (int i = 0; i < length && silentInput; ++i)
+    if (silentInput)
     {
-        std::uint32_t l = 0, r = 0;
-        std::memcpy (&l, left + i, sizeof (l));
-        std::memcpy (&r, right + i, sizeof (r));
-        silentInput = (l | r) == 0;
+        std::uint32_t bits = 0;
+        for (int i = 0; i < length; ++i)
+        {
+            std::uint32_t l = 0, r = 0;
+            std::memcpy (&l, left + i, sizeof (l));
+            std::memcpy (&r, right + i, sizeof (r));
+            bits |= l | r;
+        }
+        silentInput = bits == 0;
     }
 
     if (silentInput)
@@ -2249,13 +2254,16 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
         passSilenceThroughShifters (length);
 
-        for (int i = 0; i < length; ++i)
-        {
-            lfoPhase += lfoRate;
-            if (! std::isfinite (lfoPhase))
-                lfoPhase = 0.0;
-            lfoPhase = fractionOf (lfoPhase);
-        }
+        if (leader != nullptr && leader->phaseLength == length && leader->phaseFrom == lfoPhase && leader->phaseRate == lfoRate)
+            lfoPhase = leader->phaseTo;
+        else
+            for (int i = 0; i < length; ++i)
+            {
+                lfoPhase += lfoRate;
+                if (! std::isfinite (lfoPhase))
+                    lfoPhase = 0.0;
+                lfoPhase = fractionOf (lfoPhase);
+            }
     }
     else
     {
@@ -2278,6 +2286,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             offsetsLength = length;
         }
     }
+
+    phaseFrom = blockPhase;
+    phaseTo = lfoPhase;
+    phaseRate = lfoRate;
+    phaseLength = length;
 
     fadePosition = end >= 1.0 - endTolerance ? 0.0 : end;
     redraw = false;

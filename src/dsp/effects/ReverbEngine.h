@@ -257,6 +257,12 @@ private:
     int offsetsLength = 0;
     bool offsetsWanted = false;
 
+    // The last block's detune phase at its start and after its samples, its rate and length: a
+    // follower whose silent block starts from that phase at that rate and length ends at that
+    // phase (the phase moves by the same steps), without stepping it sample by sample.
+    double phaseFrom = 0, phaseTo = 0, phaseRate = 0;
+    int phaseLength = 0;
+
     // The last steady block's values, their derived gains and whether the filters and shifters
     // still hold the designs made from them (not after configure, release or reset).
     bool designsHeld = false;

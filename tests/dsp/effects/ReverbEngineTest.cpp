@@ -218,6 +218,7 @@ TEST (ReverbEngine, AFollowerTakingItsLeadersDetuneGivesItsOwnSamplesToTheBit)
         int leaderSilentBlocks; // a cleared, silent leader passes its blocks over
         int leaderResetAt;      // a block after which the leader starts again from phase 0 (-1: never)
         int leaderSkips;        // a block the leader does not process (-1: none)
+        int followerSilentBlocks = 0; // a silent follower moves its phase alone (or to its leader's)
     };
 
     const Case cases[] {
@@ -226,6 +227,10 @@ TEST (ReverbEngine, AFollowerTakingItsLeadersDetuneGivesItsOwnSamplesToTheBit)
         { "a silent leader, then sounding", 2, 40, -1, -1 },
         { "the leader reset halfway", 2, 0, 100, -1 },
         { "a block the leader skips", 2, 0, -1, 60 },
+        { "a silent follower, then sounding", 2, 0, -1, -1, 50 },
+        { "a silent follower beside another detune", 3, 0, -1, -1, 50 },
+        { "a silent follower while the leader skips a block", 2, 0, -1, 60, 100 },
+        { "a silent follower while the leader is reset", 2, 0, 100, -1, 150 },
     };
 
     const auto leaderIn = noise (9600, 3, 0.5f);
@@ -256,7 +261,7 @@ TEST (ReverbEngine, AFollowerTakingItsLeadersDetuneGivesItsOwnSamplesToTheBit)
             {
                 const size_t at = (size_t) (b * block + i);
                 const float x = b >= c.leaderSilentBlocks && at < leaderIn.size() ? leaderIn[at] : 0.0f;
-                const float y = at < followerIn.size() ? followerIn[at] : 0.0f;
+                const float y = b >= c.followerSilentBlocks && at < followerIn.size() ? followerIn[at] : 0.0f;
                 ll[i] = x;
                 lr[i] = -0.5f * x + 0.0f;
                 fl[i] = sl[i] = y;
