@@ -1707,6 +1707,12 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         using V = typename L::V;
         constexpr int chunkLength = MultiDelay::guard;
 
+        // The ramped gains as the loop's own values (kept in registers; ramp itself is the
+        // process's, which every store to a ring might have changed for the compiler).
+        float gains[9], gainSteps[9];
+        std::copy (std::begin (ramp), std::end (ramp), gains);
+        std::copy (std::begin (rampStep), std::end (rampStep), gainSteps);
+
         ShelfRow<L> lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
         BiquadPair inputShifterFilters (shifters[0].preFilter, shifters[1].preFilter);
         BiquadPair loopShifterFilters (shifters[2].preFilter, shifters[3].preFilter);
@@ -1898,10 +1904,10 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 for (int j = 0; j < n; ++j)
                 {
                     const int i = start + j;
-                    const float k = ramp[3];
+                    const float k = gains[3];
                     xl[j] = left[i] * k;
                     xr[j] = right[i] * k;
-                    ramp[3] += rampStep[3];
+                    gains[3] += gainSteps[3];
                 }
                 clearTail (xl, n);
                 clearTail (xr, n);
@@ -1933,7 +1939,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             // The input shifters and the Hadamard mix into the loop: h in rowsA.
             for (int j = 0; j < n; ++j)
             {
-                const float in1 = ramp[5], in2 = ramp[6];
+                const float in1 = gains[5], in2 = gains[6];
                 V v = load (rowsB[j]);
                 const auto taps = inputShifters.taps();
                 const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
@@ -1942,8 +1948,8 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 const float a = first (shifted), b = second (shifted);
                 v = v * in1 + L::template pairAt<2> (in2 * b, in2 * a);
                 store (rowsA[j], hadamard (v));
-                ramp[5] += rampStep[5];
-                ramp[6] += rampStep[6];
+                gains[5] += gainSteps[5];
+                gains[6] += gainSteps[6];
             }
 
             // The feedback loop: the loop's reads (with the detune), then the Householder mix, the
@@ -2036,7 +2042,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
             const auto loopRest = [&] (int j, V l) noexcept __attribute__ ((always_inline))
             {
-                const float g = ramp[2], loop1 = ramp[7], loop2 = ramp[8];
+                const float g = gains[2], loop1 = gains[7], loop2 = gains[8];
                 const V h = load (rowsA[j]);
 
                 {
@@ -2061,9 +2067,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 store (rowsC[j], u);
                 store (rowsB[j], l);
 
-                ramp[2] += rampStep[2];
-                ramp[7] += rampStep[7];
-                ramp[8] += rampStep[8];
+                gains[2] += gainSteps[2];
+                gains[7] += gainSteps[7];
+                gains[8] += gainSteps[8];
             };
 
             if (loopReadsAhead (n))
@@ -2144,8 +2150,8 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 rowsToRuns (rowsB, n, dampedRuns);
                 for (int j = 0; j < n; ++j)
                 {
-                    earlyGains[j] = ramp[4];
-                    ramp[4] += rampStep[4];
+                    earlyGains[j] = gains[4];
+                    gains[4] += gainSteps[4];
                 }
                 clearTail (earlyGains, n);
                 for (int c = 0; c < 8; ++c)
@@ -2190,12 +2196,12 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 for (int j = 0; j < n; ++j)
                 {
                     const int i = start + j;
-                    const float dryGain = ramp[0], wetGain = ramp[1];
+                    const float dryGain = gains[0], wetGain = gains[1];
                     const Pair y = lowPasses.process (highPasses.process (pairOf (yl[j], yr[j])));
                     left[i] = dryGain * left[i] + wetGain * first (y);
                     right[i] = dryGain * right[i] + wetGain * second (y);
-                    ramp[0] += rampStep[0];
-                    ramp[1] += rampStep[1];
+                    gains[0] += gainSteps[0];
+                    gains[1] += gainSteps[1];
                 }
             }
         }
