@@ -1,0 +1,23 @@
+#pragma once
+
+namespace brcdsp
+{
+/**
+    The gain of each value of a limiter's gain curve (dB, 0 or below): 1 for 0 (and -0), 0 at
+    -100 dB and below, else std::pow (10.0f, v / 20.0f), to the bit as the C library gives it.
+
+    On a processor with AVX2 and FMA the powers are taken four at a time by the C library's own
+    steps (glibc's powf for the base 10, the same double operations in the same order, the
+    constants of its tables), checked against std::pow over a spread of values when the library
+    loads; where that check fails, or a value lies outside [-100, 0], each value takes std::pow.
+
+    Threads: any; no allocation. gains may be values itself.
+*/
+void gainsOfDecibels (const float* values, float* gains, int numValues) noexcept;
+
+/** Whether gainsOfDecibels takes its vector road on this machine (for the tests). */
+bool decibelGainsRunInLanes() noexcept;
+
+/** gainsOfDecibels one value at a time through std::pow (the reference the lanes must equal). */
+float gainOfDecibels (float value) noexcept;
+} // namespace brcdsp
