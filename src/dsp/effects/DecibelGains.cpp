@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -15,6 +16,12 @@ namespace brcdsp
 float gainOfDecibels (float value) noexcept
 {
     return value == 0.0f ? 1.0f : value > -100.0f ? std::pow (10.0f, value / 20.0f) : 0.0f;
+}
+
+float levelInDecibels (float sample, float quietBound) noexcept
+{
+    const float magnitude = std::abs (sample);
+    return magnitude < quietBound ? 0.0f : 20.0f * std::log10 (magnitude < 0.0001f ? 0.0001f : magnitude);
 }
 
 namespace
@@ -104,6 +111,104 @@ __attribute__ ((target ("avx2,fma"))) int gainsInLanes (const float* values, flo
     return i;
 }
 
+/*  glibc's log10f: the exponent k taken off (one less for a mantissa below 1, so that the rest
+    lies in [1, 2) or [0.5, 1)), logf of the rest, then (ivln10 logf + k log10_2lo) + k log10_2hi
+    in floats. Its logf: a table of 16 (1/c, log c) by the top mantissa bits and a polynomial of
+    degree 3 in double precision, with fused multiply-adds where its FMA build has them. */
+constexpr std::uint32_t log10TwoLow = 0x355427dbu, log10TwoHigh = 0x3e9a2080u, inverseLnTen = 0x3ede5bd9u;
+constexpr std::uint64_t lnTwo = 0x3fe62e42fefa39efULL;
+constexpr std::uint64_t logPoly[3] { 0xbfd00ea348b88334ULL, 0x3fd5575b0be00b6aULL, 0xbfdffffef20a4123ULL };
+
+// (1/c, log c) for each of the 16 intervals of the mantissa.
+alignas (32) constexpr std::uint64_t logTable[32] {
+    0x3ff661ec79f8f3beULL, 0xbfd57bf7808caadeULL, 0x3ff571ed4aaf883dULL, 0xbfd2bef0a7c06ddbULL,
+    0x3ff49539f0f010b0ULL, 0xbfd01eae7f513a67ULL, 0x3ff3c995b0b80385ULL, 0xbfcb31d8a68224e9ULL,
+    0x3ff30d190c8864a5ULL, 0xbfc6574f0ac07758ULL, 0x3ff25e227b0b8ea0ULL, 0xbfc1aa2bc79c8100ULL,
+    0x3ff1bb4a4a1a343fULL, 0xbfba4e76ce8c0e5eULL, 0x3ff12358f08ae5baULL, 0xbfb1973c5a611cccULL,
+    0x3ff0953f419900a7ULL, 0xbfa252f438e10c1eULL, 0x3ff0000000000000ULL, 0x0000000000000000ULL,
+    0x3fee608cfd9a47acULL, 0x3faaa5aa5df25984ULL, 0x3feca4b31f026aa0ULL, 0x3fbc5e53aa362eb4ULL,
+    0x3feb2036576afce6ULL, 0x3fc526e57720db08ULL, 0x3fe9c2d163a1aa2dULL, 0x3fcbc2860d224770ULL,
+    0x3fe886e6037841edULL, 0x3fd1058bc8a07ee1ULL, 0x3fe767dcf5534862ULL, 0x3fd4043057b6ee09ULL,
+};
+
+float bitsToFloat (std::uint32_t bits) noexcept
+{
+    float f;
+    std::memcpy (&f, &bits, sizeof f);
+    return f;
+}
+
+/** Four samples at a time as far as whole vectors go (returns where it stopped); a vector with
+    a loud magnitude that is not finite takes the scalar steps. */
+__attribute__ ((target ("avx2,fma"))) int levelsInLanes (const float* samples, float quietBound, float* levels, int n) noexcept
+{
+    const __m128 signBit = _mm_set1_ps (-0.0f), bound = _mm_set1_ps (quietBound), floor = _mm_set1_ps (0.0001f);
+    const __m128 largest = _mm_set1_ps (std::numeric_limits<float>::max()), twenty = _mm_set1_ps (20.0f);
+    const __m128 twoLow = _mm_set1_ps (bitsToFloat (log10TwoLow)), twoHigh = _mm_set1_ps (bitsToFloat (log10TwoHigh));
+    const __m128 invLnTen = _mm_set1_ps (bitsToFloat (inverseLnTen));
+    const __m256d ln2 = _mm256_set1_pd (bitsToDouble (lnTwo)), minusOne = _mm256_set1_pd (-1.0);
+    const __m256d a0 = _mm256_set1_pd (bitsToDouble (logPoly[0])), a1 = _mm256_set1_pd (bitsToDouble (logPoly[1]));
+    const __m256d a2 = _mm256_set1_pd (bitsToDouble (logPoly[2]));
+    const auto* table = reinterpret_cast<const double*> (logTable);
+    int i = 0;
+
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 magnitude = _mm_andnot_ps (signBit, _mm_loadu_ps (samples + i));
+        const __m128 quiet = _mm_cmplt_ps (magnitude, bound);
+
+        // Not quiet and not a finite number (NaN included): the vector goes the scalar way.
+        if (_mm_movemask_ps (_mm_or_ps (quiet, _mm_cmple_ps (magnitude, largest))) != 0xf)
+        {
+            for (int k = i; k < i + 4; ++k)
+                levels[k] = levelInDecibels (samples[k], quietBound);
+
+            continue;
+        }
+
+        const __m128 held = _mm_blendv_ps (magnitude, floor, _mm_cmplt_ps (magnitude, floor));
+
+        // log10f: the exponent k and the rest in [1, 2); below 1 the rest is taken in [0.5, 1)
+        // and k + 1 is the whole part (the sign's bit of k tells which).
+        const __m128i hx = _mm_castps_si128 (held);
+        const __m128i k = _mm_sub_epi32 (_mm_srai_epi32 (hx, 23), _mm_set1_epi32 (127));
+        const __m128i below = _mm_srli_epi32 (k, 31);
+        const __m128i rest = _mm_or_si128 (_mm_and_si128 (hx, _mm_set1_epi32 (0x007fffff)),
+                                           _mm_slli_epi32 (_mm_sub_epi32 (_mm_set1_epi32 (0x7f), below), 23));
+        const __m128 y = _mm_cvtepi32_ps (_mm_add_epi32 (k, below));
+
+        // logf of the rest.
+        const __m128i ix = rest;
+        const __m128i tmp = _mm_sub_epi32 (ix, _mm_set1_epi32 (0x3f330000));
+        const __m128i index = _mm_and_si128 (_mm_srli_epi32 (tmp, 19), _mm_set1_epi32 (15));
+        const __m128i kk = _mm_srai_epi32 (tmp, 23);
+        const __m128i iz = _mm_sub_epi32 (ix, _mm_and_si128 (tmp, _mm_set1_epi32 ((int) 0xff800000u)));
+        const __m128i pair = _mm_slli_epi32 (index, 1);
+        const __m256d invc = _mm256_i32gather_pd (table, pair, 8);
+        const __m256d logc = _mm256_i32gather_pd (table + 1, pair, 8);
+        const __m256d z = _mm256_cvtps_pd (_mm_castsi128_ps (iz));
+        const __m256d y0 = _mm256_fmadd_pd (_mm256_cvtepi32_pd (kk), ln2, logc);
+        const __m256d r = _mm256_fmadd_pd (z, invc, minusOne);
+        __m256d p = _mm256_fmadd_pd (r, a1, a2);
+        const __m256d r2 = _mm256_mul_pd (r, r);
+        const __m256d ry0 = _mm256_add_pd (r, y0);
+        p = _mm256_fmadd_pd (r2, a0, p);
+        __m128 logRest = _mm256_cvtpd_ps (_mm256_fmadd_pd (r2, p, ry0));
+        logRest = _mm_andnot_ps (_mm_castsi128_ps (_mm_cmpeq_epi32 (ix, _mm_set1_epi32 (0x3f800000))), logRest);
+
+        // The float steps, each product rounded before its sum (kept from fused multiply-adds).
+        __m128 low = _mm_mul_ps (y, twoLow);
+        __m128 scaled = _mm_mul_ps (logRest, invLnTen);
+        __m128 high = _mm_mul_ps (y, twoHigh);
+        __asm__ ("" : "+x" (low), "+x" (scaled), "+x" (high));
+        const __m128 log10 = _mm_add_ps (_mm_add_ps (scaled, low), high);
+
+        _mm_storeu_ps (levels + i, _mm_andnot_ps (quiet, _mm_mul_ps (twenty, log10)));
+    }
+
+    return i;
+}
+
 bool hasAvx2AndFma() noexcept
 {
     __builtin_cpu_init();
@@ -138,15 +243,45 @@ bool lanesGiveTheLibrarysPowers() noexcept
     return true;
 }
 
+/** The level lanes against std::log10: magnitudes from 0.0001 to 10 by steps of 1/4096 of a
+    decade, and their neighbours, either sign. */
+bool lanesGiveTheLibrarysLogarithms() noexcept
+{
+    constexpr size_t count = 5 * 4096;
+    std::vector<float> samples (4 * count), levels (4 * count);
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        const float v = std::pow (10.0f, -4.0f + (float) k / 4096.0f);
+        samples[4 * k] = v;
+        samples[4 * k + 1] = -std::nextafter (v, 0.0f);
+        samples[4 * k + 2] = std::nextafter (v, 20.0f);
+        samples[4 * k + 3] = -v;
+    }
+
+    const auto done = (size_t) levelsInLanes (samples.data(), 0.0f, levels.data(), (int) samples.size());
+
+    for (size_t k = 0; k < done; ++k)
+    {
+        const float expected = levelInDecibels (samples[k], 0.0f);
+
+        if (std::memcmp (&expected, &levels[k], sizeof (float)) != 0)
+            return false;
+    }
+
+    return true;
+}
+
 // Known when the library loads, so that the audio thread only reads it.
 const bool lanesAvailable = hasAvx2AndFma() && lanesGiveTheLibrarysPowers();
+const bool levelLanesAvailable = hasAvx2AndFma() && lanesGiveTheLibrarysLogarithms();
 #endif
 } // namespace
 
 bool decibelGainsRunInLanes() noexcept
 {
 #if ORVELLE_DECIBEL_GAINS_HAVE_LANES
-    return lanesAvailable;
+    return lanesAvailable && levelLanesAvailable;
 #else
     return false;
 #endif
@@ -163,5 +298,17 @@ void gainsOfDecibels (const float* values, float* gains, int numValues) noexcept
 
     for (; i < numValues; ++i)
         gains[i] = gainOfDecibels (values[i]);
+}
+void levelsInDecibels (const float* samples, float quietBound, float* levels, int numSamples) noexcept
+{
+    int i = 0;
+
+#if ORVELLE_DECIBEL_GAINS_HAVE_LANES
+    if (levelLanesAvailable)
+        i = levelsInLanes (samples, quietBound, levels, numSamples);
+#endif
+
+    for (; i < numSamples; ++i)
+        levels[i] = levelInDecibels (samples[i], quietBound);
 }
 } // namespace brcdsp

@@ -20,4 +20,18 @@ bool decibelGainsRunInLanes() noexcept;
 
 /** gainsOfDecibels one value at a time through std::pow (the reference the lanes must equal). */
 float gainOfDecibels (float value) noexcept;
+
+/**
+    The level of each sample for a limiter's detector: 0 for a magnitude below quietBound, else
+    20 std::log10 of the magnitude held to at least 0.0001, to the bit as the C library gives it.
+    The lanes take glibc's log10f steps (the float steps around its logf, then logf's table,
+    polynomial and fused multiply-adds) where gainsOfDecibels takes its lanes; a vector with a
+    magnitude that is not finite takes std::log10 value by value.
+
+    Threads: any; no allocation.
+*/
+void levelsInDecibels (const float* samples, float quietBound, float* levels, int numSamples) noexcept;
+
+/** levelsInDecibels one sample at a time through std::log10 (the reference of the lanes). */
+float levelInDecibels (float sample, float quietBound) noexcept;
 } // namespace brcdsp

@@ -190,10 +190,14 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
 
     const int steppedSamples = atRest ? 0 : numSamples;
 
+    // Each sample's level depends on the sample alone: the whole block's come first.
+    if (steppedSamples > 0)
+        levelsInDecibels (x, quietBound, levels.data(), steppedSamples);
+
     for (int i = 0; i < steppedSamples; ++i)
     {
         const bool quiet = std::abs (x[i]) < quietBound;
-        const float level = quiet ? 0.0f : 20.0f * std::log10 (juce::jmax (std::abs (x[i]), 0.0001f));
+        const float level = levels[(size_t) i];
         const float effective = s < -0.5f ? e - 2.0f : e;
         const float overshoot = level - effective;
 

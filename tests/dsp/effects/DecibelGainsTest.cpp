@@ -1,5 +1,6 @@
-// The limiter's gains of its curve: the lanes give std::pow's floats to the bit, the ends of the
-// range and the values outside it take their fixed gains, any length and any start.
+// The limiter's decibel conversions: the gains of its curve give std::pow's floats to the bit
+// (the ends of the range and the values outside it their fixed gains), the detector's levels
+// std::log10's, for any length and start.
 
 #include "dsp/effects/DecibelGains.h"
 
@@ -123,4 +124,78 @@ TEST (DecibelGains, AnyLengthAndStartAndInPlace)
                 ASSERT_EQ (bitsOf (expected), bitsOf (inPlace[(size_t) k])) << "start " << start << " length " << length << " at " << k;
             }
         }
+}
+
+namespace
+{
+void expectTheReferenceLevels (const std::vector<float>& samples, float quietBound)
+{
+    std::vector<float> levels (samples.size(), 1.0f);
+    brcdsp::levelsInDecibels (samples.data(), quietBound, levels.data(), (int) samples.size());
+    int misses = 0;
+
+    for (size_t k = 0; k < samples.size() && misses < 5; ++k)
+    {
+        const float expected = brcdsp::levelInDecibels (samples[k], quietBound);
+
+        if (bitsOf (expected) != bitsOf (levels[k]))
+        {
+            ++misses;
+            ADD_FAILURE() << "sample " << std::hexfloat << samples[k] << " (quiet below " << quietBound << ") gives "
+                          << levels[k] << ", std::log10 " << expected;
+        }
+    }
+}
+} // namespace
+
+TEST (DecibelLevels, EveryStrideOfTheFloatsGivesTheLibrarysLogarithms)
+{
+    // Magnitudes from 0 to infinity, one pattern in 1999, alternating signs, with no quiet bound
+    // and with one of 0.0125.
+    std::vector<float> samples;
+
+    for (std::uint32_t u = 0; u <= bitsOf (std::numeric_limits<float>::infinity()); u += 1999u)
+        samples.push_back (floatOf (u | ((u / 1999u) % 2 == 0 ? 0u : 0x80000000u)));
+
+    for (float bound : { 0.0f, 0.0125f })
+        expectTheReferenceLevels (samples, bound);
+}
+
+TEST (DecibelLevels, FixedCasesAndAnyLength)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+
+    // 0x1.005a2cp+14 is where a product fused with its sum gives the float above the library's;
+    // 1 and the powers of two leave logf a rest of exactly 1 (or 0.5).
+    const std::vector<float> samples { 0x1.005a2cp+14f, 1.0f, -1.0f, 0.5f, 2.0f, 0.25f, 0.0001f, std::nextafter (0.0001f, 0.0f),
+                                       1.0e-6f, 0.0f, -0.0f, 0.0125f, std::nextafter (0.0125f, 0.0f), 0.1f, -0.7f, 3.9f,
+                                       inf, -inf, nan, 0.3f, 1.0e30f, 1.0e-40f, -0.05f };
+
+    for (float bound : { 0.0f, 0.0125f })
+        expectTheReferenceLevels (samples, bound);
+
+    std::vector<float> levels (samples.size());
+    brcdsp::levelsInDecibels (samples.data(), 0.0125f, levels.data(), (int) samples.size());
+    EXPECT_EQ (levels[1], 0.0f);
+    EXPECT_NEAR (levels[3], -6.0206f, 1.0e-4f);
+    EXPECT_EQ (levels[6], 0.0f); // quiet
+    EXPECT_NEAR (levels[11], -38.0618f, 1.0e-4f); // at the bound: not quiet
+    EXPECT_EQ (levels[12], 0.0f);                 // just below it: quiet
+    EXPECT_TRUE (std::isinf (levels[16]));
+    EXPECT_TRUE (std::isnan (levels[18]));
+
+    // Without a quiet bound the smallest magnitudes are held to 0.0001 (-80 dB).
+    brcdsp::levelsInDecibels (samples.data(), 0.0f, levels.data(), (int) samples.size());
+    EXPECT_NEAR (levels[8], -80.0f, 1.0e-4f);
+    EXPECT_EQ (bitsOf (levels[8]), bitsOf (levels[21]));
+
+    for (int length : { 0, 1, 3, 5, 7 })
+    {
+        std::vector<float> some (samples.size(), 5.0f);
+        brcdsp::levelsInDecibels (samples.data() + 1, 0.0f, some.data(), length);
+
+        for (int k = 0; k < (int) some.size(); ++k)
+            ASSERT_EQ (bitsOf (k < length ? brcdsp::levelInDecibels (samples[(size_t) k + 1], 0.0f) : 5.0f), bitsOf (some[(size_t) k]))
+                << "length " << length << " at " << k;
+    }
 }
