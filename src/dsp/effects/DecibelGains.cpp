@@ -157,6 +157,12 @@ __attribute__ ((target ("avx2,fma"))) int levelsInLanes (const float* samples, f
         const __m128 magnitude = _mm_andnot_ps (signBit, _mm_loadu_ps (samples + i));
         const __m128 quiet = _mm_cmplt_ps (magnitude, bound);
 
+        if (_mm_movemask_ps (quiet) == 0xf)
+        {
+            _mm_storeu_ps (levels + i, _mm_setzero_ps());
+            continue;
+        }
+
         // Not quiet and not a finite number (NaN included): the vector goes the scalar way.
         if (_mm_movemask_ps (_mm_or_ps (quiet, _mm_cmple_ps (magnitude, largest))) != 0xf)
         {
