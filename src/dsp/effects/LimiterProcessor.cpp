@@ -1,6 +1,7 @@
 #include "dsp/effects/LimiterProcessor.h"
 
 #include "dsp/SameBits.h"
+#include "dsp/effects/DecibelGains.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,10 +190,14 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
 
     const int steppedSamples = atRest ? 0 : numSamples;
 
+    // Each sample's level depends on the sample alone: the whole block's come first.
+    if (steppedSamples > 0)
+        levelsInDecibels (x, quietBound, levels.data(), steppedSamples);
+
     for (int i = 0; i < steppedSamples; ++i)
     {
         const bool quiet = std::abs (x[i]) < quietBound;
-        const float level = quiet ? 0.0f : 20.0f * std::log10 (juce::jmax (std::abs (x[i]), 0.0001f));
+        const float level = levels[(size_t) i];
         const float effective = s < -0.5f ? e - 2.0f : e;
         const float overshoot = level - effective;
 
@@ -259,12 +264,13 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
         return;
     }
 
+    // No reduction (the curve at 0) is a gain of exactly 1, as the power gives it.
+    gainsOfDecibels (curve, curve, numSamples);
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float delayed = std::abs (x[i]) < 0.00001f ? 0.0f : x[i];
-        // No reduction (the curve at 0) is a gain of exactly 1, as the power gives it.
-        const float g = curve[i] == 0.0f ? 1.0f : curve[i] > -100.0f ? std::pow (10.0f, curve[i] / 20.0f) : 0.0f;
-        y[i] = makeUp * g * delayed;
+        y[i] = makeUp * curve[i] * delayed;
     }
 }
 } // namespace brcdsp

@@ -4,6 +4,7 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 
 namespace brcdsp
@@ -112,6 +113,7 @@ private:
     double releaseRate = 0.0;
     float constantsThreshold = 0.0f, quietBound = 0.0f, makeUp = 1.0f;
     juce::AudioBuffer<float> gainCurve { 1, maximumBlockSize };
+    std::array<float, maximumBlockSize> levels {};
     juce::dsp::ProcessSpec spec { -1.0, 0, 0 };
     RingDelay audioDelay;
     GainReductionDelay gainDelay;

@@ -3,6 +3,11 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define ORVELLE_LFO_HAS_LANES 1
+#endif
+
 namespace brc
 {
 namespace
@@ -52,6 +57,58 @@ inline float tableValueAt (const float* table, float o) noexcept
     const auto t = o - (float) k;
     return table != nullptr ? juce::jlimit (-1.0f, 1.0f, (1.0f - t) * table[k] + t * table[kNext]) : 0.0f;
 }
+
+#if ORVELLE_LFO_HAS_LANES
+bool processorHasAvx2() noexcept
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") != 0;
+}
+
+// Known when the library loads, so that the audio thread only reads it.
+const bool cpuHasAvx2 = processorHasAvx2();
+
+/** The steady block's output from its phase positions, eight samples at a time as far as whole
+    vectors go (returns where it stopped): per sample the offset position wrapped as
+    wrapTablePosition wraps it (a vector with a lane outside [0, 512) takes the scalar steps) and
+    the wave read between its neighbours as tableValueAt reads it, times the level, each lane
+    with the scalar operations in their order (no fused multiply-adds). */
+__attribute__ ((target ("avx2"))) int tableValuesInLanes (const float* table, const float* positions, float offset,
+                                                        float outputLevel, float* output, int n) noexcept
+{
+    const __m256 zero = _mm256_setzero_ps(), full = _mm256_set1_ps (256.0f), twice = _mm256_set1_ps (512.0f);
+    const __m256 one = _mm256_set1_ps (1.0f), minusOne = _mm256_set1_ps (-1.0f);
+    const __m256 offsets = _mm256_set1_ps (offset), level = _mm256_set1_ps (outputLevel);
+    const __m256i last = _mm256_set1_epi32 (255), first = _mm256_setzero_si256(), next = _mm256_set1_epi32 (1);
+    int i = 0;
+
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 x = _mm256_add_ps (offsets, _mm256_loadu_ps (positions + i));
+        const __m256 inFirstTurn = _mm256_and_ps (_mm256_cmp_ps (x, zero, _CMP_GE_OQ), _mm256_cmp_ps (x, full, _CMP_LT_OQ));
+        const __m256 inSecondTurn = _mm256_and_ps (_mm256_cmp_ps (x, full, _CMP_GE_OQ), _mm256_cmp_ps (x, twice, _CMP_LT_OQ));
+
+        if (_mm256_movemask_ps (_mm256_or_ps (inFirstTurn, inSecondTurn)) != 0xff)
+            break;
+
+        const __m256 o = _mm256_blendv_ps (x, _mm256_sub_ps (x, full), inSecondTurn);
+        const __m256i k = _mm256_min_epi32 (_mm256_max_epi32 (_mm256_cvttps_epi32 (o), first), last);
+        const __m256i kPlusOne = _mm256_add_epi32 (k, next);
+        const __m256i kNext = _mm256_andnot_si256 (_mm256_cmpgt_epi32 (kPlusOne, last), kPlusOne);
+        const __m256 t = _mm256_sub_ps (o, _mm256_cvtepi32_ps (k));
+        const __m256 a = _mm256_i32gather_ps (table, k, 4);
+        const __m256 b = _mm256_i32gather_ps (table, kNext, 4);
+        __m256 v = _mm256_add_ps (_mm256_mul_ps (_mm256_sub_ps (one, t), a), _mm256_mul_ps (t, b));
+
+        // juce::jlimit (-1, 1, v): below -1 gives -1, else above 1 gives 1.
+        v = _mm256_blendv_ps (v, one, _mm256_cmp_ps (one, v, _CMP_LT_OQ));
+        v = _mm256_blendv_ps (v, minusOne, _mm256_cmp_ps (v, minusOne, _CMP_LT_OQ));
+        _mm256_storeu_ps (output + i, _mm256_mul_ps (v, level));
+    }
+
+    return i;
+}
+#endif
 
 /** The noise wave: a new value each time the table position wraps (it fell from previous to
     o), else the one it holds. */
@@ -196,6 +253,34 @@ void Lfo::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
         fadeGain = 1.0f;
         float position = phasePosition;
         float since = elapsed;
+
+#if ORVELLE_LFO_HAS_LANES
+        // A stored wave: the phase and the time run sample by sample, then the wave is read from
+        // the positions in lanes (every value depends on its own position alone).
+        if (cpuHasAvx2 && table != nullptr && ! isNoise && n <= Node::maxBlockSize)
+        {
+            std::array<float, Node::maxBlockSize> positions;
+
+            for (int i = 0; i < n; ++i)
+            {
+                position = wrapTablePosition (position + freeStep);
+                positions[(size_t) i] = position;
+                since += secondsPerSample;
+            }
+
+            for (int i = tableValuesInLanes (table, positions.data(), phaseOffset, outputLevel, output, n); i < n; ++i)
+                output[i] = tableValueAt (table, wrapTablePosition (phaseOffset + positions[(size_t) i])) * outputLevel;
+
+            if (n > 0)
+                previousPosition = wrapTablePosition (phaseOffset + positions[(size_t) n - 1]);
+
+            phasePosition = position;
+            elapsed = since;
+            sampleClock += n;
+            tablePosition.store (previousPosition, std::memory_order_relaxed);
+            return;
+        }
+#endif
 
         for (int i = 0; i < n; ++i)
         {
