@@ -187,21 +187,19 @@ void AudioGraph::Group::refreshActivity() noexcept
 
 inline bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot) noexcept
 {
-    switch (slot.activity)
-    {
-        case AudioModule::ActivityRule::always:
-            return true;
+    // The rules in the order a voice's slots use them most: an engine's modules follow their
+    // enable parameter, its sources a switch as well.
+    const auto activity = slot.activity;
 
-        case AudioModule::ActivityRule::base:
-            return slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f;
+    if (activity == AudioModule::ActivityRule::base)
+        return slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f;
 
-        case AudioModule::ActivityRule::switched:
-            return (slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f)
-                   && AudioModule::readParamValue (*slot.onSwitch) == 1.0f;
+    if (activity == AudioModule::ActivityRule::switched)
+        return (slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f)
+               && AudioModule::readParamValue (*slot.onSwitch) == 1.0f;
 
-        case AudioModule::ActivityRule::asked:
-            break;
-    }
+    if (activity == AudioModule::ActivityRule::always)
+        return true;
 
     return slot.module->isActive();
 }
@@ -262,12 +260,30 @@ void AudioGraph::Group::processStep (int index, EventBuffer& events, juce::Audio
 void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuffer* const* events, int count,
                                       juce::AudioBuffer<float>& buffer, int numSamples)
 {
+    // The run of a slot, written out so that a voice's events are reached only by a module that
+    // renders: most steps of a voice are modules of an engine that is off, which pass.
     for (int g = 0; g < count; ++g)
     {
         auto& group = *groups[g];
 
-        if (juce::isPositiveAndBelow (index, group.numSlots))
-            run (group.slots[(size_t) index], *events[g], buffer, numSamples);
+        if (! juce::isPositiveAndBelow (index, group.numSlots))
+            continue;
+
+        auto& slot = group.slots[(size_t) index];
+
+        if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
+        {
+            if (slot.repeatable && slot.inactiveStepDone)
+                continue;
+
+            slot.module->processInactive (numSamples, buffer);
+            slot.inactiveStepDone = true;
+        }
+        else
+        {
+            slot.module->processBlock (*events[g], buffer, numSamples);
+            slot.inactiveStepDone = false;
+        }
     }
 }
 

@@ -95,6 +95,7 @@ void AudioModule::keepDisabledFlagIn (std::atomic<bool>& flag) noexcept
 void AudioModule::rebuildSummingPlan()
 {
     summedInputs.clear();
+    endOfSingleCables = nullptr;
     int total = 0;
 
     for (auto* input : inputs)
@@ -106,41 +107,68 @@ void AudioModule::rebuildSummingPlan()
 
     for (auto* input : inputs)
     {
-        const int numCables = input->cables.size();
         input->inPlace = nullptr;
-
-        if (numCables == 0)
-            continue;
-
-        summedInputs.push_back ({ input, next, numCables, inputsInPlace });
 
         for (auto* cable : input->cables)
         {
             auto& entry = summedCables[(size_t) next++];
             entry.gain.store (cable->getGain(), std::memory_order_relaxed);
-            entry.cable = cable;
             entry.source = &cable->source->buffer;
+            entry.unitySource.store (entry.gain.load (std::memory_order_relaxed) == 1.0f ? entry.source : nullptr,
+                                     std::memory_order_relaxed);
             entry.sourceSamples = cable->source->buffer.getReadPointer (0);
+            entry.cable = cable;
         }
     }
+
+    // The inputs read in place with one cable first, then the rest, each in input order.
+    std::size_t numSingles = 0;
+
+    for (const bool singles : { true, false })
+    {
+        const SummedCable* cables = summedCables.get();
+
+        for (auto* input : inputs)
+        {
+            const int numCables = input->cables.size();
+            const bool single = inputsInPlace && numCables == 1;
+
+            if (numCables > 0 && single == singles)
+                summedInputs.push_back ({ input, cables, numCables, inputsInPlace });
+
+            cables += numCables;
+        }
+
+        if (singles)
+            numSingles = summedInputs.size();
+    }
+
+    endOfSingleCables = summedInputs.data() + numSingles;
 }
 
 void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
 {
     for (int i = 0; i < numSummedCables; ++i)
-        if (summedCables[(size_t) i].cable == &cable)
-            summedCables[(size_t) i].gain.store (cable.getGain(), std::memory_order_relaxed);
+    {
+        auto& entry = summedCables[(size_t) i];
+
+        if (entry.cable == &cable)
+        {
+            const float gain = cable.getGain();
+            entry.gain.store (gain, std::memory_order_relaxed);
+            entry.unitySource.store (gain == 1.0f ? entry.source : nullptr, std::memory_order_relaxed);
+        }
+    }
 }
 
 namespace
 {
-// Sums one input of a summing plan over its cables (see AudioModule::sumInputs). Out of line, so
-// that the loop over the inputs, where most inputs are read in place, keeps to few registers.
+// Sums one input of a summing plan over its cables (see AudioModule::sumInputs).
 template <typename SummedInput, typename SummedCable>
-[[gnu::noinline]] void sumCables (const SummedInput& input, const SummedCable* cables, int numSamples) noexcept
+void sumCables (const SummedInput& input, int numSamples) noexcept
 {
     const auto bytes = (size_t) juce::jmax (0, numSamples) * sizeof (float);
-    const auto* cable = cables + input.firstCable;
+    const auto* cable = input.cables;
     const auto* const end = cable + input.numCables;
     auto& target = input.input->buffer;
     float* dest = nullptr;
@@ -151,11 +179,15 @@ template <typename SummedInput, typename SummedCable>
 
     for (; cable != end; ++cable)
     {
+        // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
+        // nothing: most cables of a voice come from modules of the layer's other engines, so the
+        // mark is asked first.
+        if (cable->source->hasBeenCleared())
+            continue;
+
         const float g = cable->gain.load (std::memory_order_relaxed);
 
-        // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
-        // nothing: most cables of a voice come from modules of the layer's other engines.
-        if (g == 0.0f || cable->source->hasBeenCleared())
+        if (g == 0.0f)
             continue;
 
         const float* from = cable->sourceSamples;
@@ -203,23 +235,38 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
 {
     jassert (numSamples <= Node::maxBlockSize);
 
-    const auto* cables = summedCables.get();
+    // One cable at gain 1: the module reads the source port itself (cleared mark included). The
+    // loop keeps to a leaf's registers; the first input that needs more goes to sumPlanFrom.
+    const auto* input = summedInputs.data();
 
-    for (const auto& input : summedInputs)
+    for (; input != endOfSingleCables; ++input)
     {
-        // One cable at gain 1: the module reads the source port itself (cleared mark included).
-        if (input.inPlace && input.numCables == 1)
-        {
-            const auto& cable = cables[input.firstCable];
+        const auto* source = input->cables->unitySource.load (std::memory_order_relaxed);
 
-            if (cable.gain.load (std::memory_order_relaxed) == 1.0f)
+        if (source == nullptr)
+            break;
+
+        input->input->inPlace = source;
+    }
+
+    if (input != summedInputs.data() + summedInputs.size())
+        sumPlanFrom (input, numSamples);
+}
+
+void AudioModule::sumPlanFrom (const SummedInput* input, int numSamples) noexcept
+{
+    for (const auto* const end = summedInputs.data() + summedInputs.size(); input != end; ++input)
+    {
+        if (input->inPlace && input->numCables == 1)
+        {
+            if (const auto* source = input->cables->unitySource.load (std::memory_order_relaxed))
             {
-                input.input->inPlace = cable.source;
+                input->input->inPlace = source;
                 continue;
             }
         }
 
-        sumCables (input, cables, numSamples);
+        sumCables<SummedInput, SummedCable> (*input, numSamples);
     }
 }
 

@@ -256,7 +256,6 @@ protected:
     void setMemoryOnDemand (bool onDemand) noexcept { memoryOnDemand = onDemand; }
     bool isMemoryOnDemand() const noexcept { return memoryOnDemand; }
 
-    const ModuleInfo info;
     juce::OwnedArray<Input> inputs;
     juce::OwnedArray<Output> outputs;
 
@@ -270,31 +269,38 @@ protected:
     int channelOffset = 0;
 
 private:
-    // The summing plan: the inputs with cables, in input order, each with its run of cables.
-    struct SummedInput
-    {
-        Input* input;
-        int firstCable, numCables;
-        bool inPlace; // read in place while one sounding cable of gain 1 feeds it
-    };
-
     // Each cable's gain is copied here (when the plan is made and whenever the cable's gain
-    // changes), so that summing reads no cable object.
+    // changes), so that summing reads no cable object. unitySource is the source while the gain
+    // is exactly 1, else null: an input read in place tests that one word.
     struct SummedCable
     {
         std::atomic<float> gain { 1.0f };
-        const AudioCable* cable = nullptr;
+        std::atomic<const juce::AudioBuffer<float>*> unitySource { nullptr };
         const juce::AudioBuffer<float>* source = nullptr;
         const float* sourceSamples = nullptr;
+        const AudioCable* cable = nullptr;
+    };
+
+    // The summing plan: the inputs with cables, each with its run of cables. The inputs that
+    // are read in place and have exactly one cable come first (each input is filled from
+    // outputs only, so their order changes no sample), then the others in input order.
+    struct SummedInput
+    {
+        Input* input;
+        const SummedCable* cables;
+        int numCables;
+        bool inPlace; // read in place while one sounding cable of gain 1 feeds it
     };
 
     bool inputsInPlace = false;
     bool memoryOnDemand = false;
     std::vector<SummedInput> summedInputs;
+    const SummedInput* endOfSingleCables = nullptr;
     std::unique_ptr<SummedCable[]> summedCables;
     int numSummedCables = 0;
 
     void sumPlannedInputs (int numSamples) noexcept;
+    [[gnu::noinline]] void sumPlanFrom (const SummedInput* input, int numSamples) noexcept;
 
     std::atomic<AudioParam*> enableParam { nullptr };
     std::atomic<bool> ownDisabled { false };
@@ -303,6 +309,12 @@ private:
     AudioParam* activitySwitch = nullptr;
     static std::atomic<unsigned> activityGeneration;
 
+protected:
+    // The catalogue record (eight strings) lies behind every field a block reads, so that those
+    // share the object's first lines with its vtable.
+    const ModuleInfo info;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioModule)
 };
 } // namespace brc

@@ -1,10 +1,12 @@
 #include "graph/GraphTestSupport.h"
 #include "graph/ModuleCatalogue.h"
+#include "params/AudioParam.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -277,6 +279,120 @@ TEST (ModuleBase, AnInputReadInPlaceIsItsOneSoundingSourceElseTheSum)
     }
 }
 
+/** Several inputs of one module that reads in place, block after block: inputs of one cable
+    among inputs of several (in any order of declaration), gains that leave 1 and come back while
+    the plan stands, a cable laid on a live input and one taken away. Each input reads, to the
+    bit, the sum of its own cables in cable order (its source itself when that is one cable of
+    gain 1), and an input without cables keeps its samples. */
+TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
+{
+    class InPlaceProbe : public ProbeModule
+    {
+    public:
+        InPlaceProbe()
+            : ProbeModule ("Test-Group0-Reader1", 5, 0)
+        {
+            setReadsInputsInPlace (true);
+        }
+    };
+
+    InPlaceProbe target;
+    std::vector<std::unique_ptr<ProbeModule>> sources;
+
+    for (int k = 0; k < 6; ++k)
+        sources.push_back (std::make_unique<ProbeModule> ("Test-Group1-Source" + juce::String (k), 0, 1));
+
+    const auto sourceOf = [&] (int k) -> brc::Output& { return *sources[(size_t) k]->getOutputs()[0]; };
+    const auto inputAt = [&] (int i) -> brc::Input& { return *target.getInputs()[i]; };
+
+    // in0: two cables; in1, in2 and in4: one cable each; in3: none.
+    const auto lay = [&] (int input, int source, float gain)
+    {
+        auto* cable = new brc::AudioCable (&inputAt (input), &sourceOf (source));
+        cable->gain = gain;
+        inputAt (input).cables.add (cable);
+        return cable;
+    };
+
+    lay (0, 0, 1.0f);
+    lay (0, 1, 0.5f);
+    auto* single = lay (1, 2, 1.0f);
+    lay (2, 3, 1.0f);
+    lay (4, 4, 1.0f);
+    fillRamp (inputAt (3).buffer, 0, -7.0f, 0.25f, 64);
+    const juce::AudioBuffer<float> untouched (inputAt (3).buffer);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+
+    const Step steps[] = {
+        { "as laid", [] {} },
+        { "in1's gain leaves 1", [&] { single->gain = -1.5f; target.cableGainChanged (*single); } },
+        { "in1's gain is 1 again", [&] { single->gain = 1.0f; target.cableGainChanged (*single); } },
+        { "in1's gain 0", [&] { single->gain = 0.0f; target.cableGainChanged (*single); } },
+        { "in1's gain 1, a cable joins in2", [&] { single->gain = 1.0f; target.cableGainChanged (*single); lay (2, 5, 0.25f); } },
+        { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); } },
+    };
+
+    for (size_t b = 0; b < std::size (steps); ++b)
+    {
+        steps[b].change();
+
+        for (int k = 0; k < 6; ++k)
+            fillRamp (sourceOf (k).buffer, 0, 0.3f * (float) (k + 1) + (float) b, 0.0173f * (float) (k + 2), 64);
+
+        target.sumInputs (64);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            auto& input = inputAt (i);
+            const auto& read = input.samples();
+
+            if (input.cables.isEmpty())
+            {
+                EXPECT_EQ (&read, &input.buffer) << steps[b].what;
+                EXPECT_EQ (std::memcmp (read.getReadPointer (0), untouched.getReadPointer (0), 64 * sizeof (float)), 0)
+                    << steps[b].what << ": an input without cables keeps its samples";
+                continue;
+            }
+
+            const auto& cables = input.cables;
+            const bool inPlace = cables.size() == 1 && cables[0]->getGain() == 1.0f;
+
+            if (inPlace)
+                EXPECT_EQ (&read, &cables[0]->source->buffer) << steps[b].what << ", in" << i;
+            else
+                EXPECT_EQ (&read, &input.buffer) << steps[b].what << ", in" << i;
+
+            for (int s = 0; s < 64; ++s)
+            {
+                float expected = 0.0f;
+                bool first = true;
+
+                for (auto* cable : cables)
+                {
+                    const float g = cable->getGain();
+
+                    if (g == 0.0f)
+                        continue;
+
+                    const float x = cable->source->buffer.getSample (0, s);
+                    const float term = g == 1.0f ? x : x * g;
+                    expected = first ? term : expected + term;
+                    first = false;
+                }
+
+                const float actual = read.getSample (0, s);
+                ASSERT_EQ (std::memcmp (&actual, &expected, sizeof (float)), 0)
+                    << steps[b].what << ", in" << i << ", sample " << s;
+            }
+        }
+    }
+}
+
 TEST (ModuleBase, PortsNeverHadACableReadSilenceAndCarryTheMark)
 {
     ProbeModule module ("MasterFx-MasterFx0-Limiter1", 1, 1);
@@ -444,6 +560,117 @@ TEST (ModuleBase, ModulesAddedToALiveGroupKeepTheirFlagsAndTheirSteps)
             EXPECT_EQ (b->blockCalls, off ? 1 : 2) << "module " << m;
             EXPECT_EQ (b->inactiveCalls, off ? 2 : 0) << "module " << m;
         }
+    }
+}
+
+/** A group tells a module's activity from the rule the module declared, without asking it: for
+    every rule and every value of its enable and switch parameters (0, 0.5, NaN, 1, or no
+    enable parameter), a group's own pass and the lockstep's steps render the module exactly when
+    the module's own answer says it is active. */
+TEST (ModuleBase, GroupsFollowEachDeclaredActivityRuleAsTheModuleAnswersIt)
+{
+    using Rule = brc::AudioModule::ActivityRule;
+    const float values[] = { 0.0f, 0.5f, nan, 1.0f };
+
+    // A parameter whose plain value is exactly the one the case sets (a third of the
+    // normalised range between entries of values).
+    juce::NormalisableRange<float> oddValues (
+        0.0f, 1.0f, [&values] (float, float, float v) { return values[juce::jlimit (0, 3, (int) std::lround (v * 3.0f))]; },
+        [] (float, float, float plain) { return plain; });
+
+    juce::ValueTree tree ("PARAMS");
+    brc::FloatParam enable (tree, nullptr, "Test-Enable", "Enable", oddValues, 1, 1.0f, {}, nullptr, nullptr, false);
+    brc::FloatParam onSwitch (tree, nullptr, "Test-Switch", "Switch", oddValues, 1, 1.0f, {}, nullptr, nullptr, false);
+
+    class RuleProbe : public ProbeModule
+    {
+    public:
+        RuleProbe (const juce::String& id, Rule rule, brc::AudioParam* enabler, brc::AudioParam* switchParam)
+            : ProbeModule (id, 0, 1), switchParameter (switchParam)
+        {
+            setEnableParam (enabler);
+            declareActivity (rule, switchParam);
+            answersSwitch = rule == Rule::switched;
+            answersAlways = rule == Rule::always;
+        }
+
+        // The module's own answer, written from the rule's words.
+        bool isActive() override
+        {
+            ++isActiveCalls;
+
+            if (answersAlways)
+                return true;
+
+            const auto* e = getEnableParam();
+            const bool enabled = e == nullptr || readParamValue (*e) != 0.0f;
+            return enabled && (! answersSwitch || readParamValue (*switchParameter) == 1.0f);
+        }
+
+    private:
+        brc::AudioParam* switchParameter;
+        bool answersSwitch = false, answersAlways = false;
+    };
+
+    struct Shape
+    {
+        const char* name;
+        Rule rule;
+        bool withEnable, withSwitch;
+    };
+
+    const Shape shapes[] = {
+        { "base", Rule::base, true, false },
+        { "base without enable", Rule::base, false, false },
+        { "switched", Rule::switched, true, true },
+        { "switched without enable", Rule::switched, false, true },
+        { "always", Rule::always, true, false },
+    };
+
+    juce::AudioBuffer<float> work (4, 64);
+    EventBuffer eventsA, eventsB;
+
+    for (const auto& shape : shapes)
+    {
+        brc::AudioGraph::Group whole ("Voice0"), steppedA ("Voice1"), steppedB ("Voice2");
+        std::vector<RuleProbe*> probes;
+
+        for (auto* group : { &whole, &steppedA, &steppedB })
+        {
+            const auto id = "Synth-" + group->getName() + "-Probe1";
+            probes.push_back (static_cast<RuleProbe*> (group->addModule (std::make_unique<RuleProbe> (
+                id, shape.rule, shape.withEnable ? &enable : nullptr, shape.withSwitch ? &onSwitch : nullptr))));
+        }
+
+        brc::AudioGraph::Group* stepping[] = { &steppedA, &steppedB };
+        EventBuffer* events[] = { &eventsA, &eventsB };
+
+        for (int e = 0; e < 4; ++e)
+            for (int w = 0; w < 4; ++w)
+            {
+                enable.setValue ((float) e / 3.0f);
+                onSwitch.setValue ((float) w / 3.0f);
+                const float read[] = { enable.get(), onSwitch.get() };
+                ASSERT_EQ (std::memcmp (&read[0], &values[e], sizeof (float)), 0) << "the enable parameter reads " << read[0];
+                ASSERT_EQ (std::memcmp (&read[1], &values[w], sizeof (float)), 0) << "the switch reads " << read[1];
+                const bool expected = probes[0]->isActive();
+                const juce::String what = juce::String (shape.name) + ", enable " + juce::String (values[e])
+                                          + ", switch " + juce::String (values[w]);
+
+                for (auto* probe : probes)
+                    probe->blockCalls = probe->inactiveCalls = 0;
+
+                whole.process (eventsA, work, 64);
+                steppedA.beginSteps();
+                steppedB.beginSteps();
+                brc::AudioGraph::Group::processSteps (0, stepping, events, 2, work, 64);
+
+                for (auto* probe : probes)
+                {
+                    EXPECT_EQ (probe->blockCalls, expected ? 1 : 0) << what;
+                    EXPECT_EQ (probe->inactiveCalls, expected ? 0 : 1) << what;
+                }
+            }
     }
 }
 
