@@ -51,8 +51,20 @@ public:
     void reset() noexcept;
 
     /** Reads the source once, maps it and fills numSamples ramped values (at most the prepared
-        block size). Without a source the target stays where it is. */
-    void process (int numSamples) noexcept;
+        block size). Without a source the target stays where it is. Inline up to the test that
+        finds nothing to do (a steady stream whose source did not move): most blocks pay no call. */
+    void process (int numSamples) noexcept
+    {
+        if (source != nullptr && ! smoothing && haveMappedValue && filledCount >= numSamples)
+        {
+            const float value = source->load (std::memory_order_relaxed);
+
+            if (value == lastSourceValue && lastMappedValue == filledValue && lastMappedValue == smoother.getTargetValue())
+                return;
+        }
+
+        processFromSource (numSamples);
+    }
 
     /** As process, with an explicit source value instead of the atomic. */
     void process (float sourceValue, int numSamples) noexcept;
@@ -75,6 +87,7 @@ public:
 private:
     float map (float value) const noexcept { return mapping != nullptr ? mapping (value) : value; }
     float mapSource (float value) noexcept;
+    void processFromSource (int numSamples) noexcept;
     void fill (float mappedTarget, int numSamples) noexcept;
 
     const std::atomic<float>* source = nullptr;
