@@ -512,6 +512,68 @@ TEST (LadderStreams, ResetStartsFromTheLastValuesWithoutARamp)
     EXPECT_EQ (ladder.getLowPassCutoffStream().getCurrentValue(), 900.0f);
 }
 
+// Steady blocks skip their streams while every parameter stays where it was: a parameter moved
+// after a long steady run (in a block of the full size or in a shorter one) must still be heard
+// in the block it moves in. Two twins play the same noise; only one of them has the parameter
+// moved, so the first block after the move must differ.
+TEST (LadderStreams, AParameterMovedAfterASteadyRunIsHeardInItsFirstBlock)
+{
+    using Parameters = LadderFilterProcessor::Parameters;
+
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float drive;
+        std::atomic<float> Parameters::*parameter;
+        float movedTo;
+    };
+
+    const Case cases[] = {
+        { "low-pass cutoff", LadderFilterProcessor::lowPassMode, 0.3f, &Parameters::lowPassCutoff, 1300.0f },
+        { "low-pass resonance", LadderFilterProcessor::lowPassMode, 0.3f, &Parameters::lowPassResonance, 0.9f },
+        { "high-pass cutoff", LadderFilterProcessor::highPassMode, 0.3f, &Parameters::highPassCutoff, 700.0f },
+        { "high-pass resonance", LadderFilterProcessor::highPassMode, 0.3f, &Parameters::highPassResonance, 0.9f },
+        { "drive switched on", LadderFilterProcessor::lowPassMode, 0.0f, &Parameters::drive, 0.6f },
+        { "drive moved", LadderFilterProcessor::bandPassMode, 0.3f, &Parameters::drive, 0.8f },
+    };
+
+    for (const auto& c : cases)
+        for (const int movedBlockLength : { 64, 13 })
+        {
+            LadderFixture moved (48000.0, c.mode, 1000.0f, 0.4f, c.drive), still (48000.0, c.mode, 1000.0f, 0.4f, c.drive);
+            juce::Random random (3);
+            juce::AudioBuffer<float> a (2, 64), b (2, 64);
+
+            const auto play = [&] (int n)
+            {
+                for (int i = 0; i < 64; ++i)
+                {
+                    const float x = random.nextFloat() - 0.5f;
+                    for (auto* block : { &a, &b })
+                    {
+                        block->setSample (0, i, x);
+                        block->setSample (1, i, x);
+                    }
+                }
+
+                moved.ladder.process (a, n);
+                still.ladder.process (b, n);
+            };
+
+            for (int block = 0; block < 40; ++block)
+                play (64);
+
+            ASSERT_EQ (std::memcmp (a.getReadPointer (0), b.getReadPointer (0), sizeof (float) * 64), 0) << c.name;
+
+            (moved.ladder.getParameters().*c.parameter) = c.movedTo;
+            play (movedBlockLength);
+
+            EXPECT_NE (std::memcmp (a.getReadPointer (0), b.getReadPointer (0), sizeof (float) * (size_t) movedBlockLength), 0)
+                << c.name << ", block of " << movedBlockLength;
+        }
+}
+
 //==============================================================================
 // The module.
 struct FilterFixture

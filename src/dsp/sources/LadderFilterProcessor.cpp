@@ -456,6 +456,34 @@ void LadderFilterProcessor::connectStreams() noexcept
         stream->setRampLength (rampSeconds);
 }
 
+void LadderFilterProcessor::processStreams (int n) noexcept
+{
+    if (streamsRest && n <= restingLength)
+    {
+        const float drive = parameters.drive.load (std::memory_order_relaxed);
+
+        // Each stream compared with the value it read itself (the two drive streams read the
+        // one parameter at different moments).
+        if (parameters.highPassCutoff.load (std::memory_order_relaxed) == highPassCutoff.getLastSourceValue()
+            && parameters.highPassResonance.load (std::memory_order_relaxed) == highPassFeedback.getLastSourceValue()
+            && parameters.lowPassCutoff.load (std::memory_order_relaxed) == lowPassCutoff.getLastSourceValue()
+            && parameters.lowPassResonance.load (std::memory_order_relaxed) == lowPassFeedback.getLastSourceValue()
+            && drive == driveGain.getLastSourceValue() && drive == driveAmount.getLastSourceValue())
+            return;
+    }
+
+    bool rest = true;
+
+    for (auto* stream : streams())
+    {
+        stream->process (n);
+        rest = rest && stream->restsFor (n);
+    }
+
+    streamsRest = rest;
+    restingLength = n;
+}
+
 void LadderFilterProcessor::prepare (double sampleRate, int maxBlockSize)
 {
     currentSampleRate = sampleRate;
@@ -472,6 +500,8 @@ void LadderFilterProcessor::reset() noexcept
 {
     for (auto* stream : streams())
         stream->reset();
+
+    streamsRest = false;
 
     for (auto& ladder : lowPass)
     {
@@ -963,8 +993,7 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
     juce::ScopedNoDenormals noDenormals;
     const int n = juce::jlimit (0, juce::jmin (currentBlockSize, buffer.getNumSamples()), numSamples);
 
-    for (auto* stream : streams())
-        stream->process (n);
+    processStreams (n);
 
     const int mode = parameters.mode.load (std::memory_order_relaxed);
     const float* gains = driveGain.getSmoothedBuffer();

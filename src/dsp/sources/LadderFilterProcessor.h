@@ -272,6 +272,11 @@ private:
     }
 
     void connectStreams() noexcept;
+
+    /** Runs the six streams over the block, unless they all rested after the last block and
+        every source still holds the value its stream read then (the streams would change
+        nothing). */
+    void processStreams (int numSamples) noexcept;
     void applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept;
 
     Parameters parameters;
@@ -280,6 +285,11 @@ private:
 
     // In processing order.
     RampedValue highPassCutoff, highPassFeedback, lowPassCutoff, lowPassFeedback, driveGain, driveAmount;
+
+    // Whether every stream rested after the last block, for blocks of up to restingLength
+    // samples; dropped by prepare and reset.
+    bool streamsRest = false;
+    int restingLength = 0;
 
     std::array<LowPassLadder, numChannels> lowPass;
     std::array<HighPassLadder, numChannels> highPass;

@@ -55,19 +55,25 @@ public:
         finds nothing to do (a steady stream whose source did not move): most blocks pay no call. */
     void process (int numSamples) noexcept
     {
-        if (source != nullptr && ! smoothing && haveMappedValue && filledCount >= numSamples)
-        {
-            const float value = source->load (std::memory_order_relaxed);
-
-            if (value == lastSourceValue && lastMappedValue == filledValue && lastMappedValue == smoother.getTargetValue())
-                return;
-        }
+        if (source != nullptr && restsFor (numSamples) && source->load (std::memory_order_relaxed) == lastSourceValue)
+            return;
 
         processFromSource (numSamples);
     }
 
     /** As process, with an explicit source value instead of the atomic. */
     void process (float sourceValue, int numSamples) noexcept;
+
+    /** Whether a next block of numSamples with the source at getLastSourceValue would change
+        nothing: the ramp has ended and the buffer holds the target for numSamples samples. */
+    bool restsFor (int numSamples) const noexcept
+    {
+        return ! smoothing && haveMappedValue && filledCount >= numSamples && lastMappedValue == filledValue
+               && lastMappedValue == smoother.getTargetValue();
+    }
+
+    /** The source value the last block read (meaningful once a block has mapped one). */
+    float getLastSourceValue() const noexcept { return lastSourceValue; }
 
     /** The values of the last block, one per sample. */
     const float* getSmoothedBuffer() const noexcept { return buffer.data(); }
