@@ -990,8 +990,18 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
 
 void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSamples, bool mayWaitInLanes) noexcept
 {
+    const int channelsToRun = juce::jmin (numChannels, buffer.getNumChannels());
+    std::array<float*, numChannels> channels {};
+    for (int channel = 0; channel < channelsToRun; ++channel)
+        channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
+
+    process (channels.data(), channelsToRun, juce::jmin (buffer.getNumSamples(), numSamples), mayWaitInLanes);
+}
+
+void LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
-    const int n = juce::jlimit (0, juce::jmin (currentBlockSize, buffer.getNumSamples()), numSamples);
+    const int n = juce::jlimit (0, currentBlockSize, numSamples);
 
     processStreams (n);
 
@@ -999,10 +1009,10 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
     const float* gains = driveGain.getSmoothedBuffer();
     const float* amounts = driveAmount.getSmoothedBuffer();
 
-    const int channelsToRun = juce::jmin (numChannels, buffer.getNumChannels());
+    const int channelsToRun = juce::jlimit (0, (int) numChannels, numChannelsGiven);
     std::array<float*, numChannels> channels {};
     for (int channel = 0; channel < channelsToRun; ++channel)
-        channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
+        channels[static_cast<size_t> (channel)] = channelData[channel];
 
     // Only the block's last ladder waits in the lanes (the drive follows it).
     const bool mayWait = mayWaitInLanes && lanes != nullptr && lanes->gathering && n <= SteadyLanes::maxLength;

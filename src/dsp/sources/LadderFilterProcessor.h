@@ -80,6 +80,10 @@ public:
         the lanes have finished. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples, bool mayWaitInLanes = false) noexcept;
 
+    /** As process, on channels given as pointers (numChannelsGiven of them, the first two
+        used), each holding at least numSamples samples. */
+    void process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes = false) noexcept;
+
     /** Where this processor's steady runs may wait (shared by many processors, owned
         elsewhere); null for none. Not while the lanes gather. */
     void setSteadyLanes (SteadyLanes* lanesToUse) noexcept { lanes = lanesToUse; }
