@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -573,6 +578,38 @@ TEST (LadderStreams, AParameterMovedAfterASteadyRunIsHeardInItsFirstBlock)
                 << c.name << ", block of " << movedBlockLength;
         }
 }
+
+#if defined(__SSE2__)
+// The block flushes denormals to zero whatever the caller's setting, and hands the control
+// register back as it found it: off, half on, or on (as the plug-in's block sets it).
+TEST (LadderStreams, TheBlockFlushesDenormalsAndLeavesTheControlRegisterAsItWas)
+{
+    constexpr unsigned int flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    const unsigned int original = _mm_getcsr();
+
+    for (const unsigned int flags : { 0u, flushToZero, denormalsAreZero, flushToZero | denormalsAreZero })
+    {
+        LadderFixture fixture (48000.0, LadderFilterProcessor::lowPassMode, 1000.0f, 0.0f, 0.0f);
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        fixture.ladder.process (block, 64);
+
+        // A denormal input is read as 0 inside the block: the stages stay exactly at rest.
+        for (int i = 0; i < 64; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                block.setSample (ch, i, std::numeric_limits<float>::denorm_min() * 3.0f);
+
+        const unsigned int before = (original & ~(flushToZero | denormalsAreZero)) | flags;
+        _mm_setcsr (before);
+        fixture.ladder.process (block, 64);
+        const unsigned int after = _mm_getcsr();
+        _mm_setcsr (original);
+
+        EXPECT_EQ (after, before) << "flags " << flags;
+        EXPECT_EQ (fixture.ladder.getStageStates (false, 0), (std::array<double, 4> {})) << "flags " << flags;
+    }
+}
+#endif
 
 //==============================================================================
 // The module.

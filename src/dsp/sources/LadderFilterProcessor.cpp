@@ -21,6 +21,36 @@ namespace brcdsp
 {
 namespace
 {
+#if defined(__SSE2__)
+    /** Flush-to-zero and denormals-are-zero for the scope, as juce::ScopedNoDenormals, inline
+        and without touching the control register when both are already on (the plug-in's
+        block sets them around the engine). */
+    class NoDenormalsHere
+    {
+    public:
+        NoDenormalsHere() noexcept : saved (_mm_getcsr())
+        {
+            if ((saved & flags) != flags)
+                _mm_setcsr (saved | flags);
+        }
+
+        ~NoDenormalsHere()
+        {
+            if ((saved & flags) != flags)
+                _mm_setcsr (saved);
+        }
+
+        NoDenormalsHere (const NoDenormalsHere&) = delete;
+        NoDenormalsHere& operator= (const NoDenormalsHere&) = delete;
+
+    private:
+        static constexpr unsigned int flags = 0x8040; // FTZ | DAZ
+        const unsigned int saved;
+    };
+#else
+    using NoDenormalsHere = juce::ScopedNoDenormals;
+#endif
+
     // The soft clipper's rational curve, x (a|x| x^2 + b x^2 + c|x| + c) / (|x + e x|x|| (x^2 + f) + f):
     // one set of coefficients for the scalar, SSE2 and AVX paths, which must agree to the bit.
     constexpr float clipA = 0.82122666f, clipB = 0.89322984f, clipC = 2.4555075f, clipE = 0.8146427f, clipF = 2.4450665f;
@@ -1000,7 +1030,7 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
 
 void LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
+    NoDenormalsHere noDenormals;
     const int n = juce::jlimit (0, currentBlockSize, numSamples);
 
     processStreams (n);
