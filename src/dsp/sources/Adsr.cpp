@@ -228,12 +228,15 @@ inline bool ADSR::startBlock (int n, HeldRun& held) noexcept
         }
 
         // Silence keeps the cleared mark, so that the inputs this envelope feeds skip it. A
-        // full block of the level the output already holds is not written again.
+        // full block of the level the output already holds is not written again, nor is
+        // silence an output still marked cleared (filledLevel counts only while
+        // filledWithLevel is set).
         const float level = e * outputLevel;
-        const bool holdsLevel = filledWithLevel && n == Node::maxBlockSize && level == filledLevel
-                                && ! adsrOut->buffer.hasBeenCleared();
+        const bool cleared = adsrOut->buffer.hasBeenCleared();
+        const bool holdsLevel = filledWithLevel && n == Node::maxBlockSize && level == filledLevel && ! cleared;
+        const bool holdsSilence = level == 0.0f && cleared && ! filledWithLevel;
 
-        if (! holdsLevel)
+        if (! (holdsLevel || holdsSilence))
         {
             if (level == 0.0f || n < Node::maxBlockSize)
                 adsrOut->buffer.clear();
