@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SSE2__)
+ #include <xmmintrin.h>
+#endif
+
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -511,6 +516,100 @@ TEST (LadderStreams, ResetStartsFromTheLastValuesWithoutARamp)
     EXPECT_FALSE (ladder.getLowPassCutoffStream().isSmoothing());
     EXPECT_EQ (ladder.getLowPassCutoffStream().getCurrentValue(), 900.0f);
 }
+
+// Steady blocks skip their streams while every parameter stays where it was: a parameter moved
+// after a long steady run (in a block of the full size or in a shorter one) must still be heard
+// in the block it moves in. Two twins play the same noise; only one of them has the parameter
+// moved, so the first block after the move must differ.
+TEST (LadderStreams, AParameterMovedAfterASteadyRunIsHeardInItsFirstBlock)
+{
+    using Parameters = LadderFilterProcessor::Parameters;
+
+    struct Case
+    {
+        const char* name;
+        int mode;
+        float drive;
+        std::atomic<float> Parameters::*parameter;
+        float movedTo;
+    };
+
+    const Case cases[] = {
+        { "low-pass cutoff", LadderFilterProcessor::lowPassMode, 0.3f, &Parameters::lowPassCutoff, 1300.0f },
+        { "low-pass resonance", LadderFilterProcessor::lowPassMode, 0.3f, &Parameters::lowPassResonance, 0.9f },
+        { "high-pass cutoff", LadderFilterProcessor::highPassMode, 0.3f, &Parameters::highPassCutoff, 700.0f },
+        { "high-pass resonance", LadderFilterProcessor::highPassMode, 0.3f, &Parameters::highPassResonance, 0.9f },
+        { "drive switched on", LadderFilterProcessor::lowPassMode, 0.0f, &Parameters::drive, 0.6f },
+        { "drive moved", LadderFilterProcessor::bandPassMode, 0.3f, &Parameters::drive, 0.8f },
+    };
+
+    for (const auto& c : cases)
+        for (const int movedBlockLength : { 64, 13 })
+        {
+            LadderFixture moved (48000.0, c.mode, 1000.0f, 0.4f, c.drive), still (48000.0, c.mode, 1000.0f, 0.4f, c.drive);
+            juce::Random random (3);
+            juce::AudioBuffer<float> a (2, 64), b (2, 64);
+
+            const auto play = [&] (int n)
+            {
+                for (int i = 0; i < 64; ++i)
+                {
+                    const float x = random.nextFloat() - 0.5f;
+                    for (auto* block : { &a, &b })
+                    {
+                        block->setSample (0, i, x);
+                        block->setSample (1, i, x);
+                    }
+                }
+
+                moved.ladder.process (a, n);
+                still.ladder.process (b, n);
+            };
+
+            for (int block = 0; block < 40; ++block)
+                play (64);
+
+            ASSERT_EQ (std::memcmp (a.getReadPointer (0), b.getReadPointer (0), sizeof (float) * 64), 0) << c.name;
+
+            (moved.ladder.getParameters().*c.parameter) = c.movedTo;
+            play (movedBlockLength);
+
+            EXPECT_NE (std::memcmp (a.getReadPointer (0), b.getReadPointer (0), sizeof (float) * (size_t) movedBlockLength), 0)
+                << c.name << ", block of " << movedBlockLength;
+        }
+}
+
+#if defined(__SSE2__)
+// The block flushes denormals to zero whatever the caller's setting, and hands the control
+// register back as it found it: off, half on, or on (as the plug-in's block sets it).
+TEST (LadderStreams, TheBlockFlushesDenormalsAndLeavesTheControlRegisterAsItWas)
+{
+    constexpr unsigned int flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    const unsigned int original = _mm_getcsr();
+
+    for (const unsigned int flags : { 0u, flushToZero, denormalsAreZero, flushToZero | denormalsAreZero })
+    {
+        LadderFixture fixture (48000.0, LadderFilterProcessor::lowPassMode, 1000.0f, 0.0f, 0.0f);
+        juce::AudioBuffer<float> block (2, 64);
+        block.clear();
+        fixture.ladder.process (block, 64);
+
+        // A denormal input is read as 0 inside the block: the stages stay exactly at rest.
+        for (int i = 0; i < 64; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                block.setSample (ch, i, std::numeric_limits<float>::denorm_min() * 3.0f);
+
+        const unsigned int before = (original & ~(flushToZero | denormalsAreZero)) | flags;
+        _mm_setcsr (before);
+        fixture.ladder.process (block, 64);
+        const unsigned int after = _mm_getcsr();
+        _mm_setcsr (original);
+
+        EXPECT_EQ (after, before) << "flags " << flags;
+        EXPECT_EQ (fixture.ladder.getStageStates (false, 0), (std::array<double, 4> {})) << "flags " << flags;
+    }
+}
+#endif
 
 //==============================================================================
 // The module.

@@ -115,24 +115,6 @@ void ADSR::updateCoefficients (float attackTime, float decayTime, float sustainL
     }
 }
 
-void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
-{
-    const int n = clampBlockLength (numSamples);
-    HeldRun held;
-
-    if (! startBlock (n, held))
-        return;
-
-    if (lanes != nullptr && lanes->gathering)
-    {
-        lanes->add (*this, held, n);
-        return;
-    }
-
-    runHeld (held, n);
-    finishHeldBlock (held);
-}
-
 void ADSR::HeldLanes::add (ADSR& owner, const HeldRun& run, int numSamples) noexcept
 {
     if (numWaiting == capacity || (numWaiting > 0 && numSamples != waitingLength))
@@ -200,7 +182,10 @@ ADSR::HeldLanes* ADSR::heldLanesOf (AudioModule* module) noexcept
     return nullptr;
 }
 
-bool ADSR::startBlock (int n, HeldRun& held) noexcept
+#if defined(__GNUC__)
+__attribute__ ((always_inline))
+#endif
+inline bool ADSR::startBlock (int n, HeldRun& held) noexcept
 {
     sumInputs (n);
 
@@ -216,8 +201,6 @@ bool ADSR::startBlock (int n, HeldRun& held) noexcept
 
     auto e = envelopeValue.load (std::memory_order_relaxed);
     auto stage = stageValue.load (std::memory_order_relaxed);
-    auto countdown = tailCountdown.load (std::memory_order_relaxed);
-    auto fast = fastRelease.load (std::memory_order_relaxed);
 
     // A release from 0 lands at its end value (-0.02 (1 - multiplier), never above 0, for every
     // multiplier the curves take, which lie in [0, 1]) and so below silence at once: a block of
@@ -227,8 +210,11 @@ bool ADSR::startBlock (int n, HeldRun& held) noexcept
     const bool standsStill = steadyCode == -1 || (steadyCode == 2 && stage != attack && stage != decay);
     const bool restsAtZero = steadyCode == 0 && e == 0.0f;
 
-    if (standsStill || restsAtZero)
+    if (! (standsStill || restsAtZero))
+        return runCurves (n, steadyCode, gate, e, stage, held);
+
     {
+        auto countdown = tailCountdown.load (std::memory_order_relaxed);
         const auto outputLevel = levelParam.get();
 
         if (steadyCode == 2 && stage == sustain)
@@ -242,12 +228,15 @@ bool ADSR::startBlock (int n, HeldRun& held) noexcept
         }
 
         // Silence keeps the cleared mark, so that the inputs this envelope feeds skip it. A
-        // full block of the level the output already holds is not written again.
+        // full block of the level the output already holds is not written again, nor is
+        // silence an output still marked cleared (filledLevel counts only while
+        // filledWithLevel is set).
         const float level = e * outputLevel;
-        const bool holdsLevel = filledWithLevel && n == Node::maxBlockSize && level == filledLevel
-                                && ! adsrOut->buffer.hasBeenCleared();
+        const bool cleared = adsrOut->buffer.hasBeenCleared();
+        const bool holdsLevel = filledWithLevel && n == Node::maxBlockSize && level == filledLevel && ! cleared;
+        const bool holdsSilence = level == 0.0f && cleared && ! filledWithLevel;
 
-        if (! holdsLevel)
+        if (! (holdsLevel || holdsSilence))
         {
             if (level == 0.0f || n < Node::maxBlockSize)
                 adsrOut->buffer.clear();
@@ -258,8 +247,42 @@ bool ADSR::startBlock (int n, HeldRun& held) noexcept
             filledWithLevel = level != 0.0f && n == Node::maxBlockSize;
             filledLevel = level;
         }
+
+        // The fast-release flag is left as the voice set it: only a note start changes it.
+        envelopeValue.store (e, std::memory_order_relaxed);
+        stageValue.store (stage, std::memory_order_relaxed);
+        tailCountdown.store (countdown, std::memory_order_relaxed);
     }
-    else
+
+    return false;
+}
+
+void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
+{
+    const int n = clampBlockLength (numSamples);
+    HeldRun held;
+
+    if (! startBlock (n, held))
+        return;
+
+    if (lanes != nullptr && lanes->gathering)
+    {
+        lanes->add (*this, held, n);
+        return;
+    }
+
+    runHeld (held, n);
+    finishHeldBlock (held);
+}
+
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+bool ADSR::runCurves (int n, int steadyCode, const float* gate, float e, int stage, HeldRun& held) noexcept
+{
+    auto countdown = tailCountdown.load (std::memory_order_relaxed);
+    auto fast = fastRelease.load (std::memory_order_relaxed);
+
     {
         const auto attackTime = attackParam.get();
         const auto decayTime = decayParam.get();

@@ -140,6 +140,11 @@ private:
         other kind of block completely (false); a held attack or decay is described in `held`
         and left to the caller (true), which runs it and then calls finishHeldBlock. */
     bool startBlock (int numSamples, HeldRun& held) noexcept;
+
+    /** The blocks that run the curves (startBlock's other kinds): the envelope's value and stage
+        as the block found them. Kept out of line, so that the blocks that stand still or rest
+        pay for none of its registers. */
+    bool runCurves (int numSamples, int steadyCode, const float* gate, float e, int stage, HeldRun& held) noexcept;
     void finishHeldBlock (const HeldRun& held) noexcept;
     void storeState (float e, int stage, int countdown, bool fast) noexcept;
 

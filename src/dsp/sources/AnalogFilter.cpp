@@ -65,7 +65,6 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     const float cutoffValue = cutoff.get();
     const float resValue = res.get();
     const int typeValue = type.getIndex();
-    juce::ignoreUnused (model.get());
     const float driveValue = drive.get();
     const bool followKeys = keyfollow.get() >= 0.5f;
     const float drywetValue = drywet.get();
@@ -90,7 +89,6 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
             juce::FloatVectorOperations::copy (channels[channel], source.getReadPointer (0), n);
     }
 
-    juce::AudioBuffer<float> work (channels, 2, n);
     juce::dsp::AudioBlock<float> block (channels, 2, static_cast<size_t> (n));
 
     // A fully wet mixer whose ramps have ended passes the filtered signal unchanged (times 1,
@@ -118,7 +116,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     parameters.mode.store (typeValue, std::memory_order_relaxed);
 
     // A passing mixer leaves nothing to do after the ladder, so its run may wait in the lanes.
-    ladder.process (work, n, mixerPasses);
+    ladder.process (channels, 2, n, mixerPasses);
 
     if (! mixerPasses)
         mixer.mixWetSamples (block);

@@ -22,7 +22,7 @@ namespace brc
     bound towards the Nyquist frequency, so the fixed upper bound alone broke the filter below
     about 25 kHz). Both ladders get that cutoff and "res"; the drive is (1 - driveModIn[0]) *
     "drive"; "type" picks low-pass, band-pass (both in series) or high-pass; the wet proportion
-    is (1 - drywetModIn[0]) * "drywet". "model" is resolved and read; every choice runs the same
+    is (1 - drywetModIn[0]) * "drywet". "model" is resolved and read by nothing; every choice runs the same
     ladder.
 
     It has no enable parameter of its own (the engine may install the layer switch); the

@@ -166,12 +166,6 @@ void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, in
 
     const auto tune = globalTune.get() / 48.0f;
     const auto fine = globalFineTune.get() * 0.01f / 48.0f;
-    juce::ignoreUnused (a2TuneInHz.get(), retrigOn.get());
-
-    const auto glideSeconds = glideBpmSync.get() == 0.0f ? glideMs.get()
-                                                         : 60.0f / tempo * 4.0f * glideBarFraction (glideBpm.getIndex());
-    const auto glideSamples = juce::jmax (1.0 / sampleRate, (double) glideSeconds) * sampleRate;
-    const auto progressStep = (float) (1.0 / glideSamples);
 
     bend.setTarget (pitchWheel * (1.0f / 48.0f) * bendRange.get());
 
@@ -207,6 +201,12 @@ void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, in
         fillPort (*velocityOut, 3, velocityGain);
         return;
     }
+
+    // The glide's step matters only to a block that glides (a finished glide stays at 1).
+    const auto glideSeconds = glideBpmSync.get() == 0.0f ? glideMs.get()
+                                                         : 60.0f / tempo * 4.0f * glideBarFraction (glideBpm.getIndex());
+    const auto glideSamples = juce::jmax (1.0 / sampleRate, (double) glideSeconds) * sampleRate;
+    const auto progressStep = (float) (1.0 / glideSamples);
 
     portHoldsFill.fill (false);
 

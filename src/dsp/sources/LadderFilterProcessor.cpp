@@ -21,6 +21,36 @@ namespace brcdsp
 {
 namespace
 {
+#if defined(__SSE2__)
+    /** Flush-to-zero and denormals-are-zero for the scope, as juce::ScopedNoDenormals, inline
+        and without touching the control register when both are already on (the plug-in's
+        block sets them around the engine). */
+    class NoDenormalsHere
+    {
+    public:
+        NoDenormalsHere() noexcept : saved (_mm_getcsr())
+        {
+            if ((saved & flags) != flags)
+                _mm_setcsr (saved | flags);
+        }
+
+        ~NoDenormalsHere()
+        {
+            if ((saved & flags) != flags)
+                _mm_setcsr (saved);
+        }
+
+        NoDenormalsHere (const NoDenormalsHere&) = delete;
+        NoDenormalsHere& operator= (const NoDenormalsHere&) = delete;
+
+    private:
+        static constexpr unsigned int flags = 0x8040; // FTZ | DAZ
+        const unsigned int saved;
+    };
+#else
+    using NoDenormalsHere = juce::ScopedNoDenormals;
+#endif
+
     // The soft clipper's rational curve, x (a|x| x^2 + b x^2 + c|x| + c) / (|x + e x|x|| (x^2 + f) + f):
     // one set of coefficients for the scalar, SSE2 and AVX paths, which must agree to the bit.
     constexpr float clipA = 0.82122666f, clipB = 0.89322984f, clipC = 2.4555075f, clipE = 0.8146427f, clipF = 2.4450665f;
@@ -141,31 +171,74 @@ namespace
                               input);
     }
 
-    /** The four lanes in one AVX vector: lane by lane the very operations of the SSE2 form (no
-        fused multiply-adds), so the results are the same on every machine. */
-    __attribute__ ((target ("avx"))) void runLaneBlockAvx (LaneBlock& b, const double (*inputs)[4], float (*outputs)[4],
-                                                           int pairs) noexcept
+    /** One two-sample step of the four lanes: lane by lane the very operations of the SSE2 form
+        (no fused multiply-adds), so the results are the same on every machine. */
+    __attribute__ ((target ("avx"), always_inline)) inline void stepPairAvx (const LaneBlock& b, __m256d* s, __m256d x0, __m256d x1,
+                                                                            __m128& y0f, __m128& y1f) noexcept
+    {
+        const __m256d y0 = applyAvx (b.firstOut, s, mulAvx (b.direct, x0));
+        const __m256d y1 = applyAvx (b.secondOut, s, _mm256_add_pd (mulAvx (b.carried, x0), mulAvx (b.direct, x1)));
+        __m256d next[4];
+
+        for (int j = 0; j < 4; ++j)
+            next[j] = applyAvx (b.squared[j], s, _mm256_add_pd (mulAvx (b.firstInput[j], x0), mulAvx (b.secondInput[j], x1)));
+
+        for (int j = 0; j < 4; ++j)
+            s[j] = next[j];
+
+        y0f = _mm256_cvtpd_ps (y0);
+        y1f = _mm256_cvtpd_ps (y1);
+    }
+
+    /** The four lanes in one AVX vector, reading each lane's samples and writing its results in
+        place: four samples of the four lanes are turned into rows of lanes (widened to double
+        precision, as the single run widens each sample) and back as the loop goes, with no
+        transposed copy of the block in between. Lane l reads in[l] and writes out[l] (which may
+        be the same samples: each group of four is read before it is written). */
+    __attribute__ ((target ("avx"))) void runLaneBlockAvx (LaneBlock& b, const float* const* in, float* const* out, int pairs) noexcept
     {
         __m256d s[4];
 
         for (int j = 0; j < 4; ++j)
             s[j] = _mm256_load_pd (b.state[j]);
 
-        for (int p = 0; p < pairs; ++p)
+        int p = 0;
+
+        for (; p + 2 <= pairs; p += 2)
         {
-            const __m256d x0 = _mm256_load_pd (inputs[2 * p]), x1 = _mm256_load_pd (inputs[2 * p + 1]);
-            const __m256d y0 = applyAvx (b.firstOut, s, mulAvx (b.direct, x0));
-            const __m256d y1 = applyAvx (b.secondOut, s, _mm256_add_pd (mulAvx (b.carried, x0), mulAvx (b.direct, x1)));
-            __m256d next[4];
+            const int i = 2 * p;
+            __m128 r0 = _mm_loadu_ps (in[0] + i), r1 = _mm_loadu_ps (in[1] + i), r2 = _mm_loadu_ps (in[2] + i),
+                   r3 = _mm_loadu_ps (in[3] + i);
+            _MM_TRANSPOSE4_PS (r0, r1, r2, r3);
 
-            for (int j = 0; j < 4; ++j)
-                next[j] = applyAvx (b.squared[j], s, _mm256_add_pd (mulAvx (b.firstInput[j], x0), mulAvx (b.secondInput[j], x1)));
+            __m128 y0, y1, y2, y3;
+            stepPairAvx (b, s, _mm256_cvtps_pd (r0), _mm256_cvtps_pd (r1), y0, y1);
+            stepPairAvx (b, s, _mm256_cvtps_pd (r2), _mm256_cvtps_pd (r3), y2, y3);
 
-            for (int j = 0; j < 4; ++j)
-                s[j] = next[j];
+            _MM_TRANSPOSE4_PS (y0, y1, y2, y3);
+            _mm_storeu_ps (out[0] + i, y0);
+            _mm_storeu_ps (out[1] + i, y1);
+            _mm_storeu_ps (out[2] + i, y2);
+            _mm_storeu_ps (out[3] + i, y3);
+        }
 
-            _mm_store_ps (outputs[2 * p], _mm256_cvtpd_ps (y0));
-            _mm_store_ps (outputs[2 * p + 1], _mm256_cvtpd_ps (y1));
+        for (; p < pairs; ++p)
+        {
+            const int i = 2 * p;
+            const __m128 r0 = _mm_set_ps (in[3][i], in[2][i], in[1][i], in[0][i]);
+            const __m128 r1 = _mm_set_ps (in[3][i + 1], in[2][i + 1], in[1][i + 1], in[0][i + 1]);
+            __m128 y0, y1;
+            stepPairAvx (b, s, _mm256_cvtps_pd (r0), _mm256_cvtps_pd (r1), y0, y1);
+
+            alignas (16) float first[4], second[4];
+            _mm_store_ps (first, y0);
+            _mm_store_ps (second, y1);
+
+            for (int l = 0; l < 4; ++l)
+            {
+                out[l][i] = first[l];
+                out[l][i + 1] = second[l];
+            }
         }
 
         for (int j = 0; j < 4; ++j)
@@ -258,11 +331,26 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
     const bool wide = cpuHasAvx && wideVectorsAllowed.load (std::memory_order_relaxed);
  #endif
 
+    // After a group of lanes: each run takes its lane's states back, and an odd last sample
+    // goes through the one-step map, as runSteadySingle does.
+    const auto finishGroup = [even, n] (const LaneBlock& b, const SteadyLanes::Run* group, int inBlock)
+    {
+        for (int lane = 0; lane < inBlock; ++lane)
+        {
+            auto& s = *group[lane].state;
+
+            for (size_t j = 0; j < 4; ++j)
+                s[j] = b.state[j][(size_t) lane];
+
+            runOneStep (s, *group[lane].oneStep, group[lane].samples, even, n);
+        }
+    };
+
     for (int first = 0; first < count; first += 4)
     {
         const int inBlock = juce::jmin (4, count - first);
         const SteadyLanes::Run* group = runs + first;
-        LaneBlock b {};
+        LaneBlock b; // every lane is written below: a run's maps, or zeros
         // A lane without a run reads zeros and writes into the sink.
         const float* in[4] { lanes.zeros, lanes.zeros, lanes.zeros, lanes.zeros };
         float* out[4] { lanes.sink, lanes.sink, lanes.sink, lanes.sink };
@@ -290,6 +378,31 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             in[l] = out[l] = group[lane].samples;
         }
 
+        // A lane without a run holds zeros throughout.
+        for (int lane = inBlock; lane < 4; ++lane)
+        {
+            const auto l = (size_t) lane;
+
+            for (size_t j = 0; j < 4; ++j)
+            {
+                for (size_t k = 0; k < 4; ++k)
+                    b.squared[j][k][l] = 0.0;
+
+                b.firstInput[j][l] = b.secondInput[j][l] = b.firstOut[j][l] = b.secondOut[j][l] = b.state[j][l] = 0.0;
+            }
+
+            b.direct[l] = b.carried[l] = 0.0;
+        }
+
+ #if ORVELLE_LADDER_HAS_AVX_PATH
+        if (wide)
+        {
+            runLaneBlockAvx (b, in, out, pairs);
+            finishGroup (b, group, inBlock);
+            continue;
+        }
+ #endif
+
         // The inputs lane by lane, widened to double precision (as the single run widens each
         // sample), four samples of the four runs transposed at a time.
         int i = 0;
@@ -312,12 +425,7 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             for (size_t l = 0; l < 4; ++l)
                 lanes.inputs[i][l] = (double) in[l][i];
 
- #if ORVELLE_LADDER_HAS_AVX_PATH
-        if (wide)
-            runLaneBlockAvx (b, lanes.inputs, lanes.outputs, pairs);
-        else
- #endif
-            runLaneBlockSse2 (b, lanes.inputs, lanes.outputs, pairs);
+        runLaneBlockSse2 (b, lanes.inputs, lanes.outputs, pairs);
 
         for (i = 0; i + 4 <= even; i += 4)
             transposeFour ({ lanes.outputs[i], lanes.outputs[i + 1], lanes.outputs[i + 2], lanes.outputs[i + 3] },
@@ -327,16 +435,7 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             for (size_t l = 0; l < 4; ++l)
                 out[l][i] = lanes.outputs[i][l];
 
-        for (int lane = 0; lane < inBlock; ++lane)
-        {
-            auto& s = *group[lane].state;
-
-            for (size_t j = 0; j < 4; ++j)
-                s[j] = b.state[j][(size_t) lane];
-
-            // An odd last sample through the one-step map, as runSteadySingle does.
-            runOneStep (s, *group[lane].oneStep, group[lane].samples, even, n);
-        }
+        finishGroup (b, group, inBlock);
     }
 #else
     juce::ignoreUnused (lanes);
@@ -387,6 +486,34 @@ void LadderFilterProcessor::connectStreams() noexcept
         stream->setRampLength (rampSeconds);
 }
 
+void LadderFilterProcessor::processStreams (int n) noexcept
+{
+    if (streamsRest && n <= restingLength)
+    {
+        const float drive = parameters.drive.load (std::memory_order_relaxed);
+
+        // Each stream compared with the value it read itself (the two drive streams read the
+        // one parameter at different moments).
+        if (parameters.highPassCutoff.load (std::memory_order_relaxed) == highPassCutoff.getLastSourceValue()
+            && parameters.highPassResonance.load (std::memory_order_relaxed) == highPassFeedback.getLastSourceValue()
+            && parameters.lowPassCutoff.load (std::memory_order_relaxed) == lowPassCutoff.getLastSourceValue()
+            && parameters.lowPassResonance.load (std::memory_order_relaxed) == lowPassFeedback.getLastSourceValue()
+            && drive == driveGain.getLastSourceValue() && drive == driveAmount.getLastSourceValue())
+            return;
+    }
+
+    bool rest = true;
+
+    for (auto* stream : streams())
+    {
+        stream->process (n);
+        rest = rest && stream->restsFor (n);
+    }
+
+    streamsRest = rest;
+    restingLength = n;
+}
+
 void LadderFilterProcessor::prepare (double sampleRate, int maxBlockSize)
 {
     currentSampleRate = sampleRate;
@@ -403,6 +530,8 @@ void LadderFilterProcessor::reset() noexcept
 {
     for (auto* stream : streams())
         stream->reset();
+
+    streamsRest = false;
 
     for (auto& ladder : lowPass)
     {
@@ -891,20 +1020,29 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
 
 void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSamples, bool mayWaitInLanes) noexcept
 {
-    juce::ScopedNoDenormals noDenormals;
-    const int n = juce::jlimit (0, juce::jmin (currentBlockSize, buffer.getNumSamples()), numSamples);
+    const int channelsToRun = juce::jmin (numChannels, buffer.getNumChannels());
+    std::array<float*, numChannels> channels {};
+    for (int channel = 0; channel < channelsToRun; ++channel)
+        channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
 
-    for (auto* stream : streams())
-        stream->process (n);
+    process (channels.data(), channelsToRun, juce::jmin (buffer.getNumSamples(), numSamples), mayWaitInLanes);
+}
+
+void LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes) noexcept
+{
+    NoDenormalsHere noDenormals;
+    const int n = juce::jlimit (0, currentBlockSize, numSamples);
+
+    processStreams (n);
 
     const int mode = parameters.mode.load (std::memory_order_relaxed);
     const float* gains = driveGain.getSmoothedBuffer();
     const float* amounts = driveAmount.getSmoothedBuffer();
 
-    const int channelsToRun = juce::jmin (numChannels, buffer.getNumChannels());
+    const int channelsToRun = juce::jlimit (0, (int) numChannels, numChannelsGiven);
     std::array<float*, numChannels> channels {};
     for (int channel = 0; channel < channelsToRun; ++channel)
-        channels[static_cast<size_t> (channel)] = buffer.getWritePointer (channel);
+        channels[static_cast<size_t> (channel)] = channelData[channel];
 
     // Only the block's last ladder waits in the lanes (the drive follows it).
     const bool mayWait = mayWaitInLanes && lanes != nullptr && lanes->gathering && n <= SteadyLanes::maxLength;

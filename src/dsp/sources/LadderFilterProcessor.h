@@ -80,6 +80,10 @@ public:
         the lanes have finished. */
     void process (juce::AudioBuffer<float>& buffer, int numSamples, bool mayWaitInLanes = false) noexcept;
 
+    /** As process, on channels given as pointers (numChannelsGiven of them, the first two
+        used), each holding at least numSamples samples. */
+    void process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes = false) noexcept;
+
     /** Where this processor's steady runs may wait (shared by many processors, owned
         elsewhere); null for none. Not while the lanes gather. */
     void setSteadyLanes (SteadyLanes* lanesToUse) noexcept { lanes = lanesToUse; }
@@ -272,6 +276,11 @@ private:
     }
 
     void connectStreams() noexcept;
+
+    /** Runs the six streams over the block, unless they all rested after the last block and
+        every source still holds the value its stream read then (the streams would change
+        nothing). */
+    void processStreams (int numSamples) noexcept;
     void applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept;
 
     Parameters parameters;
@@ -280,6 +289,11 @@ private:
 
     // In processing order.
     RampedValue highPassCutoff, highPassFeedback, lowPassCutoff, lowPassFeedback, driveGain, driveAmount;
+
+    // Whether every stream rested after the last block, for blocks of up to restingLength
+    // samples; dropped by prepare and reset.
+    bool streamsRest = false;
+    int restingLength = 0;
 
     std::array<LowPassLadder, numChannels> lowPass;
     std::array<HighPassLadder, numChannels> highPass;

@@ -41,7 +41,7 @@ float RampedValue::mapSource (float value) noexcept
     return lastMappedValue;
 }
 
-void RampedValue::process (int numSamples) noexcept
+void RampedValue::processFromSource (int numSamples) noexcept
 {
     if (source != nullptr)
         fill (mapSource (source->load (std::memory_order_relaxed)), numSamples);

@@ -51,11 +51,29 @@ public:
     void reset() noexcept;
 
     /** Reads the source once, maps it and fills numSamples ramped values (at most the prepared
-        block size). Without a source the target stays where it is. */
-    void process (int numSamples) noexcept;
+        block size). Without a source the target stays where it is. Inline up to the test that
+        finds nothing to do (a steady stream whose source did not move): most blocks pay no call. */
+    void process (int numSamples) noexcept
+    {
+        if (source != nullptr && restsFor (numSamples) && source->load (std::memory_order_relaxed) == lastSourceValue)
+            return;
+
+        processFromSource (numSamples);
+    }
 
     /** As process, with an explicit source value instead of the atomic. */
     void process (float sourceValue, int numSamples) noexcept;
+
+    /** Whether a next block of numSamples with the source at getLastSourceValue would change
+        nothing: the ramp has ended and the buffer holds the target for numSamples samples. */
+    bool restsFor (int numSamples) const noexcept
+    {
+        return ! smoothing && haveMappedValue && filledCount >= numSamples && lastMappedValue == filledValue
+               && lastMappedValue == smoother.getTargetValue();
+    }
+
+    /** The source value the last block read (meaningful once a block has mapped one). */
+    float getLastSourceValue() const noexcept { return lastSourceValue; }
 
     /** The values of the last block, one per sample. */
     const float* getSmoothedBuffer() const noexcept { return buffer.data(); }
@@ -75,6 +93,7 @@ public:
 private:
     float map (float value) const noexcept { return mapping != nullptr ? mapping (value) : value; }
     float mapSource (float value) noexcept;
+    void processFromSource (int numSamples) noexcept;
     void fill (float mappedTarget, int numSamples) noexcept;
 
     const std::atomic<float>* source = nullptr;
