@@ -70,3 +70,13 @@ cp rounds/r6/cnn_*_model.json ../../resources/models/
 (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r6/measure.txt
 wait "$evaluation"
+# It read its pieces in 948 s and ran 2895 steps (0 to 2895) in 3032 s (0.61 to 1.87 s a step),
+# then calibrated on the 167 validation pieces: note bias -2.5, onset bias +3.5, note bias +0.5,
+# validation note F1 0.270 -> 0.464. $DATA/r6/training.pt is its step-2750 checkpoint, before
+# its end and its calibration (a next round starts from a round's documents, not from this file).
+
+# Not shipped: it finds 90 of the held-out chords against round 3's 89 and no family loses more
+# than two (piano 24 -> 22), but note F1 over all is 0.535 against round 3's 0.540.
+# resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
