@@ -16,6 +16,7 @@
 #include "ui/toolkit/popups/ParamPopMenu.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace
@@ -778,11 +779,22 @@ TEST_F (ParamControls, StressAHostThreadAutomatesAHundredParametersWhileControls
     }
 
     std::atomic<bool> stop { false };
+    // A host's automation arrives between its blocks. A thread that never pauses can keep the
+    // message thread off the parameters' listener locks for as long as the scheduler allows (seen
+    // once under ThreadSanitizer on a loaded machine: the message thread never got back to its
+    // timers), so this one yields after each round and ends on its own after the wait ceiling,
+    // whatever became of the message thread.
     std::thread host ([&]
     {
-        for (int round = 0; ! stop.load(); ++round)
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::milliseconds (orvelle::test::waitCeilingMilliseconds);
+
+        for (int round = 0; ! stop.load() && std::chrono::steady_clock::now() < bound; ++round)
+        {
             for (size_t i = 0; i < params.size(); ++i)
                 params[i]->setValueWithSource ((float) ((round + (int) i) % 100) / 99.0f, brc::ParamChangeSource::macro);
+
+            std::this_thread::yield();
+        }
     });
 
     orvelle::test::runTimersFor (400);
