@@ -18,4 +18,19 @@ inline bool processorHasAvx() noexcept
     return false;
 #endif
 }
+
+/** Whether the processor runs AVX2 and fused multiply-adds, taken once as processorHasAvx is. */
+inline bool processorHasAvx2AndFma() noexcept
+{
+#if defined(__GNUC__) && defined(__x86_64__)
+    static const bool has = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
+    }();
+    return has;
+#else
+    return false;
+#endif
+}
 } // namespace brcdsp

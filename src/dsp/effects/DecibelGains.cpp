@@ -1,5 +1,7 @@
 #include "dsp/effects/DecibelGains.h"
 
+#include "dsp/ProcessorFeatures.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -215,12 +217,6 @@ __attribute__ ((target ("avx2,fma"))) int levelsInLanes (const float* samples, f
     return i;
 }
 
-bool hasAvx2AndFma() noexcept
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
-}
-
 /** The lanes against std::pow over the curve's range: every 1/64 dB from -100 to 0 and the
     neighbouring floats of each, so that a C library whose steps differ turns the lanes off. */
 bool lanesGiveTheLibrarysPowers() noexcept
@@ -279,8 +275,8 @@ bool lanesGiveTheLibrarysLogarithms() noexcept
 }
 
 // Known when the library loads, so that the audio thread only reads it.
-const bool lanesAvailable = hasAvx2AndFma() && lanesGiveTheLibrarysPowers();
-const bool levelLanesAvailable = hasAvx2AndFma() && lanesGiveTheLibrarysLogarithms();
+const bool lanesAvailable = processorHasAvx2AndFma() && lanesGiveTheLibrarysPowers();
+const bool levelLanesAvailable = processorHasAvx2AndFma() && lanesGiveTheLibrarysLogarithms();
 #endif
 } // namespace
 

@@ -1865,6 +1865,22 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             butterfly (v[2], v[6]);
             butterfly (v[3], v[7]);
         };
+        // A diffuser: the Hadamard mix of one multi-delay's runs of the chunk straight into the
+        // next one's.
+        const auto diffuseInto = [&] (const MultiDelay& from, MultiDelay& into, int n, const float* fadeOf) noexcept __attribute__ ((always_inline))
+        {
+            float* to[8];
+            nextRuns (into, to);
+            const Runs runs = runsOf (from, n);
+            for (int j = 0; j < n; j += 8)
+            {
+                V v[8];
+                loadRuns (runs, j, fadeOf, v);
+                hadamardRuns (v);
+                storeRuns (to, j, n, v);
+            }
+            into.finishRows (n);
+        };
         // Rows j < n into the eight channels' runs.
         const auto rowsToRuns = [&] (const float (*rows)[8], int n, float* const (&runs)[8]) noexcept __attribute__ ((always_inline))
         {
@@ -1921,17 +1937,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     storeRuns (to, j, n, v);
                 }
                 d0.finishRows (n);
-
-                nextRuns (d1, to);
-                const Runs diffused = runsOf (d0, n);
-                for (int j = 0; j < n; j += 8)
-                {
-                    V v[8];
-                    loadRuns (diffused, j, fades, v);
-                    hadamardRuns (v);
-                    storeRuns (to, j, n, v);
-                }
-                d1.finishRows (n);
+                diffuseInto (d0, d1, n, fades);
             }
 
             readChunk (d1, d1.write - n + 1, start, n, rowsB);
@@ -2171,17 +2177,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     storeRuns (to, j, n, v);
                 }
                 d2.finishRows (n);
-
-                nextRuns (d3, to);
-                const Runs firstOut = runsOf (d2, n);
-                for (int j = 0; j < n; j += 8)
-                {
-                    V v[8];
-                    loadRuns (firstOut, j, fades, v);
-                    hadamardRuns (v);
-                    storeRuns (to, j, n, v);
-                }
-                d3.finishRows (n);
+                diffuseInto (d2, d3, n, fades);
 
                 alignas (32) float yl[chunkLength + 8], yr[chunkLength + 8];
                 const Runs secondOut = runsOf (d3, n);
