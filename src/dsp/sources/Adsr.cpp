@@ -3,7 +3,9 @@
 #include "dsp/ProcessorFeatures.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -125,27 +127,101 @@ void ADSR::HeldLanes::add (ADSR& owner, const HeldRun& run, int numSamples) noex
     waitingLength = numSamples;
 }
 
-void ADSR::HeldLanes::runWaiting() noexcept
+namespace
 {
-    // The attacks first, then the decays: a vector whose lanes are all in one stage takes that
-    // stage's update alone. Each run keeps its own owner, so the order is free.
-    for (int front = 0, back = numWaiting - 1; front < back;)
-    {
-        if (waiting[(size_t) front].stage == attack)
-            ++front;
-        else if (waiting[(size_t) back].stage != attack)
-            --back;
-        else
-        {
-            std::swap (waiting[(size_t) front], waiting[(size_t) back]);
-            std::swap (owners[(size_t) front], owners[(size_t) back]);
-        }
-    }
+/** Whether two held runs start at the same point of the same curves with the same level (their
+    first eight fields, bit for bit), and so give the same samples and end the same. */
+inline bool startTheSame (const ADSR::HeldRun& a, const ADSR::HeldRun& b) noexcept
+{
+    static_assert (offsetof (ADSR::HeldRun, out) == 8 * sizeof (float), "the compared fields lead the run");
+#if defined(__SSE2__)
+    const auto* x = reinterpret_cast<const __m128i*> (&a);
+    const auto* y = reinterpret_cast<const __m128i*> (&b);
+    const __m128i same = _mm_and_si128 (_mm_cmpeq_epi32 (_mm_loadu_si128 (x), _mm_loadu_si128 (y)),
+                                        _mm_cmpeq_epi32 (_mm_loadu_si128 (x + 1), _mm_loadu_si128 (y + 1)));
+    return _mm_movemask_epi8 (same) == 0xffff;
+#else
+    return std::memcmp (&a, &b, offsetof (ADSR::HeldRun, out)) == 0;
+#endif
+}
+} // namespace
 
-    runHeldLanes (waiting.data(), numWaiting, waitingLength);
+void ADSR::HeldLanes::gatherDistinct (int& numAttacks, int& numDecays) noexcept
+{
+    // Each run is compared with the latest few distinct runs of its stage; one that matches none
+    // of them becomes a distinct run itself (a repeat further back only costs a lane). The
+    // attacks gather from the front, the decays from the back, and each set runs apart: a
+    // vector whose lanes are all in one stage takes that stage's update alone.
+    numAttacks = 0;
+    numDecays = 0;
 
     for (int j = 0; j < numWaiting; ++j)
-        owners[(size_t) j]->finishHeldBlock (waiting[(size_t) j]);
+    {
+        const auto& run = waiting[(size_t) j];
+        int found = -1;
+
+        if (run.stage == attack)
+        {
+            for (int u = numAttacks - 1; u >= 0 && u >= numAttacks - comparedRuns; --u)
+                if (startTheSame (distinct[(size_t) u], run))
+                {
+                    found = u;
+                    break;
+                }
+
+            if (found < 0)
+            {
+                found = numAttacks++;
+                distinct[(size_t) found] = run;
+            }
+        }
+        else
+        {
+            for (int u = numDecays - 1; u >= 0 && u >= numDecays - comparedRuns; --u)
+                if (startTheSame (distinct[(size_t) (capacity - 1 - u)], run))
+                {
+                    found = capacity - 1 - u;
+                    break;
+                }
+
+            if (found < 0)
+            {
+                found = capacity - 1 - numDecays++;
+                distinct[(size_t) found] = run;
+            }
+        }
+
+        sourceOf[(size_t) j] = found;
+    }
+}
+
+void ADSR::HeldLanes::runWaiting() noexcept
+{
+    if (numWaiting == 0)
+        return;
+
+    int numAttacks, numDecays;
+    gatherDistinct (numAttacks, numDecays);
+
+    if (numAttacks > 0)
+        runHeldLanes (distinct.data(), numAttacks, waitingLength);
+
+    if (numDecays > 0)
+        runHeldLanes (distinct.data() + capacity - numDecays, numDecays, waitingLength);
+
+    for (int j = 0; j < numWaiting; ++j)
+    {
+        auto& run = waiting[(size_t) j];
+        const auto& source = distinct[(size_t) sourceOf[(size_t) j]];
+
+        // An output of amount 0 is cleared by finishHeldBlock whatever it holds.
+        if (source.out != run.out && run.level != 0.0f)
+            std::memcpy (run.out, source.out, sizeof (float) * (size_t) waitingLength);
+
+        run.e = source.e;
+        run.stage = source.stage;
+        owners[(size_t) j]->finishHeldBlock (run);
+    }
 
     numWaiting = 0;
 }
@@ -789,6 +865,14 @@ __attribute__ ((target ("avx"))) void runHeldVectorsAvx (Run* runs, int count, i
 
 void ADSR::runHeldLanes (HeldRun* runs, int count, int n) noexcept
 {
+    // A lone run (the one distinct run of a chord) costs less in scalar steps than a vector of
+    // eight lanes, seven of them idle.
+    if (count == 1)
+    {
+        runHeld (runs[0], n);
+        return;
+    }
+
 #if ORVELLE_ADSR_HAS_AVX_PATH
     // Up to four vectors of eight lanes side by side: their recurrences overlap.
     if (cpuHasAvx)
