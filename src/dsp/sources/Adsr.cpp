@@ -287,7 +287,16 @@ inline bool ADSR::startBlock (int n, HeldRun& held) noexcept
     const bool restsAtZero = steadyCode == 0 && e == 0.0f;
 
     if (! (standsStill || restsAtZero))
-        return runCurves (n, steadyCode, gate, e, stage, held);
+    {
+        // A gate held through the whole block (the attack or decay of a held note): the held
+        // case of runCurves' loop, without reading the gate sample by sample, run by the caller
+        // (runHeld, or runHeldLanes for several envelopes side by side).
+        if (steadyCode == 2)
+            return describeHeldRun (n, e, stage, held);
+
+        runCurves (n, gate, e, stage);
+        return false;
+    }
 
     {
         auto countdown = tailCountdown.load (std::memory_order_relaxed);
@@ -354,7 +363,7 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
 #if defined(__GNUC__)
 __attribute__ ((noinline))
 #endif
-bool ADSR::runCurves (int n, int steadyCode, const float* gate, float e, int stage, HeldRun& held) noexcept
+void ADSR::runCurves (int n, const float* gate, float e, int stage) noexcept
 {
     auto countdown = tailCountdown.load (std::memory_order_relaxed);
     auto fast = fastRelease.load (std::memory_order_relaxed);
@@ -378,23 +387,6 @@ bool ADSR::runCurves (int n, int steadyCode, const float* gate, float e, int sta
             adsrOut->buffer.clear();
 
         auto* out = adsrOut->buffer.getWritePointer (0);
-
-        // A gate held through the whole block (the attack or decay of a held note): the held
-        // case of the loop below, without reading the gate sample by sample, run by the caller
-        // (runHeld, or runHeldLanes for several envelopes side by side).
-        if (steadyCode == 2)
-        {
-            held.e = e;
-            held.stage = stage;
-            held.attackMul = attackMul;
-            held.attackAdd = attackAdd;
-            held.decayMul = decayMul;
-            held.decayAdd = (sustainLevel - 0.02f) * (1.0f - decayMul);
-            held.sustain = sustainLevel;
-            held.level = outputLevel;
-            held.out = out;
-            return true;
-        }
 
         for (int i = 0; i < n; ++i)
         {
@@ -462,7 +454,37 @@ bool ADSR::runCurves (int n, int steadyCode, const float* gate, float e, int sta
     }
 
     storeState (e, stage, countdown, fast);
-    return false;
+}
+
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+bool ADSR::describeHeldRun (int n, float e, int stage, HeldRun& held) noexcept
+{
+    const auto attackTime = attackParam.get();
+    const auto decayTime = decayParam.get();
+    const auto sustainLevel = sustainParam.get();
+    const auto releaseTime = releaseParam.get();
+    const auto outputLevel = levelParam.get();
+
+    if (attackTime != lastAttack || decayTime != lastDecay || sustainLevel != lastSustain || releaseTime != lastRelease
+        || sampleRate != lastSampleRate)
+        updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
+
+    // Samples past a short block stay 0.
+    if (n < Node::maxBlockSize)
+        adsrOut->buffer.clear();
+
+    held.e = e;
+    held.stage = stage;
+    held.attackMul = attackMul;
+    held.attackAdd = attackAdd;
+    held.decayMul = decayMul;
+    held.decayAdd = (sustainLevel - 0.02f) * (1.0f - decayMul);
+    held.sustain = sustainLevel;
+    held.level = outputLevel;
+    held.out = adsrOut->buffer.getWritePointer (0);
+    return true;
 }
 
 void ADSR::storeState (float e, int stage, int countdown, bool fast) noexcept
@@ -482,8 +504,10 @@ void ADSR::finishHeldBlock (const HeldRun& held) noexcept
     if (held.level == 0.0f)
         adsrOut->buffer.clear();
 
+    // A held run changes neither the tail's countdown nor the fast-release flag.
     filledWithLevel = false;
-    storeState (held.e, held.stage, tailCountdown.load (std::memory_order_relaxed), fastRelease.load (std::memory_order_relaxed));
+    envelopeValue.store (held.e, std::memory_order_relaxed);
+    stageValue.store (held.stage, std::memory_order_relaxed);
 }
 
 void ADSR::runHeld (HeldRun& held, int n) noexcept

@@ -159,10 +159,15 @@ private:
         and left to the caller (true), which runs it and then calls finishHeldBlock. */
     bool startBlock (int numSamples, HeldRun& held) noexcept;
 
-    /** The blocks that run the curves (startBlock's other kinds): the envelope's value and stage
-        as the block found them. Kept out of line, so that the blocks that stand still or rest
-        pay for none of its registers. */
-    bool runCurves (int numSamples, int steadyCode, const float* gate, float e, int stage, HeldRun& held) noexcept;
+    /** The blocks that run the curves sample by sample (startBlock's other kinds but the held
+        run): the envelope's value and stage as the block found them. Kept out of line, so that
+        the blocks that stand still or rest pay for none of its registers. */
+    void runCurves (int numSamples, const float* gate, float e, int stage) noexcept;
+
+    /** The block of a gate held through an attack or decay: its curves brought up to date and
+        the run described in `held` (true), for the caller to run. Kept out of line beside
+        runCurves, with none of the loop's registers. */
+    bool describeHeldRun (int numSamples, float e, int stage, HeldRun& held) noexcept;
     void finishHeldBlock (const HeldRun& held) noexcept;
     void storeState (float e, int stage, int countdown, bool fast) noexcept;
 
