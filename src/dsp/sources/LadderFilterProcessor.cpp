@@ -245,6 +245,47 @@ namespace
             _mm256_store_pd (b.state[j], s[j]);
     }
 
+    /** Rows r[0..3] (lane l's four values in r[l]) turned into columns: out[j] holds value j of
+        the four lanes. */
+    __attribute__ ((target ("avx"), always_inline)) inline void transposeIntoLanes (const double* const* r, double (*out)[4]) noexcept
+    {
+        const __m256d r0 = _mm256_loadu_pd (r[0]), r1 = _mm256_loadu_pd (r[1]), r2 = _mm256_loadu_pd (r[2]),
+                      r3 = _mm256_loadu_pd (r[3]);
+        const __m256d t0 = _mm256_unpacklo_pd (r0, r1), t1 = _mm256_unpackhi_pd (r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd (r2, r3), t3 = _mm256_unpackhi_pd (r2, r3);
+        _mm256_store_pd (out[0], _mm256_permute2f128_pd (t0, t2, 0x20));
+        _mm256_store_pd (out[1], _mm256_permute2f128_pd (t1, t3, 0x20));
+        _mm256_store_pd (out[2], _mm256_permute2f128_pd (t0, t2, 0x31));
+        _mm256_store_pd (out[3], _mm256_permute2f128_pd (t1, t3, 0x31));
+    }
+
+    /** The lane block's maps and states from four lanes' own (a lane without a run points at
+        zeros), four values of the four lanes at a time: the same values as copying each. */
+    template <typename TwoStep>
+    __attribute__ ((target ("avx"))) void gatherLanesAvx (LaneBlock& b, const TwoStep* const* t, const std::array<double, 4>* const* s) noexcept
+    {
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const double* rows[4] { t[0]->squared[j].data(), t[1]->squared[j].data(), t[2]->squared[j].data(), t[3]->squared[j].data() };
+            transposeIntoLanes (rows, b.squared[j]);
+        }
+
+        const double* firstInputs[4] { t[0]->firstInput.data(), t[1]->firstInput.data(), t[2]->firstInput.data(), t[3]->firstInput.data() };
+        transposeIntoLanes (firstInputs, b.firstInput);
+        const double* secondInputs[4] { t[0]->secondInput.data(), t[1]->secondInput.data(), t[2]->secondInput.data(), t[3]->secondInput.data() };
+        transposeIntoLanes (secondInputs, b.secondInput);
+        const double* firstOuts[4] { t[0]->firstOut.data(), t[1]->firstOut.data(), t[2]->firstOut.data(), t[3]->firstOut.data() };
+        transposeIntoLanes (firstOuts, b.firstOut);
+        const double* secondOuts[4] { t[0]->secondOut.data(), t[1]->secondOut.data(), t[2]->secondOut.data(), t[3]->secondOut.data() };
+        transposeIntoLanes (secondOuts, b.secondOut);
+
+        const double* states[4] { s[0]->data(), s[1]->data(), s[2]->data(), s[3]->data() };
+        transposeIntoLanes (states, b.state);
+
+        _mm256_store_pd (b.direct, _mm256_set_pd (t[3]->direct, t[2]->direct, t[1]->direct, t[0]->direct));
+        _mm256_store_pd (b.carried, _mm256_set_pd (t[3]->carried, t[2]->carried, t[1]->carried, t[0]->carried));
+    }
+
     /** The clipper eight samples at a time in AVX: lane by lane the operations of the scalar
         loop in applyDrive. Returns how many samples it took. */
     __attribute__ ((target ("avx"))) int applyDriveAvx (float* samples, int numSamples, float g, float d, float dry,
@@ -355,6 +396,29 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
         const float* in[4] { lanes.zeros, lanes.zeros, lanes.zeros, lanes.zeros };
         float* out[4] { lanes.sink, lanes.sink, lanes.sink, lanes.sink };
 
+ #if ORVELLE_LADDER_HAS_AVX_PATH
+        if (wide)
+        {
+            // A lane without a run gathers zeros.
+            static const TwoStepSpace noMap {};
+            static const std::array<double, 4> noState {};
+            const TwoStepSpace* maps[4] { &noMap, &noMap, &noMap, &noMap };
+            const std::array<double, 4>* states[4] { &noState, &noState, &noState, &noState };
+
+            for (int lane = 0; lane < inBlock; ++lane)
+            {
+                maps[lane] = group[lane].twoStep;
+                states[lane] = group[lane].state;
+                in[lane] = out[lane] = group[lane].samples;
+            }
+
+            gatherLanesAvx (b, maps, states);
+            runLaneBlockAvx (b, in, out, pairs);
+            finishGroup (b, group, inBlock);
+            continue;
+        }
+ #endif
+
         for (int lane = 0; lane < inBlock; ++lane)
         {
             const auto& t = *group[lane].twoStep;
@@ -393,15 +457,6 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
 
             b.direct[l] = b.carried[l] = 0.0;
         }
-
- #if ORVELLE_LADDER_HAS_AVX_PATH
-        if (wide)
-        {
-            runLaneBlockAvx (b, in, out, pairs);
-            finishGroup (b, group, inBlock);
-            continue;
-        }
- #endif
 
         // The inputs lane by lane, widened to double precision (as the single run widens each
         // sample), four samples of the four runs transposed at a time.
