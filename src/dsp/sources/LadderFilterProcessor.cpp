@@ -61,6 +61,13 @@ namespace
         const double fc = std::isnan (cutoff) ? 0.0 : juce::jlimit (0.0, highest, cutoff);
         return std::tan (2.0 * juce::MathConstants<double>::pi * fc / (2.0 * sampleRate));
     }
+    /** The samples into the channel, unless they already lie there. */
+    inline void copyIn (float* channel, const float* input, int numSamples) noexcept
+    {
+        if (channel != input)
+            juce::FloatVectorOperations::copy (channel, input, numSamples);
+    }
+
     // Linear forms over (x, s0, s1, s2, s3), for building the state-space rows.
     using Row = std::array<double, 5>;
 
@@ -383,6 +390,9 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             for (size_t j = 0; j < 4; ++j)
                 s[j] = b.state[j][(size_t) lane];
 
+            for (int i = even; i < n; ++i)
+                group[lane].samples[i] = group[lane].input[i];
+
             runOneStep (s, *group[lane].oneStep, group[lane].samples, even, n);
         }
     };
@@ -409,7 +419,8 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             {
                 maps[lane] = group[lane].twoStep;
                 states[lane] = group[lane].state;
-                in[lane] = out[lane] = group[lane].samples;
+                in[lane] = group[lane].input;
+                out[lane] = group[lane].samples;
             }
 
             gatherLanesAvx (b, maps, states);
@@ -439,7 +450,8 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
 
             b.direct[l] = t.direct;
             b.carried[l] = t.carried;
-            in[l] = out[l] = group[lane].samples;
+            in[l] = group[lane].input;
+            out[l] = group[lane].samples;
         }
 
         // A lane without a run holds zeros throughout.
@@ -496,7 +508,10 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
     juce::ignoreUnused (lanes);
 
     for (int r = 0; r < count; ++r)
+    {
+        copyIn (runs[r].samples, runs[r].input, n);
         runSteadySingle (*runs[r].state, *runs[r].oneStep, *runs[r].twoStep, runs[r].samples, n);
+    }
 #endif
 }
 
@@ -902,8 +917,8 @@ void LadderFilterProcessor::runOneStep (std::array<double, 4>& st, const StateSp
 
 template <typename Ladder>
 bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
-                                        int numChannelsToRun, int numSamples, const RampedValue& cutoff,
-                                        const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept
+                                        std::array<const float*, numChannels> inputs, int numChannelsToRun, int numSamples,
+                                        const RampedValue& cutoff, const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept
 {
     // The two channels run in one loop: each ladder is a long serial chain per sample, and
     // interleaving two independent chains lets the processor overlap them.
@@ -942,23 +957,29 @@ bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
         // Two channels that carry the same samples into the same states (a mono source) come
         // out the same: the map runs once.
         if (std::memcmp (ladders[0].s.data(), ladders[1].s.data(), sizeof (ladders[0].s)) == 0
-            && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) numSamples) == 0)
+            && std::memcmp (inputs[0], inputs[1], sizeof (float) * (size_t) numSamples) == 0)
         {
             if (waitingRun != nullptr)
             {
-                *waitingRun = { &ladders[0].s, &ladders[0].steadySpace, &ladders[0].steadyTwoStep, channels[0] };
+                *waitingRun = { &ladders[0].s, &ladders[0].steadySpace, &ladders[0].steadyTwoStep, inputs[0], channels[0] };
                 return true;
             }
 
+            copyIn (channels[0], inputs[0], numSamples);
             runSteadySingle (ladders[0].s, ladders[0].steadySpace, ladders[0].steadyTwoStep, channels[0], numSamples);
             std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) numSamples);
             ladders[1].s = ladders[0].s;
             return false;
         }
 
+        copyIn (channels[0], inputs[0], numSamples);
+        copyIn (channels[1], inputs[1], numSamples);
         runSteadyPair (ladders[0], ladders[1], ladders[0].steadySpace, channels[0], channels[1], numSamples);
         return false;
     }
+
+    for (int c = 0; c < numChannelsToRun; ++c)
+        copyIn (channels[(size_t) c], inputs[(size_t) c], numSamples);
 
     if (numChannelsToRun == 2)
     {
@@ -1083,7 +1104,8 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
     process (channels.data(), channelsToRun, juce::jmin (buffer.getNumSamples(), numSamples), mayWaitInLanes);
 }
 
-void LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes) noexcept
+void LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes,
+                                     const float* const* inputData) noexcept
 {
     NoDenormalsHere noDenormals;
     const int n = juce::jlimit (0, currentBlockSize, numSamples);
@@ -1096,8 +1118,12 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
 
     const int channelsToRun = juce::jlimit (0, (int) numChannels, numChannelsGiven);
     std::array<float*, numChannels> channels {};
+    std::array<const float*, numChannels> inputs {};
     for (int channel = 0; channel < channelsToRun; ++channel)
+    {
         channels[static_cast<size_t> (channel)] = channelData[channel];
+        inputs[static_cast<size_t> (channel)] = inputData != nullptr ? inputData[channel] : channelData[channel];
+    }
 
     // Only the block's last ladder waits in the lanes (the drive follows it).
     const bool mayWait = mayWaitInLanes && lanes != nullptr && lanes->gathering && n <= SteadyLanes::maxLength;
@@ -1106,16 +1132,25 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
 
     if (mode == highPassMode || mode == bandPassMode)
     {
-        waits = runLadders (highPass, channels, channelsToRun, n, highPassCutoff, highPassFeedback,
+        waits = runLadders (highPass, channels, inputs, channelsToRun, n, highPassCutoff, highPassFeedback,
                             mayWait && mode == highPassMode ? &run : nullptr);
         waitingSecondState = &highPass[1].s;
+
+        // The band-pass's low-pass reads what the high-pass wrote.
+        for (int channel = 0; channel < channelsToRun; ++channel)
+            inputs[static_cast<size_t> (channel)] = channels[static_cast<size_t> (channel)];
     }
 
     if (mode == lowPassMode || mode == bandPassMode)
     {
-        waits = runLadders (lowPass, channels, channelsToRun, n, lowPassCutoff, lowPassFeedback, mayWait ? &run : nullptr);
+        waits = runLadders (lowPass, channels, inputs, channelsToRun, n, lowPassCutoff, lowPassFeedback, mayWait ? &run : nullptr);
         waitingSecondState = &lowPass[1].s;
     }
+
+    // Any other mode leaves the signal unfiltered: the drive takes the inputs as they are.
+    if (mode != lowPassMode && mode != bandPassMode && mode != highPassMode)
+        for (int channel = 0; channel < channelsToRun; ++channel)
+            copyIn (channels[static_cast<size_t> (channel)], inputs[static_cast<size_t> (channel)], n);
 
     if (waits)
     {
