@@ -571,3 +571,107 @@ TEST (AdsrHeldLanes, RenderEachEnvelopeAsItsOwnBlockDoes)
         EXPECT_EQ (envelope->getStage(), brc::ADSR::tail);
 }
 } // namespace
+
+namespace
+{
+using namespace orvelle::dsptest;
+
+/** The notes of a chord start their envelopes at one sample: their held runs start at the same
+    point of the same curves, and one of them runs for all. Each envelope must still come out
+    exactly as its own block renders it alone, also where runs start together but differ in one
+    thing only: the amount ("ADSR1" and "ADSR2" differ only in it), the sustain ("ADSR1" and
+    "ADSR3"), or where they stand (a note of the chord released and played again, a note held
+    longer, notes started apart), and when the times move under a shared run. */
+TEST (AdsrHeldLanes, EnvelopesOfAChordStartedTogetherEachEndAsAlone)
+{
+    ParamSet params;
+    const auto setTimes = [&params] (int number, float attack, float decay, float sustain, float level)
+    {
+        const auto prefix = "Synth-ADSR" + juce::String (number) + "-";
+        params.set (prefix + "Attack", attack);
+        params.set (prefix + "Decay", decay);
+        params.set (prefix + "Sustain", sustain);
+        params.set (prefix + "Release", 0.02f);
+        params.set (prefix + "Level", level);
+    };
+
+    setTimes (1, 0.01f, 0.05f, 0.5f, 0.8f);
+    setTimes (2, 0.01f, 0.05f, 0.5f, 0.6f);
+    setTimes (3, 0.01f, 0.05f, 0.25f, 0.8f);
+
+    constexpr int numEnvelopes = 30;
+    SignalSource source { numEnvelopes };
+    std::vector<std::unique_ptr<brc::ADSR>> alone, together;
+
+    for (int k = 0; k < numEnvelopes; ++k)
+    {
+        const auto id = "Synth-Voice" + juce::String (k) + "-ADSR" + juce::String (1 + k % 3);
+
+        for (auto* list : { &alone, &together })
+        {
+            list->push_back (makeModule<brc::ADSR> (id, params.context()));
+            connect (source, "out" + juce::String (k), *list->back(), "trigger_in");
+            list->back()->prepare (44100.0, 64);
+        }
+
+        // The first 21 start together (a chord); of those, one is released and played again
+        // during its attack and one is held longer; the rest start apart in pairs.
+        const int offset = k < 21 ? 10 : 40 * ((k - 19) / 2);
+        const int held = k == 13 ? 200 : (k == 8 ? 4000 : 3000);
+        const int replayed = k == 13 ? 20 : 0;
+        source.signals[(size_t) k] = gates ({ { 0, offset }, { 3, 1 }, { 2, held }, { 1, 1 }, { 0, replayed },
+                                               { 3, replayed > 0 ? 1 : 0 }, { 2, replayed > 0 ? 2000 : 0 },
+                                               { 1, 1 }, { 0, 200 } });
+    }
+
+    const int blockSizes[] = { 64, 64, 64, 37, 64, 1, 64, 64, 13, 64 };
+    juce::AudioBuffer<float> bus (4, brc::Node::maxBlockSize);
+    EventBuffer events;
+    std::vector<brc::AudioModule*> list;
+
+    for (auto& envelope : together)
+        list.push_back (envelope.get());
+
+    brc::ADSR::shareHeldLanes (list);
+    auto* lanes = brc::ADSR::heldLanesOf (together[0].get());
+    ASSERT_NE (lanes, nullptr);
+
+    size_t rendered = 0;
+
+    for (int block = 0; rendered < 5000; ++block)
+    {
+        const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+
+        // New times for every envelope of one set in the middle of its shared decay.
+        if (block == 12)
+            setTimes (1, 0.01f, 0.03f, 0.4f, 0.8f);
+
+        source.processBlock (events, bus, n);
+
+        for (auto& envelope : alone)
+            envelope->processBlock (events, bus, n);
+
+        lanes->begin();
+
+        for (auto& envelope : together)
+            envelope->processBlock (events, bus, n);
+
+        lanes->finish();
+
+        for (int k = 0; k < numEnvelopes; ++k)
+        {
+            const auto& expected = alone[(size_t) k]->getOutput ("adsr_out")->buffer;
+            const auto& actual = together[(size_t) k]->getOutput ("adsr_out")->buffer;
+
+            for (int i = 0; i < brc::Node::maxBlockSize; ++i)
+                ASSERT_EQ (actual.getSample (0, i), expected.getSample (0, i))
+                    << "envelope " << k << ", sample " << rendered + (size_t) i;
+
+            ASSERT_EQ (together[(size_t) k]->getStage(), alone[(size_t) k]->getStage()) << "envelope " << k;
+            ASSERT_EQ (together[(size_t) k]->getEnvelopeValue(), alone[(size_t) k]->getEnvelopeValue()) << "envelope " << k;
+        }
+
+        rendered += (size_t) n;
+    }
+}
+} // namespace

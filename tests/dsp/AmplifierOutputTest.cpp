@@ -115,6 +115,38 @@ TEST_F (VcaFixture, EverySampleIsItsProductAddedWhateverTheVoiceBufferLength)
     }
 }
 
+/** A channel offset at the voice buffer's last channel or past it: each port still holds its
+    product, and only the channels inside the buffer get a port's product added, in0's at the
+    offset and in1's at the channel after. */
+TEST_F (VcaFixture, OnlyChannelsInsideTheVoiceBufferGetTheProducts)
+{
+    for (const int offset : { 0, 2, 3, 4 })
+    {
+        SCOPED_TRACE (offset);
+        vca->setChannelOffset (offset);
+
+        // No port keeps the products of the case before.
+        inputOf (*vca, "in0").buffer.clear();
+        inputOf (*vca, "in1").buffer.clear();
+        const auto voice = renderInto (0.25f);
+
+        for (int i = 0; i < 64; ++i)
+        {
+            const float envelope = source.signals[2][(size_t) i];
+            const float product0 = source.signals[0][(size_t) i] * envelope;
+            const float product1 = source.signals[1][(size_t) i] * envelope;
+            ASSERT_EQ (inputOf (*vca, "in0").buffer.getSample (0, i), product0) << i;
+            ASSERT_EQ (inputOf (*vca, "in1").buffer.getSample (0, i), product1) << i;
+
+            for (int c = 0; c < 4; ++c)
+            {
+                const float expected = c == offset ? 0.25f + product0 : (c == offset + 1 ? 0.25f + product1 : 0.25f);
+                ASSERT_EQ (voice.getSample (c, i), expected) << "channel " << c << ", sample " << i;
+            }
+        }
+    }
+}
+
 TEST_F (VcaFixture, AClosedEnvelopeAddsNothing)
 {
     std::fill (source.signals[2].begin(), source.signals[2].end(), 0.0f);

@@ -415,6 +415,45 @@ TEST_F (KeyFollowFixture, FullBendRisesByTheBendRangeInTenMilliseconds)
     EXPECT_NEAR (brc::KeyFollow::pitchWheelFromMidi (16383), 1.0f, 1.3e-4f);
 }
 
+/** After steady blocks with the bend at rest, a moved wheel or a new bend range (the wheel held
+    off centre) starts the ramp in the very next block: its first sample is one step of 440 from
+    where the bend rested, and the ramp ends on the new target. */
+TEST_F (KeyFollowFixture, ABendMovedAfterSteadyBlocksRampsFromItsFirstSample)
+{
+    struct Case
+    {
+        const char* name;
+        float wheelBefore, rangeBefore, wheelAfter, rangeAfter;
+    };
+
+    for (const auto& c : { Case { "wheel moved", 0.0f, 2.0f, 1.0f, 2.0f }, Case { "range moved", 0.5f, 2.0f, 0.5f, 12.0f },
+                           Case { "wheel back to centre", -1.0f, 7.0f, 0.0f, 7.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        keyFollow->voiceReset();
+        set ("Bend", c.rangeBefore);
+        keyFollow->setPitchWheel (c.wheelBefore);
+        keyFollow->startNote (60, 1.0f, 0);
+        blocks (20); // the bend settles on its target
+
+        const float rested = c.wheelBefore * (1.0f / 48.0f) * c.rangeBefore;
+        const float target = c.wheelAfter * (1.0f / 48.0f) * c.rangeAfter;
+        clearRecordings();
+        block();
+        ASSERT_EQ (follow[63], rested) << "steady before the move";
+
+        set ("Bend", c.rangeAfter);
+        keyFollow->setPitchWheel (c.wheelAfter);
+        clearRecordings();
+        blocks (10);
+
+        // floor (0.01 * 44100) = 440 steps; note 60 follows at 0.
+        EXPECT_EQ (follow[0], rested + (target - rested) / 440.0f);
+        EXPECT_NE (follow[63], rested);
+        EXPECT_EQ (follow[639], target);
+    }
+}
+
 TEST_F (KeyFollowFixture, UnusedParametersChangeNothing)
 {
     keyFollow->startNote (64, 0.7f, 3);

@@ -319,6 +319,78 @@ TEST (LadderSteadyLanes, EveryProcessorComesOutAsItsOwnBlockDoes)
     LadderFilterProcessor::allowWideVectors (true);
 }
 
+// A processor handed its inputs apart from its channels reads them there and writes only the
+// channels. It must give what the same processor gives working in place, in every mode (an
+// unknown one leaves the signal unfiltered), while its cutoff ramps and while it is steady, on
+// equal and on different channels, at once and waiting in the lanes, in blocks of odd lengths;
+// the inputs are left as they were.
+TEST (LadderInputs, InputsReadApartGiveWhatTheChannelsInPlaceGive)
+{
+    for (const int mode : { (int) LadderFilterProcessor::lowPassMode, (int) LadderFilterProcessor::bandPassMode,
+                            (int) LadderFilterProcessor::highPassMode, 7 })
+        for (const bool inLanes : { false, true })
+        {
+            SCOPED_TRACE ("mode " + std::to_string (mode) + (inLanes ? ", in the lanes" : ", at once"));
+            LadderFixture inPlace (48000.0, mode, 900.0f, 0.6f, 0.4f), apart (48000.0, mode, 900.0f, 0.6f, 0.4f);
+            LadderFilterProcessor::SteadyLanes lanes;
+            apart.ladder.setSteadyLanes (&lanes);
+
+            const int blockSizes[] = { 64, 64, 37, 64, 1, 64, 13, 64 };
+            juce::Random random (5);
+            juce::AudioBuffer<float> expected (2, 64), inputs (2, 64), actual (2, 64);
+            int rendered = 0;
+
+            for (int block = 0; rendered < 20000; ++block)
+            {
+                const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+
+                // The cutoff moves now and then (and ramps for 50 ms); the channels differ for
+                // a while.
+                if (block % 90 == 45)
+                    for (auto* f : { &inPlace, &apart })
+                    {
+                        f->ladder.getParameters().lowPassCutoff = f->ladder.getParameters().lowPassCutoff * 1.5f;
+                        f->ladder.getParameters().highPassCutoff = f->ladder.getParameters().highPassCutoff * 0.7f;
+                    }
+
+                const bool differ = block % 50 > 40;
+
+                for (int i = 0; i < 64; ++i)
+                {
+                    const float x = random.nextFloat() - 0.5f;
+                    inputs.setSample (0, i, x);
+                    inputs.setSample (1, i, differ ? random.nextFloat() - 0.5f : x);
+                    actual.setSample (0, i, 9.0f);
+                    actual.setSample (1, i, 9.0f);
+                }
+
+                expected.makeCopyOf (inputs);
+                const juce::AudioBuffer<float> inputsBefore (inputs);
+                inPlace.ladder.process (expected, n);
+
+                if (inLanes)
+                    lanes.begin();
+
+                apart.ladder.process (actual.getArrayOfWritePointers(), 2, n, inLanes, inputs.getArrayOfReadPointers());
+
+                if (inLanes)
+                    lanes.finish();
+
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < n; ++i)
+                    {
+                        ASSERT_EQ (actual.getSample (ch, i), expected.getSample (ch, i))
+                            << "channel " << ch << ", sample " << rendered + i;
+                        ASSERT_EQ (inputs.getSample (ch, i), inputsBefore.getSample (ch, i)) << "the input changed";
+                    }
+
+                rendered += n;
+            }
+
+            apart.ladder.setSteadyLanes (nullptr);
+        }
+}
+
 TEST (LadderFeedback, FollowsTheResonanceCurveAndStopsAt092)
 {
     EXPECT_EQ (LadderFilterProcessor::feedbackForResonance (0.0f), 0.0f);
@@ -833,8 +905,11 @@ TEST (AnalogFilterModule, FiltersSharingLanesSoundAsTheyDoAlone)
         for (auto& f : together)
             f->block (signal, start);
 
-        // A waiting filter's first output still holds its input.
-        waited += together[0]->module->getOutput ("out0")->buffer.getSample (0, 5) == signal[start + 5] ? 1 : 0;
+        // A waiting filter's first output does not hold its block's result yet.
+        waited += together[0]->module->getOutput ("out0")->buffer.getSample (0, 5)
+                          != alone[0]->module->getOutput ("out0")->buffer.getSample (0, 5)
+                      ? 1
+                      : 0;
         lanes->finish();
 
         for (size_t k = 0; k < std::size (settings); ++k)
@@ -847,6 +922,108 @@ TEST (AnalogFilterModule, FiltersSharingLanesSoundAsTheyDoAlone)
 
     EXPECT_GT (waited, 300) << "the fully wet filter's runs waited in the lanes";
     EXPECT_LT (waited, 700) << "while it blended it ran at once";
+}
+
+// Filters fed by cables read their inputs where they lie; a steady run that waits in the lanes
+// reads them there and writes only the outputs. Each filter must still sound as it does alone:
+// blocks of odd lengths and of one sample (a last odd sample after the lanes), a filter fed
+// different channels, one blending (its mixer needs the inputs in its outputs first) and one
+// whose input falls silent now and then (silence is read as zeros).
+TEST (AnalogFilterModule, FiltersReadingTheirInputsThroughCablesSoundAsTheyDoAlone)
+{
+    struct Setting
+    {
+        float cutoff, res, drive, drywet;
+        int type;
+    };
+
+    const Setting settings[] = {
+        { 1200.0f, 0.4f, 0.3f, 1.0f, 0 }, { 300.0f, 0.7f, 0.0f, 1.0f, 2 }, { 2000.0f, 0.5f, 0.6f, 1.0f, 1 },
+        { 800.0f, 0.2f, 0.5f, 0.6f, 0 },  { 6000.0f, 0.9f, 0.1f, 1.0f, 0 }, { 450.0f, 0.0f, 0.0f, 1.0f, 0 },
+    };
+    constexpr size_t numFilters = std::size (settings);
+    const auto differentChannels = [] (size_t k) { return k == 1; };
+    const auto fallsSilent = [] (size_t k, int block) { return k == 4 && block % 7 == 3; };
+
+    std::vector<std::unique_ptr<SourceModule>> sources;
+    std::vector<std::unique_ptr<FilterFixture>> alone, together;
+    std::vector<brc::AudioModule*> shared;
+
+    for (const auto& c : settings)
+    {
+        sources.push_back (std::make_unique<SourceModule> (2));
+
+        for (auto* list : { &alone, &together })
+        {
+            auto f = std::make_unique<FilterFixture>();
+            f->params.set ("cutoff", c.cutoff);
+            f->params.set ("res", c.res);
+            f->params.set ("drive", c.drive);
+            f->params.set ("drywet", c.drywet);
+            f->params.set ("type", (float) c.type);
+            f->module->prepare (48000.0, 64);
+            connect (*sources.back()->getOutput ("out0"), *f->module->getInput ("in0"));
+            connect (*sources.back()->getOutput ("out1"), *f->module->getInput ("in1"));
+            list->push_back (std::move (f));
+        }
+    }
+
+    for (auto& f : together)
+        shared.push_back (f->module.get());
+
+    brc::AnalogFilter::shareSteadyLanes (shared);
+    auto* lanes = brc::AnalogFilter::steadyLanesOf (together[0]->module.get());
+    ASSERT_NE (lanes, nullptr);
+
+    const int blockSizes[] = { 64, 37, 64, 1, 64, 13, 2, 64 };
+    juce::Random random (23);
+    EventBuffer events;
+    juce::AudioBuffer<float> level (2, 64);
+    int rendered = 0;
+
+    for (int block = 0; rendered < 30000; ++block)
+    {
+        const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+
+        for (size_t k = 0; k < numFilters; ++k)
+        {
+            auto& left = sources[k]->getOutput ("out0")->buffer;
+            auto& right = sources[k]->getOutput ("out1")->buffer;
+
+            if (fallsSilent (k, block))
+            {
+                left.clear();
+                right.clear();
+                continue;
+            }
+
+            for (int i = 0; i < 64; ++i)
+            {
+                const float x = random.nextFloat() - 0.5f;
+                left.setSample (0, i, x);
+                right.setSample (0, i, differentChannels (k) ? random.nextFloat() - 0.5f : x);
+            }
+        }
+
+        for (auto& f : alone)
+            f->module->processBlock (events, level, n);
+
+        lanes->begin();
+
+        for (auto& f : together)
+            f->module->processBlock (events, level, n);
+
+        lanes->finish();
+
+        for (size_t k = 0; k < numFilters; ++k)
+            for (const char* port : { "out0", "out1" })
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ (together[k]->module->getOutput (port)->buffer.getSample (0, i),
+                               alone[k]->module->getOutput (port)->buffer.getSample (0, i))
+                        << "filter " << k << ", " << port << ", sample " << i << " of the block at " << rendered;
+
+        rendered += n;
+    }
 }
 
 TEST (AnalogFilterModule, TheModelChoiceChangesNothing)

@@ -3,7 +3,9 @@
 #include "dsp/ProcessorFeatures.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <typeinfo>
 #include <utility>
 
@@ -125,27 +127,101 @@ void ADSR::HeldLanes::add (ADSR& owner, const HeldRun& run, int numSamples) noex
     waitingLength = numSamples;
 }
 
-void ADSR::HeldLanes::runWaiting() noexcept
+namespace
 {
-    // The attacks first, then the decays: a vector whose lanes are all in one stage takes that
-    // stage's update alone. Each run keeps its own owner, so the order is free.
-    for (int front = 0, back = numWaiting - 1; front < back;)
-    {
-        if (waiting[(size_t) front].stage == attack)
-            ++front;
-        else if (waiting[(size_t) back].stage != attack)
-            --back;
-        else
-        {
-            std::swap (waiting[(size_t) front], waiting[(size_t) back]);
-            std::swap (owners[(size_t) front], owners[(size_t) back]);
-        }
-    }
+/** Whether two held runs start at the same point of the same curves with the same level (their
+    first eight fields, bit for bit), and so give the same samples and end the same. */
+inline bool startTheSame (const ADSR::HeldRun& a, const ADSR::HeldRun& b) noexcept
+{
+    static_assert (offsetof (ADSR::HeldRun, out) == 8 * sizeof (float), "the compared fields lead the run");
+#if defined(__SSE2__)
+    const auto* x = reinterpret_cast<const __m128i*> (&a);
+    const auto* y = reinterpret_cast<const __m128i*> (&b);
+    const __m128i same = _mm_and_si128 (_mm_cmpeq_epi32 (_mm_loadu_si128 (x), _mm_loadu_si128 (y)),
+                                        _mm_cmpeq_epi32 (_mm_loadu_si128 (x + 1), _mm_loadu_si128 (y + 1)));
+    return _mm_movemask_epi8 (same) == 0xffff;
+#else
+    return std::memcmp (&a, &b, offsetof (ADSR::HeldRun, out)) == 0;
+#endif
+}
+} // namespace
 
-    runHeldLanes (waiting.data(), numWaiting, waitingLength);
+void ADSR::HeldLanes::gatherDistinct (int& numAttacks, int& numDecays) noexcept
+{
+    // Each run is compared with the latest few distinct runs of its stage; one that matches none
+    // of them becomes a distinct run itself (a repeat further back only costs a lane). The
+    // attacks gather from the front, the decays from the back, and each set runs apart: a
+    // vector whose lanes are all in one stage takes that stage's update alone.
+    numAttacks = 0;
+    numDecays = 0;
 
     for (int j = 0; j < numWaiting; ++j)
-        owners[(size_t) j]->finishHeldBlock (waiting[(size_t) j]);
+    {
+        const auto& run = waiting[(size_t) j];
+        int found = -1;
+
+        if (run.stage == attack)
+        {
+            for (int u = numAttacks - 1; u >= 0 && u >= numAttacks - comparedRuns; --u)
+                if (startTheSame (distinct[(size_t) u], run))
+                {
+                    found = u;
+                    break;
+                }
+
+            if (found < 0)
+            {
+                found = numAttacks++;
+                distinct[(size_t) found] = run;
+            }
+        }
+        else
+        {
+            for (int u = numDecays - 1; u >= 0 && u >= numDecays - comparedRuns; --u)
+                if (startTheSame (distinct[(size_t) (capacity - 1 - u)], run))
+                {
+                    found = capacity - 1 - u;
+                    break;
+                }
+
+            if (found < 0)
+            {
+                found = capacity - 1 - numDecays++;
+                distinct[(size_t) found] = run;
+            }
+        }
+
+        sourceOf[(size_t) j] = found;
+    }
+}
+
+void ADSR::HeldLanes::runWaiting() noexcept
+{
+    if (numWaiting == 0)
+        return;
+
+    int numAttacks, numDecays;
+    gatherDistinct (numAttacks, numDecays);
+
+    if (numAttacks > 0)
+        runHeldLanes (distinct.data(), numAttacks, waitingLength);
+
+    if (numDecays > 0)
+        runHeldLanes (distinct.data() + capacity - numDecays, numDecays, waitingLength);
+
+    for (int j = 0; j < numWaiting; ++j)
+    {
+        auto& run = waiting[(size_t) j];
+        const auto& source = distinct[(size_t) sourceOf[(size_t) j]];
+
+        // An output of amount 0 is cleared by finishHeldBlock whatever it holds.
+        if (source.out != run.out && run.level != 0.0f)
+            std::memcpy (run.out, source.out, sizeof (float) * (size_t) waitingLength);
+
+        run.e = source.e;
+        run.stage = source.stage;
+        owners[(size_t) j]->finishHeldBlock (run);
+    }
 
     numWaiting = 0;
 }
@@ -211,7 +287,16 @@ inline bool ADSR::startBlock (int n, HeldRun& held) noexcept
     const bool restsAtZero = steadyCode == 0 && e == 0.0f;
 
     if (! (standsStill || restsAtZero))
-        return runCurves (n, steadyCode, gate, e, stage, held);
+    {
+        // A gate held through the whole block (the attack or decay of a held note): the held
+        // case of runCurves' loop, without reading the gate sample by sample, run by the caller
+        // (runHeld, or runHeldLanes for several envelopes side by side).
+        if (steadyCode == 2)
+            return describeHeldRun (n, e, stage, held);
+
+        runCurves (n, gate, e, stage);
+        return false;
+    }
 
     {
         auto countdown = tailCountdown.load (std::memory_order_relaxed);
@@ -278,7 +363,7 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
 #if defined(__GNUC__)
 __attribute__ ((noinline))
 #endif
-bool ADSR::runCurves (int n, int steadyCode, const float* gate, float e, int stage, HeldRun& held) noexcept
+void ADSR::runCurves (int n, const float* gate, float e, int stage) noexcept
 {
     auto countdown = tailCountdown.load (std::memory_order_relaxed);
     auto fast = fastRelease.load (std::memory_order_relaxed);
@@ -302,23 +387,6 @@ bool ADSR::runCurves (int n, int steadyCode, const float* gate, float e, int sta
             adsrOut->buffer.clear();
 
         auto* out = adsrOut->buffer.getWritePointer (0);
-
-        // A gate held through the whole block (the attack or decay of a held note): the held
-        // case of the loop below, without reading the gate sample by sample, run by the caller
-        // (runHeld, or runHeldLanes for several envelopes side by side).
-        if (steadyCode == 2)
-        {
-            held.e = e;
-            held.stage = stage;
-            held.attackMul = attackMul;
-            held.attackAdd = attackAdd;
-            held.decayMul = decayMul;
-            held.decayAdd = (sustainLevel - 0.02f) * (1.0f - decayMul);
-            held.sustain = sustainLevel;
-            held.level = outputLevel;
-            held.out = out;
-            return true;
-        }
 
         for (int i = 0; i < n; ++i)
         {
@@ -386,7 +454,37 @@ bool ADSR::runCurves (int n, int steadyCode, const float* gate, float e, int sta
     }
 
     storeState (e, stage, countdown, fast);
-    return false;
+}
+
+#if defined(__GNUC__)
+__attribute__ ((noinline))
+#endif
+bool ADSR::describeHeldRun (int n, float e, int stage, HeldRun& held) noexcept
+{
+    const auto attackTime = attackParam.get();
+    const auto decayTime = decayParam.get();
+    const auto sustainLevel = sustainParam.get();
+    const auto releaseTime = releaseParam.get();
+    const auto outputLevel = levelParam.get();
+
+    if (attackTime != lastAttack || decayTime != lastDecay || sustainLevel != lastSustain || releaseTime != lastRelease
+        || sampleRate != lastSampleRate)
+        updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
+
+    // Samples past a short block stay 0.
+    if (n < Node::maxBlockSize)
+        adsrOut->buffer.clear();
+
+    held.e = e;
+    held.stage = stage;
+    held.attackMul = attackMul;
+    held.attackAdd = attackAdd;
+    held.decayMul = decayMul;
+    held.decayAdd = (sustainLevel - 0.02f) * (1.0f - decayMul);
+    held.sustain = sustainLevel;
+    held.level = outputLevel;
+    held.out = adsrOut->buffer.getWritePointer (0);
+    return true;
 }
 
 void ADSR::storeState (float e, int stage, int countdown, bool fast) noexcept
@@ -406,8 +504,10 @@ void ADSR::finishHeldBlock (const HeldRun& held) noexcept
     if (held.level == 0.0f)
         adsrOut->buffer.clear();
 
+    // A held run changes neither the tail's countdown nor the fast-release flag.
     filledWithLevel = false;
-    storeState (held.e, held.stage, tailCountdown.load (std::memory_order_relaxed), fastRelease.load (std::memory_order_relaxed));
+    envelopeValue.store (held.e, std::memory_order_relaxed);
+    stageValue.store (held.stage, std::memory_order_relaxed);
 }
 
 void ADSR::runHeld (HeldRun& held, int n) noexcept
@@ -789,6 +889,14 @@ __attribute__ ((target ("avx"))) void runHeldVectorsAvx (Run* runs, int count, i
 
 void ADSR::runHeldLanes (HeldRun* runs, int count, int n) noexcept
 {
+    // A lone run (the one distinct run of a chord) costs less in scalar steps than a vector of
+    // eight lanes, seven of them idle.
+    if (count == 1)
+    {
+        runHeld (runs[0], n);
+        return;
+    }
+
 #if ORVELLE_ADSR_HAS_AVX_PATH
     // Up to four vectors of eight lanes side by side: their recurrences overlap.
     if (cpuHasAvx)

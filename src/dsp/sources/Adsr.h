@@ -102,7 +102,9 @@ public:
         waiting ones in the lanes of vectors (the attacks together, then the decays; eight to an
         AVX vector and up to four vectors side by side where the processor has AVX, else four to
         a vector and two side by side), every lane exactly what the envelope's own block gives,
-        and ends the gathering. The
+        and ends the gathering. Runs that start where another stands, on the same curves and
+        level (the notes of a chord started at one sample), give that run's samples: only the
+        first of each such set takes a lane, the others copy its output. The
         caller renders, between the two, only envelopes that do not read each other (the same
         envelope of different voices) and reads none of their outputs. Outside begin and finish every envelope renders its block at once.
         Audio thread; no lock, no allocation. */
@@ -118,11 +120,27 @@ public:
         void add (ADSR& owner, const HeldRun& run, int numSamples) noexcept;
         void runWaiting() noexcept;
 
+        /** The distinct runs among the waiting ones into `distinct`, the attacks from its
+            front and the decays from its back, and each waiting run's index there in
+            `sourceOf`. */
+        void gatherDistinct (int& numAttacks, int& numDecays) noexcept;
+
         static constexpr int capacity = 64;
+
+        // How many of the latest distinct runs of its stage a waiting run is compared with:
+        // the runs of a chord arrive one after another, and runs that all differ (notes
+        // started apart) then cost a few comparisons each, not one per distinct run.
+        static constexpr int comparedRuns = 4;
+
         bool gathering = false;
         int numWaiting = 0, waitingLength = 0;
         std::array<HeldRun, capacity> waiting;
         std::array<ADSR*, capacity> owners {};
+
+        // Scratch of runWaiting: the distinct runs and, for every waiting run, the index of
+        // its distinct run.
+        std::array<HeldRun, capacity> distinct;
+        std::array<int, capacity> sourceOf {};
     };
 
     /** Makes every envelope among the modules share one HeldLanes (owned by the first of them).
@@ -141,10 +159,15 @@ private:
         and left to the caller (true), which runs it and then calls finishHeldBlock. */
     bool startBlock (int numSamples, HeldRun& held) noexcept;
 
-    /** The blocks that run the curves (startBlock's other kinds): the envelope's value and stage
-        as the block found them. Kept out of line, so that the blocks that stand still or rest
-        pay for none of its registers. */
-    bool runCurves (int numSamples, int steadyCode, const float* gate, float e, int stage, HeldRun& held) noexcept;
+    /** The blocks that run the curves sample by sample (startBlock's other kinds but the held
+        run): the envelope's value and stage as the block found them. Kept out of line, so that
+        the blocks that stand still or rest pay for none of its registers. */
+    void runCurves (int numSamples, const float* gate, float e, int stage) noexcept;
+
+    /** The block of a gate held through an attack or decay: its curves brought up to date and
+        the run described in `held` (true), for the caller to run. Kept out of line beside
+        runCurves, with none of the loop's registers. */
+    bool describeHeldRun (int numSamples, float e, int stage, HeldRun& held) noexcept;
     void finishHeldBlock (const HeldRun& held) noexcept;
     void storeState (float e, int stage, int countdown, bool fast) noexcept;
 

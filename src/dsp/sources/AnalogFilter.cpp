@@ -76,20 +76,10 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     float fc = cutoffPower (semitoneRatio, 48.0f * modulation) * cutoffValue;
     fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, getHighestCutoff(), fc);
 
-    // The ladder works in place on the two outputs.
+    // The ladder writes the two outputs.
     float* channels[2] { out0->buffer.getWritePointer (0), out1->buffer.getWritePointer (0) };
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        const auto& source = (channel == 0 ? in0 : in1)->samples();
-
-        if (source.hasBeenCleared())
-            juce::FloatVectorOperations::clear (channels[channel], n);
-        else
-            juce::FloatVectorOperations::copy (channels[channel], source.getReadPointer (0), n);
-    }
-
-    juce::dsp::AudioBlock<float> block (channels, 2, static_cast<size_t> (n));
+    const auto& source0 = in0->samples();
+    const auto& source1 = in1->samples();
 
     // A fully wet mixer whose ramps have ended passes the filtered signal unchanged (times 1,
     // plus the dry signal times 0), so it is left out until the proportion moves again.
@@ -104,6 +94,25 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
 
     const bool mixerPasses = mixerWet == 1.0f && mixerRampRemaining == 0;
 
+    // Without a mixer, the ladder reads two sounding inputs where they lie (a run that waits in
+    // the lanes then needs no copy); otherwise the outputs take the inputs first, silence as
+    // zeros, and the ladder works on them in place.
+    const bool readsInputs = mixerPasses && ! source0.hasBeenCleared() && ! source1.hasBeenCleared();
+    const float* inputSamples[2] { source0.getReadPointer (0), source1.getReadPointer (0) };
+
+    if (! readsInputs)
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            const auto& source = channel == 0 ? source0 : source1;
+
+            if (source.hasBeenCleared())
+                juce::FloatVectorOperations::clear (channels[channel], n);
+            else
+                juce::FloatVectorOperations::copy (channels[channel], inputSamples[channel], n);
+        }
+
+    juce::dsp::AudioBlock<float> block (channels, 2, static_cast<size_t> (n));
+
     if (! mixerPasses)
         mixer.pushDrySamples (block);
 
@@ -116,7 +125,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     parameters.mode.store (typeValue, std::memory_order_relaxed);
 
     // A passing mixer leaves nothing to do after the ladder, so its run may wait in the lanes.
-    ladder.process (channels, 2, n, mixerPasses);
+    ladder.process (channels, 2, n, mixerPasses, readsInputs ? inputSamples : nullptr);
 
     if (! mixerPasses)
         mixer.mixWetSamples (block);

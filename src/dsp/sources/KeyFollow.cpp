@@ -167,13 +167,20 @@ void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, in
     const auto tune = globalTune.get() / 48.0f;
     const auto fine = globalFineTune.get() * 0.01f / 48.0f;
 
-    bend.setTarget (pitchWheel * (1.0f / 48.0f) * bendRange.get());
+    // A bend at rest on its target stays there (the smoother ignores a target equal to its
+    // own): the smoother is asked only when the target moved or a ramp runs.
+    const auto bendTarget = pitchWheel * (1.0f / 48.0f) * bendRange.get();
+    const bool bendRests = ! bend.isSmoothing() && bendTarget == bend.getTarget();
+
+    if (! bendRests)
+        bend.setTarget (bendTarget);
 
     // Between note events, with the glide done and the bend at rest, every output holds one
     // value for the whole block: written as fills, and silence as a cleared port.
     if (! pendingStart && ! pendingEnd && glideProgress == 1.0f && ! bend.isSmoothing() && n == Node::maxBlockSize)
     {
-        const auto bendValue = bend.getNextValue();
+        // A smoother without a ramp answers its target.
+        const auto bendValue = bend.getTarget();
         lastFollow = (glideBase + glideProgress * glideDistance) + bendValue;
 
         // A port still holding the level this branch filled it with in the last block is not

@@ -61,6 +61,13 @@ namespace
         const double fc = std::isnan (cutoff) ? 0.0 : juce::jlimit (0.0, highest, cutoff);
         return std::tan (2.0 * juce::MathConstants<double>::pi * fc / (2.0 * sampleRate));
     }
+    /** The samples into the channel, unless they already lie there. */
+    inline void copyIn (float* channel, const float* input, int numSamples) noexcept
+    {
+        if (channel != input)
+            juce::FloatVectorOperations::copy (channel, input, numSamples);
+    }
+
     // Linear forms over (x, s0, s1, s2, s3), for building the state-space rows.
     using Row = std::array<double, 5>;
 
@@ -245,6 +252,47 @@ namespace
             _mm256_store_pd (b.state[j], s[j]);
     }
 
+    /** Rows r[0..3] (lane l's four values in r[l]) turned into columns: out[j] holds value j of
+        the four lanes. */
+    __attribute__ ((target ("avx"), always_inline)) inline void transposeIntoLanes (const double* const* r, double (*out)[4]) noexcept
+    {
+        const __m256d r0 = _mm256_loadu_pd (r[0]), r1 = _mm256_loadu_pd (r[1]), r2 = _mm256_loadu_pd (r[2]),
+                      r3 = _mm256_loadu_pd (r[3]);
+        const __m256d t0 = _mm256_unpacklo_pd (r0, r1), t1 = _mm256_unpackhi_pd (r0, r1);
+        const __m256d t2 = _mm256_unpacklo_pd (r2, r3), t3 = _mm256_unpackhi_pd (r2, r3);
+        _mm256_store_pd (out[0], _mm256_permute2f128_pd (t0, t2, 0x20));
+        _mm256_store_pd (out[1], _mm256_permute2f128_pd (t1, t3, 0x20));
+        _mm256_store_pd (out[2], _mm256_permute2f128_pd (t0, t2, 0x31));
+        _mm256_store_pd (out[3], _mm256_permute2f128_pd (t1, t3, 0x31));
+    }
+
+    /** The lane block's maps and states from four lanes' own (a lane without a run points at
+        zeros), four values of the four lanes at a time: the same values as copying each. */
+    template <typename TwoStep>
+    __attribute__ ((target ("avx"))) void gatherLanesAvx (LaneBlock& b, const TwoStep* const* t, const std::array<double, 4>* const* s) noexcept
+    {
+        for (size_t j = 0; j < 4; ++j)
+        {
+            const double* rows[4] { t[0]->squared[j].data(), t[1]->squared[j].data(), t[2]->squared[j].data(), t[3]->squared[j].data() };
+            transposeIntoLanes (rows, b.squared[j]);
+        }
+
+        const double* firstInputs[4] { t[0]->firstInput.data(), t[1]->firstInput.data(), t[2]->firstInput.data(), t[3]->firstInput.data() };
+        transposeIntoLanes (firstInputs, b.firstInput);
+        const double* secondInputs[4] { t[0]->secondInput.data(), t[1]->secondInput.data(), t[2]->secondInput.data(), t[3]->secondInput.data() };
+        transposeIntoLanes (secondInputs, b.secondInput);
+        const double* firstOuts[4] { t[0]->firstOut.data(), t[1]->firstOut.data(), t[2]->firstOut.data(), t[3]->firstOut.data() };
+        transposeIntoLanes (firstOuts, b.firstOut);
+        const double* secondOuts[4] { t[0]->secondOut.data(), t[1]->secondOut.data(), t[2]->secondOut.data(), t[3]->secondOut.data() };
+        transposeIntoLanes (secondOuts, b.secondOut);
+
+        const double* states[4] { s[0]->data(), s[1]->data(), s[2]->data(), s[3]->data() };
+        transposeIntoLanes (states, b.state);
+
+        _mm256_store_pd (b.direct, _mm256_set_pd (t[3]->direct, t[2]->direct, t[1]->direct, t[0]->direct));
+        _mm256_store_pd (b.carried, _mm256_set_pd (t[3]->carried, t[2]->carried, t[1]->carried, t[0]->carried));
+    }
+
     /** The clipper eight samples at a time in AVX: lane by lane the operations of the scalar
         loop in applyDrive. Returns how many samples it took. */
     __attribute__ ((target ("avx"))) int applyDriveAvx (float* samples, int numSamples, float g, float d, float dry,
@@ -342,6 +390,9 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             for (size_t j = 0; j < 4; ++j)
                 s[j] = b.state[j][(size_t) lane];
 
+            for (int i = even; i < n; ++i)
+                group[lane].samples[i] = group[lane].input[i];
+
             runOneStep (s, *group[lane].oneStep, group[lane].samples, even, n);
         }
     };
@@ -354,6 +405,30 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
         // A lane without a run reads zeros and writes into the sink.
         const float* in[4] { lanes.zeros, lanes.zeros, lanes.zeros, lanes.zeros };
         float* out[4] { lanes.sink, lanes.sink, lanes.sink, lanes.sink };
+
+ #if ORVELLE_LADDER_HAS_AVX_PATH
+        if (wide)
+        {
+            // A lane without a run gathers zeros.
+            static const TwoStepSpace noMap {};
+            static const std::array<double, 4> noState {};
+            const TwoStepSpace* maps[4] { &noMap, &noMap, &noMap, &noMap };
+            const std::array<double, 4>* states[4] { &noState, &noState, &noState, &noState };
+
+            for (int lane = 0; lane < inBlock; ++lane)
+            {
+                maps[lane] = group[lane].twoStep;
+                states[lane] = group[lane].state;
+                in[lane] = group[lane].input;
+                out[lane] = group[lane].samples;
+            }
+
+            gatherLanesAvx (b, maps, states);
+            runLaneBlockAvx (b, in, out, pairs);
+            finishGroup (b, group, inBlock);
+            continue;
+        }
+ #endif
 
         for (int lane = 0; lane < inBlock; ++lane)
         {
@@ -375,7 +450,8 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
 
             b.direct[l] = t.direct;
             b.carried[l] = t.carried;
-            in[l] = out[l] = group[lane].samples;
+            in[l] = group[lane].input;
+            out[l] = group[lane].samples;
         }
 
         // A lane without a run holds zeros throughout.
@@ -393,15 +469,6 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
 
             b.direct[l] = b.carried[l] = 0.0;
         }
-
- #if ORVELLE_LADDER_HAS_AVX_PATH
-        if (wide)
-        {
-            runLaneBlockAvx (b, in, out, pairs);
-            finishGroup (b, group, inBlock);
-            continue;
-        }
- #endif
 
         // The inputs lane by lane, widened to double precision (as the single run widens each
         // sample), four samples of the four runs transposed at a time.
@@ -441,7 +508,10 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
     juce::ignoreUnused (lanes);
 
     for (int r = 0; r < count; ++r)
+    {
+        copyIn (runs[r].samples, runs[r].input, n);
         runSteadySingle (*runs[r].state, *runs[r].oneStep, *runs[r].twoStep, runs[r].samples, n);
+    }
 #endif
 }
 
@@ -847,8 +917,8 @@ void LadderFilterProcessor::runOneStep (std::array<double, 4>& st, const StateSp
 
 template <typename Ladder>
 bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
-                                        int numChannelsToRun, int numSamples, const RampedValue& cutoff,
-                                        const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept
+                                        std::array<const float*, numChannels> inputs, int numChannelsToRun, int numSamples,
+                                        const RampedValue& cutoff, const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept
 {
     // The two channels run in one loop: each ladder is a long serial chain per sample, and
     // interleaving two independent chains lets the processor overlap them.
@@ -887,23 +957,29 @@ bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
         // Two channels that carry the same samples into the same states (a mono source) come
         // out the same: the map runs once.
         if (std::memcmp (ladders[0].s.data(), ladders[1].s.data(), sizeof (ladders[0].s)) == 0
-            && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) numSamples) == 0)
+            && std::memcmp (inputs[0], inputs[1], sizeof (float) * (size_t) numSamples) == 0)
         {
             if (waitingRun != nullptr)
             {
-                *waitingRun = { &ladders[0].s, &ladders[0].steadySpace, &ladders[0].steadyTwoStep, channels[0] };
+                *waitingRun = { &ladders[0].s, &ladders[0].steadySpace, &ladders[0].steadyTwoStep, inputs[0], channels[0] };
                 return true;
             }
 
+            copyIn (channels[0], inputs[0], numSamples);
             runSteadySingle (ladders[0].s, ladders[0].steadySpace, ladders[0].steadyTwoStep, channels[0], numSamples);
             std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) numSamples);
             ladders[1].s = ladders[0].s;
             return false;
         }
 
+        copyIn (channels[0], inputs[0], numSamples);
+        copyIn (channels[1], inputs[1], numSamples);
         runSteadyPair (ladders[0], ladders[1], ladders[0].steadySpace, channels[0], channels[1], numSamples);
         return false;
     }
+
+    for (int c = 0; c < numChannelsToRun; ++c)
+        copyIn (channels[(size_t) c], inputs[(size_t) c], numSamples);
 
     if (numChannelsToRun == 2)
     {
@@ -1028,7 +1104,8 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
     process (channels.data(), channelsToRun, juce::jmin (buffer.getNumSamples(), numSamples), mayWaitInLanes);
 }
 
-void LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes) noexcept
+void LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes,
+                                     const float* const* inputData) noexcept
 {
     NoDenormalsHere noDenormals;
     const int n = juce::jlimit (0, currentBlockSize, numSamples);
@@ -1041,8 +1118,12 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
 
     const int channelsToRun = juce::jlimit (0, (int) numChannels, numChannelsGiven);
     std::array<float*, numChannels> channels {};
+    std::array<const float*, numChannels> inputs {};
     for (int channel = 0; channel < channelsToRun; ++channel)
+    {
         channels[static_cast<size_t> (channel)] = channelData[channel];
+        inputs[static_cast<size_t> (channel)] = inputData != nullptr ? inputData[channel] : channelData[channel];
+    }
 
     // Only the block's last ladder waits in the lanes (the drive follows it).
     const bool mayWait = mayWaitInLanes && lanes != nullptr && lanes->gathering && n <= SteadyLanes::maxLength;
@@ -1051,16 +1132,25 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
 
     if (mode == highPassMode || mode == bandPassMode)
     {
-        waits = runLadders (highPass, channels, channelsToRun, n, highPassCutoff, highPassFeedback,
+        waits = runLadders (highPass, channels, inputs, channelsToRun, n, highPassCutoff, highPassFeedback,
                             mayWait && mode == highPassMode ? &run : nullptr);
         waitingSecondState = &highPass[1].s;
+
+        // The band-pass's low-pass reads what the high-pass wrote.
+        for (int channel = 0; channel < channelsToRun; ++channel)
+            inputs[static_cast<size_t> (channel)] = channels[static_cast<size_t> (channel)];
     }
 
     if (mode == lowPassMode || mode == bandPassMode)
     {
-        waits = runLadders (lowPass, channels, channelsToRun, n, lowPassCutoff, lowPassFeedback, mayWait ? &run : nullptr);
+        waits = runLadders (lowPass, channels, inputs, channelsToRun, n, lowPassCutoff, lowPassFeedback, mayWait ? &run : nullptr);
         waitingSecondState = &lowPass[1].s;
     }
+
+    // Any other mode leaves the signal unfiltered: the drive takes the inputs as they are.
+    if (mode != lowPassMode && mode != bandPassMode && mode != highPassMode)
+        for (int channel = 0; channel < channelsToRun; ++channel)
+            copyIn (channels[static_cast<size_t> (channel)], inputs[static_cast<size_t> (channel)], n);
 
     if (waits)
     {

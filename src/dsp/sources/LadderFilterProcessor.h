@@ -81,8 +81,12 @@ public:
     void process (juce::AudioBuffer<float>& buffer, int numSamples, bool mayWaitInLanes = false) noexcept;
 
     /** As process, on channels given as pointers (numChannelsGiven of them, the first two
-        used), each holding at least numSamples samples. */
-    void process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes = false) noexcept;
+        used), each holding at least numSamples samples. With inputData, the channels' samples
+        are read from there (numChannelsGiven pointers, which may be the channels themselves)
+        and the channels are only written: a run that waits in the lanes reads its input where
+        it lies, without a copy. */
+    void process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes = false,
+                  const float* const* inputData = nullptr) noexcept;
 
     /** Where this processor's steady runs may wait (shared by many processors, owned
         elsewhere); null for none. Not while the lanes gather. */
@@ -146,7 +150,8 @@ public:
             std::array<double, 4>* state = nullptr;
             const StateSpace* oneStep = nullptr;
             const TwoStepSpace* twoStep = nullptr;
-            float* samples = nullptr;
+            const float* input = nullptr; // the run's input (its samples, or where the caller keeps them)
+            float* samples = nullptr;     // its output
         };
 
         void add (LadderFilterProcessor& owner, const Run& run, int numSamples) noexcept;
@@ -252,12 +257,13 @@ private:
     static void runSteadySingle (std::array<double, 4>& state, const StateSpace& m, const TwoStepSpace& twoStep, float* samples,
                                  int numSamples) noexcept;
 
-    /** Runs the ladders over the channels; with waitingRun set, a steady map over equal
-        channels is described there instead of run (true), for the lanes. */
+    /** Runs the ladders over the channels, whose samples come from inputs (copied in first
+        where they lie elsewhere); with waitingRun set, a steady map over equal inputs is
+        described there instead of run (true), for the lanes. */
     template <typename Ladder>
     static bool runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
-                            int numChannelsToRun, int numSamples, const RampedValue& cutoff,
-                            const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept;
+                            std::array<const float*, numChannels> inputs, int numChannelsToRun, int numSamples,
+                            const RampedValue& cutoff, const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept;
 
     /** Steady runs of one length side by side, each lane exactly what runSteadySingle gives. */
     static void runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run* runs, int count, int numSamples) noexcept;

@@ -32,6 +32,27 @@ __attribute__ ((target ("avx"))) int multiplyStoreAndAddAvx (const float* source
 
     return i;
 }
+
+/** multiplyStoreAndAddAvx for both channels at once, sharing each vector of gains. */
+__attribute__ ((target ("avx"))) int multiplyStoreAndAddBothAvx (const float* source0, const float* source1, const float* gains,
+                                                                float* samples0, float* samples1, float* bus0, float* bus1,
+                                                                int n) noexcept
+{
+    int i = 0;
+
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 gain = _mm256_loadu_ps (gains + i);
+        const __m256 product0 = _mm256_mul_ps (_mm256_loadu_ps (source0 + i), gain);
+        _mm256_storeu_ps (samples0 + i, product0);
+        _mm256_storeu_ps (bus0 + i, _mm256_add_ps (_mm256_loadu_ps (bus0 + i), product0));
+        const __m256 product1 = _mm256_mul_ps (_mm256_loadu_ps (source1 + i), gain);
+        _mm256_storeu_ps (samples1 + i, product1);
+        _mm256_storeu_ps (bus1 + i, _mm256_add_ps (_mm256_loadu_ps (bus1 + i), product1));
+    }
+
+    return i;
+}
 #endif
 
 /** The port's own buffer = its samples (read in place or its own) times the envelope over the
@@ -74,6 +95,56 @@ void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<
     for (i = n; i < length; ++i)
         samples[i] = source[i] * gains[i];
 }
+
+/** applyEnvelopeAndAdd for the two ports into two channels of the voice buffer, in one pass:
+    the same product and sum for each sample of each channel. Where the ports' buffers differ in
+    length or the second channel lies outside the voice buffer, each port takes its own pass. */
+void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer,
+                              int channel) noexcept
+{
+    const int length = port0.buffer.getNumSamples();
+
+    if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && port1.buffer.getNumSamples() == length))
+    {
+        applyEnvelopeAndAdd (port0, envelope, voiceBuffer, channel);
+        applyEnvelopeAndAdd (port1, envelope, voiceBuffer, channel + 1);
+        return;
+    }
+
+    const float* source0 = port0.samples().getReadPointer (0);
+    const float* source1 = port1.samples().getReadPointer (0);
+    const float* gains = envelope.samples().getReadPointer (0);
+    auto* samples0 = port0.buffer.getWritePointer (0);
+    auto* samples1 = port1.buffer.getWritePointer (0);
+    const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
+    float* __restrict bus0 = voiceBuffer.getWritePointer (channel);
+    float* __restrict bus1 = voiceBuffer.getWritePointer (channel + 1);
+
+    // The bus channels are never the ports' buffers; a port's samples may be its own buffer
+    // (written here as it is read, sample for sample), never the other port's.
+    int i = 0;
+
+#if ORVELLE_VCA_HAS_AVX_PATH
+    if (cpuHasAvx)
+        i = multiplyStoreAndAddBothAvx (source0, source1, gains, samples0, samples1, bus0, bus1, n);
+#endif
+
+    for (; i < n; ++i)
+    {
+        const float product0 = source0[i] * gains[i];
+        samples0[i] = product0;
+        bus0[i] += product0;
+        const float product1 = source1[i] * gains[i];
+        samples1[i] = product1;
+        bus1[i] += product1;
+    }
+
+    for (i = n; i < length; ++i)
+    {
+        samples0[i] = source0[i] * gains[i];
+        samples1[i] = source1[i] * gains[i];
+    }
+}
 } // namespace
 
 VCA::VCA (const ModuleInfo& record, const ModuleContext& context)
@@ -106,8 +177,7 @@ void VCA::processBlock (EventBuffer&, juce::AudioBuffer<float>& voiceBuffer, int
     sumInputs (clampBlockLength (numSamples));
     juce::ignoreUnused (pan.get());
 
-    applyEnvelopeAndAdd (*in0, *adsrIn, voiceBuffer, channelOffset);
-    applyEnvelopeAndAdd (*in1, *adsrIn, voiceBuffer, channelOffset + 1);
+    applyEnvelopeAndAddBoth (*in0, *in1, *adsrIn, voiceBuffer, channelOffset);
     wroteLastBlock = true;
 }
 
