@@ -80,6 +80,12 @@ public:
     /** Adds a ramp correction for a slope change of `slopeChange` (per sample). */
     static void addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept;
 
+    /** Whether the saw lanes and the step corrections may take AVX vectors where the processor
+        has them (on by default). Every road gives the same samples; tests turn AVX off to
+        compare them. Any thread. */
+    static void allowWideVectors (bool allowed) noexcept;
+    static bool hasWideVectors() noexcept;
+
     /** The highest frequency (Hz) triangle, saw and pulse play at the current rate. */
     float getMaximumFrequency() const noexcept { return maximumFrequencyRatio * sampleRate; }
 
@@ -149,16 +155,17 @@ public:
 
         // Scratch of runWaiting: a group's phases, wraps and ring reads sample by sample, lane
         // by lane (the ring reads become the outputs), and the output of a lane without a run.
-        alignas (16) float phases[maxLength][width] {};
-        alignas (16) float values[maxLength][width] {};
-        alignas (16) float naive[width][maxLength] {}; // the naive waves voice by voice
-        alignas (16) float reads[width][maxLength] {}; // the ring reads voice by voice
+        alignas (32) float phases[maxLength][width] {};
+        alignas (32) float values[maxLength][width] {};
+        alignas (32) float naive[width][maxLength] {}; // the naive waves voice by voice
+        alignas (32) float reads[width][maxLength] {}; // the ring reads voice by voice
         unsigned wraps[maxLength] {};
         float sink[maxLength] {};
     };
 
 private:
     static void runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int count, int numSamples) noexcept;
+    static void runSawGroupAvx (SawLanes& lanes, const SawLanes::Run* runs, int count, int numSamples) noexcept;
 
     float frequencyAt (float pitchMod, float frequency) const noexcept;
     float limitFrequency (float f) const noexcept;
