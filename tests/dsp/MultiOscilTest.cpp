@@ -743,8 +743,12 @@ TEST (SawRoads, EveryRoadGivesTheReferenceSawToTheBit)
             inLanes.back()->setSawLanes (&lanes);
         }
 
-        std::vector<std::vector<float>> expected (voices), ownBlocks (voices), laneBlocks (voices);
-        std::vector<std::vector<float>> outputs (voices, std::vector<float> (64));
+        // A waiting block goes out times its gain (0 among them), the odd voices' into a second
+        // output too: what an owner writes from the block's samples.
+        const float gains[] = { 1.0f, 0.5f, 0.001f, 0.0f, 1.37f, 1.0f, 0.25f, 2.0f, 0.7071f, 1.0f };
+        std::vector<std::vector<float>> expected (voices), ownBlocks (voices), laneBlocks (voices), secondBlocks (voices);
+        std::vector<std::vector<float>> outputs (voices, std::vector<float> (64)), seconds (voices, std::vector<float> (64));
+        std::vector<bool> waited (voices);
         std::vector<float> pitchMod (64), trigger (64), block (64);
         int firstSampleWraps = 0, lastSampleWraps = 0;
 
@@ -777,15 +781,33 @@ TEST (SawRoads, EveryRoadGivesTheReferenceSawToTheBit)
                 ownBlocks[(size_t) v].insert (ownBlocks[(size_t) v].end(), block.begin(), block.begin() + n);
 
                 auto& output = outputs[(size_t) v];
+                auto& second = seconds[(size_t) v];
                 std::fill (output.begin(), output.end(), std::numeric_limits<float>::quiet_NaN());
-                inLanes[(size_t) v]->processOrWait (output.data(), pitchMod.data(), trigger.data(), n, frequency, MultiOscil::saw,
-                                                    restart, 1, [] (void*) noexcept {}, nullptr);
+                std::fill (second.begin(), second.end(), std::numeric_limits<float>::quiet_NaN());
+
+                MultiOscil::WaitingBlock waiting;
+                waiting.output = output.data();
+                waiting.secondOutput = v % 2 == 1 ? second.data() : nullptr;
+                waiting.gain = gains[v];
+                waited[(size_t) v] = ! inLanes[(size_t) v]->processOrWait (output.data(), pitchMod.data(), trigger.data(), n,
+                                                                           frequency, MultiOscil::saw, restart, 1, waiting);
             }
 
             lanes.finish();
 
             for (int v = 0; v < voices; ++v)
-                laneBlocks[(size_t) v].insert (laneBlocks[(size_t) v].end(), outputs[(size_t) v].begin(), outputs[(size_t) v].begin() + n);
+            {
+                // A block rendered at once is the plain wave; the owner scales it.
+                const float gain = waited[(size_t) v] ? 1.0f : gains[v];
+
+                for (int i = 0; i < n; ++i)
+                {
+                    laneBlocks[(size_t) v].push_back (outputs[(size_t) v][(size_t) i] * gain);
+
+                    if (v % 2 == 1)
+                        secondBlocks[(size_t) v].push_back (waited[(size_t) v] ? seconds[(size_t) v][(size_t) i] : outputs[(size_t) v][(size_t) i] * gain);
+                }
+            }
         }
 
         if (c.sampleRate == 32768.0f)
@@ -796,9 +818,17 @@ TEST (SawRoads, EveryRoadGivesTheReferenceSawToTheBit)
 
         for (int v = 0; v < voices; ++v)
         {
-            SCOPED_TRACE (testing::Message() << "voice " << v);
+            SCOPED_TRACE (testing::Message() << "voice " << v << ", gain " << gains[v]);
             expectSameBits (expected[(size_t) v], ownBlocks[(size_t) v], "its own block");
-            expectSameBits (expected[(size_t) v], laneBlocks[(size_t) v], "in the lanes");
+
+            std::vector<float> scaled;
+            for (const float x : expected[(size_t) v])
+                scaled.push_back (x * gains[v]);
+
+            expectSameBits (scaled, laneBlocks[(size_t) v], "in the lanes");
+
+            if (v % 2 == 1)
+                expectSameBits (scaled, secondBlocks[(size_t) v], "in the lanes, second output");
         }
     }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -87,13 +88,6 @@ namespace
 
     const BlepColumns blepColumns;
 
-    /** What advanceRing does once the counter has reached the ring's cycle. */
-    inline void shiftRing (float* ring) noexcept
-    {
-        std::copy (ring + MultiOscil::ringCycle, ring + MultiOscil::ringSize, ring);
-        std::fill (ring + (MultiOscil::ringSize - MultiOscil::ringCycle), ring + MultiOscil::ringSize, 0.0f);
-    }
-
 #if ORVELLE_SAW_HAS_AVX_PATH
     // Known when the library loads, so that the audio thread only reads it.
     const bool cpuHasAvx = processorHasAvx();
@@ -122,6 +116,23 @@ namespace
         }
 
         return i;
+    }
+
+    /** What advanceRing does once the counter has reached the ring's cycle, in AVX stores (kept
+        as stores: a string instruction in their place counts each of its words). */
+    __attribute__ ((target ("avx"), optimize ("no-tree-loop-distribute-patterns"), noinline)) void
+        shiftRingAvx (float* ring) noexcept
+    {
+        constexpr int kept = MultiOscil::ringSize - MultiOscil::ringCycle; // 72
+
+        for (int i = 0; i < kept; i += 8)
+            _mm256_storeu_ps (ring + i, _mm256_loadu_ps (ring + MultiOscil::ringCycle + i));
+
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 8
+#endif
+        for (int i = kept; i < MultiOscil::ringSize; i += 8)
+            _mm256_storeu_ps (ring + i, _mm256_setzero_ps());
     }
 
     /** Eight rows of eight floats become eight columns (r[i][j] to r[j][i]); values only move. */
@@ -209,7 +220,15 @@ void MultiOscil::reset() noexcept
 float MultiOscil::frequencyAt (float pitchMod, float frequency) const noexcept
 {
     const float semitones = 24.0f * pitchMod + pitchOffset;
-    return std::exp2 (semitones * log2SemitoneRatio) * frequency + detuneHz;
+
+    // Compared bit for bit, so that a NaN or a negative zero is a value like any other.
+    if (std::memcmp (&semitones, &heldSemitones, sizeof (float)) != 0)
+    {
+        heldSemitones = semitones;
+        heldRatio = std::exp2 (semitones * log2SemitoneRatio);
+    }
+
+    return heldRatio * frequency + detuneHz;
 }
 
 float MultiOscil::limitFrequency (float f) const noexcept
@@ -325,18 +344,37 @@ bool MultiOscil::processOrWait (float* output, const float* pitchMod, const floa
                                 float frequency, int wave, bool restartFlag, int restartEnable, FinishWaiting finish,
                                 void* owner) noexcept
 {
+    if (finish == nullptr)
+    {
+        process (output, pitchMod, trigger, numSamples, frequency, wave, restartFlag, restartEnable);
+        return true;
+    }
+
+    WaitingBlock waiting;
+    waiting.output = output;
+    waiting.finish = finish;
+    waiting.owner = owner;
+    return processOrWait (output, pitchMod, trigger, numSamples, frequency, wave, restartFlag, restartEnable, waiting);
+}
+
+bool MultiOscil::processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples,
+                                float frequency, int wave, bool restartFlag, int restartEnable,
+                                const WaitingBlock& waiting) noexcept
+{
     const bool restart = restartFlag && restartEnable != 0;
 
     // What the saw's loop of one pitch takes (see renderSaw), short enough for the lanes.
-    if (wave == saw && sawLanes != nullptr && sawLanes->gathering && finish != nullptr && ! restart && numSamples > 0
-        && numSamples <= SawLanes::maxLength && brc::holdsOneValue (pitchMod, numSamples))
+    if (wave == saw && sawLanes != nullptr && sawLanes->gathering && waiting.output != nullptr && ! restart
+        && numSamples > 0 && numSamples <= SawLanes::maxLength && brc::holdsOneValue (pitchMod, numSamples))
     {
         SawLanes::Run run;
         run.core = this;
-        run.output = output;
+        run.output = waiting.output;
+        run.secondOutput = waiting.secondOutput;
+        run.gain = waiting.gain;
         run.increment = static_cast<double> (limitFrequency (frequencyAt (pitchMod[0], frequency)) * inverseSampleRate);
-        run.finish = finish;
-        run.owner = owner;
+        run.finish = waiting.finish;
+        run.owner = waiting.owner;
         sawLanes->add (run, numSamples);
         return false;
     }
@@ -364,8 +402,11 @@ void MultiOscil::SawLanes::runWaiting() noexcept
 
     for (int j = 0; j < numWaiting; ++j)
     {
-        waiting[(size_t) j].core->sawWaiting = false;
-        waiting[(size_t) j].finish (waiting[(size_t) j].owner);
+        const auto& run = waiting[(size_t) j];
+        run.core->sawWaiting = false;
+
+        if (run.finish != nullptr)
+            run.finish (run.owner);
     }
 
     numWaiting = 0;
@@ -528,18 +569,25 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
                 lanes.values[k][lane] = lanes.reads[lane][k];
     }
 
-    // The smoothers side by side; the ring reads become the outputs.
+    // The smoothers side by side; the ring reads become the outputs, times each block's gain
+    // (the make-up gain's product times the gain: what the block's owner would make of it).
+    alignas (16) float outputGain[width] {};
+
+    for (int lane = 0; lane < count; ++lane)
+        outputGain[lane] = runs[lane].gain;
+
 #if defined(__SSE2__)
     {
         const __m128 amount = _mm_set1_ps (sawSmoothing), gain = _mm_set1_ps (sawGain);
+        const __m128 g0 = _mm_load_ps (outputGain), g1 = _mm_load_ps (outputGain + 4);
         __m128 s0 = _mm_load_ps (smoother), s1 = _mm_load_ps (smoother + 4);
 
         for (int k = 0; k < n; ++k)
         {
             s0 = _mm_add_ps (s0, _mm_mul_ps (amount, _mm_sub_ps (_mm_load_ps (lanes.values[k]), s0)));
             s1 = _mm_add_ps (s1, _mm_mul_ps (amount, _mm_sub_ps (_mm_load_ps (lanes.values[k] + 4), s1)));
-            _mm_store_ps (lanes.values[k], _mm_mul_ps (gain, s0));
-            _mm_store_ps (lanes.values[k] + 4, _mm_mul_ps (gain, s1));
+            _mm_store_ps (lanes.values[k], _mm_mul_ps (_mm_mul_ps (gain, s0), g0));
+            _mm_store_ps (lanes.values[k] + 4, _mm_mul_ps (_mm_mul_ps (gain, s1), g1));
         }
 
         _mm_store_ps (smoother, s0);
@@ -550,7 +598,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
         for (int lane = 0; lane < width; ++lane)
         {
             smoother[lane] += sawSmoothing * (lanes.values[k][lane] - smoother[lane]);
-            lanes.values[k][lane] = sawGain * smoother[lane];
+            lanes.values[k][lane] = (sawGain * smoother[lane]) * outputGain[lane];
         }
 #endif
 
@@ -574,7 +622,12 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
             out[lane][k] = lanes.values[k][lane];
 
     for (int lane = 0; lane < count; ++lane)
+    {
         runs[lane].core->sawSmoother = smoother[lane];
+
+        if (runs[lane].secondOutput != nullptr)
+            std::copy (runs[lane].output, runs[lane].output + n, runs[lane].secondOutput);
+    }
 }
 
 #if ORVELLE_SAW_HAS_AVX_PATH
@@ -589,8 +642,9 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
                                                                   int n) noexcept
 {
     constexpr int width = SawLanes::width;
-    alignas (32) float phase[width] {}, smoother[width] {}, step[width] {};
+    alignas (32) float phase[width] {}, smoother[width] {}, step[width] {}, outputGain[width] {};
     float* out[width];
+    float* secondOut[width];
 
     // A lane without a run stands still at phase 0, never wraps and writes to the sink.
     for (int lane = 0; lane < width; ++lane)
@@ -600,11 +654,13 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             phase[lane] = runs[lane].core->sawPhase;
             smoother[lane] = runs[lane].core->sawSmoother;
             step[lane] = static_cast<float> (runs[lane].increment);
+            outputGain[lane] = runs[lane].gain;
             out[lane] = runs[lane].output;
+            secondOut[lane] = runs[lane].secondOutput != nullptr ? runs[lane].secondOutput : lanes.sink;
         }
         else
         {
-            out[lane] = lanes.sink;
+            out[lane] = secondOut[lane] = lanes.sink;
         }
     }
 
@@ -614,19 +670,20 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
         const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f), d = _mm256_load_ps (step);
         __m256 p = _mm256_load_ps (phase);
 
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 4
+#endif
         for (int k = 0; k < n; ++k)
         {
             p = _mm256_add_ps (p, d);
             const __m256 wrap = _mm256_cmp_ps (p, one, _CMP_GE_OQ);
             p = _mm256_sub_ps (p, _mm256_and_ps (wrap, one));
-            lanes.wraps[k] = (unsigned) _mm256_movemask_ps (wrap);
             _mm256_store_ps (lanes.phases[k], p);
             _mm256_store_ps (lanes.values[k], _mm256_sub_ps (half, p));
-        }
 
-        for (int k = 0; k < n; ++k)
-            for (unsigned w = lanes.wraps[k]; w != 0; w &= w - 1)
+            for (auto w = (unsigned) _mm256_movemask_ps (wrap); w != 0; w &= w - 1)
                 wrapsOf[__builtin_ctz (w)] |= std::uint64_t { 1 } << k;
+        }
     }
 
     // The naive waves voice by voice.
@@ -670,34 +727,40 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
 
             while (k < next)
             {
-                if (k + 8 <= next && counter + 8 <= ringCycle)
+                // Up to the next wrap or the ring's move, whichever comes first.
+                const int stretch = std::min (next - k, ringCycle - counter);
+                float* cells = ring + counter;
+                const float* waves = naive + k;
+                float* read = reads + k;
+                int j = 0;
+
+                for (; j + 8 <= stretch; j += 8)
                 {
-                    const __m256 below = _mm256_loadu_ps (ring + counter);
-                    const __m256 ahead = _mm256_add_ps (_mm256_loadu_ps (ring + counter + naiveLead), _mm256_loadu_ps (naive + k));
-                    _mm256_storeu_ps (ring + counter + naiveLead, ahead);
-                    _mm256_storeu_ps (reads + k, _mm256_permute2f128_ps (below, ahead, 0x20));
-                    k += 8;
-                    counter += 8;
+                    const __m256 below = _mm256_loadu_ps (cells + j);
+                    const __m256 ahead = _mm256_add_ps (_mm256_loadu_ps (cells + j + naiveLead), _mm256_loadu_ps (waves + j));
+                    _mm256_storeu_ps (cells + j + naiveLead, ahead);
+                    _mm256_storeu_ps (read + j, _mm256_permute2f128_ps (below, ahead, 0x20));
                 }
-                else if (k + 4 <= next && counter + 4 <= ringCycle)
+
+                if (j + 4 <= stretch)
                 {
-                    _mm_storeu_ps (reads + k, _mm_loadu_ps (ring + counter));
-                    _mm_storeu_ps (ring + counter + naiveLead,
-                                   _mm_add_ps (_mm_loadu_ps (ring + counter + naiveLead), _mm_loadu_ps (naive + k)));
-                    k += 4;
-                    counter += 4;
+                    _mm_storeu_ps (read + j, _mm_loadu_ps (cells + j));
+                    _mm_storeu_ps (cells + j + naiveLead, _mm_add_ps (_mm_loadu_ps (cells + j + naiveLead), _mm_loadu_ps (waves + j)));
+                    j += 4;
                 }
-                else
+
+                for (; j < stretch; ++j)
                 {
-                    reads[k] = ring[counter];
-                    ring[counter + naiveLead] += naive[k];
-                    ++k;
-                    ++counter;
+                    read[j] = cells[j];
+                    cells[j + naiveLead] += waves[j];
                 }
+
+                k += stretch;
+                counter += stretch;
 
                 if (counter == ringCycle)
                 {
-                    shiftRing (ring);
+                    shiftRingAvx (ring);
                     counter = 0;
                 }
             }
@@ -712,7 +775,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
 
                 if (++counter == ringCycle)
                 {
-                    shiftRing (ring);
+                    shiftRingAvx (ring);
                     counter = 0;
                 }
             }
@@ -726,6 +789,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
     // by voice, eight samples at a time.
     {
         const __m256 amount = _mm256_set1_ps (sawSmoothing), gain = _mm256_set1_ps (sawGain);
+        const __m256 g = _mm256_load_ps (outputGain);
         __m256 s = _mm256_load_ps (smoother);
         int k = 0;
 
@@ -741,13 +805,16 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             for (int j = 0; j < 8; ++j)
             {
                 s = _mm256_add_ps (s, _mm256_mul_ps (amount, _mm256_sub_ps (r[j], s)));
-                r[j] = _mm256_mul_ps (gain, s);
+                r[j] = _mm256_mul_ps (_mm256_mul_ps (gain, s), g);
             }
 
             transposeEight (r);
 
             for (int lane = 0; lane < width; ++lane)
+            {
                 _mm256_storeu_ps (out[lane] + k, r[lane]);
+                _mm256_storeu_ps (secondOut[lane] + k, r[lane]);
+            }
         }
 
         for (; k < n; ++k)
@@ -758,10 +825,10 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
                 column[lane] = lanes.reads[lane][k];
 
             s = _mm256_add_ps (s, _mm256_mul_ps (amount, _mm256_sub_ps (_mm256_load_ps (column), s)));
-            _mm256_store_ps (column, _mm256_mul_ps (gain, s));
+            _mm256_store_ps (column, _mm256_mul_ps (_mm256_mul_ps (gain, s), g));
 
             for (int lane = 0; lane < width; ++lane)
-                out[lane][k] = column[lane];
+                out[lane][k] = secondOut[lane][k] = column[lane];
         }
 
         _mm256_store_ps (smoother, s);

@@ -111,6 +111,23 @@ public:
     bool processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
                         int wave, bool restartFlag, int restartEnable, FinishWaiting finish, void* owner) noexcept;
 
+    /** Where a block that waits in the saw lanes goes: its samples times `gain` into `output`
+        and, unless null, `secondOutput`; then `finish (owner)`, unless null, is called. */
+    struct WaitingBlock
+    {
+        float* output = nullptr;
+        float* secondOutput = nullptr;
+        float gain = 1.0f;
+        FinishWaiting finish = nullptr;
+        void* owner = nullptr;
+    };
+
+    /** As processOrWait above, but a block that waits goes where `waiting` says (scaled, into
+        one or two outputs) while a block rendered at once goes into `output` unscaled, as
+        process renders it. */
+    bool processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                        int wave, bool restartFlag, int restartEnable, const WaitingBlock& waiting) noexcept;
+
     /** Where this oscillator's steady saw blocks may wait (shared by many oscillators, owned
         elsewhere); null for none. Not while the lanes gather. */
     void setSawLanes (SawLanes* lanesToUse) noexcept { sawLanes = lanesToUse; }
@@ -141,6 +158,8 @@ public:
         {
             MultiOscil* core = nullptr;
             float* output = nullptr;
+            float* secondOutput = nullptr; // null for none
+            float gain = 1.0f;
             double increment = 0.0;
             FinishWaiting finish = nullptr;
             void* owner = nullptr;
@@ -220,6 +239,11 @@ private:
     float detuneHz = 0.0f;
     float semitoneRatio = 1.0594631f;
     float log2SemitoneRatio;
+
+    // The last transposition's ratio: a pitch that holds from block to block costs no power.
+    // exp2 (0) is exactly 1, so the pair starts valid.
+    mutable float heldSemitones = 0.0f;
+    mutable float heldRatio = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOscil)
 };
