@@ -950,6 +950,12 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
     float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
     float f = 0.0f;
 
+    // The phase advance is the double-precision sum of the phase and the increment, both
+    // floats, rounded back to a float. That is the single-precision sum to the bit: a double
+    // holds more than twice a float's precision plus two bits, so rounding the double sum to a
+    // float lands where rounding the exact sum does. The increment is therefore kept as a float
+    // for the phase and widened only for the step correction.
+
     // No restart and one pitch for the whole block: the loop below with its tests taken out and
     // the wave's state held in locals, the same operations in the same order.
     if (! restart && numSamples > 0 && brc::holdsOneValue (pitchMod, numSamples))

@@ -136,10 +136,11 @@ public:
     /** Where the steady saws of many oscillators (the same oscillator of every voice) gather
         their blocks while the voices render in lockstep. Between begin and finish an oscillator
         whose saw block is steady leaves it waiting here; finish runs the waiting blocks eight
-        at a time, their phases and smoothers in the lanes of SSE2 vectors and each ring and its
-        corrections on its own, every lane exactly the operations of the oscillator's own block
-        in the same order, and then calls each block's finish. The caller reads none of the
-        waiting outputs between begin and finish. Audio thread; no lock, no allocation. */
+        at a time, their phases and smoothers in the lanes of AVX vectors (two SSE2 vectors
+        without AVX) and each ring and its corrections on its own, every lane exactly the
+        operations of the oscillator's own block in the same order, writes each block's samples
+        times its gain where it goes, and then calls each block's finish. The caller reads none
+        of the waiting outputs between begin and finish. Audio thread; no lock, no allocation. */
     class SawLanes
     {
     public:
