@@ -1,12 +1,17 @@
 // The band-limited oscillator core: start, spectra against the Fourier series, aliasing against
-// a naive wave, pitch over the whole range, and the state kept per wave.
+// a naive wave, pitch over the whole range, the state kept per wave, and the saw's faster roads
+// against the saw as first made.
 
 #include "dsp/sources/MultiOscil.h"
+
+#include "dsp/sources/BlepTables.h"
 
 #include "OscillatorMeasurements.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -597,4 +602,280 @@ TEST (SawLanes, EveryOscillatorComesOutAsItsOwnBlockDoes)
             ASSERT_EQ (bitsOf (expected[(size_t) k][i]), bitsOf (actual[i]))
                 << "sample " << i << " of " << actual.size();
     }
+}
+
+//==============================================================================
+// The saw's roads against the saw as the core first made it: a reference written here with
+// the phase summed in double precision and rounded back, and each step correction read entry
+// by entry from the interleaved table. The core's own block (the steady loop and the
+// per-sample loop) and the lanes, on AVX and without it, must give its samples to the bit.
+namespace
+{
+/** The reference saw: one sample at a time, in the order the wave is defined. */
+struct ReferenceSaw
+{
+    explicit ReferenceSaw (float rate) : sampleRate (rate), inverse (1.0f / rate) {}
+
+    static void addStep (float* ring, int position, double offset, double increment, double height)
+    {
+        if (height == 0.0 || ! (increment > 0.0))
+            return;
+
+        const double x = brcdsp::blepPositionsPerSample * offset / increment;
+
+        if (! std::isfinite (x))
+            return;
+
+        int e = static_cast<int> (std::nearbyint (x - 0.5));
+        const double frac = x - e;
+
+        while (e < 0)
+        {
+            e += brcdsp::blepPositionsPerSample;
+            ++position;
+        }
+
+        for (int index = e; index < brcdsp::blepTableSize && position < MultiOscil::ringSize;
+             index += brcdsp::blepPositionsPerSample, ++position)
+            ring[position] += static_cast<float> (height * (brcdsp::blepTable[index][0] + frac * brcdsp::blepTable[index][1]));
+    }
+
+    float next (float pitchMod, float frequency, bool restart, bool& wrapped)
+    {
+        const float semitones = 24.0f * pitchMod + 0.0f;
+        float f = std::exp2 (semitones * std::log2 (1.0594631f)) * frequency + 0.0f;
+        const float ceiling = 0.45f * sampleRate;
+        f = std::isnan (f) ? ceiling : std::min (ceiling, std::max (0.0f, f));
+        const auto dt = static_cast<double> (f * inverse);
+
+        if (restart)
+            phase = 0.5f;
+
+        phase = static_cast<float> (static_cast<double> (phase) + dt);
+        wrapped = phase >= 1.0f;
+
+        if (wrapped)
+        {
+            phase -= 1.0f;
+            addStep (ring.data(), counter, phase, dt, 1.0);
+        }
+
+        const float u = ring[(size_t) counter];
+        ring[(size_t) counter + 4] += 0.5f - phase;
+        smoother += 0.6f * (u - smoother);
+
+        if (++counter >= MultiOscil::ringCycle)
+        {
+            std::copy (ring.begin() + MultiOscil::ringCycle, ring.end(), ring.begin());
+            std::fill (ring.begin() + (MultiOscil::ringSize - MultiOscil::ringCycle), ring.end(), 0.0f);
+            counter = 0;
+        }
+
+        return 1.84f * smoother;
+    }
+
+    float sampleRate, inverse;
+    float phase = 0.5f, smoother = 0.0f;
+    std::array<float, MultiOscil::ringSize> ring {};
+    int counter = 0;
+};
+
+struct SawRoadCase
+{
+    const char* name;
+    float sampleRate;
+    float frequency;
+    std::vector<int> blockLengths; // taken in turn
+    bool glides;                   // the pitch moves inside every block
+    int restartEvery;              // every this many blocks a note start at sample 1 (0: never)
+};
+
+void expectSameBits (const std::vector<float>& expected, const std::vector<float>& actual, const char* road)
+{
+    ASSERT_EQ (expected.size(), actual.size()) << road;
+
+    for (size_t i = 0; i < actual.size(); ++i)
+        ASSERT_EQ (bitsOf (expected[i]), bitsOf (actual[i])) << road << ", sample " << i << ": " << expected[i] << " against " << actual[i];
+}
+} // namespace
+
+TEST (SawRoads, EveryRoadGivesTheReferenceSawToTheBit)
+{
+    // 256 Hz at 32768 Hz steps by exactly 2^-7, so the phase lands on 1 exactly, on the last
+    // sample of a block or (with the lengths in turn) on the first; above the ceiling the phase
+    // wraps about every other sample, several wraps a block.
+    const std::vector<SawRoadCase> cases {
+        { "a low held note", 48000.0f, 65.41f, { 64 }, false, 0 },
+        { "wraps exactly on block edges", 32768.0f, 256.0f, { 64, 64, 63, 1, 64, 64 }, false, 0 },
+        { "a very high note", 48000.0f, 15000.0f, { 64 }, false, 0 },
+        { "above the ceiling", 48000.0f, 30000.0f, { 64, 37 }, false, 0 },
+        { "a glide through every block", 44100.0f, 523.25f, { 64 }, true, 0 },
+        { "a phase reset now and then", 48000.0f, 1234.0f, { 64 }, false, 5 },
+        { "short blocks", 48000.0f, 2093.0f, { 1, 2, 3, 5, 13, 37, 64 }, false, 0 },
+    };
+
+    // A unison: ten voices a little apart (the lanes run them eight and two), every voice
+    // with a reference of its own.
+    constexpr int voices = 10;
+    const std::vector<bool> wideRoads = MultiOscil::hasWideVectors() ? std::vector<bool> { true, false } : std::vector<bool> { false };
+
+    for (const auto& c : cases)
+    for (const bool wide : wideRoads)
+    {
+        SCOPED_TRACE (testing::Message() << c.name << (wide ? ", AVX" : ", without AVX"));
+        MultiOscil::allowWideVectors (wide);
+
+        std::vector<std::unique_ptr<ReferenceSaw>> references;
+        std::vector<std::unique_ptr<MultiOscil>> alone, inLanes;
+        MultiOscil::SawLanes lanes;
+
+        for (int v = 0; v < voices; ++v)
+        {
+            references.push_back (std::make_unique<ReferenceSaw> (c.sampleRate));
+
+            for (auto* list : { &alone, &inLanes })
+            {
+                list->push_back (std::make_unique<MultiOscil>());
+                list->back()->setSampleRate (c.sampleRate);
+                list->back()->reset();
+            }
+
+            inLanes.back()->setSawLanes (&lanes);
+        }
+
+        // A waiting block goes out times its gain (0 among them), the odd voices' into a second
+        // output too: what an owner writes from the block's samples.
+        const float gains[] = { 1.0f, 0.5f, 0.001f, 0.0f, 1.37f, 1.0f, 0.25f, 2.0f, 0.7071f, 1.0f };
+        std::vector<std::vector<float>> expected (voices), ownBlocks (voices), laneBlocks (voices), secondBlocks (voices);
+        std::vector<std::vector<float>> outputs (voices, std::vector<float> (64)), seconds (voices, std::vector<float> (64));
+        std::vector<bool> waited (voices);
+        std::vector<float> pitchMod (64), trigger (64), block (64);
+        int firstSampleWraps = 0, lastSampleWraps = 0;
+
+        for (int b = 0, done = 0; done < 6000; ++b)
+        {
+            const int n = c.blockLengths[(size_t) b % c.blockLengths.size()];
+            const bool restart = c.restartEvery > 0 && b % c.restartEvery == c.restartEvery - 1;
+            done += n;
+            lanes.begin();
+
+            for (int v = 0; v < voices; ++v)
+            {
+                const float frequency = c.frequency * (v == 0 ? 1.0f : 1.0f + 0.0037f * (float) v);
+
+                for (int i = 0; i < 64; ++i)
+                {
+                    pitchMod[(size_t) i] = c.glides ? -0.2f + 0.5f * (float) ((b * 64 + i) % 640) / 640.0f : 0.01f * (float) ((b / 3 + v) % 4) * (v == 0 ? 0.0f : 1.0f);
+                    trigger[(size_t) i] = restart && i == 1 ? 3.0f : 2.0f;
+                }
+
+                for (int i = 0; i < n; ++i)
+                {
+                    bool wrapped = false;
+                    expected[(size_t) v].push_back (references[(size_t) v]->next (pitchMod[(size_t) i], frequency, trigger[(size_t) i] == 3.0f, wrapped));
+                    firstSampleWraps += v == 0 && wrapped && i == 0 ? 1 : 0;
+                    lastSampleWraps += v == 0 && wrapped && i == n - 1 ? 1 : 0;
+                }
+
+                alone[(size_t) v]->process (block.data(), pitchMod.data(), trigger.data(), n, frequency, MultiOscil::saw, restart, 1);
+                ownBlocks[(size_t) v].insert (ownBlocks[(size_t) v].end(), block.begin(), block.begin() + n);
+
+                auto& output = outputs[(size_t) v];
+                auto& second = seconds[(size_t) v];
+                std::fill (output.begin(), output.end(), std::numeric_limits<float>::quiet_NaN());
+                std::fill (second.begin(), second.end(), std::numeric_limits<float>::quiet_NaN());
+
+                MultiOscil::WaitingBlock waiting;
+                waiting.output = output.data();
+                waiting.secondOutput = v % 2 == 1 ? second.data() : nullptr;
+                waiting.gain = gains[v];
+                waited[(size_t) v] = ! inLanes[(size_t) v]->processOrWait (output.data(), pitchMod.data(), trigger.data(), n,
+                                                                           frequency, MultiOscil::saw, restart, 1, waiting);
+            }
+
+            lanes.finish();
+
+            for (int v = 0; v < voices; ++v)
+            {
+                // A block rendered at once is the plain wave; the owner scales it.
+                const float gain = waited[(size_t) v] ? 1.0f : gains[v];
+
+                for (int i = 0; i < n; ++i)
+                {
+                    laneBlocks[(size_t) v].push_back (outputs[(size_t) v][(size_t) i] * gain);
+
+                    if (v % 2 == 1)
+                        secondBlocks[(size_t) v].push_back (waited[(size_t) v] ? seconds[(size_t) v][(size_t) i] : outputs[(size_t) v][(size_t) i] * gain);
+                }
+            }
+        }
+
+        if (c.sampleRate == 32768.0f)
+        {
+            EXPECT_GT (firstSampleWraps, 3);
+            EXPECT_GT (lastSampleWraps, 3);
+        }
+
+        for (int v = 0; v < voices; ++v)
+        {
+            SCOPED_TRACE (testing::Message() << "voice " << v << ", gain " << gains[v]);
+            expectSameBits (expected[(size_t) v], ownBlocks[(size_t) v], "its own block");
+
+            std::vector<float> scaled;
+            for (const float x : expected[(size_t) v])
+                scaled.push_back (x * gains[v]);
+
+            expectSameBits (scaled, laneBlocks[(size_t) v], "in the lanes");
+
+            if (v % 2 == 1)
+                expectSameBits (scaled, secondBlocks[(size_t) v], "in the lanes, second output");
+        }
+    }
+
+    MultiOscil::allowWideVectors (true);
+}
+
+TEST (StepCorrection, AddsWhatTheInterleavedTableGivesOnEveryRoad)
+{
+    // Offsets inside the sample (the saw's and the pulse's case), exactly on it and a hair
+    // past it (a phase rounded up), several samples past it (the table ends early), before it
+    // (whole samples move the correction on), corrections that run into the ring's end, and
+    // heights of either sign; a height of 0 adds nothing.
+    struct StepCase
+    {
+        int position;
+        double offset, increment, height;
+    };
+
+    const StepCase cases[] = {
+        { 0, 0.0, 0.01, 1.0 },        { 17, 0.004, 0.01, 1.0 },      { 100, 0.00999, 0.01, -1.0 },
+        { 255, 0.3, 0.45, 1.0 },      { 3, 0.01, 0.01, 1.0 },        { 3, 0.0100001, 0.01, 1.0 },
+        { 40, 0.07, 0.01, 0.37 },     { 40, 0.0737, 0.01, 1.0 },     { 40, 0.5, 0.001, 1.0 },       { 10, -0.013, 0.01, 1.0 },
+        { 250, 0.002, 0.0071, -0.5 }, { 300, 0.002, 0.0071, 1.0 },   { 327, 0.002, 0.0071, 1.0 },
+        { 12, 0.003, 0.01, 0.0 },     { 12, 0.003, 0.0, 1.0 },       { 12, 1.0e300, 1.0e-300, 1.0 },
+    };
+
+    const std::vector<bool> wideRoads = MultiOscil::hasWideVectors() ? std::vector<bool> { true, false } : std::vector<bool> { false };
+    juce::Random random (7);
+
+    for (const bool wide : wideRoads)
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << (wide ? "AVX" : "without AVX") << ", position " << c.position << ", offset "
+                                         << c.offset << ", increment " << c.increment << ", height " << c.height);
+        MultiOscil::allowWideVectors (wide);
+
+        std::vector<float> ring (MultiOscil::ringSize);
+        for (auto& v : ring)
+            v = random.nextFloat() - 0.5f;
+
+        auto reference = ring;
+        ReferenceSaw::addStep (reference.data(), c.position, c.offset, c.increment, c.height);
+        MultiOscil::addBlep (ring.data(), c.position, c.offset, c.increment, c.height);
+
+        for (size_t i = 0; i < ring.size(); ++i)
+            ASSERT_EQ (bitsOf (reference[i]), bitsOf (ring[i])) << "ring sample " << i;
+    }
+
+    MultiOscil::allowWideVectors (true);
 }

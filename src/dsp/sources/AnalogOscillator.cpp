@@ -126,12 +126,15 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
         // The normal mode's transposition input uses 1.059, not the exact semitone ratio.
         const float core0Frequency = frequency * detunePower (1.059f, detuneMod);
         const float gain = volume > levelSilenceDb ? volumePower (10.0f, volume * 0.05f) : 0.0f;
-        waitingGain = gain;
-        waitingLength = n;
 
-        // A steady saw may wait in the lanes; its outputs are then written when they finish.
-        if (const float* c0 = oscillators.renderSingleOrWait (pitchModSamples, triggerSamples, n, core0Frequency, wave,
-                                                              &AnalogOscillator::finishWaitingBlock, this))
+        // A steady saw may wait in the lanes, which then write the wave times the volume into
+        // both outputs themselves (the product writeOutputs makes).
+        brcdsp::MultiOscil::WaitingBlock waiting;
+        waiting.output = left;
+        waiting.secondOutput = right;
+        waiting.gain = gain;
+
+        if (const float* c0 = oscillators.renderSingleOrWait (pitchModSamples, triggerSamples, n, core0Frequency, wave, waiting))
             writeOutputs (c0, gain, n);
 
         return;
@@ -181,12 +184,6 @@ void AnalogOscillator::writeOutputs (const float* wave, float gain, int numSampl
         left[i] = v;
         right[i] = v;
     }
-}
-
-void AnalogOscillator::finishWaitingBlock (void* self) noexcept
-{
-    auto& module = *static_cast<AnalogOscillator*> (self);
-    module.writeOutputs (module.oscillators.getCoreBuffer (0), module.waitingGain, module.waitingLength);
 }
 
 void AnalogOscillator::shareSawLanes (const std::vector<AudioModule*>& modules)

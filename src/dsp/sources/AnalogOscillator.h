@@ -81,7 +81,6 @@ public:
 private:
     /** The end of a normal-mode block: core 0's wave times the volume into both outputs. */
     void writeOutputs (const float* wave, float gain, int numSamples) noexcept;
-    static void finishWaitingBlock (void* self) noexcept;
 
     ModuleParam<IntParam> pitch, octave;
     ModuleParam<FloatParam> vol;
@@ -111,8 +110,6 @@ private:
     HeldPower keyPower, pitchPower, detunePower, volumePower;
 
     std::unique_ptr<brcdsp::MultiOscil::SawLanes> ownedSawLanes;
-    float waitingGain = 0.0f;
-    int waitingLength = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogOscillator)
 };

@@ -5,12 +5,22 @@
 #include "dsp/sources/ModuleConventions.h"
 #include "dsp/sources/SineKernel.h"
 
+#include "dsp/ProcessorFeatures.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
  #include <emmintrin.h>
+#endif
+
+#if defined(__GNUC__) && defined(__x86_64__)
+ #include <immintrin.h>
+ #define ORVELLE_SAW_HAS_AVX_PATH 1
 #endif
 
 namespace brcdsp
@@ -54,7 +64,117 @@ namespace
     {
         return brc::gateCodeOf (triggerSample) == 3;
     }
+
+    constexpr int blepSamples = blepTableSize / blepPositionsPerSample; // 72
+
+    /** The step table by sub-sample position: column c holds the entries c, c + 64, c + 128, ...
+        (value and slope apart), so that the entries one correction reads, one per ring sample,
+        lie side by side. Filled from blepTable when the library loads. */
+    struct BlepColumns
+    {
+        BlepColumns() noexcept
+        {
+            for (int c = 0; c < blepPositionsPerSample; ++c)
+                for (int m = 0; m < blepSamples; ++m)
+                {
+                    value[c][m] = blepTable[c + blepPositionsPerSample * m][0];
+                    slope[c][m] = blepTable[c + blepPositionsPerSample * m][1];
+                }
+        }
+
+        alignas (32) float value[blepPositionsPerSample][blepSamples];
+        alignas (32) float slope[blepPositionsPerSample][blepSamples];
+    };
+
+    const BlepColumns blepColumns;
+
+#if ORVELLE_SAW_HAS_AVX_PATH
+    // Known when the library loads, so that the audio thread only reads it.
+    const bool cpuHasAvx = processorHasAvx();
+
+    std::atomic<bool> wideVectorsAllowed { true };
+
+    bool useAvx() noexcept
+    {
+        return cpuHasAvx && wideVectorsAllowed.load (std::memory_order_relaxed);
+    }
+
+    /** ring[i] += float (height (value[i] + frac slope[i])) in doubles, four at a time as far as
+        whole vectors go (returns where it stopped): the scalar loop's operations in its order. */
+    __attribute__ ((target ("avx"))) int addCorrectionAvx (float* ring, const float* value, const float* slope,
+                                                           double frac, double height, int count) noexcept
+    {
+        const __m256d f = _mm256_set1_pd (frac), h = _mm256_set1_pd (height);
+        int i = 0;
+
+        for (; i + 4 <= count; i += 4)
+        {
+            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (value + i));
+            const __m256d d = _mm256_cvtps_pd (_mm_loadu_ps (slope + i));
+            const __m256d c = _mm256_mul_pd (h, _mm256_add_pd (v, _mm256_mul_pd (f, d)));
+            _mm_storeu_ps (ring + i, _mm_add_ps (_mm_loadu_ps (ring + i), _mm256_cvtpd_ps (c)));
+        }
+
+        return i;
+    }
+
+    /** What advanceRing does once the counter has reached the ring's cycle, in AVX stores (kept
+        as stores: a string instruction in their place counts each of its words). */
+    __attribute__ ((target ("avx"), optimize ("no-tree-loop-distribute-patterns"), noinline)) void
+        shiftRingAvx (float* ring) noexcept
+    {
+        constexpr int kept = MultiOscil::ringSize - MultiOscil::ringCycle; // 72
+
+        for (int i = 0; i < kept; i += 8)
+            _mm256_storeu_ps (ring + i, _mm256_loadu_ps (ring + MultiOscil::ringCycle + i));
+
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 8
+#endif
+        for (int i = kept; i < MultiOscil::ringSize; i += 8)
+            _mm256_storeu_ps (ring + i, _mm256_setzero_ps());
+    }
+
+    /** Eight rows of eight floats become eight columns (r[i][j] to r[j][i]); values only move. */
+    __attribute__ ((target ("avx"))) inline void transposeEight (__m256* r) noexcept
+    {
+        const __m256 t0 = _mm256_unpacklo_ps (r[0], r[1]), t1 = _mm256_unpackhi_ps (r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps (r[2], r[3]), t3 = _mm256_unpackhi_ps (r[2], r[3]);
+        const __m256 t4 = _mm256_unpacklo_ps (r[4], r[5]), t5 = _mm256_unpackhi_ps (r[4], r[5]);
+        const __m256 t6 = _mm256_unpacklo_ps (r[6], r[7]), t7 = _mm256_unpackhi_ps (r[6], r[7]);
+        const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xEE);
+        const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xEE);
+        const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xEE);
+        const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xEE);
+        r[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
+        r[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
+        r[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
+        r[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
+        r[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
+        r[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
+        r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
+        r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
+    }
+#endif
 } // namespace
+
+void MultiOscil::allowWideVectors (bool allowed) noexcept
+{
+#if ORVELLE_SAW_HAS_AVX_PATH
+    wideVectorsAllowed.store (allowed, std::memory_order_relaxed);
+#else
+    juce::ignoreUnused (allowed);
+#endif
+}
+
+bool MultiOscil::hasWideVectors() noexcept
+{
+#if ORVELLE_SAW_HAS_AVX_PATH
+    return cpuHasAvx;
+#else
+    return false;
+#endif
+}
 
 MultiOscil::MultiOscil()
     : log2SemitoneRatio (std::log2 (semitoneRatio))
@@ -100,7 +220,15 @@ void MultiOscil::reset() noexcept
 float MultiOscil::frequencyAt (float pitchMod, float frequency) const noexcept
 {
     const float semitones = 24.0f * pitchMod + pitchOffset;
-    return std::exp2 (semitones * log2SemitoneRatio) * frequency + detuneHz;
+
+    // Compared bit for bit, so that a NaN or a negative zero is a value like any other.
+    if (std::memcmp (&semitones, &heldSemitones, sizeof (float)) != 0)
+    {
+        heldSemitones = semitones;
+        heldRatio = std::exp2 (semitones * log2SemitoneRatio);
+    }
+
+    return heldRatio * frequency + detuneHz;
 }
 
 float MultiOscil::limitFrequency (float f) const noexcept
@@ -131,11 +259,43 @@ void MultiOscil::addBlep (float* ring, int position, double offset, double incre
     if (height == 0.0 || ! findCorrectionStart (offset, increment, position, e, frac))
         return;
 
-    for (int index = e; index < blepTableSize && position < ringSize; index += blepPositionsPerSample, ++position)
+    // The entries e, e + 64, ... below the table's end, one per ring sample up to the ring's
+    // end: in the columns they are side by side from e / 64 on, and each sample's correction
+    // is the same double-precision sum and product rounded to a float, whichever road takes it.
+    if (e >= blepTableSize || position >= ringSize)
+        return;
+
+    const int column = e % blepPositionsPerSample;
+    const int first = e / blepPositionsPerSample;
+    const int count = std::min (blepSamples - first, ringSize - position);
+    const float* value = blepColumns.value[column] + first;
+    const float* slope = blepColumns.slope[column] + first;
+    float* target = ring + position;
+    int i = 0;
+
+#if ORVELLE_SAW_HAS_AVX_PATH
+    if (useAvx())
+        i = addCorrectionAvx (target, value, slope, frac, height, count);
+#endif
+
+#if defined(__SSE2__)
     {
-        const auto& entry = blepTable[index];
-        ring[position] += static_cast<float> (height * (entry[0] + frac * entry[1]));
+        const __m128d f = _mm_set1_pd (frac), h = _mm_set1_pd (height);
+
+        for (; i + 2 <= count; i += 2)
+        {
+            const auto pairOf = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
+            const __m128d v = _mm_cvtps_pd (pairOf (value + i));
+            const __m128d d = _mm_cvtps_pd (pairOf (slope + i));
+            const __m128d c = _mm_mul_pd (h, _mm_add_pd (v, _mm_mul_pd (f, d)));
+            _mm_storel_epi64 (reinterpret_cast<__m128i*> (target + i),
+                              _mm_castps_si128 (_mm_add_ps (pairOf (target + i), _mm_cvtpd_ps (c))));
+        }
     }
+#endif
+
+    for (; i < count; ++i)
+        target[i] += static_cast<float> (height * (static_cast<double> (value[i]) + frac * static_cast<double> (slope[i])));
 }
 
 void MultiOscil::addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept
@@ -184,18 +344,37 @@ bool MultiOscil::processOrWait (float* output, const float* pitchMod, const floa
                                 float frequency, int wave, bool restartFlag, int restartEnable, FinishWaiting finish,
                                 void* owner) noexcept
 {
+    if (finish == nullptr)
+    {
+        process (output, pitchMod, trigger, numSamples, frequency, wave, restartFlag, restartEnable);
+        return true;
+    }
+
+    WaitingBlock waiting;
+    waiting.output = output;
+    waiting.finish = finish;
+    waiting.owner = owner;
+    return processOrWait (output, pitchMod, trigger, numSamples, frequency, wave, restartFlag, restartEnable, waiting);
+}
+
+bool MultiOscil::processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples,
+                                float frequency, int wave, bool restartFlag, int restartEnable,
+                                const WaitingBlock& waiting) noexcept
+{
     const bool restart = restartFlag && restartEnable != 0;
 
     // What the saw's loop of one pitch takes (see renderSaw), short enough for the lanes.
-    if (wave == saw && sawLanes != nullptr && sawLanes->gathering && finish != nullptr && ! restart && numSamples > 0
-        && numSamples <= SawLanes::maxLength && brc::holdsOneValue (pitchMod, numSamples))
+    if (wave == saw && sawLanes != nullptr && sawLanes->gathering && waiting.output != nullptr && ! restart
+        && numSamples > 0 && numSamples <= SawLanes::maxLength && brc::holdsOneValue (pitchMod, numSamples))
     {
         SawLanes::Run run;
         run.core = this;
-        run.output = output;
+        run.output = waiting.output;
+        run.secondOutput = waiting.secondOutput;
+        run.gain = waiting.gain;
         run.increment = static_cast<double> (limitFrequency (frequencyAt (pitchMod[0], frequency)) * inverseSampleRate);
-        run.finish = finish;
-        run.owner = owner;
+        run.finish = waiting.finish;
+        run.owner = waiting.owner;
         sawLanes->add (run, numSamples);
         return false;
     }
@@ -223,8 +402,11 @@ void MultiOscil::SawLanes::runWaiting() noexcept
 
     for (int j = 0; j < numWaiting; ++j)
     {
-        waiting[(size_t) j].core->sawWaiting = false;
-        waiting[(size_t) j].finish (waiting[(size_t) j].owner);
+        const auto& run = waiting[(size_t) j];
+        run.core->sawWaiting = false;
+
+        if (run.finish != nullptr)
+            run.finish (run.owner);
     }
 
     numWaiting = 0;
@@ -238,35 +420,39 @@ void MultiOscil::SawLanes::finish() noexcept
 
 void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int count, int n) noexcept
 {
-    constexpr int width = SawLanes::width;
-    alignas (16) float phase[width] {}, smoother[width] {};
-    alignas (16) double increment[width] {};
+#if ORVELLE_SAW_HAS_AVX_PATH
+    if (useAvx())
+    {
+        runSawGroupAvx (lanes, runs, count, n);
+        return;
+    }
+#endif
 
-    // A lane without a run stands still at phase 0 and never wraps.
+    constexpr int width = SawLanes::width;
+    alignas (16) float phase[width] {}, smoother[width] {}, step[width] {};
+
+    // A lane without a run stands still at phase 0 and never wraps. The increment is a float
+    // widened to double (see renderSaw), so it narrows back without loss.
     for (int lane = 0; lane < count; ++lane)
     {
         phase[lane] = runs[lane].core->sawPhase;
         smoother[lane] = runs[lane].core->sawSmoother;
-        increment[lane] = runs[lane].increment;
+        step[lane] = static_cast<float> (runs[lane].increment);
     }
 
-    // The phases, eight side by side: phase = float (double (phase) + dt), and one turn off
-    // where it reaches 1 (taking off 0 elsewhere leaves a phase as it is).
+    // The phases, eight side by side: phase + dt in single precision (what rounding the
+    // double-precision sum gives, see renderSaw), and one turn off where it reaches 1 (taking
+    // off 0 elsewhere leaves a phase as it is).
 #if defined(__SSE2__)
     {
         const __m128 one = _mm_set1_ps (1.0f);
         __m128 p0 = _mm_load_ps (phase), p1 = _mm_load_ps (phase + 4);
-        const __m128d d0 = _mm_load_pd (increment), d1 = _mm_load_pd (increment + 2), d2 = _mm_load_pd (increment + 4),
-                      d3 = _mm_load_pd (increment + 6);
+        const __m128 d0 = _mm_load_ps (step), d1 = _mm_load_ps (step + 4);
 
         for (int k = 0; k < n; ++k)
         {
-            const __m128d w0 = _mm_add_pd (_mm_cvtps_pd (p0), d0);
-            const __m128d w1 = _mm_add_pd (_mm_cvtps_pd (_mm_movehl_ps (p0, p0)), d1);
-            const __m128d w2 = _mm_add_pd (_mm_cvtps_pd (p1), d2);
-            const __m128d w3 = _mm_add_pd (_mm_cvtps_pd (_mm_movehl_ps (p1, p1)), d3);
-            p0 = _mm_movelh_ps (_mm_cvtpd_ps (w0), _mm_cvtpd_ps (w1));
-            p1 = _mm_movelh_ps (_mm_cvtpd_ps (w2), _mm_cvtpd_ps (w3));
+            p0 = _mm_add_ps (p0, d0);
+            p1 = _mm_add_ps (p1, d1);
 
             const __m128 wrap0 = _mm_cmpge_ps (p0, one), wrap1 = _mm_cmpge_ps (p1, one);
             p0 = _mm_sub_ps (p0, _mm_and_ps (wrap0, one));
@@ -283,7 +469,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
 
         for (int lane = 0; lane < width; ++lane)
         {
-            float p = static_cast<float> (static_cast<double> (phase[lane]) + increment[lane]);
+            float p = phase[lane] + step[lane];
 
             if (p >= 1.0f)
             {
@@ -335,7 +521,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
         MultiOscil& core = *runs[lane].core;
         float* ring = core.sawRing.data();
         int counter = core.sawCounter;
-        const double dt = increment[lane];
+        const double dt = runs[lane].increment;
         const unsigned bit = 1u << lane;
         const float* naive = lanes.naive[lane];
         float* reads = lanes.reads[lane];
@@ -383,18 +569,25 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
                 lanes.values[k][lane] = lanes.reads[lane][k];
     }
 
-    // The smoothers side by side; the ring reads become the outputs.
+    // The smoothers side by side; the ring reads become the outputs, times each block's gain
+    // (the make-up gain's product times the gain: what the block's owner would make of it).
+    alignas (16) float outputGain[width] {};
+
+    for (int lane = 0; lane < count; ++lane)
+        outputGain[lane] = runs[lane].gain;
+
 #if defined(__SSE2__)
     {
         const __m128 amount = _mm_set1_ps (sawSmoothing), gain = _mm_set1_ps (sawGain);
+        const __m128 g0 = _mm_load_ps (outputGain), g1 = _mm_load_ps (outputGain + 4);
         __m128 s0 = _mm_load_ps (smoother), s1 = _mm_load_ps (smoother + 4);
 
         for (int k = 0; k < n; ++k)
         {
             s0 = _mm_add_ps (s0, _mm_mul_ps (amount, _mm_sub_ps (_mm_load_ps (lanes.values[k]), s0)));
             s1 = _mm_add_ps (s1, _mm_mul_ps (amount, _mm_sub_ps (_mm_load_ps (lanes.values[k] + 4), s1)));
-            _mm_store_ps (lanes.values[k], _mm_mul_ps (gain, s0));
-            _mm_store_ps (lanes.values[k] + 4, _mm_mul_ps (gain, s1));
+            _mm_store_ps (lanes.values[k], _mm_mul_ps (_mm_mul_ps (gain, s0), g0));
+            _mm_store_ps (lanes.values[k] + 4, _mm_mul_ps (_mm_mul_ps (gain, s1), g1));
         }
 
         _mm_store_ps (smoother, s0);
@@ -405,7 +598,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
         for (int lane = 0; lane < width; ++lane)
         {
             smoother[lane] += sawSmoothing * (lanes.values[k][lane] - smoother[lane]);
-            lanes.values[k][lane] = sawGain * smoother[lane];
+            lanes.values[k][lane] = (sawGain * smoother[lane]) * outputGain[lane];
         }
 #endif
 
@@ -429,8 +622,222 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
             out[lane][k] = lanes.values[k][lane];
 
     for (int lane = 0; lane < count; ++lane)
+    {
+        runs[lane].core->sawSmoother = smoother[lane];
+
+        if (runs[lane].secondOutput != nullptr)
+            std::copy (runs[lane].output, runs[lane].output + n, runs[lane].secondOutput);
+    }
+}
+
+#if ORVELLE_SAW_HAS_AVX_PATH
+/*  runSawGroup in AVX vectors: the eight phases in one vector; the naive waves turned voice by
+    voice eight samples at a time; each ring on its own, eight samples to a vector between two
+    wraps (each read lies below the cell its sample's naive wave goes to, and the reads of the
+    last four are the cells the first four's naive waves were just added to); the reads turned
+    back sample by sample eight at a time for the smoothers side by side, and the outputs turned
+    voice by voice straight into each block's output. Every value is made by the operation of
+    the single loop on the same operands, in the same order. */
+__attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lanes, const SawLanes::Run* runs, int count,
+                                                                  int n) noexcept
+{
+    constexpr int width = SawLanes::width;
+    alignas (32) float phase[width] {}, smoother[width] {}, step[width] {}, outputGain[width] {};
+    float* out[width];
+    float* secondOut[width];
+
+    // A lane without a run stands still at phase 0, never wraps and writes to the sink.
+    for (int lane = 0; lane < width; ++lane)
+    {
+        if (lane < count)
+        {
+            phase[lane] = runs[lane].core->sawPhase;
+            smoother[lane] = runs[lane].core->sawSmoother;
+            step[lane] = static_cast<float> (runs[lane].increment);
+            outputGain[lane] = runs[lane].gain;
+            out[lane] = runs[lane].output;
+            secondOut[lane] = runs[lane].secondOutput != nullptr ? runs[lane].secondOutput : lanes.sink;
+        }
+        else
+        {
+            out[lane] = secondOut[lane] = lanes.sink;
+        }
+    }
+
+    // The phases and the naive waves sample by sample, and which samples of each voice wrap.
+    std::uint64_t wrapsOf[width] {};
+    {
+        const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f), d = _mm256_load_ps (step);
+        __m256 p = _mm256_load_ps (phase);
+
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 4
+#endif
+        for (int k = 0; k < n; ++k)
+        {
+            p = _mm256_add_ps (p, d);
+            const __m256 wrap = _mm256_cmp_ps (p, one, _CMP_GE_OQ);
+            p = _mm256_sub_ps (p, _mm256_and_ps (wrap, one));
+            _mm256_store_ps (lanes.phases[k], p);
+            _mm256_store_ps (lanes.values[k], _mm256_sub_ps (half, p));
+
+            for (auto w = (unsigned) _mm256_movemask_ps (wrap); w != 0; w &= w - 1)
+                wrapsOf[__builtin_ctz (w)] |= std::uint64_t { 1 } << k;
+        }
+    }
+
+    // The naive waves voice by voice.
+    {
+        int k = 0;
+
+        for (; k + 8 <= n; k += 8)
+        {
+            __m256 r[8];
+
+            for (int j = 0; j < 8; ++j)
+                r[j] = _mm256_load_ps (lanes.values[k + j]);
+
+            transposeEight (r);
+
+            for (int lane = 0; lane < width; ++lane)
+                _mm256_store_ps (lanes.naive[lane] + k, r[lane]);
+        }
+
+        for (; k < n; ++k)
+            for (int lane = 0; lane < width; ++lane)
+                lanes.naive[lane][k] = lanes.values[k][lane];
+    }
+
+    // Each ring on its own, in the order of the oscillator's own loop: between two wraps the
+    // ring's read and the naive wave written ahead, eight or four samples at a time where the
+    // ring does not move on inside them; at a wrap the step's correction first.
+    for (int lane = 0; lane < count; ++lane)
+    {
+        MultiOscil& core = *runs[lane].core;
+        float* ring = core.sawRing.data();
+        int counter = core.sawCounter;
+        const float* naive = lanes.naive[lane];
+        float* reads = lanes.reads[lane];
+        std::uint64_t pending = wrapsOf[lane];
+        int k = 0;
+
+        while (k < n)
+        {
+            const int next = pending != 0 ? __builtin_ctzll (pending) : n;
+
+            while (k < next)
+            {
+                // Up to the next wrap or the ring's move, whichever comes first.
+                const int stretch = std::min (next - k, ringCycle - counter);
+                float* cells = ring + counter;
+                const float* waves = naive + k;
+                float* read = reads + k;
+                int j = 0;
+
+                for (; j + 8 <= stretch; j += 8)
+                {
+                    const __m256 below = _mm256_loadu_ps (cells + j);
+                    const __m256 ahead = _mm256_add_ps (_mm256_loadu_ps (cells + j + naiveLead), _mm256_loadu_ps (waves + j));
+                    _mm256_storeu_ps (cells + j + naiveLead, ahead);
+                    _mm256_storeu_ps (read + j, _mm256_permute2f128_ps (below, ahead, 0x20));
+                }
+
+                if (j + 4 <= stretch)
+                {
+                    _mm_storeu_ps (read + j, _mm_loadu_ps (cells + j));
+                    _mm_storeu_ps (cells + j + naiveLead, _mm_add_ps (_mm_loadu_ps (cells + j + naiveLead), _mm_loadu_ps (waves + j)));
+                    j += 4;
+                }
+
+                for (; j < stretch; ++j)
+                {
+                    read[j] = cells[j];
+                    cells[j + naiveLead] += waves[j];
+                }
+
+                k += stretch;
+                counter += stretch;
+
+                if (counter == ringCycle)
+                {
+                    shiftRingAvx (ring);
+                    counter = 0;
+                }
+            }
+
+            if (k < n)
+            {
+                addBlep (ring, counter, lanes.phases[k][lane], runs[lane].increment, 1.0);
+                reads[k] = ring[counter];
+                ring[counter + naiveLead] += naive[k];
+                pending &= pending - 1;
+                ++k;
+
+                if (++counter == ringCycle)
+                {
+                    shiftRingAvx (ring);
+                    counter = 0;
+                }
+            }
+        }
+
+        core.sawCounter = counter;
+        core.sawPhase = lanes.phases[n - 1][lane];
+    }
+
+    // The smoothers side by side, the reads turned sample by sample and the outputs back voice
+    // by voice, eight samples at a time.
+    {
+        const __m256 amount = _mm256_set1_ps (sawSmoothing), gain = _mm256_set1_ps (sawGain);
+        const __m256 g = _mm256_load_ps (outputGain);
+        __m256 s = _mm256_load_ps (smoother);
+        int k = 0;
+
+        for (; k + 8 <= n; k += 8)
+        {
+            __m256 r[8];
+
+            for (int lane = 0; lane < width; ++lane)
+                r[lane] = _mm256_loadu_ps (lanes.reads[lane] + k);
+
+            transposeEight (r);
+
+            for (int j = 0; j < 8; ++j)
+            {
+                s = _mm256_add_ps (s, _mm256_mul_ps (amount, _mm256_sub_ps (r[j], s)));
+                r[j] = _mm256_mul_ps (_mm256_mul_ps (gain, s), g);
+            }
+
+            transposeEight (r);
+
+            for (int lane = 0; lane < width; ++lane)
+            {
+                _mm256_storeu_ps (out[lane] + k, r[lane]);
+                _mm256_storeu_ps (secondOut[lane] + k, r[lane]);
+            }
+        }
+
+        for (; k < n; ++k)
+        {
+            alignas (32) float column[width];
+
+            for (int lane = 0; lane < width; ++lane)
+                column[lane] = lanes.reads[lane][k];
+
+            s = _mm256_add_ps (s, _mm256_mul_ps (amount, _mm256_sub_ps (_mm256_load_ps (column), s)));
+            _mm256_store_ps (column, _mm256_mul_ps (_mm256_mul_ps (gain, s), g));
+
+            for (int lane = 0; lane < width; ++lane)
+                out[lane][k] = secondOut[lane][k] = column[lane];
+        }
+
+        _mm256_store_ps (smoother, s);
+    }
+
+    for (int lane = 0; lane < count; ++lane)
         runs[lane].core->sawSmoother = smoother[lane];
 }
+#endif
 
 void MultiOscil::restartWave (int wave) noexcept
 {
@@ -543,6 +950,12 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
     float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
     float f = 0.0f;
 
+    // The phase advance is the double-precision sum of the phase and the increment, both
+    // floats, rounded back to a float. That is the single-precision sum to the bit: a double
+    // holds more than twice a float's precision plus two bits, so rounding the double sum to a
+    // float lands where rounding the exact sum does. The increment is therefore kept as a float
+    // for the phase and widened only for the step correction.
+
     // No restart and one pitch for the whole block: the loop below with its tests taken out and
     // the wave's state held in locals, the same operations in the same order.
     if (! restart && numSamples > 0 && brc::holdsOneValue (pitchMod, numSamples))
@@ -551,9 +964,11 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
         float phase = sawPhase, smoother = sawSmoother;
         int counter = sawCounter;
 
+        const auto step = static_cast<float> (dt);
+
         for (int k = 0; k < numSamples; ++k)
         {
-            phase = static_cast<float> (static_cast<double> (phase) + dt);
+            phase += step;
 
             if (phase >= 1.0f)
             {
@@ -583,12 +998,13 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
             f = limitFrequency (frequencyAt (lastPitchMod, frequency));
         }
 
-        const double dt = static_cast<double> (f * inverseSampleRate);
+        const float step = f * inverseSampleRate;
+        const auto dt = static_cast<double> (step);
 
         if (restart && isNoteStart (trigger[k]))
             restartWave (saw);
 
-        sawPhase = static_cast<float> (static_cast<double> (sawPhase) + dt);
+        sawPhase += step;
 
         if (sawPhase >= 1.0f)
         {

@@ -80,6 +80,12 @@ public:
     /** Adds a ramp correction for a slope change of `slopeChange` (per sample). */
     static void addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept;
 
+    /** Whether the saw lanes and the step corrections may take AVX vectors where the processor
+        has them (on by default). Every road gives the same samples; tests turn AVX off to
+        compare them. Any thread. */
+    static void allowWideVectors (bool allowed) noexcept;
+    static bool hasWideVectors() noexcept;
+
     /** The highest frequency (Hz) triangle, saw and pulse play at the current rate. */
     float getMaximumFrequency() const noexcept { return maximumFrequencyRatio * sampleRate; }
 
@@ -105,6 +111,23 @@ public:
     bool processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
                         int wave, bool restartFlag, int restartEnable, FinishWaiting finish, void* owner) noexcept;
 
+    /** Where a block that waits in the saw lanes goes: its samples times `gain` into `output`
+        and, unless null, `secondOutput`; then `finish (owner)`, unless null, is called. */
+    struct WaitingBlock
+    {
+        float* output = nullptr;
+        float* secondOutput = nullptr;
+        float gain = 1.0f;
+        FinishWaiting finish = nullptr;
+        void* owner = nullptr;
+    };
+
+    /** As processOrWait above, but a block that waits goes where `waiting` says (scaled, into
+        one or two outputs) while a block rendered at once goes into `output` unscaled, as
+        process renders it. */
+    bool processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                        int wave, bool restartFlag, int restartEnable, const WaitingBlock& waiting) noexcept;
+
     /** Where this oscillator's steady saw blocks may wait (shared by many oscillators, owned
         elsewhere); null for none. Not while the lanes gather. */
     void setSawLanes (SawLanes* lanesToUse) noexcept { sawLanes = lanesToUse; }
@@ -113,10 +136,11 @@ public:
     /** Where the steady saws of many oscillators (the same oscillator of every voice) gather
         their blocks while the voices render in lockstep. Between begin and finish an oscillator
         whose saw block is steady leaves it waiting here; finish runs the waiting blocks eight
-        at a time, their phases and smoothers in the lanes of SSE2 vectors and each ring and its
-        corrections on its own, every lane exactly the operations of the oscillator's own block
-        in the same order, and then calls each block's finish. The caller reads none of the
-        waiting outputs between begin and finish. Audio thread; no lock, no allocation. */
+        at a time, their phases and smoothers in the lanes of AVX vectors (two SSE2 vectors
+        without AVX) and each ring and its corrections on its own, every lane exactly the
+        operations of the oscillator's own block in the same order, writes each block's samples
+        times its gain where it goes, and then calls each block's finish. The caller reads none
+        of the waiting outputs between begin and finish. Audio thread; no lock, no allocation. */
     class SawLanes
     {
     public:
@@ -135,6 +159,8 @@ public:
         {
             MultiOscil* core = nullptr;
             float* output = nullptr;
+            float* secondOutput = nullptr; // null for none
+            float gain = 1.0f;
             double increment = 0.0;
             FinishWaiting finish = nullptr;
             void* owner = nullptr;
@@ -149,16 +175,17 @@ public:
 
         // Scratch of runWaiting: a group's phases, wraps and ring reads sample by sample, lane
         // by lane (the ring reads become the outputs), and the output of a lane without a run.
-        alignas (16) float phases[maxLength][width] {};
-        alignas (16) float values[maxLength][width] {};
-        alignas (16) float naive[width][maxLength] {}; // the naive waves voice by voice
-        alignas (16) float reads[width][maxLength] {}; // the ring reads voice by voice
+        alignas (32) float phases[maxLength][width] {};
+        alignas (32) float values[maxLength][width] {};
+        alignas (32) float naive[width][maxLength] {}; // the naive waves voice by voice
+        alignas (32) float reads[width][maxLength] {}; // the ring reads voice by voice
         unsigned wraps[maxLength] {};
         float sink[maxLength] {};
     };
 
 private:
     static void runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int count, int numSamples) noexcept;
+    static void runSawGroupAvx (SawLanes& lanes, const SawLanes::Run* runs, int count, int numSamples) noexcept;
 
     float frequencyAt (float pitchMod, float frequency) const noexcept;
     float limitFrequency (float f) const noexcept;
@@ -213,6 +240,11 @@ private:
     float detuneHz = 0.0f;
     float semitoneRatio = 1.0594631f;
     float log2SemitoneRatio;
+
+    // The last transposition's ratio: a pitch that holds from block to block costs no power.
+    // exp2 (0) is exactly 1, so the pair starts valid.
+    mutable float heldSemitones = 0.0f;
+    mutable float heldRatio = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOscil)
 };

@@ -55,12 +55,12 @@ const float* SuperOscillator::renderSingle (const float* pitchMod, const float* 
 }
 
 const float* SuperOscillator::renderSingleOrWait (const float* pitchMod, const float* trigger, int numSamples,
-                                                  float frequency, int wave, MultiOscil::FinishWaiting finish,
-                                                  void* owner) noexcept
+                                                  float frequency, int wave,
+                                                  const MultiOscil::WaitingBlock& waiting) noexcept
 {
     const int n = juce::jmin (numSamples, coreBuffers.getNumSamples());
 
-    if (! cores[0].processOrWait (coreBuffers.getWritePointer (0), pitchMod, trigger, n, frequency, wave, false, 0, finish, owner))
+    if (! cores[0].processOrWait (coreBuffers.getWritePointer (0), pitchMod, trigger, n, frequency, wave, false, 0, waiting))
         return nullptr;
 
     return coreBuffers.getReadPointer (0);

@@ -68,9 +68,10 @@ public:
                                int wave) noexcept;
 
     /** The same, but a block that waits in core 0's saw lanes (MultiOscil::processOrWait)
-        returns null: the buffer holds its samples when `finish (owner)` is called. */
+        returns null: its samples, scaled, reach the outputs `waiting` names once the lanes have
+        run it. */
     const float* renderSingleOrWait (const float* pitchMod, const float* trigger, int numSamples, float frequency,
-                                     int wave, MultiOscil::FinishWaiting finish, void* owner) noexcept;
+                                     int wave, const MultiOscil::WaitingBlock& waiting) noexcept;
 
     /** Super mode: writes left = (c0 + w L) c, right = (c0 + w R) c and scope = c0, where c is
         10^(-N / 20) for N playing stack cores. */
