@@ -1,5 +1,7 @@
 #include "dsp/sources/Trigger.h"
 
+#include <algorithm>
+
 namespace brc
 {
 Trigger::Trigger (const ModuleInfo& record, const ModuleContext& context)
@@ -67,6 +69,14 @@ void Trigger::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
 
     auto* trigger = triggerOut->buffer.getWritePointer (0);
     auto* velocities = velocityOut->buffer.getWritePointer (0);
+
+    // No start or end waiting: the block holds the gate as it stands.
+    if (! pendingStart && ! pendingEnd)
+    {
+        std::fill (trigger, trigger + n, gate ? 2.0f : 0.0f);
+        std::fill (velocities, velocities + n, gate ? velocity : 0.0f);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {
