@@ -43,6 +43,7 @@ Crossfader::Crossfader (const ModuleInfo& record, const ModuleContext& context)
     for (auto& meter : meters)
         meter.store (0.0f);
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

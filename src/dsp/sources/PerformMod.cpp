@@ -11,6 +11,7 @@ PerformMod::PerformMod (const ModuleInfo& record, const ModuleContext& context)
     time.resolve (info, context, "time");
     amount.resolve (info, context, "amount");
     velSense.resolve (info, context, "velSense");
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

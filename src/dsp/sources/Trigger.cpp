@@ -8,6 +8,7 @@ Trigger::Trigger (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
     mode.resolve (info, context, "mode");
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
