@@ -433,10 +433,15 @@ SynthVoice* Synth::getMostRecentVoice()
     {
         auto* voice = activeVoices[(size_t) i];
 
-        if (voice == nullptr || voice == monoVoice.get() || ! voice->isSounding())
+        if (voice == nullptr || voice == monoVoice.get())
             continue;
 
-        if (newest == nullptr || voice->getStartStamp() > newest->getStartStamp())
+        // The stamp first: a voice no newer than the one found is passed over whether it sounds
+        // or not, so only the candidates ask their envelopes.
+        if (newest != nullptr && ! (voice->getStartStamp() > newest->getStartStamp()))
+            continue;
+
+        if (voice->isSounding())
             newest = voice;
     }
 

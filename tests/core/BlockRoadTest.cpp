@@ -572,6 +572,27 @@ TEST_F (BlockRoad, TheScopesShowTheNewestVoicesLayers)
     EXPECT_EQ (rig.engine().getGraph().findOutput ("Synth-Voice0-AnalogOscillator2-out0")->buffer.getSample (0, 10), 0.0f);
 }
 
+// The scopes follow the newest voice that still sounds: once the newer of two voices has
+// ended, the older one, still playing, is shown again.
+TEST_F (BlockRoad, TheScopesFollowTheNewestVoiceThatStillSounds)
+{
+    block (64, hostNote (true, 60, 0));
+    block (64, hostNote (true, 64, 0));
+    block (64);
+    ASSERT_EQ (voices(), "0:60 1:64");
+    EXPECT_EQ (rig.engine().getCurrentVoiceNote(), 64);
+
+    block (64, hostNote (false, 64, 0));
+    auto* newer = rig.engine().getPolyVoice (1);
+
+    for (int i = 0; i < 5000 && newer->isSounding(); ++i)
+        block (64);
+
+    ASSERT_FALSE (newer->isSounding());
+    block (64);
+    EXPECT_EQ (rig.engine().getCurrentVoiceNote(), 60);
+}
+
 TEST_F (BlockRoad, TheInsertChainsRunOnlyWhenAVoiceSoundedAndTheMasterChainAlways)
 {
     orvelle::enginetest::masterDrone() = 0.5f;

@@ -384,6 +384,63 @@ TEST (EngineModules, APositionWithNeitherAnEffectNorItsBypassOnCutsTheSound)
     EXPECT_EQ (rms (out, 0, out.size()), 0.0);
 }
 
+// A group reads a module's activity from the rule the module declared, without asking it. Every
+// module of the shipped engine that declares a rule must answer isActive as that rule reads,
+// with its enable parameter off and on and its switch off and on.
+TEST (EngineModules, EveryModuleThatDeclaresAnActivityRuleAnswersAsTheRuleReads)
+{
+    using Rule = brc::AudioModule::ActivityRule;
+    ShippedEngine e;
+
+    const auto ruleReads = [] (brc::AudioModule& module)
+    {
+        const auto* enable = module.getEnableParam();
+        const bool enabled = enable == nullptr || brc::AudioModule::readParamValue (*enable) != 0.0f;
+
+        switch (module.getDeclaredActivity())
+        {
+            case Rule::always: return true;
+            case Rule::base: return enabled;
+            case Rule::switched: return enabled && brc::AudioModule::readParamValue (*module.getActivitySwitch()) == 1.0f;
+            case Rule::asked: break;
+        }
+
+        return module.isActive();
+    };
+
+    for (auto* level : e.rig.engine().getGraph().getLevels())
+        for (auto* group : level->getGroups())
+            for (auto* module : group->getModules())
+            {
+                if (module->getDeclaredActivity() == Rule::asked)
+                    continue;
+
+                auto* enable = module->getEnableParam();
+                auto* onSwitch = module->getActivitySwitch();
+                const float enableBefore = enable != nullptr ? enable->getValue() : 0.0f;
+                const float switchBefore = onSwitch != nullptr ? onSwitch->getValue() : 0.0f;
+
+                for (const float enableValue : { 0.0f, 1.0f })
+                    for (const float switchValue : { 0.0f, 1.0f })
+                    {
+                        if (enable != nullptr)
+                            enable->setValue (enableValue);
+
+                        if (onSwitch != nullptr)
+                            onSwitch->setValue (switchValue);
+
+                        EXPECT_EQ (module->isActive(), ruleReads (*module))
+                            << module->getId() << ", enable " << enableValue << ", switch " << switchValue;
+                    }
+
+                if (enable != nullptr)
+                    enable->setValue (enableBefore);
+
+                if (onSwitch != nullptr)
+                    onSwitch->setValue (switchBefore);
+            }
+}
+
 //==============================================================================
 // The effect chains' slot switches: at every position exactly one module is on, the slot's
 // effect when the slot is on, else the position's bypass.

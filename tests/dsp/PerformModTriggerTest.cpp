@@ -143,6 +143,30 @@ TEST_F (TriggerFixture, VoiceResetEndsEverythingSilently)
     EXPECT_EQ (codes[64 + 7], 3.0f);
 }
 
+// Blocks with no start or end waiting hold the gate as it stands: open with the phrase's
+// velocity, closed with zeros, whatever came before them.
+TEST_F (TriggerFixture, BlocksWithNothingWaitingHoldTheGateAsItStands)
+{
+    trigger->noteOn (60, 0.7f, 10);
+    block(); // 0..63: the start
+    block(); // 64..127: held
+    trigger->noteOff (60, 20);
+    block(); // 128..191: the end
+    block(); // 192..255: closed
+
+    for (int i = 64; i < 128; ++i)
+    {
+        ASSERT_EQ (codes[(size_t) i], 2.0f) << i;
+        ASSERT_EQ (velocities[(size_t) i], 0.7f) << i;
+    }
+
+    for (int i = 192; i < 256; ++i)
+    {
+        ASSERT_EQ (codes[(size_t) i], 0.0f) << i;
+        ASSERT_EQ (velocities[(size_t) i], 0.0f) << i;
+    }
+}
+
 //==============================================================================
 class PerformModFixture : public testing::Test
 {
@@ -279,5 +303,47 @@ TEST_F (PerformModFixture, NegativeAmountFallsAndUnusedInputsChangeNothing)
     source.signals[2] = { 1.0f };
     source.signals[3] = { -1.0f };
     EXPECT_EQ (rise (0.4f, 6400), reference);
+}
+// After a finished rise, a block of one gate value through and through: the codes that start
+// or end a note act on every sample as the per-sample rule says (an end drops to 0, a start
+// restarts the rise, sample after sample), the others hold the full value; a rise still under
+// way goes on rising through a held block.
+TEST_F (PerformModFixture, BlocksOfOneGateValueFollowTheCodeOfEverySample)
+{
+    set ("Time", 0.01f); // at most 20 ms: 882 samples
+    const float full = 12.0f * 0.042f;
+    const double k = std::exp (-std::log (10001.0f) / (0.02f * 44100.0f));
+
+    struct Case
+    {
+        float gate;
+        float first, last; // expected "out" at samples 0 and 63 of the block
+    };
+
+    for (const auto c : { Case { 2.0f, full, full }, Case { 2.5f, full, full }, Case { 0.0f, full, full },
+                          Case { std::nanf (""), full, full }, Case { 1.0f, 0.0f, 0.0f },
+                          Case { 3.0f, (float) (full * (1.0 - k)), (float) (full * (1.0 - k)) } })
+    {
+        SCOPED_TRACE (c.gate);
+        ASSERT_EQ (rise (1.0f, 1024).back(), full);
+        source.signals[0] = std::vector<float> (64, c.gate);
+        source.position = 0;
+        renderer.renderBlock (64);
+        std::vector<float> out;
+        record (*mod->getOutput ("out"), 64, out);
+        EXPECT_NEAR (out[0], c.first, 1.0e-6f);
+        EXPECT_NEAR (out[63], c.last, 1.0e-6f);
+    }
+
+    // Mid-rise, a held block keeps rising.
+    set ("Time", 1.0f);
+    auto started = rise (0.0f, 64);
+    source.signals[0] = std::vector<float> (64, 2.0f);
+    source.position = 0;
+    renderer.renderBlock (64);
+    std::vector<float> out;
+    record (*mod->getOutput ("out"), 64, out);
+    EXPECT_GT (out[0], started.back());
+    EXPECT_GT (out[63], out[0]);
 }
 } // namespace

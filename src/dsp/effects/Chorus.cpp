@@ -27,6 +27,7 @@ Chorus::Chorus (const ModuleInfo& record, const ModuleContext& context)
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

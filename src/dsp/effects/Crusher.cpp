@@ -39,6 +39,7 @@ Crusher::Crusher (const ModuleInfo& record, const ModuleContext& context)
     drywet.resolve (info, context, "drywet");
     setEnableParam (on.getParam());
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

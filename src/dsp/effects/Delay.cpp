@@ -38,6 +38,7 @@ Delay::Delay (const ModuleInfo& record, const ModuleContext& context)
     setEnableParam (on.getParam());
     setMemoryOnDemand (context.engine != nullptr);
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -50,6 +50,7 @@ Eq::Eq (const ModuleInfo& record, const ModuleContext& context)
     outGain.resolve (info, context, "outGain");
     setEnableParam (on.getParam());
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -16,6 +16,7 @@ Lazer::Lazer (const ModuleInfo& record, const ModuleContext& context)
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

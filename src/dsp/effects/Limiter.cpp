@@ -23,6 +23,7 @@ Limiter::Limiter (const ModuleInfo& record, const ModuleContext& context)
     createPorts();
     setThresholdMinimum();
     reset();
+    declareActivity (ActivityRule::base);
 }
 
 Limiter::~Limiter() = default;

@@ -69,33 +69,53 @@ void GainReductionDelay::applyLookAheadRamps() noexcept
     if (index < 0)
         index += length;
 
-    for (int i = 0; i < lastBlockLength; ++i)
+    // The walk goes back from the newest value one sample after the other; the ring is taken in
+    // its contiguous runs (down to index 0, then on from its end), so no sample pays for the wrap.
+    for (int remaining = lastBlockLength; remaining > 0;)
     {
-        const float v = data[index];
+        const int run = juce::jmin (remaining, index + 1);
 
-        if (v > r)
+        for (int i = index; i > index - run; --i)
         {
-            data[index] = r;
-        }
-        else
-        {
-            k = -v / d;
-            r = v;
+            const float v = data[i];
+
+            if (v > r)
+            {
+                data[i] = r;
+            }
+            else
+            {
+                k = -v / d;
+                r = v;
+            }
+
+            r += k;
         }
 
-        r += k;
+        remaining -= run;
+        index -= run;
 
-        if (--index < 0)
+        if (index < 0)
             index += length;
     }
 
-    for (int i = 0; i < delaySamples && data[index] > r; ++i)
+    for (int remaining = delaySamples; remaining > 0;)
     {
-        data[index] = r;
-        r += k;
+        const int run = juce::jmin (remaining, index + 1);
+        const int stop = index - run;
+        int i = index;
 
-        if (--index < 0)
-            index += length;
+        for (; i > stop && data[i] > r; --i)
+        {
+            data[i] = r;
+            r += k;
+        }
+
+        if (i > stop)
+            return;
+
+        remaining -= run;
+        index = stop < 0 ? stop + length : stop;
     }
 }
 
@@ -194,9 +214,14 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
     if (steppedSamples > 0)
         levelsInDecibels (x, quietBound, levels.data(), steppedSamples);
 
-    for (int i = 0; i < steppedSamples; ++i)
+    // The coefficients and the bound in locals: the curve's stores could otherwise alias them,
+    // and each sample would load them again.
+    const double attack = attackCoefficient, release = releaseCoefficient;
+    const float bound = quietBound;
+
+    const auto step = [&] (int i) noexcept
     {
-        const bool quiet = std::abs (x[i]) < quietBound;
+        const bool quiet = std::abs (x[i]) < bound;
         const float level = levels[(size_t) i];
         const float effective = s < -0.5f ? e - 2.0f : e;
         const float overshoot = level - effective;
@@ -204,30 +229,35 @@ void LimiterProcessor::process (juce::AudioBuffer<float>& input, juce::AudioBuff
         if (! quiet && overshoot > 0.0f)
         {
             const float target = -1.01f * overshoot;
-            const double c = target < s ? attackCoefficient : releaseCoefficient;
+            const double c = target < s ? attack : release;
             s = static_cast<float> ((double) s + ((double) target - (double) s) * c);
 
             // The look-ahead gets the full reduction at the peak itself (the ramps spread it over
             // the samples before), so a lone peak cannot pass at half its reduction.
-            curve[i] = juce::jmin (s, target);
+            return curve[i] = juce::jmin (s, target);
         }
-        else
-        {
-            s = static_cast<float> ((double) s + (0.0 - (double) s) * releaseCoefficient);
 
-            if (std::abs (s) < 0.01f)
-                s = 0.0f;
+        s = static_cast<float> ((double) s + (0.0 - (double) s) * release);
 
-            curve[i] = s;
-        }
+        if (std::abs (s) < 0.01f)
+            s = 0.0f;
+
+        return curve[i] = s;
+    };
+
+    // The block's lowest gain is taken as the curve is written, in the curve's order (the
+    // first value, then each later one that lies below it), as a pass over the curve took it.
+    float lowest = 0.0f;
+
+    if (steppedSamples > 0)
+    {
+        lowest = step (0);
+
+        for (int i = 1; i < steppedSamples; ++i)
+            lowest = juce::jmin (lowest, step (i));
     }
 
     gainState = s;
-
-    float lowest = curve[0];
-
-    for (int i = 1; i < numSamples; ++i)
-        lowest = juce::jmin (lowest, curve[i]);
 
     meterSmoother.setTargetValue (lowest);
     const float v = meterSmoother.getNextValue();

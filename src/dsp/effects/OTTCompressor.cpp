@@ -66,6 +66,7 @@ OTTCompressor::OTTCompressor (const ModuleInfo& record, const ModuleContext& con
             p->addListener (this);
 
     outGainSmoother.reset (0);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -100,6 +100,7 @@ TapeDrive::TapeDrive (const ModuleInfo& record, const ModuleContext& context)
     setEnableParam (on.getParam());
 
     work.setSize (2, 64);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

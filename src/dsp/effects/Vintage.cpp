@@ -42,6 +42,7 @@ Vintage::Vintage (const ModuleInfo& record, const ModuleContext& context)
     mixer.prepare (spec);
     gate.prepare ((float) sampleRate, 64);
     workBuffer.setSize (2, 64);
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -90,6 +90,7 @@ Waveshaper::Waveshaper (const ModuleInfo& record, const ModuleContext& context)
     work.setSize (2, 64);
     curveBuffer.setSize (2, 8 * 64);
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

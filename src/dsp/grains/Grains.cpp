@@ -43,6 +43,7 @@ Grains::Grains (const ModuleInfo& record, const ModuleContext& context)
     setEnableParam (on.getParam());
     setMemoryOnDemand (context.engine != nullptr);
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -1,5 +1,7 @@
 #include "dsp/sources/Crossfader.h"
 
+#include "dsp/SameBits.h"
+
 namespace brc
 {
 namespace
@@ -13,11 +15,19 @@ constexpr float silentAtOrBelowDb = -60.0f;
 /** The gain (linear) of a channel: its dB parameter moved on the normalised scale by the
     modulation, converted back through the parameter's range. At the bottom of the travel,
     where the knob reads "-inf dB", the channel is silent, not 60 dB down. */
-float modulatedGain (const ModuleParam<FloatParam>& gainParam, const Input& modulation) noexcept
+float modulatedGain (const ModuleParam<FloatParam>& gainParam, const Input& modulation, Crossfader::GainMemo& memo) noexcept
 {
     const auto x = juce::jlimit (0.0f, 1.0f, gainParam.getNormalised() + firstSample (modulation));
+
+    // The gain is a function of the position alone (the range is fixed).
+    if (memo.known && brcdsp::sameBits (x, memo.position))
+        return memo.gain;
+
     const auto dB = gainParam.fromNormalised (x);
-    return dB <= silentAtOrBelowDb ? 0.0f : decibelsToGain (dB, -100.0f);
+    memo.gain = dB <= silentAtOrBelowDb ? 0.0f : decibelsToGain (dB, -100.0f);
+    memo.position = x;
+    memo.known = true;
+    return memo.gain;
 }
 } // namespace
 
@@ -33,6 +43,7 @@ Crossfader::Crossfader (const ModuleInfo& record, const ModuleContext& context)
     for (auto& meter : meters)
         meter.store (0.0f);
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -115,8 +126,8 @@ void Crossfader::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
     const auto wA = weightA.getNextValue();
     const auto wB = weightB.getNextValue();
 
-    gainA.setTarget (modulatedGain (chAGain, *chAGainModIn));
-    gainB.setTarget (modulatedGain (chBGain, *chBGainModIn));
+    gainA.setTarget (modulatedGain (chAGain, *chAGainModIn, memoA));
+    gainB.setTarget (modulatedGain (chBGain, *chBGainModIn, memoB));
     balanceA.setTarget (juce::jlimit (0.0f, 1.0f, chABal.get() + firstSample (*chABalModIn)));
     balanceB.setTarget (juce::jlimit (0.0f, 1.0f, chBBal.get() + firstSample (*chBBalModIn)));
 

@@ -59,6 +59,14 @@ public:
     /** The balance law's left and right factors for a balance of 0 (left) to 1 (right). */
     static std::pair<float, float> balanceFactors (float balance) noexcept;
 
+    /** A channel gain's last normalised position and the gain it gave: the conversion (two
+        powers) is taken again only when the position's bits change. */
+    struct GainMemo
+    {
+        bool known = false;
+        float position = 0.0f, gain = 0.0f;
+    };
+
 private:
     void setWeightTargets() noexcept;
 
@@ -74,6 +82,7 @@ private:
 
     float position = 0.5f;
     bool takeFirstTargets = false;
+    GainMemo memoA, memoB;
 
     brcdsp::LinearSmoother weightA, weightB, balanceA, balanceB, gainA, gainB;
     std::array<std::atomic<float>, 8> meters {};

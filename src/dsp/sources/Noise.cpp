@@ -26,6 +26,7 @@ Noise::Noise (const ModuleInfo& record, const ModuleContext& context)
     setEnableParam (on.getParam());
 
     noiseBuffer.clear();
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -10,6 +10,7 @@ OutModule::OutModule (const ModuleInfo& record, const ModuleContext& context)
     for (auto& meter : meters)
         meter.store (0.0f);
 
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

@@ -1,5 +1,6 @@
 #include "dsp/sources/PerformMod.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace brc
@@ -10,6 +11,7 @@ PerformMod::PerformMod (const ModuleInfo& record, const ModuleContext& context)
     time.resolve (info, context, "time");
     amount.resolve (info, context, "amount");
     velSense.resolve (info, context, "velSense");
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -40,6 +42,17 @@ void PerformMod::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
     const auto* gate = trigIn->buffer.getReadPointer (0);
     const auto* velocities = velIn->buffer.getReadPointer (0);
     auto* output = out->buffer.getWritePointer (0);
+
+    // Outside the rise, a block of one gate code that neither starts nor ends a note leaves the
+    // value where it is: every sample is the same product.
+    if (stage != 1 && n > 0 && holdsOneValue (gate, n))
+    {
+        if (const auto code = gateCodeOf (gate[0]); code != 3 && code != 1)
+        {
+            std::fill (output, output + n, scale * value);
+            return;
+        }
+    }
 
     for (int i = 0; i < n; ++i)
     {

@@ -155,6 +155,7 @@ void GroupOut::processBlock (EventBuffer&, juce::AudioBuffer<float>& levelBuffer
 OutNode::OutNode (const ModuleInfo& record, const ModuleContext&)
     : AudioModule (record)
 {
+    declareActivity (ActivityRule::base);
     initialise();
 }
 

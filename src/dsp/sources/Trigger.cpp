@@ -1,11 +1,14 @@
 #include "dsp/sources/Trigger.h"
 
+#include <algorithm>
+
 namespace brc
 {
 Trigger::Trigger (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
     mode.resolve (info, context, "mode");
+    declareActivity (ActivityRule::base);
     initialise();
 }
 
@@ -67,6 +70,14 @@ void Trigger::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
 
     auto* trigger = triggerOut->buffer.getWritePointer (0);
     auto* velocities = velocityOut->buffer.getWritePointer (0);
+
+    // No start or end waiting: the block holds the gate as it stands.
+    if (! pendingStart && ! pendingEnd)
+    {
+        std::fill (trigger, trigger + n, gate ? 2.0f : 0.0f);
+        std::fill (velocities, velocities + n, gate ? velocity : 0.0f);
+        return;
+    }
 
     for (int i = 0; i < n; ++i)
     {

@@ -16,6 +16,7 @@ TubeDistortion::TubeDistortion (const ModuleInfo& record, const ModuleContext& c
     drywet.resolve (info, context, "drywet");
     setEnableParam (on.getParam());
 
+    declareActivity (ActivityRule::base);
     initialise();
 
     // Everything is sized here, for the longest sub-block, so that a prepare allocates nothing.

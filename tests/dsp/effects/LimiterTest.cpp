@@ -4,6 +4,7 @@
 
 #include "dsp/effects/Limiter.h"
 #include "dsp/effects/LimiterProcessor.h"
+#include "dsp/SameBits.h"
 
 #include "EffectHarness.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -402,3 +404,138 @@ TEST (GainReductionDelay, RampsNeverRaiseAValueAndStopAtADeeperOne)
         EXPECT_FLOAT_EQ (next[i], expected[i]) << i;
 }
 } // namespace
+
+namespace
+{
+// The look-ahead's delay as its description reads, one sample at a time with the ring index
+// taken modulo the ring's length at every step: the reference the delay line must match to the
+// bit wherever the ring wraps.
+struct PlainGainDelay
+{
+    PlainGainDelay (int delay, int maximumBlock) : d (delay), ring ((size_t) (delay + maximumBlock), 0.0f) {}
+
+    void process (float* curve, int n)
+    {
+        const int length = (int) ring.size();
+
+        for (int i = 0; i < n; ++i)
+            ring[(size_t) ((writeIndex + i) % length)] = curve[i];
+
+        writeIndex = (writeIndex + n) % length;
+        float r = 0.0f, k = 0.0f;
+        int at = writeIndex;
+
+        for (int i = 0; i < n; ++i)
+        {
+            at = (at - 1 + length) % length;
+            auto& v = ring[(size_t) at];
+
+            if (v > r)
+                v = r;
+            else
+            {
+                k = -v / (float) d;
+                r = v;
+            }
+
+            r += k;
+        }
+
+        for (int i = 0; i < d; ++i)
+        {
+            at = (at - 1 + length) % length;
+
+            if (! (ring[(size_t) at] > r))
+                break;
+
+            ring[(size_t) at] = r;
+            r += k;
+        }
+
+        for (int i = 0; i < n; ++i)
+            curve[i] = ring[(size_t) (((writeIndex - d - n + i) % length + 2 * length) % length)];
+    }
+
+    int d, writeIndex = 0;
+    std::vector<float> ring;
+};
+} // namespace
+
+// Blocks of every length up to the maximum put the ring's wrap at every place of a block and
+// of the walk over the older values; drops of every depth start ramps that reach across it.
+TEST (GainReductionDelay, TheRampsAcrossTheRingsWrapMatchTheSampleBySampleWalk)
+{
+    struct Case
+    {
+        int delay, maximumBlock;
+    };
+
+    for (const auto c : { Case { 5, 16 }, Case { 1, 4 }, Case { 40, 8 }, Case { 239, 64 } })
+    {
+        brcdsp::GainReductionDelay delay;
+        delay.setDelayTime (((float) c.delay + 0.5f) / 1000.0f);
+        delay.prepare ({ 1000.0, (juce::uint32) c.maximumBlock, 1 });
+        ASSERT_EQ (delay.getDelaySamples(), c.delay);
+        PlainGainDelay plain (c.delay, c.maximumBlock);
+        juce::Random random (c.delay * 977 + c.maximumBlock);
+        float s = 0.0f;
+
+        for (int block = 0; block < 600; ++block)
+        {
+            const int n = 1 + (block * 7 + block / 5) % c.maximumBlock;
+            std::vector<float> curve ((size_t) n);
+
+            // A gain walk like the limiter's: held at 0, sudden drops, slow releases, rests.
+            for (auto& v : curve)
+            {
+                const float u = random.nextFloat();
+                s = u < 0.04f ? -30.0f * random.nextFloat() : u < 0.1f ? 0.0f : s * 0.93f;
+                v = s;
+            }
+
+            auto expected = curve;
+            plain.process (expected.data(), n);
+            delay.process (curve.data(), n);
+
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (brcdsp::sameBits (curve[(size_t) i], expected[(size_t) i]))
+                    << "delay " << c.delay << ", block " << block << ", sample " << i << ": " << curve[(size_t) i]
+                    << " against " << expected[(size_t) i];
+        }
+    }
+}
+
+// A lone peak inside a block: the meter takes the block's deepest reduction at once (the full
+// reduction of the peak itself) though the gain has released again by the block's end.
+TEST (LimiterProcessor, TheMeterShowsTheDeepestReductionOfABlockThatStartsAndStopsLimiting)
+{
+    struct Case
+    {
+        int blockSize, peakAt;
+    };
+
+    for (const auto c : { Case { 64, 0 }, Case { 64, 20 }, Case { 64, 62 }, Case { 37, 5 }, Case { 1, 0 } })
+    {
+        brcdsp::LimiterProcessor limiter;
+        limiter.setLookAhead (0.005f);
+        limiter.prepare (48000.0f);
+        limiter.setThresholdImmediately (-6.0f);
+        juce::AudioBuffer<float> in (1, 64), out (1, 64);
+        in.clear();
+        limiter.process (in, out, c.blockSize, -6.0f);
+        EXPECT_EQ (limiter.getMeterValue(), 0.0f);
+
+        in.clear();
+        in.setSample (0, c.peakAt, 1.0f); // 6 dB over the threshold
+        limiter.process (in, out, c.blockSize, -6.0f);
+
+        // The curve at the peak is the full target, -1.01 x 6 dB; the meter never reads a
+        // gain state, which is only halfway down there and rises afterwards.
+        EXPECT_NEAR (limiter.getMeterValue(), -6.06f, 1e-4f) << c.blockSize << ", " << c.peakAt;
+
+        if (c.peakAt < c.blockSize - 1)
+        {
+            EXPECT_GT (limiter.getGainState(), -3.1f) << c.blockSize << ", " << c.peakAt;
+        }
+    }
+}
