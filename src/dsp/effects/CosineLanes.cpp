@@ -229,13 +229,18 @@ __attribute__ ((target ("avx2,fma"))) inline __m256d cosinesOfFour (__m256d v) n
     // form with the table's entries swapped and s negated for the cosine.
     const __m256d sigma = _mm256_blendv_pd (_mm256_xor_pd (sCosine, signBit), sSine, isSine);
     const __m256d c = _mm256_blendv_pd (cosTerms, cSine, isSine);
-    const __m256i row = _mm256_slli_epi64 (_mm256_and_si256 (_mm256_castpd_si256 (u), _mm256_set1_epi64x (0xffffffffLL)), 2);
-    const __m256i offsetA = _mm256_andnot_si256 (_mm256_castpd_si256 (isSine), two64);
+    // Each lane's four entries by one load, turned into a vector of each entry.
+    alignas (32) std::int64_t rows[4];
+    _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), _mm256_and_si256 (_mm256_castpd_si256 (u), _mm256_set1_epi64x (0xff)));
     const auto* table = reinterpret_cast<const double*> (sinCosTable);
-    const __m256d entryA = _mm256_i64gather_pd (table, _mm256_add_epi64 (row, offsetA), 8);
-    const __m256d entryB = _mm256_i64gather_pd (table, _mm256_add_epi64 (row, _mm256_xor_si256 (offsetA, two64)), 8);
-    const __m256d entryE = _mm256_i64gather_pd (table, _mm256_add_epi64 (row, _mm256_xor_si256 (offsetA, _mm256_set1_epi64x (3))), 8);
-    const __m256d entryF = _mm256_i64gather_pd (table, _mm256_add_epi64 (row, _mm256_xor_si256 (offsetA, one64)), 8);
+    const __m256d r0 = _mm256_load_pd (table + 4 * rows[0]), r1 = _mm256_load_pd (table + 4 * rows[1]);
+    const __m256d r2 = _mm256_load_pd (table + 4 * rows[2]), r3 = _mm256_load_pd (table + 4 * rows[3]);
+    const __m256d t01 = _mm256_unpacklo_pd (r0, r1), u01 = _mm256_unpackhi_pd (r0, r1);
+    const __m256d t23 = _mm256_unpacklo_pd (r2, r3), u23 = _mm256_unpackhi_pd (r2, r3);
+    const __m256d sn = _mm256_permute2f128_pd (t01, t23, 0x20), cs = _mm256_permute2f128_pd (t01, t23, 0x31);
+    const __m256d ssn = _mm256_permute2f128_pd (u01, u23, 0x20), ccs = _mm256_permute2f128_pd (u01, u23, 0x31);
+    const __m256d entryA = _mm256_blendv_pd (cs, sn, isSine), entryB = _mm256_blendv_pd (sn, cs, isSine);
+    const __m256d entryE = _mm256_blendv_pd (ssn, ccs, isSine), entryF = _mm256_blendv_pd (ccs, ssn, isSine);
     const __m256d correction = _mm256_fmadd_pd (sigma, entryB, _mm256_fnmadd_pd (c, entryA, _mm256_fmadd_pd (sigma, entryE, entryF)));
     __m256d result = _mm256_add_pd (entryA, correction);
     result = _mm256_blendv_pd (result, _mm256_or_pd (_mm256_andnot_pd (signBit, result), _mm256_and_pd (signBit, a)), isSine);
