@@ -164,48 +164,24 @@ double bitsToDouble (std::uint64_t bits) noexcept
     return d;
 }
 
-/** Four arguments whose sizes lie below 105414350 (anything else is the caller's). */
-__attribute__ ((target ("avx2,fma"))) inline __m256d cosinesOfFour (__m256d v) noexcept
+enum class Steps
+{
+    cosine,
+    sine,
+    mixed
+};
+
+/** The cosine or sine steps on each lane's a + da (isSine says which where they are mixed),
+    before the quadrant's sign. */
+template <Steps steps>
+__attribute__ ((target ("avx2,fma"))) inline __m256d tableSteps (__m256d a, __m256d da, __m256d isSine) noexcept
 {
     const __m256d signBit = _mm256_set1_pd (-0.0), zero = _mm256_setzero_pd();
     const __m256d big = _mm256_set1_pd (bitsToDouble (bigBits));
     const __m256d sn3 = _mm256_set1_pd (bitsToDouble (sinPoly[0])), sn5 = _mm256_set1_pd (bitsToDouble (sinPoly[1]));
     const __m256d cs2 = _mm256_set1_pd (bitsToDouble (cosPoly[0])), cs4 = _mm256_set1_pd (bitsToDouble (cosPoly[1]));
     const __m256d cs6 = _mm256_set1_pd (bitsToDouble (cosPoly[2]));
-    const __m256d hp0 = _mm256_set1_pd (bitsToDouble (halfPiBits[0])), hp1 = _mm256_set1_pd (bitsToDouble (halfPiBits[1]));
-    const __m256d toInt = _mm256_set1_pd (bitsToDouble (toIntBits));
-    const __m256i one64 = _mm256_set1_epi64x (1), two64 = _mm256_set1_epi64x (2);
-
-    const __m256d magnitude = _mm256_andnot_pd (signBit, v);
-    const __m256i k = _mm256_srli_epi64 (_mm256_castpd_si256 (magnitude), 32);
-    const __m256d notTiny = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (k, _mm256_set1_epi64x (0x3e3fffff)));
-    const __m256d pastCosine = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (k, _mm256_set1_epi64x (0x3feb5fff)));
-    const __m256d reduced = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (k, _mm256_set1_epi64x (0x400368fc)));
-
-    // Up to 2.4262638...: pi/2 - |x| as a + da.
-    const __m256d y = _mm256_sub_pd (hp0, magnitude);
-    const __m256d aNear = _mm256_add_pd (y, hp1);
-    const __m256d daNear = _mm256_add_pd (_mm256_sub_pd (y, aNear), hp1);
-
-    // Beyond: x less n pi/2 in four parts, the first product and sum fused.
-    const __m256d t = _mm256_fmadd_pd (v, _mm256_set1_pd (bitsToDouble (twoOverPiBits)), toInt);
-    const __m256d xn = _mm256_sub_pd (t, toInt);
-    const __m256d pp3 = _mm256_set1_pd (bitsToDouble (halfPiParts[2])), pp4 = _mm256_set1_pd (bitsToDouble (halfPiParts[3]));
-    __m256d rest = _mm256_fnmadd_pd (xn, _mm256_set1_pd (bitsToDouble (halfPiParts[0])), v);
-    rest = _mm256_fnmadd_pd (xn, _mm256_set1_pd (bitsToDouble (halfPiParts[1])), rest);
-    const __m256d t2 = _mm256_fnmadd_pd (xn, pp3, rest);
-    __m256d db = _mm256_fnmadd_pd (xn, pp3, _mm256_sub_pd (rest, t2));
-    const __m256d b = _mm256_fnmadd_pd (xn, pp4, t2);
-    db = _mm256_add_pd (db, _mm256_fnmadd_pd (xn, pp4, _mm256_sub_pd (t2, b)));
-    const __m256i n = _mm256_and_si256 (_mm256_castpd_si256 (t), _mm256_set1_epi64x (3));
-    const __m256d nOdd = _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (n, one64), one64));
-    const __m256d negated = _mm256_and_pd (
-        reduced, _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (_mm256_add_epi64 (n, one64), two64), two64)));
-
-    // Each lane's a + da and whether it takes the sine steps (else the cosine steps).
-    const __m256d a = _mm256_blendv_pd (_mm256_blendv_pd (v, aNear, pastCosine), b, reduced);
-    const __m256d da = _mm256_blendv_pd (_mm256_blendv_pd (zero, daNear, pastCosine), db, reduced);
-    const __m256d isSine = _mm256_or_pd (_mm256_andnot_pd (reduced, pastCosine), _mm256_and_pd (reduced, nOdd));
+    constexpr bool anyCosine = steps != Steps::sine, anySine = steps != Steps::cosine;
 
     // The nearest multiple of 1/128 (u's low bits) and the rest; the cosine steps take da into
     // the rest (negated for a below 0), the sine steps beside it (negated for a of 0 or below).
@@ -213,22 +189,42 @@ __attribute__ ((target ("avx2,fma"))) inline __m256d cosinesOfFour (__m256d v) n
     const __m256d u = _mm256_add_pd (absA, big);
     const __m256d x0 = _mm256_sub_pd (absA, _mm256_sub_pd (u, big));
     const __m256d negDa = _mm256_xor_pd (da, signBit);
-    const __m256d dxCosine = _mm256_blendv_pd (da, negDa, _mm256_cmp_pd (a, zero, _CMP_LT_OQ));
-    const __m256d dxSine = _mm256_blendv_pd (da, negDa, _mm256_cmp_pd (a, zero, _CMP_LE_OQ));
-    const __m256d x = _mm256_blendv_pd (_mm256_add_pd (x0, dxCosine), x0, isSine);
+    __m256d x = x0, dxSine = da;
+
+    if constexpr (anyCosine)
+    {
+        const __m256d dxCosine = _mm256_blendv_pd (da, negDa, _mm256_cmp_pd (a, zero, _CMP_LT_OQ));
+        x = steps == Steps::cosine ? _mm256_add_pd (x0, dxCosine) : _mm256_blendv_pd (_mm256_add_pd (x0, dxCosine), x0, isSine);
+    }
+    if constexpr (anySine)
+        dxSine = _mm256_blendv_pd (da, negDa, _mm256_cmp_pd (a, zero, _CMP_LE_OQ));
 
     const __m256d xx = _mm256_mul_pd (x, x);
     const __m256d sinTerms = _mm256_fmadd_pd (xx, sn5, sn3);
     const __m256d x3 = _mm256_mul_pd (x, xx);
     const __m256d cosTerms = _mm256_mul_pd (xx, _mm256_fmadd_pd (xx, _mm256_fmadd_pd (xx, cs6, cs4), cs2));
-    const __m256d sCosine = _mm256_fmadd_pd (x3, sinTerms, x);
-    const __m256d sSine = _mm256_add_pd (x, _mm256_fmadd_pd (x3, sinTerms, dxSine));
-    const __m256d cSine = _mm256_fmadd_pd (x, dxSine, cosTerms);
 
     // cos: cs + (((ccs - s ssn) - c cs) - s sn); sin: sn + (((ssn + s ccs) - c sn) + s cs): one
     // form with the table's entries swapped and s negated for the cosine.
-    const __m256d sigma = _mm256_blendv_pd (_mm256_xor_pd (sCosine, signBit), sSine, isSine);
-    const __m256d c = _mm256_blendv_pd (cosTerms, cSine, isSine);
+    __m256d sigma, c;
+
+    if constexpr (steps == Steps::cosine)
+    {
+        sigma = _mm256_xor_pd (_mm256_fmadd_pd (x3, sinTerms, x), signBit);
+        c = cosTerms;
+    }
+    else if constexpr (steps == Steps::sine)
+    {
+        sigma = _mm256_add_pd (x, _mm256_fmadd_pd (x3, sinTerms, dxSine));
+        c = _mm256_fmadd_pd (x, dxSine, cosTerms);
+    }
+    else
+    {
+        sigma = _mm256_blendv_pd (_mm256_xor_pd (_mm256_fmadd_pd (x3, sinTerms, x), signBit),
+                                  _mm256_add_pd (x, _mm256_fmadd_pd (x3, sinTerms, dxSine)), isSine);
+        c = _mm256_blendv_pd (cosTerms, _mm256_fmadd_pd (x, dxSine, cosTerms), isSine);
+    }
+
     // Each lane's four entries by one load, turned into a vector of each entry.
     alignas (32) std::int64_t rows[4];
     _mm256_store_si256 (reinterpret_cast<__m256i*> (rows), _mm256_and_si256 (_mm256_castpd_si256 (u), _mm256_set1_epi64x (0xff)));
@@ -239,25 +235,103 @@ __attribute__ ((target ("avx2,fma"))) inline __m256d cosinesOfFour (__m256d v) n
     const __m256d t23 = _mm256_unpacklo_pd (r2, r3), u23 = _mm256_unpackhi_pd (r2, r3);
     const __m256d sn = _mm256_permute2f128_pd (t01, t23, 0x20), cs = _mm256_permute2f128_pd (t01, t23, 0x31);
     const __m256d ssn = _mm256_permute2f128_pd (u01, u23, 0x20), ccs = _mm256_permute2f128_pd (u01, u23, 0x31);
-    const __m256d entryA = _mm256_blendv_pd (cs, sn, isSine), entryB = _mm256_blendv_pd (sn, cs, isSine);
-    const __m256d entryE = _mm256_blendv_pd (ssn, ccs, isSine), entryF = _mm256_blendv_pd (ccs, ssn, isSine);
+    __m256d entryA = cs, entryB = sn, entryE = ssn, entryF = ccs;
+
+    if constexpr (steps == Steps::sine)
+    {
+        entryA = sn;
+        entryB = cs;
+        entryE = ccs;
+        entryF = ssn;
+    }
+    else if constexpr (steps == Steps::mixed)
+    {
+        entryA = _mm256_blendv_pd (cs, sn, isSine);
+        entryB = _mm256_blendv_pd (sn, cs, isSine);
+        entryE = _mm256_blendv_pd (ssn, ccs, isSine);
+        entryF = _mm256_blendv_pd (ccs, ssn, isSine);
+    }
+
     const __m256d correction = _mm256_fmadd_pd (sigma, entryB, _mm256_fnmadd_pd (c, entryA, _mm256_fmadd_pd (sigma, entryE, entryF)));
     __m256d result = _mm256_add_pd (entryA, correction);
-    result = _mm256_blendv_pd (result, _mm256_or_pd (_mm256_andnot_pd (signBit, result), _mm256_and_pd (signBit, a)), isSine);
 
-    // The sine of an a below 0.126: a Taylor polynomial of a with da.
-    const __m256d taylor = _mm256_and_pd (isSine, _mm256_cmp_pd (absA, _mm256_set1_pd (bitsToDouble (taylorBoundBits)), _CMP_LT_OQ));
-
-    if (_mm256_movemask_pd (taylor) != 0)
+    if constexpr (anySine)
     {
-        const __m256d aa = _mm256_mul_pd (a, a);
-        __m256d p = _mm256_fmadd_pd (aa, _mm256_set1_pd (bitsToDouble (taylorPoly[4])), _mm256_set1_pd (bitsToDouble (taylorPoly[3])));
-        p = _mm256_fmadd_pd (aa, p, _mm256_set1_pd (bitsToDouble (taylorPoly[2])));
-        p = _mm256_fmadd_pd (aa, p, _mm256_set1_pd (bitsToDouble (taylorPoly[1])));
-        p = _mm256_fmadd_pd (aa, p, _mm256_set1_pd (bitsToDouble (taylorPoly[0])));
-        const __m256d tail = _mm256_fmadd_pd (aa, _mm256_fmsub_pd (p, a, _mm256_mul_pd (da, cs2)), da);
-        result = _mm256_blendv_pd (result, _mm256_add_pd (a, tail), taylor);
+        const __m256d signed_ = _mm256_or_pd (_mm256_andnot_pd (signBit, result), _mm256_and_pd (signBit, a));
+        result = steps == Steps::sine ? signed_ : _mm256_blendv_pd (result, signed_, isSine);
+
+        // The sine of an a below 0.126: a Taylor polynomial of a with da.
+        const __m256d taylor = _mm256_and_pd (isSine, _mm256_cmp_pd (absA, _mm256_set1_pd (bitsToDouble (taylorBoundBits)), _CMP_LT_OQ));
+
+        if (_mm256_movemask_pd (taylor) != 0)
+        {
+            const __m256d aa = _mm256_mul_pd (a, a);
+            __m256d p = _mm256_fmadd_pd (aa, _mm256_set1_pd (bitsToDouble (taylorPoly[4])), _mm256_set1_pd (bitsToDouble (taylorPoly[3])));
+            p = _mm256_fmadd_pd (aa, p, _mm256_set1_pd (bitsToDouble (taylorPoly[2])));
+            p = _mm256_fmadd_pd (aa, p, _mm256_set1_pd (bitsToDouble (taylorPoly[1])));
+            p = _mm256_fmadd_pd (aa, p, _mm256_set1_pd (bitsToDouble (taylorPoly[0])));
+            const __m256d tail = _mm256_fmadd_pd (aa, _mm256_fmsub_pd (p, a, _mm256_mul_pd (da, cs2)), da);
+            result = _mm256_blendv_pd (result, _mm256_add_pd (a, tail), taylor);
+        }
     }
+
+    return result;
+}
+
+/** Four arguments whose sizes lie below 105414350 (anything else is the caller's). A vector
+    whose lanes all take one road (as the detune's four neighbouring samples of a channel do but
+    near an edge) leaves the others' steps out. */
+__attribute__ ((target ("avx2,fma"))) inline __m256d cosinesOfFour (__m256d v) noexcept
+{
+    const __m256d signBit = _mm256_set1_pd (-0.0), zero = _mm256_setzero_pd();
+    const __m256i one64 = _mm256_set1_epi64x (1), two64 = _mm256_set1_epi64x (2);
+
+    const __m256d magnitude = _mm256_andnot_pd (signBit, v);
+    const __m256i k = _mm256_srli_epi64 (_mm256_castpd_si256 (magnitude), 32);
+    const __m256d notTiny = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (k, _mm256_set1_epi64x (0x3e3fffff)));
+    const __m256d pastCosine = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (k, _mm256_set1_epi64x (0x3feb5fff)));
+    const __m256d reduced = _mm256_castsi256_pd (_mm256_cmpgt_epi64 (k, _mm256_set1_epi64x (0x400368fc)));
+    const int reducedLanes = _mm256_movemask_pd (reduced);
+
+    // Up to 2.4262638...: x itself, then pi/2 - |x| as a + da.
+    __m256d a = v, da = zero, isSine = pastCosine, negated = zero;
+
+    if (reducedLanes != 0xf)
+    {
+        const __m256d hp0 = _mm256_set1_pd (bitsToDouble (halfPiBits[0])), hp1 = _mm256_set1_pd (bitsToDouble (halfPiBits[1]));
+        const __m256d y = _mm256_sub_pd (hp0, magnitude);
+        const __m256d aNear = _mm256_add_pd (y, hp1);
+        const __m256d daNear = _mm256_add_pd (_mm256_sub_pd (y, aNear), hp1);
+        a = _mm256_blendv_pd (v, aNear, pastCosine);
+        da = _mm256_blendv_pd (zero, daNear, pastCosine);
+    }
+
+    // Beyond: x less n pi/2 in four parts, the first product and sum fused.
+    if (reducedLanes != 0)
+    {
+        const __m256d toInt = _mm256_set1_pd (bitsToDouble (toIntBits));
+        const __m256d t = _mm256_fmadd_pd (v, _mm256_set1_pd (bitsToDouble (twoOverPiBits)), toInt);
+        const __m256d xn = _mm256_sub_pd (t, toInt);
+        const __m256d pp3 = _mm256_set1_pd (bitsToDouble (halfPiParts[2])), pp4 = _mm256_set1_pd (bitsToDouble (halfPiParts[3]));
+        __m256d rest = _mm256_fnmadd_pd (xn, _mm256_set1_pd (bitsToDouble (halfPiParts[0])), v);
+        rest = _mm256_fnmadd_pd (xn, _mm256_set1_pd (bitsToDouble (halfPiParts[1])), rest);
+        const __m256d t2 = _mm256_fnmadd_pd (xn, pp3, rest);
+        __m256d db = _mm256_fnmadd_pd (xn, pp3, _mm256_sub_pd (rest, t2));
+        const __m256d b = _mm256_fnmadd_pd (xn, pp4, t2);
+        db = _mm256_add_pd (db, _mm256_fnmadd_pd (xn, pp4, _mm256_sub_pd (t2, b)));
+        const __m256i n = _mm256_and_si256 (_mm256_castpd_si256 (t), _mm256_set1_epi64x (3));
+        const __m256d nOdd = _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (n, one64), one64));
+        negated = _mm256_and_pd (reduced,
+                                 _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (_mm256_add_epi64 (n, one64), two64), two64)));
+        a = _mm256_blendv_pd (a, b, reduced);
+        da = _mm256_blendv_pd (da, db, reduced);
+        isSine = _mm256_or_pd (_mm256_andnot_pd (reduced, pastCosine), _mm256_and_pd (reduced, nOdd));
+    }
+
+    const int sineLanes = _mm256_movemask_pd (isSine);
+    __m256d result = sineLanes == 0     ? tableSteps<Steps::cosine> (a, da, isSine)
+                     : sineLanes == 0xf ? tableSteps<Steps::sine> (a, da, isSine)
+                                        : tableSteps<Steps::mixed> (a, da, isSine);
 
     result = _mm256_xor_pd (result, _mm256_and_pd (negated, signBit));
     return _mm256_blendv_pd (_mm256_set1_pd (1.0), result, notTiny);

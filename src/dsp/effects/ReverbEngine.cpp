@@ -1995,8 +1995,10 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 lfoPhase = fractionOf (lfoPhase);
             };
             // The offsets of the chunk's n samples (3 j + c) as detuneOffsetsAt gives them sample by
-            // sample: the chunk's cosine arguments first, the phase stepped as before, then their
-            // cosines four at a time (the C library's cosines to the bit).
+            // sample: the chunk's cosine arguments first, channel by channel (c n + j, so that a
+            // vector's four neighbouring samples take one road through the cosine's steps), the
+            // phase stepped as before, then their cosines four at a time (the C library's cosines
+            // to the bit).
             const auto detuneOffsetsOfChunk = [&] (double* o) noexcept __attribute__ ((always_inline))
             {
                 if (sharedOffsets != nullptr)
@@ -2009,17 +2011,20 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     return;
                 }
 
+                double chunkCosines[3 * MultiDelay::guard];
+
                 for (int j = 0; j < n; ++j)
                 {
                     for (int c = 0; c < 3; ++c)
-                        o[3 * j + c] = 2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0;
+                        chunkCosines[c * n + j] = 2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0;
                     movePhase();
                 }
 
-                cosinesOf (o, o, 3 * n);
+                cosinesOf (chunkCosines, chunkCosines, 3 * n);
 
-                for (int k = 0; k < 3 * n; ++k)
-                    o[k] = detuneDepth * (1.0 + o[k]) / 2.0;
+                for (int j = 0; j < n; ++j)
+                    for (int c = 0; c < 3; ++c)
+                        o[3 * j + c] = detuneDepth * (1.0 + chunkCosines[c * n + j]) / 2.0;
 
                 if (keptOffsets != nullptr)
                     std::copy (o, o + 3 * n, keptOffsets + (size_t) start * 3);

@@ -31,7 +31,7 @@ double doubleOf (std::uint64_t u)
 }
 
 /** Every argument's cosine against std::cos, to the bit; the first few misses. */
-void expectTheLibrarysCosines (const std::vector<double>& arguments)
+void expectTheArgumentsCosines (const std::vector<double>& arguments)
 {
     std::vector<double> cosines (arguments.size(), 7.0);
     brcdsp::cosinesOf (arguments.data(), cosines.data(), (int) arguments.size());
@@ -48,6 +48,19 @@ void expectTheLibrarysCosines (const std::vector<double>& arguments)
                           << expected;
         }
     }
+}
+
+/** The arguments side by side (vectors whose lanes take different roads through the steps) and
+    each four times in a row (a vector that takes one road alone). */
+void expectTheLibrarysCosines (const std::vector<double>& arguments)
+{
+    expectTheArgumentsCosines (arguments);
+
+    std::vector<double> fourEach;
+    for (const double v : arguments)
+        fourEach.insert (fourEach.end(), { v, v, v, v });
+
+    expectTheArgumentsCosines (fourEach);
 }
 } // namespace
 
