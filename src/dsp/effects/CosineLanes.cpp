@@ -281,7 +281,7 @@ __attribute__ ((target ("avx2,fma"))) inline __m256d tableSteps (__m256d a, __m2
 /** Four arguments whose sizes lie below 105414350 (anything else is the caller's). A vector
     whose lanes all take one road (as the detune's four neighbouring samples of a channel do but
     near an edge) leaves the others' steps out. */
-__attribute__ ((target ("avx2,fma"))) inline __m256d cosinesOfFour (__m256d v) noexcept
+__attribute__ ((target ("avx2,fma"), always_inline)) inline __m256d cosinesOfFour (__m256d v) noexcept
 {
     const __m256d signBit = _mm256_set1_pd (-0.0), zero = _mm256_setzero_pd();
     const __m256i one64 = _mm256_set1_epi64x (1), two64 = _mm256_set1_epi64x (2);
