@@ -12,6 +12,7 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/effects/Widener.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/EffectModuleParts.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/DecibelGains.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/CosineLanes.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/LimiterProcessor.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/Limiter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/BandCompressor.cpp

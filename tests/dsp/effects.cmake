@@ -9,6 +9,7 @@ orvelle_add_test(dsp_effects ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/effects/DspKitTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/LimiterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/DecibelGainsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/effects/CosineLanesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/BandCompressorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/EqTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/effects/OTTCompressorTest.cpp

@@ -1,6 +1,7 @@
 #include "dsp/effects/ReverbEngine.h"
 
 #include "dsp/FourByFour.h"
+#include "dsp/effects/CosineLanes.h"
 #include "dsp/ProcessorFeatures.h"
 
 #include <algorithm>
@@ -1993,6 +1994,41 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     lfoPhase = 0.0;
                 lfoPhase = fractionOf (lfoPhase);
             };
+            // The offsets of the chunk's n samples (3 j + c) as detuneOffsetsAt gives them sample by
+            // sample: the chunk's cosine arguments first, channel by channel (c n + j, so that a
+            // vector's four neighbouring samples take one road through the cosine's steps), the
+            // phase stepped as before, then their cosines four at a time (the C library's cosines
+            // to the bit).
+            const auto detuneOffsetsOfChunk = [&] (double* o) noexcept __attribute__ ((always_inline))
+            {
+                if (sharedOffsets != nullptr)
+                {
+                    for (int j = 0; j < n; ++j)
+                    {
+                        detuneOffsetsAt (j, o + 3 * j);
+                        movePhase();
+                    }
+                    return;
+                }
+
+                double chunkCosines[3 * MultiDelay::guard];
+
+                for (int j = 0; j < n; ++j)
+                {
+                    for (int c = 0; c < 3; ++c)
+                        chunkCosines[c * n + j] = 2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0;
+                    movePhase();
+                }
+
+                cosinesOf (chunkCosines, chunkCosines, 3 * n);
+
+                for (int j = 0; j < n; ++j)
+                    for (int c = 0; c < 3; ++c)
+                        o[3 * j + c] = detuneDepth * (1.0 + chunkCosines[c * n + j]) / 2.0;
+
+                if (keptOffsets != nullptr)
+                    std::copy (o, o + 3 * n, keptOffsets + (size_t) start * 3);
+            };
 
             const auto loopRead = [&] (int j, V l) noexcept __attribute__ ((always_inline))
             {
@@ -2092,11 +2128,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     double offsets[3 * chunkLength + 12];
                     float detuned[3 * chunkLength + 12];
 
-                    for (int j = 0; j < n; ++j)
-                    {
-                        detuneOffsetsAt (j, offsets + 3 * j);
-                        movePhase();
-                    }
+                    detuneOffsetsOfChunk (offsets);
                     std::fill (offsets + 3 * n, offsets + 3 * n + 12, 0.0);
 
                     readFractionalRuns (loop, loop.to, offsets, written, n, detuned);
