@@ -113,7 +113,7 @@ void AudioModule::rebuildSummingPlan()
         {
             auto& entry = summedCables[(size_t) next++];
             entry.gain.store (cable->getGain(), std::memory_order_relaxed);
-            entry.source = &cable->source->buffer;
+            entry.source = cable->source;
             entry.unitySource.store (entry.gain.load (std::memory_order_relaxed) == 1.0f ? entry.source : nullptr,
                                      std::memory_order_relaxed);
             entry.sourceSamples = cable->source->buffer.getReadPointer (0);
@@ -182,7 +182,7 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
         // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
         // nothing: most cables of a voice come from modules of the layer's other engines, so the
         // mark is asked first.
-        if (cable->source->hasBeenCleared())
+        if (cable->source->buffer.hasBeenCleared())
             continue;
 
         const float g = cable->gain.load (std::memory_order_relaxed);
