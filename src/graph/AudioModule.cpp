@@ -265,6 +265,35 @@ void AudioModule::sumPlanFrom (const SummedInput* input, int numSamples) noexcep
                 continue;
             }
         }
+        else if (input->inPlace)
+        {
+            // The commonest input read in place with several cables (an engine's sources into
+            // its filter): exactly one source sounds, through gain 1. Only the cleared marks are
+            // read to find it; anything else goes on to the sum, which treats it the same way.
+            const auto* cable = input->cables;
+            const auto* const last = cable + input->numCables;
+            const SummedCable* sounding = nullptr;
+
+            for (; cable != last; ++cable)
+            {
+                if (cable->source->buffer.hasBeenCleared())
+                    continue;
+
+                if (sounding != nullptr)
+                    break;
+
+                sounding = cable;
+            }
+
+            if (cable == last && sounding != nullptr)
+            {
+                if (const auto* source = sounding->unitySource.load (std::memory_order_relaxed))
+                {
+                    input->input->inPlace = source;
+                    continue;
+                }
+            }
+        }
 
         sumCables<SummedInput, SummedCable> (*input, numSamples);
     }
