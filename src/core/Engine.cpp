@@ -56,6 +56,59 @@ const juce::String crossfaderGainBId ("MasterFx-MasterFx0-Crossfader1-ChBGain");
 const std::array<float, maxSubBlock> silence {};
 } // namespace
 
+// The shared lanes the lockstep opens around each step index (envelopes, filters, saws), told
+// from the module at that index of the first stepping voice's group. The type tests are made
+// again only when that group or its number of modules changes (a group only ever gains
+// modules), so a block reads one entry a step instead of making up to three type tests.
+struct Engine::StepLanes
+{
+    struct Entry
+    {
+        ADSR::HeldLanes* held = nullptr;
+        brcdsp::LadderFilterProcessor::SteadyLanes* filter = nullptr;
+        brcdsp::MultiOscil::SawLanes* saw = nullptr;
+    };
+
+    // Steps past the table are told one by one, as before.
+    static constexpr int maxSteps = 64;
+
+    static Entry tell (AudioModule* module) noexcept
+    {
+        Entry entry;
+        entry.held = ADSR::heldLanesOf (module);
+        entry.filter = entry.held == nullptr ? AnalogFilter::steadyLanesOf (module) : nullptr;
+        entry.saw = entry.held == nullptr && entry.filter == nullptr ? AnalogOscillator::sawLanesOf (module) : nullptr;
+        return entry;
+    }
+
+    const Entry& at (const AudioGraph::Group& group, int index) noexcept
+    {
+        const auto& modules = group.getModules();
+
+        if (&group != toldGroup || modules.size() != toldModules)
+        {
+            toldGroup = &group;
+            toldModules = modules.size();
+
+            for (int m = 0; m < juce::jmin (maxSteps, toldModules); ++m)
+                entries[(size_t) m] = tell (modules[m]);
+        }
+
+        if (index < maxSteps)
+            return entries[(size_t) index];
+
+        spare = tell (modules[index]);
+        return spare;
+    }
+
+    void forget() noexcept { toldGroup = nullptr; }
+
+    std::array<Entry, maxSteps> entries {};
+    Entry spare;
+    const AudioGraph::Group* toldGroup = nullptr;
+    int toldModules = -1;
+};
+
 Engine::Engine (PluginProcessor& processorToUse, EngineOptions engineOptions)
     : processor (&processorToUse),
       options (std::move (engineOptions))
@@ -200,6 +253,7 @@ void Engine::buildGraph()
     ADSR::shareHeldLanes (graph.getAllModules());
     AnalogFilter::shareSteadyLanes (graph.getAllModules());
     AnalogOscillator::shareSawLanes (graph.getAllModules());
+    stepLanes = std::make_unique<StepLanes>();
 }
 
 void Engine::registerVoiceSamplers()
@@ -314,6 +368,9 @@ void Engine::prepare (double sampleRate, int blockSize)
 
     graph.prepare (sampleRate, n);
 
+    if (stepLanes != nullptr)
+        stepLanes->forget();
+
     if (workingMemory != nullptr)
         workingMemory->prepare();
 
@@ -403,12 +460,15 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
     // lanes, the same filter its steady ladder in the filters' lanes, the same oscillator its
     // steady saw in the saws' lanes; each set runs them side by side once the step has passed
     // every voice.
+    const auto* firstGroup = numStepping > 0 ? stepping[0]->getGroup() : nullptr;
+
     for (int m = 0; m < numSteps; ++m)
     {
-        auto* first = numStepping > 0 ? stepping[0]->getGroup()->getModules()[m] : nullptr;
-        auto* lanes = ADSR::heldLanesOf (first);
-        auto* filterLanes = lanes == nullptr ? AnalogFilter::steadyLanesOf (first) : nullptr;
-        auto* sawLanes = lanes == nullptr && filterLanes == nullptr ? AnalogOscillator::sawLanesOf (first) : nullptr;
+        // A step index past the first voice's modules opens no lanes, as a null module tells.
+        const auto told = m < firstGroup->getModules().size() ? stepLanes->at (*firstGroup, m) : StepLanes::Entry {};
+        auto* lanes = told.held;
+        auto* filterLanes = told.filter;
+        auto* sawLanes = told.saw;
 
         if (lanes != nullptr)
             lanes->begin();

@@ -320,6 +320,8 @@ private:
     void checkMissingSounds();
     void onMonopolyChanged (int layer, int source);
 
+    struct StepLanes;
+
     // The settings store is made first and destroyed last: the chord manager listens to it.
     std::unique_ptr<PropertyStorage> propertyStorage;
     std::unique_ptr<PresetManager> presetManager;
@@ -351,6 +353,7 @@ private:
     Output* masterOutRight = nullptr;
     AudioGraph graph;
     std::unique_ptr<WorkingMemorySteward> workingMemory; // goes before the graph it follows
+    std::unique_ptr<StepLanes> stepLanes; // the lockstep's lanes, step index by step index
     PluginProcessor* const processor;
     BrcKeyboardState keyboardState;
     juce::AudioBuffer<float> renderBuffer;

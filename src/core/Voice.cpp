@@ -249,7 +249,10 @@ void SynthVoice::thawTail() noexcept
             continue;
         }
 
-        group->getModules().getUnchecked (i)->reset();
+        // A reset may write the module's ports: a one-value mark made before it no longer holds.
+        auto* module = group->getModules().getUnchecked (i);
+        module->reset();
+        module->noteStep();
     }
 
     tailFrozen.store (false, std::memory_order_relaxed);

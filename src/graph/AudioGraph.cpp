@@ -213,6 +213,7 @@ inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce:
         if (slot.repeatable && slot.inactiveStepDone)
             return;
 
+        slot.module->noteStep();
         slot.module->processInactive (numSamples, buffer);
         slot.inactiveStepDone = true;
     }
@@ -276,6 +277,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
             if (slot.repeatable && slot.inactiveStepDone)
                 continue;
 
+            slot.module->noteStep();
             slot.module->processInactive (numSamples, buffer);
             slot.inactiveStepDone = true;
         }
@@ -306,7 +308,10 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
         return;
 
     for (auto* module : modules)
+    {
+        module->noteStep();
         module->processInactive (numSamples, buffer);
+    }
 
     for (int i = 0; i < numSlots; ++i)
         slots[(size_t) i].inactiveStepDone = true;

@@ -113,7 +113,7 @@ void AudioModule::rebuildSummingPlan()
         {
             auto& entry = summedCables[(size_t) next++];
             entry.gain.store (cable->getGain(), std::memory_order_relaxed);
-            entry.source = &cable->source->buffer;
+            entry.source = cable->source;
             entry.unitySource.store (entry.gain.load (std::memory_order_relaxed) == 1.0f ? entry.source : nullptr,
                                      std::memory_order_relaxed);
             entry.sourceSamples = cable->source->buffer.getReadPointer (0);
@@ -182,7 +182,7 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
         // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
         // nothing: most cables of a voice come from modules of the layer's other engines, so the
         // mark is asked first.
-        if (cable->source->hasBeenCleared())
+        if (cable->source->buffer.hasBeenCleared())
             continue;
 
         const float g = cable->gain.load (std::memory_order_relaxed);
@@ -263,6 +263,35 @@ void AudioModule::sumPlanFrom (const SummedInput* input, int numSamples) noexcep
             {
                 input->input->inPlace = source;
                 continue;
+            }
+        }
+        else if (input->inPlace)
+        {
+            // The commonest input read in place with several cables (an engine's sources into
+            // its filter): exactly one source sounds, through gain 1. Only the cleared marks are
+            // read to find it; anything else goes on to the sum, which treats it the same way.
+            const auto* cable = input->cables;
+            const auto* const last = cable + input->numCables;
+            const SummedCable* sounding = nullptr;
+
+            for (; cable != last; ++cable)
+            {
+                if (cable->source->buffer.hasBeenCleared())
+                    continue;
+
+                if (sounding != nullptr)
+                    break;
+
+                sounding = cable;
+            }
+
+            if (cable == last && sounding != nullptr)
+            {
+                if (const auto* source = sounding->unitySource.load (std::memory_order_relaxed))
+                {
+                    input->input->inPlace = source;
+                    continue;
+                }
             }
         }
 

@@ -160,8 +160,25 @@ public:
         call. Audio thread; no lock, no allocation. */
     void sumInputs (int numSamples) noexcept
     {
+        ++stepCount;
+
         if (! summedInputs.empty())
             sumPlannedInputs (numSamples);
+    }
+
+    /** How many steps the module has begun: moved by every sumInputs (so by every processBlock)
+        and by every inactive step a group runs. A one-value mark on one of the module's ports
+        holds only while this count stays where the mark was made. Audio thread. */
+    std::uint64_t getStepCount() const noexcept { return stepCount; }
+
+    /** Moves the step count: an inactive step, or a write of the ports outside processBlock. */
+    void noteStep() noexcept { ++stepCount; }
+
+    /** Whether the port's owner marked it, in the owner's current step, as holding one value for
+        the whole block. False for a port without an owner. Audio thread. */
+    static bool isMarkedHoldingOneValue (const Node& port) noexcept
+    {
+        return port.owner != nullptr && port.oneValueStep == port.owner->stepCount;
     }
 
     /** Whether the module reads its inputs through Input::samples, so that an input fed by one
@@ -245,6 +262,17 @@ public:
     static float readParamValue (const AudioParam& param) noexcept { return param.get(); }
 
 protected:
+    /** Marks one of the module's own ports as holding one value (the same bits in every sample
+        of the block just written, or cleared), so that readers asking holdsOneValue of it need
+        not read its samples. Called in processBlock after sumInputs, once the port holds the
+        block; the mark lasts until the module's next step. A writer that knows nothing marks
+        nothing: readers then read the samples. Audio thread. */
+    void markHoldsOneValue (Node& port) noexcept
+    {
+        jassert (port.owner == this);
+        port.oneValueStep = stepCount;
+    }
+
     /** See getDeclaredActivity. A switched activity without a switch parameter is asked. */
     void declareActivity (ActivityRule how, AudioParam* switchParam = nullptr) noexcept;
 
@@ -275,8 +303,8 @@ private:
     struct SummedCable
     {
         std::atomic<float> gain { 1.0f };
-        std::atomic<const juce::AudioBuffer<float>*> unitySource { nullptr };
-        const juce::AudioBuffer<float>* source = nullptr;
+        std::atomic<const Node*> unitySource { nullptr };
+        const Node* source = nullptr;
         const float* sourceSamples = nullptr;
         const AudioCable* cable = nullptr;
     };
@@ -294,6 +322,7 @@ private:
 
     bool inputsInPlace = false;
     bool memoryOnDemand = false;
+    std::uint64_t stepCount = 0;
     std::vector<SummedInput> summedInputs;
     const SummedInput* endOfSingleCables = nullptr;
     std::unique_ptr<SummedCable[]> summedCables;

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <cstdint>
+
 namespace brc
 {
 class AudioModule;
@@ -36,6 +38,12 @@ public:
     const juce::String type;
     juce::AudioBuffer<float> buffer;
     AudioModule* const owner;
+
+    /** The owner's step count (AudioModule::getStepCount) at which the owner marked the port as
+        holding one value for the whole block (AudioModule::markHoldsOneValue). The mark holds
+        only while that count has not moved: the owner's next step drops it by itself, so a
+        writer that fills the port some other way later needs to do nothing. Audio thread. */
+    std::uint64_t oneValueStep = ~std::uint64_t { 0 };
 
 private:
     const bool modulationInput;
@@ -100,10 +108,13 @@ public:
         AudioModule::setReadsInputsInPlace), an input whose one cable has gain 1 is the source
         port itself and nothing is copied into the input's own buffer; otherwise the input's own
         buffer. Valid from the module's sumInputs to the end of its processBlock. */
-    const juce::AudioBuffer<float>& samples() const noexcept { return inPlace != nullptr ? *inPlace : buffer; }
+    const juce::AudioBuffer<float>& samples() const noexcept { return samplesPort().buffer; }
+
+    /** The port whose buffer samples() is: the source read in place, else this input. */
+    const Node& samplesPort() const noexcept { return inPlace != nullptr ? *inPlace : *this; }
 
     /** The source port read in place, or null. Written by sumInputs. */
-    const juce::AudioBuffer<float>* inPlace = nullptr;
+    const Node* inPlace = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Input)
 };

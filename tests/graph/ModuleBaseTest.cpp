@@ -1,3 +1,4 @@
+#include "dsp/sources/ModuleConventions.h"
 #include "graph/GraphTestSupport.h"
 #include "graph/ModuleCatalogue.h"
 #include "params/AudioParam.h"
@@ -276,6 +277,121 @@ TEST (ModuleBase, AnInputReadInPlaceIsItsOneSoundingSourceElseTheSum)
         }
 
         EXPECT_EQ (read.hasBeenCleared(), ! anySounds) << "block " << b;
+    }
+}
+
+/** The one-value mark: a writer in its own group that marks its port when it fills it with one
+    value, and forgets it when it writes a ramp (in a block, or in an inactive step that writes
+    against its contract); a second writer in another group that never marks; a reader in place
+    whose one sounding source moves from one to the other, or that sums both. The answer asked of
+    the input is the answer of reading its samples, block after block: a mark never outlives the
+    writer's step that made it. */
+TEST (ModuleBase, AOneValueMarkHoldsOnlyForTheStepOfTheWriterThatMadeIt)
+{
+    enum class Write { markedFill, fill, ramp, clear };
+
+    class Writer : public ProbeModule
+    {
+    public:
+        explicit Writer (const juce::String& id)
+            : ProbeModule (id, 0, 1)
+        {
+        }
+
+        void processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples) override
+        {
+            sumInputs (numSamples);
+            auto& out = *outputs[0];
+
+            if (write == Write::clear)
+                out.buffer.clear();
+            else if (write == Write::ramp)
+                fillRamp (out.buffer, 0, value, 0.25f, numSamples);
+            else
+                juce::FloatVectorOperations::fill (out.buffer.getWritePointer (0), value, numSamples);
+
+            if (write == Write::markedFill)
+                markHoldsOneValue (out);
+        }
+
+        void processInactive (int numSamples, juce::AudioBuffer<float>&) override
+        {
+            fillRamp (outputs[0]->buffer, 0, value, 0.5f, numSamples);
+        }
+
+        Write write = Write::clear;
+        float value = 1.0f;
+    };
+
+    class InPlaceReader : public ProbeModule
+    {
+    public:
+        InPlaceReader()
+            : ProbeModule ("Test-Group0-Reader1", 1, 0)
+        {
+            setReadsInputsInPlace (true);
+        }
+    };
+
+    brc::AudioGraph::Group marking ("Group1"), plain ("Group2");
+    auto* w = static_cast<Writer*> (marking.addModule (std::make_unique<Writer> ("Test-Group1-Writer1")));
+    auto* v = static_cast<Writer*> (plain.addModule (std::make_unique<Writer> ("Test-Group2-Writer1")));
+    InPlaceReader reader;
+    auto& in = *reader.getInputs()[0];
+    in.cables.add (new brc::AudioCable (&in, w->getOutputs()[0]));
+    in.cables.add (new brc::AudioCable (&in, v->getOutputs()[0]));
+
+    struct Block
+    {
+        const char* what;
+        Write w;
+        bool wActive;
+        Write v;
+        bool holdsOneValue;
+    };
+
+    const Block blocks[] = {
+        { "marked fill read in place", Write::markedFill, true, Write::clear, true },
+        { "the marking writer's ramp, unmarked", Write::ramp, true, Write::clear, false },
+        { "marked again", Write::markedFill, true, Write::clear, true },
+        { "the other writer's ramp read in place", Write::clear, true, Write::ramp, false },
+        { "marked fill summed with a ramp", Write::markedFill, true, Write::ramp, false },
+        { "marked, then an inactive step's ramp", Write::markedFill, false, Write::clear, false },
+        { "marked fill summed with a fill", Write::markedFill, true, Write::fill, true },
+        { "an unmarked fill read in place", Write::fill, true, Write::clear, true },
+        { "the other writer's ramp after a mark", Write::markedFill, true, Write::ramp, false },
+        { "nothing sounds", Write::clear, true, Write::clear, true },
+    };
+
+    juce::AudioBuffer<float> work (4, 64);
+    EventBuffer events;
+
+    for (size_t b = 0; b < std::size (blocks); ++b)
+    {
+        const auto& block = blocks[b];
+        w->write = block.w;
+        w->value = 0.5f + (float) b;
+        v->write = block.v;
+        v->value = -0.25f - (float) b;
+
+        // A block in which the marking writer is inactive follows one in which it marked.
+        w->active = true;
+
+        if (! block.wActive)
+        {
+            marking.process (events, work, 64);
+            w->active = false;
+        }
+
+        marking.process (events, work, 64);
+        plain.process (events, work, 64);
+        reader.sumInputs (64);
+
+        const auto& read = in.samples();
+        const bool scanned = brc::holdsOneValue (read.getReadPointer (0), 64);
+        EXPECT_EQ (scanned, block.holdsOneValue) << block.what;
+        EXPECT_EQ (brc::holdsOneValue (in, 64), scanned) << block.what;
+        EXPECT_EQ (brc::holdsOneValue (in, 64), scanned) << block.what << ", asked again";
     }
 }
 

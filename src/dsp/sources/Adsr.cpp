@@ -272,7 +272,7 @@ inline bool ADSR::startBlock (int n, HeldRun& held) noexcept
     // stands still or sits at 0 counting its tail down: those blocks need no per-sample work.
     // The shortcuts give exactly what the loop below gives for the same block. The gate is
     // looked at first, while nothing else is held across the scan.
-    const bool steadyGate = n > 0 && (gateSamples.hasBeenCleared() || holdsOneValue (gate, n));
+    const bool steadyGate = n > 0 && holdsOneValue (*triggerIn, n);
     const int steadyCode = steadyGate ? gateCodeOf (gate[0]) : -2;
 
     auto e = envelopeValue.load (std::memory_order_relaxed);

@@ -206,6 +206,7 @@ void KeyFollow::processBlock (EventBuffer& events, juce::AudioBuffer<float>&, in
         fillPort (*followOut, 1, tune + lastFollow + fine);
         fillPort (*midiNoteOut, 2, (float) currentNote.load (std::memory_order_relaxed));
         fillPort (*velocityOut, 3, velocityGain);
+        markHoldsOneValue (*triggerOut);
         return;
     }
 

@@ -140,6 +140,20 @@ inline float firstSample (const Input& port) noexcept
     block of one gate code, or of one value, is told apart from any change). Audio thread. */
 bool holdsOneValue (const float* samples, int numSamples) noexcept;
 
+/** holdsOneValue of the first numSamples samples an input delivers (its source when read in
+    place): answered without reading them when that port carries the cleared mark or its writer
+    marked it holding one value in its current step (AudioModule::markHoldsOneValue). Audio
+    thread. */
+inline bool holdsOneValue (const Input& input, int numSamples) noexcept
+{
+    const Node& port = input.samplesPort();
+
+    if (AudioModule::isMarkedHoldingOneValue (port) || port.buffer.hasBeenCleared())
+        return true;
+
+    return holdsOneValue (port.buffer.getReadPointer (0), numSamples);
+}
+
 /** Lets holdsOneValue take its AVX road where the processor has one (the default) or not (for
     tests of the other road); returns whether the AVX road is now taken. */
 bool setHoldsOneValueWideLanes (bool on) noexcept;
