@@ -50,3 +50,13 @@ cp rounds/r7/cnn_*_model.json ../../resources/models/
 (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r7/measure.txt
 wait "$evaluation"
+# It read its pieces in 677 s and ran 2177 steps (0 to 2177) in 3421 s (0.69 to 4.69 s a step),
+# then calibrated on the 167 validation pieces: note bias -2.0, onset bias +3.5, note bias +0.0,
+# validation note F1 0.280 -> 0.462. $DATA/r7/training.pt is its step-2000 checkpoint, before
+# its end and its calibration (a next round starts from a round's documents, not from this file).
+
+# Not shipped: it finds 93 of the held-out chords against round 3's 89 and no family loses more
+# than two (piano 24 -> 23), but note F1 over all is 0.525 against round 3's 0.540.
+# resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
