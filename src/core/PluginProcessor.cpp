@@ -27,6 +27,17 @@ constexpr int subBlockSize = 64;
 // The gain a preset switch's fade-in adds per block: full level ten blocks after the load.
 constexpr float fadeInStep = 0.1f;
 
+/** A plug-in on Linux runs its own message thread beside the host's, and a host calls from its
+    own threads. Where the caller is not the message thread, that thread is held still for as
+    long as the lock lives, so that no timer, async update or preset switch runs against what
+    the caller is building or reading. */
+void holdTheMessageThreadIfElsewhere (std::optional<juce::MessageManagerLock>& lock)
+{
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+        if (! messageManager->isThisTheMessageThread())
+            lock.emplace();
+}
+
 } // namespace
 
 juce::AudioProcessor::BusesProperties PluginProcessor::makeBuses (bool standaloneInstance)
@@ -389,15 +400,10 @@ void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // The state belongs to the message thread, but a host may ask from another thread: a
-    // plug-in on Linux runs its own message thread beside the host's. The message thread is
-    // then held still while the state is read, so that no preset switch or restore changes the
-    // tree halfway through the copy.
+    // The state belongs to the message thread, but a host may ask from another thread: no
+    // preset switch or restore may change the tree halfway through the copy.
     std::optional<juce::MessageManagerLock> messageThreadLock;
-
-    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
-        if (! messageManager->isThisTheMessageThread())
-            messageThreadLock.emplace();
+    holdTheMessageThreadIfElsewhere (messageThreadLock);
 
     engine->getChordManager().syncUnsavedPaletteFlag();
     engine->getPresetManager().getStateInformation (destData);
@@ -459,5 +465,13 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     // Every deliverable starts here: the first start in a data folder installs the factory
     // content (and a newer build adds what it brings) before the engine reads the folder.
     installFactoryContentOnMessageThread();
+
+    // The engine starts its timers and async updates while it is built; on a host's thread they
+    // would run on the message thread against a half-built instance (reading the preset's extras
+    // and the palette as the constructor writes them). The message thread waits until the
+    // instance stands. The installation above is not under the lock: it runs on that thread.
+    std::optional<juce::MessageManagerLock> messageThreadLock;
+    holdTheMessageThreadIfElsewhere (messageThreadLock);
+
     return new PluginProcessor();
 }
