@@ -360,6 +360,21 @@ void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples
     finishHeldBlock (held);
 }
 
+inline ADSR::CurveParams ADSR::readCurveParams() noexcept
+{
+    const auto attackTime = attackParam.get();
+    const auto decayTime = decayParam.get();
+    const auto sustainLevel = sustainParam.get();
+    const auto releaseTime = releaseParam.get();
+    const auto outputLevel = levelParam.get();
+
+    if (attackTime != lastAttack || decayTime != lastDecay || sustainLevel != lastSustain || releaseTime != lastRelease
+        || sampleRate != lastSampleRate)
+        updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
+
+    return { sustainLevel, outputLevel };
+}
+
 #if defined(__GNUC__)
 __attribute__ ((noinline))
 #endif
@@ -369,16 +384,7 @@ void ADSR::runCurves (int n, const float* gate, float e, int stage) noexcept
     auto fast = fastRelease.load (std::memory_order_relaxed);
 
     {
-        const auto attackTime = attackParam.get();
-        const auto decayTime = decayParam.get();
-        const auto sustainLevel = sustainParam.get();
-        const auto releaseTime = releaseParam.get();
-        const auto outputLevel = levelParam.get();
-
-        // Unchanged times and rate (nearly every block) need no new curves.
-        if (attackTime != lastAttack || decayTime != lastDecay || sustainLevel != lastSustain || releaseTime != lastRelease
-            || sampleRate != lastSampleRate)
-            updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
+        const auto [sustainLevel, outputLevel] = readCurveParams();
 
         const auto tailLength = (int) (sampleRate * 3.0);
 
@@ -461,15 +467,7 @@ __attribute__ ((noinline))
 #endif
 bool ADSR::describeHeldRun (int n, float e, int stage, HeldRun& held) noexcept
 {
-    const auto attackTime = attackParam.get();
-    const auto decayTime = decayParam.get();
-    const auto sustainLevel = sustainParam.get();
-    const auto releaseTime = releaseParam.get();
-    const auto outputLevel = levelParam.get();
-
-    if (attackTime != lastAttack || decayTime != lastDecay || sustainLevel != lastSustain || releaseTime != lastRelease
-        || sampleRate != lastSampleRate)
-        updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
+    const auto [sustainLevel, outputLevel] = readCurveParams();
 
     // Samples past a short block stay 0.
     if (n < Node::maxBlockSize)

@@ -179,6 +179,14 @@ private:
 
     void updateCoefficients (float attackTime, float decayTime, float sustainLevel, float releaseTime) noexcept;
 
+    /** The parameters a block's curves read, after new curves where the times, the sustain or the
+        rate changed since the last ones (nearly every block needs none). */
+    struct CurveParams
+    {
+        float sustain, level;
+    };
+    CurveParams readCurveParams() noexcept;
+
     ModuleParam<FloatParam> attackParam, decayParam, sustainParam, releaseParam, levelParam;
     ModuleParam<BoolParam> zeroResetParam, adOnParam;
 
