@@ -14,6 +14,12 @@ target_sources(orvelle_system PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/sources/NoiseRecordingPlayer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sources/Noise.cpp)
 
+# The sine kernel's roads must round each multiplication and addition on its own unless they say
+# otherwise (their floats are compared to the bit): no contraction into fused multiply-adds.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/sources/SineKernel.cpp APPEND PROPERTY COMPILE_OPTIONS -ffp-contract=off)
+endif()
+
 # The oscillator core's step and ramp tables are computed at build time by a small host tool
 # (generator/BlepTableGenerator.cpp), so the tables and their design live in one place.
 add_executable(orvelle_blep_table_generator ${CMAKE_CURRENT_LIST_DIR}/generator/BlepTableGenerator.cpp)
