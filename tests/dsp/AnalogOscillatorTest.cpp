@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -134,6 +135,53 @@ TEST (AnalogOscillator, VolumeScalesBothOutputsAndItsBottomIsSilence)
             EXPECT_EQ (rms (b.right), 0.0);
         }
     }
+}
+
+/** The normal mode's frequency and gain follow each of their inputs from the block it moves
+    in: an oscillator that made them at the defaults in an empty block and then sees one moved
+    plays, sample for sample, what one that saw it moved from the start plays. */
+TEST (AnalogOscillator, EachBlockRateInputThatMovesIsHeardFromItsBlock)
+{
+    struct Move
+    {
+        const char* name;
+        void (*apply) (OscillatorFixture&);
+    };
+
+    const Move moves[] = {
+        { "pitch", [] (OscillatorFixture& f) { f.params.set ("pitch", 7.0f); } },
+        { "octave", [] (OscillatorFixture& f) { f.params.set ("octave", 1.0f); } },
+        { "volume", [] (OscillatorFixture& f) { f.params.set ("vol", -12.0f); } },
+        { "volume to silence", [] (OscillatorFixture& f) { f.params.set ("vol", -60.0f); } },
+        { "key follow", [] (OscillatorFixture& f) { setInput (*f.module, "keyfollow_in", 0.25f); } },
+        { "pitch modulation", [] (OscillatorFixture& f) { setInput (*f.module, "pitchModIn", 0.5f); } },
+        { "transposition", [] (OscillatorFixture& f) { setInput (*f.module, "detuneModIn", 1.0f); } },
+    };
+
+    for (const auto& move : moves)
+        for (const int wave : { 0, 2 })
+        {
+            SCOPED_TRACE (std::string (move.name) + ", wave " + std::to_string (wave));
+            OscillatorFixture fromTheStart, later;
+
+            for (auto* f : { &fromTheStart, &later })
+                f->params.set ("wavetype", static_cast<float> (wave));
+
+            EventBuffer events;
+            juce::AudioBuffer<float> levelBuffer (2, 64);
+            later.module->processBlock (events, levelBuffer, 0);
+            move.apply (fromTheStart);
+            move.apply (later);
+
+            const auto expected = renderModule (*fromTheStart.module, 256);
+            const auto heard = renderModule (*later.module, 256);
+
+            for (size_t i = 0; i < expected.left.size(); ++i)
+            {
+                ASSERT_EQ (heard.left[i], expected.left[i]) << "sample " << i;
+                ASSERT_EQ (heard.right[i], expected.right[i]) << "sample " << i;
+            }
+        }
 }
 
 /** The volume reaches every sample of blocks of any length (whole vectors of eight, a part of

@@ -3,6 +3,7 @@
 #include "dsp/ProcessorFeatures.h"
 
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #if defined(__GNUC__) && defined(__x86_64__)
@@ -111,10 +112,13 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     const int wave = static_cast<int> (wavetype.get());
     // "bypass", "subon", "sublevel", "glide" and "phase_reset_on" act on nothing and are not
     // read; the stack's values are read only by the super wave.
-    const float detuneMod = firstSample (*detuneModIn);
-    const float base = static_cast<float> (octaveBaseFrequencies[static_cast<size_t> (juce::jlimit (0, 7, octaveValue + 4))]);
-    const float frequency = keyPower (semitoneRatio, 48.0f * firstSample (*keyfollowIn)) * base
-                            * pitchPower (semitoneRatio, 24.0f * firstSample (*pitchModIn) + pitchValue);
+    SetUpInputs setUp;
+    setUp.pitch = pitchValue;
+    setUp.keyfollow = firstSample (*keyfollowIn);
+    setUp.pitchMod = firstSample (*pitchModIn);
+    setUp.detuneMod = firstSample (*detuneModIn);
+    setUp.volume = volume;
+    setUp.octave = octaveValue;
 
     const float* pitchModSamples = pitchModAudioIn->samples().getReadPointer (0);
     const float* triggerSamples = triggerIn->samples().getReadPointer (0);
@@ -123,9 +127,18 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
 
     if (wave != superWave)
     {
-        // The normal mode's transposition input uses 1.059, not the exact semitone ratio.
-        const float core0Frequency = frequency * detunePower (1.059f, detuneMod);
-        const float gain = volume > levelSilenceDb ? volumePower (10.0f, volume * 0.05f) : 0.0f;
+        // Made again only when an input moved (each the same product of the same powers).
+        if (! setUpHeld || std::memcmp (&setUp, &heldInputs, sizeof (SetUpInputs)) != 0)
+        {
+            // The normal mode's transposition input uses 1.059, not the exact semitone ratio.
+            heldFrequency = frequencyOf (setUp) * detunePower (1.059f, setUp.detuneMod);
+            heldGain = volume > levelSilenceDb ? volumePower (10.0f, volume * 0.05f) : 0.0f;
+            heldInputs = setUp;
+            setUpHeld = true;
+        }
+
+        const float core0Frequency = heldFrequency;
+        const float gain = heldGain;
 
         // A steady saw may wait in the lanes, which then write the wave times the volume into
         // both outputs themselves (the product writeOutputs makes).
@@ -149,7 +162,7 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
         const int superWaveChoice = static_cast<int> (superWaveType.get());
 
         brcdsp::SuperOscillator::StackSettings settings;
-        settings.detuneAmount = (1.0f - detuneMod) * detuneValue;
+        settings.detuneAmount = (1.0f - setUp.detuneMod) * detuneValue;
         settings.sideGain = mixValue > -100.0f ? std::pow (10.0f, mixValue * 0.05f) * (1.0f - firstSample (*mixModIn)) : 0.0f;
         settings.numVoices = voices;
         settings.stackPattern = stackPattern;
@@ -157,12 +170,18 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
         settings.waveChoice = superWaveChoice;
 
         oscillators.renderStack (left, right, scopeTriggerOut->buffer.getWritePointer (0), pitchModSamples,
-                                 triggerSamples, n, frequency, settings);
+                                 triggerSamples, n, frequencyOf (setUp), settings);
     }
 
     const float gain = decibelsToGain (volume, levelSilenceDb);
     juce::FloatVectorOperations::multiply (left, gain, n);
     juce::FloatVectorOperations::multiply (right, gain, n);
+}
+
+float AnalogOscillator::frequencyOf (const SetUpInputs& setUp) noexcept
+{
+    const float base = static_cast<float> (octaveBaseFrequencies[static_cast<size_t> (juce::jlimit (0, 7, setUp.octave + 4))]);
+    return keyPower (semitoneRatio, 48.0f * setUp.keyfollow) * base * pitchPower (semitoneRatio, 24.0f * setUp.pitchMod + setUp.pitch);
 }
 
 void AnalogOscillator::writeOutputs (const float* wave, float gain, int numSamples) noexcept

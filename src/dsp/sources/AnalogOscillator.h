@@ -109,6 +109,20 @@ private:
     // The block-rate powers of the key, the pitch, the transposition and the volume.
     HeldPower keyPower, pitchPower, detunePower, volumePower;
 
+    /** What the normal mode's frequency and gain are made of, compared bit for bit. */
+    struct SetUpInputs
+    {
+        float pitch = 0.0f, keyfollow = 0.0f, pitchMod = 0.0f, detuneMod = 0.0f, volume = 0.0f;
+        int octave = 0;
+    };
+
+    // The normal mode's last frequency and gain and their inputs: a held note makes them once.
+    SetUpInputs heldInputs;
+    float heldFrequency = 0.0f, heldGain = 0.0f;
+    bool setUpHeld = false;
+
+    float frequencyOf (const SetUpInputs& setUp) noexcept;
+
     std::unique_ptr<brcdsp::MultiOscil::SawLanes> ownedSawLanes;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogOscillator)
