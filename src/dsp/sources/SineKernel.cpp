@@ -240,7 +240,8 @@ namespace
     // and then rounded to doubles: the sine's is within 5.2e-12 of the true sine relative to
     // it, the cosine's within 6.4e-11. The long road's double lies within about 1e-16, and the
     // evaluation rounds by a few units of 1e-16 more, so the two roads' doubles lie less than
-    // shortRoadBound apart, relative to the value.
+    // shortRoadBound apart, relative to the value. Every float argument up to the reduction
+    // limit has been run on both roads to check it (SineRoads.DISABLED_EveryFloatUpToTheReductionLimit).
     constexpr double s3 = 0.1666666664079656, s5 = 0.0083333293047858411, s7 = 0.00019839312251118286,
                      s9 = 2.7181214518916249e-06;
     constexpr double c2 = 0.49999999694470104, c4 = 0.041666620356466538, c6 = 0.001388668162697474,
