@@ -53,6 +53,9 @@ namespace
 
     // The soft clipper's rational curve, x (a|x| x^2 + b x^2 + c|x| + c) / (|x + e x|x|| (x^2 + f) + f):
     // one set of coefficients for the scalar, SSE2 and AVX paths, which must agree to the bit.
+    // The denominator's |x + e x|x|| is taken as |x| + e|x| |x|: rounding to nearest is the same
+    // for a value and its negation, so the two agree to the bit for every float (not a number
+    // and signed zeros included), and the second needs no sign mask.
     constexpr float clipA = 0.82122666f, clipB = 0.89322984f, clipC = 2.4555075f, clipE = 0.8146427f, clipF = 2.4450665f;
     /** The prewarped one-pole gain tan (pi fc / fs), with fc held to 0 .. 0.45 fs. */
     double prewarpedGain (double cutoff, double sampleRate) noexcept
@@ -359,7 +362,7 @@ namespace
             const __m256 numerator = _mm256_mul_ps (x, _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, ax), b), x2),
                                                                                      _mm256_mul_ps (c, ax)),
                                                                       c));
-            const __m256 denominator = _mm256_add_ps (_mm256_mul_ps (_mm256_and_ps (_mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (e, x), ax)), signMask),
+            const __m256 denominator = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (ax, _mm256_mul_ps (_mm256_mul_ps (e, ax), ax)),
                                                                      _mm256_add_ps (x2, f)),
                                                       f);
             const __m256 clipped = _mm256_div_ps (numerator, denominator);
@@ -640,7 +643,7 @@ float LadderFilterProcessor::softClip (float x) noexcept
     const float ax = std::abs (x);
     const float x2 = x * x;
     const float numerator = x * ((clipA * ax + clipB) * x2 + clipC * ax + clipC);
-    const float denominator = std::abs (x + clipE * x * ax) * (x2 + clipF) + clipF;
+    const float denominator = (ax + clipE * ax * ax) * (x2 + clipF) + clipF;
     return numerator / denominator;
 }
 
@@ -1186,7 +1189,7 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
                 const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
                                                                                 _mm_mul_ps (c, ax)),
                                                                      c));
-                const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_and_ps (_mm_add_ps (x, _mm_mul_ps (_mm_mul_ps (e, x), ax)), signMask),
+                const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (e, ax), ax)),
                                                                    _mm_add_ps (x2, f)),
                                                         f);
                 const __m128 clipped = _mm_div_ps (numerator, denominator);
@@ -1221,7 +1224,7 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
             const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
                                                                             _mm_mul_ps (c, ax)),
                                                                  c));
-            const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_and_ps (_mm_add_ps (x, _mm_mul_ps (_mm_mul_ps (e, x), ax)), signMask),
+            const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (e, ax), ax)),
                                                                _mm_add_ps (x2, f)),
                                                     f);
             const __m128 clipped = _mm_div_ps (numerator, denominator);
