@@ -328,11 +328,12 @@ TEST (LadderSteadyLanes, EveryProcessorComesOutAsItsOwnBlockDoes)
     LadderFilterProcessor::allowWideVectors (true);
 }
 
-// The lanes keep each group's maps from block to block while the same maps come back in the
+// The lanes keep the groups' maps from block to block while the same maps come back in the
 // same lanes. When every filter of a chord moves at once (a knob turned, in a full block or a
 // short one), no run waits while the streams ramp, and afterwards the same processors return
 // to the same lanes with new maps: each must be heard with its new map from the first steady
-// block on, to the bit. A moved drive leaves the maps alone and must be heard too.
+// block on, to the bit, and the filters of the other set sharing the lanes with their own
+// maps. A moved drive leaves the maps alone and must be heard too.
 TEST (LadderSteadyLanes, FiltersMovedTogetherReturnToTheLanesWithTheirNewMaps)
 {
     struct Move
@@ -349,6 +350,19 @@ TEST (LadderSteadyLanes, FiltersMovedTogetherReturnToTheLanesWithTheirNewMaps)
         { "the drive", 1.0f, 0.6f, 0.8f, 64 },
     };
 
+    // Two sets of filters share the lanes, one gathering after the other in every block (the
+    // two layers' filters of a graph); only the first set moves. The first set has six
+    // low-pass filters (a group of four and one of two padded with empty lanes), the second
+    // five high-pass ones.
+    struct Set
+    {
+        int mode, count;
+        float firstCutoff;
+        bool moves;
+    };
+
+    const Set sets[] = { { LadderFilterProcessor::lowPassMode, 6, 300.0f, true }, { LadderFilterProcessor::highPassMode, 5, 150.0f, false } };
+
     for (const bool wide : { false, true })
     {
         if (wide && ! LadderFilterProcessor::hasWideVectors())
@@ -358,20 +372,19 @@ TEST (LadderSteadyLanes, FiltersMovedTogetherReturnToTheLanesWithTheirNewMaps)
 
         for (const auto& move : moves)
         {
-            // Six low-pass filters: a group of four and one of two padded with empty lanes.
-            constexpr int numProcessors = 6;
             LadderFilterProcessor::SteadyLanes lanes;
-            std::vector<std::unique_ptr<LadderFixture>> alone, together;
+            std::vector<std::vector<std::unique_ptr<LadderFixture>>> alone (std::size (sets)), together (std::size (sets));
 
-            for (int k = 0; k < numProcessors; ++k)
-            {
-                const float cutoff = 300.0f * (float) (k + 1);
-                alone.push_back (std::make_unique<LadderFixture> (48000.0, LadderFilterProcessor::lowPassMode, cutoff, 0.6f, 0.5f));
-                together.push_back (std::make_unique<LadderFixture> (48000.0, LadderFilterProcessor::lowPassMode, cutoff, 0.6f, 0.5f));
-                together.back()->ladder.setSteadyLanes (&lanes);
-            }
+            for (size_t set = 0; set < std::size (sets); ++set)
+                for (int k = 0; k < sets[set].count; ++k)
+                {
+                    const float cutoff = sets[set].firstCutoff * (float) (k + 1);
+                    alone[set].push_back (std::make_unique<LadderFixture> (48000.0, sets[set].mode, cutoff, 0.6f, 0.5f));
+                    together[set].push_back (std::make_unique<LadderFixture> (48000.0, sets[set].mode, cutoff, 0.6f, 0.5f));
+                    together[set].back()->ladder.setSteadyLanes (&lanes);
+                }
 
-            juce::AudioBuffer<float> expected (2, 64), actual (2, 64);
+            juce::AudioBuffer<float> expected (2, 64);
             juce::Random random (5);
 
             for (int block = 0; block < 200; ++block)
@@ -379,49 +392,56 @@ TEST (LadderSteadyLanes, FiltersMovedTogetherReturnToTheLanesWithTheirNewMaps)
                 const int n = block >= 100 ? move.blockLength : 64;
 
                 if (block == 100)
-                    for (auto* list : { &alone, &together })
-                        for (auto& fixture : *list)
+                    for (size_t set = 0; set < std::size (sets); ++set)
+                        for (auto* list : { &alone[set], &together[set] })
+                            for (auto& fixture : *list)
+                                if (sets[set].moves)
+                                {
+                                    auto& p = fixture->ladder.getParameters();
+                                    p.lowPassCutoff = p.lowPassCutoff * move.cutoffRatio;
+                                    p.lowPassResonance = move.resonance;
+                                    p.drive = move.drive;
+                                }
+
+                for (size_t set = 0; set < std::size (sets); ++set)
+                {
+                    const int count = sets[set].count;
+                    std::vector<std::vector<float>> outputs ((size_t) count, std::vector<float> (64));
+                    std::vector<juce::AudioBuffer<float>> blocks ((size_t) count, juce::AudioBuffer<float> (2, 64));
+
+                    for (int k = 0; k < count; ++k)
+                    {
+                        for (int i = 0; i < 64; ++i)
                         {
-                            auto& p = fixture->ladder.getParameters();
-                            p.lowPassCutoff = p.lowPassCutoff * move.cutoffRatio;
-                            p.lowPassResonance = move.resonance;
-                            p.drive = move.drive;
+                            const float x = random.nextFloat() - 0.5f;
+                            expected.setSample (0, i, x);
+                            expected.setSample (1, i, x);
+                            blocks[(size_t) k].setSample (0, i, x);
+                            blocks[(size_t) k].setSample (1, i, x);
                         }
 
-                std::vector<std::vector<float>> outputs ((size_t) numProcessors, std::vector<float> (64));
-                std::vector<juce::AudioBuffer<float>> blocks ((size_t) numProcessors, juce::AudioBuffer<float> (2, 64));
-
-                for (int k = 0; k < numProcessors; ++k)
-                {
-                    for (int i = 0; i < 64; ++i)
-                    {
-                        const float x = random.nextFloat() - 0.5f;
-                        expected.setSample (0, i, x);
-                        expected.setSample (1, i, x);
-                        blocks[(size_t) k].setSample (0, i, x);
-                        blocks[(size_t) k].setSample (1, i, x);
+                        alone[set][(size_t) k]->ladder.process (expected, n);
+                        std::copy (expected.getReadPointer (0), expected.getReadPointer (0) + 64, outputs[(size_t) k].begin());
                     }
 
-                    alone[(size_t) k]->ladder.process (expected, n);
-                    std::copy (expected.getReadPointer (0), expected.getReadPointer (0) + 64, outputs[(size_t) k].begin());
+                    lanes.begin();
+
+                    for (int k = 0; k < count; ++k)
+                        together[set][(size_t) k]->ladder.process (blocks[(size_t) k], n, true);
+
+                    lanes.finish();
+
+                    for (int k = 0; k < count; ++k)
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (bitsOf (blocks[(size_t) k].getSample (0, i)), bitsOf (outputs[(size_t) k][(size_t) i]))
+                                << (wide ? "AVX" : "SSE2") << ", " << move.name << ", set " << set << ", processor " << k
+                                << ", block " << block << ", sample " << i;
                 }
-
-                lanes.begin();
-
-                for (int k = 0; k < numProcessors; ++k)
-                    together[(size_t) k]->ladder.process (blocks[(size_t) k], n, true);
-
-                lanes.finish();
-
-                for (int k = 0; k < numProcessors; ++k)
-                    for (int i = 0; i < n; ++i)
-                        ASSERT_EQ (bitsOf (blocks[(size_t) k].getSample (0, i)), bitsOf (outputs[(size_t) k][(size_t) i]))
-                            << (wide ? "AVX" : "SSE2") << ", " << move.name << ", processor " << k << ", block " << block
-                            << ", sample " << i;
             }
 
-            for (auto& fixture : together)
-                fixture->ladder.setSteadyLanes (nullptr);
+            for (auto& set : together)
+                for (auto& fixture : set)
+                    fixture->ladder.setSteadyLanes (nullptr);
         }
     }
 

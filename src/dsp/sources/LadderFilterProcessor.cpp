@@ -390,20 +390,66 @@ namespace
     }
 } // namespace
 
-/** Each group's lane block, and which maps it holds lane by lane (0 for a lane without a run;
-    a group never gathered holds none). */
+/** Lane blocks gathered in earlier blocks, and which maps each holds lane by lane (0 for a
+    lane without a run; a slot never gathered holds none). The lanes of one graph serve every
+    filter step of its voices (both layers' filters, one gathering each, one after the other):
+    a group looks first in the slot after the one the last group used, then in the slot of its
+    own index, then in all; a group found nowhere is gathered into the slot used longest ago. */
 struct LadderFilterProcessor::SteadyLanes::GatheredGroups
 {
     static constexpr std::uint64_t none = ~std::uint64_t { 0 };
+    static constexpr int numSlots = capacity / 4;
 
-    LaneBlock blocks[capacity / 4];
-    std::uint64_t maps[capacity / 4][4];
+    LaneBlock blocks[numSlots];
+    std::uint64_t maps[numSlots][4];
+    std::uint64_t lastUse[numSlots] {};
+    std::uint64_t uses = 0;
+    int nextSlot = 0;
 
     GatheredGroups() noexcept
     {
-        for (auto& group : maps)
-            for (auto& map : group)
+        for (auto& slot : maps)
+            for (auto& map : slot)
                 map = none;
+    }
+
+    bool holds (int slot, const std::uint64_t* numbers) const noexcept
+    {
+        const auto* held = maps[slot];
+        return held[0] == numbers[0] && held[1] == numbers[1] && held[2] == numbers[2] && held[3] == numbers[3];
+    }
+
+    /** The slot holding these maps, or -1. */
+    int find (int groupIndex, const std::uint64_t* numbers) const noexcept
+    {
+        if (holds (nextSlot, numbers))
+            return nextSlot;
+
+        if (holds (groupIndex, numbers))
+            return groupIndex;
+
+        for (int slot = 0; slot < numSlots; ++slot)
+            if (holds (slot, numbers))
+                return slot;
+
+        return -1;
+    }
+
+    int leastRecentlyUsed() const noexcept
+    {
+        int oldest = 0;
+
+        for (int slot = 1; slot < numSlots; ++slot)
+            if (lastUse[slot] < lastUse[oldest])
+                oldest = slot;
+
+        return oldest;
+    }
+
+    void use (int slot) noexcept
+    {
+        lastUse[slot] = ++uses;
+        nextSlot = (slot + 1) % numSlots;
     }
 };
 
@@ -499,13 +545,7 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             static const std::array<double, 4> noState {};
             const TwoStepSpace* maps[4] { &noMap, &noMap, &noMap, &noMap };
             const std::array<double, 4>* states[4] { &noState, &noState, &noState, &noState };
-            // The group's lane block keeps its maps from the last gathering while every lane
-            // brings the map it held then; the states are gathered every block.
-            auto& kept = *lanes.gathered;
-            const auto g = (size_t) (first / 4);
-            LaneBlock& b = kept.blocks[g];
-            auto* held = kept.maps[g];
-            bool mapsKept = true;
+            std::uint64_t numbers[4] { 0, 0, 0, 0 };
 
             for (int lane = 0; lane < inBlock; ++lane)
             {
@@ -513,21 +553,27 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
                 states[lane] = group[lane].state;
                 in[lane] = group[lane].input;
                 out[lane] = group[lane].samples;
-                mapsKept = mapsKept && held[lane] == group[lane].mapNumber;
+                numbers[lane] = group[lane].mapNumber;
             }
 
-            for (int lane = inBlock; lane < 4; ++lane)
-                mapsKept = mapsKept && held[lane] == 0;
+            // A lane block gathered earlier from the same maps in the same lanes keeps them;
+            // the states are gathered every block.
+            auto& kept = *lanes.gathered;
+            int slot = kept.find (first / 4, numbers);
 
-            if (mapsKept)
-                gatherStatesAvx (b, states);
+            if (slot >= 0)
+                gatherStatesAvx (kept.blocks[slot], states);
             else
             {
-                gatherLanesAvx (b, maps, states);
+                slot = kept.leastRecentlyUsed();
+                gatherLanesAvx (kept.blocks[slot], maps, states);
 
                 for (int lane = 0; lane < 4; ++lane)
-                    held[lane] = lane < inBlock ? group[lane].mapNumber : 0;
+                    kept.maps[slot][lane] = numbers[lane];
             }
+
+            kept.use (slot);
+            LaneBlock& b = kept.blocks[slot];
 
             runLaneBlockAvx (b, in, out, pairs);
             finishGroup (b, group, inBlock);
