@@ -14,6 +14,7 @@
 #endif
 
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <cstring>
 #include <limits>
@@ -27,6 +28,14 @@ using namespace orvelle::osctest;
 
 constexpr double pi = juce::MathConstants<double>::pi;
 using Cx = std::complex<double>;
+
+/** A float's bits (telling -0 from +0). */
+std::uint32_t bitsOf (float value) noexcept
+{
+    std::uint32_t bits;
+    std::memcpy (&bits, &value, sizeof bits);
+    return bits;
+}
 
 /** The closed-form response of a ladder of mode `mode` (0 low, 1 band, 2 high) at f, with the
     bilinear one-pole A(z) = g (1 + z^-1) / ((1 + g) - (1 - g) z^-1) (low) or
@@ -319,6 +328,126 @@ TEST (LadderSteadyLanes, EveryProcessorComesOutAsItsOwnBlockDoes)
     LadderFilterProcessor::allowWideVectors (true);
 }
 
+// The lanes keep the groups' maps from block to block while the same maps come back in the
+// same lanes. When every filter of a chord moves at once (a knob turned, in a full block or a
+// short one), no run waits while the streams ramp, and afterwards the same processors return
+// to the same lanes with new maps: each must be heard with its new map from the first steady
+// block on, to the bit, and the filters of the other set sharing the lanes with their own
+// maps. A moved drive leaves the maps alone and must be heard too.
+TEST (LadderSteadyLanes, FiltersMovedTogetherReturnToTheLanesWithTheirNewMaps)
+{
+    struct Move
+    {
+        const char* name;
+        float cutoffRatio, resonance, drive;
+        int blockLength;
+    };
+
+    const Move moves[] = {
+        { "the cutoffs", 1.5f, 0.6f, 0.5f, 64 },
+        { "the cutoffs, in short blocks", 0.7f, 0.6f, 0.5f, 21 },
+        { "the resonances", 1.0f, 0.9f, 0.5f, 64 },
+        { "the drive", 1.0f, 0.6f, 0.8f, 64 },
+    };
+
+    // Two sets of filters share the lanes, one gathering after the other in every block (the
+    // two layers' filters of a graph); only the first set moves. The first set has six
+    // low-pass filters (a group of four and one of two padded with empty lanes), the second
+    // five high-pass ones.
+    struct Set
+    {
+        int mode, count;
+        float firstCutoff;
+        bool moves;
+    };
+
+    const Set sets[] = { { LadderFilterProcessor::lowPassMode, 6, 300.0f, true }, { LadderFilterProcessor::highPassMode, 5, 150.0f, false } };
+
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! LadderFilterProcessor::hasWideVectors())
+            continue;
+
+        LadderFilterProcessor::allowWideVectors (wide);
+
+        for (const auto& move : moves)
+        {
+            LadderFilterProcessor::SteadyLanes lanes;
+            std::vector<std::vector<std::unique_ptr<LadderFixture>>> alone (std::size (sets)), together (std::size (sets));
+
+            for (size_t set = 0; set < std::size (sets); ++set)
+                for (int k = 0; k < sets[set].count; ++k)
+                {
+                    const float cutoff = sets[set].firstCutoff * (float) (k + 1);
+                    alone[set].push_back (std::make_unique<LadderFixture> (48000.0, sets[set].mode, cutoff, 0.6f, 0.5f));
+                    together[set].push_back (std::make_unique<LadderFixture> (48000.0, sets[set].mode, cutoff, 0.6f, 0.5f));
+                    together[set].back()->ladder.setSteadyLanes (&lanes);
+                }
+
+            juce::AudioBuffer<float> expected (2, 64);
+            juce::Random random (5);
+
+            for (int block = 0; block < 200; ++block)
+            {
+                const int n = block >= 100 ? move.blockLength : 64;
+
+                if (block == 100)
+                    for (size_t set = 0; set < std::size (sets); ++set)
+                        for (auto* list : { &alone[set], &together[set] })
+                            for (auto& fixture : *list)
+                                if (sets[set].moves)
+                                {
+                                    auto& p = fixture->ladder.getParameters();
+                                    p.lowPassCutoff = p.lowPassCutoff * move.cutoffRatio;
+                                    p.lowPassResonance = move.resonance;
+                                    p.drive = move.drive;
+                                }
+
+                for (size_t set = 0; set < std::size (sets); ++set)
+                {
+                    const int count = sets[set].count;
+                    std::vector<std::vector<float>> outputs ((size_t) count, std::vector<float> (64));
+                    std::vector<juce::AudioBuffer<float>> blocks ((size_t) count, juce::AudioBuffer<float> (2, 64));
+
+                    for (int k = 0; k < count; ++k)
+                    {
+                        for (int i = 0; i < 64; ++i)
+                        {
+                            const float x = random.nextFloat() - 0.5f;
+                            expected.setSample (0, i, x);
+                            expected.setSample (1, i, x);
+                            blocks[(size_t) k].setSample (0, i, x);
+                            blocks[(size_t) k].setSample (1, i, x);
+                        }
+
+                        alone[set][(size_t) k]->ladder.process (expected, n);
+                        std::copy (expected.getReadPointer (0), expected.getReadPointer (0) + 64, outputs[(size_t) k].begin());
+                    }
+
+                    lanes.begin();
+
+                    for (int k = 0; k < count; ++k)
+                        together[set][(size_t) k]->ladder.process (blocks[(size_t) k], n, true);
+
+                    lanes.finish();
+
+                    for (int k = 0; k < count; ++k)
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (bitsOf (blocks[(size_t) k].getSample (0, i)), bitsOf (outputs[(size_t) k][(size_t) i]))
+                                << (wide ? "AVX" : "SSE2") << ", " << move.name << ", set " << set << ", processor " << k
+                                << ", block " << block << ", sample " << i;
+                }
+            }
+
+            for (auto& set : together)
+                for (auto& fixture : set)
+                    fixture->ladder.setSteadyLanes (nullptr);
+        }
+    }
+
+    LadderFilterProcessor::allowWideVectors (true);
+}
+
 // A processor handed its inputs apart from its channels reads them there and writes only the
 // channels. It must give what the same processor gives working in place, in every mode (an
 // unknown one leaves the signal unfiltered), while its cutoff ramps and while it is steady, on
@@ -482,7 +611,9 @@ TEST (LadderDrive, DriveAndClipperShapeASettledSignal)
 
 // A steady drive runs the clipper eight (AVX) or four (SSE2) samples at a time, the rest one
 // by one: every path must give, to the bit, (1 - d / 2) (d T(G x) + (1 - d) G x) with T the
-// scalar clipper, over large and tiny inputs, signed zeros and blocks with a tail.
+// scalar clipper, over large and tiny inputs (down to the smallest normal floats, and below
+// them, which the block reads as zero), signed zeros, overflowing products and blocks with a
+// tail. The drive of one half (the default) takes a form of its own.
 TEST (LadderDrive, EveryPathGivesTheScalarClipperToTheBit)
 {
     for (const bool wide : { false, true })
@@ -492,14 +623,18 @@ TEST (LadderDrive, EveryPathGivesTheScalarClipperToTheBit)
 
         LadderFilterProcessor::allowWideVectors (wide);
 
-        for (const float drive : { 0.3f, 1.0f })
+        for (const float drive : { 0.3f, 0.5f, 1.0f })
         {
             // An unknown mode leaves only the drive; past 0.1 s its streams are steady.
             LadderFixture fixture (48000.0, 7, 1000.0f, 0.0f, drive);
             juce::AudioBuffer<float> block (2, 64);
             juce::Random random (13);
             const float g = LadderFilterProcessor::driveGainForDrive (drive);
-            const float specials[] = { 0.0f, -0.0f, 1.0e-30f, -1.0e-30f, 1.0e6f, -1.0e6f, 1.0f / g, -1.0f / g };
+            constexpr float smallest = std::numeric_limits<float>::min();
+            const float specials[] = { 0.0f,           -0.0f,         1.0e-30f,         -1.0e-30f,        1.0e6f,
+                                       -1.0e6f,        1.0f / g,      -1.0f / g,        smallest,         -smallest,
+                                       1.5f * smallest, smallest / g, 3.0f * smallest / g, smallest / 4.0f, 1.0e19f,
+                                       -3.0e38f };
 
             for (int b = 0; b < 300; ++b)
             {
@@ -518,13 +653,21 @@ TEST (LadderDrive, EveryPathGivesTheScalarClipperToTheBit)
                 if (b < 100)
                     continue;
 
+                // The expected samples under the flags the block runs with (denormals flushed
+                // and read as zero); a sample that is not a number must stay one.
+                const juce::ScopedNoDenormals asInTheBlock;
+
                 for (int ch = 0; ch < 2; ++ch)
                     for (int i = 0; i < n; ++i)
                     {
                         const float x = in[(size_t) i] * (ch == 0 ? 1.0f : -1.0f) * g;
                         const float expected = (1.0f - 0.5f * drive) * (drive * LadderFilterProcessor::softClip (x) + (1.0f - drive) * x);
-                        ASSERT_EQ (block.getSample (ch, i), expected)
-                            << (wide ? "AVX" : "SSE2") << ", drive " << drive << ", block " << b << ", sample " << i;
+
+                        if (std::isnan (expected))
+                            ASSERT_TRUE (std::isnan (block.getSample (ch, i))) << "drive " << drive << ", sample " << i;
+                        else
+                            ASSERT_EQ (bitsOf (block.getSample (ch, i)), bitsOf (expected))
+                                << (wide ? "AVX" : "SSE2") << ", drive " << drive << ", block " << b << ", sample " << i;
                     }
             }
         }

@@ -261,7 +261,7 @@ ADSR::HeldLanes* ADSR::heldLanesOf (AudioModule* module) noexcept
 #if defined(__GNUC__)
 __attribute__ ((always_inline))
 #endif
-inline bool ADSR::startBlock (int n, HeldRun& held) noexcept
+inline void ADSR::startBlock (int n) noexcept
 {
     sumInputs (n);
 
@@ -292,10 +292,11 @@ inline bool ADSR::startBlock (int n, HeldRun& held) noexcept
         // case of runCurves' loop, without reading the gate sample by sample, run by the caller
         // (runHeld, or runHeldLanes for several envelopes side by side).
         if (steadyCode == 2)
-            return describeHeldRun (n, e, stage, held);
+            runHeldBlock (n, e, stage);
+        else
+            runCurves (n, gate, e, stage);
 
-        runCurves (n, gate, e, stage);
-        return false;
+        return;
     }
 
     {
@@ -338,26 +339,11 @@ inline bool ADSR::startBlock (int n, HeldRun& held) noexcept
         stageValue.store (stage, std::memory_order_relaxed);
         tailCountdown.store (countdown, std::memory_order_relaxed);
     }
-
-    return false;
 }
 
 void ADSR::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
 {
-    const int n = clampBlockLength (numSamples);
-    HeldRun held;
-
-    if (! startBlock (n, held))
-        return;
-
-    if (lanes != nullptr && lanes->gathering)
-    {
-        lanes->add (*this, held, n);
-        return;
-    }
-
-    runHeld (held, n);
-    finishHeldBlock (held);
+    startBlock (clampBlockLength (numSamples));
 }
 
 inline ADSR::CurveParams ADSR::readCurveParams() noexcept
@@ -465,9 +451,10 @@ void ADSR::runCurves (int n, const float* gate, float e, int stage) noexcept
 #if defined(__GNUC__)
 __attribute__ ((noinline))
 #endif
-bool ADSR::describeHeldRun (int n, float e, int stage, HeldRun& held) noexcept
+void ADSR::runHeldBlock (int n, float e, int stage) noexcept
 {
     const auto [sustainLevel, outputLevel] = readCurveParams();
+    HeldRun held;
 
     // Samples past a short block stay 0.
     if (n < Node::maxBlockSize)
@@ -482,7 +469,15 @@ bool ADSR::describeHeldRun (int n, float e, int stage, HeldRun& held) noexcept
     held.sustain = sustainLevel;
     held.level = outputLevel;
     held.out = adsrOut->buffer.getWritePointer (0);
-    return true;
+
+    if (lanes != nullptr && lanes->gathering)
+    {
+        lanes->add (*this, held, n);
+        return;
+    }
+
+    runHeld (held, n);
+    finishHeldBlock (held);
 }
 
 void ADSR::storeState (float e, int stage, int countdown, bool fast) noexcept

@@ -84,7 +84,7 @@ public:
 
     /** The attack or decay of a gate held through a whole block: where the envelope stands and
         what its curves are, the block's output, and where it stands afterwards. Left
-        uninitialised (it is made for every block): startBlock fills every field of the runs it
+        uninitialised (it is made for every block): runHeldBlock fills every field of the runs it
         hands on. */
     struct HeldRun
     {
@@ -154,10 +154,9 @@ public:
 private:
     static constexpr int heldLanes = 4;
 
-    /** The block up to its held run: sums the inputs, reads the parameters and renders every
-        other kind of block completely (false); a held attack or decay is described in `held`
-        and left to the caller (true), which runs it and then calls finishHeldBlock. */
-    bool startBlock (int numSamples, HeldRun& held) noexcept;
+    /** The whole block: sums the inputs and renders a block that stands still or rests at
+        once; the others go on in runCurves or runHeldBlock. */
+    void startBlock (int numSamples) noexcept;
 
     /** The blocks that run the curves sample by sample (startBlock's other kinds but the held
         run): the envelope's value and stage as the block found them. Kept out of line, so that
@@ -165,9 +164,10 @@ private:
     void runCurves (int numSamples, const float* gate, float e, int stage) noexcept;
 
     /** The block of a gate held through an attack or decay: its curves brought up to date and
-        the run described in `held` (true), for the caller to run. Kept out of line beside
-        runCurves, with none of the loop's registers. */
-    bool describeHeldRun (int numSamples, float e, int stage, HeldRun& held) noexcept;
+        its run described, then left waiting in the lanes while they gather, else run and
+        finished at once. Kept out of line beside runCurves, with none of the loop's registers,
+        and so that the blocks that stand still or rest keep no run on their stack. */
+    void runHeldBlock (int numSamples, float e, int stage) noexcept;
     void finishHeldBlock (const HeldRun& held) noexcept;
     void storeState (float e, int stage, int countdown, bool fast) noexcept;
 

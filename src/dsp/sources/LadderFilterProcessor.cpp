@@ -53,6 +53,9 @@ namespace
 
     // The soft clipper's rational curve, x (a|x| x^2 + b x^2 + c|x| + c) / (|x + e x|x|| (x^2 + f) + f):
     // one set of coefficients for the scalar, SSE2 and AVX paths, which must agree to the bit.
+    // The denominator's |x + e x|x|| is taken as |x| + e|x| |x|: rounding to nearest is the same
+    // for a value and its negation, so the two agree to the bit for every float (not a number
+    // and signed zeros included), and the second needs no sign mask.
     constexpr float clipA = 0.82122666f, clipB = 0.89322984f, clipC = 2.4555075f, clipE = 0.8146427f, clipF = 2.4450665f;
     /** The prewarped one-pole gain tan (pi fc / fs), with fc held to 0 .. 0.45 fs. */
     double prewarpedGain (double cutoff, double sampleRate) noexcept
@@ -202,14 +205,51 @@ namespace
         precision, as the single run widens each sample) and back as the loop goes, with no
         transposed copy of the block in between. Lane l reads in[l] and writes out[l] (which may
         be the same samples: each group of four is read before it is written). */
-    __attribute__ ((target ("avx"))) void runLaneBlockAvx (LaneBlock& b, const float* const* in, float* const* out, int pairs) noexcept
+    __attribute__ ((target ("avx"))) void runLaneBlockAvx (LaneBlock& b, const float* const* lanesIn, float* const* lanesOut, int pairs) noexcept
     {
+        // The lanes' pointers held in locals: the vector stores may alias anything, so read
+        // through the arrays they would be loaded again after every store.
+        const float* const in[4] { lanesIn[0], lanesIn[1], lanesIn[2], lanesIn[3] };
+        float* const out[4] { lanesOut[0], lanesOut[1], lanesOut[2], lanesOut[3] };
         __m256d s[4];
 
         for (int j = 0; j < 4; ++j)
             s[j] = _mm256_load_pd (b.state[j]);
 
         int p = 0;
+
+        // Eight samples of the four lanes at a time: the two groups of four ride in the two
+        // halves of one register through each transpose (the same values as two transposes of
+        // four).
+        for (; p + 4 <= pairs; p += 4)
+        {
+            const int i = 2 * p;
+            const __m256 r0 = _mm256_loadu_ps (in[0] + i), r1 = _mm256_loadu_ps (in[1] + i), r2 = _mm256_loadu_ps (in[2] + i),
+                         r3 = _mm256_loadu_ps (in[3] + i);
+            const __m256 t0 = _mm256_unpacklo_ps (r0, r1), t1 = _mm256_unpackhi_ps (r0, r1);
+            const __m256 t2 = _mm256_unpacklo_ps (r2, r3), t3 = _mm256_unpackhi_ps (r2, r3);
+            // Column c of each half: sample c (low half) and c + 4 (high half) of lanes 0 to 3.
+            const __m256 c0 = _mm256_shuffle_ps (t0, t2, 0x44), c1 = _mm256_shuffle_ps (t0, t2, 0xee);
+            const __m256 c2 = _mm256_shuffle_ps (t1, t3, 0x44), c3 = _mm256_shuffle_ps (t1, t3, 0xee);
+
+            __m128 y0, y1, y2, y3, y4, y5, y6, y7;
+            stepPairAvx (b, s, _mm256_cvtps_pd (_mm256_castps256_ps128 (c0)), _mm256_cvtps_pd (_mm256_castps256_ps128 (c1)), y0, y1);
+            stepPairAvx (b, s, _mm256_cvtps_pd (_mm256_castps256_ps128 (c2)), _mm256_cvtps_pd (_mm256_castps256_ps128 (c3)), y2, y3);
+            stepPairAvx (b, s, _mm256_cvtps_pd (_mm256_extractf128_ps (c0, 1)), _mm256_cvtps_pd (_mm256_extractf128_ps (c1, 1)), y4, y5);
+            stepPairAvx (b, s, _mm256_cvtps_pd (_mm256_extractf128_ps (c2, 1)), _mm256_cvtps_pd (_mm256_extractf128_ps (c3, 1)), y6, y7);
+
+            // Rows of samples (c and c + 4 side by side) back into lanes.
+            const __m256 q0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y0), y4, 1);
+            const __m256 q1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y1), y5, 1);
+            const __m256 q2 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y2), y6, 1);
+            const __m256 q3 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y3), y7, 1);
+            const __m256 u0 = _mm256_unpacklo_ps (q0, q1), u1 = _mm256_unpackhi_ps (q0, q1);
+            const __m256 u2 = _mm256_unpacklo_ps (q2, q3), u3 = _mm256_unpackhi_ps (q2, q3);
+            _mm256_storeu_ps (out[0] + i, _mm256_shuffle_ps (u0, u2, 0x44));
+            _mm256_storeu_ps (out[1] + i, _mm256_shuffle_ps (u0, u2, 0xee));
+            _mm256_storeu_ps (out[2] + i, _mm256_shuffle_ps (u1, u3, 0x44));
+            _mm256_storeu_ps (out[3] + i, _mm256_shuffle_ps (u1, u3, 0xee));
+        }
 
         for (; p + 2 <= pairs; p += 2)
         {
@@ -293,8 +333,17 @@ namespace
         _mm256_store_pd (b.carried, _mm256_set_pd (t[3]->carried, t[2]->carried, t[1]->carried, t[0]->carried));
     }
 
+    /** The lane block's states alone from four lanes' own (its maps kept from an earlier block). */
+    __attribute__ ((target ("avx"))) void gatherStatesAvx (LaneBlock& b, const std::array<double, 4>* const* s) noexcept
+    {
+        const double* states[4] { s[0]->data(), s[1]->data(), s[2]->data(), s[3]->data() };
+        transposeIntoLanes (states, b.state);
+    }
+
     /** The clipper eight samples at a time in AVX: lane by lane the operations of the scalar
-        loop in applyDrive. Returns how many samples it took. */
+        loop in applyDrive (with halfAndHalf, those of its halved form). Returns how many
+        samples it took. */
+    template <bool halfAndHalf>
     __attribute__ ((target ("avx"))) int applyDriveAvx (float* samples, int numSamples, float g, float d, float dry,
                                                         float outputScale) noexcept
     {
@@ -313,17 +362,100 @@ namespace
             const __m256 numerator = _mm256_mul_ps (x, _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, ax), b), x2),
                                                                                      _mm256_mul_ps (c, ax)),
                                                                       c));
-            const __m256 denominator = _mm256_add_ps (_mm256_mul_ps (_mm256_and_ps (_mm256_add_ps (x, _mm256_mul_ps (_mm256_mul_ps (e, x), ax)), signMask),
+            const __m256 denominator = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (ax, _mm256_mul_ps (_mm256_mul_ps (e, ax), ax)),
                                                                      _mm256_add_ps (x2, f)),
                                                       f);
             const __m256 clipped = _mm256_div_ps (numerator, denominator);
-            _mm256_storeu_ps (samples + i, _mm256_mul_ps (scale, _mm256_add_ps (_mm256_mul_ps (drive, clipped), _mm256_mul_ps (dryGain, x))));
+
+            if constexpr (halfAndHalf)
+                _mm256_storeu_ps (samples + i, _mm256_mul_ps (scale, _mm256_add_ps (clipped, x)));
+            else
+                _mm256_storeu_ps (samples + i, _mm256_mul_ps (scale, _mm256_add_ps (_mm256_mul_ps (drive, clipped), _mm256_mul_ps (dryGain, x))));
         }
 
         return i;
     }
 #endif
 } // namespace
+
+namespace
+{
+    // Numbers for the steady maps: lock-free, shared by every processor of every instance, so
+    // that no two maps ever made carry the same one.
+    std::atomic<std::uint64_t> mapsMade { 0 };
+
+    std::uint64_t newMapNumber() noexcept
+    {
+        return mapsMade.fetch_add (1, std::memory_order_relaxed) + 1;
+    }
+} // namespace
+
+/** Lane blocks gathered in earlier blocks, and which maps each holds lane by lane (0 for a
+    lane without a run; a slot never gathered holds none). The lanes of one graph serve every
+    filter step of its voices (both layers' filters, one gathering each, one after the other):
+    a group looks first in the slot after the one the last group used, then in the slot of its
+    own index, then in all; a group found nowhere is gathered into the slot used longest ago. */
+struct LadderFilterProcessor::SteadyLanes::GatheredGroups
+{
+    static constexpr std::uint64_t none = ~std::uint64_t { 0 };
+    static constexpr int numSlots = capacity / 4;
+
+    LaneBlock blocks[numSlots];
+    std::uint64_t maps[numSlots][4];
+    std::uint64_t lastUse[numSlots] {};
+    std::uint64_t uses = 0;
+    int nextSlot = 0;
+
+    GatheredGroups() noexcept
+    {
+        for (auto& slot : maps)
+            for (auto& map : slot)
+                map = none;
+    }
+
+    bool holds (int slot, const std::uint64_t* numbers) const noexcept
+    {
+        const auto* held = maps[slot];
+        return held[0] == numbers[0] && held[1] == numbers[1] && held[2] == numbers[2] && held[3] == numbers[3];
+    }
+
+    /** The slot holding these maps, or -1. */
+    int find (int groupIndex, const std::uint64_t* numbers) const noexcept
+    {
+        if (holds (nextSlot, numbers))
+            return nextSlot;
+
+        if (holds (groupIndex, numbers))
+            return groupIndex;
+
+        for (int slot = 0; slot < numSlots; ++slot)
+            if (holds (slot, numbers))
+                return slot;
+
+        return -1;
+    }
+
+    int leastRecentlyUsed() const noexcept
+    {
+        int oldest = 0;
+
+        for (int slot = 1; slot < numSlots; ++slot)
+            if (lastUse[slot] < lastUse[oldest])
+                oldest = slot;
+
+        return oldest;
+    }
+
+    void use (int slot) noexcept
+    {
+        lastUse[slot] = ++uses;
+        nextSlot = (slot + 1) % numSlots;
+    }
+};
+
+LadderFilterProcessor::SteadyLanes::SteadyLanes() : gathered (std::make_unique<GatheredGroups>()) {}
+
+LadderFilterProcessor::SteadyLanes::~SteadyLanes() = default;
 
 void LadderFilterProcessor::allowWideVectors (bool allowed) noexcept
 {
@@ -401,7 +533,6 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
     {
         const int inBlock = juce::jmin (4, count - first);
         const SteadyLanes::Run* group = runs + first;
-        LaneBlock b; // every lane is written below: a run's maps, or zeros
         // A lane without a run reads zeros and writes into the sink.
         const float* in[4] { lanes.zeros, lanes.zeros, lanes.zeros, lanes.zeros };
         float* out[4] { lanes.sink, lanes.sink, lanes.sink, lanes.sink };
@@ -414,6 +545,7 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             static const std::array<double, 4> noState {};
             const TwoStepSpace* maps[4] { &noMap, &noMap, &noMap, &noMap };
             const std::array<double, 4>* states[4] { &noState, &noState, &noState, &noState };
+            std::uint64_t numbers[4] { 0, 0, 0, 0 };
 
             for (int lane = 0; lane < inBlock; ++lane)
             {
@@ -421,14 +553,35 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
                 states[lane] = group[lane].state;
                 in[lane] = group[lane].input;
                 out[lane] = group[lane].samples;
+                numbers[lane] = group[lane].mapNumber;
             }
 
-            gatherLanesAvx (b, maps, states);
+            // A lane block gathered earlier from the same maps in the same lanes keeps them;
+            // the states are gathered every block.
+            auto& kept = *lanes.gathered;
+            int slot = kept.find (first / 4, numbers);
+
+            if (slot >= 0)
+                gatherStatesAvx (kept.blocks[slot], states);
+            else
+            {
+                slot = kept.leastRecentlyUsed();
+                gatherLanesAvx (kept.blocks[slot], maps, states);
+
+                for (int lane = 0; lane < 4; ++lane)
+                    kept.maps[slot][lane] = numbers[lane];
+            }
+
+            kept.use (slot);
+            LaneBlock& b = kept.blocks[slot];
+
             runLaneBlockAvx (b, in, out, pairs);
             finishGroup (b, group, inBlock);
             continue;
         }
  #endif
+
+        LaneBlock b; // every lane is written below: a run's maps, or zeros
 
         for (int lane = 0; lane < inBlock; ++lane)
         {
@@ -536,7 +689,7 @@ float LadderFilterProcessor::softClip (float x) noexcept
     const float ax = std::abs (x);
     const float x2 = x * x;
     const float numerator = x * ((clipA * ax + clipB) * x2 + clipC * ax + clipC);
-    const float denominator = std::abs (x + clipE * x * ax) * (x2 + clipF) + clipF;
+    const float denominator = (ax + clipE * ax * ax) * (x2 + clipF) + clipF;
     return numerator / denominator;
 }
 
@@ -916,7 +1069,10 @@ void LadderFilterProcessor::runOneStep (std::array<double, 4>& st, const StateSp
 }
 
 template <typename Ladder>
-bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
+#if defined(__GNUC__)
+__attribute__ ((always_inline)) // into process, once for each ladder, as the compiler chose before it grew
+#endif
+inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                                         std::array<const float*, numChannels> inputs, int numChannelsToRun, int numSamples,
                                         const RampedValue& cutoff, const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept
 {
@@ -938,6 +1094,7 @@ bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
 
             first.steadySpace = first.makeStateSpace();
             first.steadyTwoStep = TwoStepSpace::of (first.steadySpace);
+            first.steadyMapNumber = newMapNumber();
             first.steadyCutoff = fc;
             first.steadyFeedback = fb;
             first.steadyValid = true;
@@ -961,7 +1118,8 @@ bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders
         {
             if (waitingRun != nullptr)
             {
-                *waitingRun = { &ladders[0].s, &ladders[0].steadySpace, &ladders[0].steadyTwoStep, inputs[0], channels[0] };
+                *waitingRun = { &ladders[0].s, &ladders[0].steadySpace, &ladders[0].steadyTwoStep, inputs[0], channels[0],
+                                ladders[0].steadyMapNumber };
                 return true;
             }
 
@@ -1048,12 +1206,56 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
         const float dry = 1.0f - d;
         int i = 0;
 
-#if ORVELLE_LADDER_HAS_AVX_PATH
-        if (cpuHasAvx && wideVectorsAllowed.load (std::memory_order_relaxed))
-            i = applyDriveAvx (samples, numSamples, g, d, dry, outputScale);
-#endif
-
 #if defined(__SSE2__)
+        // A drive of one half (its default) weighs the clipped and the plain sample alike:
+        // 0.75 (0.5 T + 0.5 x) is 0.375 (T + x) to the bit. Halving is exact while nothing
+        // halved falls below the smallest normal float, and here nothing does: with
+        // denormals read as zero (set around every block) a sample is 0 or at least the
+        // smallest normal, the gain of at least 2 doubles it, and T keeps the sign of x with
+        // |T| >= |x| wherever x is that small. So each half is exact, their sum is half the
+        // rounded T + x, and 0.75 times that half is the rounding of 0.375 (T + x). A sum too
+        // large for a float comes only with x^2 infinite, where T is already not a number.
+        if (d == 0.5f && g >= 2.0f)
+        {
+            constexpr float halvedScale = 0.375f;
+ #if ORVELLE_LADDER_HAS_AVX_PATH
+            if (cpuHasAvx && wideVectorsAllowed.load (std::memory_order_relaxed))
+                i = applyDriveAvx<true> (samples, numSamples, g, d, dry, halvedScale);
+ #endif
+            const __m128 gain = _mm_set1_ps (g), scale = _mm_set1_ps (halvedScale);
+            const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const __m128 a = _mm_set1_ps (clipA), b = _mm_set1_ps (clipB), c = _mm_set1_ps (clipC);
+            const __m128 e = _mm_set1_ps (clipE), f = _mm_set1_ps (clipF);
+
+            for (; i + 4 <= numSamples; i += 4)
+            {
+                const __m128 x = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
+                const __m128 ax = _mm_and_ps (x, signMask);
+                const __m128 x2 = _mm_mul_ps (x, x);
+                const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
+                                                                                _mm_mul_ps (c, ax)),
+                                                                     c));
+                const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (e, ax), ax)),
+                                                                   _mm_add_ps (x2, f)),
+                                                        f);
+                const __m128 clipped = _mm_div_ps (numerator, denominator);
+                _mm_storeu_ps (samples + i, _mm_mul_ps (scale, _mm_add_ps (clipped, x)));
+            }
+
+            for (; i < numSamples; ++i)
+            {
+                const float x = samples[i] * g;
+                samples[i] = halvedScale * (softClip (x) + x);
+            }
+
+            return;
+        }
+
+ #if ORVELLE_LADDER_HAS_AVX_PATH
+        if (cpuHasAvx && wideVectorsAllowed.load (std::memory_order_relaxed))
+            i = applyDriveAvx<false> (samples, numSamples, g, d, dry, outputScale);
+ #endif
+
         // Four samples at a time, each with the very operations of the scalar loop below.
         const __m128 gain = _mm_set1_ps (g), drive = _mm_set1_ps (d), dryGain = _mm_set1_ps (dry), scale = _mm_set1_ps (outputScale);
         const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
@@ -1068,7 +1270,7 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
             const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
                                                                             _mm_mul_ps (c, ax)),
                                                                  c));
-            const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_and_ps (_mm_add_ps (x, _mm_mul_ps (_mm_mul_ps (e, x), ax)), signMask),
+            const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (e, ax), ax)),
                                                                _mm_add_ps (x2, f)),
                                                     f);
             const __m128 clipped = _mm_div_ps (numerator, denominator);
@@ -1117,13 +1319,14 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     const float* amounts = driveAmount.getSmoothedBuffer();
 
     const int channelsToRun = juce::jlimit (0, (int) numChannels, numChannelsGiven);
-    std::array<float*, numChannels> channels {};
-    std::array<const float*, numChannels> inputs {};
-    for (int channel = 0; channel < channelsToRun; ++channel)
-    {
-        channels[static_cast<size_t> (channel)] = channelData[channel];
-        inputs[static_cast<size_t> (channel)] = inputData != nullptr ? inputData[channel] : channelData[channel];
-    }
+    static_assert (numChannels == 2, "the channels are taken one by one");
+    // Taken one by one: a loop over a count the compiler does not know becomes a call to
+    // memcpy for two pointers.
+    std::array<float*, numChannels> channels { channelsToRun > 0 ? channelData[0] : nullptr,
+                                               channelsToRun > 1 ? channelData[1] : nullptr };
+    const float* const* inputSource = inputData != nullptr ? inputData : channelData;
+    std::array<const float*, numChannels> inputs { channelsToRun > 0 ? inputSource[0] : nullptr,
+                                                   channelsToRun > 1 ? inputSource[1] : nullptr };
 
     // Only the block's last ladder waits in the lanes (the drive follows it).
     const bool mayWait = mayWaitInLanes && lanes != nullptr && lanes->gathering && n <= SteadyLanes::maxLength;

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <memory>
 
 namespace brcdsp
 {
@@ -135,6 +137,9 @@ public:
     class SteadyLanes
     {
     public:
+        SteadyLanes();
+        ~SteadyLanes();
+
         void begin() noexcept { gathering = true; }
         void finish() noexcept;
         bool isGathering() const noexcept { return gathering; }
@@ -152,6 +157,7 @@ public:
             const TwoStepSpace* twoStep = nullptr;
             const float* input = nullptr; // the run's input (its samples, or where the caller keeps them)
             float* samples = nullptr;     // its output
+            std::uint64_t mapNumber = 0;  // which two-step map twoStep holds (see steadyMapNumber)
         };
 
         void add (LadderFilterProcessor& owner, const Run& run, int numSamples) noexcept;
@@ -167,6 +173,11 @@ public:
         alignas (16) float outputs[maxLength][4] {};
         float zeros[maxLength] {}; // the input of a lane without a run
         float sink[maxLength] {};  // its output
+
+        // The maps of each group of four lanes as the last block gathered them, kept while the
+        // same maps come back in the same lanes (a held chord's filters, block after block).
+        struct GatheredGroups;
+        std::unique_ptr<GatheredGroups> gathered;
     };
 
 private:
@@ -216,10 +227,12 @@ private:
 
         // The coefficients and state-space map of the last steady block, reused while the
         // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
+        // steadyMapNumber names the map: every map made gets a number no other map has had.
         bool steadyValid = false;
         double steadyCutoff = 0.0, steadyFeedback = 0.0;
         StateSpace steadySpace;
         TwoStepSpace steadyTwoStep;
+        std::uint64_t steadyMapNumber = 0;
     };
 
     struct HighPassLadder
@@ -239,10 +252,12 @@ private:
 
         // The coefficients and state-space map of the last steady block, reused while the
         // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
+        // steadyMapNumber names the map: every map made gets a number no other map has had.
         bool steadyValid = false;
         double steadyCutoff = 0.0, steadyFeedback = 0.0;
         StateSpace steadySpace;
         TwoStepSpace steadyTwoStep;
+        std::uint64_t steadyMapNumber = 0;
     };
 
     /** Both channels through one steady ladder pair (equal coefficients), in the state-space
