@@ -442,23 +442,44 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
     {
         const char* what;
         std::function<void()> change;
+        std::vector<int> silentSources; // cleared this block
     };
 
     const Step steps[] = {
-        { "as laid", [] {} },
-        { "in1's gain leaves 1", [&] { single->gain = -1.5f; target.cableGainChanged (*single); } },
-        { "in1's gain is 1 again", [&] { single->gain = 1.0f; target.cableGainChanged (*single); } },
-        { "in1's gain 0", [&] { single->gain = 0.0f; target.cableGainChanged (*single); } },
-        { "in1's gain 1, a cable joins in2", [&] { single->gain = 1.0f; target.cableGainChanged (*single); lay (2, 5, 0.25f); } },
-        { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); } },
+        { "as laid", [] {}, {} },
+        { "in0's second source silent", [] {}, { 1 } },
+        { "in0's first source silent", [] {}, { 0 } },
+        { "in0's sources both silent, in1's too", [] {}, { 0, 1, 2 } },
+        { "in1's gain leaves 1", [&] { single->gain = -1.5f; target.cableGainChanged (*single); }, {} },
+        { "in1's gain leaves 1, in0's second source silent", [] {}, { 1 } },
+        { "in1's gain is 1 again", [&] { single->gain = 1.0f; target.cableGainChanged (*single); }, {} },
+        { "in1's gain 0", [&] { single->gain = 0.0f; target.cableGainChanged (*single); }, {} },
+        { "in1's gain 1, a cable joins in2", [&] { single->gain = 1.0f; target.cableGainChanged (*single); lay (2, 5, 0.25f); }, {} },
+        { "in2's new source silent, in0's second too", [] {}, { 1, 5 } },
+        { "in2's first source silent, in0's second too", [] {}, { 1, 3 } },
+        { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); }, {} },
     };
 
     for (size_t b = 0; b < std::size (steps); ++b)
     {
         steps[b].change();
+        const auto& silent = steps[b].silentSources;
+        const auto isSilent = [&silent, &sourceOf] (const brc::Node* port)
+        {
+            for (int k : silent)
+                if (port == &sourceOf (k))
+                    return true;
+
+            return false;
+        };
 
         for (int k = 0; k < 6; ++k)
-            fillRamp (sourceOf (k).buffer, 0, 0.3f * (float) (k + 1) + (float) b, 0.0173f * (float) (k + 2), 64);
+        {
+            if (isSilent (&sourceOf (k)))
+                sourceOf (k).buffer.clear();
+            else
+                fillRamp (sourceOf (k).buffer, 0, 0.3f * (float) (k + 1) + (float) b, 0.0173f * (float) (k + 2), 64);
+        }
 
         target.sumInputs (64);
 
@@ -475,11 +496,25 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
                 continue;
             }
 
+            // Read in place: one cable of gain 1, or exactly one cable that adds anything (a
+            // source that sounds, a gain other than 0) and its gain is 1.
             const auto& cables = input.cables;
-            const bool inPlace = cables.size() == 1 && cables[0]->getGain() == 1.0f;
+            const brc::AudioCable* adding = nullptr;
+            int numAdding = 0;
 
-            if (inPlace)
-                EXPECT_EQ (&read, &cables[0]->source->buffer) << steps[b].what << ", in" << i;
+            for (auto* cable : cables)
+                if (! isSilent (cable->source) && cable->getGain() != 0.0f)
+                {
+                    adding = cable;
+                    ++numAdding;
+                }
+
+            const auto* inPlace = cables.size() == 1 && cables[0]->getGain() == 1.0f ? cables[0]
+                                  : numAdding == 1 && adding->getGain() == 1.0f       ? adding
+                                                                                      : nullptr;
+
+            if (inPlace != nullptr)
+                EXPECT_EQ (&read, &inPlace->source->buffer) << steps[b].what << ", in" << i;
             else
                 EXPECT_EQ (&read, &input.buffer) << steps[b].what << ", in" << i;
 
@@ -492,7 +527,7 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
                 {
                     const float g = cable->getGain();
 
-                    if (g == 0.0f)
+                    if (g == 0.0f || isSilent (cable->source))
                         continue;
 
                     const float x = cable->source->buffer.getSample (0, s);
