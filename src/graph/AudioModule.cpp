@@ -253,6 +253,11 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
         input->input->inPlace = source;
     }
 
+    const auto* const end = summedInputs.data() + summedInputs.size();
+
+    if (input == end)
+        return;
+
     // Several cables (an engine's sources into its filter): when exactly one source sounds,
     // through gain 1, the module reads it. Only the cleared marks are read to find it; every
     // other shape goes to sumPlanFrom, which treats it the same way.
@@ -287,7 +292,7 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
         }
     }
 
-    if (input != summedInputs.data() + summedInputs.size())
+    if (input != end)
         sumPlanFrom (input, numSamples);
 }
 
