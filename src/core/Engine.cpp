@@ -462,6 +462,10 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
     // every voice.
     const auto* firstGroup = numStepping > 0 ? stepping[0]->getGroup() : nullptr;
 
+    // The voices' groups share their modules' activity rules and parameters (the same layout,
+    // bound alike): each step's activity is told once for all of them.
+    const bool activityShared = AudioGraph::Group::shareActivity (steppingGroups.data(), numStepping);
+
     for (int m = 0; m < numSteps; ++m)
     {
         // A step index past the first voice's modules opens no lanes, as a null module tells.
@@ -479,7 +483,8 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
         if (sawLanes != nullptr)
             sawLanes->begin();
 
-        AudioGraph::Group::processSteps (m, steppingGroups.data(), steppingEvents.data(), numStepping, renderBuffer, len);
+        AudioGraph::Group::processSteps (m, steppingGroups.data(), steppingEvents.data(), numStepping, renderBuffer, len,
+                                          activityShared);
 
         if (lanes != nullptr)
             lanes->finish();

@@ -169,12 +169,22 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
     slot.repeatable = module->inactiveStepIsRepeatable();
     module->keepDisabledFlagIn (slot.disabled);
     activityGeneration = ~0u;
+    renewActivityStamp();
     return modules.add (module.release());
+}
+
+void AudioGraph::Group::renewActivityStamp() noexcept
+{
+    // One count for every group, so that a group made where another one was never repeats the
+    // stamp that a verdict kept.
+    static std::atomic<std::uint64_t> lastStamp { 0 };
+    activityStamp = lastStamp.fetch_add (1, std::memory_order_relaxed) + 1;
 }
 
 void AudioGraph::Group::refreshActivity() noexcept
 {
     activityGeneration = AudioModule::getActivityGeneration();
+    renewActivityStamp();
 
     for (int i = 0; i < numSlots; ++i)
     {
@@ -258,9 +268,86 @@ void AudioGraph::Group::processStep (int index, EventBuffer& events, juce::Audio
         run (slots[(size_t) index], events, buffer, numSamples);
 }
 
-void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuffer* const* events, int count,
-                                      juce::AudioBuffer<float>& buffer, int numSamples)
+bool AudioGraph::Group::shareActivity (Group* const* groups, int count) noexcept
 {
+    if (count <= 0)
+        return false;
+
+    const auto& first = *groups[0];
+
+    for (int g = 1; g < count; ++g)
+    {
+        auto& group = *groups[g];
+
+        if (group.sharedWith != &first || group.sharedStamp != group.activityStamp
+            || group.sharedWithStamp != first.activityStamp)
+        {
+            group.sharedWith = &first;
+            group.sharedStamp = group.activityStamp;
+            group.sharedWithStamp = first.activityStamp;
+            group.sharesActivity = group.numSlots == first.numSlots;
+
+            for (int i = 0; i < first.numSlots && group.sharesActivity; ++i)
+            {
+                const auto& a = first.slots[(size_t) i];
+                const auto& b = group.slots[(size_t) i];
+                group.sharesActivity = a.activity == b.activity && a.enable == b.enable && a.onSwitch == b.onSwitch;
+            }
+        }
+
+        if (! group.sharesActivity)
+            return false;
+    }
+
+    return true;
+}
+
+void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuffer* const* events, int count,
+                                      juce::AudioBuffer<float>& buffer, int numSamples, bool activityShared)
+{
+    // Every group's slot at the index follows one rule and the same parameters: the activity is
+    // told once, and each voice's slot adds only its disabled flag and its inactive-step marks.
+    // A module that is asked answers for itself, voice by voice, below.
+    if (activityShared && count > 0 && juce::isPositiveAndBelow (index, groups[0]->numSlots)
+        && groups[0]->slots[(size_t) index].activity != AudioModule::ActivityRule::asked)
+    {
+        if (isModuleActive (groups[0]->slots[(size_t) index]))
+        {
+            for (int g = 0; g < count; ++g)
+            {
+                auto& slot = groups[g]->slots[(size_t) index];
+
+                if (! slot.disabled.load (std::memory_order_relaxed))
+                {
+                    slot.module->processBlock (*events[g], buffer, numSamples);
+                    slot.inactiveStepDone = false;
+                }
+                else if (! (slot.repeatable && slot.inactiveStepDone))
+                {
+                    slot.module->noteStep();
+                    slot.module->processInactive (numSamples, buffer);
+                    slot.inactiveStepDone = true;
+                }
+            }
+        }
+        else
+        {
+            for (int g = 0; g < count; ++g)
+            {
+                auto& slot = groups[g]->slots[(size_t) index];
+
+                if (slot.repeatable && slot.inactiveStepDone)
+                    continue;
+
+                slot.module->noteStep();
+                slot.module->processInactive (numSamples, buffer);
+                slot.inactiveStepDone = true;
+            }
+        }
+
+        return;
+    }
+
     // The run of a slot, written out so that a voice's events are reached only by a module that
     // renders: most steps of a voice are modules of an engine that is off, which pass.
     for (int g = 0; g < count; ++g)

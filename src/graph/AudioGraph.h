@@ -64,7 +64,16 @@ public:
             one call for the same step of every voice that renders in lockstep. Audio thread; no
             lock, no allocation. */
         static void processSteps (int index, Group* const* groups, EventBuffer* const* events, int count,
-                                  juce::AudioBuffer<float>& buffer, int numSamples);
+                                  juce::AudioBuffer<float>& buffer, int numSamples, bool activityShared = false);
+
+        /** Whether count groups (each after its beginSteps) have the same number of modules and,
+            slot by slot, the same activity entries (declared rule, enable and switch parameters),
+            so that processSteps may tell a step's activity once for all of them (its
+            activityShared). Each group keeps the answer while neither it nor the first group
+            looks at its modules again (a new activity generation, a module added), so a run of
+            sub-blocks with the same first group pays one comparison of stamps per group. Audio
+            thread; no lock, no allocation. */
+        static bool shareActivity (Group* const* groups, int count) noexcept;
 
         /** Renders only the modules at the given indices (ascending), each as process would;
             the others are left as they are. Audio thread; no lock, no allocation. */
@@ -112,6 +121,9 @@ public:
 
         static void run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
+        /** Takes a stamp no group has held: the slots' activity entries or their number changed. */
+        void renewActivityStamp() noexcept;
+
         const juce::String name;
         // The modules keep their disabled flags in the slots: a larger array, when a module
         // joins, takes the flags over (their values kept) before the old one goes.
@@ -119,6 +131,10 @@ public:
         int numSlots = 0, slotCapacity = 0;
         juce::OwnedArray<AudioModule> modules;
         unsigned activityGeneration = ~0u;
+        // What shareActivity last found against sharedWith, valid while both stamps stay.
+        std::uint64_t activityStamp = 0, sharedStamp = 0, sharedWithStamp = 0;
+        const Group* sharedWith = nullptr;
+        bool sharesActivity = false;
         bool allInactiveStepsRepeatable = true;
         bool inactiveStepDone = false;
 

@@ -95,7 +95,7 @@ void AudioModule::keepDisabledFlagIn (std::atomic<bool>& flag) noexcept
 void AudioModule::rebuildSummingPlan()
 {
     summedInputs.clear();
-    endOfSingleCables = nullptr;
+    endOfSingleCables = endOfInPlaceInputs = nullptr;
     int total = 0;
 
     for (auto* input : inputs)
@@ -121,29 +121,33 @@ void AudioModule::rebuildSummingPlan()
         }
     }
 
-    // The inputs read in place with one cable first, then the rest, each in input order.
-    std::size_t numSingles = 0;
+    // The inputs read in place with one cable first, then those read in place with several,
+    // then the rest, each part in input order.
+    std::size_t numSingles = 0, numInPlace = 0;
 
-    for (const bool singles : { true, false })
+    for (const int part : { 0, 1, 2 })
     {
         const SummedCable* cables = summedCables.get();
 
         for (auto* input : inputs)
         {
             const int numCables = input->cables.size();
-            const bool single = inputsInPlace && numCables == 1;
+            const int inputPart = ! inputsInPlace ? 2 : (numCables == 1 ? 0 : 1);
 
-            if (numCables > 0 && single == singles)
+            if (numCables > 0 && inputPart == part)
                 summedInputs.push_back ({ input, cables, numCables, inputsInPlace });
 
             cables += numCables;
         }
 
-        if (singles)
+        if (part == 0)
             numSingles = summedInputs.size();
+        else if (part == 1)
+            numInPlace = summedInputs.size();
     }
 
     endOfSingleCables = summedInputs.data() + numSingles;
+    endOfInPlaceInputs = summedInputs.data() + numInPlace;
 }
 
 void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
@@ -249,7 +253,46 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
         input->input->inPlace = source;
     }
 
-    if (input != summedInputs.data() + summedInputs.size())
+    const auto* const end = summedInputs.data() + summedInputs.size();
+
+    if (input == end)
+        return;
+
+    // Several cables (an engine's sources into its filter): when exactly one source sounds,
+    // through gain 1, the module reads it. Only the cleared marks are read to find it; every
+    // other shape goes to sumPlanFrom, which treats it the same way.
+    if (input == endOfSingleCables)
+    {
+        for (; input != endOfInPlaceInputs; ++input)
+        {
+            const auto* cable = input->cables;
+            const auto* const last = cable + input->numCables;
+            const SummedCable* sounding = nullptr;
+
+            for (; cable != last; ++cable)
+            {
+                if (cable->source->buffer.hasBeenCleared())
+                    continue;
+
+                if (sounding != nullptr)
+                    break;
+
+                sounding = cable;
+            }
+
+            if (cable != last || sounding == nullptr)
+                break;
+
+            const auto* source = sounding->unitySource.load (std::memory_order_relaxed);
+
+            if (source == nullptr)
+                break;
+
+            input->input->inPlace = source;
+        }
+    }
+
+    if (input != end)
         sumPlanFrom (input, numSamples);
 }
 

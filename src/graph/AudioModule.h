@@ -310,8 +310,9 @@ private:
     };
 
     // The summing plan: the inputs with cables, each with its run of cables. The inputs that
-    // are read in place and have exactly one cable come first (each input is filled from
-    // outputs only, so their order changes no sample), then the others in input order.
+    // are read in place and have exactly one cable come first, then those read in place with
+    // several cables, then the others, each part in input order (each input is filled from
+    // outputs only, so their order changes no sample).
     struct SummedInput
     {
         Input* input;
@@ -325,6 +326,7 @@ private:
     std::uint64_t stepCount = 0;
     std::vector<SummedInput> summedInputs;
     const SummedInput* endOfSingleCables = nullptr;
+    const SummedInput* endOfInPlaceInputs = nullptr;
     std::unique_ptr<SummedCable[]> summedCables;
     int numSummedCables = 0;
 

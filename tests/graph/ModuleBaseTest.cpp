@@ -442,23 +442,44 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
     {
         const char* what;
         std::function<void()> change;
+        std::vector<int> silentSources; // cleared this block
     };
 
     const Step steps[] = {
-        { "as laid", [] {} },
-        { "in1's gain leaves 1", [&] { single->gain = -1.5f; target.cableGainChanged (*single); } },
-        { "in1's gain is 1 again", [&] { single->gain = 1.0f; target.cableGainChanged (*single); } },
-        { "in1's gain 0", [&] { single->gain = 0.0f; target.cableGainChanged (*single); } },
-        { "in1's gain 1, a cable joins in2", [&] { single->gain = 1.0f; target.cableGainChanged (*single); lay (2, 5, 0.25f); } },
-        { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); } },
+        { "as laid", [] {}, {} },
+        { "in0's second source silent", [] {}, { 1 } },
+        { "in0's first source silent", [] {}, { 0 } },
+        { "in0's sources both silent, in1's too", [] {}, { 0, 1, 2 } },
+        { "in1's gain leaves 1", [&] { single->gain = -1.5f; target.cableGainChanged (*single); }, {} },
+        { "in1's gain leaves 1, in0's second source silent", [] {}, { 1 } },
+        { "in1's gain is 1 again", [&] { single->gain = 1.0f; target.cableGainChanged (*single); }, {} },
+        { "in1's gain 0", [&] { single->gain = 0.0f; target.cableGainChanged (*single); }, {} },
+        { "in1's gain 1, a cable joins in2", [&] { single->gain = 1.0f; target.cableGainChanged (*single); lay (2, 5, 0.25f); }, {} },
+        { "in2's new source silent, in0's second too", [] {}, { 1, 5 } },
+        { "in2's first source silent, in0's second too", [] {}, { 1, 3 } },
+        { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); }, {} },
     };
 
     for (size_t b = 0; b < std::size (steps); ++b)
     {
         steps[b].change();
+        const auto& silent = steps[b].silentSources;
+        const auto isSilent = [&silent, &sourceOf] (const brc::Node* port)
+        {
+            for (int k : silent)
+                if (port == &sourceOf (k))
+                    return true;
+
+            return false;
+        };
 
         for (int k = 0; k < 6; ++k)
-            fillRamp (sourceOf (k).buffer, 0, 0.3f * (float) (k + 1) + (float) b, 0.0173f * (float) (k + 2), 64);
+        {
+            if (isSilent (&sourceOf (k)))
+                sourceOf (k).buffer.clear();
+            else
+                fillRamp (sourceOf (k).buffer, 0, 0.3f * (float) (k + 1) + (float) b, 0.0173f * (float) (k + 2), 64);
+        }
 
         target.sumInputs (64);
 
@@ -475,11 +496,25 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
                 continue;
             }
 
+            // Read in place: one cable of gain 1, or exactly one cable that adds anything (a
+            // source that sounds, a gain other than 0) and its gain is 1.
             const auto& cables = input.cables;
-            const bool inPlace = cables.size() == 1 && cables[0]->getGain() == 1.0f;
+            const brc::AudioCable* adding = nullptr;
+            int numAdding = 0;
 
-            if (inPlace)
-                EXPECT_EQ (&read, &cables[0]->source->buffer) << steps[b].what << ", in" << i;
+            for (auto* cable : cables)
+                if (! isSilent (cable->source) && cable->getGain() != 0.0f)
+                {
+                    adding = cable;
+                    ++numAdding;
+                }
+
+            const auto* inPlace = cables.size() == 1 && cables[0]->getGain() == 1.0f ? cables[0]
+                                  : numAdding == 1 && adding->getGain() == 1.0f       ? adding
+                                                                                      : nullptr;
+
+            if (inPlace != nullptr)
+                EXPECT_EQ (&read, &inPlace->source->buffer) << steps[b].what << ", in" << i;
             else
                 EXPECT_EQ (&read, &input.buffer) << steps[b].what << ", in" << i;
 
@@ -492,7 +527,7 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
                 {
                     const float g = cable->getGain();
 
-                    if (g == 0.0f)
+                    if (g == 0.0f || isSilent (cable->source))
                         continue;
 
                     const float x = cable->source->buffer.getSample (0, s);
@@ -781,13 +816,142 @@ TEST (ModuleBase, GroupsFollowEachDeclaredActivityRuleAsTheModuleAnswersIt)
                 steppedB.beginSteps();
                 brc::AudioGraph::Group::processSteps (0, stepping, events, 2, work, 64);
 
-                for (auto* probe : probes)
+                // Again with the step's activity told once for both groups (bound alike).
+                steppedA.beginSteps();
+                steppedB.beginSteps();
+                ASSERT_TRUE (brc::AudioGraph::Group::shareActivity (stepping, 2)) << what;
+                brc::AudioGraph::Group::processSteps (0, stepping, events, 2, work, 64, true);
+
+                EXPECT_EQ (probes[0]->blockCalls, expected ? 1 : 0) << what;
+                EXPECT_EQ (probes[0]->inactiveCalls, expected ? 0 : 1) << what;
+
+                for (size_t p = 1; p < probes.size(); ++p)
                 {
-                    EXPECT_EQ (probe->blockCalls, expected ? 1 : 0) << what;
-                    EXPECT_EQ (probe->inactiveCalls, expected ? 0 : 1) << what;
+                    EXPECT_EQ (probes[p]->blockCalls, expected ? 2 : 0) << what;
+                    EXPECT_EQ (probes[p]->inactiveCalls, expected ? 0 : 2) << what;
                 }
             }
     }
+}
+
+/** The lockstep tells a step's activity once for all its voices only while their groups have
+    as many modules and each slot follows the same rule with the same parameters: groups bound
+    to other parameters, a group that gained a module while the layout is live, a module bound
+    again after the groups were compared, and a first voice that changes from one sub-block to
+    the next all make each group answer for itself, and every module renders exactly when its
+    own parameters say so. */
+TEST (ModuleBase, AStepsActivityIsToldOnceOnlyForGroupsBoundAlike)
+{
+    juce::ValueTree tree ("PARAMS");
+    const juce::NormalisableRange<float> range (0.0f, 1.0f);
+    brc::FloatParam layerOne (tree, nullptr, "Test-LayerOne", "One", range, 1, 1.0f, {}, nullptr, nullptr, false);
+    brc::FloatParam layerTwo (tree, nullptr, "Test-LayerTwo", "Two", range, 1, 1.0f, {}, nullptr, nullptr, false);
+    brc::FloatParam silent (tree, nullptr, "Test-Silent", "Silent", range, 1, 0.0f, {}, nullptr, nullptr, false);
+    brc::FloatParam onSwitch (tree, nullptr, "Test-Switch", "Switch", range, 1, 1.0f, {}, nullptr, nullptr, false);
+    layerOne.setValue (1.0f);
+    layerTwo.setValue (1.0f);
+    silent.setValue (0.0f);
+    onSwitch.setValue (1.0f);
+
+    class BoundProbe : public ProbeModule
+    {
+    public:
+        BoundProbe (const juce::String& id, brc::AudioParam* enabler, brc::AudioParam* switchParam)
+            : ProbeModule (id, 0, 1), switchParameter (switchParam)
+        {
+            bind (enabler);
+        }
+
+        void bind (brc::AudioParam* enabler)
+        {
+            setEnableParam (enabler);
+            declareActivity (switchParameter != nullptr ? Rule::switched : Rule::base, switchParameter);
+        }
+
+        bool shouldRender() const
+        {
+            return readParamValue (*getEnableParam()) != 0.0f
+                   && (switchParameter == nullptr || readParamValue (*switchParameter) == 1.0f);
+        }
+
+    private:
+        using Rule = brc::AudioModule::ActivityRule;
+        brc::AudioParam* switchParameter;
+    };
+
+    // Voices 0 and 1 are bound alike; voice 2's last module follows a parameter that is off.
+    brc::AudioGraph::Group voice0 ("Voice0"), voice1 ("Voice1"), voice2 ("Voice2");
+    std::vector<BoundProbe*> probes;
+
+    const auto add = [&probes] (brc::AudioGraph::Group& group, brc::AudioParam* enabler, brc::AudioParam* switchParam)
+    {
+        const auto id = "Synth-" + group.getName() + "-Probe" + juce::String (group.getModules().size());
+        auto* probe = static_cast<BoundProbe*> (group.addModule (std::make_unique<BoundProbe> (id, enabler, switchParam)));
+        probes.push_back (probe);
+        return probe;
+    };
+
+    for (auto* group : { &voice0, &voice1, &voice2 })
+    {
+        add (*group, &layerOne, nullptr);
+        add (*group, &layerOne, &onSwitch);
+        add (*group, group == &voice2 ? &silent : &layerTwo, nullptr);
+    }
+
+    juce::AudioBuffer<float> work (4, 64);
+    EventBuffer eventsA, eventsB;
+    EventBuffer* events[] = { &eventsA, &eventsB };
+
+    // Steps the pair in lockstep as the engine does and checks every module of theirs.
+    const auto step = [&] (brc::AudioGraph::Group& first, brc::AudioGraph::Group& second, bool expectShared,
+                           const char* what)
+    {
+        for (auto* probe : probes)
+            probe->blockCalls = probe->inactiveCalls = 0;
+
+        brc::AudioGraph::Group* groups[] = { &first, &second };
+        first.beginSteps();
+        second.beginSteps();
+        const bool shared = brc::AudioGraph::Group::shareActivity (groups, 2);
+        EXPECT_EQ (shared, expectShared) << what;
+
+        const int numSteps = juce::jmax (first.getModules().size(), second.getModules().size());
+
+        for (int m = 0; m < numSteps; ++m)
+            brc::AudioGraph::Group::processSteps (m, groups, events, 2, work, 64, shared);
+
+        for (auto* group : groups)
+            for (auto* module : group->getModules())
+            {
+                const auto* probe = static_cast<const BoundProbe*> (module);
+                const bool renders = probe->shouldRender();
+                EXPECT_EQ (probe->blockCalls, renders ? 1 : 0) << what << ": " << module->getId();
+                EXPECT_EQ (probe->inactiveCalls, renders ? 0 : 1) << what << ": " << module->getId();
+            }
+    };
+
+    step (voice0, voice1, true, "bound alike");
+    step (voice0, voice2, false, "another parameter in one slot");
+    step (voice2, voice0, false, "the other voice first");
+    step (voice0, voice1, true, "bound alike, the first voice back");
+
+    onSwitch.setValue (0.0f);
+    layerTwo.setValue (0.0f);
+    step (voice0, voice1, true, "bound alike, the switch and a layer off");
+    onSwitch.setValue (1.0f);
+    layerTwo.setValue (1.0f);
+
+    // A module joins one voice while the layout is live, then the other.
+    add (voice1, &layerTwo, nullptr);
+    step (voice0, voice1, false, "one voice a module longer");
+    add (voice0, &layerTwo, nullptr);
+    step (voice0, voice1, true, "both a module longer");
+
+    // A module bound again after the groups were compared.
+    static_cast<BoundProbe*> (voice1.getModules()[0])->bind (&silent);
+    step (voice0, voice1, false, "a module bound again");
+    static_cast<BoundProbe*> (voice1.getModules()[0])->bind (&layerOne);
+    step (voice0, voice1, true, "bound back");
 }
 
 TEST_F (LevelFixture, InactiveStepLeavesInputsAlone)
