@@ -44,3 +44,30 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 ./train.py --data "$DATA/r6/mix" --out 
     --family-weight epiano=1.3 --family-weight pad=1.3 --source-weight orvelle=0.5 \
     --calibrate-by near --threads 6 --jobs 6 2> "$DATA/logs/r8-train.log"
 wait
+# It read its pieces in 931 s and ran 409 steps (0 to 409) in 1951 s (3.05 to 6.25 s a step: the
+# machine was loaded past its cores), then calibrated on the 120 near validation pieces: note bias
+# -2.5, onset bias +3.5, note bias +0.0, near measure 1.043 -> 1.379 (round 7 as it is 1.361, r7b
+# 1.390). $DATA/r8/training.pt is its step-250 checkpoint, before its end and its calibration.
+cp "$DATA"/r8/weights/cnn_*_model.json rounds/r8/
+(cd rounds/r8 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA"/r7b/weights/cnn_*_model.json rounds/r7b/
+(cd rounds/r7b && sha256sum cnn_*_model.json > weights.sha256)
+
+# The measures, once per round, after its documents were written (r7b's were fixed and committed
+# before any held-out figure of this round was taken; round 8's calibration ran on its own and was
+# not changed after r7b's figures).
+for r in r7b r8; do
+    OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/$r --threads 3 > rounds/$r/evaluate.txt &
+    evaluation=$!
+    cp rounds/$r/cnn_*_model.json ../../resources/models/
+    (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
+    ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/$r/measure.txt
+    wait "$evaluation"
+done
+OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r8 --jobs 4 --threads 2 > rounds/r8/validate-r8.txt
+
+# Neither is shipped. r8 finds 99 of the held-out chords against round 3's 89 and no family loses
+# any, but note F1 over all is 0.506 against round 3's 0.540; r7b finds 100 but pads fall 16 -> 10
+# and note F1 over all is 0.508. resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=3 ./scripts/build.sh detect_files)
