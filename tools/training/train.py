@@ -23,6 +23,7 @@ import torch
 import torch.nn.functional as F
 
 import data
+import dataset
 import evaluate
 import features
 import model
@@ -41,7 +42,8 @@ def _training_piece(path):
     pad = np.zeros((model.LOOKAHEAD, 264), np.float16)
     _, note, onset = p.targets()
     return (np.concatenate([pad, p.normalised.astype(np.float16), pad]),
-            (note.astype(np.float16), onset.astype(np.float16)), p.seconds, p.family)
+            (note.astype(np.float16), onset.astype(np.float16)), p.seconds, p.family,
+            dataset.source_of(p.seed))
 
 
 def contour_target(note):
@@ -56,19 +58,20 @@ def contour_target(note):
 
 
 class TrainingSet:
-    def __init__(self, files, jobs, family_weights=None):
+    def __init__(self, files, jobs, family_weights=None, source_weights=None):
         """family_weights: {family: factor} on how often a family's pieces are drawn (1 for the
-        rest); pieces are otherwise drawn by their length."""
+        rest), source_weights the same by sound source (dataset.source_of; both factors apply);
+        pieces are otherwise drawn by their length."""
         self.streams, self.targets = [], []
         self.seconds = 0.0
         files = list(files)
         factors = []
         with ProcessPoolExecutor(max_workers=jobs) as pool:
-            for stream, targets, seconds, family in pool.map(_training_piece, files):
+            for stream, targets, seconds, family, source in pool.map(_training_piece, files):
                 self.seconds += seconds
                 self.streams.append(stream)
                 self.targets.append(targets)
-                factors.append((family_weights or {}).get(family, 1.0))
+                factors.append((family_weights or {}).get(family, 1.0) * (source_weights or {}).get(source, 1.0))
         lengths = np.array([t[0].shape[0] for t in self.targets], np.float64) * np.array(factors)
         self.weights = lengths / lengths.sum()
 
@@ -162,11 +165,6 @@ def loss_of(net, batch, args):
     return loss + F.binary_cross_entropy_with_logits(onset, onset_t, pos_weight=onset_pos)
 
 
-def _piece_counts(job):
-    note, onset, reference = job
-    return notes.note_f1(notes.convert(note, onset), reference)
-
-
 class ValidationRows:
     """A validation piece's rows that the two calibrated biases leave alone (the onset features and
     the note logits before their bias shift), so each offset tried costs only the onset layer."""
@@ -185,6 +183,9 @@ class ValidationRows:
         self.note_bias = float(n2.bias)
         self.frames = frames.shape[0]
         self.reference = piece.notes
+        self.chords = piece.chords
+        self.family = piece.family
+        self.near = is_near(piece.seed)
 
     def rows(self, net):
         """note [N, 88], onset [N, 88] under the net's present biases."""
@@ -197,22 +198,59 @@ class ValidationRows:
         return note[span].numpy(), onset[span].numpy()
 
 
+# The validation pieces nearest the held-out source: those of the soundfonts and of the recorded
+# sources (Salamander, GrandOrgue, setBfree), not Orvelle's presets nor the synthetic bowed section,
+# whose notes the networks transcribe far worse than any soundfont's and which would otherwise pull
+# the biases toward themselves.
+FAR_SOURCES = ("orvelle", "bowed")
+
+
+def is_near(seed):
+    return dataset.source_of(seed) not in FAR_SOURCES
+
+
 def _piece_counts(job):
-    note, onset, reference = job
-    return notes.note_f1(notes.convert(note, onset), reference)
+    """[matches, events, played notes, chord regions, regions named right] of one piece."""
+    note, onset, reference, chords = job
+    events = notes.convert(note, onset)
+    matches, detected, played = notes.note_f1(events, reference)
+    right = sum(notes.region_chord(events, start, end) == (int(root), notes.QUALITY_NAMES[int(quality)])
+                for start, end, root, quality in chords)
+    return np.array([matches, detected, played, len(chords), right], np.float64)
 
 
-def validation_f1(net, cached, pool):
-    jobs = [c.rows(net) + (c.reference,) for c in cached]
-    totals = np.zeros(3)
-    for counts in pool.map(_piece_counts, jobs):
-        totals += counts
-    return notes.f1(*totals)[0]
+def validation_counts(net, cached, pool):
+    """{(group, family): counts} over the cached pieces, groups "all" and "near", family "all" too."""
+    jobs = [c.rows(net) + (c.reference, c.chords) for c in cached]
+    totals = {}
+    for c, counts in zip(cached, pool.map(_piece_counts, jobs)):
+        for group in ("all", "near") if c.near else ("all",):
+            for family in (c.family, "all"):
+                totals[(group, family)] = totals.get((group, family), np.zeros(5)) + counts
+    return totals
 
 
-def calibrate(net, pieces, pool):
-    """Shifts the note and onset output biases by the offsets of best validation F1: the note
-    bias, then the onset bias, then the note bias once more (coordinate search)."""
+def score_of(totals, measure):
+    """The calibration's measure: "notes", note F1 over every validation piece; "near", note F1
+    over the near pieces plus the share of their chord regions named right from the notes (the
+    chords and the notes together: a bias that adds notes at the cost of chords, or the other
+    way, does not win)."""
+    if measure == "notes":
+        return notes.f1(*totals[("all", "all")][:3])[0]
+    near = totals[("near", "all")]
+    return notes.f1(*near[:3])[0] + near[4] / max(1.0, near[3])
+
+
+def validation_f1(net, cached, pool, measure="notes"):
+    return score_of(validation_counts(net, cached, pool), measure)
+
+
+def calibrate(net, pieces, pool, measure="notes"):
+    """Shifts the note and onset output biases by the offsets of the best validation measure
+    (score_of): the note bias, then the onset bias, then the note bias once more (coordinate
+    search). With the "near" measure only the near pieces are read."""
+    if measure == "near":
+        pieces = [p for p in pieces if is_near(p.seed)]
     biases = {"note": net.nets["note"][1].bias, "onset": net.nets["onset_2"][0].bias}
     grids = {"note": [x / 2 for x in range(-6, 3) if x], "onset": [x / 2 for x in range(-4, 13) if x]}
     cached = [ValidationRows(net, p) for p in pieces]
@@ -220,8 +258,8 @@ def calibrate(net, pieces, pool):
     check_note, check_onset = cached[0].rows(net)
     # The cached onset features are half precision, hence the looser onset tolerance.
     assert np.abs(check_note - note.numpy()).max() < 1e-5 and np.abs(check_onset - onset.numpy()).max() < 5e-3
-    best = validation_f1(net, cached, pool)
-    log("validation F1 before calibration: %.3f" % best)
+    best = validation_f1(net, cached, pool, measure)
+    log("validation %s measure before calibration: %.3f" % (measure, best))
     for which in ("note", "onset", "note"):
         bias = biases[which]
         base = bias.detach().clone()
@@ -229,14 +267,15 @@ def calibrate(net, pieces, pool):
         for delta in grids[which]:
             with torch.no_grad():
                 bias.copy_(base + delta)
-            score = validation_f1(net, cached, pool)
-            log("  %s bias %+.1f: F1 %.3f" % (which, delta, score))
+            score = validation_f1(net, cached, pool, measure)
+            log("  %s bias %+.1f: %.3f" % (which, delta, score))
             if score > best + 1e-4:
                 best, chosen = score, delta
         with torch.no_grad():
             bias.copy_(base + chosen)
         log("%s bias offset %+.1f" % (which, chosen))
-    log("validation F1 after calibration: %.3f" % best)
+    log("validation %s measure after calibration: %.3f" % (measure, best))
+    return cached
 
 
 def main():
@@ -264,6 +303,11 @@ def main():
                         help="note and onset positives of the lowest of two or more sounding notes")
     parser.add_argument("--family-weight", action="append", default=[], metavar="FAMILY=FACTOR",
                         help="draw a family's pieces this much more often (repeatable)")
+    parser.add_argument("--source-weight", action="append", default=[], metavar="SOURCE=FACTOR",
+                        help="draw a sound source's pieces this much more often (dataset.source_of's names; repeatable)")
+    parser.add_argument("--calibrate-by", choices=("notes", "near"), default="notes",
+                        help="notes: note F1 on every validation piece; near: note F1 plus chord regions named right, "
+                             "on the validation pieces of the sources nearest the held-out one")
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
@@ -283,7 +327,9 @@ def main():
         validation = list(pool.map(data.Piece, [f for f in files if aside(f)] + validation_files))
     # The training pieces are kept only as half-precision transforms: they take GBs otherwise.
     family_weights = {k: float(v) for k, v in (w.split("=") for w in args.family_weight)}
-    train_set = TrainingSet((f for f in files if not aside(f) and args.steps > 0), args.jobs, family_weights)
+    source_weights = {k: float(v) for k, v in (w.split("=") for w in args.source_weight)}
+    train_set = TrainingSet((f for f in files if not aside(f) and args.steps > 0), args.jobs, family_weights,
+                            source_weights)
     log("%d training pieces (%.0f s), %d validation pieces; features in %.0f s"
         % (len(train_set.streams), train_set.seconds, len(validation), time.time() - start))
 
@@ -341,7 +387,7 @@ def main():
     log("trained %d steps in %.0f s" % (step - first, time.time() - training_start))
 
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        calibrate(net, validation, pool)
+        calibrate(net, validation, pool, args.calibrate_by)
     model.write_documents(net, args.out)
     log("wrote the documents to %s in %.0f s" % (args.out, time.time() - start))
 
