@@ -308,11 +308,9 @@ struct WideLanes
         return w;
     }
     static BRCDSP_LANES_INLINE void store (float* p, V w) noexcept { std::memcpy (p, &w.v, sizeof (w.v)); }
-    static BRCDSP_LANES_INLINE V splat (float x) noexcept
-    {
-        const Floats8 first { x };
-        return { __builtin_shuffle (first, Ints8 {}) };
-    }
+    // Written out lane by lane: GCC makes a broadcast of it (a shuffle of the first lane it
+    // built lane by lane, with eight inserts).
+    static BRCDSP_LANES_INLINE V splat (float x) noexcept { return { Floats8 { x, x, x, x, x, x, x, x } }; }
     static BRCDSP_LANES_INLINE V make (float a, float b, float c, float d, float e, float f, float g, float h) noexcept
     {
         return { Floats8 { a, b, c, d, e, f, g, h } };
