@@ -1598,6 +1598,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     {
         ramp[i] = (float) (fa[i] + (fb[i] - fa[i]) * p);
         rampStep[i] = (float) ((fb[i] - fa[i]) * step);
+        // Outside a crossfade the sample loop leaves its gains standing (see there).
+        jassert (step != 0.0 || (rampStep[i] == 0.0f && ! std::signbit (rampStep[i]) && std::isfinite (ramp[i])
+                                 && ! (ramp[i] == 0.0f && std::signbit (ramp[i]))));
     }
 
     // Filters and shifters from the current values.
@@ -1711,6 +1714,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         float gains[9], gainSteps[9];
         std::copy (std::begin (ramp), std::end (ramp), gains);
         std::copy (std::begin (rampStep), std::end (rampStep), gainSteps);
+
+        // A gain moves by its step after each sample it is used in. Outside a crossfade the
+        // block is steady: every derived value is finite (each latched value is), the steps are
+        // (fa - fa) 0 = +0 and no gain is -0 (fa + 0), so each step would leave its gain as it
+        // is, and the gains stand.
+        const auto stepGain = [&] (int i) noexcept __attribute__ ((always_inline))
+        {
+            if constexpr (fading)
+                gains[i] += gainSteps[i];
+            else
+                juce::ignoreUnused (i);
+        };
 
         ShelfRow<L> lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
         BiquadPair inputShifterFilters (shifters[0].preFilter, shifters[1].preFilter);
@@ -1922,7 +1937,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     const float k = gains[3];
                     xl[j] = left[i] * k;
                     xr[j] = right[i] * k;
-                    gains[3] += gainSteps[3];
+                    stepGain (3);
                 }
                 clearTail (xl, n);
                 clearTail (xr, n);
@@ -1953,8 +1968,8 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 const float a = first (shifted), b = second (shifted);
                 v = v * in1 + L::template pairAt<2> (in2 * b, in2 * a);
                 store (rowsA[j], hadamard (v));
-                gains[5] += gainSteps[5];
-                gains[6] += gainSteps[6];
+                stepGain (5);
+                stepGain (6);
             }
 
             // The feedback loop: the loop's reads (with the detune), then the Householder mix, the
@@ -2107,9 +2122,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 store (rowsC[j], u);
                 store (rowsB[j], l);
 
-                gains[2] += gainSteps[2];
-                gains[7] += gainSteps[7];
-                gains[8] += gainSteps[8];
+                stepGain (2);
+                stepGain (7);
+                stepGain (8);
             };
 
             if (loopReadsAhead (n))
@@ -2187,7 +2202,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 for (int j = 0; j < n; ++j)
                 {
                     earlyGains[j] = gains[4];
-                    gains[4] += gainSteps[4];
+                    stepGain (4);
                 }
                 clearTail (earlyGains, n);
                 for (int c = 0; c < 8; ++c)
@@ -2226,8 +2241,8 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     const Pair y = lowPasses.process (highPasses.process (pairOf (yl[j], yr[j])));
                     left[i] = dryGain * left[i] + wetGain * first (y);
                     right[i] = dryGain * right[i] + wetGain * second (y);
-                    gains[0] += gainSteps[0];
-                    gains[1] += gainSteps[1];
+                    stepGain (0);
+                    stepGain (1);
                 }
             }
         }
