@@ -1122,6 +1122,150 @@ struct ReverbEngine::ShifterPair
 
         return out;
     }
+
+#ifdef BRCDSP_REVERB_AVX
+    /** Whether a stretch of n samples may write its n inputs into both rings before its taps are
+        read: a tap reads at most (int) maxDelay + 3 positions back, so a later sample's write
+        reaches it only if the ring is no longer than that and the stretch together. */
+    bool stretchFits (int n) const noexcept
+    {
+        return (int) a.maxDelay + 3 + n <= a.mask && (int) b.maxDelay + 3 + n <= b.mask;
+    }
+
+    /** advance over n samples (at most MultiDelay::guard, stretchFits (n)) whose inputs do not
+        depend on the outputs: inputs x and filtered inputs f, outputs y, two a sample (a's, b's).
+        The stretch's filtered inputs go into the rings first (no read of the stretch meets a
+        later write, see stretchFits), then the taps' positions, crossfade ends and polarities
+        of every sample are stepped as advance steps them (restarting grains with the inputs'
+        bits), then the taps, windows and outputs of two samples at a time run in the halves of
+        AVX vectors, each lane with taps' and advance's operations in their order. */
+    __attribute__ ((target ("avx"), noinline)) void advanceStretchAvx (const float* x, const float* f, int n, float* y) noexcept
+    {
+        constexpr int most = ReverbEngine::MultiDelay::guard;
+        const int writeA = a.write, writeB = b.write;
+        for (int j = 0; j < n; ++j)
+        {
+            a.ring[(size_t) ((writeA + 1 + j) & a.mask)] = f[2 * j];
+            b.ring[(size_t) ((writeB + 1 + j) & b.mask)] = f[2 * j + 1];
+        }
+
+        alignas (32) float held[3][(most + 1) * 4]; // positions, crossfade ends, polarities
+        const auto bitsOf = [] (float v)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &v, sizeof (bits));
+            return bits;
+        };
+        for (int j = 0; j < n; ++j)
+        {
+            _mm_store_ps (held[0] + 4 * j, positions);
+            _mm_store_ps (held[1] + 4 * j, fadeEnds);
+            _mm_store_ps (held[2] + 4 * j, polarities);
+            positions = _mm_add_ps (positions, steps);
+            const int runOut = _mm_movemask_ps (_mm_or_ps (_mm_cmplt_ps (positions, _mm_setzero_ps()), _mm_cmpge_ps (positions, fadeEnds))) & 0b0101;
+
+            if (runOut != 0)
+            {
+                giveBack();
+                if ((runOut & 1) != 0)
+                    a.restartGrain (bitsOf (x[2 * j]));
+                if ((runOut & 4) != 0)
+                    b.restartGrain (bitsOf (x[2 * j + 1]));
+                take();
+            }
+        }
+        if ((n & 1) != 0) // the lanes past the stretch: its last sample's again, not stored
+            for (auto& h : held)
+                std::copy (h + 4 * (n - 1), h + 4 * n, h + 4 * n);
+
+        a.write = (writeA + n) & a.mask;
+        b.write = (writeB + n) & b.mask;
+
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+        const __m256 limits2 = _mm256_insertf128_ps (_mm256_castps128_ps256 (limits), limits, 1);
+        const __m128i top = _mm_sub_epi32 (masks, _mm_set1_epi32 (3));
+        const float* ringA = a.ring.data();
+        const float* ringB = b.ring.data();
+
+        for (int j = 0; j < n; j += 2)
+        {
+            const __m256 held0 = _mm256_load_ps (held[0] + 4 * j);
+            const __m256 position = _mm256_max_ps (_mm256_min_ps (held0, limits2), zero);
+            const __m256i whole = _mm256_cvttps_epi32 (position);
+            const __m256 fraction = _mm256_sub_ps (position, _mm256_cvtepi32_ps (whole));
+            const __m128i wholeLow = _mm256_castsi256_si128 (whole), wholeHigh = _mm256_extractf128_si256 (whole, 1);
+
+            // Sample j's write position stands at write + j (taps read before the write).
+            const __m128i writes = _mm_setr_epi32 (writeA + j - 3, writeA + j - 3, writeB + j - 3, writeB + j - 3);
+            const __m128i firstLow = _mm_and_si128 (_mm_sub_epi32 (writes, wholeLow), masks);
+            const __m128i firstHigh = _mm_and_si128 (_mm_sub_epi32 (_mm_add_epi32 (writes, _mm_set1_epi32 (1)), wholeHigh), masks);
+            const bool inOneRow = _mm_movemask_epi8 (_mm_or_si128 (_mm_cmpgt_epi32 (firstLow, top), _mm_cmpgt_epi32 (firstHigh, top))) == 0;
+
+            __m256 p0, p1, p2, p3;
+
+            if (inOneRow)
+            {
+                alignas (16) int oldest[8];
+                _mm_store_si128 ((__m128i*) oldest, firstLow);
+                _mm_store_si128 ((__m128i*) (oldest + 4), firstHigh);
+                const auto rowOf = [&] (int k) __attribute__ ((target ("avx"), always_inline))
+                {
+                    const float* r = k < 2 ? ringA : ringB;
+                    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (r + oldest[k])), _mm_loadu_ps (r + oldest[k + 4]), 1);
+                };
+                const __m256 t0 = rowOf (0), t1 = rowOf (1), t2 = rowOf (2), t3 = rowOf (3);
+                const __m256 u0 = _mm256_unpacklo_ps (t0, t1), u1 = _mm256_unpackhi_ps (t0, t1);
+                const __m256 u2 = _mm256_unpacklo_ps (t2, t3), u3 = _mm256_unpackhi_ps (t2, t3);
+                p3 = _mm256_shuffle_ps (u0, u2, 0x44);
+                p2 = _mm256_shuffle_ps (u0, u2, 0xee);
+                p1 = _mm256_shuffle_ps (u1, u3, 0x44);
+                p0 = _mm256_shuffle_ps (u1, u3, 0xee);
+            }
+            else
+            {
+                alignas (32) int w[8];
+                _mm256_store_si256 ((__m256i*) w, whole);
+                alignas (32) float p[4][8];
+                for (int half = 0; half < 2; ++half)
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        const auto& s = k < 2 ? a : b;
+                        const int at = (k < 2 ? writeA : writeB) + j + half - w[4 * half + k];
+                        for (int i = 0; i < 4; ++i)
+                            p[i][4 * half + k] = s.ring[(size_t) ((at - i) & s.mask)];
+                    }
+
+                p0 = _mm256_load_ps (p[0]);
+                p1 = _mm256_load_ps (p[1]);
+                p2 = _mm256_load_ps (p[2]);
+                p3 = _mm256_load_ps (p[3]);
+            }
+
+            const auto k = [] (float v) __attribute__ ((target ("avx"), always_inline)) { return _mm256_set1_ps (v); };
+            const __m256 inner = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (k (3.0f), _mm256_sub_ps (p1, p2)), p3), p0);
+            const __m256 middle = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (k (2.0f), p0), _mm256_mul_ps (k (5.0f), p1)),
+                                                                _mm256_mul_ps (k (4.0f), p2)),
+                                                  p3);
+            const __m256 outer = _mm256_add_ps (_mm256_sub_ps (p2, p0), _mm256_mul_ps (fraction, _mm256_add_ps (middle, _mm256_mul_ps (fraction, inner))));
+            const __m256 taps = _mm256_add_ps (p1, _mm256_mul_ps (_mm256_mul_ps (k (0.5f), fraction), outer));
+
+            const __m256 w = _mm256_max_ps (k (1.0e-9f), _mm256_load_ps (held[1] + 4 * j));
+            const __m256 t = _mm256_div_ps (held0, w);
+            const __m256 s = _mm256_mul_ps (_mm256_mul_ps (t, t), _mm256_sub_ps (k (3.0f), _mm256_mul_ps (k (2.0f), t)));
+
+            const __m256 held2 = _mm256_load_ps (held[2] + 4 * j);
+            const __m256 tapA = _mm256_shuffle_ps (taps, taps, _MM_SHUFFLE (2, 0, 2, 0)), tapB = _mm256_shuffle_ps (taps, taps, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m256 oldA = _mm256_shuffle_ps (held2, held2, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m256 oldB = _mm256_shuffle_ps (held2, held2, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m256 sA = _mm256_shuffle_ps (s, s, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m256 out = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (tapB, _mm256_sub_ps (one, sA)), oldB),
+                                              _mm256_mul_ps (_mm256_mul_ps (tapA, oldA), sA));
+
+            // Lanes 0, 1 and 4, 5: a's and b's outputs of samples j and j + 1.
+            _mm_storeu_ps (y + 2 * j, _mm_movelh_ps (_mm256_castps256_ps128 (out), _mm256_extractf128_ps (out, 1)));
+        }
+    }
+#endif
 };
 #else
 struct ReverbEngine::ShifterPair
@@ -1957,19 +2101,44 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             readChunk (d1, d1.write - n + 1, start, n, rowsB);
 
             // The input shifters and the Hadamard mix into the loop: h in rowsA.
-            for (int j = 0; j < n; ++j)
+            const auto mixInputShifted = [&] (int j, V v, float a, float b) noexcept __attribute__ ((always_inline))
             {
                 const float in1 = gains[5], in2 = gains[6];
-                V v = load (rowsB[j]);
-                const auto taps = inputShifters.taps();
-                const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
-                const Pair shifted = inputShifters.advance (first (toInputShifters), second (toInputShifters), first (inputFiltered),
-                                                            second (inputFiltered), taps);
-                const float a = first (shifted), b = second (shifted);
                 v = v * in1 + L::template pairAt<2> (in2 * b, in2 * a);
                 store (rowsA[j], hadamard (v));
                 stepGain (5);
                 stepGain (6);
+            };
+#ifdef BRCDSP_REVERB_AVX
+            // Nothing the input shifters give goes back into their inputs, so the chunk's inputs
+            // are filtered first and the shifters run over the chunk at once.
+            bool inputShifted = false;
+            if constexpr (readWide)
+                if (inputShifters.stretchFits (n))
+                {
+                    alignas (16) float toShifters[2 * chunkLength + 4], filtered[2 * chunkLength + 4], shifted[2 * chunkLength + 4];
+                    for (int j = 0; j < n; ++j)
+                    {
+                        const Pair x = pairOf45 (load (rowsB[j]));
+                        _mm_storel_pi (reinterpret_cast<__m64*> (toShifters + 2 * j), x);
+                        _mm_storel_pi (reinterpret_cast<__m64*> (filtered + 2 * j), inputShifterFilters.process (x));
+                    }
+                    inputShifters.advanceStretchAvx (toShifters, filtered, n, shifted);
+                    for (int j = 0; j < n; ++j)
+                        mixInputShifted (j, load (rowsB[j]), shifted[2 * j], shifted[2 * j + 1]);
+                    inputShifted = true;
+                }
+#else
+            constexpr bool inputShifted = false;
+#endif
+            for (int j = 0; j < n && ! inputShifted; ++j)
+            {
+                const V v = load (rowsB[j]);
+                const auto taps = inputShifters.taps();
+                const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
+                const Pair shifted = inputShifters.advance (first (toInputShifters), second (toInputShifters), first (inputFiltered),
+                                                            second (inputFiltered), taps);
+                mixInputShifted (j, v, first (shifted), second (shifted));
             }
 
             // The feedback loop: the loop's reads (with the detune), then the Householder mix, the
@@ -2095,9 +2264,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 return l;
             };
 
-            const auto loopRest = [&] (int j, V l) noexcept __attribute__ ((always_inline))
+            // The Householder mix, the damping and the rotation of sample j's reads l: u in
+            // rowsC, l in rowsB; the loop shifters' inputs returned.
+            const auto loopMix = [&] (int j, V l) noexcept __attribute__ ((always_inline))
             {
-                const float g = gains[2], loop1 = gains[7], loop2 = gains[8];
+                const float g = gains[2];
                 const V h = load (rowsA[j]);
 
                 {
@@ -2112,19 +2283,29 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
                 l = highShelves.process (lowShelves.process (l));
 
-                V u = rotateUp3 (l * g + h);
-                const auto taps = loopShifters.taps();
-                const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
-                const Pair shifted = loopShifters.advance (first (toLoopShifters), second (toLoopShifters), first (loopFiltered),
-                                                          second (loopFiltered), taps);
-                const float la = first (shifted), lb = second (shifted);
-                u = u * loop1 + L::template pairAt<5> (loop2 * la, loop2 * lb);
+                const V u = rotateUp3 (l * g + h);
                 store (rowsC[j], u);
                 store (rowsB[j], l);
-
                 stepGain (2);
+                return pairOf34 (u);
+            };
+            // The loop shifters' outputs a and b into sample j's u.
+            const auto loopShiftedInto = [&] (int j, float la, float lb) noexcept __attribute__ ((always_inline))
+            {
+                const float loop1 = gains[7], loop2 = gains[8];
+                store (rowsC[j], load (rowsC[j]) * loop1 + L::template pairAt<5> (loop2 * la, loop2 * lb));
                 stepGain (7);
                 stepGain (8);
+            };
+
+            const auto loopRest = [&] (int j, V l) noexcept __attribute__ ((always_inline))
+            {
+                const Pair toLoopShifters = loopMix (j, l);
+                const auto taps = loopShifters.taps();
+                const Pair loopFiltered = loopShifterFilters.process (toLoopShifters);
+                const Pair shifted = loopShifters.advance (first (toLoopShifters), second (toLoopShifters), first (loopFiltered),
+                                                          second (loopFiltered), taps);
+                loopShiftedInto (j, first (shifted), second (shifted));
             };
 
             if (loopReadsAhead (n))
@@ -2174,7 +2355,28 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     loop.write = written;
                 }
 
-                for (int j = 0; j < n; ++j)
+                bool loopShifted = false;
+#ifdef BRCDSP_REVERB_AVX
+                // With the reads taken first, nothing the loop shifters give within the chunk
+                // reaches their inputs (it goes into the ring's rows, written after the chunk),
+                // so they run over the chunk at once between the mix and the writes.
+                if constexpr (readWide)
+                    if (loopShifters.stretchFits (n))
+                    {
+                        alignas (16) float toShifters[2 * chunkLength + 4], filtered[2 * chunkLength + 4], shifted[2 * chunkLength + 4];
+                        for (int j = 0; j < n; ++j)
+                        {
+                            const Pair x = loopMix (j, load (rowsB[j]));
+                            _mm_storel_pi (reinterpret_cast<__m64*> (toShifters + 2 * j), x);
+                            _mm_storel_pi (reinterpret_cast<__m64*> (filtered + 2 * j), loopShifterFilters.process (x));
+                        }
+                        loopShifters.advanceStretchAvx (toShifters, filtered, n, shifted);
+                        for (int j = 0; j < n; ++j)
+                            loopShiftedInto (j, shifted[2 * j], shifted[2 * j + 1]);
+                        loopShifted = true;
+                    }
+#endif
+                for (int j = 0; j < n && ! loopShifted; ++j)
                     loopRest (j, load (rowsB[j]));
 
                 writeRows (loop, rowsC, n);
