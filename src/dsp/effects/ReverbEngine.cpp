@@ -298,6 +298,19 @@ BRCDSP_LANES_INLINE __m128 pairOf45 (W8 w) noexcept { return (__m128) highHalf (
 /** Channels 3 and 4 of a row in lanes 0 and 1 of an SSE vector. */
 BRCDSP_LANES_INLINE __m128 pairOf34 (W8 w) noexcept { return (__m128) __builtin_shufflevector (lowHalf (w.v), highHalf (w.v), 3, 4, 4, 4); }
 
+/** The lanes of pairAt<5> (k p[0], k p[1]) and pairAt<2> (k p[1], k p[0]) from the pair p in
+    lanes 0 and 1 (one product of the pair and a shuffle with the -0 lanes instead of inserts). */
+BRCDSP_LANES_INLINE W8 scaledPairAt5 (__m128 p, float k) noexcept
+{
+    const Floats4 q = (Floats4) p * (Floats4) _mm_set1_ps (k), negativeZeros { -0.0f, -0.0f, -0.0f, -0.0f };
+    return { join (negativeZeros, __builtin_shufflevector (negativeZeros, q, 0, 4, 5, 3)) };
+}
+BRCDSP_LANES_INLINE W8 scaledSwappedPairAt2 (__m128 p, float k) noexcept
+{
+    const Floats4 q = (Floats4) p * (Floats4) _mm_set1_ps (k), negativeZeros { -0.0f, -0.0f, -0.0f, -0.0f };
+    return { join (__builtin_shufflevector (negativeZeros, q, 0, 1, 5, 4), negativeZeros) };
+}
+
 struct WideLanes
 {
     using V = W8;
@@ -308,9 +321,13 @@ struct WideLanes
         return w;
     }
     static BRCDSP_LANES_INLINE void store (float* p, V w) noexcept { std::memcpy (p, &w.v, sizeof (w.v)); }
-    // Written out lane by lane: GCC makes a broadcast of it (a shuffle of the first lane it
-    // built lane by lane, with eight inserts).
-    static BRCDSP_LANES_INLINE V splat (float x) noexcept { return { Floats8 { x, x, x, x, x, x, x, x } }; }
+    // A four-lane broadcast in both halves: GCC builds a shuffle of the first lane, or the lanes
+    // written out, as eight inserts here.
+    static BRCDSP_LANES_INLINE V splat (float x) noexcept
+    {
+        const Floats4 half = (Floats4) _mm_set1_ps (x);
+        return { join (half, half) };
+    }
     static BRCDSP_LANES_INLINE V make (float a, float b, float c, float d, float e, float f, float g, float h) noexcept
     {
         return { Floats8 { a, b, c, d, e, f, g, h } };
@@ -1143,10 +1160,23 @@ struct ReverbEngine::ShifterPair
     {
         constexpr int most = ReverbEngine::MultiDelay::guard;
         const int writeA = a.write, writeB = b.write;
-        for (int j = 0; j < n; ++j)
+        int done = 0;
+        if (writeA + n <= a.mask && writeB + n <= b.mask)
         {
-            a.ring[(size_t) ((writeA + 1 + j) & a.mask)] = f[2 * j];
-            b.ring[(size_t) ((writeB + 1 + j) & b.mask)] = f[2 * j + 1];
+            // No wrap: four samples' pairs (a, b, a, b, ...) parted into four of a's and b's.
+            float* toA = a.ring.data() + writeA + 1;
+            float* toB = b.ring.data() + writeB + 1;
+            for (; done + 4 <= n; done += 4)
+            {
+                const __m128 first = _mm_loadu_ps (f + 2 * done), second = _mm_loadu_ps (f + 2 * done + 4);
+                _mm_storeu_ps (toA + done, _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (toB + done, _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)));
+            }
+        }
+        for (; done < n; ++done)
+        {
+            a.ring[(size_t) ((writeA + 1 + done) & a.mask)] = f[2 * done];
+            b.ring[(size_t) ((writeB + 1 + done) & b.mask)] = f[2 * done + 1];
         }
 
         alignas (32) float held[3][(most + 1) * 4]; // positions, crossfade ends, polarities
@@ -1187,6 +1217,8 @@ struct ReverbEngine::ShifterPair
         const float* ringA = a.ring.data();
         const float* ringB = b.ring.data();
 
+        __m128i writesNow = _mm_setr_epi32 (writeA - 3, writeA - 3, writeB - 3, writeB - 3);
+
         for (int j = 0; j < n; j += 2)
         {
             const __m256 held0 = _mm256_load_ps (held[0] + 4 * j);
@@ -1196,7 +1228,8 @@ struct ReverbEngine::ShifterPair
             const __m128i wholeLow = _mm256_castsi256_si128 (whole), wholeHigh = _mm256_extractf128_si256 (whole, 1);
 
             // Sample j's write position stands at write + j (taps read before the write).
-            const __m128i writes = _mm_setr_epi32 (writeA + j - 3, writeA + j - 3, writeB + j - 3, writeB + j - 3);
+            const __m128i writes = writesNow;
+            writesNow = _mm_add_epi32 (writesNow, _mm_set1_epi32 (2));
             const __m128i firstLow = _mm_and_si128 (_mm_sub_epi32 (writes, wholeLow), masks);
             const __m128i firstHigh = _mm_and_si128 (_mm_sub_epi32 (_mm_add_epi32 (writes, _mm_set1_epi32 (1)), wholeHigh), masks);
             const bool inOneRow = _mm_movemask_epi8 (_mm_or_si128 (_mm_cmpgt_epi32 (firstLow, top), _mm_cmpgt_epi32 (firstHigh, top))) == 0;
@@ -1205,7 +1238,8 @@ struct ReverbEngine::ShifterPair
 
             if (inOneRow)
             {
-                alignas (16) int oldest[8];
+                // Unsigned, so that an index needs no widening of its sign.
+                alignas (16) std::uint32_t oldest[8];
                 _mm_store_si128 ((__m128i*) oldest, firstLow);
                 _mm_store_si128 ((__m128i*) (oldest + 4), firstHigh);
                 const auto rowOf = [&] (int k) __attribute__ ((target ("avx"), always_inline))
@@ -2101,10 +2135,15 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             readChunk (d1, d1.write - n + 1, start, n, rowsB);
 
             // The input shifters and the Hadamard mix into the loop: h in rowsA.
-            const auto mixInputShifted = [&] (int j, V v, float a, float b) noexcept __attribute__ ((always_inline))
+            const auto mixInputShifted = [&] (int j, V v, Pair ab) noexcept __attribute__ ((always_inline))
             {
                 const float in1 = gains[5], in2 = gains[6];
-                v = v * in1 + L::template pairAt<2> (in2 * b, in2 * a);
+#ifdef BRCDSP_REVERB_AVX
+                if constexpr (readWide)
+                    v = v * in1 + scaledSwappedPairAt2 (ab, in2);
+                else
+#endif
+                    v = v * in1 + L::template pairAt<2> (in2 * second (ab), in2 * first (ab));
                 store (rowsA[j], hadamard (v));
                 stepGain (5);
                 stepGain (6);
@@ -2125,7 +2164,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     }
                     inputShifters.advanceStretchAvx (toShifters, filtered, n, shifted);
                     for (int j = 0; j < n; ++j)
-                        mixInputShifted (j, load (rowsB[j]), shifted[2 * j], shifted[2 * j + 1]);
+                        mixInputShifted (j, load (rowsB[j]), _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shifted + 2 * j))));
                     inputShifted = true;
                 }
 #else
@@ -2138,7 +2177,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
                 const Pair shifted = inputShifters.advance (first (toInputShifters), second (toInputShifters), first (inputFiltered),
                                                             second (inputFiltered), taps);
-                mixInputShifted (j, v, first (shifted), second (shifted));
+                mixInputShifted (j, v, shifted);
             }
 
             // The feedback loop: the loop's reads (with the detune), then the Householder mix, the
@@ -2169,13 +2208,14 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                             keptOffsets[at + (size_t) c] = o[c];
                 }
             };
-            const auto movePhase = [&] () noexcept __attribute__ ((always_inline))
+            // The phase after x's sample: x + rate, a non-finite sum as 0, then its fraction (a sum
+            // between 0 and 1, the usual step, is its own fraction).
+            const auto phaseAfter = [lfoRate] (double x) noexcept __attribute__ ((always_inline))
             {
-                lfoPhase += lfoRate;
-                if (! std::isfinite (lfoPhase))
-                    lfoPhase = 0.0;
-                lfoPhase = fractionOf (lfoPhase);
+                x += lfoRate;
+                return x > 0.0 && x < 1.0 ? x : fractionOf (std::isfinite (x) ? x : 0.0);
             };
+            const auto movePhase = [&] () noexcept __attribute__ ((always_inline)) { lfoPhase = phaseAfter (lfoPhase); };
             // The offsets of the chunk's n samples (3 j + c) as detuneOffsetsAt gives them sample by
             // sample: the chunk's cosine arguments first, channel by channel (c n + j, so that a
             // vector's four neighbouring samples take one road through the cosine's steps), the
@@ -2195,12 +2235,14 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
                 double chunkCosines[3 * MultiDelay::guard];
 
+                double phase = lfoPhase;
                 for (int j = 0; j < n; ++j)
                 {
                     for (int c = 0; c < 3; ++c)
-                        chunkCosines[c * n + j] = 2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0;
-                    movePhase();
+                        chunkCosines[c * n + j] = 2.0 * pi * phase - 2.0 * pi * (double) c / 3.0;
+                    phase = phaseAfter (phase);
                 }
+                lfoPhase = phase;
 
                 cosinesOf (chunkCosines, chunkCosines, 3 * n);
 
@@ -2266,18 +2308,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
             // The Householder mix, the damping and the rotation of sample j's reads l: u in
             // rowsC, l in rowsB; the loop shifters' inputs returned.
-            const auto loopMix = [&] (int j, V l) noexcept __attribute__ ((always_inline))
+            const auto loopMix = [&] (int j, const float (&row)[8]) noexcept __attribute__ ((always_inline))
             {
                 const float g = gains[2];
                 const V h = load (rowsA[j]);
+                V l = load (row);
 
                 {
-                    // The Householder mix with the scalar sum's order.
-                    alignas (16) float v[8];
-                    L::store (v, l);
-                    float sum = v[0];
+                    // The Householder mix with the scalar sum's order (taken from the row's
+                    // floats, which the compiler otherwise takes out of the vector one by one).
+                    float sum = row[0];
                     for (int c = 1; c < 8; ++c)
-                        sum += v[c];
+                        sum += row[c];
                     l = l - L::splat (sum * 0.25f);
                 }
 
@@ -2290,22 +2332,29 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 return pairOf34 (u);
             };
             // The loop shifters' outputs a and b into sample j's u.
-            const auto loopShiftedInto = [&] (int j, float la, float lb) noexcept __attribute__ ((always_inline))
+            const auto loopShiftedInto = [&] (int j, Pair ab) noexcept __attribute__ ((always_inline))
             {
                 const float loop1 = gains[7], loop2 = gains[8];
-                store (rowsC[j], load (rowsC[j]) * loop1 + L::template pairAt<5> (loop2 * la, loop2 * lb));
+#ifdef BRCDSP_REVERB_AVX
+                if constexpr (readWide)
+                    store (rowsC[j], load (rowsC[j]) * loop1 + scaledPairAt5 (ab, loop2));
+                else
+#endif
+                    store (rowsC[j], load (rowsC[j]) * loop1 + L::template pairAt<5> (loop2 * first (ab), loop2 * second (ab)));
                 stepGain (7);
                 stepGain (8);
             };
 
             const auto loopRest = [&] (int j, V l) noexcept __attribute__ ((always_inline))
             {
-                const Pair toLoopShifters = loopMix (j, l);
+                alignas (32) float row[8];
+                store (row, l);
+                const Pair toLoopShifters = loopMix (j, row);
                 const auto taps = loopShifters.taps();
                 const Pair loopFiltered = loopShifterFilters.process (toLoopShifters);
                 const Pair shifted = loopShifters.advance (first (toLoopShifters), second (toLoopShifters), first (loopFiltered),
                                                           second (loopFiltered), taps);
-                loopShiftedInto (j, first (shifted), second (shifted));
+                loopShiftedInto (j, shifted);
             };
 
             if (loopReadsAhead (n))
@@ -2366,13 +2415,13 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                         alignas (16) float toShifters[2 * chunkLength + 4], filtered[2 * chunkLength + 4], shifted[2 * chunkLength + 4];
                         for (int j = 0; j < n; ++j)
                         {
-                            const Pair x = loopMix (j, load (rowsB[j]));
+                            const Pair x = loopMix (j, rowsB[j]);
                             _mm_storel_pi (reinterpret_cast<__m64*> (toShifters + 2 * j), x);
                             _mm_storel_pi (reinterpret_cast<__m64*> (filtered + 2 * j), loopShifterFilters.process (x));
                         }
                         loopShifters.advanceStretchAvx (toShifters, filtered, n, shifted);
                         for (int j = 0; j < n; ++j)
-                            loopShiftedInto (j, shifted[2 * j], shifted[2 * j + 1]);
+                            loopShiftedInto (j, _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shifted + 2 * j))));
                         loopShifted = true;
                     }
 #endif
