@@ -2485,16 +2485,81 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     L::store (yr + j, o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3));
                 }
 
-                for (int j = 0; j < n; ++j)
+                const auto mixOut = [&] (int j, Pair y) noexcept __attribute__ ((always_inline))
                 {
                     const int i = start + j;
                     const float dryGain = gains[0], wetGain = gains[1];
-                    const Pair y = lowPasses.process (highPasses.process (pairOf (yl[j], yr[j])));
                     left[i] = dryGain * left[i] + wetGain * first (y);
                     right[i] = dryGain * right[i] + wetGain * second (y);
                     stepGain (0);
                     stepGain (1);
+                };
+#ifdef BRCDSP_REVERB_SSE2
+                // The high-passes and the low-passes as the four lanes of one vector, the
+                // low-passes a sample behind: step t filters sample t in lanes 0 and 1 and the
+                // high-passed sample t - 1 in lanes 2 and 3, each lane with BiquadPair's
+                // operations in their order. The first step keeps the low-passes' memories and
+                // the step after the chunk the high-passes'.
+                {
+                    const auto lowHigh = [] (__m128 low, __m128 high) noexcept __attribute__ ((always_inline)) { return _mm_movelh_ps (low, high); };
+                    const auto keepHigh = [] (__m128 moved, __m128 kept) noexcept __attribute__ ((always_inline))
+                    { return _mm_castpd_ps (_mm_move_sd (_mm_castps_pd (kept), _mm_castps_pd (moved))); };
+                    auto& hp = highPasses;
+                    auto& lp = lowPasses;
+                    const __m128 b0 = lowHigh (hp.b0, lp.b0), b1 = lowHigh (hp.b1, lp.b1), b2 = lowHigh (hp.b2, lp.b2);
+                    const __m128 a1 = lowHigh (hp.a1, lp.a1), a2 = lowHigh (hp.a2, lp.a2);
+                    __m128 x1 = lowHigh (hp.x1, lp.x1), x2 = lowHigh (hp.x2, lp.x2), y1 = lowHigh (hp.y1, lp.y1), y2 = lowHigh (hp.y2, lp.y2);
+                    const auto step4 = [&] (__m128 x) noexcept __attribute__ ((always_inline))
+                    {
+                        const __m128 y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2)),
+                                                                 _mm_mul_ps (a1, y1)),
+                                                     _mm_mul_ps (a2, y2));
+                        x2 = x1;
+                        x1 = x;
+                        y2 = y1;
+                        y1 = y;
+                        return y;
+                    };
+
+                    // Step 0: the high-passes alone.
+                    __m128 y;
+                    {
+                        const __m128 kx1 = x1, kx2 = x2, ky1 = y1, ky2 = y2;
+                        y = step4 (pairOf (yl[0], yr[0]));
+                        x1 = keepHigh (x1, kx1);
+                        x2 = keepHigh (x2, kx2);
+                        y1 = keepHigh (y1, ky1);
+                        y2 = keepHigh (y2, ky2);
+                    }
+                    for (int j = 1; j < n; ++j)
+                    {
+                        y = step4 (lowHigh (pairOf (yl[j], yr[j]), y));
+                        mixOut (j - 1, _mm_movehl_ps (y, y));
+                    }
+                    // The step after the chunk: the low-passes alone.
+                    {
+                        const __m128 kx1 = x1, kx2 = x2, ky1 = y1, ky2 = y2;
+                        y = step4 (lowHigh (y, y));
+                        mixOut (n - 1, _mm_movehl_ps (y, y));
+                        x1 = keepHigh (kx1, x1);
+                        x2 = keepHigh (kx2, x2);
+                        y1 = keepHigh (ky1, y1);
+                        y2 = keepHigh (ky2, y2);
+                    }
+
+                    hp.x1 = x1;
+                    hp.x2 = x2;
+                    hp.y1 = y1;
+                    hp.y2 = y2;
+                    lp.x1 = _mm_movehl_ps (x1, x1);
+                    lp.x2 = _mm_movehl_ps (x2, x2);
+                    lp.y1 = _mm_movehl_ps (y1, y1);
+                    lp.y2 = _mm_movehl_ps (y2, y2);
                 }
+#else
+                for (int j = 0; j < n; ++j)
+                    mixOut (j, lowPasses.process (highPasses.process (pairOf (yl[j], yr[j]))));
+#endif
             }
         }
 
