@@ -1179,7 +1179,8 @@ struct ReverbEngine::ShifterPair
             b.ring[(size_t) ((writeB + 1 + done) & b.mask)] = f[2 * done + 1];
         }
 
-        alignas (32) float held[3][(most + 1) * 4]; // positions, crossfade ends, polarities
+        // Positions, crossfade ends, polarities; each row a whole number of AVX vectors long.
+        alignas (32) float held[3][(most + 2) * 4];
         const auto bitsOf = [] (float v)
         {
             std::uint32_t bits = 0;
@@ -1221,7 +1222,7 @@ struct ReverbEngine::ShifterPair
 
         for (int j = 0; j < n; j += 2)
         {
-            const __m256 held0 = _mm256_load_ps (held[0] + 4 * j);
+            const __m256 held0 = _mm256_loadu_ps (held[0] + 4 * j);
             const __m256 position = _mm256_max_ps (_mm256_min_ps (held0, limits2), zero);
             const __m256i whole = _mm256_cvttps_epi32 (position);
             const __m256 fraction = _mm256_sub_ps (position, _mm256_cvtepi32_ps (whole));
@@ -1283,11 +1284,11 @@ struct ReverbEngine::ShifterPair
             const __m256 outer = _mm256_add_ps (_mm256_sub_ps (p2, p0), _mm256_mul_ps (fraction, _mm256_add_ps (middle, _mm256_mul_ps (fraction, inner))));
             const __m256 taps = _mm256_add_ps (p1, _mm256_mul_ps (_mm256_mul_ps (k (0.5f), fraction), outer));
 
-            const __m256 w = _mm256_max_ps (k (1.0e-9f), _mm256_load_ps (held[1] + 4 * j));
+            const __m256 w = _mm256_max_ps (k (1.0e-9f), _mm256_loadu_ps (held[1] + 4 * j));
             const __m256 t = _mm256_div_ps (held0, w);
             const __m256 s = _mm256_mul_ps (_mm256_mul_ps (t, t), _mm256_sub_ps (k (3.0f), _mm256_mul_ps (k (2.0f), t)));
 
-            const __m256 held2 = _mm256_load_ps (held[2] + 4 * j);
+            const __m256 held2 = _mm256_loadu_ps (held[2] + 4 * j);
             const __m256 tapA = _mm256_shuffle_ps (taps, taps, _MM_SHUFFLE (2, 0, 2, 0)), tapB = _mm256_shuffle_ps (taps, taps, _MM_SHUFFLE (3, 1, 3, 1));
             const __m256 oldA = _mm256_shuffle_ps (held2, held2, _MM_SHUFFLE (2, 0, 2, 0));
             const __m256 oldB = _mm256_shuffle_ps (held2, held2, _MM_SHUFFLE (3, 1, 3, 1));
