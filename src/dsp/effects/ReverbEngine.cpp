@@ -298,6 +298,19 @@ BRCDSP_LANES_INLINE __m128 pairOf45 (W8 w) noexcept { return (__m128) highHalf (
 /** Channels 3 and 4 of a row in lanes 0 and 1 of an SSE vector. */
 BRCDSP_LANES_INLINE __m128 pairOf34 (W8 w) noexcept { return (__m128) __builtin_shufflevector (lowHalf (w.v), highHalf (w.v), 3, 4, 4, 4); }
 
+/** The lanes of pairAt<5> (k p[0], k p[1]) and pairAt<2> (k p[1], k p[0]) from the pair p in
+    lanes 0 and 1 (one product of the pair and a shuffle with the -0 lanes instead of inserts). */
+BRCDSP_LANES_INLINE W8 scaledPairAt5 (__m128 p, float k) noexcept
+{
+    const Floats4 q = (Floats4) p * (Floats4) _mm_set1_ps (k), negativeZeros { -0.0f, -0.0f, -0.0f, -0.0f };
+    return { join (negativeZeros, __builtin_shufflevector (negativeZeros, q, 0, 4, 5, 3)) };
+}
+BRCDSP_LANES_INLINE W8 scaledSwappedPairAt2 (__m128 p, float k) noexcept
+{
+    const Floats4 q = (Floats4) p * (Floats4) _mm_set1_ps (k), negativeZeros { -0.0f, -0.0f, -0.0f, -0.0f };
+    return { join (__builtin_shufflevector (negativeZeros, q, 0, 1, 5, 4), negativeZeros) };
+}
+
 struct WideLanes
 {
     using V = W8;
@@ -308,10 +321,12 @@ struct WideLanes
         return w;
     }
     static BRCDSP_LANES_INLINE void store (float* p, V w) noexcept { std::memcpy (p, &w.v, sizeof (w.v)); }
+    // A four-lane broadcast in both halves: GCC builds a shuffle of the first lane, or the lanes
+    // written out, as eight inserts here.
     static BRCDSP_LANES_INLINE V splat (float x) noexcept
     {
-        const Floats8 first { x };
-        return { __builtin_shuffle (first, Ints8 {}) };
+        const Floats4 half = (Floats4) _mm_set1_ps (x);
+        return { join (half, half) };
     }
     static BRCDSP_LANES_INLINE V make (float a, float b, float c, float d, float e, float f, float g, float h) noexcept
     {
@@ -1124,6 +1139,168 @@ struct ReverbEngine::ShifterPair
 
         return out;
     }
+
+#ifdef BRCDSP_REVERB_AVX
+    /** Whether a stretch of n samples may write its n inputs into both rings before its taps are
+        read: a tap reads at most (int) maxDelay + 3 positions back, so a later sample's write
+        reaches it only if the ring is no longer than that and the stretch together. */
+    bool stretchFits (int n) const noexcept
+    {
+        return (int) a.maxDelay + 3 + n <= a.mask && (int) b.maxDelay + 3 + n <= b.mask;
+    }
+
+    /** advance over n samples (at most MultiDelay::guard, stretchFits (n)) whose inputs do not
+        depend on the outputs: inputs x and filtered inputs f, outputs y, two a sample (a's, b's).
+        The stretch's filtered inputs go into the rings first (no read of the stretch meets a
+        later write, see stretchFits), then the taps' positions, crossfade ends and polarities
+        of every sample are stepped as advance steps them (restarting grains with the inputs'
+        bits), then the taps, windows and outputs of two samples at a time run in the halves of
+        AVX vectors, each lane with taps' and advance's operations in their order. */
+    __attribute__ ((target ("avx"), noinline)) void advanceStretchAvx (const float* x, const float* f, int n, float* y) noexcept
+    {
+        constexpr int most = ReverbEngine::MultiDelay::guard;
+        const int writeA = a.write, writeB = b.write;
+        int done = 0;
+        if (writeA + n <= a.mask && writeB + n <= b.mask)
+        {
+            // No wrap: four samples' pairs (a, b, a, b, ...) parted into four of a's and b's.
+            float* toA = a.ring.data() + writeA + 1;
+            float* toB = b.ring.data() + writeB + 1;
+            for (; done + 4 <= n; done += 4)
+            {
+                const __m128 first = _mm_loadu_ps (f + 2 * done), second = _mm_loadu_ps (f + 2 * done + 4);
+                _mm_storeu_ps (toA + done, _mm_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)));
+                _mm_storeu_ps (toB + done, _mm_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)));
+            }
+        }
+        for (; done < n; ++done)
+        {
+            a.ring[(size_t) ((writeA + 1 + done) & a.mask)] = f[2 * done];
+            b.ring[(size_t) ((writeB + 1 + done) & b.mask)] = f[2 * done + 1];
+        }
+
+        // Positions, crossfade ends, polarities; each row a whole number of AVX vectors long.
+        alignas (32) float held[3][(most + 2) * 4];
+        const auto bitsOf = [] (float v)
+        {
+            std::uint32_t bits = 0;
+            std::memcpy (&bits, &v, sizeof (bits));
+            return bits;
+        };
+        for (int j = 0; j < n; ++j)
+        {
+            _mm_store_ps (held[0] + 4 * j, positions);
+            _mm_store_ps (held[1] + 4 * j, fadeEnds);
+            _mm_store_ps (held[2] + 4 * j, polarities);
+            positions = _mm_add_ps (positions, steps);
+            const int runOut = _mm_movemask_ps (_mm_or_ps (_mm_cmplt_ps (positions, _mm_setzero_ps()), _mm_cmpge_ps (positions, fadeEnds))) & 0b0101;
+
+            if (runOut != 0)
+            {
+                giveBack();
+                if ((runOut & 1) != 0)
+                    a.restartGrain (bitsOf (x[2 * j]));
+                if ((runOut & 4) != 0)
+                    b.restartGrain (bitsOf (x[2 * j + 1]));
+                take();
+            }
+        }
+        if ((n & 1) != 0) // the lanes past the stretch: its last sample's again, not stored
+            for (auto& h : held)
+                std::copy (h + 4 * (n - 1), h + 4 * n, h + 4 * n);
+
+        a.write = (writeA + n) & a.mask;
+        b.write = (writeB + n) & b.mask;
+
+        const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps (1.0f);
+        const __m256 limits2 = _mm256_insertf128_ps (_mm256_castps128_ps256 (limits), limits, 1);
+        const __m128i top = _mm_sub_epi32 (masks, _mm_set1_epi32 (3));
+        const float* ringA = a.ring.data();
+        const float* ringB = b.ring.data();
+
+        __m128i writesNow = _mm_setr_epi32 (writeA - 3, writeA - 3, writeB - 3, writeB - 3);
+
+        for (int j = 0; j < n; j += 2)
+        {
+            const __m256 held0 = _mm256_loadu_ps (held[0] + 4 * j);
+            const __m256 position = _mm256_max_ps (_mm256_min_ps (held0, limits2), zero);
+            const __m256i whole = _mm256_cvttps_epi32 (position);
+            const __m256 fraction = _mm256_sub_ps (position, _mm256_cvtepi32_ps (whole));
+            const __m128i wholeLow = _mm256_castsi256_si128 (whole), wholeHigh = _mm256_extractf128_si256 (whole, 1);
+
+            // Sample j's write position stands at write + j (taps read before the write).
+            const __m128i writes = writesNow;
+            writesNow = _mm_add_epi32 (writesNow, _mm_set1_epi32 (2));
+            const __m128i firstLow = _mm_and_si128 (_mm_sub_epi32 (writes, wholeLow), masks);
+            const __m128i firstHigh = _mm_and_si128 (_mm_sub_epi32 (_mm_add_epi32 (writes, _mm_set1_epi32 (1)), wholeHigh), masks);
+            const bool inOneRow = _mm_movemask_epi8 (_mm_or_si128 (_mm_cmpgt_epi32 (firstLow, top), _mm_cmpgt_epi32 (firstHigh, top))) == 0;
+
+            __m256 p0, p1, p2, p3;
+
+            if (inOneRow)
+            {
+                // Unsigned, so that an index needs no widening of its sign.
+                alignas (16) std::uint32_t oldest[8];
+                _mm_store_si128 ((__m128i*) oldest, firstLow);
+                _mm_store_si128 ((__m128i*) (oldest + 4), firstHigh);
+                const auto rowOf = [&] (int k) __attribute__ ((target ("avx"), always_inline))
+                {
+                    const float* r = k < 2 ? ringA : ringB;
+                    return _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (r + oldest[k])), _mm_loadu_ps (r + oldest[k + 4]), 1);
+                };
+                const __m256 t0 = rowOf (0), t1 = rowOf (1), t2 = rowOf (2), t3 = rowOf (3);
+                const __m256 u0 = _mm256_unpacklo_ps (t0, t1), u1 = _mm256_unpackhi_ps (t0, t1);
+                const __m256 u2 = _mm256_unpacklo_ps (t2, t3), u3 = _mm256_unpackhi_ps (t2, t3);
+                p3 = _mm256_shuffle_ps (u0, u2, 0x44);
+                p2 = _mm256_shuffle_ps (u0, u2, 0xee);
+                p1 = _mm256_shuffle_ps (u1, u3, 0x44);
+                p0 = _mm256_shuffle_ps (u1, u3, 0xee);
+            }
+            else
+            {
+                alignas (32) int w[8];
+                _mm256_store_si256 ((__m256i*) w, whole);
+                alignas (32) float p[4][8];
+                for (int half = 0; half < 2; ++half)
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        const auto& s = k < 2 ? a : b;
+                        const int at = (k < 2 ? writeA : writeB) + j + half - w[4 * half + k];
+                        for (int i = 0; i < 4; ++i)
+                            p[i][4 * half + k] = s.ring[(size_t) ((at - i) & s.mask)];
+                    }
+
+                p0 = _mm256_load_ps (p[0]);
+                p1 = _mm256_load_ps (p[1]);
+                p2 = _mm256_load_ps (p[2]);
+                p3 = _mm256_load_ps (p[3]);
+            }
+
+            const auto k = [] (float v) __attribute__ ((target ("avx"), always_inline)) { return _mm256_set1_ps (v); };
+            const __m256 inner = _mm256_sub_ps (_mm256_add_ps (_mm256_mul_ps (k (3.0f), _mm256_sub_ps (p1, p2)), p3), p0);
+            const __m256 middle = _mm256_sub_ps (_mm256_add_ps (_mm256_sub_ps (_mm256_mul_ps (k (2.0f), p0), _mm256_mul_ps (k (5.0f), p1)),
+                                                                _mm256_mul_ps (k (4.0f), p2)),
+                                                  p3);
+            const __m256 outer = _mm256_add_ps (_mm256_sub_ps (p2, p0), _mm256_mul_ps (fraction, _mm256_add_ps (middle, _mm256_mul_ps (fraction, inner))));
+            const __m256 taps = _mm256_add_ps (p1, _mm256_mul_ps (_mm256_mul_ps (k (0.5f), fraction), outer));
+
+            const __m256 w = _mm256_max_ps (k (1.0e-9f), _mm256_loadu_ps (held[1] + 4 * j));
+            const __m256 t = _mm256_div_ps (held0, w);
+            const __m256 s = _mm256_mul_ps (_mm256_mul_ps (t, t), _mm256_sub_ps (k (3.0f), _mm256_mul_ps (k (2.0f), t)));
+
+            const __m256 held2 = _mm256_loadu_ps (held[2] + 4 * j);
+            const __m256 tapA = _mm256_shuffle_ps (taps, taps, _MM_SHUFFLE (2, 0, 2, 0)), tapB = _mm256_shuffle_ps (taps, taps, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m256 oldA = _mm256_shuffle_ps (held2, held2, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m256 oldB = _mm256_shuffle_ps (held2, held2, _MM_SHUFFLE (3, 1, 3, 1));
+            const __m256 sA = _mm256_shuffle_ps (s, s, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m256 out = _mm256_add_ps (_mm256_mul_ps (_mm256_mul_ps (tapB, _mm256_sub_ps (one, sA)), oldB),
+                                              _mm256_mul_ps (_mm256_mul_ps (tapA, oldA), sA));
+
+            // Lanes 0, 1 and 4, 5: a's and b's outputs of samples j and j + 1.
+            _mm_storeu_ps (y + 2 * j, _mm_movelh_ps (_mm256_castps256_ps128 (out), _mm256_extractf128_ps (out, 1)));
+        }
+    }
+#endif
 };
 #else
 struct ReverbEngine::ShifterPair
@@ -1600,6 +1777,9 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     {
         ramp[i] = (float) (fa[i] + (fb[i] - fa[i]) * p);
         rampStep[i] = (float) ((fb[i] - fa[i]) * step);
+        // Outside a crossfade the sample loop leaves its gains standing (see there).
+        jassert (step != 0.0 || (rampStep[i] == 0.0f && ! std::signbit (rampStep[i]) && std::isfinite (ramp[i])
+                                 && ! (ramp[i] == 0.0f && std::signbit (ramp[i]))));
     }
 
     // Filters and shifters from the current values.
@@ -1713,6 +1893,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
         float gains[9], gainSteps[9];
         std::copy (std::begin (ramp), std::end (ramp), gains);
         std::copy (std::begin (rampStep), std::end (rampStep), gainSteps);
+
+        // A gain moves by its step after each sample it is used in. Outside a crossfade the
+        // block is steady: every derived value is finite (each latched value is), the steps are
+        // (fa - fa) 0 = +0 and no gain is -0 (fa + 0), so each step would leave its gain as it
+        // is, and the gains stand.
+        const auto stepGain = [&] (int i) noexcept __attribute__ ((always_inline))
+        {
+            if constexpr (fading)
+                gains[i] += gainSteps[i];
+            else
+                juce::ignoreUnused (i);
+        };
 
         ShelfRow<L> lowShelves (shelves[0], shelfState[0]), highShelves (shelves[1], shelfState[1]);
         BiquadPair inputShifterFilters (shifters[0].preFilter, shifters[1].preFilter);
@@ -1924,7 +2116,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     const float k = gains[3];
                     xl[j] = left[i] * k;
                     xr[j] = right[i] * k;
-                    gains[3] += gainSteps[3];
+                    stepGain (3);
                 }
                 clearTail (xl, n);
                 clearTail (xr, n);
@@ -1944,19 +2136,49 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             readChunk (d1, d1.write - n + 1, start, n, rowsB);
 
             // The input shifters and the Hadamard mix into the loop: h in rowsA.
-            for (int j = 0; j < n; ++j)
+            const auto mixInputShifted = [&] (int j, V v, Pair ab) noexcept __attribute__ ((always_inline))
             {
                 const float in1 = gains[5], in2 = gains[6];
-                V v = load (rowsB[j]);
+#ifdef BRCDSP_REVERB_AVX
+                if constexpr (readWide)
+                    v = v * in1 + scaledSwappedPairAt2 (ab, in2);
+                else
+#endif
+                    v = v * in1 + L::template pairAt<2> (in2 * second (ab), in2 * first (ab));
+                store (rowsA[j], hadamard (v));
+                stepGain (5);
+                stepGain (6);
+            };
+#ifdef BRCDSP_REVERB_AVX
+            // Nothing the input shifters give goes back into their inputs, so the chunk's inputs
+            // are filtered first and the shifters run over the chunk at once.
+            bool inputShifted = false;
+            if constexpr (readWide)
+                if (inputShifters.stretchFits (n))
+                {
+                    alignas (16) float toShifters[2 * chunkLength + 4], filtered[2 * chunkLength + 4], shifted[2 * chunkLength + 4];
+                    for (int j = 0; j < n; ++j)
+                    {
+                        const Pair x = pairOf45 (load (rowsB[j]));
+                        _mm_storel_pi (reinterpret_cast<__m64*> (toShifters + 2 * j), x);
+                        _mm_storel_pi (reinterpret_cast<__m64*> (filtered + 2 * j), inputShifterFilters.process (x));
+                    }
+                    inputShifters.advanceStretchAvx (toShifters, filtered, n, shifted);
+                    for (int j = 0; j < n; ++j)
+                        mixInputShifted (j, load (rowsB[j]), _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shifted + 2 * j))));
+                    inputShifted = true;
+                }
+#else
+            constexpr bool inputShifted = false;
+#endif
+            for (int j = 0; j < n && ! inputShifted; ++j)
+            {
+                const V v = load (rowsB[j]);
                 const auto taps = inputShifters.taps();
                 const Pair toInputShifters = pairOf45 (v), inputFiltered = inputShifterFilters.process (toInputShifters);
                 const Pair shifted = inputShifters.advance (first (toInputShifters), second (toInputShifters), first (inputFiltered),
                                                             second (inputFiltered), taps);
-                const float a = first (shifted), b = second (shifted);
-                v = v * in1 + L::template pairAt<2> (in2 * b, in2 * a);
-                store (rowsA[j], hadamard (v));
-                gains[5] += gainSteps[5];
-                gains[6] += gainSteps[6];
+                mixInputShifted (j, v, shifted);
             }
 
             // The feedback loop: the loop's reads (with the detune), then the Householder mix, the
@@ -1987,13 +2209,14 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                             keptOffsets[at + (size_t) c] = o[c];
                 }
             };
-            const auto movePhase = [&] () noexcept __attribute__ ((always_inline))
+            // The phase after x's sample: x + rate, a non-finite sum as 0, then its fraction (a sum
+            // between 0 and 1, the usual step, is its own fraction).
+            const auto phaseAfter = [lfoRate] (double x) noexcept __attribute__ ((always_inline))
             {
-                lfoPhase += lfoRate;
-                if (! std::isfinite (lfoPhase))
-                    lfoPhase = 0.0;
-                lfoPhase = fractionOf (lfoPhase);
+                x += lfoRate;
+                return x > 0.0 && x < 1.0 ? x : fractionOf (std::isfinite (x) ? x : 0.0);
             };
+            const auto movePhase = [&] () noexcept __attribute__ ((always_inline)) { lfoPhase = phaseAfter (lfoPhase); };
             // The offsets of the chunk's n samples (3 j + c) as detuneOffsetsAt gives them sample by
             // sample: the chunk's cosine arguments first, channel by channel (c n + j, so that a
             // vector's four neighbouring samples take one road through the cosine's steps), the
@@ -2013,12 +2236,14 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
 
                 double chunkCosines[3 * MultiDelay::guard];
 
+                double phase = lfoPhase;
                 for (int j = 0; j < n; ++j)
                 {
                     for (int c = 0; c < 3; ++c)
-                        chunkCosines[c * n + j] = 2.0 * pi * lfoPhase - 2.0 * pi * (double) c / 3.0;
-                    movePhase();
+                        chunkCosines[c * n + j] = 2.0 * pi * phase - 2.0 * pi * (double) c / 3.0;
+                    phase = phaseAfter (phase);
                 }
+                lfoPhase = phase;
 
                 cosinesOf (chunkCosines, chunkCosines, 3 * n);
 
@@ -2082,36 +2307,55 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 return l;
             };
 
-            const auto loopRest = [&] (int j, V l) noexcept __attribute__ ((always_inline))
+            // The Householder mix, the damping and the rotation of sample j's reads l: u in
+            // rowsC, l in rowsB; the loop shifters' inputs returned.
+            const auto loopMix = [&] (int j, const float (&row)[8]) noexcept __attribute__ ((always_inline))
             {
-                const float g = gains[2], loop1 = gains[7], loop2 = gains[8];
+                const float g = gains[2];
                 const V h = load (rowsA[j]);
+                V l = load (row);
 
                 {
-                    // The Householder mix with the scalar sum's order.
-                    alignas (16) float v[8];
-                    L::store (v, l);
-                    float sum = v[0];
+                    // The Householder mix with the scalar sum's order (taken from the row's
+                    // floats, which the compiler otherwise takes out of the vector one by one).
+                    float sum = row[0];
                     for (int c = 1; c < 8; ++c)
-                        sum += v[c];
+                        sum += row[c];
                     l = l - L::splat (sum * 0.25f);
                 }
 
                 l = highShelves.process (lowShelves.process (l));
 
-                V u = rotateUp3 (l * g + h);
-                const auto taps = loopShifters.taps();
-                const Pair toLoopShifters = pairOf34 (u), loopFiltered = loopShifterFilters.process (toLoopShifters);
-                const Pair shifted = loopShifters.advance (first (toLoopShifters), second (toLoopShifters), first (loopFiltered),
-                                                          second (loopFiltered), taps);
-                const float la = first (shifted), lb = second (shifted);
-                u = u * loop1 + L::template pairAt<5> (loop2 * la, loop2 * lb);
+                const V u = rotateUp3 (l * g + h);
                 store (rowsC[j], u);
                 store (rowsB[j], l);
+                stepGain (2);
+                return pairOf34 (u);
+            };
+            // The loop shifters' outputs a and b into sample j's u.
+            const auto loopShiftedInto = [&] (int j, Pair ab) noexcept __attribute__ ((always_inline))
+            {
+                const float loop1 = gains[7], loop2 = gains[8];
+#ifdef BRCDSP_REVERB_AVX
+                if constexpr (readWide)
+                    store (rowsC[j], load (rowsC[j]) * loop1 + scaledPairAt5 (ab, loop2));
+                else
+#endif
+                    store (rowsC[j], load (rowsC[j]) * loop1 + L::template pairAt<5> (loop2 * first (ab), loop2 * second (ab)));
+                stepGain (7);
+                stepGain (8);
+            };
 
-                gains[2] += gainSteps[2];
-                gains[7] += gainSteps[7];
-                gains[8] += gainSteps[8];
+            const auto loopRest = [&] (int j, V l) noexcept __attribute__ ((always_inline))
+            {
+                alignas (32) float row[8];
+                store (row, l);
+                const Pair toLoopShifters = loopMix (j, row);
+                const auto taps = loopShifters.taps();
+                const Pair loopFiltered = loopShifterFilters.process (toLoopShifters);
+                const Pair shifted = loopShifters.advance (first (toLoopShifters), second (toLoopShifters), first (loopFiltered),
+                                                          second (loopFiltered), taps);
+                loopShiftedInto (j, shifted);
             };
 
             if (loopReadsAhead (n))
@@ -2161,7 +2405,28 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     loop.write = written;
                 }
 
-                for (int j = 0; j < n; ++j)
+                bool loopShifted = false;
+#ifdef BRCDSP_REVERB_AVX
+                // With the reads taken first, nothing the loop shifters give within the chunk
+                // reaches their inputs (it goes into the ring's rows, written after the chunk),
+                // so they run over the chunk at once between the mix and the writes.
+                if constexpr (readWide)
+                    if (loopShifters.stretchFits (n))
+                    {
+                        alignas (16) float toShifters[2 * chunkLength + 4], filtered[2 * chunkLength + 4], shifted[2 * chunkLength + 4];
+                        for (int j = 0; j < n; ++j)
+                        {
+                            const Pair x = loopMix (j, rowsB[j]);
+                            _mm_storel_pi (reinterpret_cast<__m64*> (toShifters + 2 * j), x);
+                            _mm_storel_pi (reinterpret_cast<__m64*> (filtered + 2 * j), loopShifterFilters.process (x));
+                        }
+                        loopShifters.advanceStretchAvx (toShifters, filtered, n, shifted);
+                        for (int j = 0; j < n; ++j)
+                            loopShiftedInto (j, _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shifted + 2 * j))));
+                        loopShifted = true;
+                    }
+#endif
+                for (int j = 0; j < n && ! loopShifted; ++j)
                     loopRest (j, load (rowsB[j]));
 
                 writeRows (loop, rowsC, n);
@@ -2189,7 +2454,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 for (int j = 0; j < n; ++j)
                 {
                     earlyGains[j] = gains[4];
-                    gains[4] += gainSteps[4];
+                    stepGain (4);
                 }
                 clearTail (earlyGains, n);
                 for (int c = 0; c < 8; ++c)
@@ -2221,16 +2486,81 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     L::store (yr + j, o[1] + (o[2] * s1 + o[3] * c1) + (o[4] * s2 + o[5] * c2) + (o[6] * s3 + o[7] * c3));
                 }
 
-                for (int j = 0; j < n; ++j)
+                const auto mixOut = [&] (int j, Pair y) noexcept __attribute__ ((always_inline))
                 {
                     const int i = start + j;
                     const float dryGain = gains[0], wetGain = gains[1];
-                    const Pair y = lowPasses.process (highPasses.process (pairOf (yl[j], yr[j])));
                     left[i] = dryGain * left[i] + wetGain * first (y);
                     right[i] = dryGain * right[i] + wetGain * second (y);
-                    gains[0] += gainSteps[0];
-                    gains[1] += gainSteps[1];
+                    stepGain (0);
+                    stepGain (1);
+                };
+#ifdef BRCDSP_REVERB_SSE2
+                // The high-passes and the low-passes as the four lanes of one vector, the
+                // low-passes a sample behind: step t filters sample t in lanes 0 and 1 and the
+                // high-passed sample t - 1 in lanes 2 and 3, each lane with BiquadPair's
+                // operations in their order. The first step keeps the low-passes' memories and
+                // the step after the chunk the high-passes'.
+                {
+                    const auto lowHigh = [] (__m128 low, __m128 high) noexcept __attribute__ ((always_inline)) { return _mm_movelh_ps (low, high); };
+                    const auto keepHigh = [] (__m128 moved, __m128 kept) noexcept __attribute__ ((always_inline))
+                    { return _mm_castpd_ps (_mm_move_sd (_mm_castps_pd (kept), _mm_castps_pd (moved))); };
+                    auto& hp = highPasses;
+                    auto& lp = lowPasses;
+                    const __m128 b0 = lowHigh (hp.b0, lp.b0), b1 = lowHigh (hp.b1, lp.b1), b2 = lowHigh (hp.b2, lp.b2);
+                    const __m128 a1 = lowHigh (hp.a1, lp.a1), a2 = lowHigh (hp.a2, lp.a2);
+                    __m128 x1 = lowHigh (hp.x1, lp.x1), x2 = lowHigh (hp.x2, lp.x2), y1 = lowHigh (hp.y1, lp.y1), y2 = lowHigh (hp.y2, lp.y2);
+                    const auto step4 = [&] (__m128 x) noexcept __attribute__ ((always_inline))
+                    {
+                        const __m128 y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2)),
+                                                                 _mm_mul_ps (a1, y1)),
+                                                     _mm_mul_ps (a2, y2));
+                        x2 = x1;
+                        x1 = x;
+                        y2 = y1;
+                        y1 = y;
+                        return y;
+                    };
+
+                    // Step 0: the high-passes alone.
+                    __m128 y;
+                    {
+                        const __m128 kx1 = x1, kx2 = x2, ky1 = y1, ky2 = y2;
+                        y = step4 (pairOf (yl[0], yr[0]));
+                        x1 = keepHigh (x1, kx1);
+                        x2 = keepHigh (x2, kx2);
+                        y1 = keepHigh (y1, ky1);
+                        y2 = keepHigh (y2, ky2);
+                    }
+                    for (int j = 1; j < n; ++j)
+                    {
+                        y = step4 (lowHigh (pairOf (yl[j], yr[j]), y));
+                        mixOut (j - 1, _mm_movehl_ps (y, y));
+                    }
+                    // The step after the chunk: the low-passes alone.
+                    {
+                        const __m128 kx1 = x1, kx2 = x2, ky1 = y1, ky2 = y2;
+                        y = step4 (lowHigh (y, y));
+                        mixOut (n - 1, _mm_movehl_ps (y, y));
+                        x1 = keepHigh (kx1, x1);
+                        x2 = keepHigh (kx2, x2);
+                        y1 = keepHigh (ky1, y1);
+                        y2 = keepHigh (ky2, y2);
+                    }
+
+                    hp.x1 = x1;
+                    hp.x2 = x2;
+                    hp.y1 = y1;
+                    hp.y2 = y2;
+                    lp.x1 = _mm_movehl_ps (x1, x1);
+                    lp.x2 = _mm_movehl_ps (x2, x2);
+                    lp.y1 = _mm_movehl_ps (y1, y1);
+                    lp.y2 = _mm_movehl_ps (y2, y2);
                 }
+#else
+                for (int j = 0; j < n; ++j)
+                    mixOut (j, lowPasses.process (highPasses.process (pairOf (yl[j], yr[j]))));
+#endif
             }
         }
 
