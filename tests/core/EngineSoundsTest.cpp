@@ -187,8 +187,10 @@ TEST_F (EngineSounds, ASamplerLayerGetsASampleOfItsSamplesTag)
     simpler->setSample (kick);
     ASSERT_EQ (rig->engine().getEngineSoundInfo (1).category, "Drums");
 
+    // Random picks, rolled until both samples of the tag have come (a working pick misses one of
+    // two for 80 rolls with a chance below 1e-23); every pick stays within the tag.
     std::set<juce::String> names;
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 80 && names.size() < 2; ++i)
     {
         rig->engine().randomizeSounds (0.3f, 1);
         const auto samples = simpler->getSamples();
