@@ -493,6 +493,24 @@ TEST (PortMeters, RmsSumsInSampleOrderAndPeakFindsTheLargestMagnitude)
 
     EXPECT_EQ (brc::portRms (port), (float) std::sqrt (inOrder / 64.0));
 
+    // Samples of full mantissas over a wide range, in ports of several lengths: the samples
+    // after the last group of four, a port shorter than one group.
+    for (const int length : { 1, 3, 5, 37, 63, 64 })
+    {
+        juce::AudioBuffer<float> other (1, length);
+        double sum = 0.0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float mantissa = 1.0f + (float) ((std::uint32_t) (i + 1) * 2654435761u % 8388608u) / 8388608.0f;
+            const float x = std::ldexp (mantissa, (i * 7) % 13 - 6) * (i % 2 == 0 ? 1.0f : -1.0f);
+            other.setSample (0, i, x);
+            sum += (double) x * (double) x;
+        }
+
+        EXPECT_EQ (brc::portRms (other), (float) std::sqrt (sum / (double) length)) << length;
+    }
+
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
     struct PeakCase

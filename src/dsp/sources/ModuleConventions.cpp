@@ -187,6 +187,38 @@ float decibelsToGain (float decibels, float silenceDb) noexcept
     return decibels > silenceDb ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
 }
 
+#if ORVELLE_CONVENTIONS_HAVE_AVX
+namespace
+{
+const bool rmsCpuHasAvx = brcdsp::processorHasAvx();
+
+// The squares of eight samples in two vectors, stored, then added to the one sum in sample
+// order from the store (the empty asm keeps the compiler from trading the loads for lane
+// shuffles): the same additions as the plain loop, fewer instructions.
+__attribute__ ((target ("avx"))) double sumOfSquaresAvx (const float* data, int n, int& index) noexcept
+{
+    alignas (32) double squares[8];
+    double sum = 0.0;
+    int i = index;
+
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256d low = _mm256_cvtps_pd (_mm_loadu_ps (data + i));
+        const __m256d high = _mm256_cvtps_pd (_mm_loadu_ps (data + i + 4));
+        _mm256_store_pd (squares, _mm256_mul_pd (low, low));
+        _mm256_store_pd (squares + 4, _mm256_mul_pd (high, high));
+        asm volatile ("" : : "r"(squares) : "memory");
+
+        for (const double square : squares)
+            sum += square;
+    }
+
+    index = i;
+    return sum;
+}
+} // namespace
+#endif
+
 float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
 {
     const int n = portBuffer.getNumSamples();
@@ -197,6 +229,18 @@ float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
     const auto* data = portBuffer.getReadPointer (0);
     double sum = 0.0;
     int i = 0;
+
+#if ORVELLE_CONVENTIONS_HAVE_AVX
+    if (rmsCpuHasAvx)
+    {
+        sum = sumOfSquaresAvx (data, n, i);
+
+        for (; i < n; ++i)
+            sum += (double) data[i] * (double) data[i];
+
+        return (float) std::sqrt (sum / (double) n);
+    }
+#endif
 
 #if defined(__SSE2__)
     // A float's square is exact in double precision, so the squares are taken two at a time;
