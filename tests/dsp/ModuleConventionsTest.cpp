@@ -548,10 +548,35 @@ TEST (PortMeters, RmsSumsInSampleOrderAndPeakFindsTheLargestMagnitude)
                     expected = std::max (expected, std::abs (samples[i]));
 
         EXPECT_EQ (brc::portPeak (block, c.numSamples), expected) << "at " << c.at << " of " << c.numSamples;
+
+        // The one-pass pair over the whole port: the two meters' own values.
+        if (c.numSamples == 64)
+        {
+            float peak = -1.0f;
+            const float rms = brc::portRmsAndPeak (block, peak), alone = brc::portRms (block);
+            EXPECT_TRUE (rms == alone || (std::isnan (rms) && std::isnan (alone))) << "at " << c.at << ": " << rms << ", " << alone;
+            EXPECT_EQ (peak, expected) << "at " << c.at;
+        }
+    }
+
+    // Shorter ports, the largest sample in the part after the last group of eight or before it.
+    for (const auto& [length, at] : { std::pair { 1, 0 }, std::pair { 13, 12 }, std::pair { 13, 3 }, std::pair { 37, 36 } })
+    {
+        juce::AudioBuffer<float> shorter (1, length);
+
+        for (int i = 0; i < length; ++i)
+            shorter.setSample (0, i, i == at ? -7.5f : data[i] * 1.0e-4f);
+
+        float peak = -1.0f;
+        EXPECT_EQ (brc::portRmsAndPeak (shorter, peak), brc::portRms (shorter)) << length;
+        EXPECT_EQ (peak, 7.5f) << length << ", at " << at;
     }
 
     port.clear();
     EXPECT_EQ (brc::portRms (port), 0.0f);
     EXPECT_EQ (brc::portPeak (port, 64), 0.0f);
+    float clearedPeak = -1.0f;
+    EXPECT_EQ (brc::portRmsAndPeak (port, clearedPeak), 0.0f);
+    EXPECT_EQ (clearedPeak, 0.0f);
 }
 } // namespace

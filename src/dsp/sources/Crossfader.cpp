@@ -167,9 +167,10 @@ void Crossfader::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
 
     for (size_t c = 0; c < 4; ++c)
     {
-        const auto& in = channelInputs[c]->buffer;
-        meters[c].store (portPeak (in, in.getNumSamples()) * k[c], std::memory_order_relaxed);
-        meters[c + 4].store (portRms (in) * k[c], std::memory_order_relaxed);
+        float peak = 0.0f;
+        const float rms = portRmsAndPeak (channelInputs[c]->buffer, peak);
+        meters[c].store (peak * k[c], std::memory_order_relaxed);
+        meters[c + 4].store (rms * k[c], std::memory_order_relaxed);
     }
 
     for (size_t m = 0; m < meters.size(); ++m)
