@@ -404,6 +404,9 @@ void ArpeggiatorTransformer::process (EventBuffer& out, PitchQueues&, SoundingFl
         }
     }
 
+    if (! anyPendingOff())
+        return;
+
     for (int pitch = 0; pitch < 128; ++pitch)
     {
         const auto index = static_cast<size_t> (pitch);

@@ -5,6 +5,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace brc
 {
@@ -72,6 +74,22 @@ private:
     void endPitch (EventBuffer& out, int pitch, int position) noexcept;
     void endPendingNotes (EventBuffer& out, int position) noexcept;
     void clearPendingOffs() noexcept { pendingOff.fill (false); }
+
+    /** Whether any pitch waits for its note-off: the flags read eight at a time (a bool is 0 or
+        1), the idle block's one question instead of 128. */
+    bool anyPendingOff() const noexcept
+    {
+        std::uint64_t any = 0;
+
+        for (size_t i = 0; i < pendingOff.size(); i += sizeof (std::uint64_t))
+        {
+            std::uint64_t word;
+            std::memcpy (&word, pendingOff.data() + i, sizeof (word));
+            any |= word;
+        }
+
+        return any != 0;
+    }
 
     bool hasConfig = false;
     const TransformerConfig* lastConfig = nullptr; // identity only; never dereferenced later

@@ -6,6 +6,8 @@
 #include "chords/TransformerEvents.h"
 #include "core/BrcKeyboardState.h"
 
+#include <algorithm>
+
 namespace brc
 {
 namespace
@@ -366,6 +368,8 @@ void TransformerPlayer::endAllNotes (EventBuffer& out) noexcept
 
 void TransformerPlayer::render (bool press, int type, int mode, float beat, int velocity, EventBuffer& out) noexcept
 {
+    // Every transformer that schedules notes does it from here.
+    queuesMayHoldEntries = true;
     const int t = transposition.load();
 
     if (mode == 2)
@@ -565,9 +569,16 @@ void TransformerPlayer::finishBlock (EventBuffer& out, float blockStartBeat, int
     // ends its notes.
     arp.process (out, pitchQueues, sounding, blockStartBeat, numSamples);
 
-    // The flat, strum and playlist transformers share this drain. It runs in every block, also
-    // while reverse or key ramp is the active type, so that nothing once queued is left behind.
-    flat.process (out, pitchQueues, sounding, blockStartBeat, numSamples);
+    // The flat, strum and playlist transformers share this drain. It runs in every block with
+    // anything queued, also while reverse or key ramp is the active type, so that nothing once
+    // queued is left behind. With every queue empty it would do nothing, so the blocks after the
+    // queues ran dry skip it until a transformer schedules again.
+    if (queuesMayHoldEntries)
+    {
+        flat.process (out, pitchQueues, sounding, blockStartBeat, numSamples);
+        queuesMayHoldEntries = std::any_of (pitchQueues.begin(), pitchQueues.end(),
+                                            [] (const PitchQueue& queue) { return ! queue.isEmpty(); });
+    }
 }
 
 double TransformerPlayer::keyRampSeconds (double baseSeconds, int modSource, float modAmount, int velocity,

@@ -239,6 +239,7 @@ private:
     RealtimeHandOver<PlaylistGrooves> playlistGrooves;
 
     PitchQueues pitchQueues {};
+    bool queuesMayHoldEntries = false; // false only once a drain left every queue empty
     SoundingFlags sounding {};
 
     PlayedChord storedChord;

@@ -721,3 +721,79 @@ TEST_F (RoadFixture, ANewSessionKeyStopsThePreviewAndMovesThePalette)
     ASSERT_TRUE (pumpUntil ([this] { return recorder.count (messageIds::PalettePreviewStopped) >= 1; }));
     presets.setKeyLock (false);
 }
+
+TEST_F (RoadFixture, StrummedNotesKeepTheirTimesWhateverTheBlocksAndIdleBlocksBefore)
+{
+    // The strum's later notes wait in the queues for blocks with no input: each must still come
+    // once, at the same distance from the press, however the time is cut into blocks, however
+    // long the player idled first, and also when the transformer starts in the press's block.
+    struct Case
+    {
+        int idleBlocks;
+        int numSamples;
+        bool activateInThePressBlock;
+    };
+
+    auto* strumConfig = manager.getTransformerConfigs().findByBlackKeyOnMessageThread (63, 0, 0);
+    ASSERT_NE (strumConfig, nullptr);
+    strumConfig->state.setProperty (ids::tc_strum_randomness, 0.0, nullptr); // the same times every press
+
+    const Case cases[] = { { 0, 512, false }, { 40, 64, false }, { 3, 37, false }, { 25, 64, true }, { 1, 1000, true } };
+    std::vector<std::pair<int, long>> reference; // pitch, samples after the press
+
+    for (const auto& c : cases)
+    {
+        const juce::String label = juce::String (c.idleBlocks) + " idle blocks of " + juce::String (c.numSamples);
+        const int pressAt = juce::jmin (30, c.numSamples - 1);
+
+        if (! c.activateInThePressBlock)
+        {
+            run ({ note (14, 63, 0) });
+            run ({ note (15, 63, 0, 0) });
+            ASSERT_EQ (player.getActiveKey(), 63) << label;
+        }
+
+        for (int i = 0; i < c.idleBlocks; ++i)
+            EXPECT_EQ (run ({}, c.numSamples).getNumEvents(), 0) << label;
+
+        std::vector<std::pair<int, long>> ons;
+        long blockStart = 0;
+        const int blocks = 3 * 24000 / c.numSamples + 1; // three beats
+
+        for (int b = 0; b < blocks; ++b, blockStart += c.numSamples)
+        {
+            EventBuffer out;
+
+            if (b == 0 && c.activateInThePressBlock)
+                out = run ({ note (14, 63, pressAt / 2), note (14, 60, pressAt) }, c.numSamples);
+            else
+                out = run (b == 0 ? std::initializer_list<MidiEvent> { note (14, 60, pressAt) } : std::initializer_list<MidiEvent> {},
+                           c.numSamples);
+
+            for (const auto& e : out)
+                if (e.kind == 20)
+                    ons.emplace_back (e.data1, blockStart + e.getSamplePosition() - pressAt);
+        }
+
+        ASSERT_EQ (ons.size(), 3u) << label;
+        EXPECT_GT (ons.back().second, c.numSamples) << label << ": the last note waited for a later block";
+
+        if (reference.empty())
+            reference = ons;
+
+        for (size_t i = 0; i < ons.size(); ++i)
+        {
+            EXPECT_EQ (ons[i].first, reference[i].first) << label;
+            EXPECT_NEAR ((double) ons[i].second, (double) reference[i].second, 1.0) << label << ", note " << i;
+        }
+
+        run ({ note (15, 60, 0, 0) });
+
+        for (int i = 0; i < 200; ++i)
+            run ({});
+
+        run ({ note (14, 63, 0) }); // the latched strum off again
+        run ({ note (15, 63, 0, 0) });
+        ASSERT_EQ (player.getActiveKey(), -1) << label;
+    }
+}

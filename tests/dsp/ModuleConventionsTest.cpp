@@ -493,6 +493,24 @@ TEST (PortMeters, RmsSumsInSampleOrderAndPeakFindsTheLargestMagnitude)
 
     EXPECT_EQ (brc::portRms (port), (float) std::sqrt (inOrder / 64.0));
 
+    // Samples of full mantissas over a wide range, in ports of several lengths: the samples
+    // after the last group of four, a port shorter than one group.
+    for (const int length : { 1, 3, 5, 37, 63, 64 })
+    {
+        juce::AudioBuffer<float> other (1, length);
+        double sum = 0.0;
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float mantissa = 1.0f + (float) ((std::uint32_t) (i + 1) * 2654435761u % 8388608u) / 8388608.0f;
+            const float x = std::ldexp (mantissa, (i * 7) % 13 - 6) * (i % 2 == 0 ? 1.0f : -1.0f);
+            other.setSample (0, i, x);
+            sum += (double) x * (double) x;
+        }
+
+        EXPECT_EQ (brc::portRms (other), (float) std::sqrt (sum / (double) length)) << length;
+    }
+
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
     struct PeakCase
@@ -530,10 +548,35 @@ TEST (PortMeters, RmsSumsInSampleOrderAndPeakFindsTheLargestMagnitude)
                     expected = std::max (expected, std::abs (samples[i]));
 
         EXPECT_EQ (brc::portPeak (block, c.numSamples), expected) << "at " << c.at << " of " << c.numSamples;
+
+        // The one-pass pair over the whole port: the two meters' own values.
+        if (c.numSamples == 64)
+        {
+            float peak = -1.0f;
+            const float rms = brc::portRmsAndPeak (block, peak), alone = brc::portRms (block);
+            EXPECT_TRUE (rms == alone || (std::isnan (rms) && std::isnan (alone))) << "at " << c.at << ": " << rms << ", " << alone;
+            EXPECT_EQ (peak, expected) << "at " << c.at;
+        }
+    }
+
+    // Shorter ports, the largest sample in the part after the last group of eight or before it.
+    for (const auto& [length, at] : { std::pair { 1, 0 }, std::pair { 13, 12 }, std::pair { 13, 3 }, std::pair { 37, 36 } })
+    {
+        juce::AudioBuffer<float> shorter (1, length);
+
+        for (int i = 0; i < length; ++i)
+            shorter.setSample (0, i, i == at ? -7.5f : data[i] * 1.0e-4f);
+
+        float peak = -1.0f;
+        EXPECT_EQ (brc::portRmsAndPeak (shorter, peak), brc::portRms (shorter)) << length;
+        EXPECT_EQ (peak, 7.5f) << length << ", at " << at;
     }
 
     port.clear();
     EXPECT_EQ (brc::portRms (port), 0.0f);
     EXPECT_EQ (brc::portPeak (port, 64), 0.0f);
+    float clearedPeak = -1.0f;
+    EXPECT_EQ (brc::portRmsAndPeak (port, clearedPeak), 0.0f);
+    EXPECT_EQ (clearedPeak, 0.0f);
 }
 } // namespace

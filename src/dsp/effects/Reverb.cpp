@@ -13,6 +13,7 @@ Reverb::Reverb (const ModuleInfo& record, const ModuleContext& context)
     outGain.resolve (info, context, "outGain");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    declareActivity (ActivityRule::base);
     setMemoryOnDemand (context.engine != nullptr);
 
     initialise();

@@ -22,6 +22,7 @@ Shimmer::Shimmer (const ModuleInfo& record, const ModuleContext& context)
     outGain.resolve (info, context, "outGain");
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    declareActivity (ActivityRule::base);
     setMemoryOnDemand (context.engine != nullptr);
 
     initialise();

@@ -17,9 +17,22 @@ constexpr float silentAtOrBelowDb = -60.0f;
     where the knob reads "-inf dB", the channel is silent, not 60 dB down. */
 float modulatedGain (const ModuleParam<FloatParam>& gainParam, const Input& modulation, Crossfader::GainMemo& memo) noexcept
 {
-    const auto x = juce::jlimit (0.0f, 1.0f, gainParam.getNormalised() + firstSample (modulation));
+    // The gain is a function of the plain value and the modulation alone (the range is fixed):
+    // while both keep their bits, so does the gain, and the skewed range is not asked again. The
+    // normalised value is taken from the plain value read here, as the parameter's own
+    // getValue takes it from its stored one.
+    const auto plain = gainParam.get();
+    const auto modulationValue = firstSample (modulation);
 
-    // The gain is a function of the position alone (the range is fixed).
+    if (memo.known && brcdsp::sameBits (plain, memo.plain) && brcdsp::sameBits (modulationValue, memo.modulation))
+        return memo.gain;
+
+    const auto* param = gainParam.getParam();
+    const auto normalised = param != nullptr ? param->convertTo0to1 (plain) : gainParam.getNormalised();
+    const auto x = juce::jlimit (0.0f, 1.0f, normalised + modulationValue);
+    memo.plain = plain;
+    memo.modulation = modulationValue;
+
     if (memo.known && brcdsp::sameBits (x, memo.position))
         return memo.gain;
 
@@ -154,9 +167,10 @@ void Crossfader::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
 
     for (size_t c = 0; c < 4; ++c)
     {
-        const auto& in = channelInputs[c]->buffer;
-        meters[c].store (portPeak (in, in.getNumSamples()) * k[c], std::memory_order_relaxed);
-        meters[c + 4].store (portRms (in) * k[c], std::memory_order_relaxed);
+        float peak = 0.0f;
+        const float rms = portRmsAndPeak (channelInputs[c]->buffer, peak);
+        meters[c].store (peak * k[c], std::memory_order_relaxed);
+        meters[c + 4].store (rms * k[c], std::memory_order_relaxed);
     }
 
     for (size_t m = 0; m < meters.size(); ++m)

@@ -65,6 +65,7 @@ public:
     {
         bool known = false;
         float position = 0.0f, gain = 0.0f;
+        float plain = 0.0f, modulation = 0.0f; // what the position was taken from
     };
 
 private:

@@ -187,6 +187,57 @@ float decibelsToGain (float decibels, float silenceDb) noexcept
     return decibels > silenceDb ? std::pow (10.0f, decibels * 0.05f) : 0.0f;
 }
 
+#if ORVELLE_CONVENTIONS_HAVE_AVX
+namespace
+{
+const bool rmsCpuHasAvx = brcdsp::processorHasAvx();
+
+// The squares of eight samples in two vectors, stored, then added to the one sum in sample
+// order from the store (the empty asm keeps the compiler from trading the loads for lane
+// shuffles): the same additions as the plain loop, fewer instructions. With the peak, the
+// largest magnitude of the same samples as portPeak takes it (a NaN passed over).
+template <bool withPeak>
+__attribute__ ((target ("avx"))) double sumOfSquaresAvx (const float* data, int n, int& index, float* peak) noexcept
+{
+    alignas (32) double squares[8];
+    double sum = 0.0;
+    int i = index;
+    const __m256 magnitude = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+    __m256 peaks = _mm256_setzero_ps();
+
+    for (; i + 8 <= n; i += 8)
+    {
+        if constexpr (withPeak)
+            peaks = _mm256_max_ps (_mm256_and_ps (_mm256_loadu_ps (data + i), magnitude), peaks);
+
+        const __m256d low = _mm256_cvtps_pd (_mm_loadu_ps (data + i));
+        const __m256d high = _mm256_cvtps_pd (_mm_loadu_ps (data + i + 4));
+        _mm256_store_pd (squares, _mm256_mul_pd (low, low));
+        _mm256_store_pd (squares + 4, _mm256_mul_pd (high, high));
+        asm volatile ("" : : "r"(squares) : "memory");
+
+        for (const double square : squares)
+            sum += square;
+    }
+
+    if constexpr (withPeak)
+    {
+        alignas (32) float lanes[8];
+        _mm256_store_ps (lanes, peaks);
+        float largest = 0.0f;
+
+        for (const float lane : lanes)
+            largest = juce::jmax (largest, lane);
+
+        *peak = largest;
+    }
+
+    index = i;
+    return sum;
+}
+} // namespace
+#endif
+
 float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
 {
     const int n = portBuffer.getNumSamples();
@@ -197,6 +248,18 @@ float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
     const auto* data = portBuffer.getReadPointer (0);
     double sum = 0.0;
     int i = 0;
+
+#if ORVELLE_CONVENTIONS_HAVE_AVX
+    if (rmsCpuHasAvx)
+    {
+        sum = sumOfSquaresAvx<false> (data, n, i, nullptr);
+
+        for (; i < n; ++i)
+            sum += (double) data[i] * (double) data[i];
+
+        return (float) std::sqrt (sum / (double) n);
+    }
+#endif
 
 #if defined(__SSE2__)
     // A float's square is exact in double precision, so the squares are taken two at a time;
@@ -252,6 +315,31 @@ float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noex
         peak = juce::jmax (peak, std::abs (data[i]));
 
     return peak;
+}
+
+float portRmsAndPeak (const juce::AudioBuffer<float>& portBuffer, float& peak) noexcept
+{
+#if ORVELLE_CONVENTIONS_HAVE_AVX
+    const int n = portBuffer.getNumSamples();
+
+    if (rmsCpuHasAvx && ! portBuffer.hasBeenCleared() && n >= 1)
+    {
+        const auto* data = portBuffer.getReadPointer (0);
+        int i = 0;
+        double sum = sumOfSquaresAvx<true> (data, n, i, &peak);
+
+        for (; i < n; ++i)
+        {
+            sum += (double) data[i] * (double) data[i];
+            peak = juce::jmax (peak, std::abs (data[i]));
+        }
+
+        return (float) std::sqrt (sum / (double) n);
+    }
+#endif
+
+    peak = portPeak (portBuffer, portBuffer.getNumSamples());
+    return portRms (portBuffer);
 }
 
 namespace

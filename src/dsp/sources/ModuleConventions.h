@@ -123,6 +123,9 @@ float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept;
 /** Largest absolute value of the first numSamples samples (0 for a buffer flagged clear). */
 float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noexcept;
 
+/** portRms of the port, with portPeak of its whole length stored in peak, in one pass. */
+float portRmsAndPeak (const juce::AudioBuffer<float>& portBuffer, float& peak) noexcept;
+
 /** The first sample of a port: what a block-rate modulation input carries for the whole
     block. Audio thread; no allocation. */
 inline float firstSample (const Node& port) noexcept
