@@ -104,7 +104,7 @@ protected:
         for (int k = 0; k < 4; ++k)
             for (int i = 0; i < numSamples; ++i)
                 ASSERT_EQ (outputOf (node, "out" + juce::String (k)).buffer.getSample (0, i),
-                           inputOf (node, "in" + juce::String (k)).buffer.getSample (0, i))
+                           inputOf (node, "in" + juce::String (k)).samples().getSample (0, i))
                     << "channel " << k << " sample " << i;
     }
 

@@ -53,7 +53,7 @@ void FourChannelNode::copyInputsToOutputs() noexcept
     for (size_t k = 0; k < 4; ++k)
     {
         auto& dest = channelOutputs[k]->buffer;
-        dest.copyFrom (0, 0, channelInputs[k]->buffer, 0, 0, dest.getNumSamples());
+        dest.copyFrom (0, 0, channelInputs[k]->samples(), 0, 0, dest.getNumSamples());
     }
 }
 
@@ -96,6 +96,7 @@ void InNode::copyFromLevel (const juce::AudioBuffer<float>& levelBuffer, int cha
 SlotNode::SlotNode (const ModuleInfo& record, const ModuleContext&)
     : FourChannelNode (record)
 {
+    setReadsInputsInPlace (true);
     declareActivity (ActivityRule::always);
     initialise();
 }
@@ -112,6 +113,7 @@ Bypass::Bypass (const ModuleInfo& record, const ModuleContext& context)
 {
     on.resolve (info, context, "on");
     setEnableParam (on.getParam());
+    setReadsInputsInPlace (true);
     initialise();
 }
 

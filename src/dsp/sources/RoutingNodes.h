@@ -35,7 +35,8 @@ public:
 protected:
     explicit FourChannelNode (const ModuleInfo& record);
 
-    /** Output K becomes a copy of input K (whole port buffers, cleared mark included). */
+    /** Output K becomes a copy of input K (whole port buffers, cleared mark included); an input
+        read in place is copied from the one source it reads. */
     void copyInputsToOutputs() noexcept;
 
     std::array<Input*, 4> channelInputs {};
