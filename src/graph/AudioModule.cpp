@@ -233,6 +233,26 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
     if (dest == nullptr && held == nullptr)
         target.clear();
 }
+/** The one cable of an input whose source sounds (its buffer not cleared), or null when none
+    or several do. Only the cleared marks are read. */
+template <typename Summed, typename Cable>
+const Cable* loneSoundingCable (const Summed& input) noexcept
+{
+    const Cable* sounding = nullptr;
+
+    for (const auto *cable = input.cables, *last = cable + input.numCables; cable != last; ++cable)
+    {
+        if (cable->source->buffer.hasBeenCleared())
+            continue;
+
+        if (sounding != nullptr)
+            return nullptr;
+
+        sounding = cable;
+    }
+
+    return sounding;
+}
 } // namespace
 
 void AudioModule::sumPlannedInputs (int numSamples) noexcept
@@ -265,22 +285,9 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
     {
         for (; input != endOfInPlaceInputs; ++input)
         {
-            const auto* cable = input->cables;
-            const auto* const last = cable + input->numCables;
-            const SummedCable* sounding = nullptr;
+            const auto* sounding = loneSoundingCable<SummedInput, SummedCable> (*input);
 
-            for (; cable != last; ++cable)
-            {
-                if (cable->source->buffer.hasBeenCleared())
-                    continue;
-
-                if (sounding != nullptr)
-                    break;
-
-                sounding = cable;
-            }
-
-            if (cable != last || sounding == nullptr)
+            if (sounding == nullptr)
                 break;
 
             const auto* source = sounding->unitySource.load (std::memory_order_relaxed);
@@ -313,22 +320,7 @@ void AudioModule::sumPlanFrom (const SummedInput* input, int numSamples) noexcep
             // The commonest input read in place with several cables (an engine's sources into
             // its filter): exactly one source sounds, through gain 1. Only the cleared marks are
             // read to find it; anything else goes on to the sum, which treats it the same way.
-            const auto* cable = input->cables;
-            const auto* const last = cable + input->numCables;
-            const SummedCable* sounding = nullptr;
-
-            for (; cable != last; ++cable)
-            {
-                if (cable->source->buffer.hasBeenCleared())
-                    continue;
-
-                if (sounding != nullptr)
-                    break;
-
-                sounding = cable;
-            }
-
-            if (cable == last && sounding != nullptr)
+            if (const auto* sounding = loneSoundingCable<SummedInput, SummedCable> (*input))
             {
                 if (const auto* source = sounding->unitySource.load (std::memory_order_relaxed))
                 {

@@ -2507,26 +2507,23 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     { return _mm_castpd_ps (_mm_move_sd (_mm_castps_pd (kept), _mm_castps_pd (moved))); };
                     auto& hp = highPasses;
                     auto& lp = lowPasses;
-                    const __m128 b0 = lowHigh (hp.b0, lp.b0), b1 = lowHigh (hp.b1, lp.b1), b2 = lowHigh (hp.b2, lp.b2);
-                    const __m128 a1 = lowHigh (hp.a1, lp.a1), a2 = lowHigh (hp.a2, lp.a2);
-                    __m128 x1 = lowHigh (hp.x1, lp.x1), x2 = lowHigh (hp.x2, lp.x2), y1 = lowHigh (hp.y1, lp.y1), y2 = lowHigh (hp.y2, lp.y2);
-                    const auto step4 = [&] (__m128 x) noexcept __attribute__ ((always_inline))
-                    {
-                        const __m128 y = _mm_sub_ps (_mm_sub_ps (_mm_add_ps (_mm_add_ps (_mm_mul_ps (b0, x), _mm_mul_ps (b1, x1)), _mm_mul_ps (b2, x2)),
-                                                                 _mm_mul_ps (a1, y1)),
-                                                     _mm_mul_ps (a2, y2));
-                        x2 = x1;
-                        x1 = x;
-                        y2 = y1;
-                        y1 = y;
-                        return y;
-                    };
+                    BiquadPair four = hp;
+                    four.b0 = lowHigh (hp.b0, lp.b0);
+                    four.b1 = lowHigh (hp.b1, lp.b1);
+                    four.b2 = lowHigh (hp.b2, lp.b2);
+                    four.a1 = lowHigh (hp.a1, lp.a1);
+                    four.a2 = lowHigh (hp.a2, lp.a2);
+                    __m128 &x1 = four.x1, &x2 = four.x2, &y1 = four.y1, &y2 = four.y2;
+                    x1 = lowHigh (hp.x1, lp.x1);
+                    x2 = lowHigh (hp.x2, lp.x2);
+                    y1 = lowHigh (hp.y1, lp.y1);
+                    y2 = lowHigh (hp.y2, lp.y2);
 
                     // Step 0: the high-passes alone.
                     __m128 y;
                     {
                         const __m128 kx1 = x1, kx2 = x2, ky1 = y1, ky2 = y2;
-                        y = step4 (pairOf (yl[0], yr[0]));
+                        y = four.process (pairOf (yl[0], yr[0]));
                         x1 = keepHigh (x1, kx1);
                         x2 = keepHigh (x2, kx2);
                         y1 = keepHigh (y1, ky1);
@@ -2534,13 +2531,13 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     }
                     for (int j = 1; j < n; ++j)
                     {
-                        y = step4 (lowHigh (pairOf (yl[j], yr[j]), y));
+                        y = four.process (lowHigh (pairOf (yl[j], yr[j]), y));
                         mixOut (j - 1, _mm_movehl_ps (y, y));
                     }
                     // The step after the chunk: the low-passes alone.
                     {
                         const __m128 kx1 = x1, kx2 = x2, ky1 = y1, ky2 = y2;
-                        y = step4 (lowHigh (y, y));
+                        y = four.process (lowHigh (y, y));
                         mixOut (n - 1, _mm_movehl_ps (y, y));
                         x1 = keepHigh (kx1, x1);
                         x2 = keepHigh (kx2, x2);

@@ -57,6 +57,21 @@ namespace
     // for a value and its negation, so the two agree to the bit for every float (not a number
     // and signed zeros included), and the second needs no sign mask.
     constexpr float clipA = 0.82122666f, clipB = 0.89322984f, clipC = 2.4555075f, clipE = 0.8146427f, clipF = 2.4450665f;
+#if defined(__SSE2__)
+    /** The clipper of four samples, each with the very operations of `softClip`. */
+    inline __m128 softClipSse (__m128 x) noexcept
+    {
+        const __m128 a = _mm_set1_ps (clipA), b = _mm_set1_ps (clipB), c = _mm_set1_ps (clipC);
+        const __m128 e = _mm_set1_ps (clipE), f = _mm_set1_ps (clipF);
+        const __m128 ax = _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+        const __m128 x2 = _mm_mul_ps (x, x);
+        const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
+                                                                        _mm_mul_ps (c, ax)),
+                                                             c));
+        const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (e, ax), ax)), _mm_add_ps (x2, f)), f);
+        return _mm_div_ps (numerator, denominator);
+    }
+#endif
     /** The prewarped one-pole gain tan (pi fc / fs), with fc held to 0 .. 0.45 fs. */
     double prewarpedGain (double cutoff, double sampleRate) noexcept
     {
@@ -1223,23 +1238,11 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
                 i = applyDriveAvx<true> (samples, numSamples, g, d, dry, halvedScale);
  #endif
             const __m128 gain = _mm_set1_ps (g), scale = _mm_set1_ps (halvedScale);
-            const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-            const __m128 a = _mm_set1_ps (clipA), b = _mm_set1_ps (clipB), c = _mm_set1_ps (clipC);
-            const __m128 e = _mm_set1_ps (clipE), f = _mm_set1_ps (clipF);
 
             for (; i + 4 <= numSamples; i += 4)
             {
                 const __m128 x = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
-                const __m128 ax = _mm_and_ps (x, signMask);
-                const __m128 x2 = _mm_mul_ps (x, x);
-                const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
-                                                                                _mm_mul_ps (c, ax)),
-                                                                     c));
-                const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (e, ax), ax)),
-                                                                   _mm_add_ps (x2, f)),
-                                                        f);
-                const __m128 clipped = _mm_div_ps (numerator, denominator);
-                _mm_storeu_ps (samples + i, _mm_mul_ps (scale, _mm_add_ps (clipped, x)));
+                _mm_storeu_ps (samples + i, _mm_mul_ps (scale, _mm_add_ps (softClipSse (x), x)));
             }
 
             for (; i < numSamples; ++i)
@@ -1258,23 +1261,11 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
 
         // Four samples at a time, each with the very operations of the scalar loop below.
         const __m128 gain = _mm_set1_ps (g), drive = _mm_set1_ps (d), dryGain = _mm_set1_ps (dry), scale = _mm_set1_ps (outputScale);
-        const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        const __m128 a = _mm_set1_ps (clipA), b = _mm_set1_ps (clipB), c = _mm_set1_ps (clipC);
-        const __m128 e = _mm_set1_ps (clipE), f = _mm_set1_ps (clipF);
 
         for (; i + 4 <= numSamples; i += 4)
         {
             const __m128 x = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
-            const __m128 ax = _mm_and_ps (x, signMask);
-            const __m128 x2 = _mm_mul_ps (x, x);
-            const __m128 numerator = _mm_mul_ps (x, _mm_add_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (a, ax), b), x2),
-                                                                            _mm_mul_ps (c, ax)),
-                                                                 c));
-            const __m128 denominator = _mm_add_ps (_mm_mul_ps (_mm_add_ps (ax, _mm_mul_ps (_mm_mul_ps (e, ax), ax)),
-                                                               _mm_add_ps (x2, f)),
-                                                    f);
-            const __m128 clipped = _mm_div_ps (numerator, denominator);
-            _mm_storeu_ps (samples + i, _mm_mul_ps (scale, _mm_add_ps (_mm_mul_ps (drive, clipped), _mm_mul_ps (dryGain, x))));
+            _mm_storeu_ps (samples + i, _mm_mul_ps (scale, _mm_add_ps (_mm_mul_ps (drive, softClipSse (x)), _mm_mul_ps (dryGain, x))));
         }
 #endif
 

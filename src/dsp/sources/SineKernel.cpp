@@ -132,6 +132,13 @@ namespace
     const bool cpuHasAvx = brcdsp::processorHasAvx();
     const bool cpuHasAvx2AndFma = brcdsp::processorHasAvx2AndFma();
 
+    /** Four 32-bit lane masks widened to the four 64-bit lanes of a double vector. */
+    __attribute__ ((target ("avx"))) inline __m256d widenedLanes (__m128i mask) noexcept
+    {
+        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (mask, mask))),
+                                     _mm_castsi128_pd (_mm_unpackhi_epi32 (mask, mask)), 1);
+    }
+
     /** The sine's Taylor polynomial on the reduced argument r (r2 = r * r), four lanes. */
     __attribute__ ((target ("avx"))) inline __m256d sineTermsAvx (__m256d r, __m256d r2) noexcept
     {
@@ -195,13 +202,11 @@ namespace
         }
         else
         {
-            const __m256d takeCosine = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (odd, odd))),
-                                                             _mm_castsi128_pd (_mm_unpackhi_epi32 (odd, odd)), 1);
+            const __m256d takeCosine = widenedLanes (odd);
             value = _mm256_blendv_pd (sineTermsAvx (r, r2), cosineTermsAvx (r2), takeCosine);
         }
 
-        const __m256d negate = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (high, high))),
-                                                     _mm_castsi128_pd (_mm_unpackhi_epi32 (high, high)), 1);
+        const __m256d negate = widenedLanes (high);
         const __m256d signedValue = _mm256_xor_pd (value, _mm256_and_pd (negate, signBit));
         __m128 result = _mm256_cvtpd_ps (signedValue);
 
@@ -349,8 +354,7 @@ __attribute__ ((target ("avx"))) int shortRoadAvx (const float* x, float* y, int
         }
         else
         {
-            const __m256d takeCosine = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_castsi128_pd (_mm_unpacklo_epi32 (odd, odd))),
-                                                             _mm_castsi128_pd (_mm_unpackhi_epi32 (odd, odd)), 1);
+            const __m256d takeCosine = widenedLanes (odd);
             value = _mm256_blendv_pd (shortSineAvx (r, r2), shortCosineAvx (r2), takeCosine);
         }
 
