@@ -1,4 +1,5 @@
 #include "core/CachedValues.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 namespace
 {
+using orvelle::test::bitsOf;
 const juce::Identifier settingsType ("SETTINGS_UNDER_TEST");
 const juce::Identifier property ("value");
 
@@ -184,12 +186,6 @@ TEST (MutexWrapper, SelfAndCrossAssignmentDoNotDeadlock)
     differ; the reader must only ever see the default or one of the two, never a mixture of
     their bytes. Bounded, and meant to run under ThreadSanitizer too.
 */
-std::uint32_t bitsOf (float v)
-{
-    std::uint32_t bits = 0;
-    std::memcpy (&bits, &v, sizeof (bits));
-    return bits;
-}
 
 std::uint32_t bitsOf (int v)
 {

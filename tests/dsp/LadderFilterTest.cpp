@@ -6,6 +6,7 @@
 #include "dsp/sources/LadderFilterProcessor.h"
 
 #include "OscillatorTestSupport.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 
 namespace
 {
+using orvelle::test::bitsOf;
 using brcdsp::LadderFilterProcessor;
 using namespace orvelle::osctest;
 
@@ -30,12 +32,6 @@ constexpr double pi = juce::MathConstants<double>::pi;
 using Cx = std::complex<double>;
 
 /** A float's bits (telling -0 from +0). */
-std::uint32_t bitsOf (float value) noexcept
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
 
 /** The closed-form response of a ladder of mode `mode` (0 low, 1 band, 2 high) at f, with the
     bilinear one-pole A(z) = g (1 + z^-1) / ((1 + g) - (1 - g) z^-1) (low) or

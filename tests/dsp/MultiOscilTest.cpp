@@ -7,6 +7,7 @@
 #include "dsp/sources/BlepTables.h"
 
 #include "OscillatorMeasurements.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 
 namespace
 {
+using orvelle::test::bitsOf;
 using brcdsp::MultiOscil;
 using namespace orvelle::osctest;
 
@@ -464,13 +466,6 @@ struct LanesBlock
     int finishes = 0;
     std::vector<float> samples;
 };
-
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits = 0;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
 
 void finishLanesBlock (void* owner) noexcept
 {

@@ -10,6 +10,7 @@
 
 #include "dsp/ProcessorFeatures.h"
 #include "dsp/sources/SineKernel.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@
 
 namespace
 {
+using orvelle::test::bitsOf;
+using orvelle::test::floatOf;
 float reference (float x)
 {
     return (float) std::sin ((double) x);
@@ -118,20 +121,6 @@ TEST (SineKernel, HugeArgumentsInfinitiesAndNaNStayInRangeAndInPlaceIsTheSame)
             EXPECT_LE (std::abs (y[i]), 1.0f) << x[i];
         }
     }
-}
-
-std::uint32_t bitsOf (float value)
-{
-    std::uint32_t bits;
-    std::memcpy (&bits, &value, sizeof bits);
-    return bits;
-}
-
-float floatOf (std::uint32_t bits)
-{
-    float value;
-    std::memcpy (&value, &bits, sizeof value);
-    return value;
 }
 
 using ShortRoad = int (*) (const float*, float*, int, double) noexcept;

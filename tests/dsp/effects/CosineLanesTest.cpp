@@ -3,6 +3,7 @@
 // any length, in place, and with arguments the lanes leave to std::cos.
 
 #include "dsp/effects/CosineLanes.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,9 @@
 
 namespace
 {
+using orvelle::test::bitsOf;
+using orvelle::test::doubleOf;
 constexpr double pi = 3.14159265358979323846;
-
-std::uint64_t bitsOf (double v)
-{
-    std::uint64_t u;
-    std::memcpy (&u, &v, sizeof u);
-    return u;
-}
-
-double doubleOf (std::uint64_t u)
-{
-    double v;
-    std::memcpy (&v, &u, sizeof v);
-    return v;
-}
 
 /** Every argument's cosine against std::cos, to the bit; the first few misses. */
 void expectTheArgumentsCosines (const std::vector<double>& arguments)

@@ -3,6 +3,7 @@
 // std::log10's, for any length and start.
 
 #include "dsp/effects/DecibelGains.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +15,8 @@
 
 namespace
 {
-std::uint32_t bitsOf (float v)
-{
-    std::uint32_t u;
-    std::memcpy (&u, &v, sizeof u);
-    return u;
-}
-
-float floatOf (std::uint32_t u)
-{
-    float v;
-    std::memcpy (&v, &u, sizeof v);
-    return v;
-}
+using orvelle::test::bitsOf;
+using orvelle::test::floatOf;
 
 /** Every value's gain against the one-at-a-time reference, to the bit; the first few misses. */
 void expectTheReferenceGains (const std::vector<float>& values)
