@@ -845,6 +845,49 @@ __attribute__ ((target ("avx"), always_inline)) inline void fourRowsToRuns (cons
     }
 }
 
+/** The Householder mix's scaled sums of rows j < n in every lane of out[j]: (rows[j][0] +
+    rows[j][1] + ... + rows[j][7]) 0.25, the sum in channel order as householder8 forms it. Eight
+    rows at a time have their channels turned into lanes (rows j .. j + 3 in the low half,
+    j + 4 .. j + 7 in the high one, by inserts and a 4x4 transpose inside each half), so each
+    lane is one row's sum with the scalar additions in their order; each sum is then broadcast
+    into its row, which the loop subtracts from its reads as they stand. */
+__attribute__ ((target ("avx"), noinline)) void householderSumsAvx (const float (*rows)[8], int n, float (*out)[8]) noexcept
+{
+    alignas (32) float sums[8];
+    int j = 0;
+    for (; j + 8 <= n; j += 8)
+    {
+        __m256 columns[8];
+        for (int half = 0; half < 8; half += 4)
+        {
+            __m256 t[4];
+            for (int k = 0; k < 4; ++k)
+                t[k] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_loadu_ps (rows[j + k] + half)), _mm_loadu_ps (rows[j + 4 + k] + half), 1);
+            const __m256 u0 = _mm256_unpacklo_ps (t[0], t[1]), u1 = _mm256_unpackhi_ps (t[0], t[1]);
+            const __m256 u2 = _mm256_unpacklo_ps (t[2], t[3]), u3 = _mm256_unpackhi_ps (t[2], t[3]);
+            columns[half] = _mm256_shuffle_ps (u0, u2, 0x44);
+            columns[half + 1] = _mm256_shuffle_ps (u0, u2, 0xee);
+            columns[half + 2] = _mm256_shuffle_ps (u1, u3, 0x44);
+            columns[half + 3] = _mm256_shuffle_ps (u1, u3, 0xee);
+        }
+
+        __m256 sum = columns[0];
+        for (int c = 1; c < 8; ++c)
+            sum = _mm256_add_ps (sum, columns[c]);
+        _mm256_store_ps (sums, _mm256_mul_ps (sum, _mm256_set1_ps (0.25f)));
+        for (int k = 0; k < 8; ++k)
+            _mm256_storeu_ps (out[j + k], _mm256_broadcast_ss (sums + k));
+    }
+    for (; j < n; ++j)
+    {
+        float sum = rows[j][0];
+        for (int c = 1; c < 8; ++c)
+            sum += rows[j][c];
+        sums[0] = sum * 0.25f;
+        _mm256_storeu_ps (out[j], _mm256_broadcast_ss (sums));
+    }
+}
+
 /** Rows j < n into the eight channels' runs (runs[c][j] = rows[j][c]). */
 __attribute__ ((target ("avx"), noinline)) void rowsToRunsAvx (const float (*rows)[8], int n, float* const* runs) noexcept
 {
@@ -2308,13 +2351,18 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             };
 
             // The Householder mix, the damping and the rotation of sample j's reads l: u in
-            // rowsC, l in rowsB; the loop shifters' inputs returned.
-            const auto loopMix = [&] (int j, const float (&row)[8]) noexcept __attribute__ ((always_inline))
+            // rowsC, l in rowsB; the loop shifters' inputs returned. sums, where the chunk's
+            // reads came first, holds each sample's scaled sum of its reads in every lane
+            // (householderSumsAvx).
+            const auto loopMix = [&] (int j, const float (&row)[8], const float (*sums)[8]) noexcept __attribute__ ((always_inline))
             {
                 const float g = gains[2];
                 const V h = load (rowsA[j]);
                 V l = load (row);
 
+                if (sums != nullptr)
+                    l = l - load (sums[j]);
+                else
                 {
                     // The Householder mix with the scalar sum's order (taken from the row's
                     // floats, which the compiler otherwise takes out of the vector one by one).
@@ -2346,11 +2394,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 stepGain (8);
             };
 
-            const auto loopRest = [&] (int j, V l) noexcept __attribute__ ((always_inline))
+            const auto loopRest = [&] (int j, V l, const float (*sums)[8]) noexcept __attribute__ ((always_inline))
             {
                 alignas (32) float row[8];
                 store (row, l);
-                const Pair toLoopShifters = loopMix (j, row);
+                const Pair toLoopShifters = loopMix (j, row, sums);
                 const auto taps = loopShifters.taps();
                 const Pair loopFiltered = loopShifterFilters.process (toLoopShifters);
                 const Pair shifted = loopShifters.advance (first (toLoopShifters), second (toLoopShifters), first (loopFiltered),
@@ -2405,6 +2453,17 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     loop.write = written;
                 }
 
+                // Every sample's reads are in place: the Householder mix's sums of the chunk at
+                // once, eight samples to a vector, on the AVX loop.
+                const float (*sums)[8] = nullptr;
+                [[maybe_unused]] alignas (32) float householderSums[chunkLength][8];
+#ifdef BRCDSP_REVERB_AVX
+                if constexpr (readWide)
+                {
+                    householderSumsAvx (rowsB, n, householderSums);
+                    sums = householderSums;
+                }
+#endif
                 bool loopShifted = false;
 #ifdef BRCDSP_REVERB_AVX
                 // With the reads taken first, nothing the loop shifters give within the chunk
@@ -2416,7 +2475,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                         alignas (16) float toShifters[2 * chunkLength + 4], filtered[2 * chunkLength + 4], shifted[2 * chunkLength + 4];
                         for (int j = 0; j < n; ++j)
                         {
-                            const Pair x = loopMix (j, rowsB[j]);
+                            const Pair x = loopMix (j, rowsB[j], sums);
                             _mm_storel_pi (reinterpret_cast<__m64*> (toShifters + 2 * j), x);
                             _mm_storel_pi (reinterpret_cast<__m64*> (filtered + 2 * j), loopShifterFilters.process (x));
                         }
@@ -2427,7 +2486,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                     }
 #endif
                 for (int j = 0; j < n && ! loopShifted; ++j)
-                    loopRest (j, load (rowsB[j]));
+                    loopRest (j, load (rowsB[j]), sums);
 
                 writeRows (loop, rowsC, n);
             }
@@ -2435,7 +2494,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             {
                 for (int j = 0; j < n; ++j)
                 {
-                    loopRest (j, loopRead (j, readOne (L {}, loop, fading, fadeAt (start + j))));
+                    loopRest (j, loopRead (j, readOne (L {}, loop, fading, fadeAt (start + j))), nullptr);
                     loop.writeRow (rowsC[j]);
                 }
             }
