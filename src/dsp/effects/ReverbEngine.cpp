@@ -2176,8 +2176,6 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 diffuseInto (d0, d1, n, fades);
             }
 
-            readChunk (d1, d1.write - n + 1, start, n, rowsB);
-
             // The input shifters and the Hadamard mix into the loop: h in rowsA.
             const auto mixInputShifted = [&] (int j, V v, Pair ab) noexcept __attribute__ ((always_inline))
             {
@@ -2194,26 +2192,73 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             };
 #ifdef BRCDSP_REVERB_AVX
             // Nothing the input shifters give goes back into their inputs, so the chunk's inputs
-            // are filtered first and the shifters run over the chunk at once.
-            bool inputShifted = false;
+            // are filtered first and the shifters run over the chunk at once. Then the mix runs
+            // channel by channel like the diffusers (D1's runs, each lane with mixInputShifted's
+            // operations: the product by the gain, the shifters' outputs or -0 added, hadamard8's
+            // butterflies) straight into the early delay's runs, and h's rows are read back from
+            // there (each sample's row at delay 0) for the loop.
+            bool inputShifted = false, earlyWritten = false;
             if constexpr (readWide)
                 if (inputShifters.stretchFits (n))
                 {
-                    alignas (16) float toShifters[2 * chunkLength + 4], filtered[2 * chunkLength + 4], shifted[2 * chunkLength + 4];
+                    alignas (32) float toShifters[2 * chunkLength + 8], filtered[2 * chunkLength + 4], shifted[2 * chunkLength + 8];
+                    alignas (32) float inGains[2][chunkLength + 8], shiftedRuns[2][chunkLength + 8];
+                    const Runs d1Runs = runsOf (d1, n);
+
+                    // Channels 4 and 5 of each sample (a's and b's inputs) side by side.
+                    for (int j = 0; j < n; j += 8)
+                    {
+                        V v[8];
+                        loadRuns (d1Runs, j, fades, v);
+                        const Floats4 c4 = lowHalf (v[4].v), c5 = lowHalf (v[5].v), c4High = highHalf (v[4].v), c5High = highHalf (v[5].v);
+                        const Floats4 pairs[4] { __builtin_shufflevector (c4, c5, 0, 4, 1, 5), __builtin_shufflevector (c4, c5, 2, 6, 3, 7),
+                                                 __builtin_shufflevector (c4High, c5High, 0, 4, 1, 5), __builtin_shufflevector (c4High, c5High, 2, 6, 3, 7) };
+                        std::memcpy (toShifters + 2 * j, pairs, sizeof (pairs));
+                    }
                     for (int j = 0; j < n; ++j)
                     {
-                        const Pair x = pairOf45 (load (rowsB[j]));
-                        _mm_storel_pi (reinterpret_cast<__m64*> (toShifters + 2 * j), x);
+                        const Pair x = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (toShifters + 2 * j)));
                         _mm_storel_pi (reinterpret_cast<__m64*> (filtered + 2 * j), inputShifterFilters.process (x));
                     }
                     inputShifters.advanceStretchAvx (toShifters, filtered, n, shifted);
+
                     for (int j = 0; j < n; ++j)
-                        mixInputShifted (j, load (rowsB[j]), _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shifted + 2 * j))));
-                    inputShifted = true;
+                    {
+                        inGains[0][j] = gains[5];
+                        inGains[1][j] = gains[6];
+                        shiftedRuns[0][j] = shifted[2 * j];
+                        shiftedRuns[1][j] = shifted[2 * j + 1];
+                        stepGain (5);
+                        stepGain (6);
+                    }
+                    for (auto* run : { inGains[0], inGains[1], shiftedRuns[0], shiftedRuns[1] })
+                        clearTail (run, n);
+
+                    float* to[8];
+                    nextRuns (earlyDelay, to);
+                    const V none = L::splat (-0.0f);
+                    for (int j = 0; j < n; j += 8)
+                    {
+                        V v[8];
+                        loadRuns (d1Runs, j, fades, v);
+                        const V in1 = L::load (inGains[0] + j), in2 = L::load (inGains[1] + j);
+                        const V a = L::load (shiftedRuns[0] + j), b = L::load (shiftedRuns[1] + j);
+                        for (int c = 0; c < 8; ++c)
+                            v[c] = v[c] * in1 + (c == 2 ? b * in2 : (c == 3 ? a * in2 : none));
+                        hadamardRuns (v);
+                        storeRuns (to, j, n, v);
+                    }
+                    earlyDelay.finishRows (n);
+
+                    static constexpr std::array<int, 8> atTheirWrite {};
+                    readRows (earlyDelay, atTheirWrite, earlyDelay.write - n + 1, n, rowsA);
+                    inputShifted = earlyWritten = true;
                 }
 #else
-            constexpr bool inputShifted = false;
+            constexpr bool inputShifted = false, earlyWritten = false;
 #endif
+            if (! inputShifted)
+                readChunk (d1, d1.write - n + 1, start, n, rowsB);
             for (int j = 0; j < n && ! inputShifted; ++j)
             {
                 const V v = load (rowsB[j]);
@@ -2503,7 +2548,8 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             // first output diffuser (D2, Hadamard) into D3's; the second (D3), the mix-down, the
             // output filters and the mix.
             {
-                writeRows (earlyDelay, rowsA, n);
+                if (! earlyWritten)
+                    writeRows (earlyDelay, rowsA, n);
 
                 alignas (32) float damped[8][chunkLength + 8], earlyGains[chunkLength + 8];
                 float* dampedRuns[8];
