@@ -158,6 +158,15 @@ public:
             const float* input = nullptr; // the run's input (its samples, or where the caller keeps them)
             float* samples = nullptr;     // its output
             std::uint64_t mapNumber = 0;  // which two-step map twoStep holds (see steadyMapNumber)
+
+            // The owner's steady drive, for a group of lanes that clips its samples as they
+            // come out: gain, the clipped and the plain sample's weights and the output scale,
+            // each the value its own block's drive uses. drivesInLanes is set only for a drive
+            // that holds still and is switched on; driven tells the owner that its samples were
+            // clipped there.
+            float driveGain = 0.0f, clippedWeight = 0.0f, plainWeight = 0.0f, driveScale = 0.0f;
+            bool drivesInLanes = false;
+            bool driven = false;
         };
 
         void add (LadderFilterProcessor& owner, const Run& run, int numSamples) noexcept;
@@ -303,6 +312,9 @@ private:
         nothing). */
     void processStreams (int numSamples) noexcept;
     void applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept;
+
+    /** Describes the steady drive in the run, for lanes that clip as they write (see Run). */
+    void describeDrive (SteadyLanes::Run& run) const noexcept;
 
     Parameters parameters;
     double currentSampleRate = 48000.0;
