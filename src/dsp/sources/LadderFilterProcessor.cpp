@@ -663,7 +663,7 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             bool clips = n % 8 == 0;
 
             for (int lane = 0; lane < inBlock; ++lane)
-                clips = clips && group[lane].drivesInLanes;
+                clips = clips && group[lane].drive->inLanes;
 
             if (clips)
             {
@@ -672,12 +672,12 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
 
                 for (int lane = 0; lane < inBlock; ++lane)
                 {
-                    const auto& run = group[lane];
-                    drive.gain[lane] = run.driveGain;
-                    drive.clippedWeight[lane] = run.clippedWeight;
-                    drive.plainWeight[lane] = run.plainWeight;
-                    drive.scale[lane] = run.driveScale;
-                    halved = halved && run.clippedWeight == 1.0f && run.plainWeight == 1.0f;
+                    const auto& d = *group[lane].drive;
+                    drive.gain[lane] = d.gain;
+                    drive.clippedWeight[lane] = d.clippedWeight;
+                    drive.plainWeight[lane] = d.plainWeight;
+                    drive.scale[lane] = d.scale;
+                    halved = halved && d.clippedWeight == 1.0f && d.plainWeight == 1.0f;
                 }
 
                 if (halved)
@@ -850,6 +850,7 @@ void LadderFilterProcessor::processStreams (int n) noexcept
 
     streamsRest = rest;
     restingLength = n;
+    describeDrive();
 }
 
 void LadderFilterProcessor::prepare (double sampleRate, int maxBlockSize)
@@ -1306,32 +1307,21 @@ void LadderFilterProcessor::finishWaitingBlock (const SteadyLanes::Run& run) noe
     std::memcpy (waitingChannels[1], waitingChannels[0], sizeof (float) * (size_t) n);
 }
 
-void LadderFilterProcessor::describeDrive (SteadyLanes::Run& run) const noexcept
+void LadderFilterProcessor::describeDrive() noexcept
 {
     // As applyDrive chooses its steady form: a drive of 0 (a plain gain) and a moving drive
     // stay with the owner.
-    if (driveGain.isSmoothing() || driveAmount.isSmoothing())
-        return;
-
     const float g = driveGain.getCurrentValue();
     const float d = driveAmount.getCurrentValue();
+    steadyDrive = {};
 
-    if (d == 0.0f)
+    if (driveGain.isSmoothing() || driveAmount.isSmoothing() || d == 0.0f)
         return;
-
-    run.driveGain = g;
-    run.drivesInLanes = true;
 
     if (d == 0.5f && g >= 2.0f)
-    {
-        run.clippedWeight = run.plainWeight = 1.0f;
-        run.driveScale = 0.375f;
-        return;
-    }
-
-    run.clippedWeight = d;
-    run.plainWeight = 1.0f - d;
-    run.driveScale = 1.0f - 0.5f * d;
+        steadyDrive = { g, 1.0f, 1.0f, 0.375f, true };
+    else
+        steadyDrive = { g, d, 1.0f - d, 1.0f - 0.5f * d, true };
 }
 
 void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept
@@ -1481,7 +1471,7 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     {
         waitingChannels = channels;
         waitingLength = n;
-        describeDrive (run);
+        run.drive = &steadyDrive;
         lanes->add (*this, run, n);
         return;
     }

@@ -124,6 +124,16 @@ private:
     struct StateSpace;
     struct TwoStepSpace;
 
+    /** The drive as its steady form applies it, scale (clippedWeight T (x) + plainWeight x)
+        with x = gain y, each value the one applyDrive uses (the halved form's weights are 1);
+        inLanes only for a drive that holds still and is switched on, which lanes of steady
+        ladders may then apply as they write. */
+    struct SteadyDrive
+    {
+        float gain = 0.0f, clippedWeight = 0.0f, plainWeight = 0.0f, scale = 0.0f;
+        bool inLanes = false;
+    };
+
 public:
     /** Where the steady ladders of many processors (the same filter of every voice) gather
         their blocks while the voices render in lockstep. Between begin and finish a processor
@@ -159,14 +169,8 @@ public:
             float* samples = nullptr;     // its output
             std::uint64_t mapNumber = 0;  // which two-step map twoStep holds (see steadyMapNumber)
 
-            // The owner's steady drive, for a group of lanes that clips its samples as they
-            // come out: gain, the clipped and the plain sample's weights and the output scale,
-            // each the value its own block's drive uses. drivesInLanes is set only for a drive
-            // that holds still and is switched on; driven tells the owner that its samples were
-            // clipped there.
-            float driveGain = 0.0f, clippedWeight = 0.0f, plainWeight = 0.0f, driveScale = 0.0f;
-            bool drivesInLanes = false;
-            bool driven = false;
+            const SteadyDrive* drive = nullptr; // the owner's, for lanes that clip as they write
+            bool driven = false;                // set by lanes that did: the owner's drive is done
         };
 
         void add (LadderFilterProcessor& owner, const Run& run, int numSamples) noexcept;
@@ -313,8 +317,8 @@ private:
     void processStreams (int numSamples) noexcept;
     void applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept;
 
-    /** Describes the steady drive in the run, for lanes that clip as they write (see Run). */
-    void describeDrive (SteadyLanes::Run& run) const noexcept;
+    /** Brings steadyDrive up to date with the drive streams. */
+    void describeDrive() noexcept;
 
     Parameters parameters;
     double currentSampleRate = 48000.0;
@@ -327,6 +331,9 @@ private:
     // samples; dropped by prepare and reset.
     bool streamsRest = false;
     int restingLength = 0;
+
+    // The drive streams' steady form, described whenever the streams run.
+    SteadyDrive steadyDrive;
 
     std::array<LowPassLadder, numChannels> lowPass;
     std::array<HighPassLadder, numChannels> highPass;
