@@ -141,7 +141,9 @@ public:
         finish runs the waiting ones with the voices in the lanes of vectors (four to an AVX
         vector where the processor has AVX, else two to an SSE2 vector), every lane exactly the
         operations of the processor's own run in the same order, then finishes each block (the
-        second channel and the drive). The caller reads none of the waiting processors'
+        second channel and the drive; a group of four lanes whose drives all hold still and are
+        switched on applies them as it writes, each lane its own, the same operations as the
+        processor's drive). The caller reads none of the waiting processors'
         channels between begin and finish. Outside them every processor runs its block at once.
         Audio thread; no lock, no allocation. */
     class SteadyLanes
@@ -296,8 +298,8 @@ private:
     /** Steady runs of one length side by side, each lane exactly what runSteadySingle gives. */
     static void runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run* runs, int count, int numSamples) noexcept;
 
-    /** The rest of a block whose last ladder waited in the lanes: the second channel and the
-        drive. */
+    /** The rest of a block whose last ladder waited in the lanes: the second channel, and the
+        drive unless the lanes applied it. */
     void finishWaitingBlock (const SteadyLanes::Run& run) noexcept;
 
     /** The one-step map over samples [from, numSamples) (an odd last sample). */
