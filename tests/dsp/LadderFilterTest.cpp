@@ -444,6 +444,103 @@ TEST (LadderSteadyLanes, FiltersMovedTogetherReturnToTheLanesWithTheirNewMaps)
     LadderFilterProcessor::allowWideVectors (true);
 }
 
+// A group of lanes whose filters all drive steadily clips the samples as they leave the lanes;
+// a group with one filter whose drive is off or moving leaves every drive to its owner. Each
+// filter must come out as its own block renders it, to the bit: groups of the default drive (its
+// halved form), of drives that differ lane by lane (each lane its own gain and weights), with a
+// drive of 0 among them, a group of three padded with an empty lane and a lone filter, loud
+// enough for the clipper to bend; drives moved in the middle (ramping, then steady at their new
+// values) and blocks of every length (the lanes clip only blocks of whole eights).
+TEST (LadderSteadyLanes, DrivesOfEveryKindInOneGroupComeOutAsTheirOwnBlocks)
+{
+    struct Group
+    {
+        const char* name;
+        std::vector<float> drives, movedTo;
+    };
+
+    const Group groups[] = {
+        { "the default drive", { 0.5f, 0.5f, 0.5f, 0.5f }, { 0.5f, 0.5f, 0.5f, 0.5f } },
+        { "drives lane by lane", { 0.5f, 0.8f, 0.3f, 1.0f }, { 0.9f, 0.5f, 0.3f, 0.05f } },
+        { "a drive of 0 among them", { 0.2f, 0.0f, 0.6f, 0.5f }, { 0.2f, 0.4f, 0.6f, 0.5f } },
+        { "three and an empty lane", { 0.9f, 0.45f, 0.5f }, { 0.0f, 0.45f, 0.5f } },
+        { "one alone", { 0.7f }, { 0.5f } },
+    };
+
+    const int blockSizes[] = { 64, 40, 64, 36, 63, 8, 64, 16, 1, 64, 24 };
+
+    for (const bool wide : { false, true })
+    {
+        if (wide && ! LadderFilterProcessor::hasWideVectors())
+            continue;
+
+        LadderFilterProcessor::allowWideVectors (wide);
+
+        for (const auto& group : groups)
+        {
+            LadderFilterProcessor::SteadyLanes lanes;
+            std::vector<std::unique_ptr<LadderFixture>> alone, together;
+
+            for (size_t k = 0; k < group.drives.size(); ++k)
+            {
+                const float cutoff = 1500.0f + 1700.0f * (float) k;
+                alone.push_back (std::make_unique<LadderFixture> (48000.0, LadderFilterProcessor::lowPassMode, cutoff, 0.5f, group.drives[k]));
+                together.push_back (std::make_unique<LadderFixture> (48000.0, LadderFilterProcessor::lowPassMode, cutoff, 0.5f, group.drives[k]));
+                together.back()->ladder.setSteadyLanes (&lanes);
+            }
+
+            const auto count = group.drives.size();
+            std::vector<juce::AudioBuffer<float>> expected (count, juce::AudioBuffer<float> (2, 64));
+            std::vector<juce::AudioBuffer<float>> actual (count, juce::AudioBuffer<float> (2, 64));
+            juce::Random random (23);
+
+            for (int block = 0; block < 260; ++block)
+            {
+                const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+
+                // The drives move once past the ramps of the start and ramp for 50 ms.
+                if (block == 90)
+                    for (size_t k = 0; k < count; ++k)
+                        for (auto* list : { &alone, &together })
+                            (*list)[k]->ladder.getParameters().drive = group.movedTo[k];
+
+                for (size_t k = 0; k < count; ++k)
+                    for (int i = 0; i < 64; ++i)
+                    {
+                        const float x = 4.0f * (random.nextFloat() - 0.5f);
+                        for (auto* buffers : { &expected, &actual })
+                        {
+                            (*buffers)[k].setSample (0, i, x);
+                            (*buffers)[k].setSample (1, i, x);
+                        }
+                    }
+
+                for (size_t k = 0; k < count; ++k)
+                    alone[k]->ladder.process (expected[k], n);
+
+                lanes.begin();
+
+                for (size_t k = 0; k < count; ++k)
+                    together[k]->ladder.process (actual[k], n, true);
+
+                lanes.finish();
+
+                for (size_t k = 0; k < count; ++k)
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < 64; ++i)
+                            ASSERT_EQ (bitsOf (actual[k].getSample (ch, i)), bitsOf (expected[k].getSample (ch, i)))
+                                << (wide ? "AVX" : "SSE2") << ", " << group.name << ", filter " << k << ", block " << block
+                                << " of " << n << ", channel " << ch << ", sample " << i;
+            }
+
+            for (auto& fixture : together)
+                fixture->ladder.setSteadyLanes (nullptr);
+        }
+    }
+
+    LadderFilterProcessor::allowWideVectors (true);
+}
+
 // A processor handed its inputs apart from its channels reads them there and writes only the
 // channels. It must give what the same processor gives working in place, in every mode (an
 // unknown one leaves the signal unfiltered), while its cutoff ramps and while it is steady, on

@@ -196,6 +196,57 @@ namespace
                               input);
     }
 
+    /** The clipper of eight samples, each with the very operations of `softClip`. */
+    __attribute__ ((target ("avx"), always_inline)) inline __m256 softClipAvx (__m256 x) noexcept
+    {
+        const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
+        const __m256 a = _mm256_set1_ps (clipA), b = _mm256_set1_ps (clipB), c = _mm256_set1_ps (clipC);
+        const __m256 e = _mm256_set1_ps (clipE), f = _mm256_set1_ps (clipF);
+        const __m256 ax = _mm256_and_ps (x, signMask);
+        const __m256 x2 = _mm256_mul_ps (x, x);
+        const __m256 numerator = _mm256_mul_ps (x, _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, ax), b), x2),
+                                                                                 _mm256_mul_ps (c, ax)),
+                                                                  c));
+        const __m256 denominator = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (ax, _mm256_mul_ps (_mm256_mul_ps (e, ax), ax)),
+                                                                 _mm256_add_ps (x2, f)),
+                                                  f);
+        return _mm256_div_ps (numerator, denominator);
+    }
+
+    /** The steady drives of four lanes, lane by lane. */
+    struct LaneDriveValues
+    {
+        alignas (16) float gain[4];
+        alignas (16) float clippedWeight[4];
+        alignas (16) float plainWeight[4];
+        alignas (16) float scale[4];
+    };
+
+    /** The same in vectors, each value in both halves (lane l in elements l and l + 4, as the
+        lanes' rows of samples hold them). */
+    struct LaneDrive
+    {
+        __m256 gain, clippedWeight, plainWeight, scale;
+    };
+
+    // What a lane block does with its samples on the way out: nothing (the owners drive them),
+    // the weighted drive, or the halved one (every lane's weights 1).
+    constexpr int lanesLeaveTheDrive = 0, lanesDriveWeighted = 1, lanesDriveHalved = 2;
+
+    /** The drive of a row of lane samples: lane by lane the operations of applyDrive's steady
+        AVX loop, scale (clippedWeight T (x) + plainWeight x) with x = gain y, or in the halved
+        form scale (T (x) + x), which is the same for weights of 1 (they multiply exactly). */
+    template <int form>
+    __attribute__ ((target ("avx"), always_inline)) inline __m256 driveRowAvx (const LaneDrive& d, __m256 y) noexcept
+    {
+        const __m256 x = _mm256_mul_ps (y, d.gain);
+
+        if constexpr (form == lanesDriveHalved)
+            return _mm256_mul_ps (d.scale, _mm256_add_ps (softClipAvx (x), x));
+        else
+            return _mm256_mul_ps (d.scale, _mm256_add_ps (_mm256_mul_ps (d.clippedWeight, softClipAvx (x)), _mm256_mul_ps (d.plainWeight, x)));
+    }
+
     /** One two-sample step of the four lanes: lane by lane the very operations of the SSE2 form
         (no fused multiply-adds), so the results are the same on every machine. */
     __attribute__ ((target ("avx"), always_inline)) inline void stepPairAvx (const LaneBlock& b, __m256d* s, __m256d x0, __m256d x1,
@@ -219,9 +270,25 @@ namespace
         place: four samples of the four lanes are turned into rows of lanes (widened to double
         precision, as the single run widens each sample) and back as the loop goes, with no
         transposed copy of the block in between. Lane l reads in[l] and writes out[l] (which may
-        be the same samples: each group of four is read before it is written). */
-    __attribute__ ((target ("avx"))) void runLaneBlockAvx (LaneBlock& b, const float* const* lanesIn, float* const* lanesOut, int pairs) noexcept
+        be the same samples: each group of four is read before it is written). With a drive,
+        every sample written has passed the lanes' drives (only for a pair count that is a
+        multiple of four, which the loop of eight samples takes whole). */
+    template <int driveForm>
+    __attribute__ ((target ("avx"))) void runLaneBlockAvx (LaneBlock& b, const float* const* lanesIn, float* const* lanesOut, int pairs,
+                                                           const LaneDriveValues* driveValues) noexcept
     {
+        constexpr bool clips = driveForm != lanesLeaveTheDrive;
+        jassert (! clips || pairs % 4 == 0);
+        LaneDrive drive {};
+
+        if constexpr (clips)
+            drive = { _mm256_broadcast_ps (reinterpret_cast<const __m128*> (driveValues->gain)),
+                      _mm256_broadcast_ps (reinterpret_cast<const __m128*> (driveValues->clippedWeight)),
+                      _mm256_broadcast_ps (reinterpret_cast<const __m128*> (driveValues->plainWeight)),
+                      _mm256_broadcast_ps (reinterpret_cast<const __m128*> (driveValues->scale)) };
+        else
+            juce::ignoreUnused (driveValues, drive);
+
         // The lanes' pointers held in locals: the vector stores may alias anything, so read
         // through the arrays they would be loaded again after every store.
         const float* const in[4] { lanesIn[0], lanesIn[1], lanesIn[2], lanesIn[3] };
@@ -254,10 +321,20 @@ namespace
             stepPairAvx (b, s, _mm256_cvtps_pd (_mm256_extractf128_ps (c2, 1)), _mm256_cvtps_pd (_mm256_extractf128_ps (c3, 1)), y6, y7);
 
             // Rows of samples (c and c + 4 side by side) back into lanes.
-            const __m256 q0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y0), y4, 1);
-            const __m256 q1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y1), y5, 1);
-            const __m256 q2 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y2), y6, 1);
-            const __m256 q3 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y3), y7, 1);
+            __m256 q0 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y0), y4, 1);
+            __m256 q1 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y1), y5, 1);
+            __m256 q2 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y2), y6, 1);
+            __m256 q3 = _mm256_insertf128_ps (_mm256_castps128_ps256 (y3), y7, 1);
+
+            // The drive is a function of each sample alone: the rows take it as they are.
+            if constexpr (clips)
+            {
+                q0 = driveRowAvx<driveForm> (drive, q0);
+                q1 = driveRowAvx<driveForm> (drive, q1);
+                q2 = driveRowAvx<driveForm> (drive, q2);
+                q3 = driveRowAvx<driveForm> (drive, q3);
+            }
+
             const __m256 u0 = _mm256_unpacklo_ps (q0, q1), u1 = _mm256_unpackhi_ps (q0, q1);
             const __m256 u2 = _mm256_unpacklo_ps (q2, q3), u3 = _mm256_unpackhi_ps (q2, q3);
             _mm256_storeu_ps (out[0] + i, _mm256_shuffle_ps (u0, u2, 0x44));
@@ -364,23 +441,12 @@ namespace
     {
         const __m256 gain = _mm256_set1_ps (g), drive = _mm256_set1_ps (d), dryGain = _mm256_set1_ps (dry),
                      scale = _mm256_set1_ps (outputScale);
-        const __m256 signMask = _mm256_castsi256_ps (_mm256_set1_epi32 (0x7fffffff));
-        const __m256 a = _mm256_set1_ps (clipA), b = _mm256_set1_ps (clipB), c = _mm256_set1_ps (clipC);
-        const __m256 e = _mm256_set1_ps (clipE), f = _mm256_set1_ps (clipF);
         int i = 0;
 
         for (; i + 8 <= numSamples; i += 8)
         {
             const __m256 x = _mm256_mul_ps (_mm256_loadu_ps (samples + i), gain);
-            const __m256 ax = _mm256_and_ps (x, signMask);
-            const __m256 x2 = _mm256_mul_ps (x, x);
-            const __m256 numerator = _mm256_mul_ps (x, _mm256_add_ps (_mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (_mm256_mul_ps (a, ax), b), x2),
-                                                                                     _mm256_mul_ps (c, ax)),
-                                                                      c));
-            const __m256 denominator = _mm256_add_ps (_mm256_mul_ps (_mm256_add_ps (ax, _mm256_mul_ps (_mm256_mul_ps (e, ax), ax)),
-                                                                     _mm256_add_ps (x2, f)),
-                                                      f);
-            const __m256 clipped = _mm256_div_ps (numerator, denominator);
+            const __m256 clipped = softClipAvx (x);
 
             if constexpr (halfAndHalf)
                 _mm256_storeu_ps (samples + i, _mm256_mul_ps (scale, _mm256_add_ps (clipped, x)));
@@ -590,7 +656,41 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
             kept.use (slot);
             LaneBlock& b = kept.blocks[slot];
 
-            runLaneBlockAvx (b, in, out, pairs);
+            // A group whose runs all bring a steady drive, in a block that the loop of eight
+            // samples takes whole, clips its samples as they come out of the lanes instead of
+            // each owner reading them back for its drive. A lane without a run drives its sink
+            // with a gain and a scale of 0.
+            bool clips = n % 8 == 0;
+
+            for (int lane = 0; lane < inBlock; ++lane)
+                clips = clips && group[lane].drive->inLanes;
+
+            if (clips)
+            {
+                LaneDriveValues drive {};
+                bool halved = true;
+
+                for (int lane = 0; lane < inBlock; ++lane)
+                {
+                    const auto& d = *group[lane].drive;
+                    drive.gain[lane] = d.gain;
+                    drive.clippedWeight[lane] = d.clippedWeight;
+                    drive.plainWeight[lane] = d.plainWeight;
+                    drive.scale[lane] = d.scale;
+                    halved = halved && d.clippedWeight == 1.0f && d.plainWeight == 1.0f;
+                }
+
+                if (halved)
+                    runLaneBlockAvx<lanesDriveHalved> (b, in, out, pairs, &drive);
+                else
+                    runLaneBlockAvx<lanesDriveWeighted> (b, in, out, pairs, &drive);
+
+                for (int lane = 0; lane < inBlock; ++lane)
+                    runs[first + lane].driven = true;
+            }
+            else
+                runLaneBlockAvx<lanesLeaveTheDrive> (b, in, out, pairs, nullptr);
+
             finishGroup (b, group, inBlock);
             continue;
         }
@@ -750,6 +850,7 @@ void LadderFilterProcessor::processStreams (int n) noexcept
 
     streamsRest = rest;
     restingLength = n;
+    describeDrive();
 }
 
 void LadderFilterProcessor::prepare (double sampleRate, int maxBlockSize)
@@ -1199,8 +1300,28 @@ void LadderFilterProcessor::finishWaitingBlock (const SteadyLanes::Run& run) noe
     // drive runs once for both.
     const int n = waitingLength;
     *waitingSecondState = *run.state;
-    applyDrive (waitingChannels[0], n, driveGain.getSmoothedBuffer(), driveAmount.getSmoothedBuffer());
+
+    if (! run.driven)
+        applyDrive (waitingChannels[0], n, driveGain.getSmoothedBuffer(), driveAmount.getSmoothedBuffer());
+
     std::memcpy (waitingChannels[1], waitingChannels[0], sizeof (float) * (size_t) n);
+}
+
+void LadderFilterProcessor::describeDrive() noexcept
+{
+    // As applyDrive chooses its steady form: a drive of 0 (a plain gain) and a moving drive
+    // stay with the owner.
+    const float g = driveGain.getCurrentValue();
+    const float d = driveAmount.getCurrentValue();
+    steadyDrive = {};
+
+    if (driveGain.isSmoothing() || driveAmount.isSmoothing() || d == 0.0f)
+        return;
+
+    if (d == 0.5f && g >= 2.0f)
+        steadyDrive = { g, 1.0f, 1.0f, 0.375f, true };
+    else
+        steadyDrive = { g, d, 1.0f - d, 1.0f - 0.5f * d, true };
 }
 
 void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept
@@ -1350,6 +1471,7 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     {
         waitingChannels = channels;
         waitingLength = n;
+        run.drive = &steadyDrive;
         lanes->add (*this, run, n);
         return;
     }

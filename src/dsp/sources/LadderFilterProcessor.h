@@ -124,6 +124,16 @@ private:
     struct StateSpace;
     struct TwoStepSpace;
 
+    /** The drive as its steady form applies it, scale (clippedWeight T (x) + plainWeight x)
+        with x = gain y, each value the one applyDrive uses (the halved form's weights are 1);
+        inLanes only for a drive that holds still and is switched on, which lanes of steady
+        ladders may then apply as they write. */
+    struct SteadyDrive
+    {
+        float gain = 0.0f, clippedWeight = 0.0f, plainWeight = 0.0f, scale = 0.0f;
+        bool inLanes = false;
+    };
+
 public:
     /** Where the steady ladders of many processors (the same filter of every voice) gather
         their blocks while the voices render in lockstep. Between begin and finish a processor
@@ -131,7 +141,9 @@ public:
         finish runs the waiting ones with the voices in the lanes of vectors (four to an AVX
         vector where the processor has AVX, else two to an SSE2 vector), every lane exactly the
         operations of the processor's own run in the same order, then finishes each block (the
-        second channel and the drive). The caller reads none of the waiting processors'
+        second channel and the drive; a group of four lanes whose drives all hold still and are
+        switched on applies them as it writes, each lane its own, the same operations as the
+        processor's drive). The caller reads none of the waiting processors'
         channels between begin and finish. Outside them every processor runs its block at once.
         Audio thread; no lock, no allocation. */
     class SteadyLanes
@@ -158,6 +170,9 @@ public:
             const float* input = nullptr; // the run's input (its samples, or where the caller keeps them)
             float* samples = nullptr;     // its output
             std::uint64_t mapNumber = 0;  // which two-step map twoStep holds (see steadyMapNumber)
+
+            const SteadyDrive* drive = nullptr; // the owner's, for lanes that clip as they write
+            bool driven = false;                // set by lanes that did: the owner's drive is done
         };
 
         void add (LadderFilterProcessor& owner, const Run& run, int numSamples) noexcept;
@@ -283,8 +298,8 @@ private:
     /** Steady runs of one length side by side, each lane exactly what runSteadySingle gives. */
     static void runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run* runs, int count, int numSamples) noexcept;
 
-    /** The rest of a block whose last ladder waited in the lanes: the second channel and the
-        drive. */
+    /** The rest of a block whose last ladder waited in the lanes: the second channel, and the
+        drive unless the lanes applied it. */
     void finishWaitingBlock (const SteadyLanes::Run& run) noexcept;
 
     /** The one-step map over samples [from, numSamples) (an odd last sample). */
@@ -304,6 +319,9 @@ private:
     void processStreams (int numSamples) noexcept;
     void applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept;
 
+    /** Brings steadyDrive up to date with the drive streams. */
+    void describeDrive() noexcept;
+
     Parameters parameters;
     double currentSampleRate = 48000.0;
     int currentBlockSize = 64;
@@ -315,6 +333,9 @@ private:
     // samples; dropped by prepare and reset.
     bool streamsRest = false;
     int restingLength = 0;
+
+    // The drive streams' steady form, described whenever the streams run.
+    SteadyDrive steadyDrive;
 
     std::array<LowPassLadder, numChannels> lowPass;
     std::array<HighPassLadder, numChannels> highPass;
