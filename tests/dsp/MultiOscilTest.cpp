@@ -131,11 +131,12 @@ TEST (OscillatorCore, TheSineIsASineFromPhaseZero)
     samples of the per-sample loop (taken here with restarts armed and no note start on the
     trigger) to the bit, over many blocks (the saw's wraps and its correction ring among
     them), for pitches that hold and one that moves every block, and keep the same state for
-    the blocks after. */
+    the blocks after. The two highest pitches step the sine's phase by about 1e16 and
+    1e23 a sample, far past the sine kernel's reduction limit from each block's second sample. */
 TEST (OscillatorCore, ASteadyPitchBlockGivesThePerSampleLoopsSamples)
 {
     for (const int wave : { (int) MultiOscil::sine, (int) MultiOscil::saw })
-    for (const float pitch : { 0.0f, 0.3f, -0.25f })
+    for (const float pitch : { 0.0f, 0.3f, -0.25f, 28.5f, 40.0f })
     {
         SCOPED_TRACE (testing::Message() << "wave " << wave << ", pitch " << pitch);
         MultiOscil steady, perSample;

@@ -129,20 +129,34 @@ struct Road
 {
     const char* name;
     ShortRoad run; // null: the kernel itself
+    bool withinLimit = false; // takes only finite arguments within the reduction limit
 };
 
-/** The kernel and each short road this processor runs. */
+/** The kernel and each short road this processor runs, each also in its form for arguments
+    within the reduction limit. */
 std::vector<Road> roadsHere()
 {
-    std::vector<Road> roads { { "sinOfFloats", nullptr } };
+    std::vector<Road> roads { { "sinOfFloats", nullptr }, { "sinOfFloatsWithinLimit", nullptr, true } };
 
     if (brcdsp::processorHasAvx())
+    {
         roads.push_back ({ "the short road in AVX", brcdsp::sineRoads::shortRoadAvx });
+        roads.push_back ({ "the short road in AVX within the limit", brcdsp::sineRoads::shortRoadAvxWithinLimit, true });
+    }
 
     if (brcdsp::processorHasAvx2AndFma())
+    {
         roads.push_back ({ "the short road in AVX2 and FMA", brcdsp::sineRoads::shortRoadAvx2Fma });
+        roads.push_back ({ "the short road in AVX2 and FMA within the limit", brcdsp::sineRoads::shortRoadAvx2FmaWithinLimit, true });
+    }
 
     return roads;
+}
+
+/** Whether a road may be given x. */
+bool takes (const Road& road, float x)
+{
+    return ! road.withinLimit || std::abs (x) <= brcdsp::sineReductionLimit;
 }
 
 /** The road over x, what a short road leaves (the last values short of a group) on the long. */
@@ -150,7 +164,7 @@ void runRoad (const Road& road, const float* x, float* y, int numValues, double 
 {
     if (road.run == nullptr)
     {
-        brcdsp::sinOfFloats (x, y, numValues);
+        (road.withinLimit ? brcdsp::sinOfFloatsWithinLimit : brcdsp::sinOfFloats) (x, y, numValues);
         return;
     }
 
@@ -311,7 +325,7 @@ TEST (SineRoads, QuadrantEdgesSpecialValuesAndEveryLengthInPlace)
         // Each special value at each place of a group of ordinary phases, so that the group's
         // other lanes must survive its fallback.
         for (const float value : special)
-            for (int place = 0; place < 4; ++place)
+            for (int place = 0; place < 4 && takes (road, value); ++place)
             {
                 std::vector<float> group { 0.3f, 2.1f, -5.0f, 4.4f };
                 group[(size_t) place] = value;
@@ -320,37 +334,40 @@ TEST (SineRoads, QuadrantEdgesSpecialValuesAndEveryLengthInPlace)
     }
 
     // Every length through four groups and a remainder, out of place and in place, writing
-    // nothing past the end.
+    // nothing past the end; a NaN (the limit itself for the form within it) in the second group.
     std::mt19937 random (5);
     std::uniform_real_distribution<float> phase (-7.0f, 7.0f);
     constexpr float untouched = 123.0f;
 
-    for (int length = 0; length <= 17; ++length)
-    {
-        std::vector<float> x ((size_t) length);
-
-        for (auto& v : x)
-            v = phase (random);
-
-        if (length > 5)
-            x[5] = std::numeric_limits<float>::quiet_NaN();
-
-        std::vector<float> expected ((size_t) length), y ((size_t) length + 1, untouched), inPlace = x;
-        inPlace.push_back (untouched);
-
-        brcdsp::sineRoads::longRoad (x.data(), expected.data(), length);
-        brcdsp::sinOfFloats (x.data(), y.data(), length);
-        brcdsp::sinOfFloats (inPlace.data(), inPlace.data(), length);
-
-        for (int i = 0; i < length; ++i)
+    for (const bool withinLimit : { false, true })
+        for (int length = 0; length <= 17; ++length)
         {
-            EXPECT_EQ (bitsOf (y[(size_t) i]), bitsOf (expected[(size_t) i])) << "length " << length << ", " << x[(size_t) i];
-            EXPECT_EQ (bitsOf (inPlace[(size_t) i]), bitsOf (expected[(size_t) i])) << "in place, length " << length;
-        }
+            SCOPED_TRACE (withinLimit ? "sinOfFloatsWithinLimit" : "sinOfFloats");
+            const auto sine = withinLimit ? brcdsp::sinOfFloatsWithinLimit : brcdsp::sinOfFloats;
+            std::vector<float> x ((size_t) length);
 
-        EXPECT_EQ (y.back(), untouched) << "length " << length;
-        EXPECT_EQ (inPlace.back(), untouched) << "in place, length " << length;
-    }
+            for (auto& v : x)
+                v = phase (random);
+
+            if (length > 5)
+                x[5] = withinLimit ? -brcdsp::sineReductionLimit : std::numeric_limits<float>::quiet_NaN();
+
+            std::vector<float> expected ((size_t) length), y ((size_t) length + 1, untouched), inPlace = x;
+            inPlace.push_back (untouched);
+
+            brcdsp::sineRoads::longRoad (x.data(), expected.data(), length);
+            sine (x.data(), y.data(), length);
+            sine (inPlace.data(), inPlace.data(), length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                EXPECT_EQ (bitsOf (y[(size_t) i]), bitsOf (expected[(size_t) i])) << "length " << length << ", " << x[(size_t) i];
+                EXPECT_EQ (bitsOf (inPlace[(size_t) i]), bitsOf (expected[(size_t) i])) << "in place, length " << length;
+            }
+
+            EXPECT_EQ (y.back(), untouched) << "length " << length;
+            EXPECT_EQ (inPlace.back(), untouched) << "in place, length " << length;
+        }
 }
 
 // Every float up to the reduction limit, both signs, on every short road this processor runs,

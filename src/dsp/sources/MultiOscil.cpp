@@ -907,7 +907,13 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
         }
 
         sinePhase = phase;
-        sinOfFloats (phases, output, numSamples);
+
+        // Each rounded sum lies on omega's side of the phase it was made from: the phases run
+        // one way, and the first and last bound them all.
+        if (std::abs (phases[0]) <= sineReductionLimit && std::abs (phases[numSamples - 1]) <= sineReductionLimit)
+            sinOfFloatsWithinLimit (phases, output, numSamples);
+        else
+            sinOfFloats (phases, output, numSamples);
 
         if (! std::isfinite (sinePhase))
             sinePhase = 0.0f;

@@ -29,6 +29,7 @@ namespace
     // Beyond this the quadrant count outgrows what the reduction holds exactly: such arguments
     // (and infinities) take the C library's double-precision sine.
     constexpr double reductionLimit = 1048576.0;
+    static_assert (reductionLimit == (double) sineReductionLimit);
 
     // 1 / n! for the Taylor series, each the double nearest to it. On |r| <= pi / 4 the first
     // term left out is below 5e-17 of the value.
@@ -264,16 +265,29 @@ namespace
         (rounding is monotonic), the long road's among them. Returns the floats, and in
         `unsure` a bit for each lane that is not safe, or whose argument is beyond the reduction
         limit, an infinity or NaN: such a lane's value is made NaN, and the two roundings of NaN
-        never compare equal. */
+        never compare equal. `sure` is true when no lane is unsure. Without checkLimit the caller vouches that every argument lies
+        within the limit in size, and the size is not tested. */
+    template <bool checkLimit>
     __attribute__ ((target ("avx"))) inline __m128 roundIfSafeAvx (__m256d value, __m256d v, __m256d lowerScale, __m256d upperScale,
-                                                                  int& unsure) noexcept
+                                                                  bool& sure) noexcept
     {
-        const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), v);
-        const __m256d checked = _mm256_or_pd (value, _mm256_cmp_pd (magnitude, _mm256_set1_pd (reductionLimit), _CMP_GT_OQ));
+        __m256d checked = value;
+
+        if constexpr (checkLimit)
+        {
+            const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), v);
+            checked = _mm256_or_pd (value, _mm256_cmp_pd (magnitude, _mm256_set1_pd (reductionLimit), _CMP_GT_OQ));
+        }
+        else
+        {
+            (void) v;
+        }
+
         const __m128 below = _mm256_cvtpd_ps (_mm256_mul_pd (checked, lowerScale));
         const __m128 above = _mm256_cvtpd_ps (_mm256_mul_pd (checked, upperScale));
 
-        unsure = _mm_movemask_ps (_mm_cmp_ps (below, above, _CMP_NEQ_UQ));
+        const __m128 unsure = _mm_cmp_ps (below, above, _CMP_NEQ_UQ);
+        sure = _mm_testz_ps (unsure, unsure) != 0;
         return below;
     }
 
@@ -322,110 +336,141 @@ namespace
 namespace sineRoads
 {
 #if ORVELLE_SINE_HAS_AVX_PATH
-__attribute__ ((target ("avx"))) int shortRoadAvx (const float* x, float* y, int numValues, double bound) noexcept
+namespace
 {
-    const __m256d toQuadrants = _mm256_set1_pd (twoOverPi);
-    const __m256d p1 = _mm256_set1_pd (halfPi1), p2 = _mm256_set1_pd (halfPi2), p3 = _mm256_set1_pd (halfPi3);
-    const __m256d lowerScale = _mm256_set1_pd (1.0 - bound), upperScale = _mm256_set1_pd (1.0 + bound);
-    const __m128 floatSignBit = _mm_set1_ps (-0.0f);
-    const __m128i oneBit = _mm_set1_epi32 (1), twoBit = _mm_set1_epi32 (2);
-    int i = 0;
-
-    for (; i + 4 <= numValues; i += 4)
+    template <bool checkLimit>
+    __attribute__ ((target ("avx"))) inline int shortRoadAvxOf (const float* x, float* y, int numValues, double bound) noexcept
     {
-        // The long road's reduction, operation for operation: both roads share r.
-        const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
-        const __m128i ki = _mm256_cvtpd_epi32 (_mm256_mul_pd (v, toQuadrants));
-        const __m256d k = _mm256_cvtepi32_pd (ki);
-        const __m256d r = _mm256_sub_pd (_mm256_sub_pd (_mm256_sub_pd (v, _mm256_mul_pd (k, p1)), _mm256_mul_pd (k, p2)),
-                                         _mm256_mul_pd (k, p3));
-        const __m256d r2 = _mm256_mul_pd (r, r);
-        const __m128i odd = _mm_cmpeq_epi32 (_mm_and_si128 (ki, oneBit), oneBit);
-        const int cosines = _mm_movemask_ps (_mm_castsi128_ps (odd));
-        __m256d value;
+        const __m256d toQuadrants = _mm256_set1_pd (twoOverPi);
+        const __m256d p1 = _mm256_set1_pd (halfPi1), p2 = _mm256_set1_pd (halfPi2), p3 = _mm256_set1_pd (halfPi3);
+        const __m256d lowerScale = _mm256_set1_pd (1.0 - bound), upperScale = _mm256_set1_pd (1.0 + bound);
+        const __m128 floatSignBit = _mm_set1_ps (-0.0f);
+        const __m128i oneBit = _mm_set1_epi32 (1), twoBit = _mm_set1_epi32 (2);
+        int i = 0;
 
-        if (cosines == 0)
+        for (; i + 4 <= numValues; i += 4)
         {
-            value = shortSineAvx (r, r2);
-        }
-        else if (cosines == 15)
-        {
-            value = shortCosineAvx (r2);
-        }
-        else
-        {
-            const __m256d takeCosine = widenedLanes (odd);
-            value = _mm256_blendv_pd (shortSineAvx (r, r2), shortCosineAvx (r2), takeCosine);
+            // The long road's reduction, operation for operation: both roads share r.
+            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+            const __m128i ki = _mm256_cvtpd_epi32 (_mm256_mul_pd (v, toQuadrants));
+            const __m256d k = _mm256_cvtepi32_pd (ki);
+            const __m256d r = _mm256_sub_pd (_mm256_sub_pd (_mm256_sub_pd (v, _mm256_mul_pd (k, p1)), _mm256_mul_pd (k, p2)),
+                                             _mm256_mul_pd (k, p3));
+            const __m256d r2 = _mm256_mul_pd (r, r);
+            const __m128i odd = _mm_cmpeq_epi32 (_mm_and_si128 (ki, oneBit), oneBit);
+            const int cosines = _mm_movemask_ps (_mm_castsi128_ps (odd));
+            __m256d value;
+
+            if (cosines == 0)
+            {
+                value = shortSineAvx (r, r2);
+            }
+            else if (cosines == 15)
+            {
+                value = shortCosineAvx (r2);
+            }
+            else
+            {
+                const __m256d takeCosine = widenedLanes (odd);
+                value = _mm256_blendv_pd (shortSineAvx (r, r2), shortCosineAvx (r2), takeCosine);
+            }
+
+            bool sure;
+            const __m128 rounded = roundIfSafeAvx<checkLimit> (value, v, lowerScale, upperScale, sure);
+
+            if (sure)
+            {
+                // Quadrants 2 and 3 negate: rounding is symmetric, so the float's sign is flipped
+                // instead of the double's.
+                const __m128i high = _mm_cmpeq_epi32 (_mm_and_si128 (ki, twoBit), twoBit);
+                _mm_storeu_ps (y + i, _mm_xor_ps (rounded, _mm_and_ps (_mm_castsi128_ps (high), floatSignBit)));
+            }
+            else
+            {
+                _mm_storeu_ps (y + i, referee (v));
+            }
         }
 
-        int unsure;
-        const __m128 rounded = roundIfSafeAvx (value, v, lowerScale, upperScale, unsure);
-
-        if (unsure == 0)
-        {
-            // Quadrants 2 and 3 negate: rounding is symmetric, so the float's sign is flipped
-            // instead of the double's.
-            const __m128i high = _mm_cmpeq_epi32 (_mm_and_si128 (ki, twoBit), twoBit);
-            _mm_storeu_ps (y + i, _mm_xor_ps (rounded, _mm_and_ps (_mm_castsi128_ps (high), floatSignBit)));
-        }
-        else
-        {
-            _mm_storeu_ps (y + i, referee (v));
-        }
+        return i;
     }
 
-    return i;
+    template <bool checkLimit>
+    __attribute__ ((target ("avx2,fma"))) inline int shortRoadAvx2FmaOf (const float* x, float* y, int numValues, double bound) noexcept
+    {
+        const __m256d toQuadrants = _mm256_set1_pd (twoOverPi);
+        const __m256d p1 = _mm256_set1_pd (halfPi1), p2 = _mm256_set1_pd (halfPi2), p3 = _mm256_set1_pd (halfPi3);
+        const __m256d lowerScale = _mm256_set1_pd (1.0 - bound), upperScale = _mm256_set1_pd (1.0 + bound);
+        const __m256d signBit = _mm256_set1_pd (-0.0);
+
+        // Adding 1.5 * 2^52 rounds a double below 2^51 in size to an integer (to nearest, ties to
+        // even, as the conversion to 32-bit integers does) and leaves that integer's low bits in
+        // the low bits of the sum's significand.
+        const __m256d roundingShift = _mm256_set1_pd (6755399441055744.0);
+        const double (*terms)[4] = shortTerms;
+        asm ("" : "+r"(terms));
+
+        // The mixed groups' own copy of the pointer: otherwise the compiler loads the cosine's
+        // terms into registers ahead of the mixed and the all-cosine groups alike, and the
+        // all-cosine groups no longer take them as memory operands.
+        const double (*mixedTerms)[4] = shortTerms;
+        asm ("" : "+r"(mixedTerms));
+        int i = 0;
+
+        for (; i + 4 <= numValues; i += 4)
+        {
+            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
+            const __m256d shifted = _mm256_add_pd (_mm256_mul_pd (v, toQuadrants), roundingShift);
+            const __m256d k = _mm256_sub_pd (shifted, roundingShift);
+
+            // k times the first two parts of pi / 2 is exact, and so is the first difference, so
+            // fusing them changes nothing; k times the third part rounds, so it stays apart. r is
+            // the long road's to the bit.
+            const __m256d r = _mm256_sub_pd (_mm256_fnmadd_pd (k, p2, _mm256_fnmadd_pd (k, p1, v)), _mm256_mul_pd (k, p3));
+            const __m256d r2 = _mm256_mul_pd (r, r);
+
+            // The quadrant's low bit moved to the sign bit (the cosine's lanes), its second bit
+            // likewise (the negated lanes).
+            const __m256i bits = _mm256_castpd_si256 (shifted);
+            const __m256d takeCosine = _mm256_castsi256_pd (_mm256_slli_epi64 (bits, 63));
+            __m256d value;
+
+            // Tested on the sign bits alone: no lane's set, or every lane's.
+            if (_mm256_testz_pd (takeCosine, takeCosine) != 0)
+                value = shortSineFma (r, r2, terms);
+            else if (_mm256_testc_pd (takeCosine, signBit) != 0)
+                value = shortCosineFma (r2, terms);
+            else
+                value = _mm256_blendv_pd (shortSineFma (r, r2, mixedTerms), shortCosineFma (r2, mixedTerms), takeCosine);
+
+            value = _mm256_xor_pd (value, _mm256_and_pd (_mm256_castsi256_pd (_mm256_slli_epi64 (bits, 62)), signBit));
+
+            bool sure;
+            const __m128 rounded = roundIfSafeAvx<checkLimit> (value, v, lowerScale, upperScale, sure);
+            _mm_storeu_ps (y + i, sure ? rounded : referee (v));
+        }
+
+        return i;
+    }
+} // namespace
+
+__attribute__ ((target ("avx"))) int shortRoadAvx (const float* x, float* y, int numValues, double bound) noexcept
+{
+    return shortRoadAvxOf<true> (x, y, numValues, bound);
 }
 
 __attribute__ ((target ("avx2,fma"))) int shortRoadAvx2Fma (const float* x, float* y, int numValues, double bound) noexcept
 {
-    const __m256d toQuadrants = _mm256_set1_pd (twoOverPi);
-    const __m256d p1 = _mm256_set1_pd (halfPi1), p2 = _mm256_set1_pd (halfPi2), p3 = _mm256_set1_pd (halfPi3);
-    const __m256d lowerScale = _mm256_set1_pd (1.0 - bound), upperScale = _mm256_set1_pd (1.0 + bound);
-    const __m256d signBit = _mm256_set1_pd (-0.0);
+    return shortRoadAvx2FmaOf<true> (x, y, numValues, bound);
+}
 
-    // Adding 1.5 * 2^52 rounds a double below 2^51 in size to an integer (to nearest, ties to
-    // even, as the conversion to 32-bit integers does) and leaves that integer's low bits in
-    // the low bits of the sum's significand.
-    const __m256d roundingShift = _mm256_set1_pd (6755399441055744.0);
-    const double (*terms)[4] = shortTerms;
-    asm ("" : "+r"(terms));
-    int i = 0;
+__attribute__ ((target ("avx"))) int shortRoadAvxWithinLimit (const float* x, float* y, int numValues, double bound) noexcept
+{
+    return shortRoadAvxOf<false> (x, y, numValues, bound);
+}
 
-    for (; i + 4 <= numValues; i += 4)
-    {
-        const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (x + i));
-        const __m256d shifted = _mm256_add_pd (_mm256_mul_pd (v, toQuadrants), roundingShift);
-        const __m256d k = _mm256_sub_pd (shifted, roundingShift);
-
-        // k times the first two parts of pi / 2 is exact, and so is the first difference, so
-        // fusing them changes nothing; k times the third part rounds, so it stays apart. r is
-        // the long road's to the bit.
-        const __m256d r = _mm256_sub_pd (_mm256_fnmadd_pd (k, p2, _mm256_fnmadd_pd (k, p1, v)), _mm256_mul_pd (k, p3));
-        const __m256d r2 = _mm256_mul_pd (r, r);
-
-        // The quadrant's low bit moved to the sign bit (the cosine's lanes), its second bit
-        // likewise (the negated lanes).
-        const __m256i bits = _mm256_castpd_si256 (shifted);
-        const __m256d takeCosine = _mm256_castsi256_pd (_mm256_slli_epi64 (bits, 63));
-        const int cosines = _mm256_movemask_pd (takeCosine);
-        __m256d value;
-
-        if (cosines == 0)
-            value = shortSineFma (r, r2, terms);
-        else if (cosines == 15)
-            value = shortCosineFma (r2, terms);
-        else
-            value = _mm256_blendv_pd (shortSineFma (r, r2, terms), shortCosineFma (r2, terms), takeCosine);
-
-        value = _mm256_xor_pd (value, _mm256_and_pd (_mm256_castsi256_pd (_mm256_slli_epi64 (bits, 62)), signBit));
-
-        int unsure;
-        const __m128 rounded = roundIfSafeAvx (value, v, lowerScale, upperScale, unsure);
-        _mm_storeu_ps (y + i, unsure == 0 ? rounded : referee (v));
-    }
-
-    return i;
+__attribute__ ((target ("avx2,fma"))) int shortRoadAvx2FmaWithinLimit (const float* x, float* y, int numValues, double bound) noexcept
+{
+    return shortRoadAvx2FmaOf<false> (x, y, numValues, bound);
 }
 #else
 int shortRoadAvx (const float*, float*, int, double) noexcept
@@ -434,6 +479,16 @@ int shortRoadAvx (const float*, float*, int, double) noexcept
 }
 
 int shortRoadAvx2Fma (const float*, float*, int, double) noexcept
+{
+    return 0;
+}
+
+int shortRoadAvxWithinLimit (const float*, float*, int, double) noexcept
+{
+    return 0;
+}
+
+int shortRoadAvx2FmaWithinLimit (const float*, float*, int, double) noexcept
 {
     return 0;
 }
@@ -461,6 +516,20 @@ void sinOfFloats (const float* x, float* y, int numValues) noexcept
         i = sineRoads::shortRoadAvx2Fma (x, y, numValues, sineRoads::shortRoadBound);
     else if (cpuHasAvx)
         i = sineRoads::shortRoadAvx (x, y, numValues, sineRoads::shortRoadBound);
+#endif
+
+    finishOnTheLongRoad (x, y, i, numValues);
+}
+
+void sinOfFloatsWithinLimit (const float* x, float* y, int numValues) noexcept
+{
+    int i = 0;
+
+#if ORVELLE_SINE_HAS_AVX_PATH
+    if (cpuHasAvx2AndFma)
+        i = sineRoads::shortRoadAvx2FmaWithinLimit (x, y, numValues, sineRoads::shortRoadBound);
+    else if (cpuHasAvx)
+        i = sineRoads::shortRoadAvxWithinLimit (x, y, numValues, sineRoads::shortRoadBound);
 #endif
 
     finishOnTheLongRoad (x, y, i, numValues);

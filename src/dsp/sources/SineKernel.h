@@ -24,6 +24,14 @@ namespace brcdsp
     Any thread; no allocation. */
 void sinOfFloats (const float* x, float* y, int numValues) noexcept;
 
+/** The reduction limit: arguments up to this in size take the kernel's own reduction. */
+inline constexpr float sineReductionLimit = 1048576.0f;
+
+/** sinOfFloats for arguments the caller knows to be finite and within sineReductionLimit in
+    size (an oscillator's phases, say): the same floats, without the short road's test of each
+    group's size. Anything else among the arguments may give any value. */
+void sinOfFloatsWithinLimit (const float* x, float* y, int numValues) noexcept;
+
 /** The two roads apart, for the comparisons of the tests. */
 namespace sineRoads
 {
@@ -40,5 +48,9 @@ namespace sineRoads
         four of the values and return how many they did. */
     int shortRoadAvx (const float* x, float* y, int numValues, double bound) noexcept;
     int shortRoadAvx2Fma (const float* x, float* y, int numValues, double bound) noexcept;
+
+    /** The same for arguments within sineReductionLimit alone (sinOfFloatsWithinLimit's). */
+    int shortRoadAvxWithinLimit (const float* x, float* y, int numValues, double bound) noexcept;
+    int shortRoadAvx2FmaWithinLimit (const float* x, float* y, int numValues, double bound) noexcept;
 } // namespace sineRoads
 } // namespace brcdsp
