@@ -220,12 +220,12 @@ inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce:
     {
         // A repeatable inactive step that already ran is not run again: the module is not even
         // reached.
-        if (slot.repeatable && slot.inactiveStepDone)
+        if (slot.inactiveStepDone)
             return;
 
         slot.module->noteStep();
         slot.module->processInactive (numSamples, buffer);
-        slot.inactiveStepDone = true;
+        slot.inactiveStepDone = slot.repeatable;
     }
     else
     {
@@ -322,11 +322,11 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
                     slot.module->processBlock (*events[g], buffer, numSamples);
                     slot.inactiveStepDone = false;
                 }
-                else if (! (slot.repeatable && slot.inactiveStepDone))
+                else if (! slot.inactiveStepDone)
                 {
                     slot.module->noteStep();
                     slot.module->processInactive (numSamples, buffer);
-                    slot.inactiveStepDone = true;
+                    slot.inactiveStepDone = slot.repeatable;
                 }
             }
         }
@@ -336,12 +336,12 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
             {
                 auto& slot = groups[g]->slots[(size_t) index];
 
-                if (slot.repeatable && slot.inactiveStepDone)
+                if (slot.inactiveStepDone)
                     continue;
 
                 slot.module->noteStep();
                 slot.module->processInactive (numSamples, buffer);
-                slot.inactiveStepDone = true;
+                slot.inactiveStepDone = slot.repeatable;
             }
         }
 
@@ -361,12 +361,12 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
 
         if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
         {
-            if (slot.repeatable && slot.inactiveStepDone)
+            if (slot.inactiveStepDone)
                 continue;
 
             slot.module->noteStep();
             slot.module->processInactive (numSamples, buffer);
-            slot.inactiveStepDone = true;
+            slot.inactiveStepDone = slot.repeatable;
         }
         else
         {
@@ -401,7 +401,7 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
     }
 
     for (int i = 0; i < numSlots; ++i)
-        slots[(size_t) i].inactiveStepDone = true;
+        slots[(size_t) i].inactiveStepDone = slots[(size_t) i].repeatable;
 
     inactiveStepDone = true;
 }

@@ -99,8 +99,9 @@ public:
         /** What the group keeps of each module, in module order, so that a sub-block reaches only
             the modules that run: the module, its disabled flag itself, how its activity is told
             (read from its parameters, or asked), whether its inactive step is repeatable and
-            whether its last step was the inactive one. The slots lie in one array, two to a
-            cache line, in the order a sub-block reads them. */
+            whether its last step was that repeatable inactive step (never set for a module whose
+            inactive step is not repeatable, so that a step asks one flag). The slots lie in one
+            array, two to a cache line, in the order a sub-block reads them. */
         struct ModuleSlot
         {
             AudioModule* module = nullptr;

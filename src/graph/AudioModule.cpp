@@ -148,6 +148,9 @@ void AudioModule::rebuildSummingPlan()
 
     endOfSingleCables = summedInputs.data() + numSingles;
     endOfInPlaceInputs = summedInputs.data() + numInPlace;
+    endOfPlan = summedInputs.data() + summedInputs.size();
+    firstUntoldInput = summedInputs.data();
+    planChanges.fetch_add (1, std::memory_order_release);
 }
 
 void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
@@ -163,6 +166,8 @@ void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
             entry.unitySource.store (gain == 1.0f ? entry.source : nullptr, std::memory_order_relaxed);
         }
     }
+
+    planChanges.fetch_add (1, std::memory_order_release);
 }
 
 namespace
@@ -259,21 +264,31 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
 {
     jassert (numSamples <= Node::maxBlockSize);
 
-    // One cable at gain 1: the module reads the source port itself (cleared mark included). The
-    // loop keeps to a leaf's registers; the first input that needs more goes to sumPlanFrom.
-    const auto* input = summedInputs.data();
+    // One cable at gain 1: the module reads the source port itself (cleared mark included). Such
+    // an input's source changes only with the plan or its gain, so the inputs are told again only
+    // when planChanges has moved since (read before the gains, so that a gain stored meanwhile is
+    // told next time); the first input that needs more is kept as where the sum goes on. The
+    // loop keeps to a leaf's registers.
+    const auto* input = firstUntoldInput;
+    const unsigned changes = planChanges.load (std::memory_order_acquire);
 
-    for (; input != endOfSingleCables; ++input)
+    if (changes != toldPlanChanges)
     {
-        const auto* source = input->cables->unitySource.load (std::memory_order_relaxed);
+        for (input = summedInputs.data(); input != endOfSingleCables; ++input)
+        {
+            const auto* source = input->cables->unitySource.load (std::memory_order_relaxed);
 
-        if (source == nullptr)
-            break;
+            if (source == nullptr)
+                break;
 
-        input->input->inPlace = source;
+            input->input->inPlace = source;
+        }
+
+        firstUntoldInput = input;
+        toldPlanChanges = changes;
     }
 
-    const auto* const end = summedInputs.data() + summedInputs.size();
+    const auto* const end = endOfPlan;
 
     if (input == end)
         return;

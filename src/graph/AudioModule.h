@@ -156,13 +156,15 @@ public:
         the mark) or clears them, never through a pointer kept from an earlier block. For a
         module that reads its inputs in place (readsInputsInPlace), an input whose only
         sounding cable has gain 1 is that cable's source port itself, whatever the silent
-        cables beside it. Inline up to the plan's first test: a module without cables pays no
-        call. Audio thread; no lock, no allocation. */
+        cables beside it. Such an input with one cable is pointed at its source once, then again
+        only after a new plan or a gain change: a module whose inputs are all of that kind, like
+        a module without cables, pays no call while nothing changes. Audio thread; no lock, no
+        allocation. */
     void sumInputs (int numSamples) noexcept
     {
         ++stepCount;
 
-        if (! summedInputs.empty())
+        if (firstUntoldInput != endOfPlan || planChanges.load (std::memory_order_acquire) != toldPlanChanges)
             sumPlannedInputs (numSamples);
     }
 
@@ -327,6 +329,15 @@ private:
     std::vector<SummedInput> summedInputs;
     const SummedInput* endOfSingleCables = nullptr;
     const SummedInput* endOfInPlaceInputs = nullptr;
+    const SummedInput* endOfPlan = nullptr;
+
+    // The one-cable inputs read in place point at their sources until the first whose gain is
+    // not 1 (firstUntoldInput): told when planChanges stood at toldPlanChanges. A new plan and
+    // every gain change move planChanges (after the new gain is stored), so that the next sum
+    // tells them again.
+    const SummedInput* firstUntoldInput = nullptr;
+    std::atomic<unsigned> planChanges { 0 };
+    unsigned toldPlanChanges = 0;
     std::unique_ptr<SummedCable[]> summedCables;
     int numSummedCables = 0;
 

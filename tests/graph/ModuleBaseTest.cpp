@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -395,6 +396,57 @@ TEST (ModuleBase, AOneValueMarkHoldsOnlyForTheStepOfTheWriterThatMadeIt)
     }
 }
 
+/** What an input of a module that reads in place holds after sumInputs, checked from its cables
+    alone: the source port itself when its one cable has gain 1, or when exactly one cable adds
+    anything (a source that sounds, a gain other than 0) and its gain is 1; else its own buffer.
+    Either way the samples are, to the bit, the sum of the cables that add, in cable order. */
+void expectReadsItsCables (const brc::Input& input, const std::function<bool (const brc::Node*)>& isSilent,
+                           const std::string& what)
+{
+    const auto& read = input.samples();
+    const auto& cables = input.cables;
+    const brc::AudioCable* adding = nullptr;
+    int numAdding = 0;
+
+    for (auto* cable : cables)
+        if (! isSilent (cable->source) && cable->getGain() != 0.0f)
+        {
+            adding = cable;
+            ++numAdding;
+        }
+
+    const auto* inPlace = cables.size() == 1 && cables[0]->getGain() == 1.0f ? cables[0]
+                          : numAdding == 1 && adding->getGain() == 1.0f       ? adding
+                                                                              : nullptr;
+
+    if (inPlace != nullptr)
+        EXPECT_EQ (&read, &inPlace->source->buffer) << what;
+    else
+        EXPECT_EQ (&read, &input.buffer) << what;
+
+    for (int s = 0; s < 64; ++s)
+    {
+        float expected = 0.0f;
+        bool first = true;
+
+        for (auto* cable : cables)
+        {
+            const float g = cable->getGain();
+
+            if (g == 0.0f || isSilent (cable->source))
+                continue;
+
+            const float x = cable->source->buffer.getSample (0, s);
+            const float term = g == 1.0f ? x : x * g;
+            expected = first ? term : expected + term;
+            first = false;
+        }
+
+        const float actual = read.getSample (0, s);
+        ASSERT_EQ (std::memcmp (&actual, &expected, sizeof (float)), 0) << what << ", sample " << s;
+    }
+}
+
 /** Several inputs of one module that reads in place, block after block: inputs of one cable
     among inputs of several (in any order of declaration), gains that leave 1 and come back while
     the plan stands, a cable laid on a live input and one taken away. Each input reads, to the
@@ -496,49 +548,108 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
                 continue;
             }
 
-            // Read in place: one cable of gain 1, or exactly one cable that adds anything (a
-            // source that sounds, a gain other than 0) and its gain is 1.
-            const auto& cables = input.cables;
-            const brc::AudioCable* adding = nullptr;
-            int numAdding = 0;
+            expectReadsItsCables (input, isSilent, steps[b].what + std::string (", in") + std::to_string (i));
+        }
+    }
+}
 
-            for (auto* cable : cables)
-                if (! isSilent (cable->source) && cable->getGain() != 0.0f)
-                {
-                    adding = cable;
-                    ++numAdding;
-                }
+/** The one-cable inputs of a module that reads in place are pointed at their sources once and
+    again only after a gain change or a new plan: a module whose inputs are all of that kind
+    passes its sum by while nothing changes. Each change below is followed by three blocks, the
+    sources writing new samples each time (or falling silent), and every input must read what
+    its cables give: a gain leaving 1 on the first, the middle and the last input, coming back,
+    a cable taken away and laid again, and an input gaining a second cable. */
+TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
+{
+    class InPlaceProbe : public ProbeModule
+    {
+    public:
+        InPlaceProbe()
+            : ProbeModule ("Test-Group0-Reader1", 3, 0)
+        {
+            setReadsInputsInPlace (true);
+        }
+    };
 
-            const auto* inPlace = cables.size() == 1 && cables[0]->getGain() == 1.0f ? cables[0]
-                                  : numAdding == 1 && adding->getGain() == 1.0f       ? adding
-                                                                                      : nullptr;
+    InPlaceProbe target;
+    std::vector<std::unique_ptr<ProbeModule>> sources;
 
-            if (inPlace != nullptr)
-                EXPECT_EQ (&read, &inPlace->source->buffer) << steps[b].what << ", in" << i;
-            else
-                EXPECT_EQ (&read, &input.buffer) << steps[b].what << ", in" << i;
+    for (int k = 0; k < 5; ++k)
+        sources.push_back (std::make_unique<ProbeModule> ("Test-Group1-Source" + juce::String (k), 0, 1));
 
-            for (int s = 0; s < 64; ++s)
+    const auto sourceOf = [&] (int k) -> brc::Output& { return *sources[(size_t) k]->getOutputs()[0]; };
+    const auto inputAt = [&] (int i) -> brc::Input& { return *target.getInputs()[i]; };
+    const auto lay = [&] (int input, int source)
+    {
+        inputAt (input).cables.add (new brc::AudioCable (&inputAt (input), &sourceOf (source)));
+    };
+    const auto setGain = [&] (int input, int cable, float gain)
+    {
+        auto* changed = inputAt (input).cables[cable];
+        changed->gain = gain;
+        target.cableGainChanged (*changed);
+    };
+
+    for (int i = 0; i < 3; ++i)
+        lay (i, i);
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        std::vector<int> silentSources; // cleared in these blocks
+    };
+
+    const Step steps[] = {
+        { "as laid", [] {}, {} },
+        { "in2's source silent", [] {}, { 2 } },
+        { "in0's gain leaves 1", [&] { setGain (0, 0, 0.5f); }, {} },
+        { "in0's gain is 1 again", [&] { setGain (0, 0, 1.0f); }, {} },
+        { "in1's gain -1", [&] { setGain (1, 0, -1.0f); }, {} },
+        { "in1's gain 1, in2's 0", [&] { setGain (1, 0, 1.0f); setGain (2, 0, 0.0f); }, {} },
+        { "in2's gain 1 again", [&] { setGain (2, 0, 1.0f); }, { 0 } },
+        { "in1 loses its cable", [&] { inputAt (1).cables.remove (0); }, {} },
+        { "in1 gets a cable again", [&] { lay (1, 3); }, {} },
+        { "in1's new cable at 0.25", [&] { setGain (1, 0, 0.25f); }, {} },
+        { "in1's gain 1, in0 gets a second cable", [&] { setGain (1, 0, 1.0f); lay (0, 4); }, {} },
+        { "in0's first source silent", [] {}, { 0 } },
+        { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); }, {} },
+    };
+
+    int block = 0;
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        const auto isSilent = [&step, &sourceOf] (const brc::Node* port)
+        {
+            for (int k : step.silentSources)
+                if (port == &sourceOf (k))
+                    return true;
+
+            return false;
+        };
+
+        for (int repeat = 0; repeat < 3; ++repeat, ++block)
+        {
+            for (int k = 0; k < 5; ++k)
             {
-                float expected = 0.0f;
-                bool first = true;
+                if (isSilent (&sourceOf (k)))
+                    sourceOf (k).buffer.clear();
+                else
+                    fillRamp (sourceOf (k).buffer, 0, 0.7f * (float) (k + 1) - (float) block, 0.0219f * (float) (k + 3), 64);
+            }
 
-                for (auto* cable : cables)
-                {
-                    const float g = cable->getGain();
+            target.sumInputs (64);
 
-                    if (g == 0.0f || isSilent (cable->source))
-                        continue;
+            for (int i = 0; i < 3; ++i)
+            {
+                const auto what = step.what + std::string (", block ") + std::to_string (repeat) + ", in" + std::to_string (i);
 
-                    const float x = cable->source->buffer.getSample (0, s);
-                    const float term = g == 1.0f ? x : x * g;
-                    expected = first ? term : expected + term;
-                    first = false;
-                }
-
-                const float actual = read.getSample (0, s);
-                ASSERT_EQ (std::memcmp (&actual, &expected, sizeof (float)), 0)
-                    << steps[b].what << ", in" << i << ", sample " << s;
+                if (inputAt (i).cables.isEmpty())
+                    EXPECT_EQ (&inputAt (i).samples(), &inputAt (i).buffer) << what;
+                else
+                    expectReadsItsCables (inputAt (i), isSilent, what);
             }
         }
     }
