@@ -156,7 +156,9 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
             to.onSwitch = from.onSwitch;
             to.activity = from.activity;
             to.repeatable = from.repeatable;
+            to.clearsSubBlock = from.clearsSubBlock;
             to.inactiveStepDone = from.inactiveStepDone;
+            to.inactiveLength = from.inactiveLength;
             to.module->keepDisabledFlagIn (to.disabled);
         }
 
@@ -167,6 +169,7 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
     auto& slot = slots[(size_t) numSlots++];
     slot.module = module.get();
     slot.repeatable = module->inactiveStepIsRepeatable();
+    slot.clearsSubBlock = module->inactiveStepClearsSubBlock();
     module->keepDisabledFlagIn (slot.disabled);
     activityGeneration = ~0u;
     renewActivityStamp();
@@ -219,13 +222,15 @@ inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce:
     if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
     {
         // A repeatable inactive step that already ran is not run again: the module is not even
-        // reached.
-        if (slot.repeatable && slot.inactiveStepDone)
+        // reached. Nor is one that only clears its outputs over the sub-block, while the step
+        // before it cleared at least as many samples.
+        if (slot.inactiveStepDone && (slot.repeatable || (slot.clearsSubBlock && numSamples <= slot.inactiveLength)))
             return;
 
         slot.module->noteStep();
         slot.module->processInactive (numSamples, buffer);
         slot.inactiveStepDone = true;
+        slot.inactiveLength = numSamples;
     }
     else
     {
@@ -327,6 +332,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
                     slot.module->noteStep();
                     slot.module->processInactive (numSamples, buffer);
                     slot.inactiveStepDone = true;
+                    slot.inactiveLength = numSamples;
                 }
             }
         }
@@ -342,6 +348,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
                 slot.module->noteStep();
                 slot.module->processInactive (numSamples, buffer);
                 slot.inactiveStepDone = true;
+                slot.inactiveLength = numSamples;
             }
         }
 
@@ -367,6 +374,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
             slot.module->noteStep();
             slot.module->processInactive (numSamples, buffer);
             slot.inactiveStepDone = true;
+            slot.inactiveLength = numSamples;
         }
         else
         {
@@ -401,7 +409,10 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
     }
 
     for (int i = 0; i < numSlots; ++i)
+    {
         slots[(size_t) i].inactiveStepDone = true;
+        slots[(size_t) i].inactiveLength = numSamples;
+    }
 
     inactiveStepDone = true;
 }

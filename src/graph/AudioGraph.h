@@ -109,7 +109,9 @@ public:
             std::atomic<bool> disabled { false };
             AudioModule::ActivityRule activity = AudioModule::ActivityRule::asked;
             bool repeatable = false;
+            bool clearsSubBlock = false;
             bool inactiveStepDone = false;
+            int inactiveLength = 0; ///< the samples of the last inactive step that ran
         };
 
         /** Whether the slot's module is active, from the slot where the module declared how,
