@@ -265,6 +265,13 @@ void AudioGraph::Group::beginSteps() noexcept
 
     if (activityGeneration != AudioModule::getActivityGeneration())
         refreshActivity();
+
+    // The steps keep no inactive lengths: a group whose module could be skipped by its length
+    // forgets them, so that `run` never takes a clear the steps made over fewer samples for the
+    // longer one before it. A group of repeatable steps only (every voice) has none to forget.
+    if (! allInactiveStepsRepeatable)
+        for (int i = 0; i < numSlots; ++i)
+            slots[(size_t) i].inactiveLength = 0;
 }
 
 void AudioGraph::Group::processStep (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
@@ -332,7 +339,6 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
                     slot.module->noteStep();
                     slot.module->processInactive (numSamples, buffer);
                     slot.inactiveStepDone = true;
-                    slot.inactiveLength = numSamples;
                 }
             }
         }
@@ -348,7 +354,6 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
                 slot.module->noteStep();
                 slot.module->processInactive (numSamples, buffer);
                 slot.inactiveStepDone = true;
-                slot.inactiveLength = numSamples;
             }
         }
 
@@ -374,7 +379,6 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
             slot.module->noteStep();
             slot.module->processInactive (numSamples, buffer);
             slot.inactiveStepDone = true;
-            slot.inactiveLength = numSamples;
         }
         else
         {
