@@ -155,8 +155,9 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
             to.enable = from.enable;
             to.onSwitch = from.onSwitch;
             to.activity = from.activity;
-            to.repeatable = from.repeatable;
-            to.inactiveStepDone = from.inactiveStepDone;
+            to.repeatCover = from.repeatCover;
+            to.clearsSubBlock = from.clearsSubBlock;
+            to.inactiveCover = from.inactiveCover;
             to.module->keepDisabledFlagIn (to.disabled);
         }
 
@@ -166,7 +167,8 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
 
     auto& slot = slots[(size_t) numSlots++];
     slot.module = module.get();
-    slot.repeatable = module->inactiveStepIsRepeatable();
+    slot.repeatCover = module->inactiveStepIsRepeatable() ? ModuleSlot::everyLength : std::uint8_t { 0 };
+    slot.clearsSubBlock = module->inactiveStepClearsSubBlock();
     module->keepDisabledFlagIn (slot.disabled);
     activityGeneration = ~0u;
     renewActivityStamp();
@@ -219,18 +221,19 @@ inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce:
     if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
     {
         // A repeatable inactive step that already ran is not run again: the module is not even
-        // reached.
-        if (slot.inactiveStepDone)
+        // reached. Nor is one that only clears its outputs over the sub-block, while the step
+        // before it cleared at least as many samples.
+        if (numSamples < slot.inactiveCover)
             return;
 
         slot.module->noteStep();
         slot.module->processInactive (numSamples, buffer);
-        slot.inactiveStepDone = slot.repeatable;
+        slot.inactiveCover = slot.clearsSubBlock ? (std::uint8_t) (numSamples + 1) : slot.repeatCover;
     }
     else
     {
         slot.module->processBlock (events, buffer, numSamples);
-        slot.inactiveStepDone = false;
+        slot.inactiveCover = 0;
     }
 }
 
@@ -320,13 +323,13 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
                 if (! slot.disabled.load (std::memory_order_relaxed))
                 {
                     slot.module->processBlock (*events[g], buffer, numSamples);
-                    slot.inactiveStepDone = false;
+                    slot.inactiveCover = 0;
                 }
-                else if (! slot.inactiveStepDone)
+                else if (numSamples >= slot.inactiveCover)
                 {
                     slot.module->noteStep();
                     slot.module->processInactive (numSamples, buffer);
-                    slot.inactiveStepDone = slot.repeatable;
+                    slot.inactiveCover = slot.repeatCover;
                 }
             }
         }
@@ -336,12 +339,12 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
             {
                 auto& slot = groups[g]->slots[(size_t) index];
 
-                if (slot.inactiveStepDone)
+                if (numSamples < slot.inactiveCover)
                     continue;
 
                 slot.module->noteStep();
                 slot.module->processInactive (numSamples, buffer);
-                slot.inactiveStepDone = slot.repeatable;
+                slot.inactiveCover = slot.repeatCover;
             }
         }
 
@@ -361,17 +364,17 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
 
         if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
         {
-            if (slot.inactiveStepDone)
+            if (numSamples < slot.inactiveCover)
                 continue;
 
             slot.module->noteStep();
             slot.module->processInactive (numSamples, buffer);
-            slot.inactiveStepDone = slot.repeatable;
+            slot.inactiveCover = slot.repeatCover;
         }
         else
         {
             slot.module->processBlock (*events[g], buffer, numSamples);
-            slot.inactiveStepDone = false;
+            slot.inactiveCover = 0;
         }
     }
 }
@@ -401,7 +404,8 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
     }
 
     for (int i = 0; i < numSlots; ++i)
-        slots[(size_t) i].inactiveStepDone = slots[(size_t) i].repeatable;
+        slots[(size_t) i].inactiveCover = slots[(size_t) i].clearsSubBlock ? (std::uint8_t) (numSamples + 1)
+                                                                              : slots[(size_t) i].repeatCover;
 
     inactiveStepDone = true;
 }

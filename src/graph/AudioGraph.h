@@ -48,7 +48,8 @@ public:
         /** Renders one sub-block of the group: each module in order gets processInactive when
             isActive answers false or its disabled flag is set, else processBlock. A module whose
             inactive step is repeatable and whose last step was that one is passed over: its
-            outputs are clear already. A voice renders its own group with this. Audio thread; no
+            outputs are clear already; so is one whose inactive step only clears the sub-block,
+            while its last step was that one over at least as many samples. A voice renders its own group with this. Audio thread; no
             lock, no allocation. */
         void process (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
@@ -92,26 +93,35 @@ public:
             inactiveStepDone = false;
 
             for (int i = 0; i < numSlots; ++i)
-                slots[(size_t) i].inactiveStepDone = false;
+                slots[(size_t) i].inactiveCover = 0;
         }
 
     private:
         /** What the group keeps of each module, in module order, so that a sub-block reaches only
             the modules that run: the module, its disabled flag itself, how its activity is told
-            (read from its parameters, or asked), whether its inactive step is repeatable and
-            whether its last step was that repeatable inactive step (never set for a module whose
-            inactive step is not repeatable, so that a step asks one flag). The slots lie in one
-            array, two to a cache line, in the order a sub-block reads them. */
+            (read from its parameters, or asked), how far a repeat of its inactive step reaches
+            and how far the last step it took reaches. A step over numSamples is passed over while
+            numSamples < inactiveCover, so that a step asks one number: after a repeatable inactive
+            step the cover is everyLength (repeatCover), after an inactive step that only clears
+            the sub-block it is that sub-block's length plus one (a longer sub-block runs the step
+            again), after any other step 0. The slots lie in one array, two to a cache line, in
+            the order a sub-block reads them. */
         struct ModuleSlot
         {
+            /** Beyond the longest sub-block (Node::maxBlockSize). */
+            static constexpr std::uint8_t everyLength = 255;
+
             AudioModule* module = nullptr;
             const AudioParam* enable = nullptr;
             const AudioParam* onSwitch = nullptr;
             std::atomic<bool> disabled { false };
             AudioModule::ActivityRule activity = AudioModule::ActivityRule::asked;
-            bool repeatable = false;
-            bool inactiveStepDone = false;
+            std::uint8_t repeatCover = 0;
+            bool clearsSubBlock = false;
+            std::uint8_t inactiveCover = 0;
         };
+
+        static_assert (sizeof (ModuleSlot) <= 32, "two slots to a cache line");
 
         /** Whether the slot's module is active, from the slot where the module declared how,
             else by asking it. */

@@ -90,6 +90,12 @@ public:
         life. */
     virtual bool inactiveStepIsRepeatable() const noexcept { return false; }
 
+    /** True when processInactive clears the outputs over the sub-block's first samples and does
+        nothing else: a repeat over no more samples than the step before it changes nothing, so
+        a group skips it while the module stays inactive. Base: false. Any thread; constant for
+        the module's life. */
+    virtual bool inactiveStepClearsSubBlock() const noexcept { return false; }
+
     /** The longest stretch, in samples, for which the module's output may stay silent after its
         input fell silent while it still holds sound that comes out later (a delay line's
         length, a grain buffer's). The engine stops rendering only after its output has been

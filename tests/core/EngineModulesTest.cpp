@@ -441,6 +441,54 @@ TEST (EngineModules, EveryModuleThatDeclaresAnActivityRuleAnswersAsTheRuleReads)
             }
 }
 
+// A group skips the inactive step of a module that declares it only clears its outputs over the
+// sub-block, while the step before cleared as many samples or more. Every module of the shipped
+// engine that declares so must clear exactly the sub-block's samples of every output, leave the
+// rest as they were, and change nothing when the step is repeated.
+TEST (EngineModules, EveryModuleThatDeclaresASubBlockClearClearsTheSubBlockAlone)
+{
+    ShippedEngine e;
+    std::set<juce::String> types;
+
+    for (auto* level : e.rig.engine().getGraph().getLevels())
+        for (auto* group : level->getGroups())
+            for (auto* module : group->getModules())
+            {
+                if (! module->inactiveStepClearsSubBlock())
+                    continue;
+
+                types.insert (module->getInfo().type);
+                juce::AudioBuffer<float> work (4, 64);
+
+                for (const int n : { 64, 37, 1, 0 })
+                {
+                    const auto fill = [&]
+                    {
+                        for (auto* out : module->getOutputs())
+                            for (int i = 0; i < 64; ++i)
+                                out->buffer.setSample (0, i, 0.5f + (float) i);
+                    };
+
+                    fill();
+                    module->processInactive (n, work);
+
+                    for (int repeat = 0; repeat < 2; ++repeat)
+                    {
+                        for (auto* out : module->getOutputs())
+                            for (int i = 0; i < 64; ++i)
+                                ASSERT_EQ (out->buffer.getSample (0, i), i < n ? 0.0f : 0.5f + (float) i)
+                                    << out->id << ", sub-block " << n << ", repeat " << repeat << ", sample " << i;
+
+                        module->processInactive (n, work);
+                    }
+                }
+            }
+
+    // The insert and master slots' effects whose inactive step is a clear alone.
+    for (const char* type : { "Crusher", "Waveshaper", "TapeDrive", "TubeDistortion", "Lazer", "Eq", "OTTCompressor" })
+        EXPECT_EQ (types.count (type), 1u) << type;
+}
+
 //==============================================================================
 // The effect chains' slot switches: at every position exactly one module is on, the slot's
 // effect when the slot is on, else the position's bypass.

@@ -248,6 +248,84 @@ TEST (GraphStructure, RepeatedInactiveStepsAreSkippedOnlyWhenEveryModuleAllowsIt
     }
 }
 
+/** A module whose inactive step only clears its outputs over the sub-block is skipped while the
+    step before it cleared at least as many samples; a longer sub-block, or a processed block in
+    between, runs it again. The output is what running every step would leave: zeros over the
+    longest inactive sub-block since the last processed one, the block's samples after them. */
+TEST (GraphStructure, SubBlockClearingStepsRunAgainWhenTheyWouldClearMore)
+{
+    class Clearing : public brc::AudioModule
+    {
+    public:
+        Clearing (bool clearsSubBlock, int& calls)
+            : AudioModule ([] { brc::ModuleInfo i; i.id = "MasterFx-MasterFx0-Clearing1"; return i; }()),
+              declares (clearsSubBlock), inactiveCalls (calls)
+        {
+            initialise();
+        }
+        void createPorts() override { addOutput ("out0"); }
+        bool isActive() override { return active; }
+        void processBlock (EventBuffer&, juce::AudioBuffer<float>&, int) override
+        {
+            fillRamp (outputs[0]->buffer, 0, 1.0f, 1.0f, 64);
+        }
+        void processInactive (int numSamples, juce::AudioBuffer<float>&) override
+        {
+            ++inactiveCalls;
+            outputs[0]->buffer.clear (0, juce::jlimit (0, 64, numSamples));
+        }
+        bool inactiveStepClearsSubBlock() const noexcept override { return declares; }
+        bool active = true;
+
+    private:
+        const bool declares;
+        int& inactiveCalls;
+    };
+
+    // A processed block is a length of 0; inactive sub-blocks are their lengths.
+    struct Case
+    {
+        std::vector<int> steps;
+        int callsWhenDeclared;
+        int zerosAtTheEnd; // the leading zeros of the output after the last step
+    };
+
+    const Case cases[] = {
+        { { 0, 64, 64, 64 }, 1, 64 },
+        { { 0, 32, 64 }, 2, 64 },
+        { { 0, 64, 32, 64 }, 1, 64 },
+        { { 0, 16, 48, 32, 48 }, 2, 48 },
+        { { 0, 32, 0, 32, 16 }, 2, 32 },
+        { { 0, 1, 1, 2, 63, 64 }, 4, 64 },
+        { { 64, 32, 0, 48, 48 }, 2, 48 },
+    };
+
+    for (const auto& c : cases)
+        for (const bool declared : { true, false })
+        {
+            SCOPED_TRACE (::testing::PrintToString (c.steps) + (declared ? " declared" : " plain"));
+            int calls = 0;
+            brc::AudioGraph::Group group ("MasterFx0");
+            auto* module = static_cast<Clearing*> (group.addModule (std::make_unique<Clearing> (declared, calls)));
+            juce::AudioBuffer<float> work (4, 64);
+            EventBuffer events;
+            int inactiveSteps = 0;
+
+            for (const int length : c.steps)
+            {
+                module->active = length == 0;
+                group.process (events, work, length == 0 ? 64 : length);
+                inactiveSteps += length == 0 ? 0 : 1;
+            }
+
+            EXPECT_EQ (calls, declared ? c.callsWhenDeclared : inactiveSteps);
+            const auto& out = module->getOutputs()[0]->buffer;
+
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (out.getSample (0, i), i < c.zerosAtTheEnd ? 0.0f : 1.0f + (float) i) << i;
+        }
+}
+
 /** Every port of a built graph reads and writes samples of its own (the groups gather their
     ports' samples when the graph is built), keeps what its module wrote into it while it was
     made, with its cleared mark, and carries cables inside and across groups, also to a module

@@ -49,6 +49,9 @@ public:
     /** Clears "out0" and "out1". */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** The inactive step clears the outputs over the sub-block and nothing else. */
+    bool inactiveStepClearsSubBlock() const noexcept override { return true; }
+
     /** Hardcore's bit scramble of a 16-bit sample by pattern c (0..5; others return x). */
     static std::int16_t scrambleBits (std::int16_t x, int pattern) noexcept;
 

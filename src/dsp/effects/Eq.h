@@ -47,6 +47,9 @@ public:
     /** Clears the outputs; the filters keep their state. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** The inactive step clears the outputs over the sub-block and nothing else. */
+    bool inactiveStepClearsSubBlock() const noexcept override { return true; }
+
     /** Normalised biquad coefficients (a0 = 1); a first-order design has b2 = a2 = 0. */
     struct Coefficients
     {

@@ -126,6 +126,9 @@ public:
     void processBlock (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples) override;
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** The inactive step clears the outputs over the sub-block and nothing else. */
+    bool inactiveStepClearsSubBlock() const noexcept override { return true; }
+
     /** The shift of line 0..2 in the last block (Hz), and the feedback target. */
     float getLineFrequency (int line) const noexcept { return lineHz[(size_t) line]; }
     float getFeedbackTarget() const noexcept { return feedbackTarget; }

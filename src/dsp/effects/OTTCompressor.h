@@ -52,6 +52,9 @@ public:
     void processBlock (EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples) override;
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** The inactive step clears the outputs over the sub-block and nothing else. */
+    bool inactiveStepClearsSubBlock() const noexcept override { return true; }
+
     /** The crossover hook (listens to "xoverLow" and "xoverHigh" only). */
     void audioParamChanged (const juce::String& parameterID, int parameterIndex, float value, int source) override;
 

@@ -95,6 +95,9 @@ public:
     /** Clears "out0" and "out1"; the chain keeps its state. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** The inactive step clears the outputs over the sub-block and nothing else. */
+    bool inactiveStepClearsSubBlock() const noexcept override { return true; }
+
     TapeChain& getChain() noexcept { return chain; }
     const brcdsp::TapeToneStack& getOutputToneStack() const noexcept { return outputTone; }
 

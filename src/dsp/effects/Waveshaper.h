@@ -99,6 +99,9 @@ public:
     /** Clears "out0" and "out1". */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** The inactive step clears the outputs over the sub-block and nothing else. */
+    bool inactiveStepClearsSubBlock() const noexcept override { return true; }
+
     /** The transfer curve of a shape index (other indices return x). */
     static double shapeSample (int shape, double x) noexcept;
 

@@ -66,6 +66,9 @@ public:
     /** Clears the four outputs. */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** Clearing whole outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
     const brcdsp::GrainEngine& getEngine (int pair) const noexcept { return pair == 0 ? *engines[0] : *engines[1]; }
     bool isFreezeTriggerOn() const noexcept { return freezeTrigger; }
     float getDivisionPhase() const noexcept { return divisionPhase; }

@@ -51,6 +51,9 @@ public:
     /** Clears "out0" and "out1". */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** Clearing whole outputs only: a repeat changes nothing. */
+    bool inactiveStepIsRepeatable() const noexcept override { return true; }
+
     NoiseRecordingPlayer& getPlayer() noexcept { return player; }
 
     /** The decoded recordings (shared by every noise module of the process, about 18 MB) are

@@ -81,8 +81,19 @@ void OutModule::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSa
         }
     }
 
-    const std::array<float, 4> measured { portRms (out0->buffer), portRms (out1->buffer),
-                                          portPeak (out0->buffer, n), portPeak (out1->buffer, n) };
+    // The RMS takes the whole port, the peak the block: a block as long as the port takes both
+    // in one pass over each output.
+    std::array<float, 4> measured {};
+
+    if (n == out0->buffer.getNumSamples() && n == out1->buffer.getNumSamples())
+    {
+        measured[rmsLeft] = portRmsAndPeak (out0->buffer, measured[peakLeft]);
+        measured[rmsRight] = portRmsAndPeak (out1->buffer, measured[peakRight]);
+    }
+    else
+    {
+        measured = { portRms (out0->buffer), portRms (out1->buffer), portPeak (out0->buffer, n), portPeak (out1->buffer, n) };
+    }
 
     for (size_t m = 0; m < meters.size(); ++m)
     {

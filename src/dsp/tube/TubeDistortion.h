@@ -51,6 +51,9 @@ public:
     /** Clears "out0" and "out1". */
     void processInactive (int numSamples, juce::AudioBuffer<float>& buffer) override;
 
+    /** The inactive step clears the outputs over the sub-block and nothing else. */
+    bool inactiveStepClearsSubBlock() const noexcept override { return true; }
+
     /** The effective drive h (0..10) and mix (0..1) of the current parameters and modulation. */
     float getEffectiveDrive() const noexcept;
     float getEffectiveMix() const noexcept;
