@@ -94,7 +94,7 @@ OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r8 --calibrate c
 # calibration had taken its note bias half a step below the best near note F1.
 cp "$DATA"/r8b-from-r8/weights/cnn_*_model.json rounds/r8b/
 (cd rounds/r8b && sha256sum cnn_*_model.json > weights.sha256)
-# The documents on all 167 validation pieces, and round 8's as they are beside them.
+# The documents on all 167 validation pieces (run alongside the measures below).
 OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r8b --jobs 2 --threads 2 > rounds/r8b/validate-r8b.txt
 
 # The measures, once, after the documents were committed.
@@ -104,4 +104,20 @@ cp rounds/r8b/cnn_*_model.json ../../resources/models/
 (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r8b/measure.txt
 wait "$evaluation"
-# SHIP-RESULT
+# It finds 90 of the held-out chords against round 3's 89, but piano falls by three (24 -> 21) and
+# note F1 over all is 0.522 against round 3's 0.540: not shipped. resources/models keeps round 3's
+# documents; the detection tests run with them.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files test_detect)
+(cd "$BUILD" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest -j3 --output-on-failure -R '^detect')
+
+# Meanwhile (from 05:11, after Orvelle's validation pieces) the training pieces went on, the
+# earlier rounds' calls as they were (dataset.py skips the pieces already there), three processes;
+# TRAIN-RENDER-RESULT
+nice -n 10 ./dataset.py --out "$DATA" --train 720 --validation 0 --test 0 --first 720 --families piano,guitar --jobs 3
+nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --wide-train 180 --jobs 3
+nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --wide-train 180 --first 180 --families piano,guitar --jobs 3
+nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --round2-train 480 --jobs 3
+nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --round3-train 700 --jobs 3
+nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --round4-train 480 --jobs 3
+# Round 6's folder of links ($DATA/r6/mix, rounds/r6/commands.sh) follows once they are all there.
