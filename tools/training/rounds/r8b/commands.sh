@@ -94,7 +94,11 @@ OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r8 --calibrate c
 # calibration had taken its note bias half a step below the best near note F1.
 cp "$DATA"/r8b-from-r8/weights/cnn_*_model.json rounds/r8b/
 (cd rounds/r8b && sha256sum cnn_*_model.json > weights.sha256)
-# The documents on all 167 validation pieces (run alongside the measures below).
+# The documents on all 167 validation pieces (run alongside the measures below). After the
+# measures, round 7's calibration by the same measure was run to its end, validation only and
+# without documents (no held-out figure): it keeps round 7's three biases.
+#   OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r7 --calibrate chords --jobs 2 --threads 2 \
+#       > "$DATA/r8b-from-r7/validate.txt" 2> "$DATA/logs/r8b-from-r7.err"     # rounds/r8b/calibration-r7.log
 OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r8b --jobs 2 --threads 2 > rounds/r8b/validate-r8b.txt
 
 # The measures, once, after the documents were committed.
