@@ -117,11 +117,38 @@ git -C ../.. checkout resources/models
 
 # Meanwhile (from 05:11, after Orvelle's validation pieces) the training pieces went on, the
 # earlier rounds' calls as they were (dataset.py skips the pieces already there), three processes;
-# TRAIN-RENDER-RESULT
+# round 4's training seeds (45000-45479) also ran in a second call of the same command from 05:51
+# (three more processes, once the no-build renders had ended at 05:45). All 2860 training pieces
+# (30.1 hours) were there at 05:58.
 nice -n 10 ./dataset.py --out "$DATA" --train 720 --validation 0 --test 0 --first 720 --families piano,guitar --jobs 3
 nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --wide-train 180 --jobs 3
 nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --wide-train 180 --first 180 --families piano,guitar --jobs 3
 nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --round2-train 480 --jobs 3
 nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --round3-train 700 --jobs 3
 nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --round4-train 480 --jobs 3
-# Round 6's folder of links ($DATA/r6/mix, rounds/r6/commands.sh) follows once they are all there.
+nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --round4-train 480 --jobs 3
+# The non-Orvelle seeds of rounds 2 to 4 in three more processes meanwhile (05:34 to 05:45):
+render_ready "$DATA" 3 train:45000:45480:- train:40000:40700:- train:30000:30480:-
+# Then round 6's folder of links, made as rounds/r6/commands.sh makes it: 2620 pieces, 27.5 hours.
+# pieces (seeds 45000 and up: 360 strings, 120 pads) the first, third, fifth... of each family in
+# seed order (180 strings, 60 pads): 2620 pieces, 27.5 hours. The validation folder is the whole
+# of $DATA/validation (167 pieces).
+mkdir -p "$DATA/r6/mix/train"
+ln -sfn ../../validation "$DATA/r6/mix/validation"
+for p in "$DATA"/train/*.npz; do
+    s=$(basename "$p" .npz)
+    if [ "$s" -lt 45000 ]; then ln -sf "../../../train/$s.npz" "$DATA/r6/mix/train/$s.npz"; fi
+done
+(cd "$DATA/r6/mix/train" && /usr/bin/python3 -c "
+import collections, glob, os
+import numpy as np
+seen = collections.Counter()
+for p in sorted(glob.glob('../../../train/*.npz')):
+    s = int(os.path.basename(p).split('.')[0])
+    if s < 45000:
+        continue
+    family = str(np.load(p)['family'])
+    seen[family] += 1
+    if seen[family] % 2 == 1:
+        os.symlink('../../../train/%d.npz' % s, '%d.npz' % s)
+")
