@@ -130,6 +130,7 @@ nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 --round4
 # The non-Orvelle seeds of rounds 2 to 4 in three more processes meanwhile (05:34 to 05:45):
 render_ready "$DATA" 3 train:45000:45480:- train:40000:40700:- train:30000:30480:-
 # Then round 6's folder of links, made as rounds/r6/commands.sh makes it: 2620 pieces, 27.5 hours.
+# Every piece of rounds 1 to 3 and 5 (seeds below 45000: 2380 pieces), and of round 4's
 # pieces (seeds 45000 and up: 360 strings, 120 pads) the first, third, fifth... of each family in
 # seed order (180 strings, 60 pads): 2620 pieces, 27.5 hours. The validation folder is the whole
 # of $DATA/validation (167 pieces).
