@@ -245,19 +245,49 @@ def validation_f1(net, cached, pool, measure="notes"):
     return score_of(validation_counts(net, cached, pool), measure)
 
 
+# The offsets each calibration tries. Round 8's lowest note offset (-3.0) scored level with the
+# one it chose, so the "chords" measure searches the note bias further down (the other measures
+# keep their grids, so the earlier rounds' calibrations run as they ran).
+GRIDS = {"note": [x / 2 for x in range(-6, 3) if x], "onset": [x / 2 for x in range(-4, 13) if x]}
+WIDE_GRIDS = {"note": [x / 2 for x in range(-12, 4) if x], "onset": GRIDS["onset"]}
+# How far below the best near note F1 seen the "chords" measure may go for more chord regions.
+F1_HELD = 0.005
+
+
+def near_f1_and_regions(totals):
+    """Note F1 over the near pieces and the share of their chord regions named right."""
+    near = totals[("near", "all")]
+    return notes.f1(*near[:3])[0], near[4] / max(1.0, near[3])
+
+
+def choose_holding_f1(tried, best_f1, held=F1_HELD):
+    """The offset of the most chord regions named right among those whose note F1 is within
+    `held` of the best F1 seen (best_f1 or any tried here); ties go to the higher F1, then to the
+    smaller offset. tried: {offset: (note F1, regions right)}, 0.0 among them. Returns the offset
+    and the best F1 seen."""
+    best_f1 = max([best_f1] + [f1 for f1, _ in tried.values()])
+    eligible = [d for d, (f1, _) in tried.items() if f1 >= best_f1 - held - 1e-12]
+    chosen = max(eligible, key=lambda d: (tried[d][1], tried[d][0], -abs(d)))
+    return chosen, best_f1
+
+
 def calibrate(net, pieces, pool, measure="notes"):
     """Shifts the note and onset output biases by the offsets of the best validation measure
     (score_of): the note bias, then the onset bias, then the note bias once more (coordinate
-    search). With the "near" measure only the near pieces are read."""
-    if measure == "near":
+    search). With the "near" and "chords" measures only the near pieces are read; "chords" keeps
+    near note F1 within F1_HELD of the best it has seen and takes, among the offsets that do, the
+    one naming the most near chord regions right."""
+    if measure in ("near", "chords"):
         pieces = [p for p in pieces if is_near(p.seed)]
     biases = {"note": net.nets["note"][1].bias, "onset": net.nets["onset_2"][0].bias}
-    grids = {"note": [x / 2 for x in range(-6, 3) if x], "onset": [x / 2 for x in range(-4, 13) if x]}
+    grids = WIDE_GRIDS if measure == "chords" else GRIDS
     cached = [ValidationRows(net, p) for p in pieces]
     _, note, onset = net.posteriorgrams(torch.from_numpy(pieces[0].frames))
     check_note, check_onset = cached[0].rows(net)
     # The cached onset features are half precision, hence the looser onset tolerance.
     assert np.abs(check_note - note.numpy()).max() < 1e-5 and np.abs(check_onset - onset.numpy()).max() < 5e-3
+    if measure == "chords":
+        return _calibrate_holding_f1(net, cached, pool, biases, grids)
     best = validation_f1(net, cached, pool, measure)
     log("validation %s measure before calibration: %.3f" % (measure, best))
     for which in ("note", "onset", "note"):
@@ -275,6 +305,29 @@ def calibrate(net, pieces, pool, measure="notes"):
             bias.copy_(base + chosen)
         log("%s bias offset %+.1f" % (which, chosen))
     log("validation %s measure after calibration: %.3f" % (measure, best))
+    return cached
+
+
+def _calibrate_holding_f1(net, cached, pool, biases, grids):
+    start = near_f1_and_regions(validation_counts(net, cached, pool))
+    best_f1, now = start[0], start
+    log("validation near note F1 %.4f, regions right %.1f %% before calibration" % (start[0], 100 * start[1]))
+    for which in ("note", "onset", "note"):
+        bias = biases[which]
+        base = bias.detach().clone()
+        tried = {0.0: now}
+        for delta in grids[which]:
+            with torch.no_grad():
+                bias.copy_(base + delta)
+            tried[delta] = near_f1_and_regions(validation_counts(net, cached, pool))
+            log("  %s bias %+.1f: near note F1 %.4f, regions right %.1f %%"
+                % (which, delta, tried[delta][0], 100 * tried[delta][1]))
+        chosen, best_f1 = choose_holding_f1(tried, best_f1)
+        now = tried[chosen]
+        with torch.no_grad():
+            bias.copy_(base + chosen)
+        log("%s bias offset %+.1f (best near note F1 seen %.4f)" % (which, chosen, best_f1))
+    log("validation near note F1 %.4f, regions right %.1f %% after calibration" % (now[0], 100 * now[1]))
     return cached
 
 
@@ -305,9 +358,10 @@ def main():
                         help="draw a family's pieces this much more often (repeatable)")
     parser.add_argument("--source-weight", action="append", default=[], metavar="SOURCE=FACTOR",
                         help="draw a sound source's pieces this much more often (dataset.source_of's names; repeatable)")
-    parser.add_argument("--calibrate-by", choices=("notes", "near"), default="notes",
+    parser.add_argument("--calibrate-by", choices=("notes", "near", "chords"), default="notes",
                         help="notes: note F1 on every validation piece; near: note F1 plus chord regions named right, "
-                             "on the validation pieces of the sources nearest the held-out one")
+                             "on the validation pieces of the sources nearest the held-out one; chords: on those "
+                             "pieces, the most chord regions named right with note F1 within %.3f of its best" % F1_HELD)
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")

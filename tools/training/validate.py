@@ -2,7 +2,7 @@
 """Weight documents on the validation pieces: note F1 and chord regions per family, over every
 piece and over the pieces of the sources nearest the held-out one (train.is_near).
 
-  validate.py --data DIR --weights FOLDER [--biases-from FOLDER] [--calibrate notes|near --out FOLDER]
+  validate.py --data DIR --weights FOLDER [--biases-from FOLDER] [--calibrate notes|near|chords --out FOLDER]
 
 --biases-from puts another round's note and onset output biases into the documents (the rest of
 the weights stay); --calibrate chooses the two biases as train.py does after training (by the
@@ -49,7 +49,7 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--weights", required=True)
     parser.add_argument("--biases-from", default=None)
-    parser.add_argument("--calibrate", choices=("notes", "near"), default=None)
+    parser.add_argument("--calibrate", choices=("notes", "near", "chords"), default=None)
     parser.add_argument("--out", default=None, help="with --calibrate: write the calibrated documents here")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--threads", type=int, default=3)
