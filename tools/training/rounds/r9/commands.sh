@@ -30,3 +30,18 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 ./train.py --data "$DATA/r6/mix" --out 
 # calibration.
 cp "$DATA"/r9/weights/cnn_*_model.json rounds/r9/
 (cd rounds/r9 && sha256sum cnn_*_model.json > weights.sha256)
+
+# The measures, once, after the documents were committed (validate.py alongside them).
+OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/r9 --threads 3 > rounds/r9/evaluate.txt &
+evaluation=$!
+OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r9 --jobs 4 --threads 2 > rounds/r9/validate-r9.txt &
+validation=$!
+cp rounds/r9/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r9/measure.txt
+# It finds 85 of the held-out chords against round 3's 89, piano falls by six (24 -> 18) and note
+# F1 over all is 0.530 against round 3's 0.540: not shipped. resources/models keeps round 3's
+# documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+wait "$evaluation" "$validation"
