@@ -238,6 +238,7 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
     if (dest == nullptr && held == nullptr)
         target.clear();
 }
+
 /** The one cable of an input whose source sounds (its buffer not cleared), or null when none
     or several do. Only the cleared marks are read. */
 template <typename Summed, typename Cable>

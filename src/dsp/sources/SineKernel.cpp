@@ -28,8 +28,7 @@ namespace
 
     // Beyond this the quadrant count outgrows what the reduction holds exactly: such arguments
     // (and infinities) take the C library's double-precision sine.
-    constexpr double reductionLimit = 1048576.0;
-    static_assert (reductionLimit == (double) sineReductionLimit);
+    constexpr double reductionLimit = sineReductionLimit;
 
     // 1 / n! for the Taylor series, each the double nearest to it. On |r| <= pi / 4 the first
     // term left out is below 5e-17 of the value.
@@ -262,14 +261,14 @@ namespace
 
     /** Rounds the short road's doubles to floats where that is safe: when value (1 - bound)
         and value (1 + bound) round to the same float, so does every double between them
-        (rounding is monotonic), the long road's among them. Returns the floats, and in
-        `unsure` a bit for each lane that is not safe, or whose argument is beyond the reduction
-        limit, an infinity or NaN: such a lane's value is made NaN, and the two roundings of NaN
-        never compare equal. `sure` is true when no lane is unsure. Without checkLimit the caller vouches that every argument lies
-        within the limit in size, and the size is not tested. */
+        (rounding is monotonic), the long road's among them. Returns the floats, and in `sure`
+        whether every lane is safe: a lane whose argument is beyond the reduction limit, an
+        infinity or NaN is made NaN, and the two roundings of NaN never compare equal. Without
+        checkLimit the caller vouches that every argument lies within the limit in size, and
+        the size is not tested. */
     template <bool checkLimit>
-    __attribute__ ((target ("avx"))) inline __m128 roundIfSafeAvx (__m256d value, __m256d v, __m256d lowerScale, __m256d upperScale,
-                                                                  bool& sure) noexcept
+    __attribute__ ((target ("avx"))) inline __m128 roundIfSafeAvx (__m256d value, [[maybe_unused]] __m256d v, __m256d lowerScale,
+                                                                  __m256d upperScale, bool& sure) noexcept
     {
         __m256d checked = value;
 
@@ -277,10 +276,6 @@ namespace
         {
             const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), v);
             checked = _mm256_or_pd (value, _mm256_cmp_pd (magnitude, _mm256_set1_pd (reductionLimit), _CMP_GT_OQ));
-        }
-        else
-        {
-            (void) v;
         }
 
         const __m128 below = _mm256_cvtpd_ps (_mm256_mul_pd (checked, lowerScale));
@@ -507,31 +502,35 @@ void longRoad (const float* x, float* y, int numValues) noexcept
 }
 } // namespace sineRoads
 
-void sinOfFloats (const float* x, float* y, int numValues) noexcept
+namespace
 {
-    int i = 0;
+    using ShortRoad = int (*) (const float*, float*, int, double) noexcept;
+
+    /** The short road the processor has (with FMA, else plain AVX) over the groups of four,
+        the long road over the rest. */
+    inline void sinOfFloatsBy ([[maybe_unused]] ShortRoad withFma, [[maybe_unused]] ShortRoad withAvx, const float* x, float* y,
+                               int numValues) noexcept
+    {
+        int i = 0;
 
 #if ORVELLE_SINE_HAS_AVX_PATH
-    if (cpuHasAvx2AndFma)
-        i = sineRoads::shortRoadAvx2Fma (x, y, numValues, sineRoads::shortRoadBound);
-    else if (cpuHasAvx)
-        i = sineRoads::shortRoadAvx (x, y, numValues, sineRoads::shortRoadBound);
+        if (cpuHasAvx2AndFma)
+            i = withFma (x, y, numValues, sineRoads::shortRoadBound);
+        else if (cpuHasAvx)
+            i = withAvx (x, y, numValues, sineRoads::shortRoadBound);
 #endif
 
-    finishOnTheLongRoad (x, y, i, numValues);
+        finishOnTheLongRoad (x, y, i, numValues);
+    }
+} // namespace
+
+void sinOfFloats (const float* x, float* y, int numValues) noexcept
+{
+    sinOfFloatsBy (sineRoads::shortRoadAvx2Fma, sineRoads::shortRoadAvx, x, y, numValues);
 }
 
 void sinOfFloatsWithinLimit (const float* x, float* y, int numValues) noexcept
 {
-    int i = 0;
-
-#if ORVELLE_SINE_HAS_AVX_PATH
-    if (cpuHasAvx2AndFma)
-        i = sineRoads::shortRoadAvx2FmaWithinLimit (x, y, numValues, sineRoads::shortRoadBound);
-    else if (cpuHasAvx)
-        i = sineRoads::shortRoadAvxWithinLimit (x, y, numValues, sineRoads::shortRoadBound);
-#endif
-
-    finishOnTheLongRoad (x, y, i, numValues);
+    sinOfFloatsBy (sineRoads::shortRoadAvx2FmaWithinLimit, sineRoads::shortRoadAvxWithinLimit, x, y, numValues);
 }
 } // namespace brcdsp
