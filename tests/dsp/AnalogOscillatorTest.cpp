@@ -184,6 +184,114 @@ TEST (AnalogOscillator, EachBlockRateInputThatMovesIsHeardFromItsBlock)
         }
 }
 
+/** A port that carries the cleared mark holds zeros, and the module takes it so without reading
+    its samples. Each input here is fed through a cable by a source that is cleared in some
+    blocks, holds a value in others and bends within others (a pitch envelope at rest, then
+    moving): the module must give, sample for sample, what those samples written out in full
+    give. The pitch modulation is held against a plain core fed the samples (at octave 0 and
+    0 dB the module's outputs are core 0's wave as it is), every wave; the block-rate inputs
+    against a module whose unconnected input is written with the same samples every block. */
+TEST (AnalogOscillator, ClearedInputsPlayAsTheZerosTheyHold)
+{
+    enum class Feed
+    {
+        cleared,
+        steady,
+        bend
+    };
+
+    const Feed pattern[] = { Feed::cleared, Feed::steady, Feed::cleared, Feed::bend, Feed::bend, Feed::cleared, Feed::steady, Feed::steady };
+    constexpr int blocks = 3 * (int) std::size (pattern);
+
+    const auto samplesOf = [] (Feed feed, float value)
+    {
+        std::vector<float> samples (64, feed == Feed::cleared ? 0.0f : value);
+
+        if (feed == Feed::bend)
+            for (size_t i = 20; i < samples.size(); ++i)
+                samples[i] = value * (1.0f + 0.01f * (float) i);
+
+        return samples;
+    };
+
+    const auto feedSource = [] (brc::Output& out, Feed feed, const std::vector<float>& samples)
+    {
+        if (feed == Feed::cleared)
+            out.buffer.clear();
+        else
+            std::copy (samples.begin(), samples.end(), out.buffer.getWritePointer (0));
+    };
+
+    EventBuffer events;
+    juce::AudioBuffer<float> bus (2, 64);
+
+    for (const int wave : { MultiOscil::sine, MultiOscil::triangle, MultiOscil::saw, MultiOscil::pulse })
+    {
+        SCOPED_TRACE ("pitch modulation, wave " + std::to_string (wave));
+        OscillatorFixture f;
+        f.params.set ("wavetype", static_cast<float> (wave));
+        SourceModule source (1);
+        connect (*source.getOutput ("out0"), *f.module->getInput ("pitch_mod_in"));
+
+        MultiOscil reference;
+        reference.setSampleRate (static_cast<float> (fs));
+        reference.reset();
+        const auto frequency = static_cast<float> (AnalogOscillator::octaveBaseFrequencies[4]);
+        std::vector<float> trigger (64, 0.0f), expected (64);
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            const Feed feed = pattern[(size_t) block % std::size (pattern)];
+            const auto samples = samplesOf (feed, 0.05f);
+            feedSource (*source.getOutput ("out0"), feed, samples);
+            f.module->processBlock (events, bus, 64);
+            reference.process (expected.data(), samples.data(), trigger.data(), 64, frequency, wave, false, 0);
+
+            for (int i = 0; i < 64; ++i)
+            {
+                ASSERT_EQ (f.module->getOutput ("out0")->buffer.getSample (0, i), expected[(size_t) i]) << "block " << block << ", sample " << i;
+                ASSERT_EQ (f.module->getOutput ("out1")->buffer.getSample (0, i), expected[(size_t) i]) << "block " << block << ", sample " << i;
+            }
+        }
+    }
+
+    struct BlockRateInput
+    {
+        const char* port;
+        float value;
+    };
+
+    for (const auto& input : { BlockRateInput { "keyfollow_in", 0.25f }, BlockRateInput { "pitchModIn", 0.5f }, BlockRateInput { "detuneModIn", 1.0f } })
+        for (const int wave : { 0, 2, 4 })
+        {
+            SCOPED_TRACE (std::string (input.port) + ", wave " + std::to_string (wave));
+            OscillatorFixture fed, written;
+
+            for (auto* f : { &fed, &written })
+                f->params.set ("wavetype", static_cast<float> (wave));
+
+            SourceModule source (1);
+            connect (*source.getOutput ("out0"), *fed.module->getInput (input.port));
+
+            for (int block = 0; block < blocks; ++block)
+            {
+                const Feed feed = pattern[(size_t) block % std::size (pattern)];
+                const auto samples = samplesOf (feed, input.value);
+                feedSource (*source.getOutput ("out0"), feed, samples);
+                std::copy (samples.begin(), samples.end(), written.module->getInput (input.port)->buffer.getWritePointer (0));
+
+                for (auto* f : { &fed, &written })
+                    f->module->processBlock (events, bus, 64);
+
+                for (const char* port : { "out0", "out1" })
+                    for (int i = 0; i < 64; ++i)
+                        ASSERT_EQ (fed.module->getOutput (port)->buffer.getSample (0, i),
+                                   written.module->getOutput (port)->buffer.getSample (0, i))
+                            << "block " << block << ", " << port << ", sample " << i;
+            }
+        }
+}
+
 /** The volume reaches every sample of blocks of any length (whole vectors of eight, a part of
     one, a single sample), into both outputs: the wave does not depend on how the blocks fall,
     so blocks of odd lengths give what whole blocks give, sample for sample. */

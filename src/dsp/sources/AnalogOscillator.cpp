@@ -39,6 +39,20 @@ __attribute__ ((target ("avx"))) int multiplyIntoBothAvx (const float* wave, flo
 } // namespace
 #endif
 
+namespace
+{
+// What a cleared port holds, for the cores to read in its place.
+alignas (64) const float zeroBlock[Node::maxBlockSize] {};
+
+/** The first sample an input delivers, not read when its port carries the cleared mark: a
+    cleared port holds zeros (so that value is +0, the bits the sample has). */
+inline float blockRateValue (const Input& input) noexcept
+{
+    const Node& port = input.samplesPort();
+    return port.buffer.hasBeenCleared() ? 0.0f : port.buffer.getSample (0, 0);
+}
+} // namespace
+
 AnalogOscillator::AnalogOscillator (const ModuleInfo& record, const ModuleContext& context)
     : AudioModule (record)
 {
@@ -70,7 +84,7 @@ void AnalogOscillator::createPorts()
 {
     pitchModAudioIn = addInput ("pitch_mod_in");
     keyfollowIn = addInput ("keyfollow_in");
-    triggerIn = addInput ("trigger_in");
+    addInput ("trigger_in");
     addInput ("vol_adsr_in");
     pitchModIn = addInput ("pitchModIn");
     detuneModIn = addInput ("detuneModIn");
@@ -114,14 +128,17 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     // read; the stack's values are read only by the super wave.
     SetUpInputs setUp;
     setUp.pitch = pitchValue;
-    setUp.keyfollow = firstSample (*keyfollowIn);
-    setUp.pitchMod = firstSample (*pitchModIn);
-    setUp.detuneMod = firstSample (*detuneModIn);
+    setUp.keyfollow = blockRateValue (*keyfollowIn);
+    setUp.pitchMod = blockRateValue (*pitchModIn);
+    setUp.detuneMod = blockRateValue (*detuneModIn);
     setUp.volume = volume;
     setUp.octave = octaveValue;
 
-    const float* pitchModSamples = pitchModAudioIn->samples().getReadPointer (0);
-    const float* triggerSamples = triggerIn->samples().getReadPointer (0);
+    // A cleared pitch modulation (no pitch envelope) is the block of zeros, one value throughout:
+    // its samples are neither read nor looked through.
+    const Node& pitchModPort = pitchModAudioIn->samplesPort();
+    const bool pitchModCleared = pitchModPort.buffer.hasBeenCleared();
+    const float* pitchModSamples = pitchModCleared ? zeroBlock : pitchModPort.buffer.getReadPointer (0);
     float* left = out0->buffer.getWritePointer (0);
     float* right = out1->buffer.getWritePointer (0);
 
@@ -147,7 +164,13 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
         waiting.secondOutput = right;
         waiting.gain = gain;
 
-        if (const float* c0 = oscillators.renderSingleOrWait (pitchModSamples, triggerSamples, n, core0Frequency, wave, waiting))
+        // Core 0 renders straight into the left output, which writeOutputs then scales in place,
+        // unless that output is what the pitch modulation reads (fed back to itself) or the wave
+        // code is one the core does not render (then its buffer is scaled, as ever).
+        const bool intoLeft = wave >= brcdsp::MultiOscil::sine && wave <= brcdsp::MultiOscil::pulse && pitchModSamples != left;
+
+        if (const float* c0 = oscillators.renderSingleOrWait (intoLeft ? left : nullptr, pitchModSamples, pitchModCleared, n,
+                                                              core0Frequency, wave, waiting))
             writeOutputs (c0, gain, n);
 
         return;
@@ -169,8 +192,9 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
         settings.width = widthValue;
         settings.waveChoice = superWaveChoice;
 
-        oscillators.renderStack (left, right, scopeTriggerOut->buffer.getWritePointer (0), pitchModSamples,
-                                 triggerSamples, n, frequencyOf (setUp), settings);
+        // The cores never restart, so none reads a trigger.
+        oscillators.renderStack (left, right, scopeTriggerOut->buffer.getWritePointer (0), pitchModSamples, nullptr, n,
+                                 frequencyOf (setUp), settings);
     }
 
     const float gain = decibelsToGain (volume, levelSilenceDb);
@@ -187,7 +211,8 @@ float AnalogOscillator::frequencyOf (const SetUpInputs& setUp) noexcept
 void AnalogOscillator::writeOutputs (const float* wave, float gain, int numSamples) noexcept
 {
     // The wave times the volume into both outputs in one pass (what copying it and then
-    // multiplying each output gives).
+    // multiplying each output gives); the wave may be the left output itself, each sample read
+    // before it is written.
     float* left = out0->buffer.getWritePointer (0);
     float* right = out1->buffer.getWritePointer (0);
     int i = 0;

@@ -15,7 +15,7 @@ namespace brc
 
     Pitch: F = r^(48 keyfollow_in[0]) * octave base * r^(24 pitchModIn[0] + "pitch"), with r the
     semitone ratio and the octave base the C of the "octave" (16.35 Hz at -4, 261.63 Hz at 0).
-    "pitch_mod_in" (1 = +24 semitones) and "trigger_in" reach the cores per sample; of
+    "pitch_mod_in" (1 = +24 semitones) reaches the cores per sample; of
     "keyfollow_in", "pitchModIn", "detuneModIn" and "mixModIn" only the first sample of a block
     counts.
 
@@ -27,7 +27,7 @@ namespace brc
     core 0 before any gain. Both outputs are finally scaled by 10^("vol" / 20).
 
     "bypass", "subon", "sublevel", "glide" and "phase_reset_on" are resolved but act on
-    nothing; "vol_adsr_in" and "scopeOut" are not used.
+    nothing; "trigger_in" (the cores never restart), "vol_adsr_in" and "scopeOut" are not used.
 
     Active when "on" is exactly on and the enable parameter (its own "on", or the layer switch
     the engine installs) is not 0; the inactive step clears "out0" and "out1".
@@ -82,9 +82,37 @@ private:
     /** The end of a normal-mode block: core 0's wave times the volume into both outputs. */
     void writeOutputs (const float* wave, float gain, int numSamples) noexcept;
 
+    /** What the normal mode's frequency and gain are made of, compared bit for bit. */
+    struct SetUpInputs
+    {
+        float pitch = 0.0f, keyfollow = 0.0f, pitchMod = 0.0f, detuneMod = 0.0f, volume = 0.0f;
+        int octave = 0;
+    };
+
+    // What every block reads lies together behind the module's base, followed by core 0's own
+    // first fields (the oscillators' first member): the normal mode's parameters and ports, and
+    // its last frequency and gain with their inputs (a held note makes them once).
     ModuleParam<IntParam> pitch, octave;
     ModuleParam<FloatParam> vol;
     ModuleParam<ChoiceParam> wavetype;
+
+    Input* keyfollowIn = nullptr;
+    Input* pitchModIn = nullptr;
+    Input* detuneModIn = nullptr;
+    Input* pitchModAudioIn = nullptr;
+    Output* out0 = nullptr;
+    Output* out1 = nullptr;
+
+    SetUpInputs heldInputs;
+    float heldFrequency = 0.0f, heldGain = 0.0f;
+    bool setUpHeld = false;
+
+    brcdsp::SuperOscillator oscillators;
+
+    // Read by the Super mode only, or by nothing per block.
+    Input* mixModIn = nullptr;
+    Output* scopeTriggerOut = nullptr;
+
     ModuleParam<BoolParam> bypass, subon;
     ModuleParam<FloatParam> sublevel, glide;
     ModuleParam<BoolParam> phaseResetOn;
@@ -94,32 +122,8 @@ private:
     ModuleParam<ChoiceParam> superWaveType;
     ModuleParam<BoolParam> on;
 
-    Input* pitchModAudioIn = nullptr;
-    Input* keyfollowIn = nullptr;
-    Input* triggerIn = nullptr;
-    Input* pitchModIn = nullptr;
-    Input* detuneModIn = nullptr;
-    Input* mixModIn = nullptr;
-    Output* out0 = nullptr;
-    Output* out1 = nullptr;
-    Output* scopeTriggerOut = nullptr;
-
-    brcdsp::SuperOscillator oscillators;
-
     // The block-rate powers of the key, the pitch, the transposition and the volume.
     HeldPower keyPower, pitchPower, detunePower, volumePower;
-
-    /** What the normal mode's frequency and gain are made of, compared bit for bit. */
-    struct SetUpInputs
-    {
-        float pitch = 0.0f, keyfollow = 0.0f, pitchMod = 0.0f, detuneMod = 0.0f, volume = 0.0f;
-        int octave = 0;
-    };
-
-    // The normal mode's last frequency and gain and their inputs: a held note makes them once.
-    SetUpInputs heldInputs;
-    float heldFrequency = 0.0f, heldGain = 0.0f;
-    bool setUpHeld = false;
 
     float frequencyOf (const SetUpInputs& setUp) noexcept;
 

@@ -328,13 +328,17 @@ void MultiOscil::process (juce::AudioBuffer<float>& output, const juce::AudioBuf
 void MultiOscil::process (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
                           int wave, bool restartFlag, int restartEnable) noexcept
 {
-    const bool restart = restartFlag && restartEnable != 0;
+    render (output, pitchMod, trigger, numSamples, frequency, wave, restartFlag && restartEnable != 0, false);
+}
 
+void MultiOscil::render (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
+                         int wave, bool restart, bool pitchModHoldsOneValue) noexcept
+{
     switch (wave)
     {
-        case sine:     renderSine (output, pitchMod, trigger, numSamples, frequency, restart); break;
+        case sine:     renderSine (output, pitchMod, trigger, numSamples, frequency, restart, pitchModHoldsOneValue); break;
         case triangle: renderTriangle (output, pitchMod, trigger, numSamples, frequency, restart); break;
-        case saw:      renderSaw (output, pitchMod, trigger, numSamples, frequency, restart); break;
+        case saw:      renderSaw (output, pitchMod, trigger, numSamples, frequency, restart, pitchModHoldsOneValue); break;
         case pulse:    renderPulse (output, pitchMod, trigger, numSamples, frequency, restart); break;
         default:       break;
     }
@@ -359,13 +363,14 @@ bool MultiOscil::processOrWait (float* output, const float* pitchMod, const floa
 
 bool MultiOscil::processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples,
                                 float frequency, int wave, bool restartFlag, int restartEnable,
-                                const WaitingBlock& waiting) noexcept
+                                const WaitingBlock& waiting, bool pitchModHoldsOneValue) noexcept
 {
     const bool restart = restartFlag && restartEnable != 0;
 
     // What the saw's loop of one pitch takes (see renderSaw), short enough for the lanes.
     if (wave == saw && sawLanes != nullptr && sawLanes->gathering && waiting.output != nullptr && ! restart
-        && numSamples > 0 && numSamples <= SawLanes::maxLength && brc::holdsOneValue (pitchMod, numSamples))
+        && numSamples > 0 && numSamples <= SawLanes::maxLength
+        && (pitchModHoldsOneValue || brc::holdsOneValue (pitchMod, numSamples)))
     {
         SawLanes::Run run;
         run.core = this;
@@ -379,7 +384,7 @@ bool MultiOscil::processOrWait (float* output, const float* pitchMod, const floa
         return false;
     }
 
-    process (output, pitchMod, trigger, numSamples, frequency, wave, restartFlag, restartEnable);
+    render (output, pitchMod, trigger, numSamples, frequency, wave, restart, pitchModHoldsOneValue);
     return true;
 }
 
@@ -871,7 +876,7 @@ void MultiOscil::restartWave (int wave) noexcept
 }
 
 void MultiOscil::renderSine (float* output, const float* pitchMod, const float* trigger, int numSamples,
-                             float frequency, bool restart) noexcept
+                             float frequency, bool restart, bool pitchModHoldsOneValue) noexcept
 {
     // One turn at a time is taken off before the block; fmod keeps a very large or negative
     // phase from stalling that loop or losing all precision.
@@ -891,7 +896,8 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
 
     // No restart and one pitch for the whole block (a held note without a pitch envelope): the
     // loop below with its tests taken out, the same additions in the same order.
-    if (! restart && numSamples > 0 && numSamples <= stretch && brc::holdsOneValue (pitchMod, numSamples))
+    if (! restart && numSamples > 0 && numSamples <= stretch
+        && (pitchModHoldsOneValue || brc::holdsOneValue (pitchMod, numSamples)))
     {
         omega = frequencyAt (pitchMod[0], frequency) * twoPi * inverseSampleRate;
         float phase = sinePhase;
@@ -950,7 +956,7 @@ void MultiOscil::renderSine (float* output, const float* pitchMod, const float* 
 }
 
 void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* trigger, int numSamples,
-                            float frequency, bool restart) noexcept
+                            float frequency, bool restart, bool pitchModHoldsOneValue) noexcept
 {
     float* ring = sawRing.data();
     float lastPitchMod = std::numeric_limits<float>::quiet_NaN();
@@ -964,7 +970,7 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
 
     // No restart and one pitch for the whole block: the loop below with its tests taken out and
     // the wave's state held in locals, the same operations in the same order.
-    if (! restart && numSamples > 0 && brc::holdsOneValue (pitchMod, numSamples))
+    if (! restart && numSamples > 0 && (pitchModHoldsOneValue || brc::holdsOneValue (pitchMod, numSamples)))
     {
         const double dt = static_cast<double> (limitFrequency (frequencyAt (pitchMod[0], frequency)) * inverseSampleRate);
         float phase = sawPhase, smoother = sawSmoother;

@@ -50,7 +50,6 @@ public:
     static constexpr int ringSize = ringCycle + 72;
 
     MultiOscil();
-    virtual ~MultiOscil() = default;
 
     /** Stores the sample rate (Hz) and its inverse; the owner calls reset afterwards, since the
         rate-dependent state is set there. */
@@ -124,9 +123,12 @@ public:
 
     /** As processOrWait above, but a block that waits goes where `waiting` says (scaled, into
         one or two outputs) while a block rendered at once goes into `output` unscaled, as
-        process renders it. */
+        process renders it. With pitchModHoldsOneValue true the caller has told that every
+        sample of pitchMod has the first one's bits (a port it knows to be cleared, say), and the
+        samples are not looked at again to find it out; false tells nothing. */
     bool processOrWait (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
-                        int wave, bool restartFlag, int restartEnable, const WaitingBlock& waiting) noexcept;
+                        int wave, bool restartFlag, int restartEnable, const WaitingBlock& waiting,
+                        bool pitchModHoldsOneValue = false) noexcept;
 
     /** Where this oscillator's steady saw blocks may wait (shared by many oscillators, owned
         elsewhere); null for none. Not while the lanes gather. */
@@ -192,22 +194,44 @@ private:
     void advanceRing (float* ring, int& counter) noexcept;
     void restartWave (int wave) noexcept;
 
+    void render (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency, int wave,
+                 bool restart, bool pitchModHoldsOneValue) noexcept;
+
+    // pitchModHoldsOneValue: as processOrWait's (true only when the caller knows it).
     void renderSine (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
-                     bool restart) noexcept;
+                     bool restart, bool pitchModHoldsOneValue) noexcept;
     void renderSaw (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
-                    bool restart) noexcept;
+                    bool restart, bool pitchModHoldsOneValue) noexcept;
     void renderPulse (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
                       bool restart) noexcept;
     void renderTriangle (float* output, const float* pitchMod, const float* trigger, int numSamples, float frequency,
                          bool restart) noexcept;
 
+    // What a block of any wave reads lies first, on one or two cache lines: the sine's phase,
+    // the saw's phase, smoother and ring position, the lanes, the rate and the pitch's terms.
+    // The rings and the other waves' state follow.
+    SawLanes* sawLanes = nullptr;
+    float sinePhase = 0.0f;
+    float sawPhase = 0.5f;
+    float sawSmoother = 0.0f;
+    int sawCounter = 0;
+    float sampleRate = 44100.0f;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    float pitchOffset = 0.0f;
+    float detuneHz = 0.0f;
+    float semitoneRatio = 1.0594631f;
+    float log2SemitoneRatio;
+
+    // The last transposition's ratio: a pitch that holds from block to block costs no power.
+    // exp2 (0) is exactly 1, so the pair starts valid.
+    mutable float heldSemitones = 0.0f;
+    mutable float heldRatio = 1.0f;
+
+    bool sawWaiting = false; // a saw block of this oscillator waits in the lanes
     bool enabled = false;
 
     // Saw
-    float sawPhase = 0.5f;
-    float sawSmoother = 0.0f;
     std::array<float, ringSize> sawRing {};
-    int sawCounter = 0;
 
     // Pulse
     double pulsePhase = 0.0;
@@ -227,24 +251,6 @@ private:
     int triangleCounter = 0;
     int triangleHalf = 0; // 0 rising, 1 falling
     std::array<float, ringSize> triangleRing {};
-
-    // Sine
-    float sinePhase = 0.0f;
-
-    SawLanes* sawLanes = nullptr;
-    bool sawWaiting = false; // a saw block of this oscillator waits in the lanes
-
-    float sampleRate = 44100.0f;
-    float inverseSampleRate = 1.0f / 44100.0f;
-    float pitchOffset = 0.0f;
-    float detuneHz = 0.0f;
-    float semitoneRatio = 1.0594631f;
-    float log2SemitoneRatio;
-
-    // The last transposition's ratio: a pitch that holds from block to block costs no power.
-    // exp2 (0) is exactly 1, so the pair starts valid.
-    mutable float heldSemitones = 0.0f;
-    mutable float heldRatio = 1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOscil)
 };

@@ -54,16 +54,24 @@ const float* SuperOscillator::renderSingle (const float* pitchMod, const float* 
     return coreBuffers.getReadPointer (0);
 }
 
-const float* SuperOscillator::renderSingleOrWait (const float* pitchMod, const float* trigger, int numSamples,
-                                                  float frequency, int wave,
+const float* SuperOscillator::renderSingleOrWait (float* output, const float* pitchMod, bool pitchModHoldsOneValue,
+                                                  int numSamples, float frequency, int wave,
                                                   const MultiOscil::WaitingBlock& waiting) noexcept
 {
-    const int n = juce::jmin (numSamples, coreBuffers.getNumSamples());
+    // A caller's output is taken as it is: the core buffer's lines stay untouched.
+    int n = numSamples;
 
-    if (! cores[0].processOrWait (coreBuffers.getWritePointer (0), pitchMod, trigger, n, frequency, wave, false, 0, waiting))
+    if (output == nullptr)
+    {
+        n = juce::jmin (numSamples, coreBuffers.getNumSamples());
+        output = coreBuffers.getWritePointer (0);
+    }
+
+    // Without a restart no core reads its trigger.
+    if (! cores[0].processOrWait (output, pitchMod, nullptr, n, frequency, wave, false, 0, waiting, pitchModHoldsOneValue))
         return nullptr;
 
-    return coreBuffers.getReadPointer (0);
+    return output;
 }
 
 void SuperOscillator::renderStack (float* left, float* right, float* scope, const float* pitchMod,

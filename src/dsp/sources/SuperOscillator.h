@@ -67,11 +67,13 @@ public:
     const float* renderSingle (const float* pitchMod, const float* trigger, int numSamples, float frequency,
                                int wave) noexcept;
 
-    /** The same, but a block that waits in core 0's saw lanes (MultiOscil::processOrWait)
-        returns null: its samples, scaled, reach the outputs `waiting` names once the lanes have
-        run it. */
-    const float* renderSingleOrWait (const float* pitchMod, const float* trigger, int numSamples, float frequency,
-                                     int wave, const MultiOscil::WaitingBlock& waiting) noexcept;
+    /** The same without a restart (so without a trigger), into `output` (numSamples long) or,
+        when that is null, into core 0's buffer; returns where the samples went. A block that
+        waits in core 0's saw lanes (MultiOscil::processOrWait) returns null: its samples, scaled,
+        reach the outputs `waiting` names once the lanes have run it. pitchModHoldsOneValue as
+        MultiOscil::processOrWait's. */
+    const float* renderSingleOrWait (float* output, const float* pitchMod, bool pitchModHoldsOneValue, int numSamples,
+                                     float frequency, int wave, const MultiOscil::WaitingBlock& waiting) noexcept;
 
     /** Super mode: writes left = (c0 + w L) c, right = (c0 + w R) c and scope = c0, where c is
         10^(-N / 20) for N playing stack cores. */
@@ -83,7 +85,8 @@ public:
 
     MultiOscil& getCore (int index) noexcept { return cores[static_cast<size_t> (index)]; }
 
-    /** A core's rendered samples of the last block. */
+    /** A core's rendered samples of the last block it rendered into its buffer (every Super
+        block; a normal block only when renderSingleOrWait was given no output). */
     const float* getCoreBuffer (int index) const noexcept { return coreBuffers.getReadPointer (index); }
 
 private:
