@@ -155,6 +155,34 @@ namespace
         r[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
         r[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
     }
+
+    /** One sample of eight saw phases side by side: phase + dt, one turn off where it reaches 1
+        (taking off 0 elsewhere leaves a phase as it is). Marks sample k in each lane that wraps
+        and appends the phase the wrap left to that lane's column of wrapPhases; answers the
+        naive waves, 0.5 - phase. */
+    __attribute__ ((target ("avx"), always_inline)) inline __m256
+        advanceSawPhases (__m256& p, __m256 d, __m256 one, __m256 half, int k, std::uint64_t* wrapsOf, int* wrapCount,
+                          float (*wrapPhases)[MultiOscil::SawLanes::width]) noexcept
+    {
+        p = _mm256_add_ps (p, d);
+        const __m256 wrap = _mm256_cmp_ps (p, one, _CMP_GE_OQ);
+        p = _mm256_sub_ps (p, _mm256_and_ps (wrap, one));
+
+        if (auto w = (unsigned) _mm256_movemask_ps (wrap); w != 0)
+        {
+            alignas (32) float wrapped[MultiOscil::SawLanes::width];
+            _mm256_store_ps (wrapped, p);
+
+            for (; w != 0; w &= w - 1)
+            {
+                const int lane = __builtin_ctz (w);
+                wrapsOf[lane] |= std::uint64_t { 1 } << k;
+                wrapPhases[wrapCount[lane]++][lane] = wrapped[lane];
+            }
+        }
+
+        return _mm256_sub_ps (half, p);
+    }
 #endif
 } // namespace
 
@@ -669,30 +697,15 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
         }
     }
 
-    // The phases and the naive waves sample by sample, and which samples of each voice wrap.
+    // The phases sample by sample, eight samples at a time turned into the naive waves voice by
+    // voice while still in registers; which samples of each voice wrap, and the phase each wrap
+    // left (the wraps of a voice in order, side by side with the other voices': a block reaches
+    // only the few lines its wraps fill).
     std::uint64_t wrapsOf[width] {};
     {
         const __m256 one = _mm256_set1_ps (1.0f), half = _mm256_set1_ps (0.5f), d = _mm256_load_ps (step);
         __m256 p = _mm256_load_ps (phase);
-
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC unroll 4
-#endif
-        for (int k = 0; k < n; ++k)
-        {
-            p = _mm256_add_ps (p, d);
-            const __m256 wrap = _mm256_cmp_ps (p, one, _CMP_GE_OQ);
-            p = _mm256_sub_ps (p, _mm256_and_ps (wrap, one));
-            _mm256_store_ps (lanes.phases[k], p);
-            _mm256_store_ps (lanes.values[k], _mm256_sub_ps (half, p));
-
-            for (auto w = (unsigned) _mm256_movemask_ps (wrap); w != 0; w &= w - 1)
-                wrapsOf[__builtin_ctz (w)] |= std::uint64_t { 1 } << k;
-        }
-    }
-
-    // The naive waves voice by voice.
-    {
+        int wrapCount[width] {};
         int k = 0;
 
         for (; k + 8 <= n; k += 8)
@@ -700,7 +713,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             __m256 r[8];
 
             for (int j = 0; j < 8; ++j)
-                r[j] = _mm256_load_ps (lanes.values[k + j]);
+                r[j] = advanceSawPhases (p, d, one, half, k + j, wrapsOf, wrapCount, lanes.wrapPhases);
 
             transposeEight (r);
 
@@ -709,8 +722,16 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
         }
 
         for (; k < n; ++k)
+        {
+            alignas (32) float column[width];
+            _mm256_store_ps (column, advanceSawPhases (p, d, one, half, k, wrapsOf, wrapCount, lanes.wrapPhases));
+
             for (int lane = 0; lane < width; ++lane)
-                lanes.naive[lane][k] = lanes.values[k][lane];
+                lanes.naive[lane][k] = column[lane];
+        }
+
+        // The phases the block ends on.
+        _mm256_store_ps (phase, p);
     }
 
     // Each ring on its own, in the order of the oscillator's own loop: between two wraps the
@@ -724,6 +745,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
         const float* naive = lanes.naive[lane];
         float* reads = lanes.reads[lane];
         std::uint64_t pending = wrapsOf[lane];
+        int wrapIndex = 0;
         int k = 0;
 
         while (k < n)
@@ -772,7 +794,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
 
             if (k < n)
             {
-                addBlep (ring, counter, lanes.phases[k][lane], runs[lane].increment, 1.0);
+                addBlep (ring, counter, lanes.wrapPhases[wrapIndex++][lane], runs[lane].increment, 1.0);
                 reads[k] = ring[counter];
                 ring[counter + naiveLead] += naive[k];
                 pending &= pending - 1;
@@ -787,7 +809,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
         }
 
         core.sawCounter = counter;
-        core.sawPhase = lanes.phases[n - 1][lane];
+        core.sawPhase = phase[lane];
     }
 
     // The smoothers side by side, the reads turned sample by sample and the outputs back voice

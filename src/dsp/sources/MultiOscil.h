@@ -177,8 +177,11 @@ public:
 
         // Scratch of runWaiting: a group's phases, wraps and ring reads sample by sample, lane
         // by lane (the ring reads become the outputs), and the output of a lane without a run.
+        // The AVX road keeps only the phases its wraps leave, the j-th wrap of each lane in row
+        // j, and its naive waves pass through registers.
         alignas (32) float phases[maxLength][width] {};
         alignas (32) float values[maxLength][width] {};
+        alignas (32) float wrapPhases[maxLength][width] {};
         alignas (32) float naive[width][maxLength] {}; // the naive waves voice by voice
         alignas (32) float reads[width][maxLength] {}; // the ring reads voice by voice
         unsigned wraps[maxLength] {};
