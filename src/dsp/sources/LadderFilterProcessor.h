@@ -356,8 +356,10 @@ private:
     // the coefficients and the maps lie behind, on lines of their own).
     alignas (64) Parameters parameters;
 
-    // Each stream's source value as it read it last, its value (getCurrentValue) and whether
-    // it ramped (bit i for stream i), copied from the streams by copyStreamState.
+    // What the streams' last change left, copied from them by copyStreamState (in this order
+    // for the packing): restingSources, each stream's source value as it read it last;
+    // rampingStreams, bit i set when stream i ramped in its last block; streamValues, each
+    // stream's value (getCurrentValue).
     std::array<float, numStreams> restingSources {};
 
     // Whether every stream rested after the last block, for blocks of up to restingLength
@@ -368,8 +370,10 @@ private:
     std::uint8_t rampingStreams = 0;
 
     // The block waiting in the lanes: whether its high-pass ladder waits (else its low-pass),
-    // its length and its second channel (the first is its run's).
+    // its length and its second channel (the first is its run's), with waitingLength and
+    // waitingSecondChannel below.
     bool waitingInHighPass = false;
+
     std::array<float, numStreams> streamValues {};
 
     // The drive streams' steady form, described whenever the streams run.
