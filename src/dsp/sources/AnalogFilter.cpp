@@ -18,6 +18,7 @@ AnalogFilter::AnalogFilter (const ModuleInfo& record, const ModuleContext& conte
     setReadsInputsInPlace (true);
     declareActivity (ActivityRule::base);
     initialise();
+    highestCutoff = getHighestCutoff();
 }
 
 void AnalogFilter::createPorts()
@@ -35,6 +36,7 @@ void AnalogFilter::createPorts()
 void AnalogFilter::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
+    highestCutoff = getHighestCutoff();
     reset();
 
     const int maxBlock = juce::jmax (Node::maxBlockSize, newBlockSize);
@@ -74,7 +76,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
         modulation += firstSample (*keyfollowModIn);
 
     float fc = cutoffPower (semitoneRatio, 48.0f * modulation) * cutoffValue;
-    fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, getHighestCutoff(), fc);
+    fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, highestCutoff, fc);
 
     // The ladder writes the two outputs.
     float* channels[2] { out0->buffer.getWritePointer (0), out1->buffer.getWritePointer (0) };

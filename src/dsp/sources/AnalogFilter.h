@@ -72,13 +72,13 @@ public:
     static brcdsp::LadderFilterProcessor::SteadyLanes* steadyLanesOf (AudioModule* module) noexcept;
 
 private:
-    ModuleParam<FloatParam> cutoff, res;
-    ModuleParam<ChoiceParam> type, model;
-    ModuleParam<FloatParam> drive;
-    ModuleParam<BoolParam> keyfollow;
-    ModuleParam<FloatParam> drywet;
+    // Lanes the module owns (when it is the first filter of the graph) fill the base's last
+    // line: what a block reads of the module begins on a line of its own, the ladder's first
+    // lines right after it. It is the ports, the parameters a block reads, the mixer's state
+    // and the cutoff's power and upper bound; the mixer itself and "model" lie behind.
+    std::unique_ptr<brcdsp::LadderFilterProcessor::SteadyLanes> ownedLanes;
 
-    Input* in0 = nullptr;
+    alignas (64) Input* in0 = nullptr;
     Input* in1 = nullptr;
     Input* keyfollowModIn = nullptr;
     Input* cutoffModIn = nullptr;
@@ -87,16 +87,24 @@ private:
     Output* out0 = nullptr;
     Output* out1 = nullptr;
 
-    juce::dsp::DryWetMixer<float> mixer;
+    ModuleParam<FloatParam> cutoff, res;
+    ModuleParam<ChoiceParam> type;
+    ModuleParam<FloatParam> drive;
+    ModuleParam<BoolParam> keyfollow;
+    ModuleParam<FloatParam> drywet;
 
     // The proportion last handed to the mixer and the samples its gain ramps still run (they
     // last mixerRampSeconds after a change).
     static constexpr double mixerRampSeconds = 0.05;
     float mixerWet = 1.0f;
     int mixerRampRemaining = 0;
+    float highestCutoff = minimumCutoff; // getHighestCutoff, made again whenever the rate is set
+    HeldPower cutoffPower;               // the cutoff modulation's power, made again when it moves
+
     brcdsp::LadderFilterProcessor ladder;
-    HeldPower cutoffPower; // the cutoff modulation's power, made again when it moves
-    std::unique_ptr<brcdsp::LadderFilterProcessor::SteadyLanes> ownedLanes;
+
+    ModuleParam<ChoiceParam> model;
+    juce::dsp::DryWetMixer<float> mixer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalogFilter)
 };

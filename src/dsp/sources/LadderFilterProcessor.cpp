@@ -786,6 +786,7 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
 LadderFilterProcessor::LadderFilterProcessor()
 {
     connectStreams();
+    copyStreamState();
 }
 
 float LadderFilterProcessor::feedbackForResonance (float resonance) noexcept
@@ -832,11 +833,11 @@ void LadderFilterProcessor::processStreams (int n) noexcept
 
         // Each stream compared with the value it read itself (the two drive streams read the
         // one parameter at different moments).
-        if (parameters.highPassCutoff.load (std::memory_order_relaxed) == highPassCutoff.getLastSourceValue()
-            && parameters.highPassResonance.load (std::memory_order_relaxed) == highPassFeedback.getLastSourceValue()
-            && parameters.lowPassCutoff.load (std::memory_order_relaxed) == lowPassCutoff.getLastSourceValue()
-            && parameters.lowPassResonance.load (std::memory_order_relaxed) == lowPassFeedback.getLastSourceValue()
-            && drive == driveGain.getLastSourceValue() && drive == driveAmount.getLastSourceValue())
+        if (parameters.highPassCutoff.load (std::memory_order_relaxed) == restingSources[highPassCutoffStream]
+            && parameters.highPassResonance.load (std::memory_order_relaxed) == restingSources[highPassFeedbackStream]
+            && parameters.lowPassCutoff.load (std::memory_order_relaxed) == restingSources[lowPassCutoffStream]
+            && parameters.lowPassResonance.load (std::memory_order_relaxed) == restingSources[lowPassFeedbackStream]
+            && drive == restingSources[driveGainStream] && drive == restingSources[driveAmountStream])
             return;
     }
 
@@ -850,7 +851,23 @@ void LadderFilterProcessor::processStreams (int n) noexcept
 
     streamsRest = rest;
     restingLength = n;
+    copyStreamState();
     describeDrive();
+}
+
+void LadderFilterProcessor::copyStreamState() noexcept
+{
+    const auto all = streams();
+    unsigned ramping = 0;
+
+    for (size_t i = 0; i < all.size(); ++i)
+    {
+        restingSources[i] = all[i]->getLastSourceValue();
+        streamValues[i] = all[i]->getCurrentValue();
+        ramping |= (all[i]->isSmoothing() ? 1u : 0u) << i;
+    }
+
+    rampingStreams = static_cast<std::uint8_t> (ramping);
 }
 
 void LadderFilterProcessor::prepare (double sampleRate, int maxBlockSize)
@@ -871,6 +888,7 @@ void LadderFilterProcessor::reset() noexcept
         stream->reset();
 
     streamsRest = false;
+    copyStreamState();
 
     for (auto& ladder : lowPass)
     {
@@ -1190,16 +1208,15 @@ __attribute__ ((always_inline)) // into process, once for each ladder, as the co
 #endif
 inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                                         std::array<const float*, numChannels> inputs, int numChannelsToRun, int numSamples,
-                                        const RampedValue& cutoff, const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept
+                                        const RampedValue& cutoff, const RampedValue& feedback, bool steady, float cutoffValue,
+                                        float feedbackValue, SteadyLanes::Run* waitingRun) noexcept
 {
     // The two channels run in one loop: each ladder is a long serial chain per sample, and
     // interleaving two independent chains lets the processor overlap them.
-    const bool steady = ! cutoff.isSmoothing() && ! feedback.isSmoothing();
-
     if (steady)
     {
-        const auto fc = static_cast<double> (cutoff.getCurrentValue());
-        const auto fb = static_cast<double> (feedback.getCurrentValue());
+        const auto fc = static_cast<double> (cutoffValue);
+        const auto fb = static_cast<double> (feedbackValue);
         auto& first = ladders[0];
 
         // The same values give the same coefficients: they are made again only when one moved.
@@ -1221,9 +1238,6 @@ inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& 
         for (auto& ladder : ladders)
             ladder.steadyValid = false;
     }
-
-    const float* cutoffs = cutoff.getSmoothedBuffer();
-    const float* feedbacks = feedback.getSmoothedBuffer();
 
     if (numChannelsToRun == 2 && steady)
     {
@@ -1254,6 +1268,10 @@ inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& 
 
     for (int c = 0; c < numChannelsToRun; ++c)
         copyIn (channels[(size_t) c], inputs[(size_t) c], numSamples);
+
+    // A ramping block's values, sample by sample (a steady block reads none of the streams).
+    const float* cutoffs = cutoff.getSmoothedBuffer();
+    const float* feedbacks = feedback.getSmoothedBuffer();
 
     if (numChannelsToRun == 2)
     {
@@ -1299,12 +1317,12 @@ void LadderFilterProcessor::finishWaitingBlock (const SteadyLanes::Run& run) noe
     // As a block run at once: the second channel takes the first's samples and state, and the
     // drive runs once for both.
     const int n = waitingLength;
-    *waitingSecondState = *run.state;
+    (waitingInHighPass ? highPass[1].s : lowPass[1].s) = *run.state;
 
     if (! run.driven)
-        applyDrive (waitingChannels[0], n, driveGain.getSmoothedBuffer(), driveAmount.getSmoothedBuffer());
+        applyDrive (run.samples, n);
 
-    std::memcpy (waitingChannels[1], waitingChannels[0], sizeof (float) * (size_t) n);
+    std::memcpy (waitingSecondChannel, run.samples, sizeof (float) * (size_t) n);
 }
 
 void LadderFilterProcessor::describeDrive() noexcept
@@ -1324,12 +1342,12 @@ void LadderFilterProcessor::describeDrive() noexcept
         steadyDrive = { g, d, 1.0f - d, 1.0f - 0.5f * d, true };
 }
 
-void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept
+void LadderFilterProcessor::applyDrive (float* samples, int numSamples) const noexcept
 {
-    if (! driveGain.isSmoothing() && ! driveAmount.isSmoothing())
+    if (! ramps (driveGainStream) && ! ramps (driveAmountStream))
     {
-        const float g = driveGain.getCurrentValue();
-        const float d = driveAmount.getCurrentValue();
+        const float g = streamValues[driveGainStream];
+        const float d = streamValues[driveAmountStream];
 
         // Without drive the clipper drops out: y = x and the output scale is 1.
         if (d == 0.0f)
@@ -1399,6 +1417,9 @@ void LadderFilterProcessor::applyDrive (float* samples, int numSamples, const fl
         return;
     }
 
+    const float* gains = driveGain.getSmoothedBuffer();
+    const float* amounts = driveAmount.getSmoothedBuffer();
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float x = samples[i] * gains[i];
@@ -1427,8 +1448,6 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     processStreams (n);
 
     const int mode = parameters.mode.load (std::memory_order_relaxed);
-    const float* gains = driveGain.getSmoothedBuffer();
-    const float* amounts = driveAmount.getSmoothedBuffer();
 
     const int channelsToRun = juce::jlimit (0, (int) numChannels, numChannelsGiven);
     static_assert (numChannels == 2, "the channels are taken one by one");
@@ -1448,8 +1467,8 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     if (mode == highPassMode || mode == bandPassMode)
     {
         waits = runLadders (highPass, channels, inputs, channelsToRun, n, highPassCutoff, highPassFeedback,
-                            mayWait && mode == highPassMode ? &run : nullptr);
-        waitingSecondState = &highPass[1].s;
+                            ! ramps (highPassCutoffStream) && ! ramps (highPassFeedbackStream), streamValues[highPassCutoffStream],
+                            streamValues[highPassFeedbackStream], mayWait && mode == highPassMode ? &run : nullptr);
 
         // The band-pass's low-pass reads what the high-pass wrote.
         for (int channel = 0; channel < channelsToRun; ++channel)
@@ -1458,8 +1477,9 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
 
     if (mode == lowPassMode || mode == bandPassMode)
     {
-        waits = runLadders (lowPass, channels, inputs, channelsToRun, n, lowPassCutoff, lowPassFeedback, mayWait ? &run : nullptr);
-        waitingSecondState = &lowPass[1].s;
+        waits = runLadders (lowPass, channels, inputs, channelsToRun, n, lowPassCutoff, lowPassFeedback,
+                            ! ramps (lowPassCutoffStream) && ! ramps (lowPassFeedbackStream), streamValues[lowPassCutoffStream],
+                            streamValues[lowPassFeedbackStream], mayWait ? &run : nullptr);
     }
 
     // Any other mode leaves the signal unfiltered: the drive takes the inputs as they are.
@@ -1469,7 +1489,9 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
 
     if (waits)
     {
-        waitingChannels = channels;
+        // The last ladder run waited: the high-pass alone in its mode, else the low-pass.
+        waitingInHighPass = mode == highPassMode;
+        waitingSecondChannel = channels[1];
         waitingLength = n;
         run.drive = &steadyDrive;
         lanes->add (*this, run, n);
@@ -1479,12 +1501,12 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     // The drive is a function of each sample alone: two equal channels take it once.
     if (channelsToRun == 2 && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) n) == 0)
     {
-        applyDrive (channels[0], n, gains, amounts);
+        applyDrive (channels[0], n);
         std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) n);
         return;
     }
 
     for (int channel = 0; channel < channelsToRun; ++channel)
-        applyDrive (channels[static_cast<size_t> (channel)], n, gains, amounts);
+        applyDrive (channels[static_cast<size_t> (channel)], n);
 }
 } // namespace brcdsp

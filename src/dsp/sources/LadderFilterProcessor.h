@@ -224,11 +224,22 @@ private:
         static TwoStepSpace of (const StateSpace& m) noexcept;
     };
 
-    struct LowPassLadder
+    // A ladder's first line holds all that a steady block reads of it: the stage states and
+    // the key of its steady map (the coefficients and maps behind it are read only when a map
+    // is made or gathered into the lanes, and by ramping blocks).
+    struct alignas (64) LowPassLadder
     {
+        std::array<double, 4> s {};
+
+        // The coefficients and state-space map of the last steady block, reused while the
+        // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
+        // steadyMapNumber names the map: every map made gets a number no other map has had.
+        bool steadyValid = false;
+        double steadyCutoff = 0.0, steadyFeedback = 0.0;
+        std::uint64_t steadyMapNumber = 0;
+
         double sampleRate = 48000.0, k = 0.0, g = 0.0, G = 0.0, G2 = 0.0, G3 = 0.0, G4 = 0.0;
         double inverseOnePlusG = 1.0, inverseLoop = 1.0; // 1 / (1 + g), 1 / (1 + k G^4)
-        std::array<double, 4> s {};
 
         void setCoefficients (double cutoff, double feedback) noexcept;
         void copyCoefficientsFrom (const LowPassLadder& other) noexcept
@@ -240,21 +251,22 @@ private:
         float processSample (float x) noexcept;
         StateSpace makeStateSpace() const noexcept;
 
-        // The coefficients and state-space map of the last steady block, reused while the
-        // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
-        // steadyMapNumber names the map: every map made gets a number no other map has had.
-        bool steadyValid = false;
-        double steadyCutoff = 0.0, steadyFeedback = 0.0;
         StateSpace steadySpace;
         TwoStepSpace steadyTwoStep;
-        std::uint64_t steadyMapNumber = 0;
     };
 
-    struct HighPassLadder
+    // As the low-pass ladder, its first line all that a steady block reads of it.
+    struct alignas (64) HighPassLadder
     {
+        std::array<double, 4> s {};
+
+        // As the low-pass ladder's.
+        bool steadyValid = false;
+        double steadyCutoff = 0.0, steadyFeedback = 0.0;
+        std::uint64_t steadyMapNumber = 0;
+
         double sampleRate = 48000.0, k = 0.0, g = 0.0, H = 0.0, H2 = 0.0, H3 = 0.0, H4 = 0.0;
         double inverseLoop = 1.0; // 1 / (1 + k H^4)
-        std::array<double, 4> s {};
 
         void setCoefficients (double cutoff, double feedback) noexcept;
         void copyCoefficientsFrom (const HighPassLadder& other) noexcept
@@ -265,14 +277,8 @@ private:
         float processSample (float x) noexcept;
         StateSpace makeStateSpace() const noexcept;
 
-        // The coefficients and state-space map of the last steady block, reused while the
-        // cutoff and feedback stay the same; dropped by a reset and by any ramping block.
-        // steadyMapNumber names the map: every map made gets a number no other map has had.
-        bool steadyValid = false;
-        double steadyCutoff = 0.0, steadyFeedback = 0.0;
         StateSpace steadySpace;
         TwoStepSpace steadyTwoStep;
-        std::uint64_t steadyMapNumber = 0;
     };
 
     /** Both channels through one steady ladder pair (equal coefficients), in the state-space
@@ -289,11 +295,14 @@ private:
 
     /** Runs the ladders over the channels, whose samples come from inputs (copied in first
         where they lie elsewhere); with waitingRun set, a steady map over equal inputs is
-        described there instead of run (true), for the lanes. */
+        described there instead of run (true), for the lanes. The ladders are steady when
+        neither stream ramped in its last block; cutoffValue and feedbackValue are then the
+        streams' values (their buffers are read only by a ramping block). */
     template <typename Ladder>
     static bool runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                             std::array<const float*, numChannels> inputs, int numChannelsToRun, int numSamples,
-                            const RampedValue& cutoff, const RampedValue& feedback, SteadyLanes::Run* waitingRun) noexcept;
+                            const RampedValue& cutoff, const RampedValue& feedback, bool steady, float cutoffValue,
+                            float feedbackValue, SteadyLanes::Run* waitingRun) noexcept;
 
     /** Steady runs of one length side by side, each lane exactly what runSteadySingle gives. */
     static void runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run* runs, int count, int numSamples) noexcept;
@@ -305,8 +314,20 @@ private:
     /** The one-step map over samples [from, numSamples) (an odd last sample). */
     static void runOneStep (std::array<double, 4>& s, const StateSpace& m, float* samples, int from, int numSamples) noexcept;
 
-    /** The six streams, in processing order. */
-    std::array<RampedValue*, 6> streams() noexcept
+    /** The six streams, in processing order (the order of StreamIndex). */
+    static constexpr int numStreams = 6;
+
+    enum StreamIndex
+    {
+        highPassCutoffStream,
+        highPassFeedbackStream,
+        lowPassCutoffStream,
+        lowPassFeedbackStream,
+        driveGainStream,
+        driveAmountStream
+    };
+
+    std::array<RampedValue*, numStreams> streams() noexcept
     {
         return { &highPassCutoff, &highPassFeedback, &lowPassCutoff, &lowPassFeedback, &driveGain, &driveAmount };
     }
@@ -317,35 +338,58 @@ private:
         every source still holds the value its stream read then (the streams would change
         nothing). */
     void processStreams (int numSamples) noexcept;
-    void applyDrive (float* samples, int numSamples, const float* gains, const float* amounts) const noexcept;
+
+    /** Copies what a block reads of the streams (restingSources, streamValues, rampingStreams)
+        from them: after every change to them (their run, prepare, reset). */
+    void copyStreamState() noexcept;
+
+    /** Whether the stream ramped in its last block (its isSmoothing). */
+    bool ramps (StreamIndex stream) const noexcept { return ((rampingStreams >> stream) & 1u) != 0; }
+
+    void applyDrive (float* samples, int numSamples) const noexcept;
 
     /** Brings steadyDrive up to date with the drive streams. */
     void describeDrive() noexcept;
 
-    Parameters parameters;
-    double currentSampleRate = 48000.0;
-    int currentBlockSize = 64;
+    // What a block reads of the processor lies on its first two lines; with the first line of
+    // each ladder it runs, that is all a block of resting streams reads (the streams themselves,
+    // the coefficients and the maps lie behind, on lines of their own).
+    alignas (64) Parameters parameters;
 
-    // In processing order.
-    RampedValue highPassCutoff, highPassFeedback, lowPassCutoff, lowPassFeedback, driveGain, driveAmount;
+    // What the streams' last change left, copied from them by copyStreamState (in this order
+    // for the packing): restingSources, each stream's source value as it read it last;
+    // rampingStreams, bit i set when stream i ramped in its last block; streamValues, each
+    // stream's value (getCurrentValue).
+    std::array<float, numStreams> restingSources {};
 
     // Whether every stream rested after the last block, for blocks of up to restingLength
     // samples; dropped by prepare and reset.
-    bool streamsRest = false;
     int restingLength = 0;
+    int currentBlockSize = 64;
+    bool streamsRest = false;
+    std::uint8_t rampingStreams = 0;
+
+    // The block waiting in the lanes: whether its high-pass ladder waits (else its low-pass),
+    // its length and its second channel (the first is its run's), with waitingLength and
+    // waitingSecondChannel below.
+    bool waitingInHighPass = false;
+
+    std::array<float, numStreams> streamValues {};
 
     // The drive streams' steady form, described whenever the streams run.
     SteadyDrive steadyDrive;
 
+    int waitingLength = 0;
+    SteadyLanes* lanes = nullptr;
+    float* waitingSecondChannel = nullptr;
+
+    double currentSampleRate = 48000.0;
+
+    // In processing order.
+    RampedValue highPassCutoff, highPassFeedback, lowPassCutoff, lowPassFeedback, driveGain, driveAmount;
+
     std::array<LowPassLadder, numChannels> lowPass;
     std::array<HighPassLadder, numChannels> highPass;
-
-    SteadyLanes* lanes = nullptr;
-
-    // The block waiting in the lanes: its channels, length and the second ladder's state.
-    std::array<float*, numChannels> waitingChannels {};
-    int waitingLength = 0;
-    std::array<double, 4>* waitingSecondState = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LadderFilterProcessor)
 };

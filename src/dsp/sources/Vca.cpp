@@ -175,7 +175,6 @@ void VCA::prepare (double newSampleRate, int newBlockSize)
 void VCA::processBlock (EventBuffer&, juce::AudioBuffer<float>& voiceBuffer, int numSamples)
 {
     sumInputs (clampBlockLength (numSamples));
-    juce::ignoreUnused (pan.get());
 
     applyEnvelopeAndAddBoth (*in0, *in1, *adsrIn, voiceBuffer, channelOffset);
     wroteLastBlock = true;

@@ -11,8 +11,8 @@ namespace brc
 
     It has no enable parameter of its own; the engine installs the layer switch, so a switched-off
     layer gets the inactive step, which clears the amplifier's ports once after it last rendered.
-    "pan" is resolved and read but has no pan law, and "vel_in" is not applied: velocity reaches
-    the sound through the sound engines. "out0"/"out1" are never written.
+    "pan" is resolved but has no pan law (a block does not read it), and "vel_in" is not applied:
+    velocity reaches the sound through the sound engines. "out0"/"out1" are never written.
 
     Threads: constructed on the message thread; everything else on the audio thread, without
     locks, logging or allocation.
@@ -38,14 +38,17 @@ public:
     bool inactiveStepIsRepeatable() const noexcept override { return true; }
 
 private:
-    ModuleParam<FloatParam> pan;
-
-    Input* in0 = nullptr;
-    Input* in1 = nullptr;
-    Input* adsrIn = nullptr;
+    // The outputs (cleared only by the inactive step) fill the base's last line; what a block
+    // reads of the module, the three inputs and the flag, lies on a line of its own.
     Output* out0 = nullptr;
     Output* out1 = nullptr;
+
+    alignas (64) Input* in0 = nullptr;
+    Input* in1 = nullptr;
+    Input* adsrIn = nullptr;
     bool wroteLastBlock = false;
+
+    ModuleParam<FloatParam> pan;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VCA)
 };
