@@ -28,8 +28,24 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r6/m
 wait
 # It read its pieces in 495 s and ran 6561 steps in 2813 s (0.34 to 0.96 s a step as the
 # machine's load went from 10 to 28), then calibrated on the 120 near validation pieces by the
-# chords measure (rounds/r10/calibration.log, 47 offsets in about 10 minutes): note bias -2.5,
+# chords measure (rounds/r10/calibration.log, 46 offsets in about 6 minutes): note bias -2.5,
 # onset bias +3.0, note bias +0.5; near note F1 0.3133 -> 0.5310, near regions right
-# 66.7 % -> 83.3 %. $DATA/r10/training.pt is its last checkpoint, before its end and its calibration.
+# 66.7 % -> 83.3 %. $DATA/r10/training.pt is its step-6500 checkpoint, before its end and its calibration.
 cp "$DATA"/r10/weights/cnn_*_model.json rounds/r10/
 (cd rounds/r10 && sha256sum cnn_*_model.json > weights.sha256)
+
+# The measures, once, after the documents were committed (validate.py alongside them).
+OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/r10 --threads 3 > rounds/r10/evaluate.txt &
+evaluation=$!
+OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r10 --jobs 4 --threads 2 > rounds/r10/validate-r10.txt &
+validation=$!
+cp rounds/r10/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r10/measure.txt
+wait "$evaluation"
+# It finds 90 of the held-out chords against round 3's 89, no family more than two down (piano
+# 24 -> 22), but note F1 over all is 0.524 against round 3's 0.540: not shipped.
+# resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+wait "$validation"
