@@ -40,9 +40,27 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r11/
 wait
 # It read its pieces in 394 s (2080 pieces, 21.8 hours, as round 3's phase B) and ran 6054 steps
 # in 2211 s of training (0.34 to 0.44 s a step at a load of 6 to 17), then calibrated on the 120
-# near validation pieces by the chords measure (rounds/r11/calibration.log, 50 offsets in about 6
+# near validation pieces by the chords measure (rounds/r11/calibration.log, 46 offsets in about 6
 # minutes): note bias -2.5, onset bias +3.5, note bias +0.5; near note F1 0.3094 -> 0.5294, near
 # regions right 66.9 % -> 84.1 %. $DATA/r11/training.pt is its step-6000 checkpoint, before its
 # end and its calibration.
 cp "$DATA"/r11/weights/cnn_*_model.json rounds/r11/
 (cd rounds/r11 && sha256sum cnn_*_model.json > weights.sha256)
+
+# The measures, once, after the documents were committed (validate.py alongside them; it was
+# started again once measure.py had ended, its first start having failed at once on a log folder
+# that was not there).
+OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/r11 --threads 3 > rounds/r11/evaluate.txt &
+evaluation=$!
+cp rounds/r11/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r11/measure.txt
+OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r11 --jobs 4 --threads 2 > rounds/r11/validate-r11.txt &
+validation=$!
+wait "$evaluation"
+# It finds 90 of the held-out chords against round 3's 89, no family more than two down (piano
+# 24 -> 22, electric piano 11 -> 10), but note F1 over all is 0.534 against round 3's 0.540: not
+# shipped. resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+wait "$validation"
