@@ -43,14 +43,6 @@ namespace
 {
 // What a cleared port holds, for the cores to read in its place.
 alignas (64) const float zeroBlock[Node::maxBlockSize] {};
-
-/** The first sample an input delivers, not read when its port carries the cleared mark: a
-    cleared port holds zeros (so that value is +0, the bits the sample has). */
-inline float blockRateValue (const Input& input) noexcept
-{
-    const Node& port = input.samplesPort();
-    return port.buffer.hasBeenCleared() ? 0.0f : port.buffer.getSample (0, 0);
-}
 } // namespace
 
 AnalogOscillator::AnalogOscillator (const ModuleInfo& record, const ModuleContext& context)
@@ -128,9 +120,9 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     // read; the stack's values are read only by the super wave.
     SetUpInputs setUp;
     setUp.pitch = pitchValue;
-    setUp.keyfollow = blockRateValue (*keyfollowIn);
-    setUp.pitchMod = blockRateValue (*pitchModIn);
-    setUp.detuneMod = blockRateValue (*detuneModIn);
+    setUp.keyfollow = firstSampleUnlessCleared (*keyfollowIn);
+    setUp.pitchMod = firstSampleUnlessCleared (*pitchModIn);
+    setUp.detuneMod = firstSampleUnlessCleared (*detuneModIn);
     setUp.volume = volume;
     setUp.octave = octaveValue;
 

@@ -1344,7 +1344,7 @@ void LadderFilterProcessor::describeDrive() noexcept
 
 void LadderFilterProcessor::applyDrive (float* samples, int numSamples) const noexcept
 {
-    if (! ramps (driveGainStream) && ! ramps (driveAmountStream))
+    if (neitherRamps (driveGainStream, driveAmountStream))
     {
         const float g = streamValues[driveGainStream];
         const float d = streamValues[driveAmountStream];
@@ -1467,7 +1467,7 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     if (mode == highPassMode || mode == bandPassMode)
     {
         waits = runLadders (highPass, channels, inputs, channelsToRun, n, highPassCutoff, highPassFeedback,
-                            ! ramps (highPassCutoffStream) && ! ramps (highPassFeedbackStream), streamValues[highPassCutoffStream],
+                            neitherRamps (highPassCutoffStream, highPassFeedbackStream), streamValues[highPassCutoffStream],
                             streamValues[highPassFeedbackStream], mayWait && mode == highPassMode ? &run : nullptr);
 
         // The band-pass's low-pass reads what the high-pass wrote.
@@ -1478,7 +1478,7 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     if (mode == lowPassMode || mode == bandPassMode)
     {
         waits = runLadders (lowPass, channels, inputs, channelsToRun, n, lowPassCutoff, lowPassFeedback,
-                            ! ramps (lowPassCutoffStream) && ! ramps (lowPassFeedbackStream), streamValues[lowPassCutoffStream],
+                            neitherRamps (lowPassCutoffStream, lowPassFeedbackStream), streamValues[lowPassCutoffStream],
                             streamValues[lowPassFeedbackStream], mayWait ? &run : nullptr);
     }
 

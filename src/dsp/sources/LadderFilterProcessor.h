@@ -346,6 +346,9 @@ private:
     /** Whether the stream ramped in its last block (its isSmoothing). */
     bool ramps (StreamIndex stream) const noexcept { return ((rampingStreams >> stream) & 1u) != 0; }
 
+    /** Whether neither stream ramped in its last block: a steady ladder pair or drive. */
+    bool neitherRamps (StreamIndex a, StreamIndex b) const noexcept { return ! ramps (a) && ! ramps (b); }
+
     void applyDrive (float* samples, int numSamples) const noexcept;
 
     /** Brings steadyDrive up to date with the drive streams. */

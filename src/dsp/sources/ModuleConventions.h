@@ -139,6 +139,15 @@ inline float firstSample (const Input& port) noexcept
     return port.samples().getSample (0, 0);
 }
 
+/** As firstSample, but a port that carries the cleared mark answers 0 without its samples being
+    read (a cleared port holds +0, the bits its first sample has): for a block-rate input whose
+    source is usually silent, whose samples' line is then not touched. */
+inline float firstSampleUnlessCleared (const Input& port) noexcept
+{
+    const Node& source = port.samplesPort();
+    return source.buffer.hasBeenCleared() ? 0.0f : source.buffer.getSample (0, 0);
+}
+
 /** True when each of the first numSamples samples has the bit pattern of the first one (so a
     block of one gate code, or of one value, is told apart from any change). Audio thread. */
 bool holdsOneValue (const float* samples, int numSamples) noexcept;
