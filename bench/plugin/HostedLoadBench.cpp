@@ -315,14 +315,16 @@ int main (int argc, char** argv)
                 std::printf ("\n");
             }
 
-            // The voices our engine counted, the fewest and the most over the measures.
+            // The voices our engine counted, the fewest and the most over the measures; a measure
+            // in which the engine rested (rendered no sub-block) sounded none.
             std::printf ("%-16s", "ours: voices");
 
             for (int k = 0; k < numScenarios; ++k)
             {
-                const auto [low, high] = std::minmax_element (voices[k].begin(), voices[k].end());
+                const auto [lowest, highest] = std::minmax_element (voices[k].begin(), voices[k].end());
+                const double low = std::max (0.0, *lowest), high = std::max (0.0, *highest);
                 char text[32];
-                std::snprintf (text, sizeof (text), *low == *high ? "%.4g" : "%.4g-%.4g", *low, *high);
+                std::snprintf (text, sizeof (text), low == high ? "%.4g" : "%.4g-%.4g", low, high);
                 std::printf ("%13s", text);
             }
 
