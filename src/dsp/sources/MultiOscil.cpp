@@ -88,6 +88,31 @@ namespace
 
     const BlepColumns blepColumns;
 
+    /** Where a saw's ring may hold more than zeros once a step correction starts at `counter`:
+        up to the correction's last entry (the saw's corrections never start past the sample). */
+    inline void extendSawReach (int& reach, int counter) noexcept
+    {
+        reach = std::max (reach, counter + blepSamples);
+    }
+
+    /** How many cells of the saw's ring move down when its counter reaches the cycle: those
+        past the cycle up to the reach and the naive waves written ahead of the cycle's end. */
+    inline int sawCellsToMove (int reach) noexcept
+    {
+        return std::max (reach, MultiOscil::ringCycle + naiveLead) - MultiOscil::ringCycle;
+    }
+
+    /** The saw's ring moved on by its cycle: what advanceRing does to a ring whose cells below
+        the counter hold zeros and whose cells from the reach on hold zeros, touching only the
+        cells that hold more. Answers the reach afterwards. */
+    inline int moveSawRing (float* ring, int reach) noexcept
+    {
+        const int moved = sawCellsToMove (reach);
+        std::copy (ring + MultiOscil::ringCycle, ring + MultiOscil::ringCycle + moved, ring);
+        std::fill (ring + MultiOscil::ringCycle, ring + MultiOscil::ringCycle + moved, 0.0f);
+        return moved;
+    }
+
 #if ORVELLE_SAW_HAS_AVX_PATH
     // Known when the library loads, so that the audio thread only reads it.
     const bool cpuHasAvx = processorHasAvx();
@@ -118,21 +143,21 @@ namespace
         return i;
     }
 
-    /** What advanceRing does once the counter has reached the ring's cycle, in AVX stores (kept
-        as stores: a string instruction in their place counts each of its words). */
-    __attribute__ ((target ("avx"), optimize ("no-tree-loop-distribute-patterns"), noinline)) void
-        shiftRingAvx (float* ring) noexcept
+    /** moveSawRing in AVX stores, eight cells at a time (kept as stores: a string instruction
+        in their place counts each of its words). The cells past the moved ones up to the next
+        eight hold zeros on both sides, so the state is moveSawRing's. */
+    __attribute__ ((target ("avx"), optimize ("no-tree-loop-distribute-patterns"), noinline)) int
+        moveSawRingAvx (float* ring, int reach) noexcept
     {
-        constexpr int kept = MultiOscil::ringSize - MultiOscil::ringCycle; // 72
+        const int moved = sawCellsToMove (reach);
 
-        for (int i = 0; i < kept; i += 8)
+        for (int i = 0; i < moved; i += 8)
+        {
             _mm256_storeu_ps (ring + i, _mm256_loadu_ps (ring + MultiOscil::ringCycle + i));
+            _mm256_storeu_ps (ring + MultiOscil::ringCycle + i, _mm256_setzero_ps());
+        }
 
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC unroll 8
-#endif
-        for (int i = kept; i < MultiOscil::ringSize; i += 8)
-            _mm256_storeu_ps (ring + i, _mm256_setzero_ps());
+        return moved;
     }
 
     /** Eight rows of eight floats become eight columns (r[i][j] to r[j][i]); values only move. */
@@ -221,6 +246,7 @@ void MultiOscil::reset() noexcept
     sawPhase = 0.5f;
     sawSmoother = 0.0f;
     sawCounter = 0;
+    sawReach = 0;
     sawRing.fill (0.0f);
 
     pulsePhase = 0.0;
@@ -553,7 +579,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
     {
         MultiOscil& core = *runs[lane].core;
         float* ring = core.sawRing.data();
-        int counter = core.sawCounter;
+        int counter = core.sawCounter, reach = core.sawReach;
         const double dt = runs[lane].increment;
         const unsigned bit = 1u << lane;
         const float* naive = lanes.naive[lane];
@@ -569,6 +595,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
                 _mm_storeu_ps (reads + k, _mm_loadu_ps (ring + counter));
                 _mm_storeu_ps (ring + counter + naiveLead,
                                _mm_add_ps (_mm_loadu_ps (ring + counter + naiveLead), _mm_loadu_ps (naive + k)));
+                _mm_storeu_ps (ring + counter, _mm_setzero_ps());
                 counter += 4;
                 k += 4;
                 continue;
@@ -576,15 +603,26 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
 #endif
 
             if ((lanes.wraps[k] & bit) != 0)
+            {
                 addBlep (ring, counter, lanes.phases[k][lane], dt, 1.0);
+                extendSawReach (reach, counter);
+            }
 
             reads[k] = ring[counter];
+            ring[counter] = 0.0f;
             ring[counter + naiveLead] += naive[k];
-            core.advanceRing (ring, counter);
+
+            if (++counter == ringCycle)
+            {
+                reach = moveSawRing (ring, reach);
+                counter = 0;
+            }
+
             ++k;
         }
 
         core.sawCounter = counter;
+        core.sawReach = static_cast<std::int16_t> (reach);
         core.sawPhase = lanes.phases[n - 1][lane];
     }
 
@@ -665,12 +703,14 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
 
 #if ORVELLE_SAW_HAS_AVX_PATH
 /*  runSawGroup in AVX vectors: the eight phases in one vector; the naive waves turned voice by
-    voice eight samples at a time; each ring on its own, eight samples to a vector between two
-    wraps (each read lies below the cell its sample's naive wave goes to, and the reads of the
-    last four are the cells the first four's naive waves were just added to); the reads turned
-    back sample by sample eight at a time for the smoothers side by side, and the outputs turned
-    voice by voice straight into each block's output. Every value is made by the operation of
-    the single loop on the same operands, in the same order. */
+    voice eight samples at a time, into each block's output; each ring on its own, eight samples
+    to a vector between two wraps (each read lies below the cell its sample's naive wave goes
+    to, and the reads of the last four are the cells the first four's naive waves were just
+    added to), each read written over its sample's naive wave; the reads turned back sample by
+    sample eight at a time for the smoothers side by side, and the outputs turned voice by voice
+    into the same places. So a group's waves and reads pass through the lines its outputs take
+    anyway. Every value is made by the operation of the single loop on the same operands, in the
+    same order. */
 __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lanes, const SawLanes::Run* runs, int count,
                                                                   int n) noexcept
 {
@@ -718,7 +758,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             transposeEight (r);
 
             for (int lane = 0; lane < width; ++lane)
-                _mm256_store_ps (lanes.naive[lane] + k, r[lane]);
+                _mm256_storeu_ps (out[lane] + k, r[lane]);
         }
 
         for (; k < n; ++k)
@@ -727,7 +767,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             _mm256_store_ps (column, advanceSawPhases (p, d, one, half, k, wrapsOf, wrapCount, lanes.wrapPhases));
 
             for (int lane = 0; lane < width; ++lane)
-                lanes.naive[lane][k] = column[lane];
+                out[lane][k] = column[lane];
         }
 
         // The phases the block ends on.
@@ -735,15 +775,19 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
     }
 
     // Each ring on its own, in the order of the oscillator's own loop: between two wraps the
-    // ring's read and the naive wave written ahead, eight or four samples at a time where the
-    // ring does not move on inside them; at a wrap the step's correction first.
+    // ring's read (the cell then zeroed) and the naive wave written ahead, eight or four samples
+    // at a time where the ring does not move on inside them; at a wrap the step's correction
+    // first. Each sample's read takes the place of its naive wave in the output, once the wave
+    // is in the ring.
+    const __m256 zero = _mm256_setzero_ps();
+
     for (int lane = 0; lane < count; ++lane)
     {
         MultiOscil& core = *runs[lane].core;
         float* ring = core.sawRing.data();
-        int counter = core.sawCounter;
-        const float* naive = lanes.naive[lane];
-        float* reads = lanes.reads[lane];
+        int counter = core.sawCounter, reach = core.sawReach;
+        float* reads = out[lane];
+        const float* naive = reads;
         std::uint64_t pending = wrapsOf[lane];
         int wrapIndex = 0;
         int k = 0;
@@ -763,23 +807,30 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
 
                 for (; j + 8 <= stretch; j += 8)
                 {
+                    // The eight cells read are zeroed: the lower half of the sum's store and
+                    // the four below it.
                     const __m256 below = _mm256_loadu_ps (cells + j);
                     const __m256 ahead = _mm256_add_ps (_mm256_loadu_ps (cells + j + naiveLead), _mm256_loadu_ps (waves + j));
-                    _mm256_storeu_ps (cells + j + naiveLead, ahead);
+                    _mm256_storeu_ps (cells + j + naiveLead, _mm256_blend_ps (ahead, zero, 0x0F));
+                    _mm_storeu_ps (cells + j, _mm256_castps256_ps128 (zero));
                     _mm256_storeu_ps (read + j, _mm256_permute2f128_ps (below, ahead, 0x20));
                 }
 
                 if (j + 4 <= stretch)
                 {
-                    _mm_storeu_ps (read + j, _mm_loadu_ps (cells + j));
+                    const __m128 below = _mm_loadu_ps (cells + j);
                     _mm_storeu_ps (cells + j + naiveLead, _mm_add_ps (_mm_loadu_ps (cells + j + naiveLead), _mm_loadu_ps (waves + j)));
+                    _mm_storeu_ps (cells + j, _mm256_castps256_ps128 (zero));
+                    _mm_storeu_ps (read + j, below);
                     j += 4;
                 }
 
                 for (; j < stretch; ++j)
                 {
-                    read[j] = cells[j];
+                    const float u = cells[j];
                     cells[j + naiveLead] += waves[j];
+                    cells[j] = 0.0f;
+                    read[j] = u;
                 }
 
                 k += stretch;
@@ -787,7 +838,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
 
                 if (counter == ringCycle)
                 {
-                    shiftRingAvx (ring);
+                    reach = moveSawRingAvx (ring, reach);
                     counter = 0;
                 }
             }
@@ -795,20 +846,24 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             if (k < n)
             {
                 addBlep (ring, counter, lanes.wrapPhases[wrapIndex++][lane], runs[lane].increment, 1.0);
-                reads[k] = ring[counter];
+                extendSawReach (reach, counter);
+                const float u = ring[counter];
                 ring[counter + naiveLead] += naive[k];
+                ring[counter] = 0.0f;
+                reads[k] = u;
                 pending &= pending - 1;
                 ++k;
 
                 if (++counter == ringCycle)
                 {
-                    shiftRingAvx (ring);
+                    reach = moveSawRingAvx (ring, reach);
                     counter = 0;
                 }
             }
         }
 
         core.sawCounter = counter;
+        core.sawReach = static_cast<std::int16_t> (reach);
         core.sawPhase = phase[lane];
     }
 
@@ -825,7 +880,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             __m256 r[8];
 
             for (int lane = 0; lane < width; ++lane)
-                r[lane] = _mm256_loadu_ps (lanes.reads[lane] + k);
+                r[lane] = _mm256_loadu_ps (out[lane] + k);
 
             transposeEight (r);
 
@@ -849,7 +904,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             alignas (32) float column[width];
 
             for (int lane = 0; lane < width; ++lane)
-                column[lane] = lanes.reads[lane][k];
+                column[lane] = out[lane][k];
 
             s = _mm256_add_ps (s, _mm256_mul_ps (amount, _mm256_sub_ps (_mm256_load_ps (column), s)));
             _mm256_store_ps (column, _mm256_mul_ps (_mm256_mul_ps (gain, s), g));
@@ -996,7 +1051,7 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
     {
         const double dt = static_cast<double> (limitFrequency (frequencyAt (pitchMod[0], frequency)) * inverseSampleRate);
         float phase = sawPhase, smoother = sawSmoother;
-        int counter = sawCounter;
+        int counter = sawCounter, reach = sawReach;
 
         const auto step = static_cast<float> (dt);
 
@@ -1008,21 +1063,30 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
             {
                 phase -= 1.0f;
                 addBlep (ring, counter, phase, dt, 1.0);
+                extendSawReach (reach, counter);
             }
 
             const float u = ring[counter];
+            ring[counter] = 0.0f;
             ring[counter + naiveLead] += 0.5f - phase;
             smoother += sawSmoothing * (u - smoother);
             output[k] = sawGain * smoother;
 
-            advanceRing (ring, counter);
+            if (++counter == ringCycle)
+            {
+                reach = moveSawRing (ring, reach);
+                counter = 0;
+            }
         }
 
         sawPhase = phase;
         sawSmoother = smoother;
         sawCounter = counter;
+        sawReach = static_cast<std::int16_t> (reach);
         return;
     }
+
+    int reach = sawReach;
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -1044,15 +1108,23 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
         {
             sawPhase -= 1.0f;
             addBlep (ring, sawCounter, sawPhase, dt, 1.0);
+            extendSawReach (reach, sawCounter);
         }
 
         const float u = ring[sawCounter];
+        ring[sawCounter] = 0.0f;
         ring[sawCounter + naiveLead] += 0.5f - sawPhase;
         sawSmoother += sawSmoothing * (u - sawSmoother);
         output[k] = sawGain * sawSmoother;
 
-        advanceRing (ring, sawCounter);
+        if (++sawCounter == ringCycle)
+        {
+            reach = moveSawRing (ring, reach);
+            sawCounter = 0;
+        }
     }
+
+    sawReach = static_cast<std::int16_t> (reach);
 }
 
 void MultiOscil::renderPulse (float* output, const float* pitchMod, const float* trigger, int numSamples,
