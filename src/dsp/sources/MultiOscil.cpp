@@ -68,8 +68,9 @@ namespace
     constexpr int blepSamples = blepTableSize / blepPositionsPerSample; // 72
 
     /** The step table by sub-sample position: column c holds the entries c, c + 64, c + 128, ...
-        (value and slope apart), so that the entries one correction reads, one per ring sample,
-        lie side by side. Filled from blepTable when the library loads. */
+        (each value beside its slope), so that the entries one correction reads, one per ring
+        sample, lie side by side: a column is 576 bytes, nine whole cache lines. Filled from
+        blepTable when the library loads. */
     struct BlepColumns
     {
         BlepColumns() noexcept
@@ -77,13 +78,12 @@ namespace
             for (int c = 0; c < blepPositionsPerSample; ++c)
                 for (int m = 0; m < blepSamples; ++m)
                 {
-                    value[c][m] = blepTable[c + blepPositionsPerSample * m][0];
-                    slope[c][m] = blepTable[c + blepPositionsPerSample * m][1];
+                    entries[c][m][0] = blepTable[c + blepPositionsPerSample * m][0];
+                    entries[c][m][1] = blepTable[c + blepPositionsPerSample * m][1];
                 }
         }
 
-        alignas (32) float value[blepPositionsPerSample][blepSamples];
-        alignas (32) float slope[blepPositionsPerSample][blepSamples];
+        alignas (64) float entries[blepPositionsPerSample][blepSamples][2];
     };
 
     const BlepColumns blepColumns;
@@ -125,17 +125,19 @@ namespace
     }
 
     /** ring[i] += float (height (value[i] + frac slope[i])) in doubles, four at a time as far as
-        whole vectors go (returns where it stopped): the scalar loop's operations in its order. */
-    __attribute__ ((target ("avx"))) int addCorrectionAvx (float* ring, const float* value, const float* slope,
-                                                           double frac, double height, int count) noexcept
+        whole vectors go (returns where it stopped): the scalar loop's operations in its order.
+        `entries` holds value[i] and slope[i] side by side. */
+    __attribute__ ((target ("avx"))) int addCorrectionAvx (float* ring, const float* entries, double frac, double height,
+                                                           int count) noexcept
     {
         const __m256d f = _mm256_set1_pd (frac), h = _mm256_set1_pd (height);
         int i = 0;
 
         for (; i + 4 <= count; i += 4)
         {
-            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (value + i));
-            const __m256d d = _mm256_cvtps_pd (_mm_loadu_ps (slope + i));
+            const __m128 low = _mm_loadu_ps (entries + 2 * i), high = _mm_loadu_ps (entries + 2 * i + 4);
+            const __m256d v = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
+            const __m256d d = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
             const __m256d c = _mm256_mul_pd (h, _mm256_add_pd (v, _mm256_mul_pd (f, d)));
             _mm_storeu_ps (ring + i, _mm_add_ps (_mm_loadu_ps (ring + i), _mm256_cvtpd_ps (c)));
         }
@@ -322,14 +324,13 @@ void MultiOscil::addBlep (float* ring, int position, double offset, double incre
     const int column = e % blepPositionsPerSample;
     const int first = e / blepPositionsPerSample;
     const int count = std::min (blepSamples - first, ringSize - position);
-    const float* value = blepColumns.value[column] + first;
-    const float* slope = blepColumns.slope[column] + first;
+    const float* entries = blepColumns.entries[column][first];
     float* target = ring + position;
     int i = 0;
 
 #if ORVELLE_SAW_HAS_AVX_PATH
     if (useAvx())
-        i = addCorrectionAvx (target, value, slope, frac, height, count);
+        i = addCorrectionAvx (target, entries, frac, height, count);
 #endif
 
 #if defined(__SSE2__)
@@ -339,8 +340,9 @@ void MultiOscil::addBlep (float* ring, int position, double offset, double incre
         for (; i + 2 <= count; i += 2)
         {
             const auto pairOf = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
-            const __m128d v = _mm_cvtps_pd (pairOf (value + i));
-            const __m128d d = _mm_cvtps_pd (pairOf (slope + i));
+            const __m128 two = _mm_loadu_ps (entries + 2 * i); // value, slope, value, slope
+            const __m128d v = _mm_cvtps_pd (_mm_shuffle_ps (two, two, _MM_SHUFFLE (2, 0, 2, 0)));
+            const __m128d d = _mm_cvtps_pd (_mm_shuffle_ps (two, two, _MM_SHUFFLE (3, 1, 3, 1)));
             const __m128d c = _mm_mul_pd (h, _mm_add_pd (v, _mm_mul_pd (f, d)));
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (target + i),
                               _mm_castps_si128 (_mm_add_ps (pairOf (target + i), _mm_cvtpd_ps (c))));
@@ -349,7 +351,7 @@ void MultiOscil::addBlep (float* ring, int position, double offset, double incre
 #endif
 
     for (; i < count; ++i)
-        target[i] += static_cast<float> (height * (static_cast<double> (value[i]) + frac * static_cast<double> (slope[i])));
+        target[i] += static_cast<float> (height * (static_cast<double> (entries[2 * i]) + frac * static_cast<double> (entries[2 * i + 1])));
 }
 
 void MultiOscil::addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept
