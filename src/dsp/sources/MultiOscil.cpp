@@ -68,9 +68,9 @@ namespace
     constexpr int blepSamples = blepTableSize / blepPositionsPerSample; // 72
 
     /** The step table by sub-sample position: column c holds the entries c, c + 64, c + 128, ...
-        (each value beside its slope), so that the entries one correction reads, one per ring
-        sample, lie side by side: a column is 576 bytes, nine whole cache lines. Filled from
-        blepTable when the library loads. */
+        so that the entries one correction reads, one per ring sample, lie side by side, four
+        values and then their four slopes: a column is 576 bytes, nine whole cache lines.
+        Filled from blepTable when the library loads. */
     struct BlepColumns
     {
         BlepColumns() noexcept
@@ -78,12 +78,16 @@ namespace
             for (int c = 0; c < blepPositionsPerSample; ++c)
                 for (int m = 0; m < blepSamples; ++m)
                 {
-                    entries[c][m][0] = blepTable[c + blepPositionsPerSample * m][0];
-                    entries[c][m][1] = blepTable[c + blepPositionsPerSample * m][1];
+                    entries[c][valueAt (m)] = blepTable[c + blepPositionsPerSample * m][0];
+                    entries[c][slopeAt (m)] = blepTable[c + blepPositionsPerSample * m][1];
                 }
         }
 
-        alignas (64) float entries[blepPositionsPerSample][blepSamples][2];
+        /** Where entry m of a column keeps its value and its slope. */
+        static constexpr int valueAt (int m) noexcept { return 8 * (m / 4) + m % 4; }
+        static constexpr int slopeAt (int m) noexcept { return valueAt (m) + 4; }
+
+        alignas (64) float entries[blepPositionsPerSample][2 * blepSamples];
     };
 
     const BlepColumns blepColumns;
@@ -126,7 +130,7 @@ namespace
 
     /** ring[i] += float (height (value[i] + frac slope[i])) in doubles, four at a time as far as
         whole vectors go (returns where it stopped): the scalar loop's operations in its order.
-        `entries` holds value[i] and slope[i] side by side. */
+        `entries` starts a group of four values and their four slopes (see BlepColumns). */
     __attribute__ ((target ("avx"))) int addCorrectionAvx (float* ring, const float* entries, double frac, double height,
                                                            int count) noexcept
     {
@@ -135,9 +139,8 @@ namespace
 
         for (; i + 4 <= count; i += 4)
         {
-            const __m128 low = _mm_loadu_ps (entries + 2 * i), high = _mm_loadu_ps (entries + 2 * i + 4);
-            const __m256d v = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (2, 0, 2, 0)));
-            const __m256d d = _mm256_cvtps_pd (_mm_shuffle_ps (low, high, _MM_SHUFFLE (3, 1, 3, 1)));
+            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (entries + 2 * i));
+            const __m256d d = _mm256_cvtps_pd (_mm_loadu_ps (entries + 2 * i + 4));
             const __m256d c = _mm256_mul_pd (h, _mm256_add_pd (v, _mm256_mul_pd (f, d)));
             _mm_storeu_ps (ring + i, _mm_add_ps (_mm_loadu_ps (ring + i), _mm256_cvtpd_ps (c)));
         }
@@ -324,34 +327,38 @@ void MultiOscil::addBlep (float* ring, int position, double offset, double incre
     const int column = e % blepPositionsPerSample;
     const int first = e / blepPositionsPerSample;
     const int count = std::min (blepSamples - first, ringSize - position);
-    const float* entries = blepColumns.entries[column][first];
+    const float* entries = blepColumns.entries[column];
     float* target = ring + position;
     int i = 0;
 
+    // The vectors take a correction whose first entry starts a group of four (the usual one
+    // starts at the column's top); any other is read entry by entry.
+    if (first % 4 == 0)
+    {
 #if ORVELLE_SAW_HAS_AVX_PATH
-    if (useAvx())
-        i = addCorrectionAvx (target, entries, frac, height, count);
+        if (useAvx())
+            i = addCorrectionAvx (target, entries + BlepColumns::valueAt (first), frac, height, count);
 #endif
 
 #if defined(__SSE2__)
-    {
         const __m128d f = _mm_set1_pd (frac), h = _mm_set1_pd (height);
 
         for (; i + 2 <= count; i += 2)
         {
             const auto pairOf = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
-            const __m128 two = _mm_loadu_ps (entries + 2 * i); // value, slope, value, slope
-            const __m128d v = _mm_cvtps_pd (_mm_shuffle_ps (two, two, _MM_SHUFFLE (2, 0, 2, 0)));
-            const __m128d d = _mm_cvtps_pd (_mm_shuffle_ps (two, two, _MM_SHUFFLE (3, 1, 3, 1)));
+            const float* pair = entries + BlepColumns::valueAt (first + i);
+            const __m128d v = _mm_cvtps_pd (pairOf (pair));
+            const __m128d d = _mm_cvtps_pd (pairOf (pair + 4));
             const __m128d c = _mm_mul_pd (h, _mm_add_pd (v, _mm_mul_pd (f, d)));
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (target + i),
                               _mm_castps_si128 (_mm_add_ps (pairOf (target + i), _mm_cvtpd_ps (c))));
         }
-    }
 #endif
+    }
 
     for (; i < count; ++i)
-        target[i] += static_cast<float> (height * (static_cast<double> (entries[2 * i]) + frac * static_cast<double> (entries[2 * i + 1])));
+        target[i] += static_cast<float> (height * (static_cast<double> (entries[BlepColumns::valueAt (first + i)])
+                                                   + frac * static_cast<double> (entries[BlepColumns::slopeAt (first + i)])));
 }
 
 void MultiOscil::addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept
