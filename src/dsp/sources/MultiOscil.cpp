@@ -68,8 +68,9 @@ namespace
     constexpr int blepSamples = blepTableSize / blepPositionsPerSample; // 72
 
     /** The step table by sub-sample position: column c holds the entries c, c + 64, c + 128, ...
-        (value and slope apart), so that the entries one correction reads, one per ring sample,
-        lie side by side. Filled from blepTable when the library loads. */
+        so that the entries one correction reads, one per ring sample, lie side by side, four
+        values and then their four slopes: a column is 576 bytes, nine whole cache lines.
+        Filled from blepTable when the library loads. */
     struct BlepColumns
     {
         BlepColumns() noexcept
@@ -77,16 +78,44 @@ namespace
             for (int c = 0; c < blepPositionsPerSample; ++c)
                 for (int m = 0; m < blepSamples; ++m)
                 {
-                    value[c][m] = blepTable[c + blepPositionsPerSample * m][0];
-                    slope[c][m] = blepTable[c + blepPositionsPerSample * m][1];
+                    entries[c][valueAt (m)] = blepTable[c + blepPositionsPerSample * m][0];
+                    entries[c][slopeAt (m)] = blepTable[c + blepPositionsPerSample * m][1];
                 }
         }
 
-        alignas (32) float value[blepPositionsPerSample][blepSamples];
-        alignas (32) float slope[blepPositionsPerSample][blepSamples];
+        /** Where entry m of a column keeps its value and its slope. */
+        static constexpr int valueAt (int m) noexcept { return 8 * (m / 4) + m % 4; }
+        static constexpr int slopeAt (int m) noexcept { return valueAt (m) + 4; }
+
+        alignas (64) float entries[blepPositionsPerSample][2 * blepSamples];
     };
 
     const BlepColumns blepColumns;
+
+    /** Where a saw's ring may hold more than zeros once a step correction starts at `counter`:
+        up to the correction's last entry (the saw's corrections never start past the sample). */
+    inline void extendSawReach (int& reach, int counter) noexcept
+    {
+        reach = std::max (reach, counter + blepSamples);
+    }
+
+    /** How many cells of the saw's ring move down when its counter reaches the cycle: those
+        past the cycle up to the reach and the naive waves written ahead of the cycle's end. */
+    inline int sawCellsToMove (int reach) noexcept
+    {
+        return std::max (reach, MultiOscil::ringCycle + naiveLead) - MultiOscil::ringCycle;
+    }
+
+    /** The saw's ring moved on by its cycle: what advanceRing does to a ring whose cells below
+        the counter hold zeros and whose cells from the reach on hold zeros, touching only the
+        cells that hold more. Answers the reach afterwards. */
+    inline int moveSawRing (float* ring, int reach) noexcept
+    {
+        const int moved = sawCellsToMove (reach);
+        std::copy (ring + MultiOscil::ringCycle, ring + MultiOscil::ringCycle + moved, ring);
+        std::fill (ring + MultiOscil::ringCycle, ring + MultiOscil::ringCycle + moved, 0.0f);
+        return moved;
+    }
 
 #if ORVELLE_SAW_HAS_AVX_PATH
     // Known when the library loads, so that the audio thread only reads it.
@@ -100,17 +129,18 @@ namespace
     }
 
     /** ring[i] += float (height (value[i] + frac slope[i])) in doubles, four at a time as far as
-        whole vectors go (returns where it stopped): the scalar loop's operations in its order. */
-    __attribute__ ((target ("avx"))) int addCorrectionAvx (float* ring, const float* value, const float* slope,
-                                                           double frac, double height, int count) noexcept
+        whole vectors go (returns where it stopped): the scalar loop's operations in its order.
+        `entries` starts a group of four values and their four slopes (see BlepColumns). */
+    __attribute__ ((target ("avx"))) int addCorrectionAvx (float* ring, const float* entries, double frac, double height,
+                                                           int count) noexcept
     {
         const __m256d f = _mm256_set1_pd (frac), h = _mm256_set1_pd (height);
         int i = 0;
 
         for (; i + 4 <= count; i += 4)
         {
-            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (value + i));
-            const __m256d d = _mm256_cvtps_pd (_mm_loadu_ps (slope + i));
+            const __m256d v = _mm256_cvtps_pd (_mm_loadu_ps (entries + 2 * i));
+            const __m256d d = _mm256_cvtps_pd (_mm_loadu_ps (entries + 2 * i + 4));
             const __m256d c = _mm256_mul_pd (h, _mm256_add_pd (v, _mm256_mul_pd (f, d)));
             _mm_storeu_ps (ring + i, _mm_add_ps (_mm_loadu_ps (ring + i), _mm256_cvtpd_ps (c)));
         }
@@ -118,21 +148,21 @@ namespace
         return i;
     }
 
-    /** What advanceRing does once the counter has reached the ring's cycle, in AVX stores (kept
-        as stores: a string instruction in their place counts each of its words). */
-    __attribute__ ((target ("avx"), optimize ("no-tree-loop-distribute-patterns"), noinline)) void
-        shiftRingAvx (float* ring) noexcept
+    /** moveSawRing in AVX stores, eight cells at a time (kept as stores: a string instruction
+        in their place counts each of its words). The cells past the moved ones up to the next
+        eight hold zeros on both sides, so the state is moveSawRing's. */
+    __attribute__ ((target ("avx"), optimize ("no-tree-loop-distribute-patterns"), noinline)) int
+        moveSawRingAvx (float* ring, int reach) noexcept
     {
-        constexpr int kept = MultiOscil::ringSize - MultiOscil::ringCycle; // 72
+        const int moved = sawCellsToMove (reach);
 
-        for (int i = 0; i < kept; i += 8)
+        for (int i = 0; i < moved; i += 8)
+        {
             _mm256_storeu_ps (ring + i, _mm256_loadu_ps (ring + MultiOscil::ringCycle + i));
+            _mm256_storeu_ps (ring + MultiOscil::ringCycle + i, _mm256_setzero_ps());
+        }
 
-#if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC unroll 8
-#endif
-        for (int i = kept; i < MultiOscil::ringSize; i += 8)
-            _mm256_storeu_ps (ring + i, _mm256_setzero_ps());
+        return moved;
     }
 
     /** Eight rows of eight floats become eight columns (r[i][j] to r[j][i]); values only move. */
@@ -221,6 +251,7 @@ void MultiOscil::reset() noexcept
     sawPhase = 0.5f;
     sawSmoother = 0.0f;
     sawCounter = 0;
+    sawReach = 0;
     sawRing.fill (0.0f);
 
     pulsePhase = 0.0;
@@ -296,34 +327,38 @@ void MultiOscil::addBlep (float* ring, int position, double offset, double incre
     const int column = e % blepPositionsPerSample;
     const int first = e / blepPositionsPerSample;
     const int count = std::min (blepSamples - first, ringSize - position);
-    const float* value = blepColumns.value[column] + first;
-    const float* slope = blepColumns.slope[column] + first;
+    const float* entries = blepColumns.entries[column];
     float* target = ring + position;
     int i = 0;
 
+    // The vectors take a correction whose first entry starts a group of four (the usual one
+    // starts at the column's top); any other is read entry by entry.
+    if (first % 4 == 0)
+    {
 #if ORVELLE_SAW_HAS_AVX_PATH
-    if (useAvx())
-        i = addCorrectionAvx (target, value, slope, frac, height, count);
+        if (useAvx())
+            i = addCorrectionAvx (target, entries + BlepColumns::valueAt (first), frac, height, count);
 #endif
 
 #if defined(__SSE2__)
-    {
         const __m128d f = _mm_set1_pd (frac), h = _mm_set1_pd (height);
 
         for (; i + 2 <= count; i += 2)
         {
             const auto pairOf = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
-            const __m128d v = _mm_cvtps_pd (pairOf (value + i));
-            const __m128d d = _mm_cvtps_pd (pairOf (slope + i));
+            const float* pair = entries + BlepColumns::valueAt (first + i);
+            const __m128d v = _mm_cvtps_pd (pairOf (pair));
+            const __m128d d = _mm_cvtps_pd (pairOf (pair + 4));
             const __m128d c = _mm_mul_pd (h, _mm_add_pd (v, _mm_mul_pd (f, d)));
             _mm_storel_epi64 (reinterpret_cast<__m128i*> (target + i),
                               _mm_castps_si128 (_mm_add_ps (pairOf (target + i), _mm_cvtpd_ps (c))));
         }
-    }
 #endif
+    }
 
     for (; i < count; ++i)
-        target[i] += static_cast<float> (height * (static_cast<double> (value[i]) + frac * static_cast<double> (slope[i])));
+        target[i] += static_cast<float> (height * (static_cast<double> (entries[BlepColumns::valueAt (first + i)])
+                                                   + frac * static_cast<double> (entries[BlepColumns::slopeAt (first + i)])));
 }
 
 void MultiOscil::addBlamp (float* ring, int position, double offset, double increment, double slopeChange) noexcept
@@ -553,7 +588,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
     {
         MultiOscil& core = *runs[lane].core;
         float* ring = core.sawRing.data();
-        int counter = core.sawCounter;
+        int counter = core.sawCounter, reach = core.sawReach;
         const double dt = runs[lane].increment;
         const unsigned bit = 1u << lane;
         const float* naive = lanes.naive[lane];
@@ -569,6 +604,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
                 _mm_storeu_ps (reads + k, _mm_loadu_ps (ring + counter));
                 _mm_storeu_ps (ring + counter + naiveLead,
                                _mm_add_ps (_mm_loadu_ps (ring + counter + naiveLead), _mm_loadu_ps (naive + k)));
+                _mm_storeu_ps (ring + counter, _mm_setzero_ps());
                 counter += 4;
                 k += 4;
                 continue;
@@ -576,15 +612,26 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
 #endif
 
             if ((lanes.wraps[k] & bit) != 0)
+            {
                 addBlep (ring, counter, lanes.phases[k][lane], dt, 1.0);
+                extendSawReach (reach, counter);
+            }
 
             reads[k] = ring[counter];
+            ring[counter] = 0.0f;
             ring[counter + naiveLead] += naive[k];
-            core.advanceRing (ring, counter);
+
+            if (++counter == ringCycle)
+            {
+                reach = moveSawRing (ring, reach);
+                counter = 0;
+            }
+
             ++k;
         }
 
         core.sawCounter = counter;
+        core.sawReach = static_cast<std::int16_t> (reach);
         core.sawPhase = lanes.phases[n - 1][lane];
     }
 
@@ -665,12 +712,14 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
 
 #if ORVELLE_SAW_HAS_AVX_PATH
 /*  runSawGroup in AVX vectors: the eight phases in one vector; the naive waves turned voice by
-    voice eight samples at a time; each ring on its own, eight samples to a vector between two
-    wraps (each read lies below the cell its sample's naive wave goes to, and the reads of the
-    last four are the cells the first four's naive waves were just added to); the reads turned
-    back sample by sample eight at a time for the smoothers side by side, and the outputs turned
-    voice by voice straight into each block's output. Every value is made by the operation of
-    the single loop on the same operands, in the same order. */
+    voice eight samples at a time, into each block's output; each ring on its own, eight samples
+    to a vector between two wraps (each read lies below the cell its sample's naive wave goes
+    to, and the reads of the last four are the cells the first four's naive waves were just
+    added to), each read written over its sample's naive wave; the reads turned back sample by
+    sample eight at a time for the smoothers side by side, and the outputs turned voice by voice
+    into the same places. So a group's waves and reads pass through the lines its outputs take
+    anyway. Every value is made by the operation of the single loop on the same operands, in the
+    same order. */
 __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lanes, const SawLanes::Run* runs, int count,
                                                                   int n) noexcept
 {
@@ -718,7 +767,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             transposeEight (r);
 
             for (int lane = 0; lane < width; ++lane)
-                _mm256_store_ps (lanes.naive[lane] + k, r[lane]);
+                _mm256_storeu_ps (out[lane] + k, r[lane]);
         }
 
         for (; k < n; ++k)
@@ -727,7 +776,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             _mm256_store_ps (column, advanceSawPhases (p, d, one, half, k, wrapsOf, wrapCount, lanes.wrapPhases));
 
             for (int lane = 0; lane < width; ++lane)
-                lanes.naive[lane][k] = column[lane];
+                out[lane][k] = column[lane];
         }
 
         // The phases the block ends on.
@@ -735,15 +784,19 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
     }
 
     // Each ring on its own, in the order of the oscillator's own loop: between two wraps the
-    // ring's read and the naive wave written ahead, eight or four samples at a time where the
-    // ring does not move on inside them; at a wrap the step's correction first.
+    // ring's read (the cell then zeroed) and the naive wave written ahead, eight or four samples
+    // at a time where the ring does not move on inside them; at a wrap the step's correction
+    // first. Each sample's read takes the place of its naive wave in the output, once the wave
+    // is in the ring.
+    const __m256 zero = _mm256_setzero_ps();
+
     for (int lane = 0; lane < count; ++lane)
     {
         MultiOscil& core = *runs[lane].core;
         float* ring = core.sawRing.data();
-        int counter = core.sawCounter;
-        const float* naive = lanes.naive[lane];
-        float* reads = lanes.reads[lane];
+        int counter = core.sawCounter, reach = core.sawReach;
+        float* reads = out[lane];
+        const float* naive = reads;
         std::uint64_t pending = wrapsOf[lane];
         int wrapIndex = 0;
         int k = 0;
@@ -763,23 +816,30 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
 
                 for (; j + 8 <= stretch; j += 8)
                 {
+                    // The eight cells read are zeroed: the lower half of the sum's store and
+                    // the four below it.
                     const __m256 below = _mm256_loadu_ps (cells + j);
                     const __m256 ahead = _mm256_add_ps (_mm256_loadu_ps (cells + j + naiveLead), _mm256_loadu_ps (waves + j));
-                    _mm256_storeu_ps (cells + j + naiveLead, ahead);
+                    _mm256_storeu_ps (cells + j + naiveLead, _mm256_blend_ps (ahead, zero, 0x0F));
+                    _mm_storeu_ps (cells + j, _mm256_castps256_ps128 (zero));
                     _mm256_storeu_ps (read + j, _mm256_permute2f128_ps (below, ahead, 0x20));
                 }
 
                 if (j + 4 <= stretch)
                 {
-                    _mm_storeu_ps (read + j, _mm_loadu_ps (cells + j));
+                    const __m128 below = _mm_loadu_ps (cells + j);
                     _mm_storeu_ps (cells + j + naiveLead, _mm_add_ps (_mm_loadu_ps (cells + j + naiveLead), _mm_loadu_ps (waves + j)));
+                    _mm_storeu_ps (cells + j, _mm256_castps256_ps128 (zero));
+                    _mm_storeu_ps (read + j, below);
                     j += 4;
                 }
 
                 for (; j < stretch; ++j)
                 {
-                    read[j] = cells[j];
+                    const float u = cells[j];
                     cells[j + naiveLead] += waves[j];
+                    cells[j] = 0.0f;
+                    read[j] = u;
                 }
 
                 k += stretch;
@@ -787,7 +847,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
 
                 if (counter == ringCycle)
                 {
-                    shiftRingAvx (ring);
+                    reach = moveSawRingAvx (ring, reach);
                     counter = 0;
                 }
             }
@@ -795,20 +855,24 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             if (k < n)
             {
                 addBlep (ring, counter, lanes.wrapPhases[wrapIndex++][lane], runs[lane].increment, 1.0);
-                reads[k] = ring[counter];
+                extendSawReach (reach, counter);
+                const float u = ring[counter];
                 ring[counter + naiveLead] += naive[k];
+                ring[counter] = 0.0f;
+                reads[k] = u;
                 pending &= pending - 1;
                 ++k;
 
                 if (++counter == ringCycle)
                 {
-                    shiftRingAvx (ring);
+                    reach = moveSawRingAvx (ring, reach);
                     counter = 0;
                 }
             }
         }
 
         core.sawCounter = counter;
+        core.sawReach = static_cast<std::int16_t> (reach);
         core.sawPhase = phase[lane];
     }
 
@@ -825,7 +889,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             __m256 r[8];
 
             for (int lane = 0; lane < width; ++lane)
-                r[lane] = _mm256_loadu_ps (lanes.reads[lane] + k);
+                r[lane] = _mm256_loadu_ps (out[lane] + k);
 
             transposeEight (r);
 
@@ -849,7 +913,7 @@ __attribute__ ((target ("avx"))) void MultiOscil::runSawGroupAvx (SawLanes& lane
             alignas (32) float column[width];
 
             for (int lane = 0; lane < width; ++lane)
-                column[lane] = lanes.reads[lane][k];
+                column[lane] = out[lane][k];
 
             s = _mm256_add_ps (s, _mm256_mul_ps (amount, _mm256_sub_ps (_mm256_load_ps (column), s)));
             _mm256_store_ps (column, _mm256_mul_ps (_mm256_mul_ps (gain, s), g));
@@ -996,7 +1060,7 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
     {
         const double dt = static_cast<double> (limitFrequency (frequencyAt (pitchMod[0], frequency)) * inverseSampleRate);
         float phase = sawPhase, smoother = sawSmoother;
-        int counter = sawCounter;
+        int counter = sawCounter, reach = sawReach;
 
         const auto step = static_cast<float> (dt);
 
@@ -1008,21 +1072,30 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
             {
                 phase -= 1.0f;
                 addBlep (ring, counter, phase, dt, 1.0);
+                extendSawReach (reach, counter);
             }
 
             const float u = ring[counter];
+            ring[counter] = 0.0f;
             ring[counter + naiveLead] += 0.5f - phase;
             smoother += sawSmoothing * (u - smoother);
             output[k] = sawGain * smoother;
 
-            advanceRing (ring, counter);
+            if (++counter == ringCycle)
+            {
+                reach = moveSawRing (ring, reach);
+                counter = 0;
+            }
         }
 
         sawPhase = phase;
         sawSmoother = smoother;
         sawCounter = counter;
+        sawReach = static_cast<std::int16_t> (reach);
         return;
     }
+
+    int reach = sawReach;
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -1044,15 +1117,23 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
         {
             sawPhase -= 1.0f;
             addBlep (ring, sawCounter, sawPhase, dt, 1.0);
+            extendSawReach (reach, sawCounter);
         }
 
         const float u = ring[sawCounter];
+        ring[sawCounter] = 0.0f;
         ring[sawCounter + naiveLead] += 0.5f - sawPhase;
         sawSmoother += sawSmoothing * (u - sawSmoother);
         output[k] = sawGain * sawSmoother;
 
-        advanceRing (ring, sawCounter);
+        if (++sawCounter == ringCycle)
+        {
+            reach = moveSawRing (ring, reach);
+            sawCounter = 0;
+        }
     }
+
+    sawReach = static_cast<std::int16_t> (reach);
 }
 
 void MultiOscil::renderPulse (float* output, const float* pitchMod, const float* trigger, int numSamples,

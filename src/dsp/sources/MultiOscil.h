@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 
 namespace brcdsp
 {
@@ -178,7 +179,7 @@ public:
         // Scratch of runWaiting: a group's phases, wraps and ring reads sample by sample, lane
         // by lane (the ring reads become the outputs), and the output of a lane without a run.
         // The AVX road keeps only the phases its wraps leave, the j-th wrap of each lane in row
-        // j, and its naive waves pass through registers.
+        // j; its naive waves and ring reads pass through each block's own output.
         alignas (32) float phases[maxLength][width] {};
         alignas (32) float values[maxLength][width] {};
         alignas (32) float wrapPhases[maxLength][width] {};
@@ -232,8 +233,11 @@ private:
 
     bool sawWaiting = false; // a saw block of this oscillator waits in the lanes
     bool enabled = false;
+    std::int16_t sawReach = 0; // the saw's ring holds zeros from here on (see sawRing)
 
-    // Saw
+    // Saw. Every road zeroes a cell of the ring as it reads it, so the cells below the counter
+    // hold zeros, and notes in sawReach how far its step corrections reach: the ring's move
+    // touches only the cells between (what lies past the cycle and up to the reach).
     std::array<float, ringSize> sawRing {};
 
     // Pulse
