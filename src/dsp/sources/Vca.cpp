@@ -33,10 +33,10 @@ __attribute__ ((target ("avx"))) int multiplyStoreAndAddAvx (const float* source
     return i;
 }
 
-/** multiplyStoreAndAddAvx for both channels at once, sharing each vector of gains. */
+/** The loop of applyEnvelopeAndAddBoth in vectors of eight, sharing each vector of gains: the
+    first channel's products stored and added, the second's only added. */
 __attribute__ ((target ("avx"))) int multiplyStoreAndAddBothAvx (const float* source0, const float* source1, const float* gains,
-                                                                float* samples0, float* samples1, float* bus0, float* bus1,
-                                                                int n) noexcept
+                                                                float* samples0, float* bus0, float* bus1, int n) noexcept
 {
     int i = 0;
 
@@ -47,7 +47,6 @@ __attribute__ ((target ("avx"))) int multiplyStoreAndAddBothAvx (const float* so
         _mm256_storeu_ps (samples0 + i, product0);
         _mm256_storeu_ps (bus0 + i, _mm256_add_ps (_mm256_loadu_ps (bus0 + i), product0));
         const __m256 product1 = _mm256_mul_ps (_mm256_loadu_ps (source1 + i), gain);
-        _mm256_storeu_ps (samples1 + i, product1);
         _mm256_storeu_ps (bus1 + i, _mm256_add_ps (_mm256_loadu_ps (bus1 + i), product1));
     }
 
@@ -55,19 +54,39 @@ __attribute__ ((target ("avx"))) int multiplyStoreAndAddBothAvx (const float* so
 }
 #endif
 
-/** The port's own buffer = its samples (read in place or its own) times the envelope over the
-    whole port buffer, then added into one voice-buffer channel over the voice buffer's length
-    (at most one port buffer). The product stays in the port's own buffer, where the voice's
-    oscilloscope tap reads it. One pass: each product is stored and added as it is made (the
-    same rounding as a multiplying pass followed by an adding one). */
-void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer, int channel) noexcept
+/** The port's samples (read in place or its own) times the envelope, added into one voice-buffer
+    channel over the voice buffer's length (at most one port buffer). With keepProduct the
+    product also goes into the port's own buffer, over the whole port buffer: the first input's,
+    where the voice's oscilloscope tap reads it. One pass: each product is stored and added as
+    it is made (the same rounding as a multiplying pass followed by an adding one). */
+void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer, int channel,
+                          bool keepProduct) noexcept
 {
     const float* source = port.samples().getReadPointer (0);
     const float* gains = envelope.samples().getReadPointer (0);
-    auto* samples = port.buffer.getWritePointer (0);
     const int length = port.buffer.getNumSamples();
+    const bool intoBus = juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels());
 
-    if (! juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels()))
+    if (! keepProduct)
+    {
+        if (intoBus)
+        {
+            float* __restrict bus = voiceBuffer.getWritePointer (channel);
+            const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float product = source[i] * gains[i];
+                bus[i] += product;
+            }
+        }
+
+        return;
+    }
+
+    auto* samples = port.buffer.getWritePointer (0);
+
+    if (! intoBus)
     {
         juce::FloatVectorOperations::multiply (samples, source, gains, length);
         return;
@@ -97,8 +116,9 @@ void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<
 }
 
 /** applyEnvelopeAndAdd for the two ports into two channels of the voice buffer, in one pass:
-    the same product and sum for each sample of each channel. Where the ports' buffers differ in
-    length or the second channel lies outside the voice buffer, each port takes its own pass. */
+    the same product and sum for each sample of each channel, the first port keeping its product
+    and the second not (nothing reads it). Where the ports' buffers differ in length or the
+    second channel lies outside the voice buffer, each port takes its own pass. */
 void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer,
                               int channel) noexcept
 {
@@ -106,8 +126,8 @@ void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope,
 
     if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && port1.buffer.getNumSamples() == length))
     {
-        applyEnvelopeAndAdd (port0, envelope, voiceBuffer, channel);
-        applyEnvelopeAndAdd (port1, envelope, voiceBuffer, channel + 1);
+        applyEnvelopeAndAdd (port0, envelope, voiceBuffer, channel, true);
+        applyEnvelopeAndAdd (port1, envelope, voiceBuffer, channel + 1, false);
         return;
     }
 
@@ -115,18 +135,17 @@ void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope,
     const float* source1 = port1.samples().getReadPointer (0);
     const float* gains = envelope.samples().getReadPointer (0);
     auto* samples0 = port0.buffer.getWritePointer (0);
-    auto* samples1 = port1.buffer.getWritePointer (0);
     const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
     float* __restrict bus0 = voiceBuffer.getWritePointer (channel);
     float* __restrict bus1 = voiceBuffer.getWritePointer (channel + 1);
 
-    // The bus channels are never the ports' buffers; a port's samples may be its own buffer
-    // (written here as it is read, sample for sample), never the other port's.
+    // The bus channels are never the ports' buffers; the first port's samples may be its own
+    // buffer (written here as it is read, sample for sample), never the second port's.
     int i = 0;
 
 #if ORVELLE_VCA_HAS_AVX_PATH
     if (cpuHasAvx)
-        i = multiplyStoreAndAddBothAvx (source0, source1, gains, samples0, samples1, bus0, bus1, n);
+        i = multiplyStoreAndAddBothAvx (source0, source1, gains, samples0, bus0, bus1, n);
 #endif
 
     for (; i < n; ++i)
@@ -135,15 +154,11 @@ void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope,
         samples0[i] = product0;
         bus0[i] += product0;
         const float product1 = source1[i] * gains[i];
-        samples1[i] = product1;
         bus1[i] += product1;
     }
 
     for (i = n; i < length; ++i)
-    {
         samples0[i] = source0[i] * gains[i];
-        samples1[i] = source1[i] * gains[i];
-    }
 }
 } // namespace
 

@@ -7,7 +7,9 @@ namespace brc
 /** The amplifier of a voice layer ("VCA1", "VCA2" of every voice): multiplies the layer's
     signal ("in0"/"in1") by its amplitude envelope ("adsr_in", per sample) and adds the result
     into the voice buffer at its channel offset and the channel after, so that both layers and
-    every voice accumulate.
+    every voice accumulate. "in0" keeps its product in its own buffer, where the voice's
+    oscilloscope tap reads it; "in1"'s product only reaches the voice buffer (nothing else reads
+    it).
 
     It has no enable parameter of its own; the engine installs the layer switch, so a switched-off
     layer gets the inactive step, which clears the amplifier's ports once after it last rendered.
