@@ -102,6 +102,9 @@ void SynthVoice::collectModules()
     auto* oscillator1 = layer1Modules[2];
     auto* oscillator2 = layer2Modules[2];
 
+    // The amplifiers' taps are their first input's product, which an amplifier may make only
+    // when it is read.
+    amplifierTaps = { dynamic_cast<LayerScopeTap*> (vca1), dynamic_cast<LayerScopeTap*> (vca2) };
     scopeTaps = { portChannel (vca1 != nullptr ? vca1->getInput ("in0") : nullptr),
                   portChannel (oscillator1 != nullptr ? oscillator1->getOutput ("out0") : nullptr),
                   portChannel (vca2 != nullptr ? vca2->getInput ("in0") : nullptr),
@@ -377,8 +380,14 @@ AudioModule* SynthVoice::getModule (const juce::String& instanceName) const
 const float* SynthVoice::getScopeTap (int index) const noexcept
 {
     if (juce::isPositiveAndBelow (index, numScopeTaps))
+    {
+        if (index % 2 == 0)
+            if (auto* amplifier = amplifierTaps[(size_t) index / 2])
+                return amplifier->getScopeSamples();
+
         if (auto* tap = scopeTaps[(size_t) index])
             return tap;
+    }
 
     return silentTap.data();
 }

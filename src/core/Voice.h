@@ -189,8 +189,10 @@ public:
         Message thread (a linear search). */
     AudioModule* getModule (const juce::String& instanceName) const;
 
-    /** Scope tap 0..3 as a channel of numSamples samples: layer 1's VCA input and oscillator
-        output, then layer 2's; a silent channel when the tap does not exist. Audio thread. */
+    /** Scope tap 0..3 as a channel of numSamples samples: layer 1's VCA product (its first
+        input times its envelope) and oscillator output, then layer 2's; a silent channel when
+        the tap does not exist. Audio thread, between sub-blocks (an amplifier may make its
+        product when its tap is read). */
     const float* getScopeTap (int index) const noexcept;
 
     /** The modules of a layer (0 or 1), in the order MultiSampler, Sampler, AnalogOscillator,
@@ -218,6 +220,7 @@ private:
     std::array<AudioModule*, numLayerModules> layer1Modules {};
     std::array<AudioModule*, numLayerModules> layer2Modules {};
     std::array<const float*, numScopeTaps> scopeTaps {};
+    std::array<LayerScopeTap*, 2> amplifierTaps {};
 
     /** Whether the amplitude envelopes have ended and nothing of the voice reaches the bus. */
     bool tailIsSilent() const noexcept;

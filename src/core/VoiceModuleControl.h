@@ -17,7 +17,8 @@ class AudioModule;
       stage that tells whether the voice still sounds, and the fast-release switch);
     - the trigger of the modulation voice: brc::VoiceTrigger;
     - the sample players of each layer: brc::AmpEnvelopeLink (they learn which envelope shapes
-      their layer's amplitude).
+      their layer's amplitude);
+    - the amplifiers of a synth voice: brc::LayerScopeTap (what the layer's oscilloscope shows).
 
     A module that carries none of them is not driven: its voice then counts as sounding only
     while its note is valid. The note operations run on the audio thread between sub-blocks, or
@@ -123,5 +124,15 @@ class AmpEnvelopeLink
 public:
     virtual ~AmpEnvelopeLink() = default;
     virtual void setAmpEnvelope (AudioModule* envelope) = 0;
+};
+
+/** A layer's amplifier as its voice's oscilloscope tap reads it: the product of its last
+    rendered block (signal times envelope), or silence once it was cleared. Audio thread, after
+    the voice's sub-block and before the next one. */
+class LayerScopeTap
+{
+public:
+    virtual ~LayerScopeTap() = default;
+    virtual const float* getScopeSamples() noexcept = 0;
 };
 } // namespace brc

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -28,13 +30,13 @@ constexpr int blocksPerSecond = (int) rate / blockSize;
     of 64 samples; resting as asked. */
 struct Instance
 {
-    explicit Instance (bool mayRest, bool standalone = false)
+    explicit Instance (bool mayRest, bool standalone = false, orvelle::patches::Patch patch = orvelle::patches::Patch::oneLayerSynth)
         : rig (standalone, brc::EngineOptions {})
     {
         rig.processor.setRateAndBufferSizeDetails (rate, blockSize);
         rig.processor.prepareToPlay (rate, blockSize);
         rig.engine().setRestingAllowed (mayRest);
-        patched = orvelle::patches::apply (orvelle::patches::Patch::oneLayerSynth, rig.processor, rate);
+        patched = orvelle::patches::apply (patch, rig.processor, rate);
         patched = patched && orvelle::test::pumpUntil ([this] { return rig.param ("Synth-AnalogOscillator1-On").get() == 1.0f; });
     }
 
@@ -329,6 +331,94 @@ TEST (EngineRest, AudioAtTheStandalonesInputWakesIt)
 
     const int blocks = blocksUntilRest (standalone, 10 * blocksPerSecond);
     EXPECT_GE (blocks, (int) (brc::Engine::restHoldSeconds * blocksPerSecond) - 1);
+}
+
+/** The oscilloscope's amplifier taps show what the newest voice's amplifiers made in its last
+    sub-block: each layer's filter output times its amplitude envelope, sample for sample. Two
+    voices take turns at being the newest (the newer one is released and ends while the older
+    holds), so a tap is read both in the blocks its voice is shown and after blocks it was not;
+    once a tail froze its taps are silent. */
+TEST (EngineRest, TheAmplifierTapsShowTheShownVoicesLastProducts)
+{
+    Instance instance (false, false, orvelle::patches::Patch::bothLayers);
+    ASSERT_TRUE (instance.patched);
+    auto& engine = instance.rig.engine();
+
+    using Products = std::array<std::array<float, blockSize>, 2>;
+    std::map<const brc::SynthVoice*, Products> made;
+    int checked = 0;
+
+    const auto step = [&] (std::initializer_list<std::pair<int, int>> notes, int b)
+    {
+        instance.block (notes);
+
+        // What every voice's amplifiers made in this block, from their inputs' sources.
+        for (int v = 0; v < engine.getNumActivePolyVoices(); ++v)
+        {
+            auto* voice = engine.getActiveSynthVoice (v);
+
+            if (voice == nullptr || ! voice->isSounding())
+                continue;
+
+            auto& products = made[voice];
+
+            for (int layer = 0; layer < 2; ++layer)
+            {
+                const auto suffix = juce::String (layer + 1);
+                const auto* filter = voice->getModule ("AnalogFilter" + suffix)->getOutput ("out0");
+                const auto* envelope = voice->getModule (layer == 0 ? "ADSR1" : "ADSR4")->getOutput ("adsr_out");
+
+                for (int i = 0; i < blockSize; ++i)
+                    products[(size_t) layer][(size_t) i] = voice->isTailFrozen() ? 0.0f
+                                                                                 : filter->buffer.getSample (0, i) * envelope->buffer.getSample (0, i);
+            }
+        }
+
+        auto* newest = engine.getMostRecentVoice();
+
+        if (newest == nullptr)
+            return;
+
+        const auto& products = made.at (newest);
+
+        for (int layer = 0; layer < 2; ++layer)
+            for (int i = 0; i < blockSize; ++i)
+                ASSERT_EQ (newest->getScopeTap (2 * layer)[i], products[(size_t) layer][(size_t) i])
+                    << "block " << b << ", layer " << layer << ", sample " << i;
+
+        ++checked;
+    };
+
+    int b = 0;
+    step ({ { 48, 100 } }, b++);
+
+    for (int k = 0; k < blocksPerSecond / 4; ++k)
+        step ({}, b++);
+
+    step ({ { 67, 100 } }, b++);
+
+    for (int k = 0; k < blocksPerSecond / 4; ++k)
+        step ({}, b++);
+
+    // The newer note ends: the held one is shown again.
+    step ({ { 67, 0 } }, b++);
+    auto* newer = engine.getMostRecentVoice();
+
+    for (int k = 0; k < 10 * blocksPerSecond && newer->isSounding() && engine.getMostRecentVoice() == newer; ++k)
+        step ({}, b++);
+
+    ASSERT_NE (engine.getMostRecentVoice(), newer) << "the newer voice never ended";
+
+    for (int k = 0; k < blocksPerSecond / 4; ++k)
+        step ({}, b++);
+
+    // The held note released too: its taps through the release and into the frozen tail.
+    step ({ { 48, 0 } }, b++);
+
+    for (int k = 0; k < 10 * blocksPerSecond && engine.getMostRecentVoice() != nullptr; ++k)
+        step ({}, b++);
+
+    EXPECT_GT (checked, blocksPerSecond);
 }
 
 TEST (EngineRest, AVoiceTakenOverFromItsSilentTailStartsAfresh)

@@ -75,7 +75,8 @@ TEST_F (VcaFixture, MultipliesBySampleAndAddsAtItsChannelOffset)
 /** Every sample on its own, whatever the voice buffer's length (whole vectors, a part of one,
     a single sample): the port keeps signal times envelope over its whole buffer, and only the
     voice buffer's samples get it added, exactly. in1 sums two cables, so that its samples are
-    its own buffer, multiplied where they lie; in0 reads its one cable in place. */
+    its own buffer, which keeps that sum (only in0 keeps its product, for the oscilloscope); in0
+    reads its one cable in place. */
 TEST_F (VcaFixture, EverySampleIsItsProductAddedWhateverTheVoiceBufferLength)
 {
     connect (source, "out3", *vca, "in1");
@@ -101,9 +102,10 @@ TEST_F (VcaFixture, EverySampleIsItsProductAddedWhateverTheVoiceBufferLength)
         for (int i = 0; i < 64; ++i)
         {
             const float product0 = source.signals[0][(size_t) i] * envelope[(size_t) i];
-            const float product1 = (source.signals[1][(size_t) i] + source.signals[3][(size_t) i]) * envelope[(size_t) i];
+            const float sum1 = source.signals[1][(size_t) i] + source.signals[3][(size_t) i];
+            const float product1 = sum1 * envelope[(size_t) i];
             ASSERT_EQ (inputOf (*vca, "in0").buffer.getSample (0, i), product0) << i;
-            ASSERT_EQ (inputOf (*vca, "in1").buffer.getSample (0, i), product1) << i;
+            ASSERT_EQ (inputOf (*vca, "in1").buffer.getSample (0, i), sum1) << i;
 
             if (i < length)
             {
@@ -115,9 +117,10 @@ TEST_F (VcaFixture, EverySampleIsItsProductAddedWhateverTheVoiceBufferLength)
     }
 }
 
-/** A channel offset at the voice buffer's last channel or past it: each port still holds its
-    product, and only the channels inside the buffer get a port's product added, in0's at the
-    offset and in1's at the channel after. */
+/** A channel offset at the voice buffer's last channel or past it: in0 still holds its product
+    and in1's own buffer (it reads its cable in place) stays as it was, and only the channels
+    inside the buffer get a port's product added, in0's at the offset and in1's at the channel
+    after. */
 TEST_F (VcaFixture, OnlyChannelsInsideTheVoiceBufferGetTheProducts)
 {
     for (const int offset : { 0, 2, 3, 4 })
@@ -136,7 +139,7 @@ TEST_F (VcaFixture, OnlyChannelsInsideTheVoiceBufferGetTheProducts)
             const float product0 = source.signals[0][(size_t) i] * envelope;
             const float product1 = source.signals[1][(size_t) i] * envelope;
             ASSERT_EQ (inputOf (*vca, "in0").buffer.getSample (0, i), product0) << i;
-            ASSERT_EQ (inputOf (*vca, "in1").buffer.getSample (0, i), product1) << i;
+            ASSERT_EQ (inputOf (*vca, "in1").buffer.getSample (0, i), 0.0f) << i;
 
             for (int c = 0; c < 4; ++c)
             {

@@ -33,10 +33,10 @@ __attribute__ ((target ("avx"))) int multiplyStoreAndAddAvx (const float* source
     return i;
 }
 
-/** multiplyStoreAndAddAvx for both channels at once, sharing each vector of gains. */
+/** The loop of applyEnvelopeAndAddBoth in vectors of eight, sharing each vector of gains: the
+    first channel's products stored and added, the second's only added. */
 __attribute__ ((target ("avx"))) int multiplyStoreAndAddBothAvx (const float* source0, const float* source1, const float* gains,
-                                                                float* samples0, float* samples1, float* bus0, float* bus1,
-                                                                int n) noexcept
+                                                                float* samples0, float* bus0, float* bus1, int n) noexcept
 {
     int i = 0;
 
@@ -47,7 +47,24 @@ __attribute__ ((target ("avx"))) int multiplyStoreAndAddBothAvx (const float* so
         _mm256_storeu_ps (samples0 + i, product0);
         _mm256_storeu_ps (bus0 + i, _mm256_add_ps (_mm256_loadu_ps (bus0 + i), product0));
         const __m256 product1 = _mm256_mul_ps (_mm256_loadu_ps (source1 + i), gain);
-        _mm256_storeu_ps (samples1 + i, product1);
+        _mm256_storeu_ps (bus1 + i, _mm256_add_ps (_mm256_loadu_ps (bus1 + i), product1));
+    }
+
+    return i;
+}
+
+/** multiplyStoreAndAddBothAvx where neither product is kept: both only added. */
+__attribute__ ((target ("avx"))) int multiplyAndAddBothAvx (const float* source0, const float* source1, const float* gains,
+                                                           float* bus0, float* bus1, int n) noexcept
+{
+    int i = 0;
+
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 gain = _mm256_loadu_ps (gains + i);
+        const __m256 product0 = _mm256_mul_ps (_mm256_loadu_ps (source0 + i), gain);
+        _mm256_storeu_ps (bus0 + i, _mm256_add_ps (_mm256_loadu_ps (bus0 + i), product0));
+        const __m256 product1 = _mm256_mul_ps (_mm256_loadu_ps (source1 + i), gain);
         _mm256_storeu_ps (bus1 + i, _mm256_add_ps (_mm256_loadu_ps (bus1 + i), product1));
     }
 
@@ -55,19 +72,39 @@ __attribute__ ((target ("avx"))) int multiplyStoreAndAddBothAvx (const float* so
 }
 #endif
 
-/** The port's own buffer = its samples (read in place or its own) times the envelope over the
-    whole port buffer, then added into one voice-buffer channel over the voice buffer's length
-    (at most one port buffer). The product stays in the port's own buffer, where the voice's
-    oscilloscope tap reads it. One pass: each product is stored and added as it is made (the
-    same rounding as a multiplying pass followed by an adding one). */
-void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer, int channel) noexcept
+/** The port's samples (read in place or its own) times the envelope, added into one voice-buffer
+    channel over the voice buffer's length (at most one port buffer). With keepProduct the
+    product also goes into the port's own buffer, over the whole port buffer: the first input's,
+    where the voice's oscilloscope tap reads it. One pass: each product is stored and added as
+    it is made (the same rounding as a multiplying pass followed by an adding one). */
+void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer, int channel,
+                          bool keepProduct) noexcept
 {
     const float* source = port.samples().getReadPointer (0);
     const float* gains = envelope.samples().getReadPointer (0);
-    auto* samples = port.buffer.getWritePointer (0);
     const int length = port.buffer.getNumSamples();
+    const bool intoBus = juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels());
 
-    if (! juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels()))
+    if (! keepProduct)
+    {
+        if (intoBus)
+        {
+            float* __restrict bus = voiceBuffer.getWritePointer (channel);
+            const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float product = source[i] * gains[i];
+                bus[i] += product;
+            }
+        }
+
+        return;
+    }
+
+    auto* samples = port.buffer.getWritePointer (0);
+
+    if (! intoBus)
     {
         juce::FloatVectorOperations::multiply (samples, source, gains, length);
         return;
@@ -97,36 +134,57 @@ void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<
 }
 
 /** applyEnvelopeAndAdd for the two ports into two channels of the voice buffer, in one pass:
-    the same product and sum for each sample of each channel. Where the ports' buffers differ in
+    the same product and sum for each sample of each channel, the first port keeping its product
+    (when asked) and the second not (nothing reads it). Where the ports' buffers differ in
     length or the second channel lies outside the voice buffer, each port takes its own pass. */
 void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer,
-                              int channel) noexcept
+                              int channel, bool keepFirstProduct) noexcept
 {
     const int length = port0.buffer.getNumSamples();
 
     if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && port1.buffer.getNumSamples() == length))
     {
-        applyEnvelopeAndAdd (port0, envelope, voiceBuffer, channel);
-        applyEnvelopeAndAdd (port1, envelope, voiceBuffer, channel + 1);
+        applyEnvelopeAndAdd (port0, envelope, voiceBuffer, channel, keepFirstProduct);
+        applyEnvelopeAndAdd (port1, envelope, voiceBuffer, channel + 1, false);
         return;
     }
 
     const float* source0 = port0.samples().getReadPointer (0);
     const float* source1 = port1.samples().getReadPointer (0);
     const float* gains = envelope.samples().getReadPointer (0);
-    auto* samples0 = port0.buffer.getWritePointer (0);
-    auto* samples1 = port1.buffer.getWritePointer (0);
     const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
     float* __restrict bus0 = voiceBuffer.getWritePointer (channel);
     float* __restrict bus1 = voiceBuffer.getWritePointer (channel + 1);
 
-    // The bus channels are never the ports' buffers; a port's samples may be its own buffer
-    // (written here as it is read, sample for sample), never the other port's.
+    if (! keepFirstProduct)
+    {
+        int i = 0;
+
+#if ORVELLE_VCA_HAS_AVX_PATH
+        if (cpuHasAvx)
+            i = multiplyAndAddBothAvx (source0, source1, gains, bus0, bus1, n);
+#endif
+
+        for (; i < n; ++i)
+        {
+            const float product0 = source0[i] * gains[i];
+            bus0[i] += product0;
+            const float product1 = source1[i] * gains[i];
+            bus1[i] += product1;
+        }
+
+        return;
+    }
+
+    auto* samples0 = port0.buffer.getWritePointer (0);
+
+    // The bus channels are never the ports' buffers; the first port's samples may be its own
+    // buffer (written here as it is read, sample for sample), never the second port's.
     int i = 0;
 
 #if ORVELLE_VCA_HAS_AVX_PATH
     if (cpuHasAvx)
-        i = multiplyStoreAndAddBothAvx (source0, source1, gains, samples0, samples1, bus0, bus1, n);
+        i = multiplyStoreAndAddBothAvx (source0, source1, gains, samples0, bus0, bus1, n);
 #endif
 
     for (; i < n; ++i)
@@ -135,15 +193,11 @@ void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope,
         samples0[i] = product0;
         bus0[i] += product0;
         const float product1 = source1[i] * gains[i];
-        samples1[i] = product1;
         bus1[i] += product1;
     }
 
     for (i = n; i < length; ++i)
-    {
         samples0[i] = source0[i] * gains[i];
-        samples1[i] = source1[i] * gains[i];
-    }
 }
 } // namespace
 
@@ -176,8 +230,50 @@ void VCA::processBlock (EventBuffer&, juce::AudioBuffer<float>& voiceBuffer, int
 {
     sumInputs (clampBlockLength (numSamples));
 
-    applyEnvelopeAndAddBoth (*in0, *in1, *adsrIn, voiceBuffer, channelOffset);
+    const bool tapWaits = tapMayWait();
+    applyEnvelopeAndAddBoth (*in0, *in1, *adsrIn, voiceBuffer, channelOffset, ! tapWaits);
+    productPending = tapWaits;
     wroteLastBlock = true;
+}
+
+bool VCA::tapMayWait() noexcept
+{
+    const Node* signal = in0->inPlace;
+    const Node* envelope = adsrIn->inPlace;
+
+    if (signal == checkedSignal && envelope == checkedEnvelope)
+        return sourcesLetTapWait;
+
+    checkedSignal = signal;
+    checkedEnvelope = envelope;
+
+    // The voice's envelopes come before everything of its layers in its module order, and the
+    // layer's filter just before its amplifier; each writes its outputs only in its own step.
+    const auto sameVoice = [this] (const Node* port)
+    {
+        if (port == nullptr || port->owner == nullptr)
+            return false;
+
+        const auto& other = port->owner->getInfo();
+        return other.perVoice && info.perVoice && other.level == info.level && other.group == info.group
+               && other.groupIndex == info.groupIndex;
+    };
+
+    sourcesLetTapWait = sameVoice (signal) && sameVoice (envelope) && signal->owner->getInfo().type == "AnalogFilter"
+                        && signal->owner->getInfo().number == info.number && envelope->owner->getInfo().type == "ADSR";
+    return sourcesLetTapWait;
+}
+
+const float* VCA::getScopeSamples() noexcept
+{
+    if (productPending)
+    {
+        juce::FloatVectorOperations::multiply (in0->buffer.getWritePointer (0), in0->samples().getReadPointer (0),
+                                               adsrIn->samples().getReadPointer (0), in0->buffer.getNumSamples());
+        productPending = false;
+    }
+
+    return in0->buffer.getReadPointer (0);
 }
 
 void VCA::processInactive (int, juce::AudioBuffer<float>&)
@@ -190,5 +286,6 @@ void VCA::processInactive (int, juce::AudioBuffer<float>&)
     out0->buffer.clear();
     out1->buffer.clear();
     wroteLastBlock = false;
+    productPending = false;
 }
 } // namespace brc

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/VoiceModuleControl.h"
 #include "dsp/sources/ModuleConventions.h"
 
 namespace brc
@@ -7,7 +8,13 @@ namespace brc
 /** The amplifier of a voice layer ("VCA1", "VCA2" of every voice): multiplies the layer's
     signal ("in0"/"in1") by its amplitude envelope ("adsr_in", per sample) and adds the result
     into the voice buffer at its channel offset and the channel after, so that both layers and
-    every voice accumulate.
+    every voice accumulate. "in1"'s product only reaches the voice buffer (nothing else reads
+    it); "in0"'s product is also kept in that input's own buffer, for the voice's oscilloscope
+    tap (getScopeSamples). Most blocks leave the keeping to the tap: when "in0" reads its layer's
+    filter in place and "adsr_in" an envelope of the voice in place, both run before the
+    amplifier in the voice's module order and nothing writes their outputs again before the
+    next sub-block (the freezing of a silent tail clears the amplifier too), so the tap makes
+    the same product from the same samples when it is read, and only the voice it shows pays.
 
     It has no enable parameter of its own; the engine installs the layer switch, so a switched-off
     layer gets the inactive step, which clears the amplifier's ports once after it last rendered.
@@ -17,7 +24,8 @@ namespace brc
     Threads: constructed on the message thread; everything else on the audio thread, without
     locks, logging or allocation.
 */
-class VCA final : public AudioModule
+class VCA final : public AudioModule,
+                  public LayerScopeTap
 {
 public:
     VCA (const ModuleInfo& record, const ModuleContext& context);
@@ -37,6 +45,11 @@ public:
     /** Clearing outputs only: a repeat changes nothing. */
     bool inactiveStepIsRepeatable() const noexcept override { return true; }
 
+    /** "in0"'s own buffer holding the last rendered block's product ("in0" times "adsr_in"
+        over the whole port buffer), made now if that block left it to be made; as the inactive
+        step left it after that. Audio thread, between sub-blocks. */
+    const float* getScopeSamples() noexcept override;
+
 private:
     // The outputs (cleared only by the inactive step) fill the base's last line; what a block
     // reads of the module, the three inputs and the flag, lies on a line of its own.
@@ -47,6 +60,14 @@ private:
     Input* in1 = nullptr;
     Input* adsrIn = nullptr;
     bool wroteLastBlock = false;
+    bool productPending = false;
+
+    // Whether the in-place sources last looked at let the tap make the product later.
+    bool sourcesLetTapWait = false;
+    const Node* checkedSignal = nullptr;
+    const Node* checkedEnvelope = nullptr;
+
+    bool tapMayWait() noexcept;
 
     ModuleParam<FloatParam> pan;
 
