@@ -99,20 +99,21 @@ public:
     private:
         /** What the group keeps of each module, in module order, so that a sub-block reaches only
             the modules that run: the module, its disabled flag itself, how its activity is told
-            (the declared rule here, the parameters it reads in ActivityParams beside), how far a
-            repeat of its inactive step reaches and how far the last step it took reaches. A step
-            over numSamples is passed over while numSamples < inactiveCover, so that a step asks
-            one number: after a repeatable inactive step the cover is everyLength (repeatCover),
-            after an inactive step that only clears the sub-block it is that sub-block's length
-            plus one (a longer sub-block runs the step again), after any other step 0. The slots
-            lie in one array, four to a cache line, in the order a sub-block reads them: a step
-            of voices whose activity is told once reads nothing else of a voice's group. */
+            (read from its parameters, or asked), how far a repeat of its inactive step reaches
+            and how far the last step it took reaches. A step over numSamples is passed over while
+            numSamples < inactiveCover, so that a step asks one number: after a repeatable inactive
+            step the cover is everyLength (repeatCover), after an inactive step that only clears
+            the sub-block it is that sub-block's length plus one (a longer sub-block runs the step
+            again), after any other step 0. The slots lie in one array, two to a cache line, in
+            the order a sub-block reads them. */
         struct ModuleSlot
         {
             /** Beyond the longest sub-block (Node::maxBlockSize). */
             static constexpr std::uint8_t everyLength = 255;
 
             AudioModule* module = nullptr;
+            const AudioParam* enable = nullptr;
+            const AudioParam* onSwitch = nullptr;
             std::atomic<bool> disabled { false };
             AudioModule::ActivityRule activity = AudioModule::ActivityRule::asked;
             std::uint8_t repeatCover = 0;
@@ -120,24 +121,16 @@ public:
             std::uint8_t inactiveCover = 0;
         };
 
-        static_assert (sizeof (ModuleSlot) <= 16, "four slots to a cache line");
+        static_assert (sizeof (ModuleSlot) <= 32, "two slots to a cache line");
 
-        /** The parameters a slot's declared activity reads (enable, and switch), in an array
-            beside the slots, index for index. */
-        struct ActivityParams
-        {
-            const AudioParam* enable = nullptr;
-            const AudioParam* onSwitch = nullptr;
-        };
-
-        /** Whether the slot's module is active, from the slot where the module declared how
-            (its parameters in params), else by asking it. */
-        static bool isModuleActive (const ModuleSlot& slot, const ActivityParams& params) noexcept;
+        /** Whether the slot's module is active, from the slot where the module declared how,
+            else by asking it. */
+        static bool isModuleActive (const ModuleSlot& slot) noexcept;
 
         /** The slots' activity entries, read again from the modules. */
         void refreshActivity() noexcept;
 
-        void run (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
+        static void run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
         /** Takes a stamp no group has held: the slots' activity entries or their number changed. */
         void renewActivityStamp() noexcept;
@@ -146,7 +139,6 @@ public:
         // The modules keep their disabled flags in the slots: a larger array, when a module
         // joins, takes the flags over (their values kept) before the old one goes.
         std::unique_ptr<ModuleSlot[]> slots;
-        std::unique_ptr<ActivityParams[]> activityParams;
         int numSlots = 0, slotCapacity = 0;
         juce::OwnedArray<AudioModule> modules;
         unsigned activityGeneration = ~0u;
