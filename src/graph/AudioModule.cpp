@@ -150,6 +150,7 @@ void AudioModule::rebuildSummingPlan()
     endOfInPlaceInputs = summedInputs.data() + numInPlace;
     endOfPlan = summedInputs.data() + summedInputs.size();
     firstUntoldInput = summedInputs.data();
+    planAllTold = firstUntoldInput == endOfPlan;
     planChanges.fetch_add (1, std::memory_order_release);
 }
 
@@ -287,6 +288,7 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
 
         firstUntoldInput = input;
         toldPlanChanges = changes;
+        planAllTold = input == endOfPlan;
     }
 
     const auto* const end = endOfPlan;

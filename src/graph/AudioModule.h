@@ -14,6 +14,25 @@ class EventBuffer;
 
 namespace brc
 {
+/** What every step of a module reads of the module object itself (its step count and whether
+    its summing plan is all told), in a first base of its own so that it lies right behind the
+    vtable pointer: the call of the step reads that pointer's cache line anyway. Only
+    AudioModule uses it. */
+class ModuleStepState
+{
+public:
+    virtual ~ModuleStepState() = default;
+
+private:
+    friend class AudioModule;
+
+    std::uint64_t stepCount = 0;
+    // See AudioModule::sumInputs: planAllTold while firstUntoldInput is the plan's end.
+    std::atomic<unsigned> planChanges { 0 };
+    unsigned toldPlanChanges = 0;
+    bool planAllTold = true;
+};
+
 /** The base of every DSP module of the audio graph.
 
     A module keeps a copy of its catalogue record for its whole life, owns its input and output
@@ -30,7 +49,8 @@ namespace brc
     graph; prepare runs while the processor is being prepared; processing, isActive, sumInputs,
     the tempo and tuning run on the audio thread and never allocate, lock or log.
 */
-class AudioModule : public AudioParam::Listener,
+class AudioModule : public ModuleStepState,
+                    public AudioParam::Listener,
                     public juce::Value::Listener,
                     public ObjectStateListener
 {
@@ -170,7 +190,7 @@ public:
     {
         ++stepCount;
 
-        if (firstUntoldInput != endOfPlan || planChanges.load (std::memory_order_acquire) != toldPlanChanges)
+        if (! planAllTold || planChanges.load (std::memory_order_acquire) != toldPlanChanges)
             sumPlannedInputs (numSamples);
     }
 
@@ -331,7 +351,6 @@ private:
 
     bool inputsInPlace = false;
     bool memoryOnDemand = false;
-    std::uint64_t stepCount = 0;
     std::vector<SummedInput> summedInputs;
     const SummedInput* endOfSingleCables = nullptr;
     const SummedInput* endOfInPlaceInputs = nullptr;
@@ -340,10 +359,8 @@ private:
     // The one-cable inputs read in place point at their sources until the first whose gain is
     // not 1 (firstUntoldInput): told when planChanges stood at toldPlanChanges. A new plan and
     // every gain change move planChanges (after the new gain is stored), so that the next sum
-    // tells them again.
+    // tells them again. planAllTold (beside the step count) says firstUntoldInput == endOfPlan.
     const SummedInput* firstUntoldInput = nullptr;
-    std::atomic<unsigned> planChanges { 0 };
-    unsigned toldPlanChanges = 0;
     std::unique_ptr<SummedCable[]> summedCables;
     int numSummedCables = 0;
 

@@ -947,7 +947,7 @@ TEST (ModuleBase, GroupsFollowEachDeclaredActivityRuleAsTheModuleAnswersIt)
 
 /** The lockstep tells a step's activity once for all its voices only while their groups have
     as many modules and each slot follows the same rule with the same parameters: groups bound
-    to other parameters, a group that gained a module while the layout is live, a module bound
+    to other enable or switch parameters, a group that gained a module while the layout is live, a module bound
     again after the groups were compared, and a first voice that changes from one sub-block to
     the next all make each group answer for itself, and every module renders exactly when its
     own parameters say so. */
@@ -959,10 +959,12 @@ TEST (ModuleBase, AStepsActivityIsToldOnceOnlyForGroupsBoundAlike)
     brc::FloatParam layerTwo (tree, nullptr, "Test-LayerTwo", "Two", range, 1, 1.0f, {}, nullptr, nullptr, false);
     brc::FloatParam silent (tree, nullptr, "Test-Silent", "Silent", range, 1, 0.0f, {}, nullptr, nullptr, false);
     brc::FloatParam onSwitch (tree, nullptr, "Test-Switch", "Switch", range, 1, 1.0f, {}, nullptr, nullptr, false);
+    brc::FloatParam offSwitch (tree, nullptr, "Test-OffSwitch", "Off", range, 1, 0.0f, {}, nullptr, nullptr, false);
     layerOne.setValue (1.0f);
     layerTwo.setValue (1.0f);
     silent.setValue (0.0f);
     onSwitch.setValue (1.0f);
+    offSwitch.setValue (0.0f);
 
     class BoundProbe : public ProbeModule
     {
@@ -990,8 +992,9 @@ TEST (ModuleBase, AStepsActivityIsToldOnceOnlyForGroupsBoundAlike)
         brc::AudioParam* switchParameter;
     };
 
-    // Voices 0 and 1 are bound alike; voice 2's last module follows a parameter that is off.
-    brc::AudioGraph::Group voice0 ("Voice0"), voice1 ("Voice1"), voice2 ("Voice2");
+    // Voices 0 and 1 are bound alike; voice 2's last module follows a parameter that is off,
+    // voice 3's switched module a switch that is off.
+    brc::AudioGraph::Group voice0 ("Voice0"), voice1 ("Voice1"), voice2 ("Voice2"), voice3 ("Voice3");
     std::vector<BoundProbe*> probes;
 
     const auto add = [&probes] (brc::AudioGraph::Group& group, brc::AudioParam* enabler, brc::AudioParam* switchParam)
@@ -1008,6 +1011,10 @@ TEST (ModuleBase, AStepsActivityIsToldOnceOnlyForGroupsBoundAlike)
         add (*group, &layerOne, &onSwitch);
         add (*group, group == &voice2 ? &silent : &layerTwo, nullptr);
     }
+
+    add (voice3, &layerOne, nullptr);
+    add (voice3, &layerOne, &offSwitch);
+    add (voice3, &layerTwo, nullptr);
 
     juce::AudioBuffer<float> work (4, 64);
     EventBuffer eventsA, eventsB;
@@ -1044,6 +1051,8 @@ TEST (ModuleBase, AStepsActivityIsToldOnceOnlyForGroupsBoundAlike)
     step (voice0, voice1, true, "bound alike");
     step (voice0, voice2, false, "another parameter in one slot");
     step (voice2, voice0, false, "the other voice first");
+    step (voice0, voice3, false, "another switch in one slot");
+    step (voice3, voice0, false, "another switch in one slot, that voice first");
     step (voice0, voice1, true, "bound alike, the first voice back");
 
     onSwitch.setValue (0.0f);
