@@ -96,3 +96,8 @@ OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/r12 --threads 3 
 evaluation=$!
 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r12/measure.txt
 wait "$evaluation"
+# It finds 91 of the held-out chords against round 3's 89, no family more than two down (electric
+# piano 11 -> 10, guitar 22 -> 21), but note F1 over all is 0.530 against round 3's 0.540: not
+# shipped. resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
