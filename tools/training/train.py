@@ -365,6 +365,9 @@ def main():
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
+    parser.add_argument("--keep-every", type=int, default=0, metavar="N",
+                        help="also write the documents as they stand every N steps, before any calibration, "
+                             "into OUT/step-<step> (calibrate them with validate.py --calibrate)")
     args = parser.parse_args()
 
     torch.set_num_threads(args.threads)
@@ -438,6 +441,9 @@ def main():
             partial = args.checkpoint + ".partial"
             torch.save({"net": net.state_dict(), "optimiser": optimiser.state_dict(), "step": step}, partial)
             os.replace(partial, args.checkpoint)
+        if args.keep_every and step % args.keep_every == 0:
+            model.write_documents(net, os.path.join(args.out, "step-%d" % step))
+            log("wrote the documents of step %d" % step)
     log("trained %d steps in %.0f s" % (step - first, time.time() - training_start))
 
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
