@@ -117,6 +117,23 @@ namespace
         return moved;
     }
 
+    /** One sample of the saw's ring: the cell at the counter read and zeroed, the naive wave
+        added ahead, the counter moved on (the ring moved at its cycle). Answers the cell read. */
+    inline float takeSawCell (float* ring, int& counter, int& reach, float naive) noexcept
+    {
+        const float u = ring[counter];
+        ring[counter] = 0.0f;
+        ring[counter + naiveLead] += naive;
+
+        if (++counter == MultiOscil::ringCycle)
+        {
+            reach = moveSawRing (ring, reach);
+            counter = 0;
+        }
+
+        return u;
+    }
+
 #if ORVELLE_SAW_HAS_AVX_PATH
     // Known when the library loads, so that the audio thread only reads it.
     const bool cpuHasAvx = processorHasAvx();
@@ -617,16 +634,7 @@ void MultiOscil::runSawGroup (SawLanes& lanes, const SawLanes::Run* runs, int co
                 extendSawReach (reach, counter);
             }
 
-            reads[k] = ring[counter];
-            ring[counter] = 0.0f;
-            ring[counter + naiveLead] += naive[k];
-
-            if (++counter == ringCycle)
-            {
-                reach = moveSawRing (ring, reach);
-                counter = 0;
-            }
-
+            reads[k] = takeSawCell (ring, counter, reach, naive[k]);
             ++k;
         }
 
@@ -1075,17 +1083,9 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
                 extendSawReach (reach, counter);
             }
 
-            const float u = ring[counter];
-            ring[counter] = 0.0f;
-            ring[counter + naiveLead] += 0.5f - phase;
+            const float u = takeSawCell (ring, counter, reach, 0.5f - phase);
             smoother += sawSmoothing * (u - smoother);
             output[k] = sawGain * smoother;
-
-            if (++counter == ringCycle)
-            {
-                reach = moveSawRing (ring, reach);
-                counter = 0;
-            }
         }
 
         sawPhase = phase;
@@ -1120,17 +1120,9 @@ void MultiOscil::renderSaw (float* output, const float* pitchMod, const float* t
             extendSawReach (reach, sawCounter);
         }
 
-        const float u = ring[sawCounter];
-        ring[sawCounter] = 0.0f;
-        ring[sawCounter + naiveLead] += 0.5f - sawPhase;
+        const float u = takeSawCell (ring, sawCounter, reach, 0.5f - sawPhase);
         sawSmoother += sawSmoothing * (u - sawSmoother);
         output[k] = sawGain * sawSmoother;
-
-        if (++sawCounter == ringCycle)
-        {
-            reach = moveSawRing (ring, reach);
-            sawCounter = 0;
-        }
     }
 
     sawReach = static_cast<std::int16_t> (reach);

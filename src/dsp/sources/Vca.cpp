@@ -16,46 +16,31 @@ namespace
 const bool cpuHasAvx = brcdsp::processorHasAvx();
 
 /** The loop of applyEnvelopeAndAdd in vectors of eight, as far as whole vectors go (returns
-    where it stopped): the same products and sums, each sample on its own. samples may be
-    source itself (each vector is read before it is written). */
-__attribute__ ((target ("avx"))) int multiplyStoreAndAddAvx (const float* source, const float* gains, float* samples,
-                                                            float* bus, int n) noexcept
+    where it stopped): the same products and sums, each sample on its own. samples (where the
+    product is kept; null when it is not) may be source itself (each vector is read before it is
+    written). */
+__attribute__ ((target ("avx"))) int multiplyAndAddAvx (const float* source, const float* gains, float* samples,
+                                                       float* bus, int n) noexcept
 {
     int i = 0;
 
     for (; i + 8 <= n; i += 8)
     {
         const __m256 product = _mm256_mul_ps (_mm256_loadu_ps (source + i), _mm256_loadu_ps (gains + i));
-        _mm256_storeu_ps (samples + i, product);
+
+        if (samples != nullptr)
+            _mm256_storeu_ps (samples + i, product);
+
         _mm256_storeu_ps (bus + i, _mm256_add_ps (_mm256_loadu_ps (bus + i), product));
     }
 
     return i;
 }
 
-/** The loop of applyEnvelopeAndAddBoth in vectors of eight, sharing each vector of gains: the
-    first channel's products stored and added, the second's only added. */
-__attribute__ ((target ("avx"))) int multiplyStoreAndAddBothAvx (const float* source0, const float* source1, const float* gains,
-                                                                float* samples0, float* bus0, float* bus1, int n) noexcept
-{
-    int i = 0;
-
-    for (; i + 8 <= n; i += 8)
-    {
-        const __m256 gain = _mm256_loadu_ps (gains + i);
-        const __m256 product0 = _mm256_mul_ps (_mm256_loadu_ps (source0 + i), gain);
-        _mm256_storeu_ps (samples0 + i, product0);
-        _mm256_storeu_ps (bus0 + i, _mm256_add_ps (_mm256_loadu_ps (bus0 + i), product0));
-        const __m256 product1 = _mm256_mul_ps (_mm256_loadu_ps (source1 + i), gain);
-        _mm256_storeu_ps (bus1 + i, _mm256_add_ps (_mm256_loadu_ps (bus1 + i), product1));
-    }
-
-    return i;
-}
-
-/** multiplyStoreAndAddBothAvx where neither product is kept: both only added. */
+/** multiplyAndAddAvx for both channels at once, sharing each vector of gains; only the first
+    channel's product may be kept (samples0). */
 __attribute__ ((target ("avx"))) int multiplyAndAddBothAvx (const float* source0, const float* source1, const float* gains,
-                                                           float* bus0, float* bus1, int n) noexcept
+                                                           float* samples0, float* bus0, float* bus1, int n) noexcept
 {
     int i = 0;
 
@@ -63,6 +48,10 @@ __attribute__ ((target ("avx"))) int multiplyAndAddBothAvx (const float* source0
     {
         const __m256 gain = _mm256_loadu_ps (gains + i);
         const __m256 product0 = _mm256_mul_ps (_mm256_loadu_ps (source0 + i), gain);
+
+        if (samples0 != nullptr)
+            _mm256_storeu_ps (samples0 + i, product0);
+
         _mm256_storeu_ps (bus0 + i, _mm256_add_ps (_mm256_loadu_ps (bus0 + i), product0));
         const __m256 product1 = _mm256_mul_ps (_mm256_loadu_ps (source1 + i), gain);
         _mm256_storeu_ps (bus1 + i, _mm256_add_ps (_mm256_loadu_ps (bus1 + i), product1));
@@ -83,30 +72,13 @@ void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<
     const float* source = port.samples().getReadPointer (0);
     const float* gains = envelope.samples().getReadPointer (0);
     const int length = port.buffer.getNumSamples();
-    const bool intoBus = juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels());
+    float* samples = keepProduct ? port.buffer.getWritePointer (0) : nullptr;
 
-    if (! keepProduct)
+    if (! juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels()))
     {
-        if (intoBus)
-        {
-            float* __restrict bus = voiceBuffer.getWritePointer (channel);
-            const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
+        if (samples != nullptr)
+            juce::FloatVectorOperations::multiply (samples, source, gains, length);
 
-            for (int i = 0; i < n; ++i)
-            {
-                const float product = source[i] * gains[i];
-                bus[i] += product;
-            }
-        }
-
-        return;
-    }
-
-    auto* samples = port.buffer.getWritePointer (0);
-
-    if (! intoBus)
-    {
-        juce::FloatVectorOperations::multiply (samples, source, gains, length);
         return;
     }
 
@@ -119,18 +91,22 @@ void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<
 
 #if ORVELLE_VCA_HAS_AVX_PATH
     if (cpuHasAvx)
-        i = multiplyStoreAndAddAvx (source, gains, samples, bus, n);
+        i = multiplyAndAddAvx (source, gains, samples, bus, n);
 #endif
 
     for (; i < n; ++i)
     {
         const float product = source[i] * gains[i];
-        samples[i] = product;
+
+        if (samples != nullptr)
+            samples[i] = product;
+
         bus[i] += product;
     }
 
-    for (i = n; i < length; ++i)
-        samples[i] = source[i] * gains[i];
+    if (samples != nullptr)
+        for (i = n; i < length; ++i)
+            samples[i] = source[i] * gains[i];
 }
 
 /** applyEnvelopeAndAdd for the two ports into two channels of the voice buffer, in one pass:
@@ -152,31 +128,10 @@ void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope,
     const float* source0 = port0.samples().getReadPointer (0);
     const float* source1 = port1.samples().getReadPointer (0);
     const float* gains = envelope.samples().getReadPointer (0);
+    float* samples0 = keepFirstProduct ? port0.buffer.getWritePointer (0) : nullptr;
     const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
     float* __restrict bus0 = voiceBuffer.getWritePointer (channel);
     float* __restrict bus1 = voiceBuffer.getWritePointer (channel + 1);
-
-    if (! keepFirstProduct)
-    {
-        int i = 0;
-
-#if ORVELLE_VCA_HAS_AVX_PATH
-        if (cpuHasAvx)
-            i = multiplyAndAddBothAvx (source0, source1, gains, bus0, bus1, n);
-#endif
-
-        for (; i < n; ++i)
-        {
-            const float product0 = source0[i] * gains[i];
-            bus0[i] += product0;
-            const float product1 = source1[i] * gains[i];
-            bus1[i] += product1;
-        }
-
-        return;
-    }
-
-    auto* samples0 = port0.buffer.getWritePointer (0);
 
     // The bus channels are never the ports' buffers; the first port's samples may be its own
     // buffer (written here as it is read, sample for sample), never the second port's.
@@ -184,20 +139,24 @@ void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope,
 
 #if ORVELLE_VCA_HAS_AVX_PATH
     if (cpuHasAvx)
-        i = multiplyStoreAndAddBothAvx (source0, source1, gains, samples0, bus0, bus1, n);
+        i = multiplyAndAddBothAvx (source0, source1, gains, samples0, bus0, bus1, n);
 #endif
 
     for (; i < n; ++i)
     {
         const float product0 = source0[i] * gains[i];
-        samples0[i] = product0;
+
+        if (samples0 != nullptr)
+            samples0[i] = product0;
+
         bus0[i] += product0;
         const float product1 = source1[i] * gains[i];
         bus1[i] += product1;
     }
 
-    for (i = n; i < length; ++i)
-        samples0[i] = source0[i] * gains[i];
+    if (samples0 != nullptr)
+        for (i = n; i < length; ++i)
+            samples0[i] = source0[i] * gains[i];
 }
 } // namespace
 
