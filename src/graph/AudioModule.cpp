@@ -105,6 +105,17 @@ void AudioModule::rebuildSummingPlan()
     numSummedCables = total;
     int next = 0;
 
+    // Every input leaves its source here; the sums below point only inputs of the plan (those
+    // with cables) at theirs, so an input without a cable reads its own buffer until the next
+    // plan, which is what inputsWithoutCables tells.
+    std::uint32_t withoutCables = 0;
+
+    for (int i = 0; i < inputs.size(); ++i)
+        if (i < maxInputsKnownUncabled && inputs.getUnchecked (i)->cables.isEmpty())
+            withoutCables |= 1u << i;
+
+    inputsWithoutCables = withoutCables;
+
     for (auto* input : inputs)
     {
         input->inPlace = nullptr;
@@ -354,6 +365,10 @@ void AudioModule::sumPlanFrom (const SummedInput* input, int numSamples) noexcep
 
 Input* AudioModule::addInput (const juce::String& portName, const juce::String& typeText)
 {
+    // A new input has no cable yet.
+    if (inputs.size() < maxInputsKnownUncabled)
+        inputsWithoutCables |= 1u << inputs.size();
+
     return inputs.add (new Input (info.id + "-" + portName, typeText, this));
 }
 

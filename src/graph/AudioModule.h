@@ -14,10 +14,10 @@ class EventBuffer;
 
 namespace brc
 {
-/** What every step of a module reads of the module object itself (its step count and whether
-    its summing plan is all told), in a first base of its own so that it lies right behind the
-    vtable pointer: the call of the step reads that pointer's cache line anyway. Only
-    AudioModule uses it. */
+/** What every step of a module reads of the module object itself (its step count, whether its
+    summing plan is all told and which of its inputs have no cable), in a first base of its own
+    so that it lies right behind the vtable pointer: the call of the step reads that pointer's
+    cache line anyway. Only AudioModule uses it. */
 class ModuleStepState
 {
 public:
@@ -31,6 +31,8 @@ private:
     std::atomic<unsigned> planChanges { 0 };
     unsigned toldPlanChanges = 0;
     bool planAllTold = true;
+    // Bit i set while inputs[i] has no cable (see AudioModule::inputHasNoCable).
+    std::uint32_t inputsWithoutCables = 0;
 };
 
 /** The base of every DSP module of the audio graph.
@@ -208,6 +210,21 @@ public:
     {
         return port.owner != nullptr && port.oneValueStep == port.owner->stepCount;
     }
+
+    /** Whether the input at inputIndex (its place in getInputs) has no cable as of the module's
+        last summing plan (every told change of a cable list makes a new one); false for an index
+        outside 0 .. maxInputsKnownUncabled - 1. Such an input is in no plan, so it is never read
+        in place (its in-place pointer is null) and delivers its own buffer, whatever was put
+        there last: a block-rate read of it can ask its own buffer without looking at the
+        in-place pointer, a line fewer. Audio thread (the word changes with the plan, under the
+        callback lock). */
+    bool inputHasNoCable (int inputIndex) const noexcept
+    {
+        return inputIndex >= 0 && inputIndex < maxInputsKnownUncabled && ((inputsWithoutCables >> inputIndex) & 1u) != 0;
+    }
+
+    /** How many of a module's first inputs inputHasNoCable can answer for. */
+    static constexpr int maxInputsKnownUncabled = 32;
 
     /** Whether the module reads its inputs through Input::samples, so that an input fed by one
         cable of gain 1 reads its source in place. Set by the module's constructor; a module that

@@ -292,6 +292,46 @@ TEST (AnalogOscillator, ClearedInputsPlayAsTheZerosTheyHold)
         }
 }
 
+/** The block-rate inputs (key follow, pitch, detune, and the super wave's mix) read what their
+    cables deliver while cables are laid, taken away and their gains changed between blocks of a
+    sounding note, and what was put into them while they have none: an oscillator whose inputs
+    have the cables sounds, block for block, as a twin whose inputs are filled by hand with those
+    values. */
+TEST (AnalogOscillator, BlockRateInputsFollowTheirCablesAsTheyComeAndGo)
+{
+    EventBuffer events;
+    juce::AudioBuffer<float> bus (2, 64);
+
+    for (const int wave : { static_cast<int> (MultiOscil::sine), static_cast<int> (MultiOscil::saw), AnalogOscillator::superWave })
+    {
+        SCOPED_TRACE ("wave " + std::to_string (wave));
+        OscillatorFixture cabled, written;
+
+        for (auto* f : { &cabled, &written })
+        {
+            f->params.set ("wavetype", static_cast<float> (wave));
+            f->params.set ("detune", 0.4f);
+            f->params.set ("mix", -6.0f);
+            f->params.set ("num_osc", 5.0f);
+        }
+
+        CableChangesBeside changes (*cabled.module, *written.module, { "keyfollow_in", "pitchModIn", "detuneModIn", "mixModIn" });
+
+        for (int b = 0; b < changes.numBlocks(); ++b)
+        {
+            const auto what = changes.beginBlock (b);
+
+            for (auto* f : { &cabled, &written })
+                f->module->processBlock (events, bus, 64);
+
+            for (const char* port : { "out0", "out1" })
+                for (int i = 0; i < 64; ++i)
+                    ASSERT_EQ (cabled.module->getOutput (port)->buffer.getSample (0, i), written.module->getOutput (port)->buffer.getSample (0, i))
+                        << what << ", " << port << ", sample " << i;
+        }
+    }
+}
+
 /** The volume reaches every sample of blocks of any length (whole vectors of eight, a part of
     one, a single sample), into both outputs: the wave does not depend on how the blocks fall,
     so blocks of odd lengths give what whole blocks give, sample for sample. */

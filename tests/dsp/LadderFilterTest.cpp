@@ -1262,6 +1262,49 @@ TEST (AnalogFilterModule, FiltersReadingTheirInputsThroughCablesSoundAsTheyDoAlo
     }
 }
 
+/** The block-rate inputs (cutoff, key follow, drive, dry/wet) read what their cables deliver
+    while cables are laid, taken away and their gains changed between blocks of a sounding note,
+    and what was put into them while they have none: a filter whose inputs have the cables
+    sounds, block for block, as a twin whose inputs are filled by hand with those values. */
+TEST (AnalogFilterModule, ModulationInputsFollowTheirCablesAsTheyComeAndGo)
+{
+    FilterFixture cabled, written;
+
+    for (auto* f : { &cabled, &written })
+    {
+        f->params.set ("keyfollow", 1.0f);
+        f->params.set ("drive", 0.6f);
+        f->params.set ("drywet", 0.8f);
+        f->params.set ("res", 0.5f);
+        f->module->prepare (48000.0, 64);
+    }
+
+    CableChangesBeside changes (*cabled.module, *written.module, { "cutoffModIn", "keyfollow_mod_in", "driveModIn", "drywetModIn" });
+    std::vector<float> signal (64);
+    juce::Random random (5);
+
+    for (int b = 0; b < changes.numBlocks(); ++b)
+    {
+        const auto what = changes.beginBlock (b);
+
+        for (auto& x : signal)
+            x = random.nextFloat() - 0.5f;
+
+        cabled.block (signal, 0);
+        written.block (signal, 0);
+
+        const auto& heard = cabled.module->getLadder().getParameters();
+        const auto& expected = written.module->getLadder().getParameters();
+        ASSERT_EQ (heard.lowPassCutoff.load(), expected.lowPassCutoff.load()) << what;
+        ASSERT_EQ (heard.drive.load(), expected.drive.load()) << what;
+
+        for (const char* port : { "out0", "out1" })
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (cabled.module->getOutput (port)->buffer.getSample (0, i), written.module->getOutput (port)->buffer.getSample (0, i))
+                    << what << ", " << port << ", sample " << i;
+    }
+}
+
 TEST (AnalogFilterModule, TheModelChoiceChangesNothing)
 {
     std::vector<std::vector<float>> outputs;

@@ -112,6 +112,164 @@ inline void setInput (brc::AudioModule& module, const char* port, float value)
     juce::FloatVectorOperations::fill (in->buffer.getWritePointer (0), value, brc::Node::maxBlockSize);
 }
 
+/** Cables coming and going on a module's block-rate inputs between blocks, beside a twin
+    whose same inputs never have a cable and are filled by hand with what the cables deliver:
+    the two must then sound alike to the bit. Each input runs the same script, started a few
+    blocks after the one before it, so that one input's change makes a new plan while the others
+    stand: left without a cable and filled by hand, a cable laid at gain 1 (its source steady,
+    then cleared), its gain 0 and back to 1, 0.5 (the input then holds the product), the cable
+    taken away (the input keeps that product), the input cleared by hand, a cable laid at gain 0
+    and taken away again (the input keeps the silence the sum left). What an input delivers is
+    worked out from those rules alone: a sum that adds nothing clears the input; one cable of
+    gain 1 is its source, sounding or cleared (the input's own buffer untouched: the module
+    reads in place); otherwise the input holds the gain times the source; without a cable it
+    keeps what it holds. Every source holds one value per block. */
+class CableChangesBeside
+{
+public:
+    CableChangesBeside (brc::AudioModule& cabledModule, brc::AudioModule& writtenModule, std::vector<const char*> inputPorts)
+        : cabled (cabledModule), written (writtenModule), ports (std::move (inputPorts)), sources ((int) ports.size())
+    {
+        EXPECT_TRUE (cabled.readsInputsInPlace());
+
+        for (auto* port : ports)
+        {
+            own.push_back (0.0f);
+            cables.push_back (nullptr);
+            EXPECT_NE (cabled.getInput (port), nullptr) << port;
+        }
+    }
+
+    /** The number of blocks the script takes. */
+    int numBlocks() const noexcept { return (int) (std::size (script) + 3 * ports.size()); }
+
+    /** Makes the changes of block b, fills the sources and the twin's inputs; describes them. */
+    std::string beginBlock (int b)
+    {
+        std::string what = "block " + std::to_string (b);
+
+        for (size_t k = 0; k < ports.size(); ++k)
+        {
+            const int step = b - 3 * (int) k;
+            const Step s = step >= 0 && step < (int) std::size (script) ? script[(size_t) step] : Step::hold;
+            const float value = 0.03f + 0.011f * (float) b + 0.1f * (float) k;
+            auto& input = *cabled.getInput (ports[k]);
+            what += std::string (", ") + ports[k] + " " + nameOf (s);
+
+            switch (s)
+            {
+                case Step::hold:
+                    break;
+                case Step::fillByHand:
+                    own[k] = value;
+                    fill (input.buffer, value);
+                    break;
+                case Step::clearByHand:
+                    own[k] = 0.0f;
+                    input.buffer.clear();
+                    break;
+                case Step::layAtOne:
+                case Step::layAtZero:
+                    cables[k] = new brc::AudioCable (&input, sources.getOutputs()[(int) k]);
+                    cables[k]->gain = s == Step::layAtOne ? 1.0f : 0.0f;
+                    input.cables.add (cables[k]);
+                    break;
+                case Step::gainZero:
+                case Step::gainOne:
+                case Step::gainHalf:
+                    cables[k]->gain = s == Step::gainZero ? 0.0f : s == Step::gainOne ? 1.0f : 0.5f;
+                    cabled.cableGainChanged (*cables[k]);
+                    break;
+                case Step::takeAway:
+                    input.cables.clear();
+                    cables[k] = nullptr;
+                    break;
+                case Step::sourceCleared:
+                    break;
+            }
+
+            const bool sourceSounds = s != Step::sourceCleared;
+
+            if (sourceSounds)
+                sources.fill ((int) k, value);
+            else
+                sources.getOutputs()[(int) k]->buffer.clear();
+
+            float delivered = own[k];
+
+            if (cables[k] != nullptr)
+            {
+                const float g = cables[k]->getGain();
+
+                if (g == 1.0f)
+                    delivered = sourceSounds ? value : 0.0f; // the source itself, cleared or not
+                else
+                    delivered = own[k] = sourceSounds && g != 0.0f ? value * g : 0.0f;
+            }
+
+            auto& twin = written.getInput (ports[k])->buffer;
+
+            if (delivered == 0.0f)
+                twin.clear();
+            else
+                fill (twin, delivered);
+        }
+
+        return what;
+    }
+
+private:
+    enum class Step
+    {
+        hold,
+        fillByHand,
+        layAtOne,
+        sourceCleared,
+        gainZero,
+        gainOne,
+        gainHalf,
+        takeAway,
+        clearByHand,
+        layAtZero
+    };
+
+    static constexpr Step script[] = { Step::fillByHand, Step::hold,     Step::layAtOne,    Step::hold,      Step::sourceCleared,
+                                       Step::hold,       Step::gainZero, Step::gainOne,     Step::gainHalf,  Step::hold,
+                                       Step::takeAway,   Step::hold,     Step::clearByHand, Step::fillByHand, Step::layAtZero,
+                                       Step::hold,       Step::takeAway, Step::hold,        Step::layAtOne };
+
+    static const char* nameOf (Step s)
+    {
+        switch (s)
+        {
+            case Step::hold: return "as it was";
+            case Step::fillByHand: return "filled by hand";
+            case Step::layAtOne: return "a cable laid at gain 1";
+            case Step::sourceCleared: return "its source cleared";
+            case Step::gainZero: return "gain 0";
+            case Step::gainOne: return "gain 1";
+            case Step::gainHalf: return "gain 0.5";
+            case Step::takeAway: return "its cable taken away";
+            case Step::clearByHand: return "cleared by hand";
+            case Step::layAtZero: return "a cable laid at gain 0";
+        }
+
+        return "";
+    }
+
+    static void fill (juce::AudioBuffer<float>& buffer, float value)
+    {
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), value, brc::Node::maxBlockSize);
+    }
+
+    brc::AudioModule& cabled;
+    brc::AudioModule& written;
+    const std::vector<const char*> ports;
+    SourceModule sources;
+    std::vector<float> own;
+    std::vector<brc::AudioCable*> cables;
+};
+
 /** Renders blocks of 64 samples and collects the named outputs. */
 struct Capture
 {

@@ -2,6 +2,7 @@
 #include "graph/GraphTestSupport.h"
 #include "graph/ModuleCatalogue.h"
 #include "params/AudioParam.h"
+#include "support/FloatBits.h"
 
 #include <gtest/gtest.h>
 
@@ -650,6 +651,120 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
                     EXPECT_EQ (&inputAt (i).samples(), &inputAt (i).buffer) << what;
                 else
                     expectReadsItsCables (inputAt (i), isSilent, what);
+            }
+        }
+    }
+}
+
+/** A block-rate read of an input by its place (firstSample and firstSampleUnlessCleared with
+    the module and the index) skips the in-place pointer of an input without a cable: it must
+    give, to the bit, what the plain reads of the input give (the samples it delivers) through
+    every told change of the cable lists: a cable laid on an input that had none, taken away,
+    lists swapped and cleared, gains set to 0 and back, another input's change making a new plan,
+    for inputs that read in place and for inputs that do not. An input past the first 32 is
+    never taken for one without a cable. Between blocks the inputs without cables are filled or
+    cleared by hand, and the sources fall silent now and then. */
+TEST (ModuleBase, ABlockRateReadByPlaceFollowsEveryToldChangeOfTheCables)
+{
+    class Reader : public ProbeModule
+    {
+    public:
+        explicit Reader (bool inPlace)
+            : ProbeModule ("Test-Group0-Reader1", 35, 0)
+        {
+            setReadsInputsInPlace (inPlace);
+        }
+    };
+
+    for (const bool inPlace : { true, false })
+    {
+        SCOPED_TRACE (inPlace ? "read in place" : "summed");
+        Reader target (inPlace);
+        std::vector<std::unique_ptr<ProbeModule>> sources;
+
+        for (int k = 0; k < 4; ++k)
+            sources.push_back (std::make_unique<ProbeModule> ("Test-Group1-Source" + juce::String (k), 0, 1));
+
+        const auto sourceOf = [&] (int k) -> brc::Output& { return *sources[(size_t) k]->getOutputs()[0]; };
+        const auto inputAt = [&] (int i) -> brc::Input& { return *target.getInputs()[i]; };
+        const auto lay = [&] (int input, int source, float gain)
+        {
+            auto* cable = new brc::AudioCable (&inputAt (input), &sourceOf (source));
+            cable->gain = gain;
+            inputAt (input).cables.add (cable);
+            return cable;
+        };
+        const auto setGain = [&] (int input, int cable, float gain)
+        {
+            inputAt (input).cables[cable]->gain = gain;
+            target.cableGainChanged (*inputAt (input).cables[cable]);
+        };
+        juce::OwnedArray<brc::AudioCable> spare;
+
+        struct Step
+        {
+            const char* what;
+            std::function<void()> change;
+        };
+
+        const Step steps[] = {
+            { "no cables anywhere", [] {} },
+            { "a cable laid on in0", [&] { lay (0, 0, 1.0f); } },
+            { "in0's cable at gain 0", [&] { setGain (0, 0, 0.0f); } },
+            { "in0's cable at gain 1 again", [&] { setGain (0, 0, 1.0f); } },
+            { "a cable laid on in31 at 0.5, a new plan for in0", [&] { lay (31, 1, 0.5f); } },
+            { "cables laid on in32 and in34", [&] { lay (32, 2, 1.0f); lay (34, 3, 1.0f); } },
+            { "a second cable on in0", [&] { lay (0, 2, 1.0f); } },
+            { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); } },
+            { "in31's cable taken away", [&] { inputAt (31).cables.clear(); } },
+            { "in7 takes a list of one cable", [&] {
+                  spare.add (new brc::AudioCable (&inputAt (7), &sourceOf (3)));
+                  inputAt (7).cables.swapWith (spare);
+              } },
+            { "in7 gives its list back, in0 cleared", [&] { inputAt (7).cables.swapWith (spare); inputAt (0).cables.clear(); } },
+            { "in32 and in34 taken away, a cable on in5 at gain 0", [&] {
+                  inputAt (32).cables.clear();
+                  inputAt (34).cables.clear();
+                  lay (5, 0, 0.0f);
+              } },
+            { "in5's gain 1", [&] { setGain (5, 0, 1.0f); } },
+            { "as it was", [] {} },
+        };
+
+        for (size_t b = 0; b < std::size (steps); ++b)
+        {
+            steps[b].change();
+
+            for (int k = 0; k < 4; ++k)
+            {
+                if ((b + (size_t) k) % 5 == 3)
+                    sourceOf (k).buffer.clear();
+                else
+                    fillRamp (sourceOf (k).buffer, 0, 0.2f * (float) (k + 1) + 0.01f * (float) b, 0.001f, 64);
+            }
+
+            for (int i = 0; i < target.getInputs().size(); ++i)
+                if (inputAt (i).cables.isEmpty() && (b + (size_t) i) % 3 != 0)
+                {
+                    if ((b + (size_t) i) % 3 == 1)
+                        inputAt (i).buffer.clear();
+                    else
+                        fillRamp (inputAt (i).buffer, 0, -0.5f + 0.03f * (float) i + 0.1f * (float) b, 0.002f, 64);
+                }
+
+            target.sumInputs (64);
+
+            for (int i = 0; i < target.getInputs().size(); ++i)
+            {
+                const auto what = steps[b].what + std::string (", in") + std::to_string (i);
+                const auto& input = inputAt (i);
+                const float delivered = input.samples().getSample (0, 0);
+
+                EXPECT_EQ (target.inputHasNoCable (i), i < brc::AudioModule::maxInputsKnownUncabled && input.cables.isEmpty()) << what;
+                EXPECT_EQ (orvelle::test::bitsOf (brc::firstSample (target, i, input)), orvelle::test::bitsOf (delivered)) << what;
+                EXPECT_EQ (orvelle::test::bitsOf (brc::firstSampleUnlessCleared (target, i, input)),
+                           orvelle::test::bitsOf (brc::firstSampleUnlessCleared (input)))
+                    << what;
             }
         }
     }

@@ -29,6 +29,8 @@ void AnalogFilter::createPorts()
     cutoffModIn = addInput ("cutoffModIn");
     driveModIn = addInput ("driveModIn");
     drywetModIn = addInput ("drywetModIn");
+    jassert (inputs.indexOf (keyfollowModIn) == keyfollowModIndex && inputs.indexOf (cutoffModIn) == cutoffModIndex
+             && inputs.indexOf (driveModIn) == driveModIndex && inputs.indexOf (drywetModIn) == drywetModIndex);
     out0 = addOutput ("out0");
     out1 = addOutput ("out1");
 }
@@ -71,9 +73,9 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     const bool followKeys = keyfollow.get() >= 0.5f;
     const float drywetValue = drywet.get();
 
-    float modulation = firstSample (*cutoffModIn);
+    float modulation = firstSample (*this, cutoffModIndex, *cutoffModIn);
     if (followKeys)
-        modulation += firstSample (*keyfollowModIn);
+        modulation += firstSample (*this, keyfollowModIndex, *keyfollowModIn);
 
     float fc = cutoffPower (semitoneRatio, 48.0f * modulation) * cutoffValue;
     fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, highestCutoff, fc);
@@ -85,7 +87,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
 
     // A fully wet mixer whose ramps have ended passes the filtered signal unchanged (times 1,
     // plus the dry signal times 0), so it is left out until the proportion moves again.
-    const float wet = juce::jlimit (0.0f, 1.0f, (1.0f - firstSample (*drywetModIn)) * drywetValue);
+    const float wet = juce::jlimit (0.0f, 1.0f, (1.0f - firstSample (*this, drywetModIndex, *drywetModIn)) * drywetValue);
 
     if (! (wet == mixerWet))
     {
@@ -123,7 +125,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     parameters.highPassCutoff.store (fc, std::memory_order_relaxed);
     parameters.lowPassResonance.store (resValue, std::memory_order_relaxed);
     parameters.highPassResonance.store (resValue, std::memory_order_relaxed);
-    parameters.drive.store ((1.0f - firstSample (*driveModIn)) * driveValue, std::memory_order_relaxed);
+    parameters.drive.store ((1.0f - firstSample (*this, driveModIndex, *driveModIn)) * driveValue, std::memory_order_relaxed);
     parameters.mode.store (typeValue, std::memory_order_relaxed);
 
     // A passing mixer leaves nothing to do after the ladder, so its run may wait in the lanes.

@@ -78,6 +78,18 @@ private:
     // and the cutoff's power and upper bound; the mixer itself and "model" lie behind.
     std::unique_ptr<brcdsp::LadderFilterProcessor::SteadyLanes> ownedLanes;
 
+    // The inputs' places among the module's inputs (the order createPorts adds them in), for
+    // the block-rate reads that skip an input without a cable.
+    enum InputIndex : int
+    {
+        in0Index,
+        in1Index,
+        keyfollowModIndex,
+        cutoffModIndex,
+        driveModIndex,
+        drywetModIndex
+    };
+
     alignas (64) Input* in0 = nullptr;
     Input* in1 = nullptr;
     Input* keyfollowModIn = nullptr;

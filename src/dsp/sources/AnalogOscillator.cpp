@@ -81,6 +81,8 @@ void AnalogOscillator::createPorts()
     pitchModIn = addInput ("pitchModIn");
     detuneModIn = addInput ("detuneModIn");
     mixModIn = addInput ("mixModIn");
+    jassert (inputs.indexOf (keyfollowIn) == keyfollowInIndex && inputs.indexOf (pitchModIn) == pitchModInIndex
+             && inputs.indexOf (detuneModIn) == detuneModInIndex && inputs.indexOf (mixModIn) == mixModInIndex);
 
     out0 = addOutput ("out0");
     out1 = addOutput ("out1");
@@ -120,9 +122,9 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     // read; the stack's values are read only by the super wave.
     SetUpInputs setUp;
     setUp.pitch = pitchValue;
-    setUp.keyfollow = firstSampleUnlessCleared (*keyfollowIn);
-    setUp.pitchMod = firstSampleUnlessCleared (*pitchModIn);
-    setUp.detuneMod = firstSampleUnlessCleared (*detuneModIn);
+    setUp.keyfollow = firstSampleUnlessCleared (*this, keyfollowInIndex, *keyfollowIn);
+    setUp.pitchMod = firstSampleUnlessCleared (*this, pitchModInIndex, *pitchModIn);
+    setUp.detuneMod = firstSampleUnlessCleared (*this, detuneModInIndex, *detuneModIn);
     setUp.volume = volume;
     setUp.octave = octaveValue;
 
@@ -178,7 +180,7 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
 
         brcdsp::SuperOscillator::StackSettings settings;
         settings.detuneAmount = (1.0f - setUp.detuneMod) * detuneValue;
-        settings.sideGain = mixValue > -100.0f ? std::pow (10.0f, mixValue * 0.05f) * (1.0f - firstSample (*mixModIn)) : 0.0f;
+        settings.sideGain = mixValue > -100.0f ? std::pow (10.0f, mixValue * 0.05f) * (1.0f - firstSample (*this, mixModInIndex, *mixModIn)) : 0.0f;
         settings.numVoices = voices;
         settings.stackPattern = stackPattern;
         settings.width = widthValue;

@@ -96,6 +96,16 @@ private:
     ModuleParam<FloatParam> vol;
     ModuleParam<ChoiceParam> wavetype;
 
+    // The block-rate inputs' places among the module's inputs (the order createPorts adds them
+    // in), for the reads that skip an input without a cable.
+    enum InputIndex : int
+    {
+        keyfollowInIndex = 1,
+        pitchModInIndex = 4,
+        detuneModInIndex = 5,
+        mixModInIndex = 6
+    };
+
     Input* keyfollowIn = nullptr;
     Input* pitchModIn = nullptr;
     Input* detuneModIn = nullptr;

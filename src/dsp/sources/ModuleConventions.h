@@ -148,6 +148,27 @@ inline float firstSampleUnlessCleared (const Input& port) noexcept
     return source.buffer.hasBeenCleared() ? 0.0f : source.buffer.getSample (0, 0);
 }
 
+/** firstSampleUnlessCleared of the module's input at inputIndex (its place among the module's
+    inputs): an input without a cable (AudioModule::inputHasNoCable) is its own port, so its
+    in-place pointer is not read. Audio thread. */
+inline float firstSampleUnlessCleared (const AudioModule& module, int inputIndex, const Input& port) noexcept
+{
+    const Node& source = module.inputHasNoCable (inputIndex) ? static_cast<const Node&> (port) : port.samplesPort();
+    return source.buffer.hasBeenCleared() ? 0.0f : source.buffer.getSample (0, 0);
+}
+
+/** firstSample of the module's input at inputIndex: an input with cables as firstSample; one
+    without a cable is its own port, read as firstSampleUnlessCleared reads it (a cleared port
+    holds +0, so the answer has the bits firstSample gives), neither its in-place pointer nor,
+    while it carries the cleared mark, its samples being touched. Audio thread. */
+inline float firstSample (const AudioModule& module, int inputIndex, const Input& port) noexcept
+{
+    if (module.inputHasNoCable (inputIndex))
+        return port.buffer.hasBeenCleared() ? 0.0f : port.buffer.getSample (0, 0);
+
+    return firstSample (port);
+}
+
 /** True when each of the first numSamples samples has the bit pattern of the first one (so a
     block of one gate code, or of one value, is told apart from any change). Audio thread. */
 bool holdsOneValue (const float* samples, int numSamples) noexcept;
