@@ -335,7 +335,9 @@ protected:
     double sampleRate = 44100.0;
     double inverseSampleRate = static_cast<double> (1.0f / 44100.0f);
     int blockSize = 64;
-    float semitoneRatio = 1.0594631f;
+    // The ratio of a semitone the modules' pitch and cutoff powers take as their base, never
+    // changed: a constant, so that a block reads no line of the module for it.
+    static constexpr float semitoneRatio = 1.0594631f;
     float tuningRatio = 1.0f;
     float tempo = 120.0f;
     int numChannels = 2;
