@@ -105,9 +105,9 @@ void AudioModule::rebuildSummingPlan()
     numSummedCables = total;
     int next = 0;
 
-    // Every input leaves its source here; the sums below point only inputs of the plan (those
-    // with cables) at theirs, so an input without a cable reads its own buffer until the next
-    // plan, which is what inputsWithoutCables tells.
+    // The loop below sets every input's in-place pointer to null, and the sums point only the
+    // plan's inputs (those with cables) at their sources again: an input without a cable reads
+    // its own buffer until the next plan, which is what inputsWithoutCables tells.
     std::uint32_t withoutCables = 0;
 
     for (int i = 0; i < inputs.size(); ++i)
