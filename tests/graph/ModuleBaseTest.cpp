@@ -396,6 +396,249 @@ TEST (ModuleBase, AOneValueMarkHoldsOnlyForTheStepOfTheWriterThatMadeIt)
     }
 }
 
+/** A mirror: a writer whose "out1" carries, in some blocks, the samples of its "out0" (it names
+    "out0" as its twin and leaves its own samples as they were, or fills them with a value no
+    reader may see) and in others samples of its own, or falls silent, or takes an inactive
+    step; a second source that sounds or not. Readers of "out1" of every kind: in a module that
+    reads in place, an input of one cable (pointed at its source once and never told again), one
+    with the second source's cable beside it (its one sounding source, or the sum), one through a
+    gain; in a module that sums into its own buffers, one of one cable and one of two. Block after
+    block each reads, to the bit, what "out1" stands for, with the cleared and one-value answers
+    of its samples. */
+TEST (ModuleBase, EveryReaderOfAMirroredOutputReadsItsTwin)
+{
+    enum class Right { own, mirror, mirrorOverPoison, silent, inactive };
+
+    class Writer : public ProbeModule
+    {
+    public:
+        Writer()
+            : ProbeModule ("Test-Group1-Writer1", 0, 2)
+        {
+        }
+
+        void processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples) override
+        {
+            sumInputs (numSamples);
+            auto& left = *outputs[0];
+            auto& right = *outputs[1];
+            right.mirror = nullptr;
+
+            if (mode == Right::silent)
+            {
+                left.buffer.clear();
+                right.buffer.clear();
+                return;
+            }
+
+            if (oneValue)
+            {
+                juce::FloatVectorOperations::fill (left.buffer.getWritePointer (0), value, numSamples);
+                markHoldsOneValue (left);
+            }
+            else
+            {
+                fillRamp (left.buffer, 0, value, 0.0371f, numSamples);
+            }
+
+            if (mode == Right::own)
+                fillRamp (right.buffer, 0, -value, 0.0213f, numSamples);
+            else if (mode == Right::mirrorOverPoison)
+                juce::FloatVectorOperations::fill (right.buffer.getWritePointer (0), 1.0e6f, numSamples);
+            else
+                right.buffer.getWritePointer (0); // drops the mark: the twin's answers for it
+
+            if (mode != Right::own)
+                right.mirror = &left;
+        }
+
+        void processInactive (int, juce::AudioBuffer<float>&) override
+        {
+            for (auto* out : outputs)
+                out->buffer.clear();
+
+            outputs[1]->mirror = nullptr;
+        }
+
+        Right mode = Right::own;
+        float value = 1.0f;
+        bool oneValue = false;
+    };
+
+    class Reader : public ProbeModule
+    {
+    public:
+        Reader (const juce::String& id, bool inPlace)
+            : ProbeModule (id, 3, 0)
+        {
+            setReadsInputsInPlace (inPlace);
+        }
+    };
+
+    Writer writer;
+    ProbeModule other ("Test-Group1-Other1", 0, 1);
+    Reader inPlace ("Test-Group0-Reader1", true), summing ("Test-Group0-Reader2", false);
+    auto* right = writer.getOutputs()[1];
+    auto* otherOut = other.getOutputs()[0];
+
+    const auto lay = [] (brc::Input& in, brc::Output* from, float gain)
+    {
+        auto* cable = new brc::AudioCable (&in, from);
+        cable->gain = gain;
+        in.cables.add (cable);
+    };
+
+    lay (*inPlace.getInputs()[0], right, 1.0f);
+    lay (*inPlace.getInputs()[1], otherOut, 1.0f);
+    lay (*inPlace.getInputs()[1], right, 1.0f);
+    lay (*inPlace.getInputs()[2], right, 0.5f);
+    lay (*summing.getInputs()[0], right, 1.0f);
+    lay (*summing.getInputs()[1], right, 1.0f);
+    lay (*summing.getInputs()[1], otherOut, 0.25f);
+
+    struct Block
+    {
+        const char* what;
+        Right mode;
+        bool oneValue, otherSounds;
+    };
+
+    const Block blocks[] = {
+        { "its own samples", Right::own, false, false },
+        { "a mirror", Right::mirror, false, false },
+        { "a mirror over a value no reader may see", Right::mirrorOverPoison, false, false },
+        { "its own samples again", Right::own, false, true },
+        { "a mirror beside the second source", Right::mirrorOverPoison, false, true },
+        { "silent", Right::silent, false, false },
+        { "a mirror after silence", Right::mirror, false, false },
+        { "an inactive step", Right::inactive, false, true },
+        { "a mirror of one value", Right::mirror, true, false },
+        { "its own ramp beside a marked twin", Right::own, true, false },
+        { "a mirror of one value beside the second source", Right::mirrorOverPoison, true, true },
+        { "a mirror of a ramp", Right::mirror, false, false },
+    };
+
+    EventBuffer events;
+    juce::AudioBuffer<float> work (2, 64);
+
+    for (size_t b = 0; b < std::size (blocks); ++b)
+    {
+        const auto& block = blocks[b];
+        writer.mode = block.mode;
+        writer.value = 0.5f + (float) b;
+        writer.oneValue = block.oneValue;
+
+        if (block.mode == Right::inactive)
+        {
+            writer.noteStep();
+            writer.processInactive (64, work);
+        }
+        else
+        {
+            writer.processBlock (events, work, 64);
+        }
+
+        if (block.otherSounds)
+            fillRamp (otherOut->buffer, 0, 0.125f * (float) (b + 1), -0.0117f, 64);
+        else
+            otherOut->buffer.clear();
+
+        inPlace.sumInputs (64);
+        summing.sumInputs (64);
+
+        // What "out1" stands for this block, and the second source.
+        const bool rightSilent = block.mode == Right::silent || block.mode == Right::inactive;
+        const bool mirrored = block.mode == Right::mirror || block.mode == Right::mirrorOverPoison;
+        const auto& standsFor = mirrored ? writer.getOutputs()[0]->buffer : right->buffer;
+        const bool holdsOne = rightSilent || (mirrored && block.oneValue);
+
+        struct Expect
+        {
+            const brc::Input* input;
+            float rightGain;
+            bool withOther;
+            float otherGain;
+            const char* name;
+        };
+
+        const Expect expects[] = {
+            { inPlace.getInputs()[0], 1.0f, false, 0.0f, "in place, one cable" },
+            { inPlace.getInputs()[1], 1.0f, true, 1.0f, "in place, beside the second source" },
+            { inPlace.getInputs()[2], 0.5f, false, 0.0f, "in place, through a gain" },
+            { summing.getInputs()[0], 1.0f, false, 0.0f, "summed, one cable" },
+            { summing.getInputs()[1], 1.0f, true, 0.25f, "summed, two cables" },
+        };
+
+        for (const auto& e : expects)
+        {
+            const std::string what = std::string (block.what) + ", " + e.name;
+            const auto& read = e.input->samples();
+            bool anySounds = false;
+            float first = 0.0f;
+
+            for (int i = 0; i < 64; ++i)
+            {
+                // The terms in cable order: the second source's cable comes first where it is
+                // laid first.
+                float terms[2];
+                int numTerms = 0;
+                const bool otherFirst = e.input == inPlace.getInputs()[1];
+                const auto addRight = [&]
+                {
+                    if (! rightSilent)
+                    {
+                        const float x = standsFor.getSample (0, i);
+                        terms[numTerms++] = e.rightGain == 1.0f ? x : x * e.rightGain;
+                    }
+                };
+                const auto addOther = [&]
+                {
+                    if (e.withOther && block.otherSounds)
+                    {
+                        const float x = otherOut->buffer.getSample (0, i);
+                        terms[numTerms++] = e.otherGain == 1.0f ? x : x * e.otherGain;
+                    }
+                };
+
+                if (otherFirst)
+                {
+                    addOther();
+                    addRight();
+                }
+                else
+                {
+                    addRight();
+                    addOther();
+                }
+
+                const float expected = numTerms == 0 ? 0.0f : numTerms == 1 ? terms[0] : terms[0] + terms[1];
+                anySounds = anySounds || numTerms > 0;
+                const float actual = read.getSample (0, i);
+                ASSERT_EQ (std::memcmp (&actual, &expected, sizeof (float)), 0) << what << ", sample " << i;
+
+                if (i == 0)
+                    first = expected;
+            }
+
+            EXPECT_EQ (read.hasBeenCleared(), ! anySounds) << what;
+            const float firstRead = brc::firstSampleUnlessCleared (*e.input);
+            EXPECT_EQ (std::memcmp (&firstRead, &first, sizeof (float)), 0) << what;
+
+            // Only an input that reads "out1" alone in place answers from the writer's mark.
+            if (e.input->inPlace == right)
+            {
+                EXPECT_EQ (brc::holdsOneValue (*e.input, 64), holdsOne) << what;
+            }
+
+            EXPECT_EQ (brc::holdsOneValue (*e.input, 64), brc::holdsOneValue (read.getReadPointer (0), 64)) << what;
+        }
+
+        // Where "out1" is read in place, it is the port named, or its twin.
+        const auto& samplesPort = inPlace.getInputs()[0]->samplesPort();
+        EXPECT_EQ (&samplesPort, mirrored ? writer.getOutputs()[0] : static_cast<const brc::Node*> (right)) << block.what;
+    }
+}
+
 /** What an input of a module that reads in place holds after sumInputs, checked from its cables
     alone: the source port itself when its one cable has gain 1, or when exactly one cable adds
     anything (a source that sounds, a gain other than 0) and its gain is 1; else its own buffer.
