@@ -193,6 +193,53 @@ TEST (LayerMirrors, AMonoLayerWritesOneChannelAndSoundsAsTheOneThatWritesBoth)
     EXPECT_GT (filterMirrored, 8 * 36);
 }
 
+/** An oscillator whose "out1" modulates its own pitch (fed back through a cable, read in place):
+    the modulation reads last block's "out1" while the block writes "out0", so a mirror of
+    "out0" must not be read through the twin being written. Normal waves (a mirror) and the
+    stack (both written) take turns; the mirroring oscillator sounds as the writing one. */
+TEST (LayerMirrors, AnOscillatorFedBackFromItsMirrorSoundsAsOneThatWritesBoth)
+{
+    struct Osc
+    {
+        explicit Osc (bool mirrors) : params (recordFor ("Synth-Voice0-AnalogOscillator1"))
+        {
+            params.set ("on", 1.0f);
+            params.set ("vol", -6.0f);
+            params.set ("num_osc", 3.0f);
+            module = makeModule<brc::AnalogOscillator> (params);
+            module->prepare (48000.0, 64);
+            auto* in = module->getInput ("pitch_mod_in");
+            auto* cable = new brc::AudioCable (in, module->getOutput ("out1"));
+            cable->gain = 1.0f;
+            in->cables.add (cable);
+            module->getOutput ("out1")->mayMirror = mirrors;
+        }
+
+        ModuleParams params;
+        std::unique_ptr<brc::AnalogOscillator> module;
+    };
+
+    Osc mirrored (true), written (false);
+    const int waves[] = { 2, 2, 4, 0, 0, 4, 4, 1, 2, 3, 4, 2 };
+    EventBuffer events;
+    juce::AudioBuffer<float> unused (2, 64);
+
+    for (int round = 0; round < 20; ++round)
+        for (size_t b = 0; b < std::size (waves); ++b)
+        {
+            for (auto* o : { &mirrored, &written })
+            {
+                o->params.set ("wavetype", (float) waves[b]);
+                o->module->processBlock (events, unused, 64);
+            }
+
+            for (const char* port : { "out0", "out1" })
+                ASSERT_TRUE (sameBits (mirrored.module->getOutput (port)->resolvedPort().buffer.getReadPointer (0),
+                                       written.module->getOutput (port)->buffer.getReadPointer (0), 64))
+                    << "round " << round << ", block " << b << ", " << port;
+        }
+}
+
 /** A reader that holds a port's buffer itself (as a scope tap does) cannot follow a mirror: an
     output whose mayMirror is off is written as ever, whatever it carries. */
 TEST (LayerMirrors, AnOutputThatMayNotMirrorIsWrittenItself)

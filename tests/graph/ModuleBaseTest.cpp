@@ -400,9 +400,9 @@ TEST (ModuleBase, AOneValueMarkHoldsOnlyForTheStepOfTheWriterThatMadeIt)
     "out0" as its twin and leaves its own samples as they were, or fills them with a value no
     reader may see) and in others samples of its own, or falls silent, or takes an inactive
     step; a second source that sounds or not. Readers of "out1" of every kind: in a module that
-    reads in place, an input of one cable (pointed at its source once and never told again), one
-    with the second source's cable beside it (its one sounding source, or the sum), one through a
-    gain; in a module that sums into its own buffers, one of one cable and one of two. Block after
+    reads in place, an input of one cable (pointed at its source once and never told again), two
+    with the second source's cable beside it, before and after (their one sounding source, or
+    the sum), one through a gain; in a module that sums into its own buffers, one of one cable and one of two. Block after
     block each reads, to the bit, what "out1" stands for, with the cleared and one-value answers
     of its samples. */
 TEST (ModuleBase, EveryReaderOfAMirroredOutputReadsItsTwin)
@@ -469,7 +469,7 @@ TEST (ModuleBase, EveryReaderOfAMirroredOutputReadsItsTwin)
     {
     public:
         Reader (const juce::String& id, bool inPlace)
-            : ProbeModule (id, 3, 0)
+            : ProbeModule (id, 4, 0)
         {
             setReadsInputsInPlace (inPlace);
         }
@@ -492,6 +492,8 @@ TEST (ModuleBase, EveryReaderOfAMirroredOutputReadsItsTwin)
     lay (*inPlace.getInputs()[1], otherOut, 1.0f);
     lay (*inPlace.getInputs()[1], right, 1.0f);
     lay (*inPlace.getInputs()[2], right, 0.5f);
+    lay (*inPlace.getInputs()[3], right, 1.0f);
+    lay (*inPlace.getInputs()[3], otherOut, 1.0f);
     lay (*summing.getInputs()[0], right, 1.0f);
     lay (*summing.getInputs()[1], right, 1.0f);
     lay (*summing.getInputs()[1], otherOut, 0.25f);
@@ -565,6 +567,7 @@ TEST (ModuleBase, EveryReaderOfAMirroredOutputReadsItsTwin)
             { inPlace.getInputs()[0], 1.0f, false, 0.0f, "in place, one cable" },
             { inPlace.getInputs()[1], 1.0f, true, 1.0f, "in place, beside the second source" },
             { inPlace.getInputs()[2], 0.5f, false, 0.0f, "in place, through a gain" },
+            { inPlace.getInputs()[3], 1.0f, true, 1.0f, "in place, the second source's cable after it" },
             { summing.getInputs()[0], 1.0f, false, 0.0f, "summed, one cable" },
             { summing.getInputs()[1], 1.0f, true, 0.25f, "summed, two cables" },
         };

@@ -130,21 +130,16 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     setUp.volume = volume;
     setUp.octave = octaveValue;
 
-    // The pitch modulation is read as the block is written: fed back from "out1" while that
-    // mirrors "out0", "out1" first takes the samples it stands for, so that writing "out0"
-    // leaves what the modulation reads as it was.
-    if (out1->mirror != nullptr && pitchModAudioIn->inPlace == out1)
-    {
-        std::memcpy (out1->buffer.getWritePointer (0), out0->buffer.getReadPointer (0), sizeof (float) * (size_t) Node::maxBlockSize);
-        out1->mirror = nullptr;
-    }
-
     // A cleared pitch modulation (no pitch envelope) is the block of zeros, one value throughout:
     // its samples are neither read nor looked through.
     const Node& pitchModPort = pitchModAudioIn->samplesPort();
     const bool pitchModCleared = pitchModPort.buffer.hasBeenCleared();
     const float* pitchModSamples = pitchModCleared ? zeroBlock : pitchModPort.buffer.getReadPointer (0);
     float* left = out0->buffer.getWritePointer (0);
+
+    // A pitch modulation fed back from "out1" while that mirrors "out0" reads "out0" (last
+    // block's samples, the same as "out1"'s): the normal waves then render away from it, and the
+    // stack renders its cores before it writes either output.
 
     if (wave != superWave)
     {
