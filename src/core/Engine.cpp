@@ -254,14 +254,6 @@ void Engine::buildGraph()
     AnalogFilter::shareSteadyLanes (graph.getAllModules());
     AnalogOscillator::shareSawLanes (graph.getAllModules());
     stepLanes = std::make_unique<StepLanes>();
-
-    // A voice module's outputs are read by cables and inputs read in place, which follow a
-    // mirror (Node::mirror): an output whose samples are another's may be left unwritten. The
-    // voices' taps that hold a port's buffer take the permission back from their ports.
-    for (auto* module : graph.getAllModules())
-        if (module->getInfo().perVoice)
-            for (auto* output : module->getOutputs())
-                output->mayMirror = true;
 }
 
 void Engine::registerVoiceSamplers()

@@ -25,15 +25,9 @@ AudioModule* nthOfType (const AudioGraph::Group& group, const char* typeName, in
     return modulesOfType (group, typeName)[index];
 }
 
-// The port's own samples, read through their address: the port must hold them itself, so it
-// may not mirror another.
 const float* portChannel (Node* port) noexcept
 {
-    if (port == nullptr)
-        return nullptr;
-
-    port->mayMirror = false;
-    return port->buffer.getReadPointer (0);
+    return port != nullptr ? port->buffer.getReadPointer (0) : nullptr;
 }
 } // namespace
 

@@ -191,7 +191,7 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
     {
         // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
         // nothing: most cables of a voice come from modules of the layer's other engines, so the
-        // mark is asked first (a source that mirrors its twin carries the twin's mark).
+        // mark is asked first.
         if (cable->source->buffer.hasBeenCleared())
             continue;
 
@@ -200,9 +200,7 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
         if (g == 0.0f)
             continue;
 
-        // A source that mirrors its twin this block is read there.
-        const Node* const mirror = cable->source->mirror;
-        const float* from = mirror != nullptr ? mirror->buffer.getReadPointer (0) : cable->sourceSamples;
+        const float* from = cable->sourceSamples;
 
         if (dest == nullptr)
         {
@@ -224,7 +222,7 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
                 continue;
             }
 
-            std::memcpy (dest, held->source->resolvedPort().buffer.getReadPointer (0), bytes);
+            std::memcpy (dest, held->sourceSamples, bytes);
         }
 
         if (g == 1.0f)
@@ -242,9 +240,8 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
         target.clear();
 }
 
-/** The one cable of an input whose source sounds (its buffer not cleared; a source that
-    mirrors its twin carries the twin's mark), or null when none or several do. Only the
-    cleared marks are read. */
+/** The one cable of an input whose source sounds (its buffer not cleared), or null when none
+    or several do. Only the cleared marks are read. */
 template <typename Summed, typename Cable>
 const Cable* loneSoundingCable (const Summed& input) noexcept
 {

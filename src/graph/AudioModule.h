@@ -182,9 +182,7 @@ public:
         the mark) or clears them, never through a pointer kept from an earlier block. For a
         module that reads its inputs in place (readsInputsInPlace), an input whose only
         sounding cable has gain 1 is that cable's source port itself, whatever the silent
-        cables beside it. A source that mirrors another output this block (Node::mirror) is
-        read as that twin (it carries the twin's cleared mark). Such an input with one cable is
-        pointed at its source once (Input::samplesPort follows the mirror), then again
+        cables beside it. Such an input with one cable is pointed at its source once, then again
         only after a new plan or a gain change: a module whose inputs are all of that kind, like
         a module without cables, pays no call while nothing changes. Audio thread; no lock, no
         allocation. */

@@ -27,10 +27,6 @@ public:
     Node (const juce::String& portId, const juce::String& typeText, AudioModule* ownerModule);
     virtual ~Node();
 
-    /** The port whose buffer holds this port's samples this block: its twin while it mirrors
-        one (see mirror), else the port itself. */
-    const Node& resolvedPort() const noexcept { return mirror != nullptr ? *mirror : *this; }
-
     /** The port name: the id after the owner's module id and its "-". */
     juce::String getPortName() const;
 
@@ -41,16 +37,6 @@ public:
     const juce::String id;
     const juce::String type;
     juce::AudioBuffer<float> buffer;
-
-    /** An output whose samples this block are those of another output of the same module (its
-        twin, which the owner wrote this step and which does not carry the cleared mark): the
-        owner then leaves this port's samples unwritten (they may be anything) but drops its
-        cleared mark, so that the mark answers for both, and every reader of the samples reads
-        the twin's instead (resolvedPort). Null for a port that holds its own samples. Only an
-        output whose mayMirror is set ever gets one; the owner sets or drops it in each of its
-        steps, and drops it in its inactive step. Beside the cleared mark. Audio thread. */
-    const Node* mirror = nullptr;
-
     AudioModule* const owner;
 
     /** The owner's step count (AudioModule::getStepCount) at which the owner marked the port as
@@ -59,20 +45,14 @@ public:
         writer that fills the port some other way later needs to do nothing. Audio thread. */
     std::uint64_t oneValueStep = ~std::uint64_t { 0 };
 
-    /** Set (before audio starts) where every reader of the port follows mirror: the cables'
-        sums and the inputs read in place do; a reader that holds the buffer's address (a scope
-        tap, a test) does not, and the owner then writes the port as ever. */
-    bool mayMirror = false;
-
 private:
     const bool modulationInput;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
 };
 
-/** An output port. Its module writes the buffer in processBlock (or names a twin whose
-    samples it carries, see Node::mirror) and clears it in processInactive; cables read its
-    channel 0. */
+/** An output port. Its module writes the buffer in processBlock and clears it in
+    processInactive; cables read its channel 0. */
 class Output : public Node
 {
 public:
@@ -130,9 +110,8 @@ public:
         buffer. Valid from the module's sumInputs to the end of its processBlock. */
     const juce::AudioBuffer<float>& samples() const noexcept { return samplesPort().buffer; }
 
-    /** The port whose buffer samples() is: the source read in place (its twin while it
-        mirrors one), else this input. */
-    const Node& samplesPort() const noexcept { return inPlace != nullptr ? inPlace->resolvedPort() : *this; }
+    /** The port whose buffer samples() is: the source read in place, else this input. */
+    const Node& samplesPort() const noexcept { return inPlace != nullptr ? *inPlace : *this; }
 
     /** The source port read in place, or null. Written by sumInputs. */
     const Node* inPlace = nullptr;

@@ -7,6 +7,5 @@ orvelle_add_test(dsp_oscillators ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RampedValueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnalogOscillatorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LadderFilterTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/LayerMirrorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NoiseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OscillatorRealtimeTest.cpp)

@@ -1,7 +1,6 @@
 #include "dsp/sources/AnalogFilter.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace brc
 {
@@ -65,15 +64,6 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     const int n = clampBlockLength (numSamples);
     sumInputs (n);
 
-    // An input that reads "out1" itself in place (fed back) while it mirrors "out0": "out1" first
-    // takes the samples it stands for, so that writing "out0" leaves what the input reads as it
-    // was.
-    if (out1->mirror != nullptr && (in0->inPlace == out1 || in1->inPlace == out1))
-    {
-        std::memcpy (out1->buffer.getWritePointer (0), out0->buffer.getReadPointer (0), sizeof (float) * (size_t) Node::maxBlockSize);
-        out1->mirror = nullptr;
-    }
-
     const float cutoffValue = cutoff.get();
     const float resValue = res.get();
     const int typeValue = type.getIndex();
@@ -90,10 +80,8 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
 
     // The ladder writes the two outputs.
     float* channels[2] { out0->buffer.getWritePointer (0), out1->buffer.getWritePointer (0) };
-    const Node& port0 = in0->samplesPort();
-    const Node& port1 = in1->samplesPort();
-    const auto& source0 = port0.buffer;
-    const auto& source1 = port1.buffer;
+    const auto& source0 = in0->samples();
+    const auto& source1 = in1->samples();
 
     // A fully wet mixer whose ramps have ended passes the filtered signal unchanged (times 1,
     // plus the dry signal times 0), so it is left out until the proportion moves again.
@@ -139,11 +127,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     parameters.mode.store (typeValue, std::memory_order_relaxed);
 
     // A passing mixer leaves nothing to do after the ladder, so its run may wait in the lanes.
-    // Two inputs that read one port's samples (a mono source) and a ladder that runs them once
-    // for both leave "out1" a mirror of "out0", where every reader of "out1" follows one.
-    const bool mayMirror = readsInputs && &port0 == &port1 && out1->mayMirror;
-    const bool mirrored = ladder.process (channels, 2, n, mixerPasses, readsInputs ? inputSamples : nullptr, mayMirror);
-    out1->mirror = mirrored ? out0 : nullptr;
+    ladder.process (channels, 2, n, mixerPasses, readsInputs ? inputSamples : nullptr);
 
     if (! mixerPasses)
         mixer.mixWetSamples (block);
@@ -181,6 +165,5 @@ void AnalogFilter::processInactive (int, juce::AudioBuffer<float>&)
 {
     out0->buffer.clear();
     out1->buffer.clear();
-    out1->mirror = nullptr;
 }
 } // namespace brc

@@ -19,10 +19,8 @@ namespace
 // Known when the library loads, so that the audio thread only reads it.
 const bool cpuHasAvx = brcdsp::processorHasAvx();
 
-/** wave times gain into both outputs (into the left alone when the right mirrors it), eight
-    samples at a time as far as whole vectors go (returns where it stopped): the same product in
-    every sample. */
-template <bool intoRight>
+/** wave times gain into both outputs, eight samples at a time as far as whole vectors go
+    (returns where it stopped): the same product in every sample. */
 __attribute__ ((target ("avx"))) int multiplyIntoBothAvx (const float* wave, float gain, float* left, float* right,
                                                          int numSamples) noexcept
 {
@@ -33,9 +31,7 @@ __attribute__ ((target ("avx"))) int multiplyIntoBothAvx (const float* wave, flo
     {
         const __m256 v = _mm256_mul_ps (_mm256_loadu_ps (wave + i), g);
         _mm256_storeu_ps (left + i, v);
-
-        if constexpr (intoRight)
-            _mm256_storeu_ps (right + i, v);
+        _mm256_storeu_ps (right + i, v);
     }
 
     return i;
@@ -136,21 +132,10 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     const bool pitchModCleared = pitchModPort.buffer.hasBeenCleared();
     const float* pitchModSamples = pitchModCleared ? zeroBlock : pitchModPort.buffer.getReadPointer (0);
     float* left = out0->buffer.getWritePointer (0);
-
-    // A pitch modulation fed back from "out1" while that mirrors "out0" reads "out0" (last
-    // block's samples, the same as "out1"'s): the normal waves then render away from it, and the
-    // stack renders its cores before it writes either output.
+    float* right = out1->buffer.getWritePointer (0);
 
     if (wave != superWave)
     {
-        // Both outputs carry the same samples: where every reader of "out1" follows a mirror it
-        // names "out0" as its twin and its samples are left unwritten (its cleared mark dropped,
-        // as "out0"'s is).
-        const bool mirrors = out1->mayMirror;
-        out1->mirror = mirrors ? out0 : nullptr;
-        float* const rightSamples = out1->buffer.getWritePointer (0);
-        float* const right = mirrors ? nullptr : rightSamples;
-
         // Made again only when an input moved (each the same product of the same powers).
         if (! setUpHeld || std::memcmp (&setUp, &heldInputs, sizeof (SetUpInputs)) != 0)
         {
@@ -165,8 +150,7 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
         const float gain = heldGain;
 
         // A steady saw may wait in the lanes, which then write the wave times the volume into
-        // both outputs themselves (the product writeOutputs makes; the left alone when the
-        // right mirrors it).
+        // both outputs themselves (the product writeOutputs makes).
         brcdsp::MultiOscil::WaitingBlock waiting;
         waiting.output = left;
         waiting.secondOutput = right;
@@ -179,14 +163,11 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
 
         if (const float* c0 = oscillators.renderSingleOrWait (intoLeft ? left : nullptr, pitchModSamples, pitchModCleared, n,
                                                               core0Frequency, wave, waiting))
-            writeOutputs (c0, gain, right, n);
+            writeOutputs (c0, gain, n);
 
         return;
     }
-
-    out1->mirror = nullptr;
-    float* right = out1->buffer.getWritePointer (0);
-
+    else
     {
         const int voices = static_cast<int> (numOsc.get());
         const int stackPattern = static_cast<int> (stack.get());
@@ -219,30 +200,18 @@ float AnalogOscillator::frequencyOf (const SetUpInputs& setUp) noexcept
     return keyPower (semitoneRatio, 48.0f * setUp.keyfollow) * base * pitchPower (semitoneRatio, 24.0f * setUp.pitchMod + setUp.pitch);
 }
 
-void AnalogOscillator::writeOutputs (const float* wave, float gain, float* right, int numSamples) noexcept
+void AnalogOscillator::writeOutputs (const float* wave, float gain, int numSamples) noexcept
 {
     // The wave times the volume into both outputs in one pass (what copying it and then
-    // multiplying each output gives), into the left alone when the right mirrors it; the wave
-    // may be the left output itself, each sample read before it is written.
+    // multiplying each output gives); the wave may be the left output itself, each sample read
+    // before it is written.
     float* left = out0->buffer.getWritePointer (0);
+    float* right = out1->buffer.getWritePointer (0);
     int i = 0;
-
-    if (right == nullptr)
-    {
-#if ORVELLE_OSCILLATOR_HAS_AVX_PATH
-        if (cpuHasAvx)
-            i = multiplyIntoBothAvx<false> (wave, gain, left, nullptr, numSamples);
-#endif
-
-        for (; i < numSamples; ++i)
-            left[i] = wave[i] * gain;
-
-        return;
-    }
 
 #if ORVELLE_OSCILLATOR_HAS_AVX_PATH
     if (cpuHasAvx)
-        i = multiplyIntoBothAvx<true> (wave, gain, left, right, numSamples);
+        i = multiplyIntoBothAvx (wave, gain, left, right, numSamples);
 #endif
 
     for (; i < numSamples; ++i)
@@ -283,6 +252,5 @@ void AnalogOscillator::processInactive (int, juce::AudioBuffer<float>&)
 {
     out0->buffer.clear();
     out1->buffer.clear();
-    out1->mirror = nullptr;
 }
 } // namespace brc

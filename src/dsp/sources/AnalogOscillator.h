@@ -79,9 +79,8 @@ public:
     static brcdsp::MultiOscil::SawLanes* sawLanesOf (AudioModule* module) noexcept;
 
 private:
-    /** The end of a normal-mode block: core 0's wave times the volume into "out0" and into
-        right ("out1"'s samples), or into "out0" alone when right is null ("out1" mirrors it). */
-    void writeOutputs (const float* wave, float gain, float* right, int numSamples) noexcept;
+    /** The end of a normal-mode block: core 0's wave times the volume into both outputs. */
+    void writeOutputs (const float* wave, float gain, int numSamples) noexcept;
 
     /** What the normal mode's frequency and gain are made of, compared bit for bit. */
     struct SetUpInputs

@@ -1209,7 +1209,7 @@ __attribute__ ((always_inline)) // into process, once for each ladder, as the co
 inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                                         std::array<const float*, numChannels> inputs, int numChannelsToRun, int numSamples,
                                         const RampedValue& cutoff, const RampedValue& feedback, bool steady, float cutoffValue,
-                                        float feedbackValue, SteadyLanes::Run* waitingRun, bool& secondMirrors) noexcept
+                                        float feedbackValue, SteadyLanes::Run* waitingRun) noexcept
 {
     // The two channels run in one loop: each ladder is a long serial chain per sample, and
     // interleaving two independent chains lets the processor overlap them.
@@ -1242,10 +1242,9 @@ inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& 
     if (numChannelsToRun == 2 && steady)
     {
         // Two channels that carry the same samples into the same states (a mono source) come
-        // out the same: the map runs once. A second channel that mirrors the first stays
-        // unwritten.
+        // out the same: the map runs once.
         if (std::memcmp (ladders[0].s.data(), ladders[1].s.data(), sizeof (ladders[0].s)) == 0
-            && (inputs[0] == inputs[1] || std::memcmp (inputs[0], inputs[1], sizeof (float) * (size_t) numSamples) == 0))
+            && std::memcmp (inputs[0], inputs[1], sizeof (float) * (size_t) numSamples) == 0)
         {
             if (waitingRun != nullptr)
             {
@@ -1256,22 +1255,16 @@ inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& 
 
             copyIn (channels[0], inputs[0], numSamples);
             runSteadySingle (ladders[0].s, ladders[0].steadySpace, ladders[0].steadyTwoStep, channels[0], numSamples);
-
-            if (! secondMirrors)
-                std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) numSamples);
-
+            std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) numSamples);
             ladders[1].s = ladders[0].s;
             return false;
         }
 
-        secondMirrors = false;
         copyIn (channels[0], inputs[0], numSamples);
         copyIn (channels[1], inputs[1], numSamples);
         runSteadyPair (ladders[0], ladders[1], ladders[0].steadySpace, channels[0], channels[1], numSamples);
         return false;
     }
-
-    secondMirrors = false;
 
     for (int c = 0; c < numChannelsToRun; ++c)
         copyIn (channels[(size_t) c], inputs[(size_t) c], numSamples);
@@ -1321,16 +1314,15 @@ inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& 
 
 void LadderFilterProcessor::finishWaitingBlock (const SteadyLanes::Run& run) noexcept
 {
-    // As a block run at once: the second channel takes the first's samples (unless it mirrors
-    // the first) and state, and the drive runs once for both.
+    // As a block run at once: the second channel takes the first's samples and state, and the
+    // drive runs once for both.
     const int n = waitingLength;
     (waitingInHighPass ? highPass[1].s : lowPass[1].s) = *run.state;
 
     if (! run.driven)
         applyDrive (run.samples, n);
 
-    if (waitingSecondChannel != nullptr)
-        std::memcpy (waitingSecondChannel, run.samples, sizeof (float) * (size_t) n);
+    std::memcpy (waitingSecondChannel, run.samples, sizeof (float) * (size_t) n);
 }
 
 void LadderFilterProcessor::describeDrive() noexcept
@@ -1447,8 +1439,8 @@ void LadderFilterProcessor::process (juce::AudioBuffer<float>& buffer, int numSa
     process (channels.data(), channelsToRun, juce::jmin (buffer.getNumSamples(), numSamples), mayWaitInLanes);
 }
 
-bool LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes,
-                                     const float* const* inputData, bool mayMirrorSecond) noexcept
+void LadderFilterProcessor::process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes,
+                                     const float* const* inputData) noexcept
 {
     NoDenormalsHere noDenormals;
     const int n = juce::jlimit (0, currentBlockSize, numSamples);
@@ -1472,63 +1464,49 @@ bool LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     SteadyLanes::Run run;
     bool waits = false;
 
-    // Whether the second channel still mirrors the first: both read one input, and every ladder
-    // so far ran it once for both (its samples are then the first channel's, unwritten).
-    bool secondMirrors = mayMirrorSecond && channelsToRun == 2 && inputs[0] == inputs[1];
-
     if (mode == highPassMode || mode == bandPassMode)
     {
         waits = runLadders (highPass, channels, inputs, channelsToRun, n, highPassCutoff, highPassFeedback,
                             neitherRamps (highPassCutoffStream, highPassFeedbackStream), streamValues[highPassCutoffStream],
-                            streamValues[highPassFeedbackStream], mayWait && mode == highPassMode ? &run : nullptr,
-                            secondMirrors);
+                            streamValues[highPassFeedbackStream], mayWait && mode == highPassMode ? &run : nullptr);
 
-        // The band-pass's low-pass reads what the high-pass wrote (the first channel for both
-        // while the second mirrors it).
+        // The band-pass's low-pass reads what the high-pass wrote.
         for (int channel = 0; channel < channelsToRun; ++channel)
-            inputs[static_cast<size_t> (channel)] = channels[secondMirrors ? 0 : static_cast<size_t> (channel)];
+            inputs[static_cast<size_t> (channel)] = channels[static_cast<size_t> (channel)];
     }
 
     if (mode == lowPassMode || mode == bandPassMode)
     {
         waits = runLadders (lowPass, channels, inputs, channelsToRun, n, lowPassCutoff, lowPassFeedback,
                             neitherRamps (lowPassCutoffStream, lowPassFeedbackStream), streamValues[lowPassCutoffStream],
-                            streamValues[lowPassFeedbackStream], mayWait ? &run : nullptr, secondMirrors);
+                            streamValues[lowPassFeedbackStream], mayWait ? &run : nullptr);
     }
 
     // Any other mode leaves the signal unfiltered: the drive takes the inputs as they are.
     if (mode != lowPassMode && mode != bandPassMode && mode != highPassMode)
-        for (int channel = 0; channel < (secondMirrors ? 1 : channelsToRun); ++channel)
+        for (int channel = 0; channel < channelsToRun; ++channel)
             copyIn (channels[static_cast<size_t> (channel)], inputs[static_cast<size_t> (channel)], n);
 
     if (waits)
     {
         // The last ladder run waited: the high-pass alone in its mode, else the low-pass.
         waitingInHighPass = mode == highPassMode;
-        waitingSecondChannel = secondMirrors ? nullptr : channels[1];
+        waitingSecondChannel = channels[1];
         waitingLength = n;
         run.drive = &steadyDrive;
         lanes->add (*this, run, n);
-        return secondMirrors;
+        return;
     }
 
     // The drive is a function of each sample alone: two equal channels take it once.
-    if (secondMirrors)
-    {
-        applyDrive (channels[0], n);
-        return true;
-    }
-
     if (channelsToRun == 2 && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) n) == 0)
     {
         applyDrive (channels[0], n);
         std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) n);
-        return false;
+        return;
     }
 
     for (int channel = 0; channel < channelsToRun; ++channel)
         applyDrive (channels[static_cast<size_t> (channel)], n);
-
-    return false;
 }
 } // namespace brcdsp

@@ -86,14 +86,9 @@ public:
         used), each holding at least numSamples samples. With inputData, the channels' samples
         are read from there (numChannelsGiven pointers, which may be the channels themselves)
         and the channels are only written: a run that waits in the lanes reads its input where
-        it lies, without a copy.
-
-        With mayMirrorSecond, two channels that read one input (the same pointer) and run each
-        ladder once for both (equal states, steady) leave the second channel unwritten: true is
-        then returned, and the second channel's samples are the first's (once the lanes have
-        finished, for a block that waits). False when the second channel was written. */
-    bool process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes = false,
-                  const float* const* inputData = nullptr, bool mayMirrorSecond = false) noexcept;
+        it lies, without a copy. */
+    void process (float* const* channelData, int numChannelsGiven, int numSamples, bool mayWaitInLanes = false,
+                  const float* const* inputData = nullptr) noexcept;
 
     /** Where this processor's steady runs may wait (shared by many processors, owned
         elsewhere); null for none. Not while the lanes gather. */
@@ -300,16 +295,14 @@ private:
 
     /** Runs the ladders over the channels, whose samples come from inputs (copied in first
         where they lie elsewhere); with waitingRun set, a steady map over equal inputs is
-        described there instead of run (true), for the lanes. While secondMirrors is set a map
-        run once for both leaves the second channel unwritten; a run of both channels drops
-        it. The ladders are steady when
+        described there instead of run (true), for the lanes. The ladders are steady when
         neither stream ramped in its last block; cutoffValue and feedbackValue are then the
         streams' values (their buffers are read only by a ramping block). */
     template <typename Ladder>
     static bool runLadders (std::array<Ladder, numChannels>& ladders, std::array<float*, numChannels> channels,
                             std::array<const float*, numChannels> inputs, int numChannelsToRun, int numSamples,
                             const RampedValue& cutoff, const RampedValue& feedback, bool steady, float cutoffValue,
-                            float feedbackValue, SteadyLanes::Run* waitingRun, bool& secondMirrors) noexcept;
+                            float feedbackValue, SteadyLanes::Run* waitingRun) noexcept;
 
     /** Steady runs of one length side by side, each lane exactly what runSteadySingle gives. */
     static void runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run* runs, int count, int numSamples) noexcept;

@@ -38,9 +38,7 @@ __attribute__ ((target ("avx"))) int multiplyAndAddAvx (const float* source, con
 }
 
 /** multiplyAndAddAvx for both channels at once, sharing each vector of gains; only the first
-    channel's product may be kept (samples0). With oneSource the two channels read one source
-    (source1 is source0) and take one product. */
-template <bool oneSource>
+    channel's product may be kept (samples0). */
 __attribute__ ((target ("avx"))) int multiplyAndAddBothAvx (const float* source0, const float* source1, const float* gains,
                                                            float* samples0, float* bus0, float* bus1, int n) noexcept
 {
@@ -55,7 +53,7 @@ __attribute__ ((target ("avx"))) int multiplyAndAddBothAvx (const float* source0
             _mm256_storeu_ps (samples0 + i, product0);
 
         _mm256_storeu_ps (bus0 + i, _mm256_add_ps (_mm256_loadu_ps (bus0 + i), product0));
-        const __m256 product1 = oneSource ? product0 : _mm256_mul_ps (_mm256_loadu_ps (source1 + i), gain);
+        const __m256 product1 = _mm256_mul_ps (_mm256_loadu_ps (source1 + i), gain);
         _mm256_storeu_ps (bus1 + i, _mm256_add_ps (_mm256_loadu_ps (bus1 + i), product1));
     }
 
@@ -136,15 +134,12 @@ void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope,
     float* __restrict bus1 = voiceBuffer.getWritePointer (channel + 1);
 
     // The bus channels are never the ports' buffers; the first port's samples may be its own
-    // buffer (written here as it is read, sample for sample), never the second port's. Two ports
-    // that read one source (a mono layer whose second channel mirrors its first) take one
-    // product for both channels: the same value as two.
+    // buffer (written here as it is read, sample for sample), never the second port's.
     int i = 0;
 
 #if ORVELLE_VCA_HAS_AVX_PATH
     if (cpuHasAvx)
-        i = source1 == source0 ? multiplyAndAddBothAvx<true> (source0, source1, gains, samples0, bus0, bus1, n)
-                               : multiplyAndAddBothAvx<false> (source0, source1, gains, samples0, bus0, bus1, n);
+        i = multiplyAndAddBothAvx (source0, source1, gains, samples0, bus0, bus1, n);
 #endif
 
     for (; i < n; ++i)
