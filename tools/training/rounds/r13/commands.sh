@@ -40,3 +40,64 @@ cd "$(dirname "$0")/../.."   # tools/training
 (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files orvelle_render test_detect)
 /usr/bin/python3 -m unittest test_schedule test_calibration
 mkdir -p "$DATA/r13" "$DATA/logs"
+
+# Training, 6 threads at nice 5 (the machine was shared with other helpers' builds and profiles):
+# a fixed 1500 steps, the first 250 of them warming the rate up from zero, then the cosine over
+# the 1250 left; the documents written every 250 steps into $DATA/r13/weights/step-<step>.
+OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r11/mix" --out "$DATA/r13/weights" \
+    --start-from rounds/r3 --steps 1500 --warmup 250 --keep-every 250 \
+    --lr 5e-5 --ghost-weight 4 --held-weight 4 --harmonic-weight 2 --bass-weight 3 \
+    --seed 53 --checkpoint "$DATA/r13/training.pt" \
+    --family-weight piano=1.5 --family-weight guitar=1.5 --family-weight strings=1.2 \
+    --calibrate-by chords --threads 6 --jobs 6 2> "$DATA/logs/r13-train.log" &
+training=$!
+# Its own calibration of the step-1500 documents after the steps is stopped as soon as they are
+# written (below) (round 12's was killed by the kernel for memory): it would hold the training set's
+# memory through the calibrations below, and every length, 1500 too, is calibrated by validate.py
+# from its written documents, the same calibration (train.calibrate, reading the same 120 near
+# validation pieces; %.9g in the documents gives back every float32 weight exactly).
+# It read its pieces in 384 s (2080 pieces, 21.8 hours) and ran 1500 steps in 934 s (0.33 to
+# 1.01 s a step as the machine's load went from 9 to 18).
+
+# The calibrations (each validate.py holds about 4.7 GB; the machine has 23 GB, shared with other
+# helpers' builds and profiles), at most three at once: 250 and 500 at nice 10 beside training's
+# last steps, on the folder of links to the 120 near validation pieces ($DATA/r12/near: the
+# calibration reads no other, so it chooses the same offsets), their figures over all 167 pieces
+# from validate.py on the calibrated documents after them; the others on every validation piece
+# (the report after the calibration covers all 167). 1000 ran twice and was killed by the kernel
+# for memory both times while four calibrations ran (the first beside 250, 500 and 750, the
+# second as 250 and 500 were writing their reports); its third run, alone beside 1250 and 1500
+# at first, is the one kept (the same documents give the same offsets).
+calibrate() {   # length, validation data, nice, report
+    OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 nice -n "$3" ./validate.py --data "$2" --weights "$DATA/r13/weights/step-$1" \
+        --calibrate chords --out "$DATA/r13/calibrated-$1" --jobs 3 --threads 1 \
+        > "$DATA/r13/$4" 2> "$DATA/r13/calibration-$1.log"
+}
+every() {   # the figures of calibrated documents over all 167 validation pieces
+    OMP_NUM_THREADS=3 nice -n 5 ./validate.py --data "$DATA" --weights "$DATA/r13/calibrated-$1" --jobs 3 --threads 3 \
+        > "$DATA/r13/validate-$1.txt"
+}
+until [ -d "$DATA/r13/weights/step-500" ]; do sleep 5; done
+calibrate 250 "$DATA/r12/near" 10 validate-250-near.txt & c250=$!
+calibrate 500 "$DATA/r12/near" 10 validate-500-near.txt & c500=$!
+until grep -q "wrote the documents of step 1500" "$DATA/logs/r13-train.log"; do sleep 5; done
+kill "$training"; wait "$training" || true
+calibrate 750 "$DATA" 5 validate-750.txt & c750=$!
+wait "$c250" "$c500"
+calibrate 1250 "$DATA" 5 validate-1250.txt &
+calibrate 1500 "$DATA" 5 validate-1500.txt &
+wait "$c750"
+calibrate 1000 "$DATA" 5 validate-1000.txt &
+every 250
+every 500
+wait
+
+# The chosen length (250 steps, by the rule above: the only length whose near note F1 reaches
+# round 3's 0.529 (0.5288; 500: 0.522, 750: 0.527, 1000: 0.527, 1250: 0.527, 1500: 0.526), and it
+# names 84.8 % of the near regions right) into the round's folder, its figures over every
+# validation piece, and the documents with the validation table of every length committed before
+# any held-out figure.
+cp "$DATA"/r13/calibrated-250/cnn_*_model.json rounds/r13/
+(cd rounds/r13 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r13/calibration-250.log" rounds/r13/calibration.log
+OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r13 --jobs 4 --threads 2 > rounds/r13/validate-r13.txt
