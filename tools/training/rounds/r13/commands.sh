@@ -101,3 +101,16 @@ cp "$DATA"/r13/calibrated-250/cnn_*_model.json rounds/r13/
 (cd rounds/r13 && sha256sum cnn_*_model.json > weights.sha256)
 cp "$DATA/r13/calibration-250.log" rounds/r13/calibration.log
 OMP_NUM_THREADS=2 ./validate.py --data "$DATA" --weights rounds/r13 --jobs 4 --threads 2 > rounds/r13/validate-r13.txt
+cp rounds/r13/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+
+# The measures, once, after that commit.
+OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/r13 --threads 3 > rounds/r13/evaluate.txt &
+evaluation=$!
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r13/measure.txt
+wait "$evaluation"
+# It finds 91 of the held-out chords against round 3's 89, but organ falls 12 -> 7 (more than two
+# down) and note F1 over all is 0.527 against round 3's 0.540: not shipped. resources/models keeps
+# round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
