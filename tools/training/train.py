@@ -331,6 +331,16 @@ def _calibrate_holding_f1(net, cached, pool, biases, grids):
     return cached
 
 
+def learning_rate(step, total, peak, warmup=0):
+    """The rate of a step: from 0 up to the peak in a straight line over the first `warmup` steps,
+    then a cosine from the peak down to 5 % of it over the steps that remain (without a warm-up,
+    the cosine over all of them)."""
+    if step < warmup:
+        return peak * step / warmup
+    done = (step - warmup) / (total - warmup) if total > warmup else 1.0
+    return peak * (0.05 + 0.95 * 0.5 * (1 + np.cos(np.pi * min(done, 1.0))))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--data", required=True)
@@ -365,6 +375,9 @@ def main():
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
+    parser.add_argument("--warmup", type=int, default=0, metavar="N",
+                        help="raise the learning rate linearly from 0 to --lr over the first N steps, "
+                             "then the cosine over the remaining steps")
     parser.add_argument("--keep-every", type=int, default=0, metavar="N",
                         help="also write the documents as they stand every N steps, before any calibration, "
                              "into OUT/step-<step> (calibrate them with validate.py --calibrate)")
@@ -416,7 +429,7 @@ def main():
     training_start = time.time()
     step = first
     while step < total:
-        lr = args.lr * (0.05 + 0.95 * 0.5 * (1 + np.cos(np.pi * min(step / total, 1.0))))
+        lr = learning_rate(step, total, args.lr, args.warmup)
         for group in optimiser.param_groups:
             group["lr"] = lr
         loss = loss_of(net, train_set.batch(rng, args.batch, args.window), args)
