@@ -55,7 +55,6 @@ ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)
     setReadsInputsInPlace (true);
     declareActivity (ActivityRule::base);
     initialise();
-    updateRateCurves();
 }
 
 void ADSR::createPorts()
@@ -69,16 +68,6 @@ void ADSR::prepare (double newSampleRate, int newBlockSize)
 {
     AudioModule::prepare (newSampleRate, newBlockSize);
     reset();
-    updateRateCurves();
-}
-
-// The rate changes only in prepare (before it, it is the default): what follows from the rate
-// alone is worked out then, so that a block's curves never read the rate (nor its line).
-void ADSR::updateRateCurves() noexcept
-{
-    fastMul = curveMultiplier (releaseLog, 0.019999999552965164f, sampleRate);
-    fastAdd = (1.0f - fastMul) * -0.02f;
-    tailLength = (int) (sampleRate * 3.0);
 }
 
 void ADSR::reset()
@@ -118,6 +107,13 @@ void ADSR::updateCoefficients (float attackTime, float decayTime, float sustainL
         releaseMul = curveMultiplier (releaseLog, releaseTime, sampleRate);
         releaseAdd = (1.0f - releaseMul) * -0.02f;
         lastRelease = releaseTime;
+    }
+
+    if (sampleRate != lastSampleRate)
+    {
+        fastMul = curveMultiplier (releaseLog, 0.019999999552965164f, sampleRate);
+        fastAdd = (1.0f - fastMul) * -0.02f;
+        lastSampleRate = sampleRate;
     }
 }
 
@@ -358,7 +354,8 @@ inline ADSR::CurveParams ADSR::readCurveParams() noexcept
     const auto releaseTime = releaseParam.get();
     const auto outputLevel = levelParam.get();
 
-    if (attackTime != lastAttack || decayTime != lastDecay || sustainLevel != lastSustain || releaseTime != lastRelease)
+    if (attackTime != lastAttack || decayTime != lastDecay || sustainLevel != lastSustain || releaseTime != lastRelease
+        || sampleRate != lastSampleRate)
         updateCoefficients (attackTime, decayTime, sustainLevel, releaseTime);
 
     return { sustainLevel, outputLevel };
@@ -374,6 +371,8 @@ void ADSR::runCurves (int n, const float* gate, float e, int stage) noexcept
 
     {
         const auto [sustainLevel, outputLevel] = readCurveParams();
+
+        const auto tailLength = (int) (sampleRate * 3.0);
 
         // Samples past a short block stay 0.
         if (n < Node::maxBlockSize)

@@ -178,10 +178,9 @@ private:
     static void runHeldLanes (HeldRun* runs, int count, int numSamples) noexcept;
 
     void updateCoefficients (float attackTime, float decayTime, float sustainLevel, float releaseTime) noexcept;
-    void updateRateCurves() noexcept;
 
-    /** The parameters a block's curves read, after new curves where the times or the sustain
-        changed since the last ones (nearly every block needs none). */
+    /** The parameters a block's curves read, after new curves where the times, the sustain or the
+        rate changed since the last ones (nearly every block needs none). */
     struct CurveParams
     {
         float sustain, level;
@@ -203,13 +202,13 @@ private:
     float decayMul = 0.0f;
     float releaseMul = 0.0f, releaseAdd = 0.0f;
     float fastMul = 0.0f, fastAdd = 0.0f;
-    int tailLength = 0; // samples a released note's tail lasts at 0 (3 s at the prepared rate)
 
     float lastAttack = -1.0f, lastDecay = -1.0f, lastSustain = -1.0f, lastRelease = -1.0f;
 
     // Whether "adsr_out" holds filledLevel in every sample (written by the steady path).
     bool filledWithLevel = false;
     float filledLevel = 0.0f;
+    double lastSampleRate = -1.0;
 
     HeldLanes* lanes = nullptr;
     std::unique_ptr<HeldLanes> ownedLanes;
