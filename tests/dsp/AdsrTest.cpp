@@ -317,6 +317,32 @@ TEST_F (AdsrFixture, FastReleaseSilencesInTwentyMilliseconds)
     EXPECT_EQ (firstStage (brc::ADSR::tail), -1);
 }
 
+/** What follows from the rate alone (the 20 ms fast release, the 3 s tail) follows the rate of the
+    latest prepare, also when the envelope ran at another rate before. */
+TEST_F (AdsrFixture, FastReleaseAndTailFollowTheRateOfTheLatestPrepare)
+{
+    setTimes (0.001f, 0.01f, 1.0f, 5.0f);
+    renderBySample (gates ({ { 3, 1 }, { 2, 500 }, { 1, 1 }, { 0, 100 } }));
+
+    for (const double rate : { 96000.0, 22050.0, 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (rate);
+        renderer.prepare (rate, 64);
+
+        renderBySample (gates ({ { 3, 1 }, { 2, 500 } }));
+        adsr->setFastRelease (true);
+        renderBySample (gates ({ { 1, 1 }, { 0, (int) (3.2 * rate) } }));
+
+        // From 1 the 20 ms curve passes 1e-4 a few samples before 0.02 * rate; the tail then
+        // lasts 3 * rate samples, the first one included.
+        const int silence = firstStage (brc::ADSR::tail);
+        const int idleAgain = firstStage (brc::ADSR::idle, (size_t) juce::jmax (0, silence));
+        EXPECT_GE (silence, (int) (0.02 * rate * 0.99));
+        EXPECT_LE (silence, (int) (0.02 * rate) + 1);
+        EXPECT_EQ (idleAgain - silence + 1, (int) (3.0 * rate));
+    }
+}
+
 //==============================================================================
 TEST_F (AdsrFixture, RetriggerAtFullLevelRestartsFromJustBelowOne)
 {
