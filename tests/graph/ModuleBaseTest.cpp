@@ -448,6 +448,40 @@ void expectReadsItsCables (const brc::Input& input, const std::function<bool (co
     }
 }
 
+/** A reader module and the one-output sources its cables come from, for the tests of the summing
+    plan: the cables are laid and their gains changed as the node manager does, through the told
+    operations. */
+struct ProbeWiring
+{
+    ProbeWiring (ProbeModule& readerModule, int numSources)
+        : reader (readerModule)
+    {
+        for (int k = 0; k < numSources; ++k)
+            sources.push_back (std::make_unique<ProbeModule> ("Test-Group1-Source" + juce::String (k), 0, 1));
+    }
+
+    brc::Output& source (int k) const { return *sources[(size_t) k]->getOutputs()[0]; }
+    brc::Input& input (int i) const { return *reader.getInputs()[i]; }
+
+    brc::AudioCable* lay (int in, int from, float gain = 1.0f)
+    {
+        auto* cable = new brc::AudioCable (&input (in), &source (from));
+        cable->gain = gain;
+        input (in).cables.add (cable);
+        return cable;
+    }
+
+    void setGain (int in, int cable, float gain)
+    {
+        auto* changed = input (in).cables[cable];
+        changed->gain = gain;
+        reader.cableGainChanged (*changed);
+    }
+
+    ProbeModule& reader;
+    std::vector<std::unique_ptr<ProbeModule>> sources;
+};
+
 /** Several inputs of one module that reads in place, block after block: inputs of one cable
     among inputs of several (in any order of declaration), gains that leave 1 and come back while
     the plan stands, a cable laid on a live input and one taken away. Each input reads, to the
@@ -466,30 +500,17 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
     };
 
     InPlaceProbe target;
-    std::vector<std::unique_ptr<ProbeModule>> sources;
-
-    for (int k = 0; k < 6; ++k)
-        sources.push_back (std::make_unique<ProbeModule> ("Test-Group1-Source" + juce::String (k), 0, 1));
-
-    const auto sourceOf = [&] (int k) -> brc::Output& { return *sources[(size_t) k]->getOutputs()[0]; };
-    const auto inputAt = [&] (int i) -> brc::Input& { return *target.getInputs()[i]; };
+    ProbeWiring wiring (target, 6);
 
     // in0: two cables; in1, in2 and in4: one cable each; in3: none.
-    const auto lay = [&] (int input, int source, float gain)
-    {
-        auto* cable = new brc::AudioCable (&inputAt (input), &sourceOf (source));
-        cable->gain = gain;
-        inputAt (input).cables.add (cable);
-        return cable;
-    };
 
-    lay (0, 0, 1.0f);
-    lay (0, 1, 0.5f);
-    auto* single = lay (1, 2, 1.0f);
-    lay (2, 3, 1.0f);
-    lay (4, 4, 1.0f);
-    fillRamp (inputAt (3).buffer, 0, -7.0f, 0.25f, 64);
-    const juce::AudioBuffer<float> untouched (inputAt (3).buffer);
+    wiring.lay (0, 0, 1.0f);
+    wiring.lay (0, 1, 0.5f);
+    auto* single = wiring.lay (1, 2, 1.0f);
+    wiring.lay (2, 3, 1.0f);
+    wiring.lay (4, 4, 1.0f);
+    fillRamp (wiring.input (3).buffer, 0, -7.0f, 0.25f, 64);
+    const juce::AudioBuffer<float> untouched (wiring.input (3).buffer);
 
     struct Step
     {
@@ -507,20 +528,20 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
         { "in1's gain leaves 1, in0's second source silent", [] {}, { 1 } },
         { "in1's gain is 1 again", [&] { single->gain = 1.0f; target.cableGainChanged (*single); }, {} },
         { "in1's gain 0", [&] { single->gain = 0.0f; target.cableGainChanged (*single); }, {} },
-        { "in1's gain 1, a cable joins in2", [&] { single->gain = 1.0f; target.cableGainChanged (*single); lay (2, 5, 0.25f); }, {} },
+        { "in1's gain 1, a cable joins in2", [&] { single->gain = 1.0f; target.cableGainChanged (*single); wiring.lay (2, 5, 0.25f); }, {} },
         { "in2's new source silent, in0's second too", [] {}, { 1, 5 } },
         { "in2's first source silent, in0's second too", [] {}, { 1, 3 } },
-        { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); }, {} },
+        { "in0 loses its first cable", [&] { wiring.input (0).cables.remove (0); }, {} },
     };
 
     for (size_t b = 0; b < std::size (steps); ++b)
     {
         steps[b].change();
         const auto& silent = steps[b].silentSources;
-        const auto isSilent = [&silent, &sourceOf] (const brc::Node* port)
+        const auto isSilent = [&silent, &wiring] (const brc::Node* port)
         {
             for (int k : silent)
-                if (port == &sourceOf (k))
+                if (port == &wiring.source (k))
                     return true;
 
             return false;
@@ -528,17 +549,17 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
 
         for (int k = 0; k < 6; ++k)
         {
-            if (isSilent (&sourceOf (k)))
-                sourceOf (k).buffer.clear();
+            if (isSilent (&wiring.source (k)))
+                wiring.source (k).buffer.clear();
             else
-                fillRamp (sourceOf (k).buffer, 0, 0.3f * (float) (k + 1) + (float) b, 0.0173f * (float) (k + 2), 64);
+                fillRamp (wiring.source (k).buffer, 0, 0.3f * (float) (k + 1) + (float) b, 0.0173f * (float) (k + 2), 64);
         }
 
         target.sumInputs (64);
 
         for (int i = 0; i < 5; ++i)
         {
-            auto& input = inputAt (i);
+            auto& input = wiring.input (i);
             const auto& read = input.samples();
 
             if (input.cables.isEmpty())
@@ -573,26 +594,10 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
     };
 
     InPlaceProbe target;
-    std::vector<std::unique_ptr<ProbeModule>> sources;
-
-    for (int k = 0; k < 5; ++k)
-        sources.push_back (std::make_unique<ProbeModule> ("Test-Group1-Source" + juce::String (k), 0, 1));
-
-    const auto sourceOf = [&] (int k) -> brc::Output& { return *sources[(size_t) k]->getOutputs()[0]; };
-    const auto inputAt = [&] (int i) -> brc::Input& { return *target.getInputs()[i]; };
-    const auto lay = [&] (int input, int source)
-    {
-        inputAt (input).cables.add (new brc::AudioCable (&inputAt (input), &sourceOf (source)));
-    };
-    const auto setGain = [&] (int input, int cable, float gain)
-    {
-        auto* changed = inputAt (input).cables[cable];
-        changed->gain = gain;
-        target.cableGainChanged (*changed);
-    };
+    ProbeWiring wiring (target, 5);
 
     for (int i = 0; i < 3; ++i)
-        lay (i, i);
+        wiring.lay (i, i);
 
     struct Step
     {
@@ -604,17 +609,17 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
     const Step steps[] = {
         { "as laid", [] {}, {} },
         { "in2's source silent", [] {}, { 2 } },
-        { "in0's gain leaves 1", [&] { setGain (0, 0, 0.5f); }, {} },
-        { "in0's gain is 1 again", [&] { setGain (0, 0, 1.0f); }, {} },
-        { "in1's gain -1", [&] { setGain (1, 0, -1.0f); }, {} },
-        { "in1's gain 1, in2's 0", [&] { setGain (1, 0, 1.0f); setGain (2, 0, 0.0f); }, {} },
-        { "in2's gain 1 again", [&] { setGain (2, 0, 1.0f); }, { 0 } },
-        { "in1 loses its cable", [&] { inputAt (1).cables.remove (0); }, {} },
-        { "in1 gets a cable again", [&] { lay (1, 3); }, {} },
-        { "in1's new cable at 0.25", [&] { setGain (1, 0, 0.25f); }, {} },
-        { "in1's gain 1, in0 gets a second cable", [&] { setGain (1, 0, 1.0f); lay (0, 4); }, {} },
+        { "in0's gain leaves 1", [&] { wiring.setGain (0, 0, 0.5f); }, {} },
+        { "in0's gain is 1 again", [&] { wiring.setGain (0, 0, 1.0f); }, {} },
+        { "in1's gain -1", [&] { wiring.setGain (1, 0, -1.0f); }, {} },
+        { "in1's gain 1, in2's 0", [&] { wiring.setGain (1, 0, 1.0f); wiring.setGain (2, 0, 0.0f); }, {} },
+        { "in2's gain 1 again", [&] { wiring.setGain (2, 0, 1.0f); }, { 0 } },
+        { "in1 loses its cable", [&] { wiring.input (1).cables.remove (0); }, {} },
+        { "in1 gets a cable again", [&] { wiring.lay (1, 3); }, {} },
+        { "in1's new cable at 0.25", [&] { wiring.setGain (1, 0, 0.25f); }, {} },
+        { "in1's gain 1, in0 gets a second cable", [&] { wiring.setGain (1, 0, 1.0f); wiring.lay (0, 4); }, {} },
         { "in0's first source silent", [] {}, { 0 } },
-        { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); }, {} },
+        { "in0 loses its first cable", [&] { wiring.input (0).cables.remove (0); }, {} },
     };
 
     int block = 0;
@@ -622,10 +627,10 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
     for (const auto& step : steps)
     {
         step.change();
-        const auto isSilent = [&step, &sourceOf] (const brc::Node* port)
+        const auto isSilent = [&step, &wiring] (const brc::Node* port)
         {
             for (int k : step.silentSources)
-                if (port == &sourceOf (k))
+                if (port == &wiring.source (k))
                     return true;
 
             return false;
@@ -635,10 +640,10 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
         {
             for (int k = 0; k < 5; ++k)
             {
-                if (isSilent (&sourceOf (k)))
-                    sourceOf (k).buffer.clear();
+                if (isSilent (&wiring.source (k)))
+                    wiring.source (k).buffer.clear();
                 else
-                    fillRamp (sourceOf (k).buffer, 0, 0.7f * (float) (k + 1) - (float) block, 0.0219f * (float) (k + 3), 64);
+                    fillRamp (wiring.source (k).buffer, 0, 0.7f * (float) (k + 1) - (float) block, 0.0219f * (float) (k + 3), 64);
             }
 
             target.sumInputs (64);
@@ -647,10 +652,10 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
             {
                 const auto what = step.what + std::string (", block ") + std::to_string (repeat) + ", in" + std::to_string (i);
 
-                if (inputAt (i).cables.isEmpty())
-                    EXPECT_EQ (&inputAt (i).samples(), &inputAt (i).buffer) << what;
+                if (wiring.input (i).cables.isEmpty())
+                    EXPECT_EQ (&wiring.input (i).samples(), &wiring.input (i).buffer) << what;
                 else
-                    expectReadsItsCables (inputAt (i), isSilent, what);
+                    expectReadsItsCables (wiring.input (i), isSilent, what);
             }
         }
     }
@@ -680,25 +685,7 @@ TEST (ModuleBase, ABlockRateReadByPlaceFollowsEveryToldChangeOfTheCables)
     {
         SCOPED_TRACE (inPlace ? "read in place" : "summed");
         Reader target (inPlace);
-        std::vector<std::unique_ptr<ProbeModule>> sources;
-
-        for (int k = 0; k < 4; ++k)
-            sources.push_back (std::make_unique<ProbeModule> ("Test-Group1-Source" + juce::String (k), 0, 1));
-
-        const auto sourceOf = [&] (int k) -> brc::Output& { return *sources[(size_t) k]->getOutputs()[0]; };
-        const auto inputAt = [&] (int i) -> brc::Input& { return *target.getInputs()[i]; };
-        const auto lay = [&] (int input, int source, float gain)
-        {
-            auto* cable = new brc::AudioCable (&inputAt (input), &sourceOf (source));
-            cable->gain = gain;
-            inputAt (input).cables.add (cable);
-            return cable;
-        };
-        const auto setGain = [&] (int input, int cable, float gain)
-        {
-            inputAt (input).cables[cable]->gain = gain;
-            target.cableGainChanged (*inputAt (input).cables[cable]);
-        };
+        ProbeWiring wiring (target, 4);
         juce::OwnedArray<brc::AudioCable> spare;
 
         struct Step
@@ -709,25 +696,25 @@ TEST (ModuleBase, ABlockRateReadByPlaceFollowsEveryToldChangeOfTheCables)
 
         const Step steps[] = {
             { "no cables anywhere", [] {} },
-            { "a cable laid on in0", [&] { lay (0, 0, 1.0f); } },
-            { "in0's cable at gain 0", [&] { setGain (0, 0, 0.0f); } },
-            { "in0's cable at gain 1 again", [&] { setGain (0, 0, 1.0f); } },
-            { "a cable laid on in31 at 0.5, a new plan for in0", [&] { lay (31, 1, 0.5f); } },
-            { "cables laid on in32 and in34", [&] { lay (32, 2, 1.0f); lay (34, 3, 1.0f); } },
-            { "a second cable on in0", [&] { lay (0, 2, 1.0f); } },
-            { "in0 loses its first cable", [&] { inputAt (0).cables.remove (0); } },
-            { "in31's cable taken away", [&] { inputAt (31).cables.clear(); } },
+            { "a cable laid on in0", [&] { wiring.lay (0, 0, 1.0f); } },
+            { "in0's cable at gain 0", [&] { wiring.setGain (0, 0, 0.0f); } },
+            { "in0's cable at gain 1 again", [&] { wiring.setGain (0, 0, 1.0f); } },
+            { "a cable laid on in31 at 0.5, a new plan for in0", [&] { wiring.lay (31, 1, 0.5f); } },
+            { "cables laid on in32 and in34", [&] { wiring.lay (32, 2, 1.0f); wiring.lay (34, 3, 1.0f); } },
+            { "a second cable on in0", [&] { wiring.lay (0, 2, 1.0f); } },
+            { "in0 loses its first cable", [&] { wiring.input (0).cables.remove (0); } },
+            { "in31's cable taken away", [&] { wiring.input (31).cables.clear(); } },
             { "in7 takes a list of one cable", [&] {
-                  spare.add (new brc::AudioCable (&inputAt (7), &sourceOf (3)));
-                  inputAt (7).cables.swapWith (spare);
+                  spare.add (new brc::AudioCable (&wiring.input (7), &wiring.source (3)));
+                  wiring.input (7).cables.swapWith (spare);
               } },
-            { "in7 gives its list back, in0 cleared", [&] { inputAt (7).cables.swapWith (spare); inputAt (0).cables.clear(); } },
+            { "in7 gives its list back, in0 cleared", [&] { wiring.input (7).cables.swapWith (spare); wiring.input (0).cables.clear(); } },
             { "in32 and in34 taken away, a cable on in5 at gain 0", [&] {
-                  inputAt (32).cables.clear();
-                  inputAt (34).cables.clear();
-                  lay (5, 0, 0.0f);
+                  wiring.input (32).cables.clear();
+                  wiring.input (34).cables.clear();
+                  wiring.lay (5, 0, 0.0f);
               } },
-            { "in5's gain 1", [&] { setGain (5, 0, 1.0f); } },
+            { "in5's gain 1", [&] { wiring.setGain (5, 0, 1.0f); } },
             { "as it was", [] {} },
         };
 
@@ -738,18 +725,18 @@ TEST (ModuleBase, ABlockRateReadByPlaceFollowsEveryToldChangeOfTheCables)
             for (int k = 0; k < 4; ++k)
             {
                 if ((b + (size_t) k) % 5 == 3)
-                    sourceOf (k).buffer.clear();
+                    wiring.source (k).buffer.clear();
                 else
-                    fillRamp (sourceOf (k).buffer, 0, 0.2f * (float) (k + 1) + 0.01f * (float) b, 0.001f, 64);
+                    fillRamp (wiring.source (k).buffer, 0, 0.2f * (float) (k + 1) + 0.01f * (float) b, 0.001f, 64);
             }
 
             for (int i = 0; i < target.getInputs().size(); ++i)
-                if (inputAt (i).cables.isEmpty() && (b + (size_t) i) % 3 != 0)
+                if (wiring.input (i).cables.isEmpty() && (b + (size_t) i) % 3 != 0)
                 {
                     if ((b + (size_t) i) % 3 == 1)
-                        inputAt (i).buffer.clear();
+                        wiring.input (i).buffer.clear();
                     else
-                        fillRamp (inputAt (i).buffer, 0, -0.5f + 0.03f * (float) i + 0.1f * (float) b, 0.002f, 64);
+                        fillRamp (wiring.input (i).buffer, 0, -0.5f + 0.03f * (float) i + 0.1f * (float) b, 0.002f, 64);
                 }
 
             target.sumInputs (64);
@@ -757,7 +744,7 @@ TEST (ModuleBase, ABlockRateReadByPlaceFollowsEveryToldChangeOfTheCables)
             for (int i = 0; i < target.getInputs().size(); ++i)
             {
                 const auto what = steps[b].what + std::string (", in") + std::to_string (i);
-                const auto& input = inputAt (i);
+                const auto& input = wiring.input (i);
                 const float delivered = input.samples().getSample (0, 0);
 
                 EXPECT_EQ (target.inputHasNoCable (i), i < brc::AudioModule::maxInputsKnownUncabled && input.cables.isEmpty()) << what;
