@@ -60,3 +60,58 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r11/
     --family-weight piano=1.5 --family-weight guitar=1.5 --family-weight strings=1.2 \
     --calibrate-by chords --threads 6 --jobs 6 2> "$DATA/logs/r14-train.log" &
 training=$!
+# It read its pieces in about 380 s (2080 pieces) and ran 1500 steps in 510 s (0.31 to 0.35 s a
+# step). Its own calibration of the step-1500 documents after the steps was stopped as soon as
+# they were written (below), as in round 13: it would hold the training set's memory through the
+# calibrations, and every length, 1500 too, is calibrated by validate.py from its written
+# documents (the same train.calibrate on the same 120 near validation pieces; %.9g in the
+# documents gives back every float32 weight exactly).
+
+# The calibrations (each validate.py holds about 4.7 GB; the machine has 23 GB, shared with other
+# helpers' builds), at most three at once and at most two beside training: 250 and 500 at nice 10
+# as soon as their documents were written, beside training's later steps; 750 as training was
+# stopped; 1000, 1250 and 1500 each as a calibration before it ended. All on the folder of links
+# to the 120 near validation pieces ($DATA/r12/near: the calibration reads no other, so it
+# chooses the same offsets); the figures over all 167 validation pieces come from validate.py on
+# the calibrated documents after them. The calibrations after training ran with 4 processes and
+# 3 threads each (the offsets they try and the figures do not depend on the thread count).
+calibrate() {   # length, validation data, nice, report, processes, threads
+    OMP_NUM_THREADS=$6 OPENBLAS_NUM_THREADS=$6 nice -n "$3" ./validate.py --data "$2" --weights "$DATA/r14/weights/step-$1" \
+        --calibrate chords --out "$DATA/r14/calibrated-$1" --jobs "$5" --threads "$6" \
+        > "$DATA/r14/$4" 2> "$DATA/r14/calibration-$1.log"
+}
+every() {   # the figures of calibrated documents over all 167 validation pieces
+    OMP_NUM_THREADS=3 nice -n 5 ./validate.py --data "$DATA" --weights "$DATA/r14/calibrated-$1" --jobs 3 --threads 3 \
+        > "$DATA/r14/validate-$1.txt"
+}
+until grep -q "wrote the documents of step 250" "$DATA/logs/r14-train.log"; do sleep 5; done
+calibrate 250 "$DATA/r12/near" 10 validate-250-near.txt 3 2 & c250=$!
+until grep -q "wrote the documents of step 500" "$DATA/logs/r14-train.log"; do sleep 5; done
+calibrate 500 "$DATA/r12/near" 10 validate-500-near.txt 3 2 & c500=$!
+until grep -q "wrote the documents of step 1500" "$DATA/logs/r14-train.log"; do sleep 5; done
+kill "$training"; wait "$training" || true
+calibrate 750 "$DATA/r12/near" 5 validate-750-near.txt 4 3 &
+wait -n
+calibrate 1000 "$DATA/r12/near" 5 validate-1000-near.txt 4 3 &
+wait -n
+calibrate 1250 "$DATA/r12/near" 5 validate-1250-near.txt 4 3 &
+wait -n
+calibrate 1500 "$DATA/r12/near" 5 validate-1500-near.txt 4 3 &
+wait
+# The step-1000 calibration was killed by the kernel for memory in its last note pass (the
+# machine's other helpers were building beside three validate.py); its second run, with 5
+# processes and 3 threads and the first one's offsets so far (note -3.0, onset +2.5), is the one kept.
+OMP_NUM_THREADS=3 OPENBLAS_NUM_THREADS=3 nice -n 5 ./validate.py --data "$DATA/r12/near" --weights "$DATA/r14/weights/step-1000" \
+    --calibrate chords --out "$DATA/r14/calibrated-1000" --jobs 5 --threads 3 \
+    > "$DATA/r14/validate-1000-near.txt" 2> "$DATA/r14/calibration-1000.log"
+for length in 250 500 750 1500; do every "$length"; done
+
+# The chosen length (1250 steps, by the rule above: no length reaches round 3's near note F1 of
+# 0.529 (250: 0.522, 500: 0.527, 750: 0.526, 1000: 0.521, 1250: 0.527, 1500: 0.526); 500 and
+# 1250 tie at the highest, 0.527, and the tie goes to the higher near recall, 1250's 0.610
+# against 500's 0.605) into the round's folder, its figures over every validation piece, and the
+# documents with the validation table of every length committed before any held-out figure.
+cp "$DATA"/r14/calibrated-1250/cnn_*_model.json rounds/r14/
+(cd rounds/r14 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r14/calibration-1250.log" rounds/r14/calibration.log
+OMP_NUM_THREADS=2 nice -n 5 ./validate.py --data "$DATA" --weights rounds/r14 --jobs 3 --threads 2 > rounds/r14/validate-r14.txt
