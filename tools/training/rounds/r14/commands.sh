@@ -115,3 +115,16 @@ cp "$DATA"/r14/calibrated-1250/cnn_*_model.json rounds/r14/
 (cd rounds/r14 && sha256sum cnn_*_model.json > weights.sha256)
 cp "$DATA/r14/calibration-1250.log" rounds/r14/calibration.log
 OMP_NUM_THREADS=2 nice -n 5 ./validate.py --data "$DATA" --weights rounds/r14 --jobs 3 --threads 2 > rounds/r14/validate-r14.txt
+cp rounds/r14/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+
+# The measures, once, after that commit.
+OMP_NUM_THREADS=3 ./evaluate.py --data "$DATA" --weights rounds/r14 --threads 3 > rounds/r14/evaluate.txt &
+evaluation=$!
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r14/measure.txt
+wait "$evaluation"
+# It finds 89 of the held-out chords, round 3's count and not more, organ falls 12 -> 8 (more than
+# two down) and note F1 over all is 0.522 against round 3's 0.540: not shipped. resources/models
+# keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
