@@ -105,20 +105,18 @@ void AudioModule::rebuildSummingPlan()
     numSummedCables = total;
     int next = 0;
 
-    // The loop below sets every input's in-place pointer to null, and the sums point only the
-    // plan's inputs (those with cables) at their sources again: an input without a cable reads
-    // its own buffer until the next plan, which is what inputsWithoutCables tells.
+    // Every input's in-place pointer is set to null here, and the sums point only the plan's
+    // inputs (those with cables) at their sources again: an input without a cable reads its own
+    // buffer until the next plan, which is what inputsWithoutCables tells.
     std::uint32_t withoutCables = 0;
 
     for (int i = 0; i < inputs.size(); ++i)
-        if (i < maxInputsKnownUncabled && inputs.getUnchecked (i)->cables.isEmpty())
-            withoutCables |= 1u << i;
-
-    inputsWithoutCables = withoutCables;
-
-    for (auto* input : inputs)
     {
+        auto* input = inputs.getUnchecked (i);
         input->inPlace = nullptr;
+
+        if (i < maxInputsKnownUncabled && input->cables.isEmpty())
+            withoutCables |= 1u << i;
 
         for (auto* cable : input->cables)
         {
@@ -131,6 +129,8 @@ void AudioModule::rebuildSummingPlan()
             entry.cable = cable;
         }
     }
+
+    inputsWithoutCables = withoutCables;
 
     // The inputs read in place with one cable first, then those read in place with several,
     // then the rest, each part in input order.

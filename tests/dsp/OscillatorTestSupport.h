@@ -162,7 +162,7 @@ public:
                     break;
                 case Step::fillByHand:
                     own[k] = value;
-                    fill (input.buffer, value);
+                    setInput (cabled, ports[k], value);
                     break;
                 case Step::clearByHand:
                     own[k] = 0.0f;
@@ -207,12 +207,10 @@ public:
                     delivered = own[k] = sourceSounds && g != 0.0f ? value * g : 0.0f;
             }
 
-            auto& twin = written.getInput (ports[k])->buffer;
-
             if (delivered == 0.0f)
-                twin.clear();
+                written.getInput (ports[k])->buffer.clear();
             else
-                fill (twin, delivered);
+                setInput (written, ports[k], delivered);
         }
 
         return what;
@@ -255,11 +253,6 @@ private:
         }
 
         return "";
-    }
-
-    static void fill (juce::AudioBuffer<float>& buffer, float value)
-    {
-        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), value, brc::Node::maxBlockSize);
     }
 
     brc::AudioModule& cabled;

@@ -158,15 +158,12 @@ inline float firstSampleUnlessCleared (const AudioModule& module, int inputIndex
 }
 
 /** firstSample of the module's input at inputIndex: an input with cables as firstSample; one
-    without a cable is its own port, read as firstSampleUnlessCleared reads it (a cleared port
-    holds +0, so the answer has the bits firstSample gives), neither its in-place pointer nor,
-    while it carries the cleared mark, its samples being touched. Audio thread. */
+    without a cable as firstSampleUnlessCleared above (a cleared port holds +0, so the answer has
+    the bits firstSample gives), neither its in-place pointer nor, while it carries the cleared
+    mark, its samples being touched. Audio thread. */
 inline float firstSample (const AudioModule& module, int inputIndex, const Input& port) noexcept
 {
-    if (module.inputHasNoCable (inputIndex))
-        return port.buffer.hasBeenCleared() ? 0.0f : port.buffer.getSample (0, 0);
-
-    return firstSample (port);
+    return module.inputHasNoCable (inputIndex) ? firstSampleUnlessCleared (module, inputIndex, port) : firstSample (port);
 }
 
 /** True when each of the first numSamples samples has the bit pattern of the first one (so a
