@@ -62,15 +62,14 @@ __attribute__ ((target ("avx"))) int multiplyAndAddBothAvx (const float* source0
 #endif
 
 /** The samples the port delivers (source: read in place or its own) times the envelope's (gains),
-    added into one voice-buffer channel over the voice buffer's length (at most one port
-    buffer). With keepProduct the product also goes into the port's own buffer, over the whole
-    port buffer: the first input's, where the voice's oscilloscope tap reads it. One pass: each
+    added into one voice-buffer channel over the voice buffer's length (at most the port
+    buffer's length). With keepProduct the product also goes into the port's own buffer, over the
+    whole port buffer: the first input's, where the voice's oscilloscope tap reads it. One pass: each
     product is stored and added as it is made (the same rounding as a multiplying pass followed
     by an adding one). */
-void applyEnvelopeAndAdd (Input& port, const float* source, const float* gains, juce::AudioBuffer<float>& voiceBuffer,
-                          int channel, bool keepProduct) noexcept
+void applyEnvelopeAndAdd (Input& port, int length, const float* source, const float* gains,
+                          juce::AudioBuffer<float>& voiceBuffer, int channel, bool keepProduct) noexcept
 {
-    const int length = port.buffer.getNumSamples();
     float* samples = keepProduct ? port.buffer.getWritePointer (0) : nullptr;
 
     if (! juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels()))
@@ -108,20 +107,22 @@ void applyEnvelopeAndAdd (Input& port, const float* source, const float* gains, 
             samples[i] = source[i] * gains[i];
 }
 
-/** applyEnvelopeAndAdd for the two ports (delivering source0 and source1) into two channels of
+/** applyEnvelopeAndAdd for the two ports (of lengths length0 and length1, delivering source0 and
+    source1) into two channels of
     the voice buffer, in one pass: the same product and sum for each sample of each channel, the
     first port keeping its product (when asked) and the second not (nothing reads it). Where the
     ports' buffers differ in length or the second channel lies outside the voice buffer, each port
     takes its own pass. */
-void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const float* source0, const float* source1, const float* gains,
-                              juce::AudioBuffer<float>& voiceBuffer, int channel, bool keepFirstProduct) noexcept
+void applyEnvelopeAndAddBoth (Input& port0, int length0, Input& port1, int length1, const float* source0,
+                              const float* source1, const float* gains, juce::AudioBuffer<float>& voiceBuffer, int channel,
+                              bool keepFirstProduct) noexcept
 {
-    const int length = port0.buffer.getNumSamples();
+    const int length = length0;
 
-    if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && port1.buffer.getNumSamples() == length))
+    if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && length1 == length))
     {
-        applyEnvelopeAndAdd (port0, source0, gains, voiceBuffer, channel, keepFirstProduct);
-        applyEnvelopeAndAdd (port1, source1, gains, voiceBuffer, channel + 1, false);
+        applyEnvelopeAndAdd (port0, length0, source0, gains, voiceBuffer, channel, keepFirstProduct);
+        applyEnvelopeAndAdd (port1, length1, source1, gains, voiceBuffer, channel + 1, false);
         return;
     }
 
@@ -189,7 +190,7 @@ void VCA::processBlock (EventBuffer&, juce::AudioBuffer<float>& voiceBuffer, int
         findSources();
 
     const bool tapWaits = sourcesLetTapWait;
-    applyEnvelopeAndAddBoth (*in0, *in1, signal0, signal1, gains, voiceBuffer, channelOffset, ! tapWaits);
+    applyEnvelopeAndAddBoth (*in0, length0, *in1, length1, signal0, signal1, gains, voiceBuffer, channelOffset, ! tapWaits);
     productPending = tapWaits;
     wroteLastBlock = true;
 }
@@ -199,6 +200,8 @@ void VCA::findSources() noexcept
     signal0 = in0->samples().getReadPointer (0);
     signal1 = in1->samples().getReadPointer (0);
     gains = adsrIn->samples().getReadPointer (0);
+    length0 = in0->buffer.getNumSamples();
+    length1 = in1->buffer.getNumSamples();
     tapMayWait();
 }
 

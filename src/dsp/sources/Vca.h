@@ -55,8 +55,9 @@ private:
     // reads of the module lies on a line of its own: the samples the three inputs deliver and
     // whether the tap may wait, as the last step whose sum went through the summing plan found
     // them (AudioModule::sumInputsTellingPlan; between such steps no input's in-place pointer
-    // moves, and a port's buffer is never resized), the inputs and the flags. A block then
-    // reads neither the inputs' in-place pointers nor the channel pointers of their sources.
+    // moves, and a port's buffer is never resized), the inputs and the flags, and the lengths of
+    // the signal inputs' own buffers. A block then reads neither the inputs' in-place pointers
+    // and lengths nor the channel pointers of their sources.
     Output* out0 = nullptr;
     Output* out1 = nullptr;
 
@@ -69,6 +70,7 @@ private:
     bool wroteLastBlock = false;
     bool productPending = false;
     bool sourcesLetTapWait = false;
+    int length0 = 0, length1 = 0;
 
     // The in-place sources the tap's test last looked at.
     const Node* checkedSignal = nullptr;
