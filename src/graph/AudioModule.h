@@ -196,6 +196,23 @@ public:
             sumPlannedInputs (numSamples);
     }
 
+    /** sumInputs, answering whether this step went through the summing plan. Every input's
+        in-place pointer is as the last step that went through it left it unless this answers
+        true (only those steps set it; a new plan clears it and moves planChanges, so the next
+        step goes through): a module that keeps where an input reads (Input::samplesPort) looks
+        again when this answers true and may use what it kept otherwise. Audio thread; no lock,
+        no allocation. */
+    bool sumInputsTellingPlan (int numSamples) noexcept
+    {
+        ++stepCount;
+
+        if (planAllTold && planChanges.load (std::memory_order_acquire) == toldPlanChanges)
+            return false;
+
+        sumPlannedInputs (numSamples);
+        return true;
+    }
+
     /** How many steps the module has begun: moved by every sumInputs (so by every processBlock)
         and by every inactive step a group runs. A one-value mark on one of the module's ports
         holds only while this count stays where the mark was made. Audio thread. */

@@ -3,9 +3,12 @@
 // matter.
 
 #include "dsp/sources/Adsr.h"
+#include "dsp/sources/KeyFollow.h"
 #include "ModulatorTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -698,6 +701,147 @@ TEST (AdsrHeldLanes, EnvelopesOfAChordStartedTogetherEachEndAsAlone)
         }
 
         rendered += (size_t) n;
+    }
+}
+} // namespace
+
+namespace
+{
+using namespace orvelle::dsptest;
+
+/** An envelope reads its gate through a source it keeps from the last block that summed its
+    inputs. Its gate's cables change between the blocks of held notes: a source swapped for
+    another (a key follow, whose trigger carries the one-value mark and the cleared mark when no
+    note plays), a gain moved off 1 and back, a second cable beside the first (both sounding,
+    then one of gain 0), every cable taken away (the input then plays what was put into its own
+    buffer), a new plan made by a cable on the other input while the gate's stands, and a short
+    block. Each block must come out to the bit as a twin's whose gate has no cable and is filled
+    by hand with what the cables deliver: the sum of each cable's source times its gain. */
+TEST (AdsrGateCables, EveryBlockReadsTheGateItsCablesDeliverNow)
+{
+    ParamSet params;
+    params.set ("Synth-ADSR1-Attack", 0.003f);
+    params.set ("Synth-ADSR1-Decay", 0.004f);
+    params.set ("Synth-ADSR1-Sustain", 0.6f);
+    params.set ("Synth-ADSR1-Release", 0.01f);
+    params.set ("Synth-ADSR1-Level", 0.9f);
+
+    // out0 and out1 play gates, out2 the velocity.
+    SignalSource source { 3 };
+    source.signals[0] = gates ({ { 0, 10 }, { 3, 1 }, { 2, 64 * 7 }, { 1, 1 }, { 0, 64 * 2 }, { 3, 1 }, { 2, 64 * 30 } });
+    source.signals[1] = gates ({ { 0, 64 * 2 + 5 }, { 3, 1 }, { 2, 64 * 9 }, { 1, 1 }, { 0, 64 * 6 + 20 }, { 3, 1 },
+                                 { 2, 64 * 30 } });
+    source.signals[2] = { 1.0f };
+
+    auto keyFollow = makeModule<brc::KeyFollow> ("Synth-Voice0-KeyFollow1", params.context());
+    auto envelope = makeModule<brc::ADSR> ("Synth-Voice0-ADSR1", params.context());
+    auto twin = makeModule<brc::ADSR> ("Synth-Voice1-ADSR1", params.context());
+
+    BlockRenderer renderer;
+    renderer.modules = { &source, keyFollow.get(), envelope.get(), twin.get() };
+    renderer.prepare (44100.0, 64);
+
+    auto& gate = inputOf (*envelope, "trigger_in");
+    auto& twinGate = inputOf (*twin, "trigger_in");
+    auto& gateA = outputOf (source, "out0");
+    auto& gateC = outputOf (source, "out1");
+    auto& gateB = outputOf (*keyFollow, "trigger");
+
+    const auto lay = [&gate] (brc::Output& from, float gain = 1.0f)
+    {
+        auto* cable = new brc::AudioCable (&gate, &from);
+        cable->gain = gain;
+        gate.cables.add (cable);
+    };
+
+    const auto setGain = [&gate, &envelope] (int index, float gain)
+    {
+        gate.cables[index]->gain = gain;
+        envelope->cableGainChanged (*gate.cables[index]);
+    };
+
+    const auto fillOwn = [&gate] (std::initializer_list<std::pair<int, int>> runs)
+    {
+        const auto codes = gates (runs);
+        std::copy (codes.begin(), codes.end(), gate.buffer.getWritePointer (0));
+    };
+
+    struct Step
+    {
+        int block;
+        const char* what;
+        std::function<void()> change;
+    };
+
+    const std::vector<Step> script {
+        { 0, "one cable from the first gate", [&] { lay (gateA); } },
+        { 1, "the key follow's note starts", [&] { keyFollow->startNote (60, 0.8f, 20); } },
+        { 3, "swapped for the key follow", [&] { gate.cables.clear(); lay (gateB); } },
+        { 5, "its note ends", [&] { keyFollow->releaseNote (60, 7); } },
+        { 6, "its note starts again", [&] { keyFollow->startNote (62, 0.8f, 3); } },
+        { 7, "gain 0.5", [&] { setGain (0, 0.5f); } },
+        { 9, "gain 1 again", [&] { setGain (0, 1.0f); } },
+        { 10, "a second cable beside it", [&] { lay (gateC); } },
+        { 12, "the second at gain 0", [&] { setGain (1, 0.0f); } },
+        { 13, "the key follow's note ends", [&] { keyFollow->releaseNote (62, 40); } },
+        { 15, "every cable taken away, a start put into the input",
+          [&] { gate.cables.clear(); fillOwn ({ { 0, 30 }, { 3, 1 }, { 2, 33 } }); } },
+        { 16, "the input's own held code", [&] { fillOwn ({ { 2, 64 } }); } },
+        { 18, "the first gate again", [&] { lay (gateA); } },
+        { 20, "a cable on the velocity input", [&] { connect (source, "out2", *envelope, "velocity_in"); } },
+        { 21, "the second gate for the first", [&] { gate.cables.remove (0); lay (gateC); } },
+        { 24, "the key follow beside it, its note starting", [&] { lay (gateB); keyFollow->startNote (64, 0.8f, 50); } },
+        { 26, "the second gate's cable taken away", [&] { gate.cables.remove (0); } },
+    };
+
+    size_t next = 0;
+    std::string what = "before the first change";
+
+    for (int block = 0; block < 32; ++block)
+    {
+        for (; next < script.size() && script[next].block == block; ++next)
+        {
+            script[next].change();
+            what = script[next].what;
+        }
+
+        const int n = block == 22 ? 40 : 64;
+
+        // The twin's gate: what the cables deliver, or the input's own samples without a cable.
+        renderer.events.clear();
+        source.processBlock (renderer.events, renderer.levelBuffer, n);
+        keyFollow->processBlock (renderer.events, renderer.levelBuffer, n);
+
+        std::vector<float> delivered ((size_t) brc::Node::maxBlockSize, 0.0f);
+
+        for (int i = 0; i < brc::Node::maxBlockSize; ++i)
+        {
+            float sum = gate.buffer.getSample (0, i);
+
+            if (! gate.cables.isEmpty())
+            {
+                sum = 0.0f;
+
+                for (auto* cable : gate.cables)
+                    sum += cable->source->buffer.getSample (0, i) * cable->getGain();
+            }
+
+            delivered[(size_t) i] = sum;
+        }
+
+        envelope->processBlock (renderer.events, renderer.levelBuffer, n);
+        std::copy (delivered.begin(), delivered.end(), twinGate.buffer.getWritePointer (0));
+        twin->processBlock (renderer.events, renderer.levelBuffer, n);
+
+        const auto& expected = twin->getOutput ("adsr_out")->buffer;
+        const auto& actual = envelope->getOutput ("adsr_out")->buffer;
+
+        for (int i = 0; i < brc::Node::maxBlockSize; ++i)
+            ASSERT_EQ (actual.getSample (0, i), expected.getSample (0, i)) << what << ": block " << block << ", sample " << i;
+
+        ASSERT_EQ (envelope->getStage(), twin->getStage()) << what << ": block " << block;
+        ASSERT_EQ (envelope->getEnvelopeValue(), twin->getEnvelopeValue()) << what << ": block " << block;
+        ASSERT_EQ (envelope->getTailSamplesRemaining(), twin->getTailSamplesRemaining()) << what << ": block " << block;
     }
 }
 } // namespace

@@ -5,7 +5,9 @@
 #include "dsp/sources/Vca.h"
 #include "ModulatorTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -184,6 +186,128 @@ TEST_F (VcaFixture, TheFirstInactiveBlockClearsThePortsOnce)
     fillPort (inputOf (*vca, "in0"), 0.75f);
     vca->processInactive (64, voice);
     EXPECT_EQ (inputOf (*vca, "in0").buffer.getSample (0, 5), 0.75f);
+}
+
+/** The amplifier keeps what its inputs deliver from the last block that summed them. Its cables
+    change between blocks: the signal's source swapped and taken away (the input then plays its
+    own buffer), the envelope's gain moved off 1 and back and its source swapped, a second cable
+    on the second signal (summed), then at gain 0 (read in place again), a new plan made by the
+    velocity's cable alone, every cable of an input taken away and laid again. Each block must
+    add to the voice buffer, and show on the tap, to the bit what a twin adds and shows whose
+    inputs have no cable and are filled by hand with what the cables deliver: the sum of each
+    cable's source times its gain, in cable order. */
+TEST_F (VcaFixture, EveryBlockMultipliesWhatItsCablesDeliverNow)
+{
+    SignalSource other { 3 };
+
+    // Signals that differ from block to block, none of them -0.
+    for (int i = 0; i < 64 * 20; ++i)
+    {
+        const auto t = (float) i;
+        source.signals[0].push_back (0.25f + 0.5f * std::sin (0.05f * t));
+        source.signals[1].push_back (-0.75f + std::fmod (0.013f * t, 1.5f));
+        source.signals[2].push_back (0.1f + 0.8f * std::fabs (std::sin (0.003f * t)));
+        other.signals[0].push_back (0.6f * std::cos (0.031f * t) + 0.01f);
+        other.signals[1].push_back (0.3f + std::fmod (0.007f * t, 0.5f));
+        other.signals[2].push_back (1.0f - std::fmod (0.002f * t, 0.9f));
+    }
+
+    auto twin = makeModule<brc::VCA> ("Synth-Voice4-VCA2", params.context());
+    twin->setChannelOffset (2);
+
+    auto& in0 = inputOf (*vca, "in0");
+    auto& in1 = inputOf (*vca, "in1");
+    auto& envelope = inputOf (*vca, "adsr_in");
+
+    const auto lay = [] (brc::Input& input, brc::Output& from)
+    { input.cables.add (new brc::AudioCable (&input, &from)); };
+
+    const auto setGain = [this] (brc::Input& input, int index, float gain)
+    {
+        input.cables[index]->gain = gain;
+        vca->cableGainChanged (*input.cables[index]);
+    };
+
+    struct Step
+    {
+        int block;
+        const char* what;
+        std::function<void()> change;
+    };
+
+    const std::vector<Step> script {
+        { 2, "the signal from another source", [&] { in0.cables.clear(); lay (in0, outputOf (other, "out0")); } },
+        { 4, "the envelope at gain 0.5", [&] { setGain (envelope, 0, 0.5f); } },
+        { 5, "the envelope at gain 1 again", [&] { setGain (envelope, 0, 1.0f); } },
+        { 6, "a second cable on the second signal", [&] { lay (in1, outputOf (other, "out1")); } },
+        { 8, "that cable at gain 0", [&] { setGain (in1, 1, 0.0f); } },
+        { 9, "the signal's cable taken away", [&] { in0.cables.clear(); } },
+        { 11, "the signal's first source again", [&] { lay (in0, outputOf (source, "out0")); } },
+        { 12, "the envelope from another source", [&] { envelope.cables.remove (0); lay (envelope, outputOf (other, "out2")); } },
+        { 13, "the velocity's cable taken away", [&] { inputOf (*vca, "vel_in").cables.clear(); } },
+        { 15, "the second signal's cables taken away", [&] { in1.cables.clear(); } },
+        { 16, "the second signal from another source", [&] { lay (in1, outputOf (other, "out1")); } },
+    };
+
+    const auto delivered = [] (const brc::Input& input)
+    {
+        std::vector<float> samples (input.buffer.getReadPointer (0), input.buffer.getReadPointer (0) + 64);
+
+        if (! input.cables.isEmpty())
+            for (int i = 0; i < 64; ++i)
+            {
+                float sum = 0.0f;
+
+                for (auto* cable : input.cables)
+                    sum += cable->source->buffer.getSample (0, i) * cable->getGain();
+
+                samples[(size_t) i] = sum;
+            }
+
+        return samples;
+    };
+
+    EventBuffer events;
+    juce::AudioBuffer<float> scratch (4, 64);
+    size_t next = 0;
+    std::string what = "before the first change";
+
+    for (int block = 0; block < 18; ++block)
+    {
+        for (; next < script.size() && script[next].block == block; ++next)
+        {
+            script[next].change();
+            what = script[next].what;
+        }
+
+        source.processBlock (events, scratch, 64);
+        other.processBlock (events, scratch, 64);
+
+        for (const auto* port : { "in0", "in1", "adsr_in" })
+        {
+            const auto samples = delivered (inputOf (*vca, port));
+            std::copy (samples.begin(), samples.end(), inputOf (*twin, port).buffer.getWritePointer (0));
+        }
+
+        juce::AudioBuffer<float> voice (4, 64), twinVoice (4, 64);
+
+        for (auto* bus : { &voice, &twinVoice })
+            for (int c = 0; c < 4; ++c)
+                juce::FloatVectorOperations::fill (bus->getWritePointer (c), 0.05f * (float) (c + 1), 64);
+
+        vca->processBlock (events, voice, 64);
+        twin->processBlock (events, twinVoice, 64);
+
+        const auto* tap = vca->getScopeSamples();
+        const auto* twinTap = twin->getScopeSamples();
+
+        for (int i = 0; i < 64; ++i)
+        {
+            ASSERT_EQ (voice.getSample (2, i), twinVoice.getSample (2, i)) << what << ": block " << block << ", sample " << i;
+            ASSERT_EQ (voice.getSample (3, i), twinVoice.getSample (3, i)) << what << ": block " << block << ", sample " << i;
+            ASSERT_EQ (tap[i], twinTap[i]) << what << ": block " << block << ", sample " << i;
+        }
+    }
 }
 
 //==============================================================================

@@ -40,6 +40,25 @@ float curveMultiplier (double logRatio, float timeSeconds, double sampleRate) no
     return (float) std::exp (-logRatio / (double) samples);
 }
 
+/** Where the value the handle's get answers is read: the parameter's storage, or `fallback`
+    holding the handle's fallback value when it has no parameter. */
+const std::atomic<float>* valueOf (const ModuleParam<FloatParam>& handle, std::atomic<float>& fallback) noexcept
+{
+    if (const auto* param = handle.getParam())
+        return param->getValuePointer();
+
+    fallback.store (handle.get(), std::memory_order_relaxed);
+    return &fallback;
+}
+
+/** holdsOneValue of an input (ModuleConventions.h) for the port it reads, found beforehand. */
+inline bool portHoldsOneValue (const Node& port, int numSamples) noexcept
+{
+    if (AudioModule::isMarkedHoldingOneValue (port) || port.buffer.hasBeenCleared())
+        return true;
+
+    return holdsOneValue (port.buffer.getReadPointer (0), numSamples);
+}
 } // namespace
 
 ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)
@@ -52,6 +71,8 @@ ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)
     levelParam.resolve (info, context, "level");
     zeroResetParam.resolve (info, context, "zeroReset");
     adOnParam.resolve (info, context, "ad_on");
+    levelValue = valueOf (levelParam, levelFallback);
+    sustainValue = valueOf (sustainParam, sustainFallback);
     setReadsInputsInPlace (true);
     declareActivity (ActivityRule::base);
     initialise();
@@ -60,6 +81,7 @@ ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)
 void ADSR::createPorts()
 {
     triggerIn = addInput ("trigger_in");
+    gatePort = triggerIn;
     addInput ("velocity_in");
     adsrOut = addOutput ("adsr_out");
 }
@@ -263,16 +285,17 @@ __attribute__ ((always_inline))
 #endif
 inline void ADSR::startBlock (int n) noexcept
 {
-    sumInputs (n);
+    if (sumInputsTellingPlan (n))
+        gatePort = &triggerIn->samplesPort();
 
-    const auto& gateSamples = triggerIn->samples();
-    const auto* gate = gateSamples.getReadPointer (0);
+    const Node& gateSource = *gatePort;
+    const auto* gate = gateSource.buffer.getReadPointer (0);
 
     // Most blocks hold one gate code throughout, and in most stages the envelope then either
     // stands still or sits at 0 counting its tail down: those blocks need no per-sample work.
     // The shortcuts give exactly what the loop below gives for the same block. The gate is
     // looked at first, while nothing else is held across the scan.
-    const bool steadyGate = n > 0 && holdsOneValue (*triggerIn, n);
+    const bool steadyGate = n > 0 && portHoldsOneValue (gateSource, n);
     const int steadyCode = steadyGate ? gateCodeOf (gate[0]) : -2;
 
     auto e = envelopeValue.load (std::memory_order_relaxed);
@@ -301,10 +324,10 @@ inline void ADSR::startBlock (int n) noexcept
 
     {
         auto countdown = tailCountdown.load (std::memory_order_relaxed);
-        const auto outputLevel = levelParam.get();
+        const auto outputLevel = levelValue->load (std::memory_order_relaxed);
 
         if (steadyCode == 2 && stage == sustain)
-            e = sustainParam.get();
+            e = sustainValue->load (std::memory_order_relaxed);
 
         if (restsAtZero)
         {

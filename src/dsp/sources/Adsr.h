@@ -187,16 +187,36 @@ private:
     };
     CurveParams readCurveParams() noexcept;
 
-    ModuleParam<FloatParam> attackParam, decayParam, sustainParam, releaseParam, levelParam;
-    ModuleParam<BoolParam> zeroResetParam, adOnParam;
-
-    Input* triggerIn = nullptr;
+    // What every block reads of the envelope lies on one line of its own, the first behind the
+    // bases (the object is aligned to lines, the bases end on a line's boundary): the port the
+    // gate is read from, the output, where the level's and the sustain's values are read, the
+    // state and the last fill.
+    //
+    // gatePort is where "trigger_in" reads (Input::samplesPort), kept from the last step whose
+    // sum went through the summing plan (AudioModule::sumInputsTellingPlan): the input's own
+    // in-place pointer lies on a line of the port that the block then need not read.
+    alignas (64) const Node* gatePort = nullptr;
     Output* adsrOut = nullptr;
+
+    // The parameter's value (AudioParam::getValuePointer), or the handle's fallback copied into
+    // levelFallback or sustainFallback: what the handle's get answers, read without the handle
+    // (24 bytes, of which a read takes 12). The handles are resolved once, in the constructor.
+    const std::atomic<float>* levelValue = nullptr;
+    const std::atomic<float>* sustainValue = nullptr;
 
     std::atomic<float> envelopeValue { 0.0f };
     std::atomic<int> stageValue { idle };
     std::atomic<int> tailCountdown { 0 };
     std::atomic<bool> fastRelease { false };
+
+    // Whether "adsr_out" holds filledLevel in every sample (written by the steady path).
+    bool filledWithLevel = false;
+    float filledLevel = 0.0f;
+
+    // What the blocks that run the curves read, on the lines up to lanes.
+    ModuleParam<FloatParam> attackParam, decayParam, sustainParam, releaseParam, levelParam;
+
+    Input* triggerIn = nullptr;
 
     float attackMul = 0.0f, attackAdd = 0.0f;
     float decayMul = 0.0f;
@@ -204,14 +224,15 @@ private:
     float fastMul = 0.0f, fastAdd = 0.0f;
 
     float lastAttack = -1.0f, lastDecay = -1.0f, lastSustain = -1.0f, lastRelease = -1.0f;
-
-    // Whether "adsr_out" holds filledLevel in every sample (written by the steady path).
-    bool filledWithLevel = false;
-    float filledLevel = 0.0f;
     double lastSampleRate = -1.0;
 
     HeldLanes* lanes = nullptr;
     std::unique_ptr<HeldLanes> ownedLanes;
+
+    // Resolved, read by no block.
+    ModuleParam<BoolParam> zeroResetParam, adOnParam;
+
+    std::atomic<float> levelFallback { 0.0f }, sustainFallback { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ADSR)
 };

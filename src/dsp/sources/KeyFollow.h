@@ -102,26 +102,21 @@ public:
     const HeldNoteSet& getHeldNotes() const noexcept { return heldNotes; }
 
 private:
-    ModuleParam<IntParam> globalTune;
+    // What every block reads of the module lies on the three lines behind the bases (the object
+    // is aligned to lines, the bases end on a line's boundary): the tuning's handles, the
+    // outputs, the note's state, the fills, the bend and its range; what only the blocks with
+    // note events or a glide read, and the held notes, come after.
+    alignas (64) ModuleParam<IntParam> globalTune;
     ModuleParam<FloatParam> globalFineTune;
-    ModuleParam<IntParam> a2TuneInHz;
-    ModuleParam<ChoiceParam> glideBpm;
-    ModuleParam<BoolParam> glideBpmSync;
-    ModuleParam<FloatParam> glideMs;
-    ModuleParam<IntParam> bendRange;
-    ModuleParam<BoolParam> retrigOn;
 
     Output* triggerOut = nullptr;
     Output* followOut = nullptr;
     Output* velocityOut = nullptr;
     Output* midiNoteOut = nullptr;
 
-    HeldNoteSet heldNotes;
     std::atomic<int> currentNote { -1 };
     std::atomic<bool> gate { false };
     bool pendingStart = false, pendingEnd = false;
-    int startPosition = -1, endPosition = -1;
-    float velocity = 0.0f;
     float glideBase = 0.0f, glideDistance = 0.0f, glideProgress = 0.0f;
     float pitchWheel = 0.0f;
 
@@ -133,6 +128,17 @@ private:
     std::array<float, 4> filledValues {};
     std::array<bool, 4> portHoldsFill {};
     brcdsp::LinearSmoother bend;
+    ModuleParam<IntParam> bendRange;
+
+    ModuleParam<IntParam> a2TuneInHz;
+    ModuleParam<ChoiceParam> glideBpm;
+    ModuleParam<BoolParam> glideBpmSync;
+    ModuleParam<FloatParam> glideMs;
+    ModuleParam<BoolParam> retrigOn;
+
+    HeldNoteSet heldNotes;
+    int startPosition = -1, endPosition = -1;
+    float velocity = 0.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyFollow)
 };

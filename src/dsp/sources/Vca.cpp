@@ -61,17 +61,15 @@ __attribute__ ((target ("avx"))) int multiplyAndAddBothAvx (const float* source0
 }
 #endif
 
-/** The port's samples (read in place or its own) times the envelope, added into one voice-buffer
-    channel over the voice buffer's length (at most one port buffer). With keepProduct the
-    product also goes into the port's own buffer, over the whole port buffer: the first input's,
-    where the voice's oscilloscope tap reads it. One pass: each product is stored and added as
-    it is made (the same rounding as a multiplying pass followed by an adding one). */
-void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer, int channel,
-                          bool keepProduct) noexcept
+/** The samples the port delivers (source: read in place or its own) times the envelope's (gains),
+    added into one voice-buffer channel over the voice buffer's length (at most the port
+    buffer's length). With keepProduct the product also goes into the port's own buffer, over the
+    whole port buffer: the first input's, where the voice's oscilloscope tap reads it. One pass: each
+    product is stored and added as it is made (the same rounding as a multiplying pass followed
+    by an adding one). */
+void applyEnvelopeAndAdd (Input& port, int length, const float* source, const float* gains,
+                          juce::AudioBuffer<float>& voiceBuffer, int channel, bool keepProduct) noexcept
 {
-    const float* source = port.samples().getReadPointer (0);
-    const float* gains = envelope.samples().getReadPointer (0);
-    const int length = port.buffer.getNumSamples();
     float* samples = keepProduct ? port.buffer.getWritePointer (0) : nullptr;
 
     if (! juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels()))
@@ -109,25 +107,25 @@ void applyEnvelopeAndAdd (Input& port, const Input& envelope, juce::AudioBuffer<
             samples[i] = source[i] * gains[i];
 }
 
-/** applyEnvelopeAndAdd for the two ports into two channels of the voice buffer, in one pass:
-    the same product and sum for each sample of each channel, the first port keeping its product
-    (when asked) and the second not (nothing reads it). Where the ports' buffers differ in
-    length or the second channel lies outside the voice buffer, each port takes its own pass. */
-void applyEnvelopeAndAddBoth (Input& port0, Input& port1, const Input& envelope, juce::AudioBuffer<float>& voiceBuffer,
-                              int channel, bool keepFirstProduct) noexcept
+/** applyEnvelopeAndAdd for the two ports (of lengths length0 and length1, delivering source0 and
+    source1) into two channels of
+    the voice buffer, in one pass: the same product and sum for each sample of each channel, the
+    first port keeping its product (when asked) and the second not (nothing reads it). Where the
+    ports' buffers differ in length or the second channel lies outside the voice buffer, each port
+    takes its own pass. */
+void applyEnvelopeAndAddBoth (Input& port0, int length0, Input& port1, int length1, const float* source0,
+                              const float* source1, const float* gains, juce::AudioBuffer<float>& voiceBuffer, int channel,
+                              bool keepFirstProduct) noexcept
 {
-    const int length = port0.buffer.getNumSamples();
+    const int length = length0;
 
-    if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && port1.buffer.getNumSamples() == length))
+    if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && length1 == length))
     {
-        applyEnvelopeAndAdd (port0, envelope, voiceBuffer, channel, keepFirstProduct);
-        applyEnvelopeAndAdd (port1, envelope, voiceBuffer, channel + 1, false);
+        applyEnvelopeAndAdd (port0, length0, source0, gains, voiceBuffer, channel, keepFirstProduct);
+        applyEnvelopeAndAdd (port1, length1, source1, gains, voiceBuffer, channel + 1, false);
         return;
     }
 
-    const float* source0 = port0.samples().getReadPointer (0);
-    const float* source1 = port1.samples().getReadPointer (0);
-    const float* gains = envelope.samples().getReadPointer (0);
     float* samples0 = keepFirstProduct ? port0.buffer.getWritePointer (0) : nullptr;
     const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
     float* __restrict bus0 = voiceBuffer.getWritePointer (channel);
@@ -177,6 +175,7 @@ void VCA::createPorts()
     addInput ("vel_in");
     out0 = addOutput ("out0");
     out1 = addOutput ("out1");
+    findSources();
 }
 
 void VCA::prepare (double newSampleRate, int newBlockSize)
@@ -187,12 +186,23 @@ void VCA::prepare (double newSampleRate, int newBlockSize)
 
 void VCA::processBlock (EventBuffer&, juce::AudioBuffer<float>& voiceBuffer, int numSamples)
 {
-    sumInputs (clampBlockLength (numSamples));
+    if (sumInputsTellingPlan (clampBlockLength (numSamples)))
+        findSources();
 
-    const bool tapWaits = tapMayWait();
-    applyEnvelopeAndAddBoth (*in0, *in1, *adsrIn, voiceBuffer, channelOffset, ! tapWaits);
+    const bool tapWaits = sourcesLetTapWait;
+    applyEnvelopeAndAddBoth (*in0, length0, *in1, length1, signal0, signal1, gains, voiceBuffer, channelOffset, ! tapWaits);
     productPending = tapWaits;
     wroteLastBlock = true;
+}
+
+void VCA::findSources() noexcept
+{
+    signal0 = in0->samples().getReadPointer (0);
+    signal1 = in1->samples().getReadPointer (0);
+    gains = adsrIn->samples().getReadPointer (0);
+    length0 = in0->buffer.getNumSamples();
+    length1 = in1->buffer.getNumSamples();
+    tapMayWait();
 }
 
 bool VCA::tapMayWait() noexcept

@@ -52,21 +52,32 @@ public:
 
 private:
     // The outputs (cleared only by the inactive step) fill the base's last line; what a block
-    // reads of the module, the three inputs and the flag, lies on a line of its own.
+    // reads of the module lies on a line of its own: the samples the three inputs deliver and
+    // whether the tap may wait, as the last step whose sum went through the summing plan found
+    // them (AudioModule::sumInputsTellingPlan; between such steps no input's in-place pointer
+    // moves, and a port's buffer is never resized), the inputs and the flags, and the lengths of
+    // the signal inputs' own buffers. A block then reads neither the inputs' in-place pointers
+    // and lengths nor the channel pointers of their sources.
     Output* out0 = nullptr;
     Output* out1 = nullptr;
 
-    alignas (64) Input* in0 = nullptr;
+    alignas (64) const float* signal0 = nullptr;
+    const float* signal1 = nullptr;
+    const float* gains = nullptr;
+    Input* in0 = nullptr;
     Input* in1 = nullptr;
     Input* adsrIn = nullptr;
     bool wroteLastBlock = false;
     bool productPending = false;
-
-    // Whether the in-place sources last looked at let the tap make the product later.
     bool sourcesLetTapWait = false;
+    int length0 = 0, length1 = 0;
+
+    // The in-place sources the tap's test last looked at.
     const Node* checkedSignal = nullptr;
     const Node* checkedEnvelope = nullptr;
 
+    /** Finds again what the inputs deliver and whether the tap may wait. */
+    void findSources() noexcept;
     bool tapMayWait() noexcept;
 
     ModuleParam<FloatParam> pan;
