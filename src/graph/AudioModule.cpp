@@ -2,7 +2,10 @@
 
 #include "graph/AudioCable.h"
 
+#include <cstddef>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace brc
 {
@@ -16,6 +19,7 @@ AudioModule::~AudioModule()
     stopListeningToAllParams();
     outputs.clear (true);
     inputs.clear (true);
+    freeSummingPlan();
 }
 
 void AudioModule::audioParamChanged (const juce::String&, int, float, int) {}
@@ -92,23 +96,107 @@ void AudioModule::keepDisabledFlagIn (std::atomic<bool>& flag) noexcept
     disabledFlag = &flag;
 }
 
+// The summing plan in one block, in the order a sum reads it: the header (where the telling of
+// the one-cable inputs stopped and the sizes of the parts), the inputs with cables (16 bytes
+// each), the cables as the sums read them (16 bytes each: the source, and the source again while
+// the gain is exactly 1, else null), then what only a full sum or a gain change reads (the gain,
+// the source's samples, the cable). A filter's two inputs of three cables take 152 bytes: the
+// module's lookups of every block touch two or three lines instead of a line of the module's own
+// and two heap blocks. Each cable's gain is copied here (when the plan is made and whenever the
+// cable's gain changes), so that summing reads no cable object.
+//
+// The inputs with cables: those read in place with exactly one cable first, then those read in
+// place with several, then the others, each part in input order (each input is filled from
+// outputs only, so their order changes no sample).
+struct ModuleStepState::SummingPlan
+{
+    struct PlannedInput
+    {
+        Input* input;
+        std::uint32_t firstCable;
+        std::uint16_t numCables;
+        bool inPlace; // read in place while one sounding cable of gain 1 feeds it
+    };
+
+    struct PlannedCable
+    {
+        const Node* source;
+        std::atomic<const Node*> unitySource;
+    };
+
+    struct CableExtras
+    {
+        std::atomic<float> gain;
+        const float* sourceSamples;
+        const AudioCable* cable;
+    };
+
+    // The one-cable inputs read in place point at their sources up to the first whose gain is
+    // not 1: told when planChanges stood at toldPlanChanges (see sumPlannedInputs).
+    const PlannedInput* firstUntold;
+    std::uint32_t numSingleCables, numInPlaceInputs, numInputs, numCables;
+
+    PlannedInput* inputs() noexcept { return reinterpret_cast<PlannedInput*> (this + 1); }
+    const PlannedInput* inputs() const noexcept { return reinterpret_cast<const PlannedInput*> (this + 1); }
+    PlannedCable* cables() noexcept { return reinterpret_cast<PlannedCable*> (inputs() + numInputs); }
+    const PlannedCable* cables() const noexcept { return reinterpret_cast<const PlannedCable*> (inputs() + numInputs); }
+    CableExtras* extras() noexcept { return reinterpret_cast<CableExtras*> (cables() + numCables); }
+    const CableExtras* extras() const noexcept { return reinterpret_cast<const CableExtras*> (cables() + numCables); }
+
+    static std::size_t bytesFor (std::size_t inputCount, std::size_t cableCount) noexcept
+    {
+        return sizeof (SummingPlan) + inputCount * sizeof (PlannedInput)
+               + cableCount * (sizeof (PlannedCable) + sizeof (CableExtras));
+    }
+
+    static void destroy (SummingPlan* plan) noexcept { delete[] reinterpret_cast<std::byte*> (plan); }
+};
+
+namespace
+{
+using SummingPlan = ModuleStepState::SummingPlan;
+using PlannedInput = SummingPlan::PlannedInput;
+using PlannedCable = SummingPlan::PlannedCable;
+using CableExtras = SummingPlan::CableExtras;
+
+static_assert (sizeof (SummingPlan) == 24 && sizeof (PlannedInput) == 16 && sizeof (PlannedCable) == 16,
+               "the plan's parts lie back to back, each aligned");
+static_assert (std::is_trivially_destructible_v<SummingPlan> && std::is_trivially_destructible_v<PlannedInput>
+                   && std::is_trivially_destructible_v<PlannedCable> && std::is_trivially_destructible_v<CableExtras>,
+               "a plan is freed as bytes");
+} // namespace
+
+void AudioModule::freeSummingPlan() noexcept
+{
+    SummingPlan::destroy (plan);
+    plan = nullptr;
+}
+
 void AudioModule::rebuildSummingPlan()
 {
-    summedInputs.clear();
-    endOfSingleCables = endOfInPlaceInputs = nullptr;
-    int total = 0;
+    int total = 0, numWithCables = 0;
 
     for (auto* input : inputs)
+    {
         total += input->cables.size();
+        numWithCables += input->cables.isEmpty() ? 0 : 1;
+    }
 
-    summedCables.reset (total > 0 ? new SummedCable[(size_t) total] : nullptr);
-    numSummedCables = total;
-    int next = 0;
+    freeSummingPlan();
+
+    SummingPlan* made = nullptr;
+
+    if (total > 0)
+    {
+        auto* bytes = new std::byte[SummingPlan::bytesFor ((size_t) numWithCables, (size_t) total)];
+        made = new (bytes) SummingPlan { nullptr, 0, 0, (std::uint32_t) numWithCables, (std::uint32_t) total };
+    }
 
     // Every input's in-place pointer is set to null here, and the sums point only the plan's
     // inputs (those with cables) at their sources again: an input without a cable reads its own
     // buffer until the next plan, which is what inputsWithoutCables tells.
     std::uint32_t withoutCables = 0;
+    std::uint32_t next = 0;
 
     for (int i = 0; i < inputs.size(); ++i)
     {
@@ -120,62 +208,66 @@ void AudioModule::rebuildSummingPlan()
 
         for (auto* cable : input->cables)
         {
-            auto& entry = summedCables[(size_t) next++];
-            entry.gain.store (cable->getGain(), std::memory_order_relaxed);
-            entry.source = cable->source;
-            entry.unitySource.store (entry.gain.load (std::memory_order_relaxed) == 1.0f ? entry.source : nullptr,
-                                     std::memory_order_relaxed);
-            entry.sourceSamples = cable->source->buffer.getReadPointer (0);
-            entry.cable = cable;
+            const float gain = cable->getGain();
+            const Node* source = cable->source;
+            new (made->cables() + next) PlannedCable { source, { gain == 1.0f ? source : nullptr } };
+            new (made->extras() + next) CableExtras { { gain }, source->buffer.getReadPointer (0), cable };
+            ++next;
         }
     }
 
     inputsWithoutCables = withoutCables;
 
-    // The inputs read in place with one cable first, then those read in place with several,
-    // then the rest, each part in input order.
-    std::size_t numSingles = 0, numInPlace = 0;
-
-    for (const int part : { 0, 1, 2 })
+    if (made != nullptr)
     {
-        const SummedCable* cables = summedCables.get();
+        // The inputs read in place with one cable first, then those read in place with several,
+        // then the rest, each part in input order.
+        std::uint32_t count = 0;
 
-        for (auto* input : inputs)
+        for (const int part : { 0, 1, 2 })
         {
-            const int numCables = input->cables.size();
-            const int inputPart = ! inputsInPlace ? 2 : (numCables == 1 ? 0 : 1);
+            std::uint32_t firstCable = 0;
 
-            if (numCables > 0 && inputPart == part)
-                summedInputs.push_back ({ input, cables, numCables, inputsInPlace });
+            for (auto* input : inputs)
+            {
+                const int numCables = input->cables.size();
+                const int inputPart = ! inputsInPlace ? 2 : (numCables == 1 ? 0 : 1);
 
-            cables += numCables;
+                if (numCables > 0 && inputPart == part)
+                    new (made->inputs() + count++) PlannedInput { input, firstCable, (std::uint16_t) numCables, inputsInPlace };
+
+                firstCable += (std::uint32_t) numCables;
+            }
+
+            if (part == 0)
+                made->numSingleCables = count;
+            else if (part == 1)
+                made->numInPlaceInputs = count;
         }
 
-        if (part == 0)
-            numSingles = summedInputs.size();
-        else if (part == 1)
-            numInPlace = summedInputs.size();
+        made->firstUntold = made->inputs();
     }
 
-    endOfSingleCables = summedInputs.data() + numSingles;
-    endOfInPlaceInputs = summedInputs.data() + numInPlace;
-    endOfPlan = summedInputs.data() + summedInputs.size();
-    firstUntoldInput = summedInputs.data();
-    planAllTold = firstUntoldInput == endOfPlan;
+    plan = made;
+    planAllTold = made == nullptr;
     planChanges.fetch_add (1, std::memory_order_release);
 }
 
 void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
 {
-    for (int i = 0; i < numSummedCables; ++i)
+    if (plan != nullptr)
     {
-        auto& entry = summedCables[(size_t) i];
+        auto* cables = plan->cables();
+        auto* extras = plan->extras();
 
-        if (entry.cable == &cable)
+        for (std::uint32_t i = 0; i < plan->numCables; ++i)
         {
-            const float gain = cable.getGain();
-            entry.gain.store (gain, std::memory_order_relaxed);
-            entry.unitySource.store (gain == 1.0f ? entry.source : nullptr, std::memory_order_relaxed);
+            if (extras[i].cable == &cable)
+            {
+                const float gain = cable.getGain();
+                extras[i].gain.store (gain, std::memory_order_relaxed);
+                cables[i].unitySource.store (gain == 1.0f ? cables[i].source : nullptr, std::memory_order_relaxed);
+            }
         }
     }
 
@@ -185,45 +277,45 @@ void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
 namespace
 {
 // Sums one input of a summing plan over its cables (see AudioModule::sumInputs).
-template <typename SummedInput, typename SummedCable>
-void sumCables (const SummedInput& input, int numSamples) noexcept
+void sumCables (const SummingPlan& plan, const PlannedInput& input, int numSamples) noexcept
 {
     const auto bytes = (size_t) juce::jmax (0, numSamples) * sizeof (float);
-    const auto* cable = input.cables;
-    const auto* const end = cable + input.numCables;
+    const auto* const cables = plan.cables();
+    const auto* const extras = plan.extras();
     auto& target = input.input->buffer;
     float* dest = nullptr;
 
     // For a module that reads in place, the first sounding cable of gain 1 is held back: when no
     // other cable sounds the module reads its source, otherwise it is copied first.
-    const SummedCable* held = nullptr;
+    const std::uint32_t none = ~std::uint32_t { 0 };
+    std::uint32_t held = none;
 
-    for (; cable != end; ++cable)
+    for (std::uint32_t c = input.firstCable, end = c + input.numCables; c != end; ++c)
     {
         // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
         // nothing: most cables of a voice come from modules of the layer's other engines, so the
         // mark is asked first.
-        if (cable->source->buffer.hasBeenCleared())
+        if (cables[c].source->buffer.hasBeenCleared())
             continue;
 
-        const float g = cable->gain.load (std::memory_order_relaxed);
+        const float g = extras[c].gain.load (std::memory_order_relaxed);
 
         if (g == 0.0f)
             continue;
 
-        const float* from = cable->sourceSamples;
+        const float* from = extras[c].sourceSamples;
 
         if (dest == nullptr)
         {
-            if (input.inPlace && held == nullptr && g == 1.0f)
+            if (input.inPlace && held == none && g == 1.0f)
             {
-                held = cable;
+                held = c;
                 continue;
             }
 
             dest = target.getWritePointer (0);
 
-            if (held == nullptr)
+            if (held == none)
             {
                 if (g == 1.0f)
                     std::memcpy (dest, from, bytes);
@@ -233,7 +325,7 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
                 continue;
             }
 
-            std::memcpy (dest, held->sourceSamples, bytes);
+            std::memcpy (dest, extras[held].sourceSamples, bytes);
         }
 
         if (g == 1.0f)
@@ -243,22 +335,21 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
     }
 
     if (input.inPlace)
-        input.input->inPlace = dest == nullptr && held != nullptr ? held->source : nullptr;
+        input.input->inPlace = dest == nullptr && held != none ? cables[held].source : nullptr;
 
     // Nothing sounded: the input is zeroed (unless it already was) and carries the mark, so it
     // never keeps last block's samples.
-    if (dest == nullptr && held == nullptr)
+    if (dest == nullptr && held == none)
         target.clear();
 }
 
 /** The one cable of an input whose source sounds (its buffer not cleared), or null when none
     or several do. Only the cleared marks are read. */
-template <typename Summed, typename Cable>
-const Cable* loneSoundingCable (const Summed& input) noexcept
+const PlannedCable* loneSoundingCable (const PlannedCable* cables, const PlannedInput& input) noexcept
 {
-    const Cable* sounding = nullptr;
+    const PlannedCable* sounding = nullptr;
 
-    for (const auto *cable = input.cables, *last = cable + input.numCables; cable != last; ++cable)
+    for (const auto *cable = cables + input.firstCable, *last = cable + input.numCables; cable != last; ++cable)
     {
         if (cable->source->buffer.hasBeenCleared())
             continue;
@@ -271,25 +362,72 @@ const Cable* loneSoundingCable (const Summed& input) noexcept
 
     return sounding;
 }
+
+// The plan from input on, in order: what sumPlannedInputs leaves to the general road.
+[[gnu::noinline]] void sumPlanFrom (const SummingPlan& plan, const PlannedInput* input, int numSamples) noexcept
+{
+    const auto* const cables = plan.cables();
+
+    for (const auto* const end = plan.inputs() + plan.numInputs; input != end; ++input)
+    {
+        if (input->inPlace && input->numCables == 1)
+        {
+            if (const auto* source = cables[input->firstCable].unitySource.load (std::memory_order_relaxed))
+            {
+                input->input->inPlace = source;
+                continue;
+            }
+        }
+        else if (input->inPlace)
+        {
+            // The commonest input read in place with several cables (an engine's sources into
+            // its filter): exactly one source sounds, through gain 1. Only the cleared marks are
+            // read to find it; anything else goes on to the sum, which treats it the same way.
+            if (const auto* sounding = loneSoundingCable (cables, *input))
+            {
+                if (const auto* source = sounding->unitySource.load (std::memory_order_relaxed))
+                {
+                    input->input->inPlace = source;
+                    continue;
+                }
+            }
+        }
+
+        sumCables (plan, *input, numSamples);
+    }
+}
 } // namespace
 
 void AudioModule::sumPlannedInputs (int numSamples) noexcept
 {
     jassert (numSamples <= Node::maxBlockSize);
 
+    // A plan made without cables, or a gain told after the last cable went: nothing to tell.
+    if (plan == nullptr)
+    {
+        toldPlanChanges = planChanges.load (std::memory_order_acquire);
+        return;
+    }
+
+    auto& summing = *plan;
+    const auto* const first = summing.inputs();
+    const auto* const cables = summing.cables();
+    const auto* const endOfSingleCables = first + summing.numSingleCables;
+
     // One cable at gain 1: the module reads the source port itself (cleared mark included). Such
     // an input's source changes only with the plan or its gain, so the inputs are told again only
     // when planChanges has moved since (read before the gains, so that a gain stored meanwhile is
     // told next time); the first input that needs more is kept as where the sum goes on. The
     // loop keeps to a leaf's registers.
-    const auto* input = firstUntoldInput;
+    const auto* input = summing.firstUntold;
     const unsigned changes = planChanges.load (std::memory_order_acquire);
+    const auto* const end = first + summing.numInputs;
 
     if (changes != toldPlanChanges)
     {
-        for (input = summedInputs.data(); input != endOfSingleCables; ++input)
+        for (input = first; input != endOfSingleCables; ++input)
         {
-            const auto* source = input->cables->unitySource.load (std::memory_order_relaxed);
+            const auto* source = cables[input->firstCable].unitySource.load (std::memory_order_relaxed);
 
             if (source == nullptr)
                 break;
@@ -297,12 +435,10 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
             input->input->inPlace = source;
         }
 
-        firstUntoldInput = input;
+        summing.firstUntold = input;
         toldPlanChanges = changes;
-        planAllTold = input == endOfPlan;
+        planAllTold = input == end;
     }
-
-    const auto* const end = endOfPlan;
 
     if (input == end)
         return;
@@ -312,9 +448,9 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
     // other shape goes to sumPlanFrom, which treats it the same way.
     if (input == endOfSingleCables)
     {
-        for (; input != endOfInPlaceInputs; ++input)
+        for (const auto* const endOfInPlaceInputs = first + summing.numInPlaceInputs; input != endOfInPlaceInputs; ++input)
         {
-            const auto* sounding = loneSoundingCable<SummedInput, SummedCable> (*input);
+            const auto* sounding = loneSoundingCable (cables, *input);
 
             if (sounding == nullptr)
                 break;
@@ -329,38 +465,7 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
     }
 
     if (input != end)
-        sumPlanFrom (input, numSamples);
-}
-
-void AudioModule::sumPlanFrom (const SummedInput* input, int numSamples) noexcept
-{
-    for (const auto* const end = summedInputs.data() + summedInputs.size(); input != end; ++input)
-    {
-        if (input->inPlace && input->numCables == 1)
-        {
-            if (const auto* source = input->cables->unitySource.load (std::memory_order_relaxed))
-            {
-                input->input->inPlace = source;
-                continue;
-            }
-        }
-        else if (input->inPlace)
-        {
-            // The commonest input read in place with several cables (an engine's sources into
-            // its filter): exactly one source sounds, through gain 1. Only the cleared marks are
-            // read to find it; anything else goes on to the sum, which treats it the same way.
-            if (const auto* sounding = loneSoundingCable<SummedInput, SummedCable> (*input))
-            {
-                if (const auto* source = sounding->unitySource.load (std::memory_order_relaxed))
-                {
-                    input->input->inPlace = source;
-                    continue;
-                }
-            }
-        }
-
-        sumCables<SummedInput, SummedCable> (*input, numSamples);
-    }
+        sumPlanFrom (summing, input, numSamples);
 }
 
 Input* AudioModule::addInput (const juce::String& portName, const juce::String& typeText)
