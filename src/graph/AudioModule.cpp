@@ -96,14 +96,14 @@ void AudioModule::keepDisabledFlagIn (std::atomic<bool>& flag) noexcept
     disabledFlag = &flag;
 }
 
-// The summing plan in one block, in the order a sum reads it: the header (where the telling of
-// the one-cable inputs stopped and the sizes of the parts), the inputs with cables (16 bytes
-// each), the cables as the sums read them (16 bytes each: the source, and the source again while
-// the gain is exactly 1, else null), then what only a full sum or a gain change reads (the gain,
-// the source's samples, the cable). A filter's two inputs of three cables take 152 bytes: the
-// module's lookups of every block touch two or three lines instead of a line of the module's own
-// and two heap blocks. Each cable's gain is copied here (when the plan is made and whenever the
-// cable's gain changes), so that summing reads no cable object.
+// The summing plan in one block, in the order a sum reads it: where its parts end and where the
+// telling of the one-cable inputs stopped, then the inputs with cables, each (16 bytes) followed
+// by its cables as the sums read them (16 bytes each: the source, and the source again while the
+// gain is exactly 1, else null), then what only a full sum or a gain change reads (the gain, the
+// source's samples, the cable), cable by cable in the same order. A filter's two inputs of three
+// cables take 160 bytes, walked front to back: a block's lookups touch two or three lines instead
+// of a line of the module's own and two heap blocks. Each cable's gain is copied here (when the
+// plan is made and whenever the cable's gain changes), so that summing reads no cable object.
 //
 // The inputs with cables: those read in place with exactly one cable first, then those read in
 // place with several, then the others, each part in input order (each input is filled from
@@ -113,7 +113,7 @@ struct ModuleStepState::SummingPlan
     struct PlannedInput
     {
         Input* input;
-        std::uint32_t firstCable;
+        std::uint32_t firstCable; // of the plan's cables, counted over the inputs before it
         std::uint16_t numCables;
         bool inPlace; // read in place while one sounding cable of gain 1 feeds it
     };
@@ -134,14 +134,24 @@ struct ModuleStepState::SummingPlan
     // The one-cable inputs read in place point at their sources up to the first whose gain is
     // not 1: told when planChanges stood at toldPlanChanges (see sumPlannedInputs).
     const PlannedInput* firstUntold;
-    std::uint32_t numSingleCables, numInPlaceInputs, numInputs, numCables;
+    const PlannedInput* endOfSingleCables;
+    const PlannedInput* endOfInPlaceInputs;
+    const PlannedInput* end; // where the extras begin
 
-    PlannedInput* inputs() noexcept { return reinterpret_cast<PlannedInput*> (this + 1); }
-    const PlannedInput* inputs() const noexcept { return reinterpret_cast<const PlannedInput*> (this + 1); }
-    PlannedCable* cables() noexcept { return reinterpret_cast<PlannedCable*> (inputs() + numInputs); }
-    const PlannedCable* cables() const noexcept { return reinterpret_cast<const PlannedCable*> (inputs() + numInputs); }
-    CableExtras* extras() noexcept { return reinterpret_cast<CableExtras*> (cables() + numCables); }
-    const CableExtras* extras() const noexcept { return reinterpret_cast<const CableExtras*> (cables() + numCables); }
+    PlannedInput* first() noexcept { return reinterpret_cast<PlannedInput*> (this + 1); }
+    const PlannedInput* first() const noexcept { return reinterpret_cast<const PlannedInput*> (this + 1); }
+    CableExtras* extras() noexcept { return reinterpret_cast<CableExtras*> (const_cast<PlannedInput*> (end)); }
+    const CableExtras* extras() const noexcept { return reinterpret_cast<const CableExtras*> (end); }
+
+    static const PlannedCable* cablesOf (const PlannedInput* input) noexcept
+    {
+        return reinterpret_cast<const PlannedCable*> (input + 1);
+    }
+
+    static const PlannedInput* nextOf (const PlannedInput* input) noexcept
+    {
+        return reinterpret_cast<const PlannedInput*> (cablesOf (input) + input->numCables);
+    }
 
     static std::size_t bytesFor (std::size_t inputCount, std::size_t cableCount) noexcept
     {
@@ -159,8 +169,9 @@ using PlannedInput = SummingPlan::PlannedInput;
 using PlannedCable = SummingPlan::PlannedCable;
 using CableExtras = SummingPlan::CableExtras;
 
-static_assert (sizeof (SummingPlan) == 24 && sizeof (PlannedInput) == 16 && sizeof (PlannedCable) == 16,
-               "the plan's parts lie back to back, each aligned");
+static_assert (sizeof (SummingPlan) == 32 && sizeof (PlannedInput) == 16 && sizeof (PlannedCable) == 16
+                   && alignof (PlannedInput) == alignof (PlannedCable),
+               "an input and its cables lie back to back, each aligned");
 static_assert (std::is_trivially_destructible_v<SummingPlan> && std::is_trivially_destructible_v<PlannedInput>
                    && std::is_trivially_destructible_v<PlannedCable> && std::is_trivially_destructible_v<CableExtras>,
                "a plan is freed as bytes");
@@ -184,19 +195,10 @@ void AudioModule::rebuildSummingPlan()
 
     freeSummingPlan();
 
-    SummingPlan* made = nullptr;
-
-    if (total > 0)
-    {
-        auto* bytes = new std::byte[SummingPlan::bytesFor ((size_t) numWithCables, (size_t) total)];
-        made = new (bytes) SummingPlan { nullptr, 0, 0, (std::uint32_t) numWithCables, (std::uint32_t) total };
-    }
-
     // Every input's in-place pointer is set to null here, and the sums point only the plan's
     // inputs (those with cables) at their sources again: an input without a cable reads its own
     // buffer until the next plan, which is what inputsWithoutCables tells.
     std::uint32_t withoutCables = 0;
-    std::uint32_t next = 0;
 
     for (int i = 0; i < inputs.size(); ++i)
     {
@@ -205,47 +207,56 @@ void AudioModule::rebuildSummingPlan()
 
         if (i < maxInputsKnownUncabled && input->cables.isEmpty())
             withoutCables |= 1u << i;
-
-        for (auto* cable : input->cables)
-        {
-            const float gain = cable->getGain();
-            const Node* source = cable->source;
-            new (made->cables() + next) PlannedCable { source, { gain == 1.0f ? source : nullptr } };
-            new (made->extras() + next) CableExtras { { gain }, source->buffer.getReadPointer (0), cable };
-            ++next;
-        }
     }
 
     inputsWithoutCables = withoutCables;
+    SummingPlan* made = nullptr;
 
-    if (made != nullptr)
+    if (total > 0)
     {
+        auto* bytes = new std::byte[SummingPlan::bytesFor ((size_t) numWithCables, (size_t) total)];
+        made = new (bytes) SummingPlan {};
+        auto* entries = reinterpret_cast<std::byte*> (made->first());
+        made->end = reinterpret_cast<const PlannedInput*> (entries + (size_t) numWithCables * sizeof (PlannedInput)
+                                                           + (size_t) total * sizeof (PlannedCable));
+        auto* extras = made->extras();
+        std::uint32_t next = 0;
+        auto* at = made->first();
+
         // The inputs read in place with one cable first, then those read in place with several,
         // then the rest, each part in input order.
-        std::uint32_t count = 0;
-
         for (const int part : { 0, 1, 2 })
         {
-            std::uint32_t firstCable = 0;
-
             for (auto* input : inputs)
             {
                 const int numCables = input->cables.size();
                 const int inputPart = ! inputsInPlace ? 2 : (numCables == 1 ? 0 : 1);
 
-                if (numCables > 0 && inputPart == part)
-                    new (made->inputs() + count++) PlannedInput { input, firstCable, (std::uint16_t) numCables, inputsInPlace };
+                if (numCables == 0 || inputPart != part)
+                    continue;
 
-                firstCable += (std::uint32_t) numCables;
+                auto* entry = new (at) PlannedInput { input, next, (std::uint16_t) numCables, inputsInPlace };
+                auto* cables = reinterpret_cast<PlannedCable*> (entry + 1);
+
+                for (auto* cable : input->cables)
+                {
+                    const float gain = cable->getGain();
+                    const Node* source = cable->source;
+                    new (cables++) PlannedCable { source, { gain == 1.0f ? source : nullptr } };
+                    new (extras + next++) CableExtras { { gain }, source->buffer.getReadPointer (0), cable };
+                }
+
+                at = reinterpret_cast<PlannedInput*> (cables);
             }
 
             if (part == 0)
-                made->numSingleCables = count;
+                made->endOfSingleCables = at;
             else if (part == 1)
-                made->numInPlaceInputs = count;
+                made->endOfInPlaceInputs = at;
         }
 
-        made->firstUntold = made->inputs();
+        jassert (at == made->end && next == (std::uint32_t) total);
+        made->firstUntold = made->first();
     }
 
     plan = made;
@@ -257,16 +268,22 @@ void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
 {
     if (plan != nullptr)
     {
-        auto* cables = plan->cables();
         auto* extras = plan->extras();
 
-        for (std::uint32_t i = 0; i < plan->numCables; ++i)
+        for (const PlannedInput* input = plan->first(); input != plan->end; input = SummingPlan::nextOf (input))
         {
-            if (extras[i].cable == &cable)
+            auto* cables = const_cast<PlannedCable*> (SummingPlan::cablesOf (input));
+
+            for (std::uint32_t k = 0; k < input->numCables; ++k)
             {
-                const float gain = cable.getGain();
-                extras[i].gain.store (gain, std::memory_order_relaxed);
-                cables[i].unitySource.store (gain == 1.0f ? cables[i].source : nullptr, std::memory_order_relaxed);
+                auto& extra = extras[input->firstCable + k];
+
+                if (extra.cable == &cable)
+                {
+                    const float gain = cable.getGain();
+                    extra.gain.store (gain, std::memory_order_relaxed);
+                    cables[k].unitySource.store (gain == 1.0f ? cables[k].source : nullptr, std::memory_order_relaxed);
+                }
             }
         }
     }
@@ -280,17 +297,17 @@ namespace
 void sumCables (const SummingPlan& plan, const PlannedInput& input, int numSamples) noexcept
 {
     const auto bytes = (size_t) juce::jmax (0, numSamples) * sizeof (float);
-    const auto* const cables = plan.cables();
-    const auto* const extras = plan.extras();
+    const auto* const cables = SummingPlan::cablesOf (&input);
+    const auto* const extras = plan.extras() + input.firstCable;
     auto& target = input.input->buffer;
     float* dest = nullptr;
 
     // For a module that reads in place, the first sounding cable of gain 1 is held back: when no
     // other cable sounds the module reads its source, otherwise it is copied first.
-    const std::uint32_t none = ~std::uint32_t { 0 };
-    std::uint32_t held = none;
+    const int none = -1;
+    int held = none;
 
-    for (std::uint32_t c = input.firstCable, end = c + input.numCables; c != end; ++c)
+    for (int c = 0; c != (int) input.numCables; ++c)
     {
         // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
         // nothing: most cables of a voice come from modules of the layer's other engines, so the
@@ -345,11 +362,11 @@ void sumCables (const SummingPlan& plan, const PlannedInput& input, int numSampl
 
 /** The one cable of an input whose source sounds (its buffer not cleared), or null when none
     or several do. Only the cleared marks are read. */
-const PlannedCable* loneSoundingCable (const PlannedCable* cables, const PlannedInput& input) noexcept
+const PlannedCable* loneSoundingCable (const PlannedInput& input) noexcept
 {
     const PlannedCable* sounding = nullptr;
 
-    for (const auto *cable = cables + input.firstCable, *last = cable + input.numCables; cable != last; ++cable)
+    for (const auto *cable = SummingPlan::cablesOf (&input), *last = cable + input.numCables; cable != last; ++cable)
     {
         if (cable->source->buffer.hasBeenCleared())
             continue;
@@ -366,13 +383,11 @@ const PlannedCable* loneSoundingCable (const PlannedCable* cables, const Planned
 // The plan from input on, in order: what sumPlannedInputs leaves to the general road.
 [[gnu::noinline]] void sumPlanFrom (const SummingPlan& plan, const PlannedInput* input, int numSamples) noexcept
 {
-    const auto* const cables = plan.cables();
-
-    for (const auto* const end = plan.inputs() + plan.numInputs; input != end; ++input)
+    for (const auto* const end = plan.end; input != end; input = SummingPlan::nextOf (input))
     {
         if (input->inPlace && input->numCables == 1)
         {
-            if (const auto* source = cables[input->firstCable].unitySource.load (std::memory_order_relaxed))
+            if (const auto* source = SummingPlan::cablesOf (input)->unitySource.load (std::memory_order_relaxed))
             {
                 input->input->inPlace = source;
                 continue;
@@ -383,7 +398,7 @@ const PlannedCable* loneSoundingCable (const PlannedCable* cables, const Planned
             // The commonest input read in place with several cables (an engine's sources into
             // its filter): exactly one source sounds, through gain 1. Only the cleared marks are
             // read to find it; anything else goes on to the sum, which treats it the same way.
-            if (const auto* sounding = loneSoundingCable (cables, *input))
+            if (const auto* sounding = loneSoundingCable (*input))
             {
                 if (const auto* source = sounding->unitySource.load (std::memory_order_relaxed))
                 {
@@ -410,9 +425,6 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
     }
 
     auto& summing = *plan;
-    const auto* const first = summing.inputs();
-    const auto* const cables = summing.cables();
-    const auto* const endOfSingleCables = first + summing.numSingleCables;
 
     // One cable at gain 1: the module reads the source port itself (cleared mark included). Such
     // an input's source changes only with the plan or its gain, so the inputs are told again only
@@ -421,13 +433,14 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
     // loop keeps to a leaf's registers.
     const auto* input = summing.firstUntold;
     const unsigned changes = planChanges.load (std::memory_order_acquire);
-    const auto* const end = first + summing.numInputs;
+    const auto* const endOfSingleCables = summing.endOfSingleCables;
+    const auto* const end = summing.end;
 
     if (changes != toldPlanChanges)
     {
-        for (input = first; input != endOfSingleCables; ++input)
+        for (input = summing.first(); input != endOfSingleCables; input = SummingPlan::nextOf (input))
         {
-            const auto* source = cables[input->firstCable].unitySource.load (std::memory_order_relaxed);
+            const auto* source = SummingPlan::cablesOf (input)->unitySource.load (std::memory_order_relaxed);
 
             if (source == nullptr)
                 break;
@@ -448,9 +461,10 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
     // other shape goes to sumPlanFrom, which treats it the same way.
     if (input == endOfSingleCables)
     {
-        for (const auto* const endOfInPlaceInputs = first + summing.numInPlaceInputs; input != endOfInPlaceInputs; ++input)
+        for (const auto* const endOfInPlaceInputs = summing.endOfInPlaceInputs; input != endOfInPlaceInputs;
+             input = SummingPlan::nextOf (input))
         {
-            const auto* sounding = loneSoundingCable (cables, *input);
+            const auto* sounding = loneSoundingCable (*input);
 
             if (sounding == nullptr)
                 break;
