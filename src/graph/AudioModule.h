@@ -15,30 +15,24 @@ class EventBuffer;
 namespace brc
 {
 /** What every step of a module reads of the module object itself (its step count, whether its
-    summing plan is all told, which of its inputs have no cable and where the plan is), in a
-    first base of its own so that it lies right behind the vtable pointer: the call of the step
-    reads that pointer's cache line anyway. Only AudioModule uses it. */
+    summing plan is all told and which of its inputs have no cable), in a first base of its own
+    so that it lies right behind the vtable pointer: the call of the step reads that pointer's
+    cache line anyway. Only AudioModule uses it. */
 class ModuleStepState
 {
 public:
     virtual ~ModuleStepState() = default;
 
-    /** The summing plan of AudioModule::rebuildSummingPlan, in one block of its own; made and
-        read by AudioModule only. */
-    struct SummingPlan;
-
 private:
     friend class AudioModule;
 
     std::uint64_t stepCount = 0;
-    // See AudioModule::sumInputs: planAllTold while the plan's first untold input is its end.
+    // See AudioModule::sumInputs: planAllTold while firstUntoldInput is the plan's end.
     std::atomic<unsigned> planChanges { 0 };
     unsigned toldPlanChanges = 0;
+    bool planAllTold = true;
     // Bit i set while inputs[i] has no cable (see AudioModule::inputHasNoCable).
     std::uint32_t inputsWithoutCables = 0;
-    bool planAllTold = true;
-    // Null while no input has a cable. Owned; AudioModule frees it.
-    SummingPlan* plan = nullptr;
 };
 
 /** The base of every DSP module of the audio graph.
@@ -350,11 +344,47 @@ protected:
     int channelOffset = 0;
 
 private:
+    // Each cable's gain is copied here (when the plan is made and whenever the cable's gain
+    // changes), so that summing reads no cable object. unitySource is the source while the gain
+    // is exactly 1, else null: an input read in place tests that one word.
+    struct SummedCable
+    {
+        std::atomic<float> gain { 1.0f };
+        std::atomic<const Node*> unitySource { nullptr };
+        const Node* source = nullptr;
+        const float* sourceSamples = nullptr;
+        const AudioCable* cable = nullptr;
+    };
+
+    // The summing plan: the inputs with cables, each with its run of cables. The inputs that
+    // are read in place and have exactly one cable come first, then those read in place with
+    // several cables, then the others, each part in input order (each input is filled from
+    // outputs only, so their order changes no sample).
+    struct SummedInput
+    {
+        Input* input;
+        const SummedCable* cables;
+        int numCables;
+        bool inPlace; // read in place while one sounding cable of gain 1 feeds it
+    };
+
     bool inputsInPlace = false;
     bool memoryOnDemand = false;
+    std::vector<SummedInput> summedInputs;
+    const SummedInput* endOfSingleCables = nullptr;
+    const SummedInput* endOfInPlaceInputs = nullptr;
+    const SummedInput* endOfPlan = nullptr;
+
+    // The one-cable inputs read in place point at their sources until the first whose gain is
+    // not 1 (firstUntoldInput): told when planChanges stood at toldPlanChanges. A new plan and
+    // every gain change move planChanges (after the new gain is stored), so that the next sum
+    // tells them again. planAllTold (beside the step count) says firstUntoldInput == endOfPlan.
+    const SummedInput* firstUntoldInput = nullptr;
+    std::unique_ptr<SummedCable[]> summedCables;
+    int numSummedCables = 0;
 
     void sumPlannedInputs (int numSamples) noexcept;
-    void freeSummingPlan() noexcept;
+    [[gnu::noinline]] void sumPlanFrom (const SummedInput* input, int numSamples) noexcept;
 
     std::atomic<AudioParam*> enableParam { nullptr };
     std::atomic<bool> ownDisabled { false };
