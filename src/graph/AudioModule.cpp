@@ -324,7 +324,9 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
             if (source == nullptr)
                 break;
 
-            input->input->inPlace = source;
+            // Most blocks find the source of the block before: the input's line stays clean.
+            if (input->input->inPlace != source)
+                input->input->inPlace = source;
         }
     }
 
