@@ -664,11 +664,12 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
 
 /** A plan is made again, whole, at every told change of the cable lists, and keeps each cable's
     gain beside its own source whatever the shape: inputs of one, two and three cables side by
-    side, a gain leaving 1 and coming back on a cable between others, every cable taken away (an
-    empty plan, summed twice), cables laid again in another shape on other inputs, a gain told
-    after an input's list changed. Each change is followed by two blocks whose sources write new
-    samples or fall silent, and every input must read exactly what its cables give, for a module
-    that reads in place and for one that sums. */
+    side, the one sounding source moving from cable to cable, a gain leaving 1 and coming back on
+    a cable between others, every cable taken away (an empty plan, summed twice), cables laid
+    again in another shape on other inputs, a gain told after an input's list changed. Each
+    change is followed by two blocks whose sources write new samples or fall silent, and every
+    input must read exactly what its cables give, for a module that reads in place and for one
+    that sums. */
 TEST (ModuleBase, APlanMadeAgainKeepsEachCableWithItsOwnGainAndSource)
 {
     class Reader : public ProbeModule
@@ -711,6 +712,9 @@ TEST (ModuleBase, APlanMadeAgainKeepsEachCableWithItsOwnGainAndSource)
         const Step steps[] = {
             { "as laid", [] {}, {} },
             { "in2's middle source alone sounds", [] {}, { 3, 5 } },
+            { "in2's middle source alone sounds, in0's first", [] {}, { 1, 3, 5 } },
+            { "in2's last source alone sounds, in0's first", [] {}, { 1, 3, 4 } },
+            { "in2's first source alone sounds, in0's first", [] {}, { 1, 4, 5 } },
             { "in2's middle cable at gain 0", [&] { wiring.setGain (2, 1, 0.0f); }, { 3 } },
             { "in2's middle cable at gain 1 again", [&] { wiring.setGain (2, 1, 1.0f); }, { 3, 5 } },
             { "in2's last cable at -2, in1's at 0.75", [&] { wiring.setGain (2, 2, -2.0f); wiring.setGain (1, 0, 0.75f); }, { 4 } },
