@@ -324,9 +324,7 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
             if (source == nullptr)
                 break;
 
-            // Most blocks find the source of the block before: the input's line stays clean.
-            if (input->input->inPlace != source)
-                input->input->inPlace = source;
+            input->input->inPlace = source;
         }
     }
 
