@@ -400,9 +400,10 @@ TEST (ModuleBase, AOneValueMarkHoldsOnlyForTheStepOfTheWriterThatMadeIt)
 /** What an input of a module that reads in place holds after sumInputs, checked from its cables
     alone: the source port itself when its one cable has gain 1, or when exactly one cable adds
     anything (a source that sounds, a gain other than 0) and its gain is 1; else its own buffer.
-    Either way the samples are, to the bit, the sum of the cables that add, in cable order. */
+    Either way the samples are, to the bit, the sum of the cables that add, in cable order. An
+    input of a module that does not read in place always reads its own buffer. */
 void expectReadsItsCables (const brc::Input& input, const std::function<bool (const brc::Node*)>& isSilent,
-                           const std::string& what)
+                           const std::string& what, bool readsInPlace = true)
 {
     const auto& read = input.samples();
     const auto& cables = input.cables;
@@ -420,7 +421,7 @@ void expectReadsItsCables (const brc::Input& input, const std::function<bool (co
                           : numAdding == 1 && adding->getGain() == 1.0f       ? adding
                                                                               : nullptr;
 
-    if (inPlace != nullptr)
+    if (inPlace != nullptr && readsInPlace)
         EXPECT_EQ (&read, &inPlace->source->buffer) << what;
     else
         EXPECT_EQ (&read, &input.buffer) << what;
@@ -656,6 +657,130 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
                     EXPECT_EQ (&wiring.input (i).samples(), &wiring.input (i).buffer) << what;
                 else
                     expectReadsItsCables (wiring.input (i), isSilent, what);
+            }
+        }
+    }
+}
+
+/** A plan is made again, whole, at every told change of the cable lists, and keeps each cable's
+    gain beside its own source whatever the shape: inputs of one, two and three cables side by
+    side, the one sounding source moving from cable to cable, a gain leaving 1 and coming back on
+    a cable between others, every cable taken away (an empty plan, summed twice), cables laid
+    again in another shape on other inputs, a gain told after an input's list changed. Each
+    change is followed by two blocks whose sources write new samples or fall silent, and every
+    input must read exactly what its cables give, for a module that reads in place and for one
+    that sums. */
+TEST (ModuleBase, APlanMadeAgainKeepsEachCableWithItsOwnGainAndSource)
+{
+    class Reader : public ProbeModule
+    {
+    public:
+        explicit Reader (bool inPlace)
+            : ProbeModule ("Test-Group0-Reader1", 4, 0)
+        {
+            setReadsInputsInPlace (inPlace);
+        }
+    };
+
+    for (const bool inPlace : { true, false })
+    {
+        SCOPED_TRACE (inPlace ? "read in place" : "summed");
+        Reader target (inPlace);
+        ProbeWiring wiring (target, 6);
+
+        // in0: two cables; in1: one; in2: three; in3: none.
+        wiring.lay (0, 0, 1.0f);
+        wiring.lay (0, 1, 0.5f);
+        wiring.lay (1, 2, 1.0f);
+        wiring.lay (2, 3, 1.0f);
+        wiring.lay (2, 4, 1.0f);
+        wiring.lay (2, 5, 1.0f);
+
+        const auto clearAll = [&]
+        {
+            for (int i = 0; i < 4; ++i)
+                wiring.input (i).cables.clear();
+        };
+
+        struct Step
+        {
+            const char* what;
+            std::function<void()> change;
+            std::vector<int> silentSources;
+        };
+
+        const Step steps[] = {
+            { "as laid", [] {}, {} },
+            { "in2's middle source alone sounds", [] {}, { 3, 5 } },
+            { "in2's middle source alone sounds, in0's first", [] {}, { 1, 3, 5 } },
+            { "in2's last source alone sounds, in0's first", [] {}, { 1, 3, 4 } },
+            { "in2's first source alone sounds, in0's first", [] {}, { 1, 4, 5 } },
+            { "in2's middle cable at gain 0", [&] { wiring.setGain (2, 1, 0.0f); }, { 3 } },
+            { "in2's middle cable at gain 1 again", [&] { wiring.setGain (2, 1, 1.0f); }, { 3, 5 } },
+            { "in2's last cable at -2, in1's at 0.75", [&] { wiring.setGain (2, 2, -2.0f); wiring.setGain (1, 0, 0.75f); }, { 4 } },
+            { "every cable taken away", clearAll, {} },
+            { "nothing told after the empty plan", [] {}, {} },
+            { "laid again on in3, in0 and in2", [&] {
+                  wiring.lay (3, 5, 1.0f);
+                  wiring.lay (3, 0, 0.25f);
+                  wiring.lay (3, 4, 1.0f);
+                  wiring.lay (0, 1, 1.0f);
+                  wiring.lay (2, 2, 2.0f);
+              }, {} },
+            { "in3's second cable at 1, its others silent", [&] { wiring.setGain (3, 1, 1.0f); }, { 5, 4 } },
+            { "in0's cable taken away, in1 laid at gain 0", [&] { wiring.input (0).cables.remove (0); wiring.lay (1, 3, 0.0f); }, {} },
+            { "in1's gain 1, in3 loses its first cable", [&] { wiring.setGain (1, 0, 1.0f); wiring.input (3).cables.remove (0); }, { 0 } },
+            { "in3's cables at 0.5 and 1", [&] { wiring.setGain (3, 0, 0.5f); wiring.setGain (3, 1, 1.0f); }, {} },
+        };
+
+        int block = 0;
+
+        for (const auto& step : steps)
+        {
+            step.change();
+            const auto isSilent = [&step, &wiring] (const brc::Node* port)
+            {
+                for (int k : step.silentSources)
+                    if (port == &wiring.source (k))
+                        return true;
+
+                return false;
+            };
+
+            for (int repeat = 0; repeat < 2; ++repeat, ++block)
+            {
+                for (int k = 0; k < 6; ++k)
+                {
+                    if (isSilent (&wiring.source (k)))
+                        wiring.source (k).buffer.clear();
+                    else
+                        fillRamp (wiring.source (k).buffer, 0, 0.45f * (float) (k + 1) - 0.3f * (float) block, 0.0137f * (float) (k + 2), 64);
+                }
+
+                for (int i = 0; i < 4; ++i)
+                    if (wiring.input (i).cables.isEmpty())
+                        fillRamp (wiring.input (i).buffer, 0, -3.0f - (float) i - (float) block, 0.125f, 64);
+
+                const juce::AudioBuffer<float> before[] = { wiring.input (0).buffer, wiring.input (1).buffer,
+                                                            wiring.input (2).buffer, wiring.input (3).buffer };
+                target.sumInputs (64);
+
+                for (int i = 0; i < 4; ++i)
+                {
+                    const auto what = step.what + std::string (", block ") + std::to_string (repeat) + ", in" + std::to_string (i);
+                    auto& input = wiring.input (i);
+
+                    if (input.cables.isEmpty())
+                    {
+                        EXPECT_EQ (&input.samples(), &input.buffer) << what;
+                        EXPECT_EQ (std::memcmp (input.buffer.getReadPointer (0), before[i].getReadPointer (0), 64 * sizeof (float)), 0)
+                            << what << ": an input without cables keeps its samples";
+                    }
+                    else
+                    {
+                        expectReadsItsCables (input, isSilent, what, inPlace);
+                    }
+                }
             }
         }
     }
