@@ -483,6 +483,38 @@ struct ProbeWiring
     std::vector<std::unique_ptr<ProbeModule>> sources;
 };
 
+/** A change told to a ProbeWiring between blocks, and the sources that fall silent (cleared)
+    in the blocks after it. */
+struct WiringStep
+{
+    const char* what;
+    std::function<void()> change;
+    std::vector<int> silentSources;
+
+    /** Whether port is one of the wiring's sources that this step silences. */
+    bool silences (const ProbeWiring& wiring, const brc::Node* port) const
+    {
+        for (int k : silentSources)
+            if (port == &wiring.source (k))
+                return true;
+
+        return false;
+    }
+
+    /** Clears each source this step silences and fills every other source k with a ramp of its
+        own: from startStep * (k + 1) + offset, rising by slopeStep * (k + slopeOffset) a sample. */
+    void fillSources (const ProbeWiring& wiring, float startStep, float offset, float slopeStep, int slopeOffset) const
+    {
+        for (int k = 0; k < (int) wiring.sources.size(); ++k)
+        {
+            if (silences (wiring, &wiring.source (k)))
+                wiring.source (k).buffer.clear();
+            else
+                fillRamp (wiring.source (k).buffer, 0, startStep * (float) (k + 1) + offset, slopeStep * (float) (k + slopeOffset), 64);
+        }
+    }
+};
+
 /** Several inputs of one module that reads in place, block after block: inputs of one cable
     among inputs of several (in any order of declaration), gains that leave 1 and come back while
     the plan stands, a cable laid on a live input and one taken away. Each input reads, to the
@@ -513,14 +545,7 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
     fillRamp (wiring.input (3).buffer, 0, -7.0f, 0.25f, 64);
     const juce::AudioBuffer<float> untouched (wiring.input (3).buffer);
 
-    struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-        std::vector<int> silentSources; // cleared this block
-    };
-
-    const Step steps[] = {
+    const WiringStep steps[] = {
         { "as laid", [] {}, {} },
         { "in0's second source silent", [] {}, { 1 } },
         { "in0's first source silent", [] {}, { 0 } },
@@ -538,23 +563,8 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
     for (size_t b = 0; b < std::size (steps); ++b)
     {
         steps[b].change();
-        const auto& silent = steps[b].silentSources;
-        const auto isSilent = [&silent, &wiring] (const brc::Node* port)
-        {
-            for (int k : silent)
-                if (port == &wiring.source (k))
-                    return true;
-
-            return false;
-        };
-
-        for (int k = 0; k < 6; ++k)
-        {
-            if (isSilent (&wiring.source (k)))
-                wiring.source (k).buffer.clear();
-            else
-                fillRamp (wiring.source (k).buffer, 0, 0.3f * (float) (k + 1) + (float) b, 0.0173f * (float) (k + 2), 64);
-        }
+        const auto isSilent = [&] (const brc::Node* port) { return steps[b].silences (wiring, port); };
+        steps[b].fillSources (wiring, 0.3f, (float) b, 0.0173f, 2);
 
         target.sumInputs (64);
 
@@ -600,14 +610,7 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
     for (int i = 0; i < 3; ++i)
         wiring.lay (i, i);
 
-    struct Step
-    {
-        const char* what;
-        std::function<void()> change;
-        std::vector<int> silentSources; // cleared in these blocks
-    };
-
-    const Step steps[] = {
+    const WiringStep steps[] = {
         { "as laid", [] {}, {} },
         { "in2's source silent", [] {}, { 2 } },
         { "in0's gain leaves 1", [&] { wiring.setGain (0, 0, 0.5f); }, {} },
@@ -628,24 +631,11 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
     for (const auto& step : steps)
     {
         step.change();
-        const auto isSilent = [&step, &wiring] (const brc::Node* port)
-        {
-            for (int k : step.silentSources)
-                if (port == &wiring.source (k))
-                    return true;
-
-            return false;
-        };
+        const auto isSilent = [&step, &wiring] (const brc::Node* port) { return step.silences (wiring, port); };
 
         for (int repeat = 0; repeat < 3; ++repeat, ++block)
         {
-            for (int k = 0; k < 5; ++k)
-            {
-                if (isSilent (&wiring.source (k)))
-                    wiring.source (k).buffer.clear();
-                else
-                    fillRamp (wiring.source (k).buffer, 0, 0.7f * (float) (k + 1) - (float) block, 0.0219f * (float) (k + 3), 64);
-            }
+            step.fillSources (wiring, 0.7f, -(float) block, 0.0219f, 3);
 
             target.sumInputs (64);
 
@@ -702,14 +692,7 @@ TEST (ModuleBase, APlanMadeAgainKeepsEachCableWithItsOwnGainAndSource)
                 wiring.input (i).cables.clear();
         };
 
-        struct Step
-        {
-            const char* what;
-            std::function<void()> change;
-            std::vector<int> silentSources;
-        };
-
-        const Step steps[] = {
+        const WiringStep steps[] = {
             { "as laid", [] {}, {} },
             { "in2's middle source alone sounds", [] {}, { 3, 5 } },
             { "in2's middle source alone sounds, in0's first", [] {}, { 1, 3, 5 } },
@@ -738,24 +721,11 @@ TEST (ModuleBase, APlanMadeAgainKeepsEachCableWithItsOwnGainAndSource)
         for (const auto& step : steps)
         {
             step.change();
-            const auto isSilent = [&step, &wiring] (const brc::Node* port)
-            {
-                for (int k : step.silentSources)
-                    if (port == &wiring.source (k))
-                        return true;
-
-                return false;
-            };
+            const auto isSilent = [&step, &wiring] (const brc::Node* port) { return step.silences (wiring, port); };
 
             for (int repeat = 0; repeat < 2; ++repeat, ++block)
             {
-                for (int k = 0; k < 6; ++k)
-                {
-                    if (isSilent (&wiring.source (k)))
-                        wiring.source (k).buffer.clear();
-                    else
-                        fillRamp (wiring.source (k).buffer, 0, 0.45f * (float) (k + 1) - 0.3f * (float) block, 0.0137f * (float) (k + 2), 64);
-                }
+                step.fillSources (wiring, 0.45f, -0.3f * (float) block, 0.0137f, 2);
 
                 for (int i = 0; i < 4; ++i)
                     if (wiring.input (i).cables.isEmpty())
