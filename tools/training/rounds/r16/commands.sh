@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Round 16: the weak families drawn more often. On the held-out source strings find 4 of the MIDI
+# run's 27 chords and organ 12 of 28 (round 3); every fine-tune since has kept round 3's draws
+# (piano and guitar 1.5, strings 1.2). This round is round 13's with one change, the family
+# weights: from round 3's documents (rounds/r3, the shipped ones, with a fresh optimiser) on round
+# 3's own training pieces ($DATA/r11/mix, which rounds/r11/commands.sh made: seeds 0-719,
+# 20000-20179, 30000-30479 and 40000-40699, 2080 pieces), round 3's loss weights exactly (ghosts 4,
+# held 4 on the note positives and on the onset negatives inside held notes, played harmonics 2,
+# a chord's bass 3), peak learning rate 5e-5 warmed up from zero over 250 steps, a new seed (56),
+# 1500 steps, the documents kept every 250 steps.
+#
+# The family weights, chosen before training: piano 2, guitar 2, strings 2.5, organ 2.5 (electric
+# piano and pad 1). Pieces are drawn by their length times the weight. The 2080 pieces hold piano
+# 1.69 h (150 pieces), guitar 1.50 h (150), electric piano 4.81 h (470), organ 4.94 h (470: 0.94 h
+# GrandOrgue's pipes, 0.90 h with octave ranks, 0.86 h setBfree's tonewheels, 0.60 h Orvelle's
+# Gospel Organ, 1.65 h the six training soundfonts), strings 4.92 h (470: 1.92 h Orvelle's string
+# presets, 3.00 h the six soundfonts), pad 3.93 h (370). Round 3's weights draw strings 24.2 % of
+# the time and organ 20.3 %; these draw them 30.9 % and 31.1 %, half as often again for strings
+# and over half as often again for organ, without giving their sources different shares. Piano and
+# guitar go to 2 so that they keep most of their share (10.4 -> 8.5 %, 9.2 -> 7.5 %): they hold 46
+# of round 3's 89 held-out chords, and a family more than two chords down keeps a round from
+# shipping. The share the weak families gain comes from electric piano (19.7 -> 12.1 %) and pad
+# (16.1 -> 9.9 %; its audio run already shows 1.46x the chords the MIDI run does).
+#
+# The lengths 250, 500, 750, 1000, 1250 and 1500 are each calibrated by the "chords" measure on
+# the 120 validation pieces nearest the held-out source (validate.py --calibrate chords, which
+# reads the validation split only) and one of them is chosen by those near validation figures
+# alone, by round 12's rule, written here before any of them was known:
+#   1. only lengths whose near note F1 (validate.py, three decimals) is at least round 3's 0.529;
+#   2. among those, the lengths naming at least round 3's 82.6 % of the near chord regions right
+#      if there is any, else all of step 1's;
+#   3. of these, the highest near note recall; a tie (three decimals) to the most near regions
+#      named right, then to the shorter length;
+#   if no length passes step 1, the one of the highest near note F1 (a tie, three decimals, to the
+#   highest near recall, then to the shorter length).
+# Only the chosen length is measured on the held-out source, once, after its documents and the
+# validation figures of every length were committed.
+set -euo pipefail
+: "${DATA:?a folder outside git}" "${BUILD:?the build folder}"
+cd "$(dirname "$0")/../.."   # tools/training
+mkdir -p "$DATA/r16" "$DATA/logs"
+
+# Training, 6 threads at nice 5, started as soon as round 15's training was stopped (round 15's
+# calibrations ran beside it): a fixed 1500 steps, the first 250 of them warming the rate up from
+# zero, then the cosine over the 1250 left; the documents written every 250 steps into
+# $DATA/r16/weights/step-<step>.
+OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r11/mix" --out "$DATA/r16/weights" \
+    --start-from rounds/r3 --steps 1500 --warmup 250 --keep-every 250 \
+    --lr 5e-5 --ghost-weight 4 --held-weight 4 --harmonic-weight 2 --bass-weight 3 \
+    --seed 56 --checkpoint "$DATA/r16/training.pt" \
+    --family-weight piano=2 --family-weight guitar=2 --family-weight strings=2.5 --family-weight organ=2.5 \
+    --calibrate-by chords --threads 6 --jobs 6 2> "$DATA/logs/r16-train.log" &
+training=$!
