@@ -59,3 +59,54 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r11/
     --family-weight piano=1.5 --family-weight guitar=1.5 --family-weight strings=1.2 \
     --calibrate-by chords --threads 6 --jobs 6 2> "$DATA/logs/r15-train.log" &
 training=$!
+# It read its pieces in 382 s and ran steps at 0.32 to 2.46 s a step (other helpers' builds and
+# profiles beside it) until the kernel killed it for memory after step 900 (training about 7.6 GB,
+# the step-250 and step-500 calibrations about 4.4 GB each, and the other helpers' compilers and
+# profilers); the documents of steps 250, 500 and 750 and the checkpoint of step 750 were written.
+# It was run again with the same command, which resumed from the checkpoint of step 750 (the
+# batches after it drawn from seed 55 + 750, as train.py draws after a resume); it read its pieces
+# in 472 s and ran the 750 steps left in 286 s. So the documents of 250, 500 and 750 are the first
+# run's, those of 1000, 1250 and 1500 the resumed run's.
+cp "$DATA/logs/r15-train.log" "$DATA/logs/r15-train-killed.log"
+OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r11/mix" --out "$DATA/r15/weights" \
+    --start-from rounds/r3 --steps 1500 --warmup 250 --keep-every 250 \
+    --lr 5e-5 --ghost-weight 4 --held-weight 4 --held-onset-weight 2 --harmonic-weight 2 --bass-weight 3 \
+    --seed 55 --checkpoint "$DATA/r15/training.pt" \
+    --family-weight piano=1.5 --family-weight guitar=1.5 --family-weight strings=1.2 \
+    --calibrate-by chords --threads 6 --jobs 6 2> "$DATA/logs/r15-train.log" &
+training=$!
+# Its own calibration of the step-1500 documents after the steps was stopped as soon as they were
+# written (every length, 1500 too, is calibrated by validate.py from its written documents, the
+# same train.calibrate on the same 120 near validation pieces).
+
+# The calibrations (each validate.py holds about 4.7 GB), all on the folder of links to the 120
+# near validation pieces ($DATA/r12/near), in this order as the documents and the memory allowed:
+# 250 and 500 at nice 10 (3 processes, 2 threads) beside the first run's steps; after the kill at
+# most one beside a training and three without: 750 at nice 10 beside the resumed run's steps,
+# 1000 and 1250 at nice 5 (4 processes, 3 threads) once it was stopped, 1500 as 750 ended (round
+# 16's training started beside it as 1000 and 1250 ended).
+calibrate() {   # length, nice, processes, threads
+    OMP_NUM_THREADS=$4 OPENBLAS_NUM_THREADS=$4 nice -n "$2" ./validate.py --data "$DATA/r12/near" --weights "$DATA/r15/weights/step-$1" \
+        --calibrate chords --out "$DATA/r15/calibrated-$1" --jobs "$3" --threads "$4" \
+        > "$DATA/r15/validate-$1-near.txt" 2> "$DATA/r15/calibration-$1.log"
+}
+calibrate 250 10 3 2 &
+calibrate 500 10 3 2 &
+wait
+calibrate 750 10 3 2 &
+until grep -q "wrote the documents of step 1500" "$DATA/logs/r15-train.log"; do sleep 5; done
+kill "$training"; wait "$training" || true
+calibrate 1000 5 4 3 &
+calibrate 1250 5 4 3 &
+wait -n
+calibrate 1500 5 4 3 &
+wait
+
+# The chosen length (250 steps, by the rule above: the only length whose near note F1 reaches
+# round 3's 0.529 (0.5294; 500: 0.5271, 750: 0.5225, 1000: 0.5282, 1250: 0.5252, 1500: 0.5249),
+# and it names 84.5 % of the near regions right, at least round 3's 82.6 %) into the round's
+# folder; the documents with the validation table of every length committed before any held-out
+# figure.
+cp "$DATA"/r15/calibrated-250/cnn_*_model.json rounds/r15/
+(cd rounds/r15 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r15/calibration-250.log" rounds/r15/calibration.log
