@@ -110,3 +110,16 @@ wait
 cp "$DATA"/r15/calibrated-250/cnn_*_model.json rounds/r15/
 (cd rounds/r15 && sha256sum cnn_*_model.json > weights.sha256)
 cp "$DATA/r15/calibration-250.log" rounds/r15/calibration.log
+cp rounds/r15/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+
+# The measures, once, after that commit.
+OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r15 --threads 3 > rounds/r15/evaluate.txt &
+evaluation=$!
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r15/measure.txt
+wait "$evaluation"
+# It finds 86 of the held-out chords against round 3's 89, organ falls 12 -> 7 (more than two
+# down) and note F1 over all is 0.523 against round 3's 0.540: not shipped. resources/models keeps
+# round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
