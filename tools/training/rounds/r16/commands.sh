@@ -51,3 +51,25 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r11/
     --family-weight piano=2 --family-weight guitar=2 --family-weight strings=2.5 --family-weight organ=2.5 \
     --calibrate-by chords --threads 6 --jobs 6 2> "$DATA/logs/r16-train.log" &
 training=$!
+# It read its pieces in 386 s and ran 1500 steps in 636 s (0.34 to 0.76 s a step). Its own
+# calibration of the step-1500 documents after the steps was stopped as soon as they were written
+# (every length, 1500 too, is calibrated by validate.py from its written documents).
+
+# The calibrations (each validate.py holds about 4.7 GB), all on the folder of links to the 120
+# near validation pieces ($DATA/r12/near): at most one beside the training (round 15's first
+# training was killed for memory beside two), three without: 250 at nice 10 (3 processes, 2
+# threads) beside its steps, then 500 and 750, and 1000, 1250 and 1500 as slots freed, at nice 5
+# (4 processes, 3 threads).
+calibrate() {   # length, nice, processes, threads
+    OMP_NUM_THREADS=$4 OPENBLAS_NUM_THREADS=$4 nice -n "$2" ./validate.py --data "$DATA/r12/near" --weights "$DATA/r16/weights/step-$1" \
+        --calibrate chords --out "$DATA/r16/calibrated-$1" --jobs "$3" --threads "$4" \
+        > "$DATA/r16/validate-$1-near.txt" 2> "$DATA/r16/calibration-$1.log"
+}
+until grep -q "wrote the documents of step 250" "$DATA/logs/r16-train.log"; do sleep 5; done
+calibrate 250 10 3 2 &
+until grep -q "wrote the documents of step 1500" "$DATA/logs/r16-train.log"; do sleep 5; done
+kill "$training"; wait "$training" || true
+calibrate 500 5 4 3 &
+calibrate 750 5 4 3 &
+for length in 1000 1250 1500; do wait -n; calibrate "$length" 5 4 3 & done
+wait
