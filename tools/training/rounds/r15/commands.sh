@@ -126,4 +126,4 @@ git -C ../.. checkout resources/models
 # The chosen length's report over the near pieces (its calibration's) is kept as
 # rounds/r15/validate-r15-near.txt; its figures over all 167 validation pieces were not taken (the
 # calibrations of round 16 held the three slots until the deadline).
-cp "$DATA/r15/validate-250-near.txt" rounds/r15/validate-r15-near.txt
+sed "s|^$DATA/|\$DATA/|" "$DATA/r15/validate-250-near.txt" > rounds/r15/validate-r15-near.txt

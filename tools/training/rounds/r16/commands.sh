@@ -73,3 +73,22 @@ calibrate 500 5 4 3 &
 calibrate 750 5 4 3 &
 for length in 1000 1250 1500; do wait -n; calibrate "$length" 5 4 3 & done
 wait
+
+# The chosen length (250 steps, by the rule above: the only length whose near note F1 reaches
+# round 3's 0.529 (0.5293; 500: 0.5273, 750: 0.5255, 1000: 0.5245, 1250: 0.5230, 1500: 0.5253),
+# and it names 84.7 % of the near regions right, at least round 3's 82.6 %) into the round's
+# folder, with its report over the near pieces (its calibration's; the figures over all 167
+# validation pieces were not taken before the deadline); the documents with the validation table
+# of every length committed before any held-out figure.
+cp "$DATA"/r16/calibrated-250/cnn_*_model.json rounds/r16/
+(cd rounds/r16 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r16/calibration-250.log" rounds/r16/calibration.log
+sed "s|^$DATA/|\$DATA/|" "$DATA/r16/validate-250-near.txt" > rounds/r16/validate-r16-near.txt
+cp rounds/r16/cnn_*_model.json ../../resources/models/
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+
+# The measures, once, after that commit.
+OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r16 --threads 3 > rounds/r16/evaluate.txt &
+evaluation=$!
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r16/measure.txt
+wait "$evaluation"
