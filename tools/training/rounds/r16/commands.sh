@@ -92,3 +92,8 @@ OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r16 --
 evaluation=$!
 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r16/measure.txt
 wait "$evaluation"
+# It finds 87 of the held-out chords against round 3's 89 (no family more than two down: organ
+# 12 -> 10, strings 4 -> 3, pads 16 -> 14) and note F1 over all is 0.519 against round 3's 0.540:
+# not shipped. resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
