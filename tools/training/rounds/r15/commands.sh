@@ -127,3 +127,7 @@ git -C ../.. checkout resources/models
 # rounds/r15/validate-r15-near.txt; its figures over all 167 validation pieces were not taken (the
 # calibrations of round 16 held the three slots until the deadline).
 sed "s|^$DATA/|\$DATA/|" "$DATA/r15/validate-250-near.txt" > rounds/r15/validate-r15-near.txt
+
+# After the held-out measures of both rounds, with no training and no calibration left, the chosen
+# documents' figures over all 167 validation pieces (they chose nothing).
+OMP_NUM_THREADS=3 OPENBLAS_NUM_THREADS=3 nice -n 5 ./validate.py --data "$DATA" --weights rounds/r15 --jobs 4 --threads 3 > rounds/r15/validate-r15.txt

@@ -97,3 +97,7 @@ wait "$evaluation"
 # not shipped. resources/models keeps round 3's documents.
 git -C ../.. checkout resources/models
 (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+
+# After the held-out measures of both rounds, with no training and no calibration left, the chosen
+# documents' figures over all 167 validation pieces (they chose nothing).
+OMP_NUM_THREADS=3 OPENBLAS_NUM_THREADS=3 nice -n 5 ./validate.py --data "$DATA" --weights rounds/r16 --jobs 4 --threads 3 > rounds/r16/validate-r16.txt
