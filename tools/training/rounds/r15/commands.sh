@@ -124,8 +124,8 @@ wait "$evaluation"
 git -C ../.. checkout resources/models
 (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
 # The chosen length's report over the near pieces (its calibration's) is kept as
-# rounds/r15/validate-r15-near.txt; its figures over all 167 validation pieces were not taken (the
-# calibrations of round 16 held the three slots until the deadline).
+# rounds/r15/validate-r15-near.txt; its figures over all 167 validation pieces were taken only
+# after the held-out measures (below: round 16's calibrations held the three slots until then).
 sed "s|^$DATA/|\$DATA/|" "$DATA/r15/validate-250-near.txt" > rounds/r15/validate-r15-near.txt
 
 # After the held-out measures of both rounds, with no training and no calibration left, the chosen

@@ -77,8 +77,8 @@ wait
 # The chosen length (250 steps, by the rule above: the only length whose near note F1 reaches
 # round 3's 0.529 (0.5293; 500: 0.5273, 750: 0.5255, 1000: 0.5245, 1250: 0.5230, 1500: 0.5253),
 # and it names 84.7 % of the near regions right, at least round 3's 82.6 %) into the round's
-# folder, with its report over the near pieces (its calibration's; the figures over all 167
-# validation pieces were not taken before the deadline); the documents with the validation table
+# folder, with its report over the near pieces (its calibration's; its figures over all 167
+# validation pieces were taken after the held-out measures, below); the documents with the validation table
 # of every length committed before any held-out figure.
 cp "$DATA"/r16/calibrated-250/cnn_*_model.json rounds/r16/
 (cd rounds/r16 && sha256sum cnn_*_model.json > weights.sha256)
