@@ -143,8 +143,9 @@ def loss_of(net, batch, args):
     (the maximum of their logits is the positive) and leaves the two neighbours out of the
     negatives, so the network can put one sharp peak within a frame of the onset instead of
     sharing it. Negatives at harmonics of sounding notes weigh args.ghost_weight (note and onset);
-    onset negatives inside a held note and note-activity positives weigh args.held_weight, so a
-    decaying note stays one note; note and onset positives at a harmonic of another sounding note
+    note-activity positives weigh args.held_weight, so a decaying note stays above the frame
+    threshold to its end, and onset negatives inside a held note weigh args.held_onset_weight (the
+    held weight when it is None), so a decaying note stays one note; note and onset positives at a harmonic of another sounding note
     weigh args.harmonic_weight times that, so a played fifth or octave is not taken for a ghost;
     the positives of a chord's lowest note weigh args.bass_weight times that (the two add).
     """
@@ -158,8 +159,10 @@ def loss_of(net, batch, args):
     if args.spread:
         near = _pool_time(onset_t)
         positive = F.softplus(-_pool_time(onset)) * onset_t * args.onset_weight * harmonic
+        held_onset = getattr(args, "held_onset_weight", None)
+        held_onset = args.held_weight if held_onset is None else held_onset
         negative_weight = (1 - near) * (1 + (args.ghost_weight - 1) * ghosts
-                                        + (args.held_weight - 1) * note_t)
+                                        + (held_onset - 1) * note_t)
         return loss + (positive + F.softplus(onset) * negative_weight).mean()
     onset_pos = torch.tensor(args.onset_weight)
     return loss + F.binary_cross_entropy_with_logits(onset, onset_t, pos_weight=onset_pos)
@@ -359,7 +362,11 @@ def main():
     parser.add_argument("--pieces", type=int, default=None, help="only the first N training files (quick checks)")
     parser.add_argument("--spread", type=int, default=1, help="onset positive: any frame within one of it")
     parser.add_argument("--ghost-weight", type=float, default=3.0)
-    parser.add_argument("--held-weight", type=float, default=2.0)
+    parser.add_argument("--held-weight", type=float, default=2.0,
+                        help="note-activity positives, and onset negatives inside a held note unless "
+                             "--held-onset-weight is given")
+    parser.add_argument("--held-onset-weight", type=float, default=None,
+                        help="onset negatives inside a held note alone (default: the held weight)")
     parser.add_argument("--harmonic-weight", type=float, default=1.0,
                         help="note and onset positives at a harmonic of another sounding note")
     parser.add_argument("--bass-weight", type=float, default=1.0,
