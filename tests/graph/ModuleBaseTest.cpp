@@ -76,6 +76,18 @@ private:
     const int numIns, numOuts;
 };
 
+/** A probe with inputs only, "Test-Group0-Reader1", that reads its inputs in place or sums them
+    into their own buffers. */
+class ReaderProbe : public ProbeModule
+{
+public:
+    explicit ReaderProbe (int numInputs, bool inPlace = true)
+        : ProbeModule ("Test-Group0-Reader1", numInputs, 0)
+    {
+        setReadsInputsInPlace (inPlace);
+    }
+};
+
 //==============================================================================
 // sumInputs: one input fed by up to three cables from three sources.
 struct SumCase
@@ -198,17 +210,7 @@ TEST (ModuleBase, GainOneCopiesBitExactly)
     leaves the input pointing at the source an earlier block read in place. */
 TEST (ModuleBase, AnInputReadInPlaceIsItsOneSoundingSourceElseTheSum)
 {
-    class InPlaceProbe : public ProbeModule
-    {
-    public:
-        InPlaceProbe()
-            : ProbeModule ("Test-Group0-Reader1", 1, 0)
-        {
-            setReadsInputsInPlace (true);
-        }
-    };
-
-    InPlaceProbe target;
+    ReaderProbe target (1);
     auto& in = *target.getInputs()[0];
     const float gains[] = { 1.0f, 0.5f, 1.0f };
     std::vector<std::unique_ptr<ProbeModule>> sources;
@@ -325,20 +327,10 @@ TEST (ModuleBase, AOneValueMarkHoldsOnlyForTheStepOfTheWriterThatMadeIt)
         float value = 1.0f;
     };
 
-    class InPlaceReader : public ProbeModule
-    {
-    public:
-        InPlaceReader()
-            : ProbeModule ("Test-Group0-Reader1", 1, 0)
-        {
-            setReadsInputsInPlace (true);
-        }
-    };
-
     brc::AudioGraph::Group marking ("Group1"), plain ("Group2");
     auto* w = static_cast<Writer*> (marking.addModule (std::make_unique<Writer> ("Test-Group1-Writer1")));
     auto* v = static_cast<Writer*> (plain.addModule (std::make_unique<Writer> ("Test-Group2-Writer1")));
-    InPlaceReader reader;
+    ReaderProbe reader (1);
     auto& in = *reader.getInputs()[0];
     in.cables.add (new brc::AudioCable (&in, w->getOutputs()[0]));
     in.cables.add (new brc::AudioCable (&in, v->getOutputs()[0]));
@@ -522,17 +514,7 @@ struct WiringStep
     gain 1), and an input without cables keeps its samples. */
 TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
 {
-    class InPlaceProbe : public ProbeModule
-    {
-    public:
-        InPlaceProbe()
-            : ProbeModule ("Test-Group0-Reader1", 5, 0)
-        {
-            setReadsInputsInPlace (true);
-        }
-    };
-
-    InPlaceProbe target;
+    ReaderProbe target (5);
     ProbeWiring wiring (target, 6);
 
     // in0: two cables; in1, in2 and in4: one cable each; in3: none.
@@ -594,17 +576,7 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
     a cable taken away and laid again, and an input gaining a second cable. */
 TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
 {
-    class InPlaceProbe : public ProbeModule
-    {
-    public:
-        InPlaceProbe()
-            : ProbeModule ("Test-Group0-Reader1", 3, 0)
-        {
-            setReadsInputsInPlace (true);
-        }
-    };
-
-    InPlaceProbe target;
+    ReaderProbe target (3);
     ProbeWiring wiring (target, 5);
 
     for (int i = 0; i < 3; ++i)
@@ -662,20 +634,10 @@ TEST (ModuleBase, AOneCableInputIsToldAgainAfterEachGainChangeAndEachNewPlan)
     that sums. */
 TEST (ModuleBase, APlanMadeAgainKeepsEachCableWithItsOwnGainAndSource)
 {
-    class Reader : public ProbeModule
-    {
-    public:
-        explicit Reader (bool inPlace)
-            : ProbeModule ("Test-Group0-Reader1", 4, 0)
-        {
-            setReadsInputsInPlace (inPlace);
-        }
-    };
-
     for (const bool inPlace : { true, false })
     {
         SCOPED_TRACE (inPlace ? "read in place" : "summed");
-        Reader target (inPlace);
+        ReaderProbe target (4, inPlace);
         ProbeWiring wiring (target, 6);
 
         // in0: two cables; in1: one; in2: three; in3: none.
@@ -766,20 +728,10 @@ TEST (ModuleBase, APlanMadeAgainKeepsEachCableWithItsOwnGainAndSource)
     cleared by hand, and the sources fall silent now and then. */
 TEST (ModuleBase, ABlockRateReadByPlaceFollowsEveryToldChangeOfTheCables)
 {
-    class Reader : public ProbeModule
-    {
-    public:
-        explicit Reader (bool inPlace)
-            : ProbeModule ("Test-Group0-Reader1", 35, 0)
-        {
-            setReadsInputsInPlace (inPlace);
-        }
-    };
-
     for (const bool inPlace : { true, false })
     {
         SCOPED_TRACE (inPlace ? "read in place" : "summed");
-        Reader target (inPlace);
+        ReaderProbe target (35, inPlace);
         ProbeWiring wiring (target, 4);
         juce::OwnedArray<brc::AudioCable> spare;
 
