@@ -188,13 +188,7 @@ public:
         only after a new plan or a gain change: a module whose inputs are all of that kind, like
         a module without cables, pays no call while nothing changes. Audio thread; no lock, no
         allocation. */
-    void sumInputs (int numSamples) noexcept
-    {
-        ++stepCount;
-
-        if (! planAllTold || planChanges.load (std::memory_order_acquire) != toldPlanChanges)
-            sumPlannedInputs (numSamples);
-    }
+    void sumInputs (int numSamples) noexcept { (void) sumInputsTellingPlan (numSamples); }
 
     /** sumInputs, answering whether this step went through the summing plan. Every input's
         in-place pointer is as the last step that went through it left it unless this answers

@@ -145,8 +145,8 @@ def loss_of(net, batch, args):
     sharing it. Negatives at harmonics of sounding notes weigh args.ghost_weight (note and onset);
     note-activity positives weigh args.held_weight, so a decaying note stays above the frame
     threshold to its end, and onset negatives inside a held note weigh args.held_onset_weight (the
-    held weight when it is None), so a decaying note stays one note; note and onset positives at a harmonic of another sounding note
-    weigh args.harmonic_weight times that, so a played fifth or octave is not taken for a ghost;
+    held weight when it is None), so a decaying note stays one note; note and onset positives at
+    a harmonic of another sounding note weigh args.harmonic_weight times that, so a played fifth or octave is not taken for a ghost;
     the positives of a chord's lowest note weigh args.bass_weight times that (the two add).
     """
     stream, contour_t, note_t, onset_t = batch

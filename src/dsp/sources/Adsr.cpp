@@ -50,15 +50,6 @@ const std::atomic<float>* valueOf (const ModuleParam<FloatParam>& handle, std::a
     fallback.store (handle.get(), std::memory_order_relaxed);
     return &fallback;
 }
-
-/** holdsOneValue of an input (ModuleConventions.h) for the port it reads, found beforehand. */
-inline bool portHoldsOneValue (const Node& port, int numSamples) noexcept
-{
-    if (AudioModule::isMarkedHoldingOneValue (port) || port.buffer.hasBeenCleared())
-        return true;
-
-    return holdsOneValue (port.buffer.getReadPointer (0), numSamples);
-}
 } // namespace
 
 ADSR::ADSR (const ModuleInfo& record, const ModuleContext& context)

@@ -170,18 +170,22 @@ inline float firstSample (const AudioModule& module, int inputIndex, const Input
     block of one gate code, or of one value, is told apart from any change). Audio thread. */
 bool holdsOneValue (const float* samples, int numSamples) noexcept;
 
-/** holdsOneValue of the first numSamples samples an input delivers (its source when read in
-    place): answered without reading them when that port carries the cleared mark or its writer
-    marked it holding one value in its current step (AudioModule::markHoldsOneValue). Audio
-    thread. */
-inline bool holdsOneValue (const Input& input, int numSamples) noexcept
+/** holdsOneValue of the first numSamples samples of a port's own buffer: answered without
+    reading them when the port carries the cleared mark or its writer marked it holding one value
+    in its current step (AudioModule::markHoldsOneValue). Audio thread. */
+inline bool portHoldsOneValue (const Node& port, int numSamples) noexcept
 {
-    const Node& port = input.samplesPort();
-
     if (AudioModule::isMarkedHoldingOneValue (port) || port.buffer.hasBeenCleared())
         return true;
 
     return holdsOneValue (port.buffer.getReadPointer (0), numSamples);
+}
+
+/** portHoldsOneValue of the port an input delivers its samples from (its source when read in
+    place, else its own buffer). Audio thread. */
+inline bool holdsOneValue (const Input& input, int numSamples) noexcept
+{
+    return portHoldsOneValue (input.samplesPort(), numSamples);
 }
 
 /** Lets holdsOneValue take its AVX road where the processor has one (the default) or not (for

@@ -108,18 +108,15 @@ void applyEnvelopeAndAdd (Input& port, int length, const float* source, const fl
 }
 
 /** applyEnvelopeAndAdd for the two ports (of lengths length0 and length1, delivering source0 and
-    source1) into two channels of
-    the voice buffer, in one pass: the same product and sum for each sample of each channel, the
-    first port keeping its product (when asked) and the second not (nothing reads it). Where the
-    ports' buffers differ in length or the second channel lies outside the voice buffer, each port
-    takes its own pass. */
+    source1) into two channels of the voice buffer, in one pass: the same product and sum for
+    each sample of each channel, the first port keeping its product (when asked) and the second
+    not (nothing reads it). Where the ports' buffers differ in length or the second channel lies
+    outside the voice buffer, each port takes its own pass. */
 void applyEnvelopeAndAddBoth (Input& port0, int length0, Input& port1, int length1, const float* source0,
                               const float* source1, const float* gains, juce::AudioBuffer<float>& voiceBuffer, int channel,
                               bool keepFirstProduct) noexcept
 {
-    const int length = length0;
-
-    if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && length1 == length))
+    if (! (juce::isPositiveAndBelow (channel, voiceBuffer.getNumChannels() - 1) && length1 == length0))
     {
         applyEnvelopeAndAdd (port0, length0, source0, gains, voiceBuffer, channel, keepFirstProduct);
         applyEnvelopeAndAdd (port1, length1, source1, gains, voiceBuffer, channel + 1, false);
@@ -127,7 +124,7 @@ void applyEnvelopeAndAddBoth (Input& port0, int length0, Input& port1, int lengt
     }
 
     float* samples0 = keepFirstProduct ? port0.buffer.getWritePointer (0) : nullptr;
-    const int n = juce::jmin (voiceBuffer.getNumSamples(), length);
+    const int n = juce::jmin (voiceBuffer.getNumSamples(), length0);
     float* __restrict bus0 = voiceBuffer.getWritePointer (channel);
     float* __restrict bus1 = voiceBuffer.getWritePointer (channel + 1);
 
@@ -153,7 +150,7 @@ void applyEnvelopeAndAddBoth (Input& port0, int length0, Input& port1, int lengt
     }
 
     if (samples0 != nullptr)
-        for (i = n; i < length; ++i)
+        for (i = n; i < length0; ++i)
             samples0[i] = source0[i] * gains[i];
 }
 } // namespace
