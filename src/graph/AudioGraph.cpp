@@ -117,6 +117,9 @@ void gatherPortSamples (const AudioGraph::Group& group)
 
     for (auto* module : modules)
     {
+        // Modules may keep where their ports' samples lie from their first step on.
+        jassert (module->getStepCount() == 0);
+
         for (auto* input : module->getInputs())
         {
             // A summing plan keeps the address of its sources' samples: nothing may read the

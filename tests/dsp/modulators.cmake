@@ -2,6 +2,7 @@ orvelle_add_test(dsp_modulators ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ModuleConventionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RoutingNodesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AmplifierOutputTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LayerCablesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CrossfaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AdsrTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LfoTest.cpp

@@ -80,10 +80,34 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     float fc = cutoffPower (semitoneRatio, 48.0f * modulation) * cutoffValue;
     fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, highestCutoff, fc);
 
-    // The ladder writes the two outputs.
-    float* channels[2] { out0->buffer.getWritePointer (0), out1->buffer.getWritePointer (0) };
-    const auto& source0 = in0->samples();
-    const auto& source1 = in1->samples();
+    // The ladder writes the two outputs (what getWritePointer does, from the kept samples).
+    if (keptOut0 == nullptr)
+    {
+        keptOut0 = out0->buffer.getWritePointer (0);
+        keptOut1 = out1->buffer.getWritePointer (0);
+    }
+
+    out0->buffer.setNotClear();
+    out1->buffer.setNotClear();
+    float* channels[2] { keptOut0, keptOut1 };
+
+    const Node& port0 = in0->samplesPort();
+    const Node& port1 = in1->samplesPort();
+
+    if (&port0 != keptSource0)
+    {
+        keptSource0 = &port0;
+        keptSamples0 = port0.buffer.getReadPointer (0);
+    }
+
+    if (&port1 != keptSource1)
+    {
+        keptSource1 = &port1;
+        keptSamples1 = port1.buffer.getReadPointer (0);
+    }
+
+    const auto& source0 = port0.buffer;
+    const auto& source1 = port1.buffer;
 
     // A fully wet mixer whose ramps have ended passes the filtered signal unchanged (times 1,
     // plus the dry signal times 0), so it is left out until the proportion moves again.
@@ -102,7 +126,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     // the lanes then needs no copy); otherwise the outputs take the inputs first, silence as
     // zeros, and the ladder works on them in place.
     const bool readsInputs = mixerPasses && ! source0.hasBeenCleared() && ! source1.hasBeenCleared();
-    const float* inputSamples[2] { source0.getReadPointer (0), source1.getReadPointer (0) };
+    const float* inputSamples[2] { keptSamples0, keptSamples1 };
 
     if (! readsInputs)
         for (int channel = 0; channel < 2; ++channel)

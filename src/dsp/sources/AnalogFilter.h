@@ -99,6 +99,17 @@ private:
     Output* out0 = nullptr;
     Output* out1 = nullptr;
 
+    // The outputs' samples (found at the first step: a port's samples never move once its
+    // module has stepped) and, for each signal input, the port it delivered last with that
+    // port's samples, found again only when the input delivers another port. A block then
+    // reads neither the outputs' channel pointers nor its sources'.
+    float* keptOut0 = nullptr;
+    float* keptOut1 = nullptr;
+    const Node* keptSource0 = nullptr;
+    const Node* keptSource1 = nullptr;
+    const float* keptSamples0 = nullptr;
+    const float* keptSamples1 = nullptr;
+
     ModuleParam<FloatParam> cutoff, res;
     ModuleParam<ChoiceParam> type;
     ModuleParam<FloatParam> drive;

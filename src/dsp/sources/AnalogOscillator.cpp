@@ -112,7 +112,9 @@ bool AnalogOscillator::isActive()
 void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
 {
     const int n = clampBlockLength (numSamples);
-    sumInputs (n);
+
+    if (sumInputsTellingPlan (n) || keptLeft == nullptr)
+        findPorts();
 
     const float pitchValue = pitch.get();
     const int octaveValue = static_cast<int> (octave.get());
@@ -122,19 +124,21 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     // read; the stack's values are read only by the super wave.
     SetUpInputs setUp;
     setUp.pitch = pitchValue;
-    setUp.keyfollow = firstSampleUnlessCleared (*this, keyfollowInIndex, *keyfollowIn);
-    setUp.pitchMod = firstSampleUnlessCleared (*this, pitchModInIndex, *pitchModIn);
-    setUp.detuneMod = firstSampleUnlessCleared (*this, detuneModInIndex, *detuneModIn);
+    setUp.keyfollow = firstSampleOf (keptKeyfollow);
+    setUp.pitchMod = firstSampleOf (keptPitchMod);
+    setUp.detuneMod = firstSampleOf (keptDetuneMod);
     setUp.volume = volume;
     setUp.octave = octaveValue;
 
     // A cleared pitch modulation (no pitch envelope) is the block of zeros, one value throughout:
     // its samples are neither read nor looked through.
-    const Node& pitchModPort = pitchModAudioIn->samplesPort();
-    const bool pitchModCleared = pitchModPort.buffer.hasBeenCleared();
-    const float* pitchModSamples = pitchModCleared ? zeroBlock : pitchModPort.buffer.getReadPointer (0);
-    float* left = out0->buffer.getWritePointer (0);
-    float* right = out1->buffer.getWritePointer (0);
+    const bool pitchModCleared = keptPitchModAudio.port->buffer.hasBeenCleared();
+    const float* pitchModSamples = pitchModCleared ? zeroBlock : keptPitchModAudio.samples;
+    // What getWritePointer does, from the kept samples.
+    out0->buffer.setNotClear();
+    out1->buffer.setNotClear();
+    float* left = keptLeft;
+    float* right = keptRight;
 
     if (wave != superWave)
     {
@@ -196,6 +200,23 @@ void AnalogOscillator::processBlock (EventBuffer&, juce::AudioBuffer<float>&, in
     juce::FloatVectorOperations::multiply (right, gain, n);
 }
 
+void AnalogOscillator::findPorts() noexcept
+{
+    auto keep = [this] (KeptSource& kept, int inputIndex, const Input& input)
+    {
+        kept.port = inputHasNoCable (inputIndex) ? static_cast<const Node*> (&input) : &input.samplesPort();
+        kept.samples = kept.port->buffer.getReadPointer (0);
+    };
+
+    keep (keptKeyfollow, keyfollowInIndex, *keyfollowIn);
+    keep (keptPitchMod, pitchModInIndex, *pitchModIn);
+    keep (keptDetuneMod, detuneModInIndex, *detuneModIn);
+    keptPitchModAudio.port = &pitchModAudioIn->samplesPort();
+    keptPitchModAudio.samples = keptPitchModAudio.port->buffer.getReadPointer (0);
+    keptLeft = out0->buffer.getWritePointer (0);
+    keptRight = out1->buffer.getWritePointer (0);
+}
+
 float AnalogOscillator::frequencyOf (const SetUpInputs& setUp) noexcept
 {
     const float base = static_cast<float> (octaveBaseFrequencies[static_cast<size_t> (juce::jlimit (0, 7, setUp.octave + 4))]);
@@ -207,8 +228,9 @@ void AnalogOscillator::writeOutputs (const float* wave, float gain, int numSampl
     // The wave times the volume into both outputs in one pass (what copying it and then
     // multiplying each output gives); the wave may be the left output itself, each sample read
     // before it is written.
-    float* left = out0->buffer.getWritePointer (0);
-    float* right = out1->buffer.getWritePointer (0);
+    // The block has dropped both outputs' cleared marks already.
+    float* left = keptLeft;
+    float* right = keptRight;
     int i = 0;
 
 #if ORVELLE_OSCILLATOR_HAS_AVX_PATH

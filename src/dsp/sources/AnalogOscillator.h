@@ -79,8 +79,26 @@ public:
     static brcdsp::MultiOscil::SawLanes* sawLanesOf (AudioModule* module) noexcept;
 
 private:
+    /** A port an input delivers its samples from, with those samples (see keptKeyfollow). */
+    struct KeptSource
+    {
+        const Node* port = nullptr;
+        const float* samples = nullptr;
+    };
+
     /** The end of a normal-mode block: core 0's wave times the volume into both outputs. */
     void writeOutputs (const float* wave, float gain, int numSamples) noexcept;
+
+    /** Fills the kept sources and outputs (see keptKeyfollow). Drops the outputs' cleared
+        marks, as every block does. */
+    void findPorts() noexcept;
+
+    /** The first sample the kept source delivers, 0 while its port carries the cleared mark
+        (firstSampleUnlessCleared, without the port's channel pointer). */
+    static float firstSampleOf (const KeptSource& source) noexcept
+    {
+        return source.port->buffer.hasBeenCleared() ? 0.0f : source.samples[0];
+    }
 
     /** What the normal mode's frequency and gain are made of, compared bit for bit. */
     struct SetUpInputs
@@ -106,10 +124,17 @@ private:
         mixModInIndex = 6
     };
 
-    Input* keyfollowIn = nullptr;
-    Input* pitchModIn = nullptr;
-    Input* detuneModIn = nullptr;
-    Input* pitchModAudioIn = nullptr;
+    // Where each block reads its inputs and writes its outputs, as findPorts found them: the
+    // port each block-rate input and the pitch modulation deliver (the input itself when it has
+    // no cable, else Input::samplesPort) with that port's samples, and the outputs' samples.
+    // Found again whenever the sum went through the summing plan (only such steps move an
+    // in-place pointer or the word of inputs without a cable; AudioModule::sumInputsTellingPlan)
+    // and at the first step; a port's samples never move once its module has stepped. A block
+    // then reads neither the inputs' in-place pointers nor the channel pointers of the ports it
+    // reads and writes, only the cleared marks.
+    KeptSource keptKeyfollow, keptPitchMod, keptDetuneMod, keptPitchModAudio;
+    float* keptLeft = nullptr;
+    float* keptRight = nullptr;
     Output* out0 = nullptr;
     Output* out1 = nullptr;
 
@@ -119,7 +144,11 @@ private:
 
     brcdsp::SuperOscillator oscillators;
 
-    // Read by the Super mode only, or by nothing per block.
+    // Read when the ports are found again, by the Super mode only, or by nothing per block.
+    Input* keyfollowIn = nullptr;
+    Input* pitchModIn = nullptr;
+    Input* detuneModIn = nullptr;
+    Input* pitchModAudioIn = nullptr;
     Input* mixModIn = nullptr;
     Output* scopeTriggerOut = nullptr;
 
