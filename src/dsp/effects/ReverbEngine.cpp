@@ -562,20 +562,15 @@ void ReverbEngine::MultiDelay::size (int newStride)
     stride = std::max (1, newStride);
     const int positions = nextPowerOfTwo (stride + guard);
     span = positions + guard + padding;
-    // Each channel's region starts on a cache line (span is a whole number of lines), and the
-    // first sample goes to position 0, so the runs of blocks of 64 fill whole lines.
-    constexpr int lineFloats = 16;
-    ring.assign ((size_t) span * 8 + lineFloats - 1, 0.0f);
-    const auto misplaced = (int) (reinterpret_cast<std::uintptr_t> (ring.data()) % (lineFloats * sizeof (float)));
-    origin = misplaced == 0 ? 0 : lineFloats - misplaced / (int) sizeof (float);
+    ring.assign ((size_t) span * 8, 0.0f);
     mask = positions - 1;
-    write = mask;
+    write = 0;
 }
 
 void ReverbEngine::MultiDelay::clear() noexcept
 {
     std::fill (ring.begin(), ring.end(), 0.0f);
-    write = mask;
+    write = 0;
 }
 
 // Inlined into process: three reads a sample (six through a crossfade).

@@ -194,7 +194,6 @@ private:
         static constexpr int padding = 16; // keeps the channels' regions off a power of two apart
 
         int stride = 1, write = 0, mask = 0, span = 0; // mask: positions - 1; span: floats per channel
-        int origin = 0; // floats before channel 0, which starts on a cache line
         std::vector<float> ring;
         double capacityFactor = 1, lengthFactor = 1;
         std::uint32_t seed = 0;
@@ -204,8 +203,8 @@ private:
         MultiDelay() { size (1); }
         void size (int newStride);
         void clear() noexcept;
-        const float* channel (int c) const noexcept { return ring.data() + origin + (size_t) c * (size_t) span; }
-        float* channel (int c) noexcept { return ring.data() + origin + (size_t) c * (size_t) span; }
+        const float* channel (int c) const noexcept { return ring.data() + (size_t) c * (size_t) span; }
+        float* channel (int c) noexcept { return ring.data() + (size_t) c * (size_t) span; }
         float at (int c, int delay) const noexcept { return channel (c)[(write - delay) & mask]; }
         float readFractional (int c, double delay) const noexcept;
         void readPoints (int c, int first, float* points) const noexcept;
