@@ -1880,11 +1880,6 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                                       : nullptr;
     double* keptOffsets = sharedOffsets == nullptr && offsetsWanted && detuneOffsets.size() >= (size_t) length * 3 ? detuneOffsets.data() : nullptr;
     const double blockPhase = lfoPhase;
-    // A block that takes the leader's offsets reads no phase of its own, only moves it; when
-    // the leader's block started from this phase at this rate and length, the same steps from
-    // the same number end where the leader's ended, so the phase is taken once after the loop.
-    const bool phaseTaken = sharedOffsets != nullptr && leader->phaseLength == length && leader->phaseFrom == lfoPhase
-                            && leader->phaseRate == lfoRate;
     offsetsLength = 0;
 
     auto& d0 = delays[0];
@@ -2309,11 +2304,7 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
                 x += lfoRate;
                 return x > 0.0 && x < 1.0 ? x : fractionOf (std::isfinite (x) ? x : 0.0);
             };
-            const auto movePhase = [&] () noexcept __attribute__ ((always_inline))
-            {
-                if (! phaseTaken)
-                    lfoPhase = phaseAfter (lfoPhase);
-            };
+            const auto movePhase = [&] () noexcept __attribute__ ((always_inline)) { lfoPhase = phaseAfter (lfoPhase); };
             // The offsets of the chunk's n samples (3 j + c) as detuneOffsetsAt gives them sample by
             // sample: the chunk's cosine arguments first, channel by channel (c n + j, so that a
             // vector's four neighbouring samples take one road through the cosine's steps), the
@@ -2323,10 +2314,11 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             {
                 if (sharedOffsets != nullptr)
                 {
-                    std::copy (sharedOffsets + (size_t) start * 3, sharedOffsets + (size_t) (start + n) * 3, o);
-                    if (! phaseTaken)
-                        for (int j = 0; j < n; ++j)
-                            movePhase();
+                    for (int j = 0; j < n; ++j)
+                    {
+                        detuneOffsetsAt (j, o + 3 * j);
+                        movePhase();
+                    }
                     return;
                 }
 
@@ -2747,9 +2739,6 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
             lfoMoves ? runLoop (Yes {}, Yes {}) : runLoop (Yes {}, No {});
         else
             lfoMoves ? runLoop (No {}, Yes {}) : runLoop (No {}, No {});
-
-        if (phaseTaken)
-            lfoPhase = leader->phaseTo;
 
         // A follower that made its own offsets asks its leader to keep them from now on.
         if (lfoMoves && sharedOffsets == nullptr && leader != nullptr)

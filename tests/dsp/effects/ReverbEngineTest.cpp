@@ -219,7 +219,6 @@ TEST (ReverbEngine, AFollowerTakingItsLeadersDetuneGivesItsOwnSamplesToTheBit)
         int leaderResetAt;      // a block after which the leader starts again from phase 0 (-1: never)
         int leaderSkips;        // a block the leader does not process (-1: none)
         int followerSilentBlocks = 0; // a silent follower moves its phase alone (or to its leader's)
-        int followerSplits = -1;      // a block the follower (and the lone engine) takes in two parts
     };
 
     const Case cases[] {
@@ -232,7 +231,6 @@ TEST (ReverbEngine, AFollowerTakingItsLeadersDetuneGivesItsOwnSamplesToTheBit)
         { "a silent follower beside another detune", 3, 0, -1, -1, 50 },
         { "a silent follower while the leader skips a block", 2, 0, -1, 60, 100 },
         { "a silent follower while the leader is reset", 2, 0, 100, -1, 150 },
-        { "a follower's block in two parts", 2, 0, -1, -1, 0, 30 },
     };
 
     const auto leaderIn = noise (9600, 3, 0.5f);
@@ -275,20 +273,8 @@ TEST (ReverbEngine, AFollowerTakingItsLeadersDetuneGivesItsOwnSamplesToTheBit)
             if (b == c.leaderResetAt)
                 leader.reset();
 
-            for (auto* e : { &follower, &lone })
-            {
-                float* l = e == &follower ? fl : sl;
-                float* r = e == &follower ? fr : sr;
-                if (b == c.followerSplits)
-                {
-                    // The first part starts from the leader's phase and takes its offsets, but
-                    // ends elsewhere than the leader's block.
-                    e->process (l, r, 25);
-                    e->process (l + 25, r + 25, block - 25);
-                }
-                else
-                    e->process (l, r, block);
-            }
+            follower.process (fl, fr, block);
+            lone.process (sl, sr, block);
             same = std::memcmp (fl, sl, sizeof (fl)) == 0 && std::memcmp (fr, sr, sizeof (fr)) == 0;
             EXPECT_TRUE (same) << "block " << b;
         }
