@@ -1522,9 +1522,8 @@ void ReverbEngine::passSilenceThroughShifters (int length) noexcept
 //==============================================================================
 // The lines of the runs a block's first chunk of n samples reads and writes in each
 // multi-delay, asked for at once before the stages, so that their misses overlap rather than
-// wait stage by stage. Only a hint: nothing is read or written (which is why the call must
-// be kept out of the compiler's analysis: as a function without effects it would be dropped).
-__attribute__ ((noipa)) void ReverbEngine::prefetchRuns (int n) const noexcept
+// wait stage by stage. Only a hint: nothing is read or written.
+void ReverbEngine::prefetchRuns (int n) const noexcept
 {
     for (const auto& m : delays)
         for (int c = 0; c < 8; ++c)
