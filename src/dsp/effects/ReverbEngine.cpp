@@ -1520,25 +1520,6 @@ void ReverbEngine::passSilenceThroughShifters (int length) noexcept
 }
 
 //==============================================================================
-// The lines of the runs a block's first chunk of n samples reads and writes in each
-// multi-delay, asked for at once before the stages, so that their misses overlap rather than
-// wait stage by stage. Only a hint: nothing is read or written.
-void ReverbEngine::prefetchRuns (int n) const noexcept
-{
-    for (const auto& m : delays)
-        for (int c = 0; c < 8; ++c)
-        {
-            const float* channel = m.channel (c);
-            const float* read = channel + ((m.write + 1 - m.to[(size_t) c]) & m.mask);
-            const float* written = channel + ((m.write + 1) & m.mask);
-            for (int k = 0; k < n + 8; k += 16)
-            {
-                __builtin_prefetch (read + k, 0);
-                __builtin_prefetch (written + k, 1);
-            }
-        }
-}
-
 ReverbEngine::ReverbEngine()
     : floatParams { &dry, &wet, &roomMs, &decay, &early, &detune, &lowCutHz, &lowDamp, &highCutHz, &highDamp,
                     &shimmerInput, &shimmerFeedback, &shimmerToneHz, &grainMs, &grainRandom },
@@ -2753,7 +2734,6 @@ void ReverbEngine::process (float* left, float* right, int numSamples) noexcept
     else
     {
         pristine = false;
-        prefetchRuns (std::min (length, MultiDelay::guard));
 
         if (blockFades)
             lfoMoves ? runLoop (Yes {}, Yes {}) : runLoop (Yes {}, No {});

@@ -236,7 +236,6 @@ private:
     struct ShifterPair; // two shifters side by side through the sample loop
     void drawAll (double roomSamples) noexcept;
     void passSilenceThroughShifters (int length) noexcept;
-    void prefetchRuns (int n) const noexcept;
     void clearMemories() noexcept;
 
     std::array<Param*, numFloatParams> floatParams;
