@@ -63,7 +63,7 @@ mkdir -p "$DATA/r17" "$DATA/logs"
 (cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files orvelle_render test_detect)
 
 # The new organ pieces: round 3's generator and sources from seed 40700 on, organ only (240 of
-# the 840 seeds; five processes at nice 10, 53 s).
+# the 840 seeds; five processes at nice 10, 53 s), started beside the build.
 GRANDORGUE_PIPES="$DATA/grandorgue" nice -n 10 ./dataset.py --out "$DATA" --train 0 --validation 0 --test 0 \
     --round3-train 840 --first 700 --families organ --jobs 5 2> "$DATA/logs/r17-render.log"
 
@@ -97,8 +97,10 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r17/
     --family-weight piano=2 --family-weight guitar=2 --family-weight strings=1.2 \
     --calibrate-by chords --threads 6 --jobs 6 2> "$DATA/logs/r17-train.log" &
 training=$!
-# Its own calibration of the step-1500 documents after the steps is stopped as soon as they are
-# written (every length, 1500 too, is calibrated by validate.py from its written documents).
+# It read its pieces in 472 s (2680 pieces, 101634 s of audio) and ran 1500 steps in 561 s (0.34
+# to 0.56 s a step). Its own calibration of the step-1500 documents after the steps was stopped
+# as soon as they were written (every length, 1500 too, is calibrated by validate.py from its
+# written documents).
 
 # The calibrations (each validate.py holds about 4.7 GB), all on the folder of links to the 120
 # near validation pieces ($DATA/r12/near): at most one beside the training, three without: 250 at
@@ -117,3 +119,15 @@ calibrate 500 5 4 3 &
 calibrate 750 5 4 3 &
 for length in 1000 1250 1500; do wait -n; calibrate "$length" 5 4 3 & done
 wait
+# The calibrations ran 21:06 to 21:39 UTC (250 beside the steps, 17 minutes; the others 11 to 12
+# minutes, three at a time). Near note F1 after calibration (the logs): 250 0.5298, 500 0.5271,
+# 750 0.5259, 1000 0.5261, 1250 0.5249, 1500 0.5245.
+
+# The chosen length (250 steps, by the rule above: the only length whose near note F1 reaches
+# round 3's 0.529, and it names 84.3 % of the near regions right, at least round 3's 82.6 %) into
+# the round's folder, with its report over the near pieces (its calibration's); the documents with
+# the validation table of every length committed before any held-out figure.
+cp "$DATA"/r17/calibrated-250/cnn_*_model.json rounds/r17/
+(cd rounds/r17 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r17/calibration-250.log" rounds/r17/calibration.log
+sed "s|^$DATA/|\$DATA/|" "$DATA/r17/validate-250-near.txt" > rounds/r17/validate-r17-near.txt
