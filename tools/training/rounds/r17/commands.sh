@@ -131,3 +131,23 @@ cp "$DATA"/r17/calibrated-250/cnn_*_model.json rounds/r17/
 (cd rounds/r17 && sha256sum cnn_*_model.json > weights.sha256)
 cp "$DATA/r17/calibration-250.log" rounds/r17/calibration.log
 sed "s|^$DATA/|\$DATA/|" "$DATA/r17/validate-250-near.txt" > rounds/r17/validate-r17-near.txt
+
+# The measures, once, after that commit (evaluate.py reads the round's folder; the program's
+# audio run embeds resources/models, rebuilt meanwhile).
+cp rounds/r17/cnn_*_model.json ../../resources/models/
+OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r17 --threads 3 > rounds/r17/evaluate.txt &
+evaluation=$!
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files)
+./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r17/measure.txt
+wait "$evaluation"
+# It finds 89 of the held-out chords, as many as round 3 and not more, organ falls 12 -> 8 (more
+# than two down) and note F1 over all is 0.522 against round 3's 0.540: not shipped.
+# resources/models keeps round 3's documents; the detection tests run with them.
+git -C ../.. checkout resources/models
+# Beside the rebuild, with no training and no calibration left, the chosen documents' figures over
+# all 167 validation pieces (they chose nothing).
+OMP_NUM_THREADS=3 OPENBLAS_NUM_THREADS=3 nice -n 5 ./validate.py --data "$DATA" --weights rounds/r17 --jobs 4 --threads 3 > rounds/r17/validate-r17.txt &
+validation=$!
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 ./scripts/build.sh detect_files test_detect)
+(cd "$BUILD" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest -j3 --output-on-failure -R '^detect')
+wait "$validation"
