@@ -271,7 +271,9 @@ namespace
 /** The filter's modulation inputs (cutoff, key follow, drive, mix) change their cables between
     blocks while its second signal input, of three cables, goes through the summing plan every
     step: a one-cable input's source swapped, its gain off 1 (the sum into the input's own
-    buffer) and back, a second cable and that cable at gain 0, back to one cable, its source
+    buffer) and back, a second cable (one of the two sources falling silent and sounding again,
+    so that the input moves between its source and its sum with no new plan) and that cable at
+    gain 0, back to one cable, its source
     silent, its cable taken away and a value put into the input, a cable into an input that had
     none, the inactive step. Each block must read what the cables deliver now. */
 TEST (LayerCables, TheFilterReadsWhatItsModulationCablesDeliverNowUnderARunningSum)
@@ -313,32 +315,41 @@ TEST (LayerCables, TheFilterReadsWhatItsModulationCablesDeliverNowUnderARunningS
     rig.lay (keyfollowMod, rig.other, 0);
     rig.lay (inputOf (*module, "driveModIn"), rig.source, 3);
     bool cutoffSourceSilent = false;
+    bool otherCutoffSourceSilent = false;
 
     const std::vector<Change> script {
         { 2, "the cutoff modulation from another source", [&] { cutoffMod.cables.clear(); rig.lay (cutoffMod, rig.other, 3); } },
         { 3, "the cutoff modulation at gain 0.5", [&] { Rig::setGain (*module, cutoffMod, 0, 0.5f); } },
         { 4, "at gain 1 again", [&] { Rig::setGain (*module, cutoffMod, 0, 1.0f); } },
         { 5, "a second cable on the cutoff modulation", [&] { rig.lay (cutoffMod, rig.source, 2); } },
-        { 6, "that cable at gain 0", [&] { Rig::setGain (*module, cutoffMod, 1, 0.0f); } },
-        { 7, "one cable again, from the first source", [&] { cutoffMod.cables.clear(); rig.lay (cutoffMod, rig.source, 2); } },
-        { 8, "the cutoff modulation's source falls silent", [&] { cutoffSourceSilent = true; } },
-        { 9, "it sounds again", [&] { cutoffSourceSilent = false; } },
-        { 10, "the cutoff modulation's cable taken away, a value put into it",
+        // Two cables of gain 1: with one source silent the input reads the other in place, with
+        // both sounding it sums them, and no plan is made between.
+        { 6, "the first of the two sources silent", [&] { otherCutoffSourceSilent = true; } },
+        { 7, "both sound again", [&] { otherCutoffSourceSilent = false; } },
+        { 8, "the second cable at gain 0", [&] { Rig::setGain (*module, cutoffMod, 1, 0.0f); } },
+        { 9, "one cable again, from the first source", [&] { cutoffMod.cables.clear(); rig.lay (cutoffMod, rig.source, 2); } },
+        { 10, "the cutoff modulation's source falls silent", [&] { cutoffSourceSilent = true; } },
+        { 11, "it sounds again", [&] { cutoffSourceSilent = false; } },
+        { 12, "the cutoff modulation's cable taken away, a value put into it",
           [&] { cutoffMod.cables.clear(); fillPort (cutoffMod, 0.125f); } },
-        { 11, "a cable into the mix modulation, which had none", [&] { rig.lay (drywetMod, rig.other, 3); } },
-        { 12, "the key follow's modulation from another source", [&] { keyfollowMod.cables.clear(); rig.lay (keyfollowMod, rig.source, 2); } },
-        { 13, "the inactive step between blocks",
+        { 13, "a cable into the mix modulation, which had none", [&] { rig.lay (drywetMod, rig.other, 3); } },
+        { 14, "the key follow's modulation from another source", [&] { keyfollowMod.cables.clear(); rig.lay (keyfollowMod, rig.source, 2); } },
+        { 15, "the inactive step between blocks",
           [&] { juce::AudioBuffer<float> unused (4, 64); module->processInactive (64, unused); twin->processInactive (64, unused); } },
-        { 14, "the cutoff modulation given a cable again", [&] { rig.lay (cutoffMod, rig.other, 3); } },
+        { 16, "the cutoff modulation given a cable again", [&] { rig.lay (cutoffMod, rig.other, 3); } },
     };
 
     auto clearSilent = [&]() -> brc::Output*
     {
         outputOf (rig.other, "out1").buffer.clear();
         outputOf (rig.other, "out2").buffer.clear();
+
+        if (otherCutoffSourceSilent)
+            outputOf (rig.other, "out3").buffer.clear();
+
         return cutoffSourceSilent ? &outputOf (rig.source, "out2") : nullptr;
     };
 
-    rig.run (*module, *twin, { "in0", "in1", "cutoffModIn", "keyfollow_mod_in", "driveModIn", "drywetModIn" }, script, 17, clearSilent);
+    rig.run (*module, *twin, { "in0", "in1", "cutoffModIn", "keyfollow_mod_in", "driveModIn", "drywetModIn" }, script, 19, clearSilent);
 }
 } // namespace
