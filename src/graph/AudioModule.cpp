@@ -273,7 +273,7 @@ const Cable* loneSoundingCable (const Summed& input) noexcept
 }
 } // namespace
 
-void AudioModule::sumPlannedInputs (int numSamples) noexcept
+bool AudioModule::sumPlannedInputs (int numSamples) noexcept
 {
     jassert (numSamples <= Node::maxBlockSize);
 
@@ -284,8 +284,9 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
     // loop keeps to a leaf's registers.
     const auto* input = firstUntoldInput;
     const unsigned changes = planChanges.load (std::memory_order_acquire);
+    const bool tellsAgain = changes != toldPlanChanges;
 
-    if (changes != toldPlanChanges)
+    if (tellsAgain)
     {
         for (input = summedInputs.data(); input != endOfSingleCables; ++input)
         {
@@ -302,10 +303,12 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
         planAllTold = input == endOfPlan;
     }
 
+    // An input of one cable left untold is summed (or told from its gain read now) below.
+    const bool singleCablesMayMove = tellsAgain || input != endOfSingleCables;
     const auto* const end = endOfPlan;
 
     if (input == end)
-        return;
+        return singleCablesMayMove;
 
     // Several cables (an engine's sources into its filter): when exactly one source sounds,
     // through gain 1, the module reads it. Only the cleared marks are read to find it; every
@@ -330,6 +333,8 @@ void AudioModule::sumPlannedInputs (int numSamples) noexcept
 
     if (input != end)
         sumPlanFrom (input, numSamples);
+
+    return singleCablesMayMove;
 }
 
 void AudioModule::sumPlanFrom (const SummedInput* input, int numSamples) noexcept

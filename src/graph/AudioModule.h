@@ -203,8 +203,26 @@ public:
         if (planAllTold && planChanges.load (std::memory_order_acquire) == toldPlanChanges)
             return false;
 
-        sumPlannedInputs (numSamples);
+        (void) sumPlannedInputs (numSamples);
         return true;
+    }
+
+    /** sumInputs, answering whether an input with exactly one cable may deliver another port
+        than it did at the module's last step that summed: true when this step went through the
+        summing plan and either told the plan again (a new plan, a gain change) or found an input
+        of one cable whose gain is not 1 (such an input is summed, or told, every step). A new
+        plan clears every in-place pointer and moves planChanges, so the next step answers true.
+        A module that keeps the port a one-cable input delivers looks again when this answers
+        true and may use what it kept otherwise, even while inputs of several cables are summed
+        every step. Audio thread; no lock, no allocation. */
+    bool sumInputsTellingSingleCables (int numSamples) noexcept
+    {
+        ++stepCount;
+
+        if (planAllTold && planChanges.load (std::memory_order_acquire) == toldPlanChanges)
+            return false;
+
+        return sumPlannedInputs (numSamples);
     }
 
     /** How many steps the module has begun: moved by every sumInputs (so by every processBlock)
@@ -394,7 +412,8 @@ private:
     std::unique_ptr<SummedCable[]> summedCables;
     int numSummedCables = 0;
 
-    void sumPlannedInputs (int numSamples) noexcept;
+    // Answers as sumInputsTellingSingleCables.
+    bool sumPlannedInputs (int numSamples) noexcept;
     [[gnu::noinline]] void sumPlanFrom (const SummedInput* input, int numSamples) noexcept;
 
     std::atomic<AudioParam*> enableParam { nullptr };

@@ -265,3 +265,91 @@ TEST (LayerCables, TheFilterReadsThePortsItsInputsDeliverNowAndWritesBothOutputs
     rig.run (*module, *twin, { "in0", "in1" }, script, 16, clearSilent);
 }
 } // namespace
+
+namespace
+{
+/** The filter's modulation inputs (cutoff, key follow, drive, mix) change their cables between
+    blocks while its second signal input, of three cables, goes through the summing plan every
+    step: a one-cable input's source swapped, its gain off 1 (the sum into the input's own
+    buffer) and back, a second cable (one of the two sources falling silent and sounding again,
+    so that the input moves between its source and its sum with no new plan) and that cable at
+    gain 0, back to one cable, its source
+    silent, its cable taken away and a value put into the input, a cable into an input that had
+    none, the inactive step. Each block must read what the cables deliver now. */
+TEST (LayerCables, TheFilterReadsWhatItsModulationCablesDeliverNowUnderARunningSum)
+{
+    Rig rig;
+    const auto record = recordFor ("Synth-Voice3-AnalogFilter1");
+    const auto twinRecord = recordFor ("Synth-Voice4-AnalogFilter1");
+    for (const auto& r : { record, twinRecord })
+    {
+        rig.params.set (brc::buildModuleParamId (r, "keyfollow"), 1.0f);
+        rig.params.set (brc::buildModuleParamId (r, "cutoff"), 800.0f);
+        rig.params.set (brc::buildModuleParamId (r, "res"), 0.4f);
+    }
+
+    auto module = makeModule<brc::AnalogFilter> ("Synth-Voice3-AnalogFilter1", rig.params.context());
+    auto twin = makeModule<brc::AnalogFilter> ("Synth-Voice4-AnalogFilter1", rig.params.context());
+    for (auto* m : { module.get(), twin.get() })
+        m->prepare (44100.0, 64);
+
+    rig.source.signals[0] = movingSignal (0.1f, 0.6f, 0.05f);
+    rig.source.signals[1] = movingSignal (-0.1f, 0.5f, 0.031f);
+    rig.source.signals[2] = movingSignal (0.05f, 0.04f, 0.004f); // cutoff modulation
+    rig.source.signals[3] = movingSignal (0.2f, 0.1f, 0.003f);   // drive modulation
+    rig.other.signals[0] = movingSignal (0.1f, 0.05f, 0.002f);   // key follow
+    rig.other.signals[1] = movingSignal (0.0f, 0.3f, 0.013f);
+    rig.other.signals[2] = movingSignal (-0.2f, 0.5f, 0.021f);
+    rig.other.signals[3] = movingSignal (-0.05f, 0.03f, 0.006f); // another cutoff modulation
+
+    auto& in1 = inputOf (*module, "in1");
+    auto& cutoffMod = inputOf (*module, "cutoffModIn");
+    auto& keyfollowMod = inputOf (*module, "keyfollow_mod_in");
+    auto& drywetMod = inputOf (*module, "drywetModIn");
+    rig.lay (inputOf (*module, "in0"), rig.source, 0);
+    // Three cables of which one sounds: the sum goes through the plan every step.
+    rig.lay (in1, rig.other, 1);
+    rig.lay (in1, rig.other, 2);
+    rig.lay (in1, rig.source, 1);
+    rig.lay (cutoffMod, rig.source, 2);
+    rig.lay (keyfollowMod, rig.other, 0);
+    rig.lay (inputOf (*module, "driveModIn"), rig.source, 3);
+    bool cutoffSourceSilent = false;
+    bool otherCutoffSourceSilent = false;
+
+    const std::vector<Change> script {
+        { 2, "the cutoff modulation from another source", [&] { cutoffMod.cables.clear(); rig.lay (cutoffMod, rig.other, 3); } },
+        { 3, "the cutoff modulation at gain 0.5", [&] { Rig::setGain (*module, cutoffMod, 0, 0.5f); } },
+        { 4, "at gain 1 again", [&] { Rig::setGain (*module, cutoffMod, 0, 1.0f); } },
+        { 5, "a second cable on the cutoff modulation", [&] { rig.lay (cutoffMod, rig.source, 2); } },
+        // Two cables of gain 1: with one source silent the input reads the other in place, with
+        // both sounding it sums them, and no plan is made between.
+        { 6, "the first of the two sources silent", [&] { otherCutoffSourceSilent = true; } },
+        { 7, "both sound again", [&] { otherCutoffSourceSilent = false; } },
+        { 8, "the second cable at gain 0", [&] { Rig::setGain (*module, cutoffMod, 1, 0.0f); } },
+        { 9, "one cable again, from the first source", [&] { cutoffMod.cables.clear(); rig.lay (cutoffMod, rig.source, 2); } },
+        { 10, "the cutoff modulation's source falls silent", [&] { cutoffSourceSilent = true; } },
+        { 11, "it sounds again", [&] { cutoffSourceSilent = false; } },
+        { 12, "the cutoff modulation's cable taken away, a value put into it",
+          [&] { cutoffMod.cables.clear(); fillPort (cutoffMod, 0.125f); } },
+        { 13, "a cable into the mix modulation, which had none", [&] { rig.lay (drywetMod, rig.other, 3); } },
+        { 14, "the key follow's modulation from another source", [&] { keyfollowMod.cables.clear(); rig.lay (keyfollowMod, rig.source, 2); } },
+        { 15, "the inactive step between blocks",
+          [&] { juce::AudioBuffer<float> unused (4, 64); module->processInactive (64, unused); twin->processInactive (64, unused); } },
+        { 16, "the cutoff modulation given a cable again", [&] { rig.lay (cutoffMod, rig.other, 3); } },
+    };
+
+    auto clearSilent = [&]() -> brc::Output*
+    {
+        outputOf (rig.other, "out1").buffer.clear();
+        outputOf (rig.other, "out2").buffer.clear();
+
+        if (otherCutoffSourceSilent)
+            outputOf (rig.other, "out3").buffer.clear();
+
+        return cutoffSourceSilent ? &outputOf (rig.source, "out2") : nullptr;
+    };
+
+    rig.run (*module, *twin, { "in0", "in1", "cutoffModIn", "keyfollow_mod_in", "driveModIn", "drywetModIn" }, script, 19, clearSilent);
+}
+} // namespace

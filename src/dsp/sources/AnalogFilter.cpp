@@ -64,7 +64,9 @@ float AnalogFilter::getHighestCutoff() const noexcept
 void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamples)
 {
     const int n = clampBlockLength (numSamples);
-    sumInputs (n);
+
+    if (sumInputsTellingSingleCables (n) || ! modulationKept)
+        keepModulationSamples();
 
     const float cutoffValue = cutoff.get();
     const float resValue = res.get();
@@ -73,9 +75,9 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     const bool followKeys = keyfollow.get() >= 0.5f;
     const float drywetValue = drywet.get();
 
-    float modulation = firstSample (*this, cutoffModIndex, *cutoffModIn);
+    float modulation = modulationSample (cutoffModIndex, *cutoffModIn);
     if (followKeys)
-        modulation += firstSample (*this, keyfollowModIndex, *keyfollowModIn);
+        modulation += modulationSample (keyfollowModIndex, *keyfollowModIn);
 
     float fc = cutoffPower (semitoneRatio, 48.0f * modulation) * cutoffValue;
     fc = std::isnan (fc) ? minimumCutoff : juce::jlimit (minimumCutoff, highestCutoff, fc);
@@ -111,7 +113,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
 
     // A fully wet mixer whose ramps have ended passes the filtered signal unchanged (times 1,
     // plus the dry signal times 0), so it is left out until the proportion moves again.
-    const float wet = juce::jlimit (0.0f, 1.0f, (1.0f - firstSample (*this, drywetModIndex, *drywetModIn)) * drywetValue);
+    const float wet = juce::jlimit (0.0f, 1.0f, (1.0f - modulationSample (drywetModIndex, *drywetModIn)) * drywetValue);
 
     if (! (wet == mixerWet))
     {
@@ -149,7 +151,7 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
     parameters.highPassCutoff.store (fc, std::memory_order_relaxed);
     parameters.lowPassResonance.store (resValue, std::memory_order_relaxed);
     parameters.highPassResonance.store (resValue, std::memory_order_relaxed);
-    parameters.drive.store ((1.0f - firstSample (*this, driveModIndex, *driveModIn)) * driveValue, std::memory_order_relaxed);
+    parameters.drive.store ((1.0f - modulationSample (driveModIndex, *driveModIn)) * driveValue, std::memory_order_relaxed);
     parameters.mode.store (typeValue, std::memory_order_relaxed);
 
     // A passing mixer leaves nothing to do after the ladder, so its run may wait in the lanes.
@@ -159,6 +161,17 @@ void AnalogFilter::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int nu
         mixer.mixWetSamples (block);
 
     mixerRampRemaining = juce::jmax (0, mixerRampRemaining - n);
+}
+
+void AnalogFilter::keepModulationSamples() noexcept
+{
+    for (int i = 0; i < numModulationInputs; ++i)
+    {
+        const auto* input = inputs.getUnchecked (keyfollowModIndex + i);
+        keptModulation[i] = input->cables.size() == 1 ? input->samplesPort().buffer.getReadPointer (0) : nullptr;
+    }
+
+    modulationKept = true;
 }
 
 void AnalogFilter::shareSteadyLanes (const std::vector<AudioModule*>& modules)

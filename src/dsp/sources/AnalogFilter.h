@@ -110,6 +110,23 @@ private:
     const float* keptSamples0 = nullptr;
     const float* keptSamples1 = nullptr;
 
+    // The samples each modulation input of one cable delivers (null for any other input, which
+    // is read as firstSample reads it), found again when the sum tells that such an input may
+    // deliver another port (AudioModule::sumInputsTellingSingleCables) and at the first step:
+    // a block then reads neither those inputs' in-place pointers nor their sources' channel
+    // pointers.
+    static constexpr int numModulationInputs = 4;
+    const float* keptModulation[numModulationInputs] {};
+    bool modulationKept = false;
+
+    void keepModulationSamples() noexcept;
+
+    float modulationSample (InputIndex index, const Input& port) const noexcept
+    {
+        const float* kept = keptModulation[index - keyfollowModIndex];
+        return kept != nullptr ? *kept : firstSample (*this, index, port);
+    }
+
     ModuleParam<FloatParam> cutoff, res;
     ModuleParam<ChoiceParam> type;
     ModuleParam<FloatParam> drive;
