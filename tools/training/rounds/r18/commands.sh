@@ -44,5 +44,29 @@ calibrate() {   # name, documents
 calibrate r3 rounds/r3 &
 calibrate 250 "$DATA/r17/weights/step-250" &
 calibrate 500 "$DATA/r17/weights/step-500" &
-for length in 750 1000 1250 1500; do wait -n; calibrate "$length" "$DATA/r17/weights/step-$length" & done
+# At 22:00 UTC the kernel's out-of-memory killer ended round 3's calibration (another helper's
+# tests had taken the memory), in its onset pass; its half-written log was dropped and it was run
+# again from the start. From then on each next calibration waited for a slot and for 6 GB free.
+wait -n || true
+calibrate r3 rounds/r3 &
+for length in 750 1000 1250 1500; do
+    until [ "$(jobs -rp | wc -l)" -lt 3 ] && [ "$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)" -ge 6 ]; do sleep 5; done
+    calibrate "$length" "$DATA/r17/weights/step-$length" &
+    sleep 60
+done
 wait
+# The calibrations ran 21:51 to 22:34 UTC (round 3's second run 22:01 to 22:15; 750 22:09 to
+# 22:22, 1000 22:10 to 22:24, 1250 22:15 to 22:27, 1500 22:22 to 22:34).
+#
+# The rule chose round 3's own documents: only they and the 250 steps reach a near note F1 of
+# 0.529 (round 3 0.530, 250 0.529; 500 0.526, 750 0.522, 1000 0.522, 1250 0.521, 1500 0.521),
+# both name at least 82.6 % of the near regions right (82.6 %, 84.3 %), and round 3's near recall
+# is the higher (0.632 against 0.616). The recall measure left all three of round 3's biases as
+# they were (offsets +0.0 +0.0 +0.0; its documents are round 3's to the byte), so the chosen one
+# is round 3 itself and, by the rule, no held-out figure was taken: round 3's are
+# rounds/r3/evaluate.txt and rounds/r3/measure.txt. resources/models keeps round 3's documents.
+cp "$DATA"/r18/calibrated-r3/cnn_*_model.json rounds/r18/
+(cd rounds/r18 && sha256sum cnn_*_model.json > weights.sha256)
+cmp rounds/r18/weights.sha256 rounds/r3/weights.sha256
+cp "$DATA/r18/calibration-r3.log" rounds/r18/calibration.log
+sed "s|^$DATA/|\$DATA/|" "$DATA/r18/validate-r3-near.txt" > rounds/r18/validate-r18-near.txt
