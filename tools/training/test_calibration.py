@@ -1,10 +1,13 @@
 #!/usr/bin/python3
-"""The "chords" calibration's choice among the offsets tried (train.choose_holding_f1).
+"""The "chords" and "recall" calibrations' choices among the offsets tried (train.choose_holding_f1,
+train.choose_holding_recall).
 
   /usr/bin/python3 -m unittest test_calibration      (from tools/training)
 """
 
 import unittest
+
+import numpy as np
 
 import train
 
@@ -35,6 +38,61 @@ class ChooseHoldingF1(unittest.TestCase):
                 self.assertEqual(chosen, offset)
                 self.assertAlmostEqual(best, after)
 
+class ChooseHoldingRecall(unittest.TestCase):
+    def test_choices(self):
+        # (what it shows, offsets tried {offset: (near note F1, regions right, near recall)}, best
+        #  F1 seen before, recall floor, the offset to choose, the best F1 seen after)
+        cases = [
+            ("the most regions among those at the floor and within the held F1",
+             {0.0: (0.530, 0.80, 0.640), -0.5: (0.528, 0.85, 0.635), 0.5: (0.527, 0.83, 0.650)},
+             0.530, 0.632, -0.5, 0.530),
+            ("more regions below the floor lose to fewer at it",
+             {0.0: (0.530, 0.80, 0.640), -0.5: (0.529, 0.90, 0.610)}, 0.530, 0.632, 0.0, 0.530),
+            ("exactly at the floor is at it",
+             {0.0: (0.530, 0.80, 0.640), -0.5: (0.529, 0.85, 0.632)}, 0.530, 0.632, -0.5, 0.530),
+            ("recall at the floor but F1 outside the hold does not count",
+             {0.0: (0.530, 0.80, 0.640), 1.0: (0.524, 0.95, 0.700)}, 0.530, 0.632, 0.0, 0.530),
+            ("exactly at the edge of the hold is inside it",
+             {0.0: (0.530, 0.80, 0.640), 0.5: (0.525, 0.85, 0.660)}, 0.530, 0.632, 0.5, 0.530),
+            ("a better F1 tried here raises the bar for every offset",
+             {0.0: (0.520, 0.90, 0.650), -0.5: (0.540, 0.70, 0.633), 0.5: (0.537, 0.75, 0.640)},
+             0.520, 0.632, 0.5, 0.540),
+            ("the best F1 of an earlier pass holds the bar here",
+             {0.0: (0.526, 0.80, 0.640), 0.5: (0.524, 0.95, 0.660)}, 0.530, 0.632, 0.0, 0.530),
+            ("none at the floor: the highest recall within the held F1",
+             {0.0: (0.530, 0.85, 0.600), 0.5: (0.527, 0.80, 0.620), 1.0: (0.520, 0.75, 0.631)},
+             0.530, 0.632, 0.5, 0.530),
+            ("none at the floor, equal recall: the most regions",
+             {0.0: (0.530, 0.80, 0.610), 0.5: (0.528, 0.84, 0.610)}, 0.530, 0.632, 0.5, 0.530),
+            ("equal regions at the floor: the higher recall",
+             {0.0: (0.530, 0.85, 0.640), 0.5: (0.526, 0.85, 0.650)}, 0.530, 0.632, 0.5, 0.530),
+            ("equal regions and recall: the higher F1, then the smaller offset",
+             {0.0: (0.528, 0.85, 0.640), -0.5: (0.530, 0.85, 0.640), 1.0: (0.530, 0.85, 0.640)},
+             0.530, 0.632, -0.5, 0.530),
+            ("a lower floor given lets the regions decide",
+             {0.0: (0.530, 0.80, 0.640), -0.5: (0.529, 0.90, 0.610)}, 0.530, 0.600, -0.5, 0.530),
+        ]
+        for name, tried, before, floor, offset, after in cases:
+            with self.subTest(name):
+                chosen, best = train.choose_holding_recall(tried, before, floor)
+                self.assertEqual(chosen, offset)
+                self.assertAlmostEqual(best, after)
+
+    def test_default_floor_is_round_3s_near_recall(self):
+        tried = {0.0: (0.530, 0.80, 0.6325), -0.5: (0.529, 0.90, 0.6315)}
+        self.assertEqual(train.choose_holding_recall(tried, 0.530), (0.0, 0.530))
+
+    def test_near_figures_read_the_near_group(self):
+        # [matches, events, played notes, chord regions, regions named right]
+        totals = {("near", "all"): np.array([60.0, 120.0, 80.0, 40.0, 30.0]),
+                  ("all", "all"): np.array([10.0, 100.0, 100.0, 10.0, 1.0])}
+        f1, regions, recall = train.near_f1_regions_recall(totals)
+        self.assertAlmostEqual(recall, 0.75)
+        self.assertAlmostEqual(regions, 0.75)
+        self.assertAlmostEqual(f1, 2 * 0.5 * 0.75 / 1.25)
+
+
+class Grids(unittest.TestCase):
     def test_wide_note_grid_reaches_below_the_old_one(self):
         self.assertLess(min(train.WIDE_GRIDS["note"]), min(train.GRIDS["note"]))
         self.assertNotIn(0.0, train.WIDE_GRIDS["note"])

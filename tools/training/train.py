@@ -274,16 +274,46 @@ def choose_holding_f1(tried, best_f1, held=F1_HELD):
     return chosen, best_f1
 
 
-def calibrate(net, pieces, pool, measure="notes"):
+# The "recall" measure's floor on near note recall: round 3's (the shipped documents') 0.632.
+RECALL_FLOOR = 0.632
+
+
+def near_f1_regions_recall(totals):
+    """Note F1 over the near pieces, the share of their chord regions named right, and their note
+    recall."""
+    near = totals[("near", "all")]
+    f1, _, recall = notes.f1(*near[:3])
+    return f1, near[4] / max(1.0, near[3]), recall
+
+
+def choose_holding_recall(tried, best_f1, floor=RECALL_FLOOR, held=F1_HELD):
+    """The offset of the most chord regions named right among those whose note recall is at least
+    `floor` and whose note F1 is within `held` of the best F1 seen (best_f1 or any tried here);
+    ties go to the higher recall, then the higher F1, then the smaller offset. If no offset within
+    the F1 hold reaches the floor, the one of the highest recall among those within the hold (ties
+    to the most regions, then the higher F1, then the smaller offset). tried: {offset: (note F1,
+    regions right, note recall)}, 0.0 among them. Returns the offset and the best F1 seen."""
+    best_f1 = max([best_f1] + [f1 for f1, _, _ in tried.values()])
+    held_f1 = [d for d, (f1, _, _) in tried.items() if f1 >= best_f1 - held - 1e-12]
+    floored = [d for d in held_f1 if tried[d][2] >= floor - 1e-12]
+    if floored:
+        chosen = max(floored, key=lambda d: (tried[d][1], tried[d][2], tried[d][0], -abs(d)))
+    else:
+        chosen = max(held_f1, key=lambda d: (tried[d][2], tried[d][1], tried[d][0], -abs(d)))
+    return chosen, best_f1
+
+
+def calibrate(net, pieces, pool, measure="notes", recall_floor=RECALL_FLOOR):
     """Shifts the note and onset output biases by the offsets of the best validation measure
     (score_of): the note bias, then the onset bias, then the note bias once more (coordinate
-    search). With the "near" and "chords" measures only the near pieces are read; "chords" keeps
-    near note F1 within F1_HELD of the best it has seen and takes, among the offsets that do, the
-    one naming the most near chord regions right."""
-    if measure in ("near", "chords"):
+    search). With the "near", "chords" and "recall" measures only the near pieces are read;
+    "chords" keeps near note F1 within F1_HELD of the best it has seen and takes, among the offsets
+    that do, the one naming the most near chord regions right; "recall" does the same among the
+    offsets that also keep near note recall at least recall_floor (choose_holding_recall)."""
+    if measure in ("near", "chords", "recall"):
         pieces = [p for p in pieces if is_near(p.seed)]
     biases = {"note": net.nets["note"][1].bias, "onset": net.nets["onset_2"][0].bias}
-    grids = WIDE_GRIDS if measure == "chords" else GRIDS
+    grids = WIDE_GRIDS if measure in ("chords", "recall") else GRIDS
     cached = [ValidationRows(net, p) for p in pieces]
     _, note, onset = net.posteriorgrams(torch.from_numpy(pieces[0].frames))
     check_note, check_onset = cached[0].rows(net)
@@ -291,6 +321,8 @@ def calibrate(net, pieces, pool, measure="notes"):
     assert np.abs(check_note - note.numpy()).max() < 1e-5 and np.abs(check_onset - onset.numpy()).max() < 5e-3
     if measure == "chords":
         return _calibrate_holding_f1(net, cached, pool, biases, grids)
+    if measure == "recall":
+        return _calibrate_holding_recall(net, cached, pool, biases, grids, recall_floor)
     best = validation_f1(net, cached, pool, measure)
     log("validation %s measure before calibration: %.3f" % (measure, best))
     for which in ("note", "onset", "note"):
@@ -331,6 +363,32 @@ def _calibrate_holding_f1(net, cached, pool, biases, grids):
             bias.copy_(base + chosen)
         log("%s bias offset %+.1f (best near note F1 seen %.4f)" % (which, chosen, best_f1))
     log("validation near note F1 %.4f, regions right %.1f %% after calibration" % (now[0], 100 * now[1]))
+    return cached
+
+
+def _calibrate_holding_recall(net, cached, pool, biases, grids, floor):
+    start = near_f1_regions_recall(validation_counts(net, cached, pool))
+    best_f1, now = start[0], start
+    log("validation near note F1 %.4f, regions right %.1f %%, recall %.4f before calibration (recall floor %.4f)"
+        % (start[0], 100 * start[1], start[2], floor))
+    for which in ("note", "onset", "note"):
+        bias = biases[which]
+        base = bias.detach().clone()
+        tried = {0.0: now}
+        for delta in grids[which]:
+            with torch.no_grad():
+                bias.copy_(base + delta)
+            tried[delta] = near_f1_regions_recall(validation_counts(net, cached, pool))
+            log("  %s bias %+.1f: near note F1 %.4f, regions right %.1f %%, recall %.4f"
+                % (which, delta, tried[delta][0], 100 * tried[delta][1], tried[delta][2]))
+        chosen, best_f1 = choose_holding_recall(tried, best_f1, floor)
+        now = tried[chosen]
+        with torch.no_grad():
+            bias.copy_(base + chosen)
+        log("%s bias offset %+.1f (best near note F1 seen %.4f; recall %s the floor)"
+            % (which, chosen, best_f1, "at or above" if now[2] >= floor - 1e-12 else "below"))
+    log("validation near note F1 %.4f, regions right %.1f %%, recall %.4f after calibration"
+        % (now[0], 100 * now[1], now[2]))
     return cached
 
 
@@ -375,10 +433,13 @@ def main():
                         help="draw a family's pieces this much more often (repeatable)")
     parser.add_argument("--source-weight", action="append", default=[], metavar="SOURCE=FACTOR",
                         help="draw a sound source's pieces this much more often (dataset.source_of's names; repeatable)")
-    parser.add_argument("--calibrate-by", choices=("notes", "near", "chords"), default="notes",
+    parser.add_argument("--calibrate-by", choices=("notes", "near", "chords", "recall"), default="notes",
                         help="notes: note F1 on every validation piece; near: note F1 plus chord regions named right, "
                              "on the validation pieces of the sources nearest the held-out one; chords: on those "
-                             "pieces, the most chord regions named right with note F1 within %.3f of its best" % F1_HELD)
+                             "pieces, the most chord regions named right with note F1 within %.3f of its best; "
+                             "recall: as chords, with note recall also at least --recall-floor" % F1_HELD)
+    parser.add_argument("--recall-floor", type=float, default=RECALL_FLOOR,
+                        help="the recall measure's floor on near note recall (default %(default).3f, round 3's)")
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
@@ -467,7 +528,7 @@ def main():
     log("trained %d steps in %.0f s" % (step - first, time.time() - training_start))
 
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        calibrate(net, validation, pool, args.calibrate_by)
+        calibrate(net, validation, pool, args.calibrate_by, args.recall_floor)
     model.write_documents(net, args.out)
     log("wrote the documents to %s in %.0f s" % (args.out, time.time() - start))
 

@@ -2,11 +2,13 @@
 """Weight documents on the validation pieces: note F1 and chord regions per family, over every
 piece and over the pieces of the sources nearest the held-out one (train.is_near).
 
-  validate.py --data DIR --weights FOLDER [--biases-from FOLDER] [--calibrate notes|near|chords --out FOLDER]
+  validate.py --data DIR --weights FOLDER [--biases-from FOLDER]
+              [--calibrate notes|near|chords|recall [--recall-floor R] --out FOLDER]
 
 --biases-from puts another round's note and onset output biases into the documents (the rest of
 the weights stay); --calibrate chooses the two biases as train.py does after training (by the
-measure given) and --out writes the documents so calibrated. It reads the validation split only.
+measure given; "recall" keeps near note recall at least --recall-floor, round 3's 0.632 unless
+given) and --out writes the documents so calibrated. It reads the validation split only.
 """
 
 import argparse
@@ -49,7 +51,9 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--weights", required=True)
     parser.add_argument("--biases-from", default=None)
-    parser.add_argument("--calibrate", choices=("notes", "near", "chords"), default=None)
+    parser.add_argument("--calibrate", choices=("notes", "near", "chords", "recall"), default=None)
+    parser.add_argument("--recall-floor", type=float, default=train.RECALL_FLOOR,
+                        help="with --calibrate recall: the floor on near note recall (default %(default).3f)")
     parser.add_argument("--out", default=None, help="with --calibrate: write the calibrated documents here")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--threads", type=int, default=3)
@@ -66,7 +70,7 @@ def main():
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         pieces = list(pool.map(data.Piece, data.split_files(args.data, "validation")))
         if args.calibrate:
-            train.calibrate(net, pieces, pool, args.calibrate)
+            train.calibrate(net, pieces, pool, args.calibrate, args.recall_floor)
         cached = [train.ValidationRows(net, p) for p in pieces]
         totals = train.validation_counts(net, cached, pool)
     note_bias, onset_bias = (float(b) for b in output_biases(net))
