@@ -42,3 +42,16 @@ calibrate r3 rounds/r3 &
 calibrate 250 "$DATA/r17/weights/step-250" &
 calibrate 1250 "$DATA/r17/weights/step-1250" &
 wait
+# The calibrations ran 22:59 to 23:24 UTC, three at once. Near figures after calibration:
+# round 3's own (offsets +0.25 +0.25 -0.25) note F1 0.527, recall 0.637, 82.6 % of the regions;
+# 250 steps (-1.75 +3.50 +0.00) 0.530, 0.633, 82.6 %; 1250 steps (-1.75 +3.75 +0.00) 0.523,
+# 0.638, 80.9 %. By the rule: only the 250 steps reach a near note F1 of 0.529, and they name
+# 82.6 % of the near regions right: the 250 steps are chosen (not round 3, so a held-out figure
+# is due).
+cp "$DATA"/r19/calibrated-250/cnn_*_model.json rounds/r19/
+(cd rounds/r19 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r19/calibration-250.log" rounds/r19/calibration.log
+sed "s|^$DATA/|\$DATA/|" "$DATA/r19/validate-250-near.txt" > rounds/r19/validate-r19-near.txt
+# The held-out measure (evaluate.py, then measure.py with detect_files rebuilt on these documents,
+# as round 17's commands.sh does) did not run: the calibrations ended at 23:24 UTC, too near the
+# round's 23:35 UTC stop to build and measure in order. The round stopped here, not measured.
