@@ -98,6 +98,42 @@ class Grids(unittest.TestCase):
         self.assertNotIn(0.0, train.WIDE_GRIDS["note"])
         self.assertEqual(train.WIDE_GRIDS["onset"], train.GRIDS["onset"])
 
+    def test_grids_of_a_step(self):
+        # step: (note offsets, onset offsets) as both ranges give them, 0.0 left out.
+        cases = {
+            0.5: (train.WIDE_GRIDS["note"], train.WIDE_GRIDS["onset"]),
+            0.25: ([k / 4 for k in range(-24, 7) if k], [k / 4 for k in range(-8, 25) if k]),
+            1.5: ([-6.0, -4.5, -3.0, -1.5, 1.5], None),   # the onset range is not whole steps of 1.5
+        }
+        for step, (note, onset) in cases.items():
+            with self.subTest(step=step):
+                if onset is None:
+                    with self.assertRaises(ValueError):
+                        train.grids_of_step(step)
+                    continue
+                grids = train.grids_of_step(step)
+                self.assertEqual(grids["note"], note)
+                self.assertEqual(grids["onset"], onset)
+        for step in (0.0, -0.25, 0.3):
+            with self.subTest(step=step), self.assertRaises(ValueError):
+                train.grids_of_step(step)
+
+    def test_quarter_steps_hold_the_half_steps_and_the_ends(self):
+        fine, half = train.grids_of_step(0.25), train.WIDE_GRIDS
+        for which in ("note", "onset"):
+            with self.subTest(which=which):
+                self.assertTrue(set(half[which]) < set(fine[which]))
+                self.assertEqual((fine[which][0], fine[which][-1]), train.WIDE_RANGES[which])
+                self.assertIn(0.25, fine[which])
+                self.assertIn(-0.25, fine[which])
+                self.assertNotIn(0.0, fine[which])
+
+    def test_the_step_is_for_the_recall_measure_only(self):
+        # The check comes before any piece is read, so no network or pieces are needed.
+        for measure in ("notes", "near", "chords"):
+            with self.subTest(measure=measure), self.assertRaises(ValueError):
+                train.calibrate(None, [], None, measure, grid_step=0.25)
+
 
 if __name__ == "__main__":
     unittest.main()

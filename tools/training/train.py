@@ -253,6 +253,25 @@ def validation_f1(net, cached, pool, measure="notes"):
 # keep their grids, so the earlier rounds' calibrations run as they ran).
 GRIDS = {"note": [x / 2 for x in range(-6, 3) if x], "onset": [x / 2 for x in range(-4, 13) if x]}
 WIDE_GRIDS = {"note": [x / 2 for x in range(-12, 4) if x], "onset": GRIDS["onset"]}
+# The ranges the wide grids cover (both ends tried), for grids of another step.
+WIDE_RANGES = {"note": (-6.0, 1.5), "onset": (-2.0, 6.0)}
+
+
+def grids_of_step(step):
+    """The offsets from each of WIDE_RANGES' lower ends to its upper end in steps of `step`, 0.0
+    left out (it is the pass's starting point, tried already). Both ends must be whole steps from
+    0.0; a step of 0.5 gives WIDE_GRIDS itself."""
+    if not step > 0:
+        raise ValueError("the grid's step must be positive: %r" % step)
+    grids = {}
+    for which, (low, high) in WIDE_RANGES.items():
+        ends = [round(end / step) for end in (low, high)]
+        if any(abs(k * step - end) > 1e-9 for k, end in zip(ends, (low, high))):
+            raise ValueError("%s offsets %+.2f to %+.2f are not whole steps of %g" % (which, low, high, step))
+        grids[which] = [k * step for k in range(ends[0], ends[1] + 1) if k]
+    return grids
+
+
 # How far below the best near note F1 seen the "chords" measure may go for more chord regions.
 F1_HELD = 0.005
 
@@ -303,17 +322,23 @@ def choose_holding_recall(tried, best_f1, floor=RECALL_FLOOR, held=F1_HELD):
     return chosen, best_f1
 
 
-def calibrate(net, pieces, pool, measure="notes", recall_floor=RECALL_FLOOR):
+def calibrate(net, pieces, pool, measure="notes", recall_floor=RECALL_FLOOR, grid_step=None):
     """Shifts the note and onset output biases by the offsets of the best validation measure
     (score_of): the note bias, then the onset bias, then the note bias once more (coordinate
     search). With the "near", "chords" and "recall" measures only the near pieces are read;
     "chords" keeps near note F1 within F1_HELD of the best it has seen and takes, among the offsets
     that do, the one naming the most near chord regions right; "recall" does the same among the
-    offsets that also keep near note recall at least recall_floor (choose_holding_recall)."""
+    offsets that also keep near note recall at least recall_floor (choose_holding_recall), over
+    WIDE_GRIDS or, given grid_step, over the same ranges in steps of grid_step (grids_of_step).
+    The other measures keep their grids."""
+    if grid_step is not None and measure != "recall":
+        raise ValueError("a grid step is for the recall measure only")
     if measure in ("near", "chords", "recall"):
         pieces = [p for p in pieces if is_near(p.seed)]
     biases = {"note": net.nets["note"][1].bias, "onset": net.nets["onset_2"][0].bias}
     grids = WIDE_GRIDS if measure in ("chords", "recall") else GRIDS
+    if grid_step is not None:
+        grids = grids_of_step(grid_step)
     cached = [ValidationRows(net, p) for p in pieces]
     _, note, onset = net.posteriorgrams(torch.from_numpy(pieces[0].frames))
     check_note, check_onset = cached[0].rows(net)
@@ -367,6 +392,8 @@ def _calibrate_holding_f1(net, cached, pool, biases, grids):
 
 
 def _calibrate_holding_recall(net, cached, pool, biases, grids, floor):
+    # Offsets with one decimal on the half steps (the log as round 18 wrote it), two on finer grids.
+    offset = "%+.1f" if all((2 * d).is_integer() for g in grids.values() for d in g) else "%+.2f"
     start = near_f1_regions_recall(validation_counts(net, cached, pool))
     best_f1, now = start[0], start
     log("validation near note F1 %.4f, regions right %.1f %%, recall %.4f before calibration (recall floor %.4f)"
@@ -379,13 +406,13 @@ def _calibrate_holding_recall(net, cached, pool, biases, grids, floor):
             with torch.no_grad():
                 bias.copy_(base + delta)
             tried[delta] = near_f1_regions_recall(validation_counts(net, cached, pool))
-            log("  %s bias %+.1f: near note F1 %.4f, regions right %.1f %%, recall %.4f"
+            log(("  %s bias " + offset + ": near note F1 %.4f, regions right %.1f %%, recall %.4f")
                 % (which, delta, tried[delta][0], 100 * tried[delta][1], tried[delta][2]))
         chosen, best_f1 = choose_holding_recall(tried, best_f1, floor)
         now = tried[chosen]
         with torch.no_grad():
             bias.copy_(base + chosen)
-        log("%s bias offset %+.1f (best near note F1 seen %.4f; recall %s the floor)"
+        log(("%s bias offset " + offset + " (best near note F1 seen %.4f; recall %s the floor)")
             % (which, chosen, best_f1, "at or above" if now[2] >= floor - 1e-12 else "below"))
     log("validation near note F1 %.4f, regions right %.1f %%, recall %.4f after calibration"
         % (now[0], 100 * now[1], now[2]))
@@ -440,6 +467,8 @@ def main():
                              "recall: as chords, with note recall also at least --recall-floor" % F1_HELD)
     parser.add_argument("--recall-floor", type=float, default=RECALL_FLOOR,
                         help="the recall measure's floor on near note recall (default %(default).3f, round 3's)")
+    parser.add_argument("--grid-step", type=float, default=None,
+                        help="with --calibrate-by recall: the offsets' step over the same ranges (default the 0.5 of the chords measure)")
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
@@ -450,6 +479,10 @@ def main():
                         help="also write the documents as they stand every N steps, before any calibration, "
                              "into OUT/step-<step> (calibrate them with validate.py --calibrate)")
     args = parser.parse_args()
+    if args.grid_step is not None:
+        if args.calibrate_by != "recall":
+            parser.error("--grid-step needs --calibrate-by recall")
+        grids_of_step(args.grid_step)   # a step that does not fit the ranges fails before training
 
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)
@@ -528,7 +561,7 @@ def main():
     log("trained %d steps in %.0f s" % (step - first, time.time() - training_start))
 
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
-        calibrate(net, validation, pool, args.calibrate_by, args.recall_floor)
+        calibrate(net, validation, pool, args.calibrate_by, args.recall_floor, args.grid_step)
     model.write_documents(net, args.out)
     log("wrote the documents to %s in %.0f s" % (args.out, time.time() - start))
 

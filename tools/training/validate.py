@@ -3,12 +3,13 @@
 piece and over the pieces of the sources nearest the held-out one (train.is_near).
 
   validate.py --data DIR --weights FOLDER [--biases-from FOLDER]
-              [--calibrate notes|near|chords|recall [--recall-floor R] --out FOLDER]
+              [--calibrate notes|near|chords|recall [--recall-floor R] [--grid-step S] --out FOLDER]
 
 --biases-from puts another round's note and onset output biases into the documents (the rest of
 the weights stay); --calibrate chooses the two biases as train.py does after training (by the
 measure given; "recall" keeps near note recall at least --recall-floor, round 3's 0.632 unless
-given) and --out writes the documents so calibrated. It reads the validation split only.
+given; --grid-step gives it finer offsets over the same ranges) and --out writes the documents
+so calibrated. It reads the validation split only.
 """
 
 import argparse
@@ -54,12 +55,16 @@ def main():
     parser.add_argument("--calibrate", choices=("notes", "near", "chords", "recall"), default=None)
     parser.add_argument("--recall-floor", type=float, default=train.RECALL_FLOOR,
                         help="with --calibrate recall: the floor on near note recall (default %(default).3f)")
+    parser.add_argument("--grid-step", type=float, default=None,
+                        help="with --calibrate recall: the offsets' step over the same ranges (default 0.5)")
     parser.add_argument("--out", default=None, help="with --calibrate: write the calibrated documents here")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--threads", type=int, default=3)
     args = parser.parse_args()
     if args.out and not args.calibrate:
         parser.error("--out needs --calibrate")
+    if args.grid_step is not None and args.calibrate != "recall":
+        parser.error("--grid-step needs --calibrate recall")
     torch.set_num_threads(args.threads)
 
     net = evaluate.load_weights(args.weights)
@@ -70,7 +75,7 @@ def main():
     with ProcessPoolExecutor(max_workers=args.jobs) as pool:
         pieces = list(pool.map(data.Piece, data.split_files(args.data, "validation")))
         if args.calibrate:
-            train.calibrate(net, pieces, pool, args.calibrate, args.recall_floor)
+            train.calibrate(net, pieces, pool, args.calibrate, args.recall_floor, args.grid_step)
         cached = [train.ValidationRows(net, p) for p in pieces]
         totals = train.validation_counts(net, cached, pool)
     note_bias, onset_bias = (float(b) for b in output_biases(net))
