@@ -368,10 +368,13 @@ def calibrate(net, pieces, pool, measure="notes", recall_floor=RECALL_FLOOR, gri
     return cached
 
 
-def _calibrate_holding_f1(net, cached, pool, biases, grids):
-    start = near_f1_and_regions(validation_counts(net, cached, pool))
+def _search_holding(net, cached, pool, biases, grids, start, figures, choose, tried_text, chosen_text):
+    """The holding measures' coordinate search: the note bias, the onset bias, then the note bias
+    once more, each set to the offset choose(tried, best_f1) picks among its grid's offsets and 0.0
+    (tried: {offset: figures}); figures turns validation counts into (near note F1, ...), start
+    being those of the biases as they are. Logs each offset tried and each chosen; returns the
+    figures reached."""
     best_f1, now = start[0], start
-    log("validation near note F1 %.4f, regions right %.1f %% before calibration" % (start[0], 100 * start[1]))
     for which in ("note", "onset", "note"):
         bias = biases[which]
         base = bias.detach().clone()
@@ -379,14 +382,24 @@ def _calibrate_holding_f1(net, cached, pool, biases, grids):
         for delta in grids[which]:
             with torch.no_grad():
                 bias.copy_(base + delta)
-            tried[delta] = near_f1_and_regions(validation_counts(net, cached, pool))
-            log("  %s bias %+.1f: near note F1 %.4f, regions right %.1f %%"
-                % (which, delta, tried[delta][0], 100 * tried[delta][1]))
-        chosen, best_f1 = choose_holding_f1(tried, best_f1)
+            tried[delta] = figures(validation_counts(net, cached, pool))
+            log(tried_text(which, delta, tried[delta]))
+        chosen, best_f1 = choose(tried, best_f1)
         now = tried[chosen]
         with torch.no_grad():
             bias.copy_(base + chosen)
-        log("%s bias offset %+.1f (best near note F1 seen %.4f)" % (which, chosen, best_f1))
+        log(chosen_text(which, chosen, best_f1, now))
+    return now
+
+
+def _calibrate_holding_f1(net, cached, pool, biases, grids):
+    start = near_f1_and_regions(validation_counts(net, cached, pool))
+    log("validation near note F1 %.4f, regions right %.1f %% before calibration" % (start[0], 100 * start[1]))
+    now = _search_holding(
+        net, cached, pool, biases, grids, start, near_f1_and_regions, choose_holding_f1,
+        lambda which, delta, got: "  %s bias %+.1f: near note F1 %.4f, regions right %.1f %%"
+        % (which, delta, got[0], 100 * got[1]),
+        lambda which, chosen, best_f1, now: "%s bias offset %+.1f (best near note F1 seen %.4f)" % (which, chosen, best_f1))
     log("validation near note F1 %.4f, regions right %.1f %% after calibration" % (now[0], 100 * now[1]))
     return cached
 
@@ -395,25 +408,15 @@ def _calibrate_holding_recall(net, cached, pool, biases, grids, floor):
     # Offsets with one decimal on the half steps (the log as round 18 wrote it), two on finer grids.
     offset = "%+.1f" if all((2 * d).is_integer() for g in grids.values() for d in g) else "%+.2f"
     start = near_f1_regions_recall(validation_counts(net, cached, pool))
-    best_f1, now = start[0], start
     log("validation near note F1 %.4f, regions right %.1f %%, recall %.4f before calibration (recall floor %.4f)"
         % (start[0], 100 * start[1], start[2], floor))
-    for which in ("note", "onset", "note"):
-        bias = biases[which]
-        base = bias.detach().clone()
-        tried = {0.0: now}
-        for delta in grids[which]:
-            with torch.no_grad():
-                bias.copy_(base + delta)
-            tried[delta] = near_f1_regions_recall(validation_counts(net, cached, pool))
-            log(("  %s bias " + offset + ": near note F1 %.4f, regions right %.1f %%, recall %.4f")
-                % (which, delta, tried[delta][0], 100 * tried[delta][1], tried[delta][2]))
-        chosen, best_f1 = choose_holding_recall(tried, best_f1, floor)
-        now = tried[chosen]
-        with torch.no_grad():
-            bias.copy_(base + chosen)
-        log(("%s bias offset " + offset + " (best near note F1 seen %.4f; recall %s the floor)")
-            % (which, chosen, best_f1, "at or above" if now[2] >= floor - 1e-12 else "below"))
+    now = _search_holding(
+        net, cached, pool, biases, grids, start, near_f1_regions_recall,
+        lambda tried, best_f1: choose_holding_recall(tried, best_f1, floor),
+        lambda which, delta, got: ("  %s bias " + offset + ": near note F1 %.4f, regions right %.1f %%, recall %.4f")
+        % (which, delta, got[0], 100 * got[1], got[2]),
+        lambda which, chosen, best_f1, now: ("%s bias offset " + offset + " (best near note F1 seen %.4f; recall %s the floor)")
+        % (which, chosen, best_f1, "at or above" if now[2] >= floor - 1e-12 else "below"))
     log("validation near note F1 %.4f, regions right %.1f %%, recall %.4f after calibration"
         % (now[0], 100 * now[1], now[2]))
     return cached
