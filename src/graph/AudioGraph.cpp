@@ -161,8 +161,14 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
             to.repeatCover = from.repeatCover;
             to.clearsSubBlock = from.clearsSubBlock;
             to.inactiveCover = from.inactiveCover;
+            to.outputsLeftClear = from.outputsLeftClear;
+            from.outputsLeftClear = 0;
             to.module->keepDisabledFlagIn (to.disabled);
+            to.module->keepOutputsLeftClearIn (to.outputsLeftClear);
         }
+
+        if (slots != nullptr)
+            formerSlots.push_back (std::move (slots));
 
         slots = std::move (larger);
         slotCapacity = capacity;
@@ -173,6 +179,7 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
     slot.repeatCover = module->inactiveStepIsRepeatable() ? ModuleSlot::everyLength : std::uint8_t { 0 };
     slot.clearsSubBlock = module->inactiveStepClearsSubBlock();
     module->keepDisabledFlagIn (slot.disabled);
+    module->keepOutputsLeftClearIn (slot.outputsLeftClear);
     activityGeneration = ~0u;
     renewActivityStamp();
     return modules.add (module.release());
@@ -219,6 +226,33 @@ inline bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot) noexcept
     return slot.module->isActive();
 }
 
+namespace
+{
+/** 1 when every output of the module carries the cleared mark, else 0. */
+std::uint8_t outputsCarryClearedMarks (const AudioModule& module) noexcept
+{
+    for (const auto* output : module.getOutputs())
+        if (! output->buffer.hasBeenCleared())
+            return 0;
+
+    return 1;
+}
+} // namespace
+
+void AudioGraph::Group::runInactiveStep (ModuleSlot& slot, juce::AudioBuffer<float>& buffer, int numSamples,
+                                         std::uint8_t cover)
+{
+    slot.outputsLeftClear = 0;
+    slot.module->noteStep();
+    slot.module->processInactive (numSamples, buffer);
+    slot.inactiveCover = cover;
+
+    // Passed over from now on while it stays inactive: nothing writes the outputs until the
+    // module's next step that runs, which drops the byte again.
+    if (slot.inactiveCover == ModuleSlot::everyLength)
+        slot.outputsLeftClear = outputsCarryClearedMarks (*slot.module);
+}
+
 inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
 {
     if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
@@ -229,14 +263,16 @@ inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce:
         if (numSamples < slot.inactiveCover)
             return;
 
-        slot.module->noteStep();
-        slot.module->processInactive (numSamples, buffer);
-        slot.inactiveCover = slot.clearsSubBlock ? (std::uint8_t) (numSamples + 1) : slot.repeatCover;
+        runInactiveStep (slot, buffer, numSamples,
+                         slot.clearsSubBlock ? (std::uint8_t) (numSamples + 1) : slot.repeatCover);
     }
     else
     {
+        // The byte falls after the step, with the cover (one store): the module's own sums,
+        // which run before it writes its outputs, are the only ones that could read it meanwhile.
         slot.module->processBlock (events, buffer, numSamples);
         slot.inactiveCover = 0;
+        slot.outputsLeftClear = 0;
     }
 }
 
@@ -327,12 +363,11 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
                 {
                     slot.module->processBlock (*events[g], buffer, numSamples);
                     slot.inactiveCover = 0;
+                    slot.outputsLeftClear = 0;
                 }
                 else if (numSamples >= slot.inactiveCover)
                 {
-                    slot.module->noteStep();
-                    slot.module->processInactive (numSamples, buffer);
-                    slot.inactiveCover = slot.repeatCover;
+                    runInactiveStep (slot, buffer, numSamples, slot.repeatCover);
                 }
             }
         }
@@ -345,9 +380,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
                 if (numSamples < slot.inactiveCover)
                     continue;
 
-                slot.module->noteStep();
-                slot.module->processInactive (numSamples, buffer);
-                slot.inactiveCover = slot.repeatCover;
+                runInactiveStep (slot, buffer, numSamples, slot.repeatCover);
             }
         }
 
@@ -370,14 +403,13 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
             if (numSamples < slot.inactiveCover)
                 continue;
 
-            slot.module->noteStep();
-            slot.module->processInactive (numSamples, buffer);
-            slot.inactiveCover = slot.repeatCover;
+            runInactiveStep (slot, buffer, numSamples, slot.repeatCover);
         }
         else
         {
             slot.module->processBlock (*events[g], buffer, numSamples);
             slot.inactiveCover = 0;
+            slot.outputsLeftClear = 0;
         }
     }
 }
@@ -407,8 +439,12 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
     }
 
     for (int i = 0; i < numSlots; ++i)
-        slots[(size_t) i].inactiveCover = slots[(size_t) i].clearsSubBlock ? (std::uint8_t) (numSamples + 1)
-                                                                              : slots[(size_t) i].repeatCover;
+    {
+        auto& slot = slots[(size_t) i];
+        slot.inactiveCover = slot.clearsSubBlock ? (std::uint8_t) (numSamples + 1) : slot.repeatCover;
+        slot.outputsLeftClear = slot.inactiveCover == ModuleSlot::everyLength ? outputsCarryClearedMarks (*slot.module)
+                                                                              : std::uint8_t { 0 };
+    }
 
     inactiveStepDone = true;
 }

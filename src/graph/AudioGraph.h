@@ -93,7 +93,10 @@ public:
             inactiveStepDone = false;
 
             for (int i = 0; i < numSlots; ++i)
+            {
                 slots[(size_t) i].inactiveCover = 0;
+                slots[(size_t) i].outputsLeftClear = 0;
+            }
         }
 
     private:
@@ -104,7 +107,11 @@ public:
             numSamples < inactiveCover, so that a step asks one number: after a repeatable inactive
             step the cover is everyLength (repeatCover), after an inactive step that only clears
             the sub-block it is that sub-block's length plus one (a longer sub-block runs the step
-            again), after any other step 0. The slots lie in one array, two to a cache line, in
+            again), after any other step 0. outputsLeftClear is 1 from a repeatable inactive step
+            after which every output of the module carries the cleared mark up to the module's
+            next step that is not passed over (the module's outputsLeftClear: the sums of its
+            cables take its ports as silent without reading them, on the slot's line that the
+            block's pass has just read). The slots lie in one array, two to a cache line, in
             the order a sub-block reads them. */
         struct ModuleSlot
         {
@@ -119,6 +126,7 @@ public:
             std::uint8_t repeatCover = 0;
             bool clearsSubBlock = false;
             std::uint8_t inactiveCover = 0;
+            std::uint8_t outputsLeftClear = 0;
         };
 
         static_assert (sizeof (ModuleSlot) <= 32, "two slots to a cache line");
@@ -132,6 +140,11 @@ public:
 
         static void run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
+        /** The slot's inactive step (its module's processInactive), leaving that cover and
+            the outputsLeftClear it gives. */
+        static void runInactiveStep (ModuleSlot& slot, juce::AudioBuffer<float>& buffer, int numSamples,
+                                     std::uint8_t cover);
+
         /** Takes a stamp no group has held: the slots' activity entries or their number changed. */
         void renewActivityStamp() noexcept;
 
@@ -139,6 +152,9 @@ public:
         // The modules keep their disabled flags in the slots: a larger array, when a module
         // joins, takes the flags over (their values kept) before the old one goes.
         std::unique_ptr<ModuleSlot[]> slots;
+        // Arrays the slots have left, kept with outputsLeftClear 0: plans made before a move read
+        // them and ask the ports.
+        std::vector<std::unique_ptr<ModuleSlot[]>> formerSlots;
         int numSlots = 0, slotCapacity = 0;
         juce::OwnedArray<AudioModule> modules;
         unsigned activityGeneration = ~0u;

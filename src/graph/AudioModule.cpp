@@ -6,6 +6,12 @@
 
 namespace brc
 {
+namespace
+{
+// What a plan reads for a source outside any group: its port is always asked.
+constexpr std::uint8_t neverLeftClear = 0;
+} // namespace
+
 AudioModule::AudioModule (const ModuleInfo& record)
     : info (record)
 {
@@ -126,7 +132,10 @@ void AudioModule::rebuildSummingPlan()
             entry.unitySource.store (entry.gain.load (std::memory_order_relaxed) == 1.0f ? entry.source : nullptr,
                                      std::memory_order_relaxed);
             entry.sourceSamples = cable->source->buffer.getReadPointer (0);
-            entry.cable = cable;
+            const auto* sourceModule = cable->source->owner;
+            entry.sourceLeftClear = sourceModule != nullptr && sourceModule->outputsLeftClear != nullptr
+                                        ? sourceModule->outputsLeftClear
+                                        : &neverLeftClear;
         }
     }
 
@@ -167,15 +176,24 @@ void AudioModule::rebuildSummingPlan()
 
 void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
 {
-    for (int i = 0; i < numSummedCables; ++i)
-    {
-        auto& entry = summedCables[(size_t) i];
+    // The plan copies the inputs' cable lists in order (every change of a list makes it again),
+    // so a cable's entry is its place in them.
+    int next = 0;
 
-        if (entry.cable == &cable)
+    for (auto* input : inputs)
+    {
+        for (auto* listed : input->cables)
         {
-            const float gain = cable.getGain();
-            entry.gain.store (gain, std::memory_order_relaxed);
-            entry.unitySource.store (gain == 1.0f ? entry.source : nullptr, std::memory_order_relaxed);
+            if (listed == &cable && next < numSummedCables)
+            {
+                auto& entry = summedCables[(size_t) next];
+                jassert (entry.source == cable.source);
+                const float gain = cable.getGain();
+                entry.gain.store (gain, std::memory_order_relaxed);
+                entry.unitySource.store (gain == 1.0f ? entry.source : nullptr, std::memory_order_relaxed);
+            }
+
+            ++next;
         }
     }
 
@@ -184,6 +202,15 @@ void AudioModule::cableGainChanged (const AudioCable& cable) noexcept
 
 namespace
 {
+/** Whether a cable's source carries the cleared mark: said by its module's group while the
+    module's outputs lie as its inactive step left them (no line of the port is read), else asked
+    of the port. */
+template <typename SummedCable>
+bool sourceIsClear (const SummedCable& cable) noexcept
+{
+    return *cable.sourceLeftClear != 0 || cable.source->buffer.hasBeenCleared();
+}
+
 // Sums one input of a summing plan over its cables (see AudioModule::sumInputs).
 template <typename SummedInput, typename SummedCable>
 void sumCables (const SummedInput& input, int numSamples) noexcept
@@ -203,7 +230,7 @@ void sumCables (const SummedInput& input, int numSamples) noexcept
         // A silent source (a port carrying the cleared mark holds zeros) or a gain of 0 adds
         // nothing: most cables of a voice come from modules of the layer's other engines, so the
         // mark is asked first.
-        if (cable->source->buffer.hasBeenCleared())
+        if (sourceIsClear (*cable))
             continue;
 
         const float g = cable->gain.load (std::memory_order_relaxed);
@@ -260,7 +287,7 @@ const Cable* loneSoundingCable (const Summed& input) noexcept
 
     for (const auto *cable = input.cables, *last = cable + input.numCables; cable != last; ++cable)
     {
-        if (cable->source->buffer.hasBeenCleared())
+        if (sourceIsClear (*cable))
             continue;
 
         if (sounding != nullptr)

@@ -295,6 +295,14 @@ public:
         module. Construction thread. */
     void keepDisabledFlagIn (std::atomic<bool>& flag) noexcept;
 
+    /** Where the owning group tells whether the module's outputs lie as its inactive step left
+        them: the byte reads nonzero only while every output carries the cleared mark and nothing
+        but that step has run since, so that a sum may take such a source as silent without
+        reading its port. A plan made afterwards reads the new place; one made before reads the
+        old place, which then stays 0 (its sums ask the ports, as without a group). Construction
+        thread. */
+    void keepOutputsLeftClearIn (const std::uint8_t& mark) noexcept { outputsLeftClear = &mark; }
+
     //==============================================================================
     /** How a group may tell whether the module is active without asking it (isActive must then
         answer exactly that): asked (it always asks isActive), base (the enable parameter's rule),
@@ -376,13 +384,17 @@ private:
     // Each cable's gain is copied here (when the plan is made and whenever the cable's gain
     // changes), so that summing reads no cable object. unitySource is the source while the gain
     // is exactly 1, else null: an input read in place tests that one word.
+    // sourceLeftClear is the source module's outputsLeftClear (a byte reading 0 when it has
+    // none): nonzero, the source carries the cleared mark and its port is not read. The cable an
+    // entry copies is found by its place in the inputs' cable lists (cableGainChanged), so that
+    // an entry keeps to 40 bytes.
     struct SummedCable
     {
         std::atomic<float> gain { 1.0f };
         std::atomic<const Node*> unitySource { nullptr };
         const Node* source = nullptr;
         const float* sourceSamples = nullptr;
-        const AudioCable* cable = nullptr;
+        const std::uint8_t* sourceLeftClear = nullptr;
     };
 
     // The summing plan: the inputs with cables, each with its run of cables. The inputs that
@@ -419,6 +431,7 @@ private:
     std::atomic<AudioParam*> enableParam { nullptr };
     std::atomic<bool> ownDisabled { false };
     std::atomic<bool>* disabledFlag = &ownDisabled;
+    const std::uint8_t* outputsLeftClear = nullptr;
     ActivityRule declaredActivity = ActivityRule::asked;
     AudioParam* activitySwitch = nullptr;
     static std::atomic<unsigned> activityGeneration;

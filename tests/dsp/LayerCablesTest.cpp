@@ -1,8 +1,12 @@
 // A layer's oscillator and filter keep where their inputs deliver and their outputs lie between
-// blocks: every block must still read what the cables deliver now.
+// blocks, and the sums take a source whose module's group left it off as silent without reading
+// its port: every block must still read what the cables deliver now.
 
 #include "dsp/sources/AnalogFilter.h"
 #include "dsp/sources/AnalogOscillator.h"
+#include "dsp/sources/Sampler.h"
+#include "graph/AudioGraph.h"
+#include "library/Sample.h"
 #include "ModulatorTestSupport.h"
 #include "params/ParameterIds.h"
 
@@ -351,5 +355,157 @@ TEST (LayerCables, TheFilterReadsWhatItsModulationCablesDeliverNowUnderARunningS
     };
 
     rig.run (*module, *twin, { "in0", "in1", "cutoffModIn", "keyfollow_mod_in", "driveModIn", "drywetModIn" }, script, 19, clearSilent);
+}
+} // namespace
+
+namespace
+{
+/** A sampler of a group (the sums then learn from the group, not the port, that it is off)
+    feeds the filter beside an always sounding source: the filter's two signal inputs (the
+    sampler and the source on each, so that the sum goes through the plan every step) and its
+    cutoff modulation (the sampler alone at gain 0.5, summed into the input's own buffer).
+    Between blocks the sampler is switched off, its cable's gain changed while it is off,
+    switched on with a note starting inside the block, left on until its sample has run out (it
+    falls silent by itself), switched off and on again after the group's slots moved (the plan
+    made before reads the former place) and after a new plan, then held off by the layer switch
+    and let go. Each block the filter must write what a twin without cables, fed by hand with
+    what the cables deliver, writes, to the bit. */
+TEST (LayerCables, TheFilterHearsASamplerOfItsGroupAsItIsSwitchedOnAndOffUnderARunningSum)
+{
+    Rig rig;
+    rig.params.set ("Synth-Sampler1-On", 1.0f);
+    rig.params.set ("Synth-Sampler1-Keyfollow", 0.0f);
+    rig.params.set ("Synth-Sampler1-Warp", 0.0f);
+    rig.params.set ("Synth-Sampler1-Attack", 0.0f);
+    rig.params.set ("Synth-Sampler1-Decay", 1.0f);
+
+    brc::AudioGraph::Group group ("Voice3");
+    auto* sampler = dynamic_cast<brc::Sampler*> (
+        group.addModule (makeModule<brc::Sampler> ("Synth-Voice3-Sampler1", rig.params.context())));
+    auto* source = dynamic_cast<SignalSource*> (group.addModule (std::make_unique<SignalSource> (2)));
+    auto* filter = dynamic_cast<brc::AnalogFilter*> (
+        group.addModule (makeModule<brc::AnalogFilter> ("Synth-Voice3-AnalogFilter1", rig.params.context())));
+    auto twin = makeModule<brc::AnalogFilter> ("Synth-Voice4-AnalogFilter1", rig.params.context());
+    ASSERT_TRUE (sampler != nullptr && source != nullptr && filter != nullptr);
+
+    for (auto* m : std::initializer_list<brc::AudioModule*> { sampler, source, filter, twin.get() })
+        m->prepare (44100.0, 64);
+
+    // A sample of four blocks: a note starting at sample 16 runs out inside its fifth block.
+    juce::AudioBuffer<float> audio (2, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            audio.setSample (ch, i, (ch == 0 ? 0.6f : -0.5f) * std::sin (0.07f * (float) (i + 1)) + 0.05f);
+    brc::Sample::Ptr sample (new brc::Sample (juce::ValueTree ("SAMPLE")));
+    sample->setAudio (audio, 44100.0);
+    sampler->setSample (sample);
+    fillPort (inputOf (*sampler, "keyfollow_in"), 0.0f);
+
+    source->signals[0] = movingSignal (0.1f, 0.4f, 0.05f);
+    source->signals[1] = movingSignal (-0.1f, 0.3f, 0.031f);
+
+    const auto lay = [] (brc::Input& input, brc::AudioModule& from, const char* output, float gain)
+    {
+        auto* cable = input.cables.add (new brc::AudioCable (&input, &outputOf (from, output)));
+        cable->gain = gain;
+        input.owner->cableGainChanged (*cable);
+    };
+
+    auto& in0 = inputOf (*filter, "in0");
+    auto& in1 = inputOf (*filter, "in1");
+    auto& cutoffMod = inputOf (*filter, "cutoffModIn");
+    lay (in0, *sampler, "out0", 1.0f);
+    lay (in0, *source, "out0", 1.0f);
+    lay (in1, *sampler, "out1", 1.0f);
+    lay (in1, *source, "out1", 1.0f);
+    lay (cutoffMod, *sampler, "out0", 0.5f);
+
+    bool noteNow = true;
+    const auto switchSampler = [&] (bool on, bool withNote)
+    {
+        rig.params.set ("Synth-Sampler1-On", on ? 1.0f : 0.0f);
+        noteNow = withNote;
+    };
+
+    const std::vector<Change> script {
+        { 3, "the sampler switched off", [&] { switchSampler (false, false); } },
+        { 5, "its cable's gain changed while it is off", [&] { Rig::setGain (*filter, cutoffMod, 0, 0.25f); } },
+        { 7, "the sampler switched on with a note", [&] { switchSampler (true, true); } },
+        // The note runs out inside block 11: the sampler, still on, falls silent by itself.
+        { 13, "the sampler switched off again", [&] { switchSampler (false, false); } },
+        { 14, "the group's slots move",
+          [&]
+          {
+              for (int k = 0; k < 6; ++k)
+                  group.addModule (std::make_unique<SignalSource> (1));
+          } },
+        { 15, "the sampler switched on with a note, under the plan made before the move", [&] { switchSampler (true, true); } },
+        { 17, "the sampler switched off under that plan", [&] { switchSampler (false, false); } },
+        { 19, "a new plan", [&] { lay (in1, *source, "out0", 0.0f); } },
+        { 20, "the sampler switched on with a note under the new plan", [&] { switchSampler (true, true); } },
+        { 22, "the sampler switched off", [&] { switchSampler (false, false); } },
+        { 23, "switched on while the layer switch holds it off", [&] { switchSampler (true, false); sampler->setDisabled (true); } },
+        { 25, "the layer switch lets go, a note", [&] { sampler->setDisabled (false); noteNow = true; } },
+        { 27, "its cable's gain 1", [&] { Rig::setGain (*filter, cutoffMod, 0, 1.0f); } },
+        { 28, "the sampler switched off", [&] { switchSampler (false, false); } },
+        { 30, "its cable's gain 0.5 while it is off, a note it does not hear", [&] { Rig::setGain (*filter, cutoffMod, 0, 0.5f); noteNow = true; } },
+        { 31, "the sampler switched on with a note", [&] { switchSampler (true, true); } },
+    };
+
+    EventBuffer events;
+    juce::AudioBuffer<float> scratch (4, 64);
+    size_t next = 0;
+    std::string what = "the sampler on with a note";
+    int soundingBlocks = 0, silentBlocks = 0;
+
+    for (int block = 0; block < 34; ++block)
+    {
+        for (; next < script.size() && script[next].block == block; ++next)
+        {
+            script[next].apply();
+            what = script[next].what;
+        }
+
+        events.clear();
+        if (noteNow)
+        {
+            brc::MidiEvent noteOn (1, 60, 100, 0);
+            noteOn.setSamplePosition (16);
+            events.addEvent (noteOn);
+        }
+        noteNow = false;
+
+        group.beginSteps();
+        const int filterIndex = 2;
+        for (int index = 0; index < filterIndex; ++index)
+            group.processStep (index, events, scratch, 64);
+
+        const bool samplerSounds = ! outputOf (*sampler, "out0").buffer.hasBeenCleared();
+        (samplerSounds ? soundingBlocks : silentBlocks) += 1;
+
+        for (const auto* port : { "in0", "in1", "cutoffModIn" })
+            feedTwin (inputOf (*filter, port), inputOf (*twin, port));
+
+        group.processStep (filterIndex, events, scratch, 64);
+        twin->processBlock (events, scratch, 64);
+
+        for (int index = filterIndex + 1; index < group.getModules().size(); ++index)
+            group.processStep (index, events, scratch, 64);
+
+        for (const auto* port : { "out0", "out1" })
+        {
+            const auto& out = outputOf (*filter, port).buffer;
+            const auto& expected = outputOf (*twin, port).buffer;
+            ASSERT_EQ (out.hasBeenCleared(), expected.hasBeenCleared()) << "block " << block << " (" << what << "), " << port;
+
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ (out.getSample (0, i), expected.getSample (0, i))
+                    << "block " << block << " (" << what << "), " << port << " sample " << i;
+        }
+    }
+
+    // The script meant something: the sampler sounded in some blocks and was silent in others.
+    EXPECT_GE (soundingBlocks, 8);
+    EXPECT_GE (silentBlocks, 8);
 }
 } // namespace
