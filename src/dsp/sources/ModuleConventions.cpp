@@ -238,7 +238,11 @@ __attribute__ ((target ("avx"))) double sumOfSquaresAvx (const float* data, int 
 } // namespace
 #endif
 
-float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
+namespace
+{
+// One body for the engine's ports and for buffers of any length.
+template <typename PortSamples>
+float rmsOf (const PortSamples& portBuffer) noexcept
 {
     const int n = portBuffer.getNumSamples();
 
@@ -286,7 +290,8 @@ float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
     return (float) std::sqrt (sum / (double) n);
 }
 
-float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noexcept
+template <typename PortSamples>
+float peakOf (const PortSamples& portBuffer, int numSamples) noexcept
 {
     const int n = juce::jmin (numSamples, portBuffer.getNumSamples());
 
@@ -317,7 +322,8 @@ float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noex
     return peak;
 }
 
-float portRmsAndPeak (const juce::AudioBuffer<float>& portBuffer, float& peak) noexcept
+template <typename PortSamples>
+float rmsAndPeakOf (const PortSamples& portBuffer, float& peak) noexcept
 {
 #if ORVELLE_CONVENTIONS_HAVE_AVX
     const int n = portBuffer.getNumSamples();
@@ -338,9 +344,19 @@ float portRmsAndPeak (const juce::AudioBuffer<float>& portBuffer, float& peak) n
     }
 #endif
 
-    peak = portPeak (portBuffer, portBuffer.getNumSamples());
-    return portRms (portBuffer);
+    peak = peakOf (portBuffer, portBuffer.getNumSamples());
+    return rmsOf (portBuffer);
 }
+} // namespace
+
+float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept { return rmsOf (portBuffer); }
+float portRms (const PortBuffer& portBuffer) noexcept { return rmsOf (portBuffer); }
+
+float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noexcept { return peakOf (portBuffer, numSamples); }
+float portPeak (const PortBuffer& portBuffer, int numSamples) noexcept { return peakOf (portBuffer, numSamples); }
+
+float portRmsAndPeak (const juce::AudioBuffer<float>& portBuffer, float& peak) noexcept { return rmsAndPeakOf (portBuffer, peak); }
+float portRmsAndPeak (const PortBuffer& portBuffer, float& peak) noexcept { return rmsAndPeakOf (portBuffer, peak); }
 
 namespace
 {
