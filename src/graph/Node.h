@@ -21,9 +21,9 @@ class AudioCable;
     read and write it freely.
 
     What a block reads of a port (its samples pointer and cleared mark, its owner and the one-value
-    step) lies in the first 40 bytes, on the port's first line; the names after them.
+    step) lies in the first 40 bytes; the names after them.
 */
-class alignas (64) Node
+class Node
 {
 public:
     /** Largest number of samples a port holds; the engine's sub-blocks are never longer. */
