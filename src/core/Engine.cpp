@@ -514,15 +514,15 @@ void Engine::renderSubBlock (const EventBuffer& events, juce::AudioBuffer<float>
     if (output.getNumChannels() == 1)
     {
         if (masterOutRight != nullptr)
-            copyPortInto (output, 0, 0, masterOutRight->buffer, 0, len);
+            output.copyFrom (0, 0, masterOutRight->buffer, 0, 0, len);
     }
     else if (output.getNumChannels() == 2)
     {
         if (masterOutLeft != nullptr)
-            copyPortInto (output, 0, 0, masterOutLeft->buffer, 0, len);
+            output.copyFrom (0, 0, masterOutLeft->buffer, 0, 0, len);
 
         if (masterOutRight != nullptr)
-            copyPortInto (output, 1, 0, masterOutRight->buffer, 0, len);
+            output.copyFrom (1, 0, masterOutRight->buffer, 0, 0, len);
     }
 }
 

@@ -14,13 +14,9 @@ bool nameIsModulationInput (const juce::String& portId)
 } // namespace
 
 Node::Node (const juce::String& portId, const juce::String& typeText, AudioModule* ownerModule)
-    : owner (ownerModule), ownSamples (new float[(size_t) maxBlockSize]), id (portId), type (typeText),
+    : id (portId), type (typeText), buffer (1, maxBlockSize), owner (ownerModule),
       modulationInput (nameIsModulationInput (portId))
 {
-    static_assert (PortBuffer::numSamples == maxBlockSize);
-
-    float* channels[] = { ownSamples.get() };
-    buffer.setDataToReferTo (channels, 1, maxBlockSize);
     buffer.clear();
 }
 

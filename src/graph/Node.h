@@ -1,11 +1,8 @@
 #pragma once
 
-#include "graph/PortBuffer.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
-#include <memory>
 
 namespace brc
 {
@@ -19,9 +16,6 @@ class AudioCable;
     ("Synth-Voice8-ADSR1-adsr_out"); it never changes. The buffer is created zeroed and carrying
     the cleared mark, and is sized once: nothing resizes it afterwards, so the audio thread can
     read and write it freely.
-
-    What a block reads of a port (its samples pointer and cleared mark, its owner and the one-value
-    step) lies in the first 40 bytes; the names after them.
 */
 class Node
 {
@@ -40,8 +34,9 @@ public:
         inputs that parameters are modulated through) or "_mod_in". Any thread. */
     bool isModulationInput() const noexcept { return modulationInput; }
 
-    /** One channel of maxBlockSize samples: the port's own, or its group's gathered ones. */
-    PortBuffer buffer;
+    const juce::String id;
+    const juce::String type;
+    juce::AudioBuffer<float> buffer;
     AudioModule* const owner;
 
     /** The owner's step count (AudioModule::getStepCount) at which the owner marked the port as
@@ -49,13 +44,6 @@ public:
         only while that count has not moved: the owner's next step drops it by itself, so a
         writer that fills the port some other way later needs to do nothing. Audio thread. */
     std::uint64_t oneValueStep = ~std::uint64_t { 0 };
-
-private:
-    std::unique_ptr<float[]> ownSamples;
-
-public:
-    const juce::String id;
-    const juce::String type;
 
 private:
     const bool modulationInput;
@@ -120,7 +108,7 @@ public:
         AudioModule::setReadsInputsInPlace), an input whose one cable has gain 1 is the source
         port itself and nothing is copied into the input's own buffer; otherwise the input's own
         buffer. Valid from the module's sumInputs to the end of its processBlock. */
-    const PortBuffer& samples() const noexcept { return samplesPort().buffer; }
+    const juce::AudioBuffer<float>& samples() const noexcept { return samplesPort().buffer; }
 
     /** The port whose buffer samples() is: the source read in place, else this input. */
     const Node& samplesPort() const noexcept { return inPlace != nullptr ? *inPlace : *this; }

@@ -48,10 +48,9 @@ void feedTwin (const brc::Input& input, brc::Input& twinInput)
 
     if (input.cables.isEmpty())
     {
+        into.makeCopyOf (input.buffer);
         if (input.buffer.hasBeenCleared())
             into.clear();
-        else
-            into.copyFrom (0, 0, input.buffer.getReadPointer (0), 64);
         return;
     }
 

@@ -128,25 +128,10 @@ private:
 };
 
 /** Fills a port buffer's first samples with a recognisable ramp: value = offset + i * step. */
-/** Fills a port's buffer or a juce::AudioBuffer<float>. */
-template <typename Buffer>
-inline void fillRamp (Buffer& buffer, int channel, float offset, float step, int numSamples)
+inline void fillRamp (juce::AudioBuffer<float>& buffer, int channel, float offset, float step, int numSamples)
 {
     auto* data = buffer.getWritePointer (channel);
     for (int i = 0; i < numSamples; ++i)
         data[i] = offset + step * (float) i;
-}
-
-/** A juce::AudioBuffer<float> holding what a port holds, as copying a buffer of its own would:
-    its samples, or zeros and the cleared mark for a port that carries it. */
-inline juce::AudioBuffer<float> copyOfPort (const brc::PortBuffer& port)
-{
-    juce::AudioBuffer<float> copy (1, port.getNumSamples());
-    copy.copyFrom (0, 0, port.getReadPointer (0), port.getNumSamples());
-
-    if (port.hasBeenCleared())
-        copy.clear();
-
-    return copy;
 }
 } // namespace orvelle::graphtest

@@ -133,7 +133,7 @@ TEST_P (SumInputs, IsTheGainWeightedSumOfTheSources)
 
     // The input starts with stale samples from an earlier block.
     fillRamp (in.buffer, 0, 100.0f, 1.0f, 64);
-    const juce::AudioBuffer<float> before (copyOfPort (in.buffer));
+    const juce::AudioBuffer<float> before (in.buffer);
 
     for (size_t k = 0; k < c.gains.size(); ++k)
     {
@@ -525,7 +525,7 @@ TEST (ModuleBase, EveryInputOfAPlanReadsItsOwnCablesWhileGainsAndCablesChange)
     wiring.lay (2, 3, 1.0f);
     wiring.lay (4, 4, 1.0f);
     fillRamp (wiring.input (3).buffer, 0, -7.0f, 0.25f, 64);
-    const juce::AudioBuffer<float> untouched (copyOfPort (wiring.input (3).buffer));
+    const juce::AudioBuffer<float> untouched (wiring.input (3).buffer);
 
     const WiringStep steps[] = {
         { "as laid", [] {}, {} },
@@ -693,8 +693,8 @@ TEST (ModuleBase, APlanMadeAgainKeepsEachCableWithItsOwnGainAndSource)
                     if (wiring.input (i).cables.isEmpty())
                         fillRamp (wiring.input (i).buffer, 0, -3.0f - (float) i - (float) block, 0.125f, 64);
 
-                const juce::AudioBuffer<float> before[] = { copyOfPort (wiring.input (0).buffer), copyOfPort (wiring.input (1).buffer),
-                                                            copyOfPort (wiring.input (2).buffer), copyOfPort (wiring.input (3).buffer) };
+                const juce::AudioBuffer<float> before[] = { wiring.input (0).buffer, wiring.input (1).buffer,
+                                                            wiring.input (2).buffer, wiring.input (3).buffer };
                 target.sumInputs (64);
 
                 for (int i = 0; i < 4; ++i)

@@ -1,7 +1,6 @@
 orvelle_add_test(graph ALLOCATION_COUNTING SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ModuleCatalogueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModuleBaseTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/PortBufferTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GraphStructureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IdPatternTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DefaultWiringTest.cpp

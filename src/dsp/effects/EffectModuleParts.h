@@ -59,7 +59,7 @@ struct ReverbStreams
             auto& buffer = work[stream];
 
             for (int side = 0; side < 2; ++side)
-                copyPortInto (buffer, side, 0, ins[2 * stream + side]->buffer, 0, n);
+                buffer.copyFrom (side, 0, ins[2 * stream + side]->buffer, 0, 0, n);
 
             write (engines[stream]);
             engines[stream].process (buffer, n);

@@ -76,7 +76,7 @@ void Lazer::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSample
         if (in[ch]->buffer.hasBeenCleared())
             work.clear (ch, 0, n);
         else
-            copyPortInto (work, ch, 0, in[ch]->buffer, 0, n);
+            work.copyFrom (ch, 0, in[ch]->buffer, 0, 0, n);
     }
 
     float* x[2] { work.getWritePointer (0), work.getWritePointer (1) };

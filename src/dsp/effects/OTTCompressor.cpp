@@ -251,8 +251,8 @@ void OTTCompressor::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int n
             c.setDownwardRatio (ratioDown[b].get());
         }
 
-        copyPortInto (work[s], 0, 0, ins[s * 2]->buffer, 0, n);
-        copyPortInto (work[s], 1, 0, ins[s * 2 + 1]->buffer, 0, n);
+        work[s].copyFrom (0, 0, ins[s * 2]->buffer, 0, 0, n);
+        work[s].copyFrom (1, 0, ins[s * 2 + 1]->buffer, 0, 0, n);
 
         mixers[s].setWetMixProportion (wet[s]);
         juce::dsp::AudioBlock<float> dry (work[s].getArrayOfWritePointers(), 2, (size_t) n);

@@ -184,7 +184,7 @@ void TapeDrive::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSa
     for (int c = 0; c < 2; ++c)
     {
         outs[c]->buffer.copyFrom (0, 0, ins[c]->buffer, 0, 0, outs[c]->buffer.getNumSamples());
-        copyPortInto (work, c, 0, ins[c]->buffer, 0, n);
+        work.copyFrom (c, 0, ins[c]->buffer, 0, 0, n);
     }
 
     chain.hysteresis.driveSplit = 0.5f;

@@ -160,8 +160,8 @@ void Vintage::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numSamp
     const float drive = juce::jlimit (0.0f, 1.0f, amount.get() + firstSample (*amountModIn));
     const float w = juce::jlimit (0.0f, 1.0f, drywet.get() + firstSample (*drywetModIn));
 
-    copyPortInto (workBuffer, 0, 0, in0->buffer, 0, n);
-    copyPortInto (workBuffer, 1, 0, in1->buffer, 0, n);
+    workBuffer.copyFrom (0, 0, in0->buffer, 0, 0, n);
+    workBuffer.copyFrom (1, 0, in1->buffer, 0, 0, n);
 
     juce::dsp::AudioBlock<float> block (workBuffer.getArrayOfWritePointers(), 2, (size_t) n);
     mixer.setWetMixProportion (w);

@@ -202,7 +202,7 @@ void Waveshaper::processBlock (EventBuffer&, juce::AudioBuffer<float>&, int numS
     }
 
     for (int c = 0; c < 2; ++c)
-        copyPortInto (work, c, 0, ins[c]->buffer, 0, n);
+        work.copyFrom (c, 0, ins[c]->buffer, 0, 0, n);
 
     juce::dsp::AudioBlock<float> block (work.getArrayOfWritePointers(), 2, (size_t) n);
     mixer.setWetMixProportion (juce::jlimit (0.0f, 1.0f, drywet.get() + firstSample (*drywetModIn)));

@@ -238,11 +238,7 @@ __attribute__ ((target ("avx"))) double sumOfSquaresAvx (const float* data, int 
 } // namespace
 #endif
 
-namespace
-{
-// One body for the engine's ports and for buffers of any length.
-template <typename PortSamples>
-float rmsOf (const PortSamples& portBuffer) noexcept
+float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept
 {
     const int n = portBuffer.getNumSamples();
 
@@ -290,8 +286,7 @@ float rmsOf (const PortSamples& portBuffer) noexcept
     return (float) std::sqrt (sum / (double) n);
 }
 
-template <typename PortSamples>
-float peakOf (const PortSamples& portBuffer, int numSamples) noexcept
+float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noexcept
 {
     const int n = juce::jmin (numSamples, portBuffer.getNumSamples());
 
@@ -322,8 +317,7 @@ float peakOf (const PortSamples& portBuffer, int numSamples) noexcept
     return peak;
 }
 
-template <typename PortSamples>
-float rmsAndPeakOf (const PortSamples& portBuffer, float& peak) noexcept
+float portRmsAndPeak (const juce::AudioBuffer<float>& portBuffer, float& peak) noexcept
 {
 #if ORVELLE_CONVENTIONS_HAVE_AVX
     const int n = portBuffer.getNumSamples();
@@ -344,19 +338,9 @@ float rmsAndPeakOf (const PortSamples& portBuffer, float& peak) noexcept
     }
 #endif
 
-    peak = peakOf (portBuffer, portBuffer.getNumSamples());
-    return rmsOf (portBuffer);
+    peak = portPeak (portBuffer, portBuffer.getNumSamples());
+    return portRms (portBuffer);
 }
-} // namespace
-
-float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept { return rmsOf (portBuffer); }
-float portRms (const PortBuffer& portBuffer) noexcept { return rmsOf (portBuffer); }
-
-float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noexcept { return peakOf (portBuffer, numSamples); }
-float portPeak (const PortBuffer& portBuffer, int numSamples) noexcept { return peakOf (portBuffer, numSamples); }
-
-float portRmsAndPeak (const juce::AudioBuffer<float>& portBuffer, float& peak) noexcept { return rmsAndPeakOf (portBuffer, peak); }
-float portRmsAndPeak (const PortBuffer& portBuffer, float& peak) noexcept { return rmsAndPeakOf (portBuffer, peak); }
 
 namespace
 {

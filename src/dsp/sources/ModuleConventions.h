@@ -1,7 +1,6 @@
 #pragma once
 
 #include "dsp/ModuleFactory.h"
-#include "graph/PortBuffer.h"
 #include "params/AudioParam.h"
 #include "params/ParameterIds.h"
 
@@ -120,15 +119,12 @@ constexpr float levelSilenceDb = -60.0f;
 /** Root mean square over the whole 64-sample port buffer; 0 for a buffer flagged clear.
     Any thread; no allocation. */
 float portRms (const juce::AudioBuffer<float>& portBuffer) noexcept;
-float portRms (const PortBuffer& portBuffer) noexcept;
 
 /** Largest absolute value of the first numSamples samples (0 for a buffer flagged clear). */
 float portPeak (const juce::AudioBuffer<float>& portBuffer, int numSamples) noexcept;
-float portPeak (const PortBuffer& portBuffer, int numSamples) noexcept;
 
 /** portRms of the port, with portPeak of its whole length stored in peak, in one pass. */
 float portRmsAndPeak (const juce::AudioBuffer<float>& portBuffer, float& peak) noexcept;
-float portRmsAndPeak (const PortBuffer& portBuffer, float& peak) noexcept;
 
 /** The first sample of a port: what a block-rate modulation input carries for the whole
     block. Audio thread; no allocation. */
