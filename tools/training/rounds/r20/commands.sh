@@ -48,7 +48,7 @@
 # 0.540. If round 19's documents ship too, the better of the two by held-out chords, then by
 # note F1 over all, ships.
 set -euo pipefail
-: "${DATA:?a folder outside git}" "${BUILD:?the build folder}"
+: "${DATA:?a folder outside git}"
 cd "$(dirname "$0")/../.."   # tools/training
 mkdir -p "$DATA/r20" "$DATA/logs"
 
@@ -62,3 +62,48 @@ OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r17/
     --family-weight piano=2 --family-weight guitar=2 --family-weight strings=1.2 \
     --calibrate-by recall --grid-step 0.25 --threads 6 --jobs 6 2> "$DATA/logs/r20-train.log" &
 training=$!
+# It read its pieces in 466 s (2680 pieces, 101634 s of audio) and ran 1000 steps in 592 s (0.31
+# to 1.06 s a step, the 250 steps' calibration beside it from step 250 on), 00:10 to 00:28 UTC.
+
+# The calibrations (each validate.py holds about 4.7 GB), all on the folder of links to the 120
+# near validation pieces ($DATA/r12/near): at most one beside the training, three without: 250 at
+# nice 10 (3 processes, 2 threads) beside the steps, then 500 and 750 once the training is
+# stopped, and 1000 as a slot frees, at nice 5 (4 processes, 3 threads). The training's own
+# calibration of its step-1000 documents is stopped as soon as they are written (every length,
+# 1000 too, is calibrated by validate.py from its written documents).
+calibrate() {   # length, nice, processes, threads
+    OMP_NUM_THREADS=$4 OPENBLAS_NUM_THREADS=$4 nice -n "$2" ./validate.py --data "$DATA/r12/near" --weights "$DATA/r20/weights/step-$1" \
+        --calibrate recall --grid-step 0.25 --out "$DATA/r20/calibrated-$1" --jobs "$3" --threads "$4" \
+        > "$DATA/r20/validate-$1-near.txt" 2> "$DATA/r20/calibration-$1.log"
+}
+until grep -q "wrote the documents of step 250" "$DATA/logs/r20-train.log"; do sleep 5; done
+calibrate 250 10 3 2 &
+until grep -q "wrote the documents of step 1000" "$DATA/logs/r20-train.log"; do sleep 5; done
+kill "$training"; wait "$training" || true
+calibrate 500 5 4 3 &
+calibrate 750 5 4 3 &
+wait -n
+calibrate 1000 5 4 3 &
+wait
+# The calibrations ran 00:19 to 01:11 UTC (250 beside the steps from 00:19, at nice 10 until
+# 00:35 and nice 5 after; 500 and 750 from 00:28, 23 minutes; 1000 from 00:51, 20 minutes, on a
+# machine shared with another helper's builds and profiles). Near figures after calibration
+# (validate.py's reports):
+#   250 steps  (offsets -2.00 +3.75 +0.00) note F1 0.527, recall 0.636, 82.2 % of the regions;
+#   500 steps  (-2.50 +4.00 +0.00) 0.524, 0.605, 84.5 %;
+#   750 steps  (-2.50 +4.00 +0.00) 0.524, 0.617, 83.0 %;
+#   1000 steps (-2.50 +4.00 +0.25) 0.521, 0.634, 80.9 %;
+#   round 3's own (round 19's: +0.25 +0.25 -0.25) 0.527, 0.637, 82.6 %.
+# By the rule: none reaches a near note F1 of 0.529, so the one of the highest near note F1: round
+# 3's own and the 250 steps both at 0.527, the tie to the higher near recall, round 3's own (0.637
+# against 0.636; to four decimals 0.5273 and 0.6371 against 0.5266 and 0.6359). The round is
+# round 3 itself: no held-out figure is taken, nothing ships, resources/models keeps round 3.
+# The round's folder keeps its own best length, the 250 steps (the highest near note F1 of its
+# four), with their calibration's log and the reports of all four lengths, so they can be trained
+# on or measured later; they were not measured on the held-out source.
+cp "$DATA"/r20/calibrated-250/cnn_*_model.json rounds/r20/
+(cd rounds/r20 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r20/calibration-250.log" rounds/r20/calibration.log
+for length in 250 500 750 1000; do
+    sed "s|^$DATA/|\$DATA/|" "$DATA/r20/validate-$length-near.txt"; echo
+done > rounds/r20/validate-r20-near.txt
