@@ -55,3 +55,20 @@ sed "s|^$DATA/|\$DATA/|" "$DATA/r19/validate-250-near.txt" > rounds/r19/validate
 # The held-out measure (evaluate.py, then measure.py with detect_files rebuilt on these documents,
 # as round 17's commands.sh does) did not run: the calibrations ended at 23:24 UTC, too near the
 # round's 23:35 UTC stop to build and measure in order. The round stopped here, not measured.
+
+# The held-out measure, taken once on 31 December (00:09 to 00:12 UTC), before any figure of
+# round 20, as round 17's commands.sh does: the chosen documents into resources/models,
+# detect_files rebuilt on them beside evaluate.py (which reads the round's folder), then
+# measure.py; resources/models restored to round 3's documents afterwards.
+: "${BUILD:?the build folder}"
+cp rounds/r19/cnn_*_model.json ../../resources/models/
+OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r19 --threads 3 > rounds/r19/evaluate.txt &
+evaluation=$!
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 nice -n 5 ./scripts/build.sh detect_files)
+nice -n 5 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r19/measure.txt
+wait "$evaluation"
+# It finds 83 of the held-out chords against round 3's 89, organ falls 12 -> 4 (more than two
+# down; piano 24 -> 22 within two, strings 4 -> 7 and pads 16 -> 17 up) and note F1 over all is
+# 0.525 (recall 0.633) against round 3's 0.540: not shipped. resources/models keeps round 3's
+# documents.
+git -C ../.. checkout resources/models
