@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Round 21: the warm-up's lengths at a lower rate. Rounds 17 and 20 found the fine-tune's near
+# note F1 highest at the end of the warm-up (250 steps) and falling after it whatever the loss
+# weights, and kept no document before it. This round looks inside the warm-up, at half round
+# 17's rate: round 3's documents (rounds/r3, the shipped ones, with a fresh optimiser) on round
+# 17's pieces and draws ($DATA/r17/mix, which rounds/r17/commands.sh made: round 3's 2080
+# training pieces, round 4's 360 strings, 240 new organs; piano and guitar drawn 2 times as
+# often, strings 1.2), round 3's own loss weights exactly (round 17's flags: ghosts 4, held 4 on
+# the note positives and on the onset negatives inside held notes, played harmonics 2, a chord's
+# bass 3, train.py's onset weight 4 and spread onset loss), peak learning rate 2e-5 (round 17:
+# 5e-5) reached from zero in a straight line over a warm-up of 250 steps, 250 steps in all (the
+# whole run is the warm-up: train.learning_rate with the steps equal to the warm-up, held by
+# test_schedule.py), a new seed (59), the documents kept every 50 steps (50, 100, 150, 200, 250).
+#
+# The lengths are each calibrated by the recall measure on quarter steps (validate.py
+# --calibrate recall --grid-step 0.25: floor 0.632, F1 hold 0.005, note, onset, note) on the 120
+# validation pieces nearest the held-out source ($DATA/r12/near; validation seeds only). One is
+# chosen by those near validation figures alone (validate.py's report, three decimals), by round
+# 19's rule, written here before any of them was known. The candidates are the five lengths and
+# round 3's own documents, whose calibration by the same command on the same pieces round 19 took
+# (rounds/r19/commands.sh: offsets +0.25 +0.25 -0.25, near note F1 0.527, recall 0.637, 82.6 %
+# of the regions; not run again):
+#   1. only those whose near note F1 is at least round 3's 0.529;
+#   2. among those, the ones naming at least round 3's 82.6 % of the near chord regions right if
+#      there is any, else all of step 1's;
+#   3. of these, the highest near note recall; a tie to the most near regions named right, then
+#      to the earlier (round 3's own first, then the shorter length);
+#   if none passes step 1, the one of the highest near note F1 (a tie to the highest near recall,
+#   then to the earlier).
+# If the chosen one is round 3's own documents, the round is round 3 itself and no held-out
+# figure is taken. Otherwise only the chosen length is measured on the held-out source, once
+# (evaluate.py, measure.py as round 19's commands.sh does), after its documents and the
+# validation figures of every length were committed, and it ships only by the rule: more chords
+# than round 3's 89, no family more than two chords down, note F1 over all at least round 3's
+# 0.540 (resources/models is left to the lead either way).
+set -euo pipefail
+: "${DATA:?a folder outside git}"
+cd "$(dirname "$0")/../.."   # tools/training
+mkdir -p "$DATA/r21" "$DATA/logs"
+
+# Training, 6 threads at nice 5: a fixed 250 steps, all of them warming the rate up from zero to
+# 2e-5; the documents written every 50 steps into $DATA/r21/weights/step-<step>. train.py's own
+# calibration after the steps is stopped as soon as the step-250 documents are written (every
+# length is calibrated by validate.py from its written documents).
+OMP_NUM_THREADS=6 OPENBLAS_NUM_THREADS=6 nice -n 5 ./train.py --data "$DATA/r17/mix" --out "$DATA/r21/weights" \
+    --start-from rounds/r3 --steps 250 --warmup 250 --keep-every 50 \
+    --lr 2e-5 --ghost-weight 4 --held-weight 4 --harmonic-weight 2 --bass-weight 3 \
+    --seed 59 --checkpoint "$DATA/r21/training.pt" \
+    --family-weight piano=2 --family-weight guitar=2 --family-weight strings=1.2 \
+    --calibrate-by recall --grid-step 0.25 --threads 6 --jobs 6 2> "$DATA/logs/r21-train.log" &
+training=$!
+until grep -q "wrote the documents of step 250" "$DATA/logs/r21-train.log"; do sleep 5; done
+kill "$training"; wait "$training" || true
+
+# The calibrations (each validate.py holds about 4.7 GB), all on the folder of links to the 120
+# near validation pieces ($DATA/r12/near), at nice 5, four processes of three threads: one at a
+# time while a full test run shares the machine's memory, at most three at once after it.
+calibrate() {   # length
+    OMP_NUM_THREADS=3 OPENBLAS_NUM_THREADS=3 nice -n 5 ./validate.py --data "$DATA/r12/near" --weights "$DATA/r21/weights/step-$1" \
+        --calibrate recall --grid-step 0.25 --out "$DATA/r21/calibrated-$1" --jobs 4 --threads 3 \
+        > "$DATA/r21/validate-$1-near.txt" 2> "$DATA/r21/calibration-$1.log"
+}
