@@ -52,11 +52,42 @@ training=$!
 until grep -q "wrote the documents of step 250" "$DATA/logs/r21-train.log"; do sleep 5; done
 kill "$training"; wait "$training" || true
 
+# The training read its pieces in 475 s (2680 pieces, 101634 s of audio) and ran its 250 steps in
+# 138 s, 01:15 to 01:25 UTC.
+
 # The calibrations (each validate.py holds about 4.7 GB), all on the folder of links to the 120
-# near validation pieces ($DATA/r12/near), at nice 5, four processes of three threads: one at a
-# time while a full test run shares the machine's memory, at most three at once after it.
-calibrate() {   # length
-    OMP_NUM_THREADS=3 OPENBLAS_NUM_THREADS=3 nice -n 5 ./validate.py --data "$DATA/r12/near" --weights "$DATA/r21/weights/step-$1" \
-        --calibrate recall --grid-step 0.25 --out "$DATA/r21/calibrated-$1" --jobs 4 --threads 3 \
+# near validation pieces ($DATA/r12/near), at nice 5, four processes: one at a time while a full
+# test run shared the machine's memory (50 on three threads, 100 and 150 on six), then 200 and
+# 250 beside 150 from 02:05 UTC on, four threads each.
+calibrate() {   # length, threads
+    OMP_NUM_THREADS=$2 OPENBLAS_NUM_THREADS=$2 nice -n 5 ./validate.py --data "$DATA/r12/near" --weights "$DATA/r21/weights/step-$1" \
+        --calibrate recall --grid-step 0.25 --out "$DATA/r21/calibrated-$1" --jobs 4 --threads "$2" \
         > "$DATA/r21/validate-$1-near.txt" 2> "$DATA/r21/calibration-$1.log"
 }
+calibrate 50 3      # 01:26 to 01:46 UTC
+calibrate 100 6     # 01:46 to 01:58
+calibrate 150 6 &   # 01:59 to 02:12
+until [ "$(date -u +%H%M)" -ge 0205 ]; do sleep 5; done
+calibrate 200 4 &
+calibrate 250 4 &
+wait
+# Near figures after calibration (validate.py's reports; offsets note, onset, note):
+#   50 steps  (+0.00 +0.50 +0.00) note F1 0.529, recall 0.649, 82.8 % of the regions;
+#   100 steps (-0.25 +0.75 +0.00) 0.531, 0.642, 82.4 %;
+#   150 steps (-0.50 +1.75 -0.25) 0.532, 0.641, 83.9 %;
+#   200 steps (-1.00 +2.25 +0.00) 0.532, 0.647, 82.2 %;
+#   250 steps (-1.25 +2.75 -0.25) 0.531, 0.633, 82.8 %;
+#   round 3's own (round 19's: +0.25 +0.25 -0.25) 0.527, 0.637, 82.6 %.
+# By the rule: all five lengths reach a near note F1 of 0.529 (round 3's own does not); 50, 150
+# and 250 steps name at least 82.6 % of the near regions right; of these the 50 steps have the
+# highest near recall (0.649): the 50 steps are chosen (not round 3, so a held-out figure is due).
+cp "$DATA"/r21/calibrated-50/cnn_*_model.json rounds/r21/
+(cd rounds/r21 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r21/calibration-50.log" rounds/r21/calibration.log
+for length in 50 100 150 200 250; do
+    sed "s|^$DATA/|\$DATA/|" "$DATA/r21/validate-$length-near.txt"; echo
+done > rounds/r21/validate-r21-near.txt
+# The held-out measure (evaluate.py, then measure.py with detect_files rebuilt on these documents,
+# as round 19's commands.sh does) did not run: the last calibration ended at 02:26 UTC, too near
+# the round's 02:30 UTC stop to measure in order. The round stopped here, not measured;
+# resources/models keeps round 3's documents.
