@@ -87,7 +87,19 @@ cp "$DATA/r21/calibration-50.log" rounds/r21/calibration.log
 for length in 50 100 150 200 250; do
     sed "s|^$DATA/|\$DATA/|" "$DATA/r21/validate-$length-near.txt"; echo
 done > rounds/r21/validate-r21-near.txt
-# The held-out measure (evaluate.py, then measure.py with detect_files rebuilt on these documents,
-# as round 19's commands.sh does) did not run: the last calibration ended at 02:26 UTC, too near
-# the round's 02:30 UTC stop to measure in order. The round stopped here, not measured;
-# resources/models keeps round 3's documents.
+# The held-out measure, taken once (02:27 to 02:29 UTC), after the documents and every length's
+# validation figures above were committed, as round 19's commands.sh does: the chosen documents
+# into resources/models, detect_files rebuilt on them beside evaluate.py (which reads the round's
+# folder), then measure.py; resources/models restored to round 3's documents afterwards.
+: "${BUILD:?the build folder}"
+cp rounds/r21/cnn_*_model.json ../../resources/models/
+OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r21 --threads 3 > rounds/r21/evaluate.txt &
+evaluation=$!
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 nice -n 5 ./scripts/build.sh detect_files)
+nice -n 5 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r21/measure.txt
+wait "$evaluation"
+# It finds 86 of the held-out chords against round 3's 89; piano falls 24 -> 21 and electric piano
+# 11 -> 8 (each more than two down; organ 12 -> 13, strings 4 -> 5, pads 16 -> 17 up, guitar 22
+# kept); note F1 over all is 0.544 (recall 0.667) against round 3's 0.540: not shipped (fewer
+# chords, two families three down). resources/models keeps round 3's documents.
+git -C ../.. checkout resources/models
