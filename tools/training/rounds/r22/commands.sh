@@ -24,3 +24,19 @@ cd "$(dirname "$0")/../.."   # tools/training
 cp "$DATA"/r21/calibrated-150/cnn_*_model.json rounds/r22/
 (cd rounds/r22 && sha256sum cnn_*_model.json > weights.sha256)
 cp "$DATA/r21/calibration-150.log" rounds/r22/calibration.log
+
+# The held-out measure, taken once (02:30 to 02:32 UTC, 31 December), after the documents and the
+# rule were committed, as round 21's commands.sh does: the chosen documents into resources/models,
+# detect_files rebuilt on them beside evaluate.py, then measure.py; resources/models restored.
+: "${BUILD:?the build folder}"
+cp rounds/r22/cnn_*_model.json ../../resources/models/
+OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r22 --threads 3 > rounds/r22/evaluate.txt &
+evaluation=$!
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 nice -n 5 ./scripts/build.sh detect_files)
+nice -n 5 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r22/measure.txt
+wait "$evaluation"
+# It finds 85 of the held-out chords against round 3's 89; organ falls 12 -> 8 (more than two
+# down; piano 24 -> 22 and electric piano 11 -> 9 within two, guitar 22 -> 23, strings 4 -> 6,
+# pads 16 -> 17 up); note F1 over all 0.534 against 0.540: not shipped. resources/models keeps
+# round 3's documents.
+git -C ../.. checkout resources/models
