@@ -239,18 +239,33 @@ std::uint8_t outputsCarryClearedMarks (const AudioModule& module) noexcept
 }
 } // namespace
 
+void AudioGraph::Group::leaveInactive (ModuleSlot& slot, std::uint8_t cover) noexcept
+{
+    slot.inactiveCover = cover;
+
+    // Passed over from now on while it stays inactive: nothing writes the outputs until the
+    // module's next step that runs, which drops the byte again.
+    slot.outputsLeftClear = cover == ModuleSlot::everyLength ? outputsCarryClearedMarks (*slot.module)
+                                                             : std::uint8_t { 0 };
+}
+
 void AudioGraph::Group::runInactiveStep (ModuleSlot& slot, juce::AudioBuffer<float>& buffer, int numSamples,
                                          std::uint8_t cover)
 {
     slot.outputsLeftClear = 0;
     slot.module->noteStep();
     slot.module->processInactive (numSamples, buffer);
-    slot.inactiveCover = cover;
+    leaveInactive (slot, cover);
+}
 
-    // Passed over from now on while it stays inactive: nothing writes the outputs until the
-    // module's next step that runs, which drops the byte again.
-    if (slot.inactiveCover == ModuleSlot::everyLength)
-        slot.outputsLeftClear = outputsCarryClearedMarks (*slot.module);
+inline void AudioGraph::Group::runActiveStep (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer,
+                                              int numSamples)
+{
+    // The byte falls after the step, with the cover (one store): the module's own sums, which
+    // run before it writes its outputs, are the only ones that could read it meanwhile.
+    slot.module->processBlock (events, buffer, numSamples);
+    slot.inactiveCover = 0;
+    slot.outputsLeftClear = 0;
 }
 
 inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
@@ -268,11 +283,7 @@ inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce:
     }
     else
     {
-        // The byte falls after the step, with the cover (one store): the module's own sums,
-        // which run before it writes its outputs, are the only ones that could read it meanwhile.
-        slot.module->processBlock (events, buffer, numSamples);
-        slot.inactiveCover = 0;
-        slot.outputsLeftClear = 0;
+        runActiveStep (slot, events, buffer, numSamples);
     }
 }
 
@@ -361,9 +372,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
 
                 if (! slot.disabled.load (std::memory_order_relaxed))
                 {
-                    slot.module->processBlock (*events[g], buffer, numSamples);
-                    slot.inactiveCover = 0;
-                    slot.outputsLeftClear = 0;
+                    runActiveStep (slot, *events[g], buffer, numSamples);
                 }
                 else if (numSamples >= slot.inactiveCover)
                 {
@@ -407,9 +416,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
         }
         else
         {
-            slot.module->processBlock (*events[g], buffer, numSamples);
-            slot.inactiveCover = 0;
-            slot.outputsLeftClear = 0;
+            runActiveStep (slot, *events[g], buffer, numSamples);
         }
     }
 }
@@ -441,9 +448,7 @@ void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float
     for (int i = 0; i < numSlots; ++i)
     {
         auto& slot = slots[(size_t) i];
-        slot.inactiveCover = slot.clearsSubBlock ? (std::uint8_t) (numSamples + 1) : slot.repeatCover;
-        slot.outputsLeftClear = slot.inactiveCover == ModuleSlot::everyLength ? outputsCarryClearedMarks (*slot.module)
-                                                                              : std::uint8_t { 0 };
+        leaveInactive (slot, slot.clearsSubBlock ? (std::uint8_t) (numSamples + 1) : slot.repeatCover);
     }
 
     inactiveStepDone = true;

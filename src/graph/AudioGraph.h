@@ -141,9 +141,15 @@ public:
         static void run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
         /** The slot's inactive step (its module's processInactive), leaving that cover and
-            the outputsLeftClear it gives. */
+            the outputsLeftClear it gives (leaveInactive). */
         static void runInactiveStep (ModuleSlot& slot, juce::AudioBuffer<float>& buffer, int numSamples,
                                      std::uint8_t cover);
+
+        /** Sets the cover an inactive step left, and outputsLeftClear from it. */
+        static void leaveInactive (ModuleSlot& slot, std::uint8_t cover) noexcept;
+
+        /** The slot's module's processBlock; drops the cover and outputsLeftClear. */
+        static void runActiveStep (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
         /** Takes a stamp no group has held: the slots' activity entries or their number changed. */
         void renewActivityStamp() noexcept;

@@ -278,8 +278,7 @@ F1_HELD = 0.005
 
 def near_f1_and_regions(totals):
     """Note F1 over the near pieces and the share of their chord regions named right."""
-    near = totals[("near", "all")]
-    return notes.f1(*near[:3])[0], near[4] / max(1.0, near[3])
+    return near_f1_regions_recall(totals)[:2]
 
 
 def choose_holding_f1(tried, best_f1, held=F1_HELD):
