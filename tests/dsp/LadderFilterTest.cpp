@@ -613,6 +613,89 @@ TEST (LadderInputs, InputsReadApartGiveWhatTheChannelsInPlaceGive)
         }
 }
 
+// A processor fed back from its own second channel (both inputs read there, as a filter whose
+// two inputs take its second output in place) hears that channel as it was before the block,
+// while its run waits in the lanes and the lanes write both channels as they go: four such
+// processors fill a group, each with a drive the lanes apply (and one of 0, which leaves the
+// group to its owners' drives), in blocks the loop of eight takes whole and in others.
+TEST (LadderInputs, AProcessorReadingItsOwnSecondChannelHearsItAsItWasBeforeTheBlock)
+{
+    const float drives[] = { 0.5f, 0.8f, 0.3f, 1.0f };
+    const int blockSizes[] = { 64, 64, 40, 64, 13, 64, 64, 8 };
+
+    for (const bool wide : { false, true })
+        for (const bool withPlainGain : { false, true })
+        {
+            if (wide && ! LadderFilterProcessor::hasWideVectors())
+                continue;
+
+            SCOPED_TRACE (std::string (wide ? "AVX" : "SSE2") + (withPlainGain ? ", a drive of 0 in the group" : ""));
+            LadderFilterProcessor::allowWideVectors (wide);
+            LadderFilterProcessor::SteadyLanes lanes;
+            std::vector<std::unique_ptr<LadderFixture>> inPlace, fedBack;
+
+            for (size_t k = 0; k < std::size (drives); ++k)
+            {
+                const float drive = withPlainGain && k == 2 ? 0.0f : drives[k];
+                const float cutoff = 700.0f + 1900.0f * (float) k;
+                inPlace.push_back (std::make_unique<LadderFixture> (48000.0, LadderFilterProcessor::lowPassMode, cutoff, 0.6f, drive));
+                fedBack.push_back (std::make_unique<LadderFixture> (48000.0, LadderFilterProcessor::lowPassMode, cutoff, 0.6f, drive));
+                fedBack.back()->ladder.setSteadyLanes (&lanes);
+            }
+
+            const size_t count = std::size (drives);
+            std::vector<juce::AudioBuffer<float>> expected (count, juce::AudioBuffer<float> (2, 64));
+            std::vector<juce::AudioBuffer<float>> actual (count, juce::AudioBuffer<float> (2, 64));
+            juce::Random random (31);
+            int rendered = 0;
+
+            for (int block = 0; rendered < 12000; ++block)
+            {
+                const int n = blockSizes[(size_t) block % std::size (blockSizes)];
+
+                // The signal comes in through the second channel; the first holds what no
+                // sample may keep.
+                for (size_t k = 0; k < count; ++k)
+                    for (int i = 0; i < 64; ++i)
+                    {
+                        const float x = 3.0f * (random.nextFloat() - 0.5f);
+                        expected[k].setSample (0, i, x);
+                        expected[k].setSample (1, i, x);
+                        actual[k].setSample (0, i, 9.0f);
+                        actual[k].setSample (1, i, x);
+                    }
+
+                for (size_t k = 0; k < count; ++k)
+                    inPlace[k]->ladder.process (expected[k], n);
+
+                lanes.begin();
+
+                for (size_t k = 0; k < count; ++k)
+                {
+                    float* const channels[2] { actual[k].getWritePointer (0), actual[k].getWritePointer (1) };
+                    const float* const inputs[2] { channels[1], channels[1] };
+                    fedBack[k]->ladder.process (channels, 2, n, true, inputs);
+                }
+
+                lanes.finish();
+
+                for (size_t k = 0; k < count; ++k)
+                    for (int ch = 0; ch < 2; ++ch)
+                        for (int i = 0; i < n; ++i)
+                            ASSERT_EQ (bitsOf (actual[k].getSample (ch, i)), bitsOf (expected[k].getSample (ch, i)))
+                                << "processor " << k << ", block " << block << " of " << n << ", channel " << ch
+                                << ", sample " << rendered + i;
+
+                rendered += n;
+            }
+
+            for (auto& fixture : fedBack)
+                fixture->ladder.setSteadyLanes (nullptr);
+        }
+
+    LadderFilterProcessor::allowWideVectors (true);
+}
+
 TEST (LadderFeedback, FollowsTheResonanceCurveAndStopsAt092)
 {
     EXPECT_EQ (LadderFilterProcessor::feedbackForResonance (0.0f), 0.0f);
