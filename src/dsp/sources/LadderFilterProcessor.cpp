@@ -272,13 +272,10 @@ namespace
         transposed copy of the block in between. Lane l reads in[l] and writes out[l] (which may
         be the same samples: each group of four is read before it is written). With a drive,
         every sample written has passed the lanes' drives (only for a pair count that is a
-        multiple of four, which the loop of eight samples takes whole), and each lane's samples
-        go into lanesSecond[l] as well (its owner's second channel, which carries the same
-        samples; a lane's input may be that channel, each group of eight being read before it
-        is written there too). */
+        multiple of four, which the loop of eight samples takes whole). */
     template <int driveForm>
     __attribute__ ((target ("avx"))) void runLaneBlockAvx (LaneBlock& b, const float* const* lanesIn, float* const* lanesOut, int pairs,
-                                                           const LaneDriveValues* driveValues, float* const* lanesSecond) noexcept
+                                                           const LaneDriveValues* driveValues) noexcept
     {
         constexpr bool clips = driveForm != lanesLeaveTheDrive;
         jassert (! clips || pairs % 4 == 0);
@@ -290,17 +287,12 @@ namespace
                       _mm256_broadcast_ps (reinterpret_cast<const __m128*> (driveValues->plainWeight)),
                       _mm256_broadcast_ps (reinterpret_cast<const __m128*> (driveValues->scale)) };
         else
-            juce::ignoreUnused (driveValues, drive, lanesSecond);
+            juce::ignoreUnused (driveValues, drive);
 
         // The lanes' pointers held in locals: the vector stores may alias anything, so read
         // through the arrays they would be loaded again after every store.
         const float* const in[4] { lanesIn[0], lanesIn[1], lanesIn[2], lanesIn[3] };
         float* const out[4] { lanesOut[0], lanesOut[1], lanesOut[2], lanesOut[3] };
-        float* secondChannel[4] {};
-
-        if constexpr (clips)
-            for (int l = 0; l < 4; ++l)
-                secondChannel[l] = lanesSecond[l];
         __m256d s[4];
 
         for (int j = 0; j < 4; ++j)
@@ -345,20 +337,10 @@ namespace
 
             const __m256 u0 = _mm256_unpacklo_ps (q0, q1), u1 = _mm256_unpackhi_ps (q0, q1);
             const __m256 u2 = _mm256_unpacklo_ps (q2, q3), u3 = _mm256_unpackhi_ps (q2, q3);
-            const __m256 v0 = _mm256_shuffle_ps (u0, u2, 0x44), v1 = _mm256_shuffle_ps (u0, u2, 0xee);
-            const __m256 v2 = _mm256_shuffle_ps (u1, u3, 0x44), v3 = _mm256_shuffle_ps (u1, u3, 0xee);
-            _mm256_storeu_ps (out[0] + i, v0);
-            _mm256_storeu_ps (out[1] + i, v1);
-            _mm256_storeu_ps (out[2] + i, v2);
-            _mm256_storeu_ps (out[3] + i, v3);
-
-            if constexpr (clips)
-            {
-                _mm256_storeu_ps (secondChannel[0] + i, v0);
-                _mm256_storeu_ps (secondChannel[1] + i, v1);
-                _mm256_storeu_ps (secondChannel[2] + i, v2);
-                _mm256_storeu_ps (secondChannel[3] + i, v3);
-            }
+            _mm256_storeu_ps (out[0] + i, _mm256_shuffle_ps (u0, u2, 0x44));
+            _mm256_storeu_ps (out[1] + i, _mm256_shuffle_ps (u0, u2, 0xee));
+            _mm256_storeu_ps (out[2] + i, _mm256_shuffle_ps (u1, u3, 0x44));
+            _mm256_storeu_ps (out[3] + i, _mm256_shuffle_ps (u1, u3, 0xee));
         }
 
         for (; p + 2 <= pairs; p += 2)
@@ -685,11 +667,8 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
 
             if (clips)
             {
-                // The driven samples are the block's last: the lanes write them into each
-                // owner's second channel too.
                 LaneDriveValues drive {};
                 bool halved = true;
-                float* second[4] { lanes.sink, lanes.sink, lanes.sink, lanes.sink };
 
                 for (int lane = 0; lane < inBlock; ++lane)
                 {
@@ -699,21 +678,18 @@ void LadderFilterProcessor::runSteadyLanes (SteadyLanes& lanes, SteadyLanes::Run
                     drive.plainWeight[lane] = d.plainWeight;
                     drive.scale[lane] = d.scale;
                     halved = halved && d.clippedWeight == 1.0f && d.plainWeight == 1.0f;
-
-                    if (group[lane].second != nullptr)
-                        second[lane] = group[lane].second;
                 }
 
                 if (halved)
-                    runLaneBlockAvx<lanesDriveHalved> (b, in, out, pairs, &drive, second);
+                    runLaneBlockAvx<lanesDriveHalved> (b, in, out, pairs, &drive);
                 else
-                    runLaneBlockAvx<lanesDriveWeighted> (b, in, out, pairs, &drive, second);
+                    runLaneBlockAvx<lanesDriveWeighted> (b, in, out, pairs, &drive);
 
                 for (int lane = 0; lane < inBlock; ++lane)
                     runs[first + lane].driven = true;
             }
             else
-                runLaneBlockAvx<lanesLeaveTheDrive> (b, in, out, pairs, nullptr, nullptr);
+                runLaneBlockAvx<lanesLeaveTheDrive> (b, in, out, pairs, nullptr);
 
             finishGroup (b, group, inBlock);
             continue;
@@ -1339,45 +1315,14 @@ inline bool LadderFilterProcessor::runLadders (std::array<Ladder, numChannels>& 
 void LadderFilterProcessor::finishWaitingBlock (const SteadyLanes::Run& run) noexcept
 {
     // As a block run at once: the second channel takes the first's samples and state, and the
-    // drive runs once for both. Lanes that drove wrote both channels.
+    // drive runs once for both.
     const int n = waitingLength;
     (waitingInHighPass ? highPass[1].s : lowPass[1].s) = *run.state;
 
     if (! run.driven)
-        applyDriveIntoBoth (run.samples, waitingSecondChannel, n);
-}
+        applyDrive (run.samples, n);
 
-void LadderFilterProcessor::applyDriveIntoBoth (float* samples, float* second, int numSamples) const noexcept
-{
-    // A plain gain (a drive of 0) writes each product into both channels as it makes it.
-    if (neitherRamps (driveGainStream, driveAmountStream) && streamValues[driveAmountStream] == 0.0f)
-    {
-        const float g = streamValues[driveGainStream];
-        int i = 0;
-
-#if defined(__SSE2__)
-        const __m128 gain = _mm_set1_ps (g);
-
-        for (; i + 4 <= numSamples; i += 4)
-        {
-            const __m128 product = _mm_mul_ps (_mm_loadu_ps (samples + i), gain);
-            _mm_storeu_ps (samples + i, product);
-            _mm_storeu_ps (second + i, product);
-        }
-#endif
-
-        for (; i < numSamples; ++i)
-        {
-            const float product = samples[i] * g;
-            samples[i] = product;
-            second[i] = product;
-        }
-
-        return;
-    }
-
-    applyDrive (samples, numSamples);
-    std::memcpy (second, samples, sizeof (float) * (size_t) numSamples);
+    std::memcpy (waitingSecondChannel, run.samples, sizeof (float) * (size_t) n);
 }
 
 void LadderFilterProcessor::describeDrive() noexcept
@@ -1549,7 +1494,6 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
         waitingSecondChannel = channels[1];
         waitingLength = n;
         run.drive = &steadyDrive;
-        run.second = channels[1];
         lanes->add (*this, run, n);
         return;
     }
@@ -1557,7 +1501,8 @@ void LadderFilterProcessor::process (float* const* channelData, int numChannelsG
     // The drive is a function of each sample alone: two equal channels take it once.
     if (channelsToRun == 2 && std::memcmp (channels[0], channels[1], sizeof (float) * (size_t) n) == 0)
     {
-        applyDriveIntoBoth (channels[0], channels[1], n);
+        applyDrive (channels[0], n);
+        std::memcpy (channels[1], channels[0], sizeof (float) * (size_t) n);
         return;
     }
 

@@ -172,8 +172,7 @@ public:
             std::uint64_t mapNumber = 0;  // which two-step map twoStep holds (see steadyMapNumber)
 
             const SteadyDrive* drive = nullptr; // the owner's, for lanes that clip as they write
-            float* second = nullptr;            // the owner's second channel, written by lanes that clip
-            bool driven = false;                // set by lanes that did: the owner's drive and second channel are done
+            bool driven = false;                // set by lanes that did: the owner's drive is done
         };
 
         void add (LadderFilterProcessor& owner, const Run& run, int numSamples) noexcept;
@@ -351,10 +350,6 @@ private:
     bool neitherRamps (StreamIndex a, StreamIndex b) const noexcept { return ! ramps (a) && ! ramps (b); }
 
     void applyDrive (float* samples, int numSamples) const noexcept;
-
-    /** applyDrive on samples, the result also in second (equal channels): a plain gain writes
-        both as it goes, any other drive is applied and then copied. */
-    void applyDriveIntoBoth (float* samples, float* second, int numSamples) const noexcept;
 
     /** Brings steadyDrive up to date with the drive streams. */
     void describeDrive() noexcept;
