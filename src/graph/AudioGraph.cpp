@@ -149,14 +149,14 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
         // The modules' flags move to the larger array, each with its value.
         const int capacity = juce::jmax (8, slotCapacity * 2);
         auto larger = std::make_unique<ModuleSlot[]> ((size_t) capacity);
-        auto largerParams = std::make_unique<ActivityParams[]> ((size_t) capacity);
 
         for (int i = 0; i < numSlots; ++i)
         {
             auto& from = slots[(size_t) i];
             auto& to = larger[(size_t) i];
             to.module = from.module;
-            largerParams[(size_t) i] = activityParams[(size_t) i];
+            to.enable = from.enable;
+            to.onSwitch = from.onSwitch;
             to.activity = from.activity;
             to.repeatCover = from.repeatCover;
             to.clearsSubBlock = from.clearsSubBlock;
@@ -171,7 +171,6 @@ AudioModule* AudioGraph::Group::addModule (std::unique_ptr<AudioModule> module)
             formerSlots.push_back (std::move (slots));
 
         slots = std::move (larger);
-        activityParams = std::move (largerParams);
         slotCapacity = capacity;
     }
 
@@ -203,32 +202,28 @@ void AudioGraph::Group::refreshActivity() noexcept
     {
         auto& slot = slots[(size_t) i];
         slot.activity = slot.module->getDeclaredActivity();
-        activityParams[(size_t) i] = { slot.module->getEnableParam(), slot.module->getActivitySwitch() };
+        slot.enable = slot.module->getEnableParam();
+        slot.onSwitch = slot.module->getActivitySwitch();
     }
 }
 
-inline bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot, const ActivityParams& params) noexcept
+inline bool AudioGraph::Group::isModuleActive (const ModuleSlot& slot) noexcept
 {
     // The rules in the order a voice's slots use them most: an engine's modules follow their
     // enable parameter, its sources a switch as well.
     const auto activity = slot.activity;
 
     if (activity == AudioModule::ActivityRule::base)
-        return params.enable == nullptr || AudioModule::readParamValue (*params.enable) != 0.0f;
+        return slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f;
 
     if (activity == AudioModule::ActivityRule::switched)
-        return (params.enable == nullptr || AudioModule::readParamValue (*params.enable) != 0.0f)
-               && AudioModule::readParamValue (*params.onSwitch) == 1.0f;
+        return (slot.enable == nullptr || AudioModule::readParamValue (*slot.enable) != 0.0f)
+               && AudioModule::readParamValue (*slot.onSwitch) == 1.0f;
 
     if (activity == AudioModule::ActivityRule::always)
         return true;
 
     return slot.module->isActive();
-}
-
-inline bool AudioGraph::Group::isSlotActive (int i) const noexcept
-{
-    return isModuleActive (slots[(size_t) i], activityParams[(size_t) i]);
 }
 
 namespace
@@ -273,11 +268,9 @@ inline void AudioGraph::Group::runActiveStep (ModuleSlot& slot, EventBuffer& eve
     slot.outputsLeftClear = 0;
 }
 
-inline void AudioGraph::Group::run (int i, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
+inline void AudioGraph::Group::run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
 {
-    auto& slot = slots[(size_t) i];
-
-    if (! isSlotActive (i) || slot.disabled.load (std::memory_order_relaxed))
+    if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
     {
         // A repeatable inactive step that already ran is not run again: the module is not even
         // reached. Nor is one that only clears its outputs over the sub-block, while the step
@@ -311,7 +304,7 @@ void AudioGraph::Group::process (EventBuffer& events, juce::AudioBuffer<float>& 
         refreshActivity();
 
     for (int i = 0; i < numSlots; ++i)
-        run (i, events, buffer, numSamples);
+        run (slots[(size_t) i], events, buffer, numSamples);
 }
 
 void AudioGraph::Group::beginSteps() noexcept
@@ -325,7 +318,7 @@ void AudioGraph::Group::beginSteps() noexcept
 void AudioGraph::Group::processStep (int index, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples)
 {
     if (juce::isPositiveAndBelow (index, numSlots))
-        run (index, events, buffer, numSamples);
+        run (slots[(size_t) index], events, buffer, numSamples);
 }
 
 bool AudioGraph::Group::shareActivity (Group* const* groups, int count) noexcept
@@ -349,10 +342,9 @@ bool AudioGraph::Group::shareActivity (Group* const* groups, int count) noexcept
 
             for (int i = 0; i < first.numSlots && group.sharesActivity; ++i)
             {
-                const auto& a = first.activityParams[(size_t) i];
-                const auto& b = group.activityParams[(size_t) i];
-                group.sharesActivity = first.slots[(size_t) i].activity == group.slots[(size_t) i].activity
-                                       && a.enable == b.enable && a.onSwitch == b.onSwitch;
+                const auto& a = first.slots[(size_t) i];
+                const auto& b = group.slots[(size_t) i];
+                group.sharesActivity = a.activity == b.activity && a.enable == b.enable && a.onSwitch == b.onSwitch;
             }
         }
 
@@ -372,7 +364,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
     if (activityShared && count > 0 && juce::isPositiveAndBelow (index, groups[0]->numSlots)
         && groups[0]->slots[(size_t) index].activity != AudioModule::ActivityRule::asked)
     {
-        if (groups[0]->isSlotActive (index))
+        if (isModuleActive (groups[0]->slots[(size_t) index]))
         {
             for (int g = 0; g < count; ++g)
             {
@@ -415,7 +407,7 @@ void AudioGraph::Group::processSteps (int index, Group* const* groups, EventBuff
 
         auto& slot = group.slots[(size_t) index];
 
-        if (! group.isSlotActive (index) || slot.disabled.load (std::memory_order_relaxed))
+        if (! isModuleActive (slot) || slot.disabled.load (std::memory_order_relaxed))
         {
             if (numSamples < slot.inactiveCover)
                 continue;
@@ -439,7 +431,7 @@ void AudioGraph::Group::processOnly (const int* moduleIndices, int count, EventB
 
     for (int k = 0; k < count; ++k)
         if (juce::isPositiveAndBelow (moduleIndices[k], numSlots))
-            run (moduleIndices[k], events, buffer, numSamples);
+            run (slots[(size_t) moduleIndices[k]], events, buffer, numSamples);
 }
 
 void AudioGraph::Group::processInactive (int numSamples, juce::AudioBuffer<float>& buffer)

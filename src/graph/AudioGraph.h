@@ -111,17 +111,16 @@ public:
             after which every output of the module carries the cleared mark up to the module's
             next step that is not passed over (the module's outputsLeftClear: the sums of its
             cables take its ports as silent without reading them, on the slot's line that the
-            block's pass has just read). The slots lie in one array, four to a cache line, in
-            the order a sub-block reads them; the parameters that tell the activity lie in an
-            array of their own beside it (ActivityParams), read once a step when the voices'
-            groups share their activity (else voice by voice), so that a voice's pass over its
-            slots reads half the lines it would with them inside. */
+            block's pass has just read). The slots lie in one array, two to a cache line, in
+            the order a sub-block reads them. */
         struct ModuleSlot
         {
             /** Beyond the longest sub-block (Node::maxBlockSize). */
             static constexpr std::uint8_t everyLength = 255;
 
             AudioModule* module = nullptr;
+            const AudioParam* enable = nullptr;
+            const AudioParam* onSwitch = nullptr;
             std::atomic<bool> disabled { false };
             AudioModule::ActivityRule activity = AudioModule::ActivityRule::asked;
             std::uint8_t repeatCover = 0;
@@ -130,29 +129,16 @@ public:
             std::uint8_t outputsLeftClear = 0;
         };
 
-        static_assert (sizeof (ModuleSlot) <= 16, "four slots to a cache line");
-
-        /** The parameters a slot's activity rule reads (its module's enable parameter and
-            activity switch), at the slot's index. */
-        struct ActivityParams
-        {
-            const AudioParam* enable = nullptr;
-            const AudioParam* onSwitch = nullptr;
-        };
+        static_assert (sizeof (ModuleSlot) <= 32, "two slots to a cache line");
 
         /** Whether the slot's module is active, from the slot where the module declared how,
             else by asking it. */
-        static bool isModuleActive (const ModuleSlot& slot, const ActivityParams& params) noexcept;
-
-        /** isModuleActive for the slot at index i. */
-        bool isSlotActive (int i) const noexcept;
+        static bool isModuleActive (const ModuleSlot& slot) noexcept;
 
         /** The slots' activity entries, read again from the modules. */
         void refreshActivity() noexcept;
 
-        /** Runs the slot at index i: its active step, its inactive step, or nothing when that is
-            passed over. */
-        void run (int i, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
+        static void run (ModuleSlot& slot, EventBuffer& events, juce::AudioBuffer<float>& buffer, int numSamples);
 
         /** The slot's inactive step (its module's processInactive), leaving that cover and
             the outputsLeftClear it gives (leaveInactive). */
@@ -172,7 +158,6 @@ public:
         // The modules keep their disabled flags in the slots: a larger array, when a module
         // joins, takes the flags over (their values kept) before the old one goes.
         std::unique_ptr<ModuleSlot[]> slots;
-        std::unique_ptr<ActivityParams[]> activityParams;
         // Arrays the slots have left, kept with outputsLeftClear 0: plans made before a move read
         // them and ask the ports.
         std::vector<std::unique_ptr<ModuleSlot[]>> formerSlots;
