@@ -1221,6 +1221,37 @@ TEST (ModuleBase, AStepsActivityIsToldOnceOnlyForGroupsBoundAlike)
     step (voice0, voice1, false, "a module bound again");
     static_cast<BoundProbe*> (voice1.getModules()[0])->bind (&layerOne);
     step (voice0, voice1, true, "bound back");
+
+    // Both voices past their tables' first and second room (the slots and the parameters they
+    // are told from move), each new module bound to parameters of its own kind, in turn.
+    struct Binding
+    {
+        brc::AudioParam* enabler;
+        brc::AudioParam* switchParam;
+    };
+
+    const Binding bindings[] = { { &silent, nullptr }, { &layerOne, &offSwitch }, { &layerTwo, &onSwitch },
+                                 { &layerOne, nullptr }, { &silent, &onSwitch } };
+
+    for (int m = 0; m < 15; ++m)
+    {
+        const auto& binding = bindings[(size_t) m % std::size (bindings)];
+        add (voice0, binding.enabler, binding.switchParam);
+        add (voice1, binding.enabler, binding.switchParam);
+    }
+
+    step (voice0, voice1, true, "bound alike past the tables' room");
+    layerTwo.setValue (0.0f);
+    offSwitch.setValue (1.0f);
+    step (voice0, voice1, true, "bound alike past the tables' room, a layer off and a switch on");
+    layerTwo.setValue (1.0f);
+    offSwitch.setValue (0.0f);
+
+    // One module of the grown table bound again in one voice: that slot, far past the first
+    // room, tells the voices apart.
+    static_cast<BoundProbe*> (voice1.getModules()[17])->bind (&silent);
+    step (voice0, voice1, false, "a module past the tables' room bound again");
+    step (voice1, voice0, false, "a module past the tables' room bound again, that voice first");
 }
 
 TEST_F (LevelFixture, InactiveStepLeavesInputsAlone)
