@@ -48,3 +48,25 @@ for name in r3 50 100 150 200 250; do
     sleep 60   # let it read its pieces before the memory is looked at again
 done
 wait
+# The calibrations ran 03:30 to 04:23 UTC (round 3's own, 50 and 100 steps from 03:30, 150 and 200
+# from 03:57, 250 from 04:01, on a machine shared with another helper's builds). Near figures
+# after calibration (validate.py's reports; offsets note, onset, note from the documents' own
+# biases; near note F1 to four decimals from the logs):
+#   round 3's own (-0.25 -0.75 +0.00) note F1 0.527 (0.5267), precision 0.471, recall 0.597, 86.6 % of the regions;
+#   50 steps  (-0.25 +0.25 +0.00) 0.531 (0.5311), 0.464, 0.621, 84.7 %;
+#   100 steps (-0.50 +0.50 +0.00) 0.535 (0.5351), 0.470, 0.620, 84.7 %;
+#   150 steps (-1.00 +1.75 +0.00) 0.533 (0.5334), 0.468, 0.620, 85.2 %;
+#   200 steps (-1.50 +1.50 +0.00) 0.529 (0.5290), 0.478, 0.593, 86.4 %;
+#   250 steps (-1.75 +2.50 +0.25) 0.533 (0.5326), 0.462, 0.629, 82.8 %.
+# By the rule: every candidate's near note F1 is at least round 3's own 0.527 under the same
+# calibration; the most near regions named right are round 3's own (86.6 %, 457 of 528, one more
+# than the 200 steps' 456). Round 3's own documents are chosen: the round is round 3 itself, no
+# held-out figure is taken, nothing ships, resources/models keeps round 3. The round's folder
+# keeps the chosen documents as this calibration wrote them (round 3's with other output biases,
+# never measured on the held-out source), their calibration's log and the reports of all six.
+cp "$DATA"/r23/calibrated-r3/cnn_*_model.json rounds/r23/
+(cd rounds/r23 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r23/calibration-r3.log" rounds/r23/calibration.log
+for name in r3 50 100 150 200 250; do
+    sed "s|^$DATA/|\$DATA/|" "$DATA/r23/validate-$name-near.txt"; echo
+done > rounds/r23/validate-r23-near.txt
