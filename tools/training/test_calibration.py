@@ -128,11 +128,46 @@ class Grids(unittest.TestCase):
                 self.assertIn(-0.25, fine[which])
                 self.assertNotIn(0.0, fine[which])
 
-    def test_the_step_is_for_the_recall_measure_only(self):
-        # The check comes before any piece is read, so no network or pieces are needed.
-        for measure in ("notes", "near", "chords"):
-            with self.subTest(measure=measure), self.assertRaises(ValueError):
-                train.calibrate(None, [], None, measure, grid_step=0.25)
+    def test_each_measure_searches_its_grid(self):
+        # (measure, grid step given, the grids searched or None for a ValueError). The step is for
+        # the two holding measures only and keeps their ranges; the others keep their half steps.
+        quarters = {"note": [k / 4 for k in range(-24, 7) if k], "onset": [k / 4 for k in range(-8, 25) if k]}
+        cases = [
+            ("notes", None, train.GRIDS),
+            ("near", None, train.GRIDS),
+            ("chords", None, train.WIDE_GRIDS),
+            ("recall", None, train.WIDE_GRIDS),
+            ("chords", 0.25, quarters),
+            ("recall", 0.25, quarters),
+            ("chords", 0.5, train.WIDE_GRIDS),
+            ("notes", 0.25, None),
+            ("near", 0.5, None),
+            (None, 0.25, None),       # validate.py given a step and no --calibrate
+            ("chords", 0.3, None),    # not whole steps of the ranges
+        ]
+        for measure, step, grids in cases:
+            with self.subTest(measure=measure, step=step):
+                if grids is None:
+                    with self.assertRaises(ValueError):
+                        train.calibration_grids(measure, step)
+                else:
+                    self.assertEqual(train.calibration_grids(measure, step), grids)
+
+    def test_a_step_refused_is_refused_before_any_piece_is_read(self):
+        # No network or pieces are given: the check must come first.
+        for measure, step in (("notes", 0.25), ("near", 0.25), ("chords", 0.3), ("recall", 0.3)):
+            with self.subTest(measure=measure, step=step), self.assertRaises(ValueError):
+                train.calibrate(None, [], None, measure, grid_step=step)
+
+    def test_the_log_tells_every_offset_apart(self):
+        # (grids, how +0.5 reads): one decimal on half steps, as the earlier logs read; two on
+        # quarter steps, where one decimal would show +0.25 and +0.5 ambiguously.
+        for grids, half in ((train.GRIDS, "+0.5"), (train.WIDE_GRIDS, "+0.5"), (train.grids_of_step(0.25), "+0.50")):
+            fmt = train.offset_format(grids)
+            with self.subTest(half=half):
+                self.assertEqual(fmt % 0.5, half)
+                offsets = {d for g in grids.values() for d in g}
+                self.assertEqual(len({fmt % d for d in offsets}), len(offsets))
 
 
 if __name__ == "__main__":

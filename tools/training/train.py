@@ -272,6 +272,27 @@ def grids_of_step(step):
     return grids
 
 
+# The measures whose grid may be given another step (both search WIDE_RANGES).
+GRID_STEP_MEASURES = ("chords", "recall")
+
+
+def calibration_grids(measure, grid_step=None):
+    """The offsets a calibration by `measure` tries: GRIDS for "notes" and "near", WIDE_GRIDS for
+    "chords" and "recall" or, given grid_step, WIDE_RANGES in steps of it (grids_of_step). A step
+    given for another measure, or one that does not fit the ranges, is a ValueError."""
+    if grid_step is None:
+        return WIDE_GRIDS if measure in GRID_STEP_MEASURES else GRIDS
+    if measure not in GRID_STEP_MEASURES:
+        raise ValueError("a grid step is for the chords and recall measures only")
+    return grids_of_step(grid_step)
+
+
+def offset_format(grids):
+    """The log's format for an offset: one decimal when every offset is a whole half step (the
+    logs as the half-step calibrations wrote them), two on finer grids."""
+    return "%+.1f" if all((2 * d).is_integer() for g in grids.values() for d in g) else "%+.2f"
+
+
 # How far below the best near note F1 seen the "chords" measure may go for more chord regions.
 F1_HELD = 0.005
 
@@ -327,17 +348,13 @@ def calibrate(net, pieces, pool, measure="notes", recall_floor=RECALL_FLOOR, gri
     search). With the "near", "chords" and "recall" measures only the near pieces are read;
     "chords" keeps near note F1 within F1_HELD of the best it has seen and takes, among the offsets
     that do, the one naming the most near chord regions right; "recall" does the same among the
-    offsets that also keep near note recall at least recall_floor (choose_holding_recall), over
-    WIDE_GRIDS or, given grid_step, over the same ranges in steps of grid_step (grids_of_step).
-    The other measures keep their grids."""
-    if grid_step is not None and measure != "recall":
-        raise ValueError("a grid step is for the recall measure only")
+    offsets that also keep near note recall at least recall_floor (choose_holding_recall). Both
+    search WIDE_GRIDS or, given grid_step, the same ranges in steps of grid_step; the other
+    measures keep their grids (calibration_grids)."""
+    grids = calibration_grids(measure, grid_step)
     if measure in ("near", "chords", "recall"):
         pieces = [p for p in pieces if is_near(p.seed)]
     biases = {"note": net.nets["note"][1].bias, "onset": net.nets["onset_2"][0].bias}
-    grids = WIDE_GRIDS if measure in ("chords", "recall") else GRIDS
-    if grid_step is not None:
-        grids = grids_of_step(grid_step)
     cached = [ValidationRows(net, p) for p in pieces]
     _, note, onset = net.posteriorgrams(torch.from_numpy(pieces[0].frames))
     check_note, check_onset = cached[0].rows(net)
@@ -392,20 +409,21 @@ def _search_holding(net, cached, pool, biases, grids, start, figures, choose, tr
 
 
 def _calibrate_holding_f1(net, cached, pool, biases, grids):
+    offset = offset_format(grids)
     start = near_f1_and_regions(validation_counts(net, cached, pool))
     log("validation near note F1 %.4f, regions right %.1f %% before calibration" % (start[0], 100 * start[1]))
     now = _search_holding(
         net, cached, pool, biases, grids, start, near_f1_and_regions, choose_holding_f1,
-        lambda which, delta, got: "  %s bias %+.1f: near note F1 %.4f, regions right %.1f %%"
+        lambda which, delta, got: ("  %s bias " + offset + ": near note F1 %.4f, regions right %.1f %%")
         % (which, delta, got[0], 100 * got[1]),
-        lambda which, chosen, best_f1, now: "%s bias offset %+.1f (best near note F1 seen %.4f)" % (which, chosen, best_f1))
+        lambda which, chosen, best_f1, now: ("%s bias offset " + offset + " (best near note F1 seen %.4f)")
+        % (which, chosen, best_f1))
     log("validation near note F1 %.4f, regions right %.1f %% after calibration" % (now[0], 100 * now[1]))
     return cached
 
 
 def _calibrate_holding_recall(net, cached, pool, biases, grids, floor):
-    # Offsets with one decimal on the half steps (the log as round 18 wrote it), two on finer grids.
-    offset = "%+.1f" if all((2 * d).is_integer() for g in grids.values() for d in g) else "%+.2f"
+    offset = offset_format(grids)
     start = near_f1_regions_recall(validation_counts(net, cached, pool))
     log("validation near note F1 %.4f, regions right %.1f %%, recall %.4f before calibration (recall floor %.4f)"
         % (start[0], 100 * start[1], start[2], floor))
@@ -470,7 +488,7 @@ def main():
     parser.add_argument("--recall-floor", type=float, default=RECALL_FLOOR,
                         help="the recall measure's floor on near note recall (default %(default).3f, round 3's)")
     parser.add_argument("--grid-step", type=float, default=None,
-                        help="with --calibrate-by recall: the offsets' step over the same ranges (default the 0.5 of the chords measure)")
+                        help="with --calibrate-by chords or recall: the offsets' step over the same ranges (default 0.5)")
     parser.add_argument("--seed", type=int, default=38)
     parser.add_argument("--checkpoint", default=None, help="resume from / save to this file")
     parser.add_argument("--start-from", default=None, help="a folder of documents to start from (with --steps 0: calibrate only)")
@@ -481,10 +499,10 @@ def main():
                         help="also write the documents as they stand every N steps, before any calibration, "
                              "into OUT/step-<step> (calibrate them with validate.py --calibrate)")
     args = parser.parse_args()
-    if args.grid_step is not None:
-        if args.calibrate_by != "recall":
-            parser.error("--grid-step needs --calibrate-by recall")
-        grids_of_step(args.grid_step)   # a step that does not fit the ranges fails before training
+    try:   # a step the measure does not take, or that does not fit the ranges, fails before training
+        calibration_grids(args.calibrate_by, args.grid_step)
+    except ValueError as error:
+        parser.error("--grid-step: %s" % error)
 
     torch.set_num_threads(args.threads)
     torch.manual_seed(args.seed)

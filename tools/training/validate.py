@@ -8,8 +8,8 @@ piece and over the pieces of the sources nearest the held-out one (train.is_near
 --biases-from puts another round's note and onset output biases into the documents (the rest of
 the weights stay); --calibrate chooses the two biases as train.py does after training (by the
 measure given; "recall" keeps near note recall at least --recall-floor, round 3's 0.632 unless
-given; --grid-step gives it finer offsets over the same ranges) and --out writes the documents
-so calibrated. It reads the validation split only.
+given; with "chords" or "recall", --grid-step gives finer offsets over the same ranges) and --out
+writes the documents so calibrated. It reads the validation split only.
 """
 
 import argparse
@@ -56,15 +56,18 @@ def main():
     parser.add_argument("--recall-floor", type=float, default=train.RECALL_FLOOR,
                         help="with --calibrate recall: the floor on near note recall (default %(default).3f)")
     parser.add_argument("--grid-step", type=float, default=None,
-                        help="with --calibrate recall: the offsets' step over the same ranges (default 0.5)")
+                        help="with --calibrate chords or recall: the offsets' step over the same ranges (default 0.5)")
     parser.add_argument("--out", default=None, help="with --calibrate: write the calibrated documents here")
     parser.add_argument("--jobs", type=int, default=3)
     parser.add_argument("--threads", type=int, default=3)
     args = parser.parse_args()
     if args.out and not args.calibrate:
         parser.error("--out needs --calibrate")
-    if args.grid_step is not None and args.calibrate != "recall":
-        parser.error("--grid-step needs --calibrate recall")
+    if args.grid_step is not None:   # checked before any piece is read
+        try:
+            train.calibration_grids(args.calibrate, args.grid_step)
+        except ValueError as error:
+            parser.error("--grid-step: %s" % error)
     torch.set_num_threads(args.threads)
 
     net = evaluate.load_weights(args.weights)
