@@ -17,3 +17,19 @@ cd "$(dirname "$0")/../.."   # tools/training
 cp rounds/r23/cnn_*_model.json rounds/r24/
 (cd rounds/r24 && sha256sum cnn_*_model.json > weights.sha256)
 cp rounds/r23/calibration.log rounds/r24/calibration.log
+
+# The held-out measure, taken once (31 December, after the documents and the rule were
+# committed), as round 22's commands.sh does: the documents into resources/models, detect_files
+# rebuilt on them beside evaluate.py, then measure.py; resources/models restored.
+: "${BUILD:?the build folder}"
+cp rounds/r24/cnn_*_model.json ../../resources/models/
+OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r24 --threads 3 > rounds/r24/evaluate.txt &
+evaluation=$!
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 nice -n 5 ./scripts/build.sh detect_files)
+nice -n 5 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r24/measure.txt
+wait "$evaluation"
+git -C ../.. checkout resources/models
+# It finds 95 of the held-out chords against round 3's 89 (electric piano 11 -> 15, guitar 22 ->
+# 25, strings 4 -> 5, organ 12 -> 10 within two, piano and pads as they were) and shows 203
+# against 216; note F1 over all 0.523 against 0.540: not shipped. resources/models keeps round 3's
+# documents.
