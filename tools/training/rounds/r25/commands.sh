@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Round 25: no training; round 3's own documents calibrated between round 3 as shipped and round
+# 24. Round 24 (round 3's own documents under the chords measure on quarter steps, near recall
+# 0.597) found 95 held-out chords against round 3's 89 and lost note F1 (0.523 against 0.540);
+# round 3 as shipped keeps near recall 0.632. This round calibrates round 3's own documents by the
+# recall measure on quarter steps (validate.py --calibrate recall --grid-step 0.25: among the
+# offsets within 0.005 of the best near note F1 seen and at least the floor of near note recall,
+# the most near chord regions named right) at three floors between the two: 0.605, 0.615 and
+# 0.625, on round 12's folder of links to the 120 near validation pieces (validation seeds only).
+# One is chosen by the near figures after calibration alone (validate.py's report), by this rule,
+# written here after round 24's held-out measure and before any figure of these calibrations:
+#   1. only the floors whose near note F1 (three decimals) after calibration is at least 0.529;
+#   2. of these, the most near chord regions named right; a tie to the higher near note recall;
+#   3. if no floor reaches 0.529, the highest near note F1 (four decimals); a tie to the most
+#      regions.
+# The chosen one is measured on the held-out source once, after its documents and every floor's
+# validation figures were committed, as round 24's commands.sh does, and it ships only by the rule
+# of every round: more chords than round 3's 89, no family more than two chords down, note F1 over
+# all at least 0.540. Should the calibration leave round 3's three biases as they are, the round
+# is round 3 itself and takes no held-out figure.
+set -euo pipefail
+: "${DATA:?a folder outside git}"
+cd "$(dirname "$0")/../.."   # tools/training
+mkdir -p "$DATA/r25"
+
+calibrate() {   # floor
+    OMP_NUM_THREADS=4 OPENBLAS_NUM_THREADS=4 nice -n 5 ./validate.py --data "$DATA/r12/near" --weights rounds/r3 \
+        --calibrate recall --recall-floor "$1" --grid-step 0.25 --out "$DATA/r25/calibrated-$1" --jobs 4 --threads 4 \
+        > "$DATA/r25/validate-$1-near.txt" 2> "$DATA/r25/calibration-$1.log"
+}
+for floor in 0.605 0.615 0.625; do
+    calibrate "$floor" &
+    sleep 60   # let it read its pieces before the next starts
+done
+wait
