@@ -33,3 +33,10 @@ for floor in 0.605 0.615 0.625; do
     sleep 60   # let it read its pieces before the next starts
 done
 wait
+# By the rule (validate-r25-near.txt): every floor reaches near note F1 0.529 (0.605: 0.529,
+# regions 86.4 %, recall 0.606, offsets -0.25 -0.25 +0.00; 0.615: 0.532, 83.0 %, 0.624, offsets
+# +0.00 -0.50 +0.00; 0.625: 0.532, 82.8 %, 0.628, offsets +0.00 -0.25 +0.00); the most near regions
+# right are the floor 0.605's. Its documents are the round's.
+cp "$DATA"/r25/calibrated-0.605/cnn_*_model.json rounds/r25/
+(cd rounds/r25 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r25/calibration-0.605.log" rounds/r25/calibration.log
