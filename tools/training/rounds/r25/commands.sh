@@ -40,3 +40,18 @@ wait
 cp "$DATA"/r25/calibrated-0.605/cnn_*_model.json rounds/r25/
 (cd rounds/r25 && sha256sum cnn_*_model.json > weights.sha256)
 cp "$DATA/r25/calibration-0.605.log" rounds/r25/calibration.log
+# The held-out measure, taken once (31 December, after the documents and the rule were
+# committed), as round 24's commands.sh does: the documents into resources/models, detect_files
+# rebuilt on them beside evaluate.py, then measure.py; resources/models restored.
+: "${BUILD:?the build folder}"
+cp rounds/r25/cnn_*_model.json ../../resources/models/
+OMP_NUM_THREADS=3 nice -n 5 ./evaluate.py --data "$DATA" --weights rounds/r25 --threads 3 > rounds/r25/evaluate.txt &
+evaluation=$!
+(cd ../.. && ORVELLE_WERROR=ON ORVELLE_JOBS=4 nice -n 5 ./scripts/build.sh detect_files)
+nice -n 5 ./measure.py --pieces "$DATA/measure-freepats" --program "$BUILD/bench/detect_files" --out rounds/r25/measure.txt
+wait "$evaluation"
+git -C ../.. checkout resources/models
+# It finds 99 of the held-out chords against round 3's 89, no family down (electric piano 11 ->
+# 16, guitar 22 -> 25, strings 4 -> 5, pads 16 -> 17, piano 24 and organ 12 as they were), shows
+# 213 against 216, the key in 20 of 36 against 22 (the MIDI run 19); note F1 over all 0.532
+# against 0.540, piano 0.720 against 0.732: by this rule not shipped (its third part).
