@@ -166,7 +166,7 @@ TEST (EngineInit, EveryVoiceOfTheLayerGetsTheInstrumentTheMonoVoiceIncluded)
     ASSERT_NE (manager, nullptr);
     manager->refreshInstruments();
     manager->loadInstrumentWithUuid (uuid);
-    ASSERT_TRUE (manager->waitUntilIdle (20000));
+    ASSERT_TRUE (manager->waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
 
     ASSERT_EQ (manager->getMultiSamplers().size(), 33u);
 

@@ -72,7 +72,7 @@ protected:
         like a roll that picked the same instrument. */
     bool loadEnded()
     {
-        return a->waitUntilIdle (20000) && orvelle::test::pumpUntil ([this] { return ! a->isInstrumentLoading(); }, 20000);
+        return a->waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds) && orvelle::test::pumpUntil ([this] { return ! a->isInstrumentLoading(); }, 20000);
     }
 
     void load (const juce::String& uuid)

@@ -369,7 +369,7 @@ TEST_F (SfzImport, AToolWrittenFileImportsAndEveryRegionPlaysItsSampleAtItsKey)
     auto imported = find ("Grand Piano");
     ASSERT_NE (imported, nullptr);
     m.loadInstrumentWithUuid (imported->getUuid().toString());
-    ASSERT_TRUE (m.waitUntilIdle (20000));
+    ASSERT_TRUE (m.waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     ASSERT_NE (module->getMapping(), nullptr);
 
     struct Key
@@ -821,7 +821,7 @@ TEST_F (DecentSamplerImport, APresetImportsPlaysAndWarnsOfMissingSamples)
     EXPECT_EQ (imported->getPrimaryTag(), "Keys");
     EXPECT_EQ (imported->getSecondaryTag(), "Default");
     m.loadInstrumentWithUuid (imported->getUuid().toString());
-    ASSERT_TRUE (m.waitUntilIdle (20000));
+    ASSERT_TRUE (m.waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     ASSERT_NE (module->getMapping(), nullptr);
 
     for (const auto& [note, hz] : { std::pair { 45, 110.0 }, { 40, 110.0 * std::pow (2.0, -5.0 / 12.0) }, { 57, 220.0 }, { 69, 440.0 } })
@@ -1058,7 +1058,7 @@ TEST_F (Authoring, DroppedFilesBecomeOneGroupEachAndPlay)
     LogCapture logs;
 
     m.createInstrumentFromFiles ("Kit", "Drums", "Acoustic", { kick, kick, source.getChildFile ("vanished.wav"), snare });
-    ASSERT_TRUE (m.waitUntilIdle (20000));
+    ASSERT_TRUE (m.waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
 
     EXPECT_EQ (instruments().getChildFile ("Drums/Kit/mapping.xml").loadFileAsString(), existing) << "an instrument is never replaced";
     const auto folder = instruments().getChildFile ("Drums/Kit (2)");
@@ -1098,7 +1098,7 @@ TEST_F (Authoring, DroppedFilesBecomeOneGroupEachAndPlay)
 
     // No files: the folders and an empty mapping.xml. A name that is no folder name: nothing.
     m.createInstrumentFromFiles ("Empty", "Drums", "Acoustic", {});
-    ASSERT_TRUE (m.waitUntilIdle (20000));
+    ASSERT_TRUE (m.waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     const auto empty = juce::ValueTree::fromXml (instruments().getChildFile ("Drums/Empty/mapping.xml").loadFileAsString());
     ASSERT_TRUE (empty.isValid());
     EXPECT_EQ (empty.getChildWithName ("GROUPS").getNumChildren(), 0);

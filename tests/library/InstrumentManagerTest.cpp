@@ -121,7 +121,7 @@ protected:
         return *manager;
     }
 
-    void idle() { ASSERT_TRUE (manager->waitUntilIdle (20000)); }
+    void idle() { ASSERT_TRUE (manager->waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds)); }
 
     Rendered play (int note, int velocity, int blocks = 40)
     {

@@ -39,6 +39,11 @@ void runTimersFor (int milliseconds);
     the machine is. */
 constexpr int waitCeilingMilliseconds = 30000;
 
+/** The wait for an instrument manager to go idle: past the mapping loader's own 60 s deadline
+    for its samples, so that the loader, not the test's clock, decides how a slow load ends (a
+    thread-sanitised run beside a full suite has been seen to take over 20 s). */
+constexpr int instrumentLoadWaitMilliseconds = 90000;
+
 /** Runs the message loop until the predicate holds or the timeout passes; returns the predicate. */
 bool pumpUntil (const std::function<bool()>& predicate, int timeoutMilliseconds = waitCeilingMilliseconds);
 

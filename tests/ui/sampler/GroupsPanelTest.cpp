@@ -104,7 +104,7 @@ TEST_F (GroupsPanelSuite, ANewGroupStaysSelectedThroughTheMappingRebuildAndAnoth
 
     ASSERT_TRUE (manager().importSfzPreset (orvelle::samplerui::writeSfz (sources.getChildFile ("Lute"), "Lute.sfz"), "Lute", "Strings", "Warm"));
     startLoading (manager(), "Lute");
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     ASSERT_TRUE (orvelle::test::pumpUntil ([&] { return panel->getSelectedRow() == 0; }, 20000));
 }
 
@@ -292,7 +292,7 @@ TEST_F (GroupsPanelSuite, DroppedFilesBecomeOneGroupEachAndAreReported)
     files.add (sources.getChildFile ("skip.txt").getFullPathName());
     messages.clear();
     panel->filesDropped (files, 0, 0);
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     settle();
     EXPECT_EQ (messages, juce::StringArray ({ "1 Samples Added: Successfully added 3 sample(s) as new groups:\n\na.wav\nb.wav\nc.wav\n" }));
     ASSERT_EQ (groups().getNumChildren(), start + 3);
@@ -313,7 +313,7 @@ TEST_F (GroupsPanelSuite, DroppedFilesBecomeOneGroupEachAndAreReported)
                            sources.getChildFile ("gone.wav").getFullPathName(), pipe.getFullPathName(),
                            orvelle::samplerui::writeTone (sources.getChildFile ("e.wav")).getFullPathName() },
                          0, 0);
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     settle();
     ASSERT_EQ (messages.size(), 1);
     EXPECT_TRUE (messages[0].startsWith ("2 Some Samples Not Added: Added 2 of 4 sample(s) as new groups.\n\nCould not add:\n"
@@ -331,7 +331,7 @@ TEST_F (GroupsPanelSuite, DroppedFilesBecomeOneGroupEachAndAreReported)
         files.add (orvelle::samplerui::writeTone (sources.getChildFile ("n" + juce::String (i) + ".wav")).getFullPathName());
     messages.clear();
     panel->filesDropped (files, 0, 0);
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     ASSERT_EQ (messages.size(), 1);
     EXPECT_TRUE (messages[0].endsWith ("n4.wav\n... and 2 more")) << messages[0];
 }

@@ -12,7 +12,7 @@ void MappingEditorSuite::SetUp()
     InstrumentSuite::SetUp();
     ASSERT_TRUE (manager().importSfzPreset (writeKit (sources.getChildFile ("Kit")), "Kit", "Drums", "Punchy"));
     startLoading (manager(), "Kit");
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     ASSERT_NE (manager().getCurrentInstrument(), nullptr);
     settle();
 

@@ -119,7 +119,7 @@ TEST_F (SampleListPanelSuite, DeletingTakesTheSelectedSampleAndUndoNeverTakesAno
     undo.beginNewTransaction();
     manager().addSamplesToGroup (firstGroup().get(), { orvelle::samplerui::writeTone (sources.getChildFile ("extra.wav"), 4410) });
     undo.beginNewTransaction();
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     settle();
     list->setGroup (firstGroup(), false);
     ASSERT_EQ (sampleFiles(), juce::StringArray ({ "low.wav", "mid.wav", "high.wav", "extra.wav" }));
@@ -231,7 +231,7 @@ TEST_F (SampleListPanelSuite, AddingNeedsAGroupAndAddsTheChosenFiles)
 
     answer = { orvelle::samplerui::writeTone (sources.getChildFile ("ride.wav"), 4410) };
     list->addSamples();
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     settle();
     EXPECT_EQ (sampleFiles(), juce::StringArray ({ "low.wav", "mid.wav", "high.wav", "ride.wav" }));
     EXPECT_EQ (list->table.getNumRows(), 4);

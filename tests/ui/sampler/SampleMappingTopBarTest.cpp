@@ -36,7 +36,7 @@ protected:
     void load (const juce::String& name)
     {
         startLoading (manager(), name);
-        ASSERT_TRUE (manager().waitUntilIdle (20000));
+        ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
         settle();
     }
 
@@ -92,11 +92,11 @@ TEST_F (TopBarSuite, TheLoadMenuListsInstrumentsByTagAndTicksTheCurrentOne)
     for (int nothing : { 0, -1, 4 })
     {
         bar->handleLoadMenuResult (nothing);
-        ASSERT_TRUE (manager().waitUntilIdle (20000));
+        ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
         EXPECT_EQ (manager().getCurrentInstrument()->getName(), "Harp") << nothing;
     }
     bar->handleLoadMenuResult (bongoId);
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     settle();
     EXPECT_EQ (manager().getCurrentInstrument()->getName(), "Bongo");
     EXPECT_EQ (bar->loadButton.getButtonText(), "Bongo");
@@ -161,7 +161,7 @@ TEST_F (TopBarSuite, EditingTheTagMovesTheFolderUnderTheNewTag)
     const auto library = brc::FileManager::getInstance()->getInstrumentsFolder();
 
     bar->applyEditedTags ({ "Harp", "Plucked", "Soft", "A small harp" });
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     settle();
     const auto moved = library.getChildFile ("Plucked/Harp");
     EXPECT_FALSE (oldFolder.exists());
@@ -177,7 +177,7 @@ TEST_F (TopBarSuite, EditingTheTagMovesTheFolderUnderTheNewTag)
     auto current = manager().getCurrentInstrument();
     ASSERT_NE (current, nullptr);
     bar->applyEditedTags ({ "Bongo", "Drums", "Soft", "" });
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     EXPECT_TRUE (library.getChildFile ("Drums/Bongo/mapping.xml").existsAsFile());
     EXPECT_TRUE (moved.getChildFile ("mapping.xml").existsAsFile());
     const auto bongo = juce::parseXML (library.getChildFile ("Drums/Bongo/mapping.xml"));
@@ -214,7 +214,7 @@ TEST_F (TopBarSuite, DeletingRemovesTheFolderOrSaysItFailed)
     ASSERT_TRUE (lute.isDirectory());
     bar->showDeleteInstrumentDialog();
     bar->messageDialog->onConfirm();
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     settle();
     EXPECT_FALSE (lute.exists());
     EXPECT_EQ (shownMessage(), "Deleted: Instrument deleted successfully.");

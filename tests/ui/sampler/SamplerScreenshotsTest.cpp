@@ -98,7 +98,7 @@ TEST_F (SamplerScreenshots, TheSampleAndInstrumentEditorsAndTheEmptyStatesAtEver
     const auto sfz = writeText (folder.getChildFile ("Glass Keys.sfz"), "<region> sample=tone.wav lokey=36 hikey=84 pitch_keycenter=60\n");
     ASSERT_TRUE (managerB.importSfzPreset (sfz, "Glass Keys", "Keys", "Soft"));
     startLoading (managerB, "Glass Keys");
-    ASSERT_TRUE (managerB.waitUntilIdle (20000));
+    ASSERT_TRUE (managerB.waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     ASSERT_NE (managerB.getCurrentInstrument(), nullptr);
     // A picture in the primary tag's folder, which every instrument of that tag shows.
     const auto tagFolder = managerB.getCurrentInstrument()->getFolder().getParentDirectory();

@@ -79,7 +79,7 @@ protected:
         ASSERT_TRUE (manager().importSfzPreset (writeKit (sources.getChildFile ("Kit"), " lovel=0 hivel=90"), "Kit", "Drums", "Punchy"));
         ASSERT_TRUE (manager().importSfzPreset (writeSfz (sources.getChildFile ("Pads"), "Pads.sfz"), "Pads", "Keys", "Soft"));
         startLoading (manager(), "Kit");
-        ASSERT_TRUE (manager().waitUntilIdle (20000));
+        ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
         ASSERT_NE (manager().getCurrentInstrument(), nullptr);
         settle();
         clearStack();

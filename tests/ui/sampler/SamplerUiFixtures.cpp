@@ -139,7 +139,7 @@ void InstrumentSuite::loadSoloInstrumentAlone()
     const auto sfz = writeText (folder.getChildFile ("Solo.sfz"), "<region> sample=tone.wav lokey=48 hikey=59 pitch_keycenter=54\n");
     ASSERT_TRUE (manager().importSfzPreset (sfz, "Solo", "Keys", "Soft"));
     startLoading (manager(), "Solo");
-    ASSERT_TRUE (manager().waitUntilIdle (20000));
+    ASSERT_TRUE (manager().waitUntilIdle (orvelle::test::instrumentLoadWaitMilliseconds));
     playLayerAAlone();
 }
 
