@@ -29,3 +29,11 @@ for length in 50 100 150; do
     sleep 60   # let it read its pieces before the next starts
 done
 wait
+# By the rule (validate-r26-near.txt): every length reaches near note F1 0.529 (50 steps: 0.531,
+# 84.7 %, recall 0.621, offsets -0.25 +0.25 +0.00; 100: 0.530, 84.7 %, 0.632, -0.50 +1.25 +0.00;
+# 150: 0.533, 85.2 %, 0.620, -0.50 +1.75 -0.50); none names more near regions right than round
+# 25's 86.4 %, so the round is round 25 itself and takes no held-out figure. The folder keeps the
+# documents of its best length by the rule's second part (150 steps), never measured.
+cp "$DATA"/r26/calibrated-150/cnn_*_model.json rounds/r26/
+(cd rounds/r26 && sha256sum cnn_*_model.json > weights.sha256)
+cp "$DATA/r26/calibration-150.log" rounds/r26/calibration.log
